@@ -10,7 +10,7 @@
 namespace vuerr {
 
 class ExceptionBase {
-public:
+  public:
     // Merges source into an empty status (moves the text when the allocators match).
     explicit ExceptionBase(vuStatus& source) noexcept;
     // Deep copy: a copied exception keeps its own context.
@@ -24,12 +24,12 @@ public:
     const Status& status() const noexcept { return status_; }
     int32_t code() const noexcept { return status_.code; }
 
-protected:
+  protected:
     Status status_;
 };
 
 class Exception : public virtual ExceptionBase, public virtual std::exception {
-public:
+  public:
     explicit Exception(vuStatus& source) noexcept;
     Exception(const Exception& other) noexcept;
     Exception(Exception&& other) noexcept;
@@ -41,7 +41,7 @@ public:
 // thrown Exception (unless an exception is already unwinding), and any
 // remaining text is released.
 class ScopedStatus : public Status {
-public:
+  public:
     ScopedStatus() noexcept = default;
     ScopedStatus(const ScopedStatus&) = delete;
     ScopedStatus& operator=(const ScopedStatus&) = delete;
@@ -59,7 +59,9 @@ template <typename Elaborate>
         auto writer = vuxlator::json1::beginOrderedData(libraryTranslatorName(), status);
         elaborate(writer);
     }
-    throw Exception(status);
+    Exception error(status);
+    status.release();
+    throw error;
 }
 
 // Turns an exception caught at a library boundary into the caller's status.

@@ -25,13 +25,13 @@ struct ErrorContext {
 
 // Platform status codes of the support runtime.
 enum PlatformCode : int32_t {
-    kMemoryFull = -52000,           // "vuapalerr_memoryFull"
-    kFeatureUnsupported = -52002,   // "vuapalerr_featureUnsupported"
-    kSoftwareFault = -52003,        // "vuapalerr_softwareFaultAPALInternalUseOnly"
-    kInvalidParameter = -52005,     // "vuapalerr_invalidParameter"
-    kResourceNotFound = -52006,     // "vuapalerr_resourceNotFound"
+    kMemoryFull = -52000,          // "vuapalerr_memoryFull"
+    kFeatureUnsupported = -52002,  // "vuapalerr_featureUnsupported"
+    kSoftwareFault = -52003,       // "vuapalerr_softwareFaultAPALInternalUseOnly"
+    kInvalidParameter = -52005,    // "vuapalerr_invalidParameter"
+    kResourceNotFound = -52006,    // "vuapalerr_resourceNotFound"
     kWaitTimedOut = -52007,
-    kOsFault = -52008,              // "vuapalerr_osFault"
+    kOsFault = -52008,  // "vuapalerr_osFault"
     kSemaphoreDoesNotExist = -52010,
     kObjectNameCollision = -52013,  // "vuapalerr_objectNameCollision"
     kSemaphoreWaitFailed = -52015,
@@ -43,7 +43,7 @@ enum PlatformCode : int32_t {
 // A plain record (layout of vuStatus); it does not free its buffer on
 // destruction: the owner calls release() (allocator with size 0).
 class Status : public vuStatus {
-public:
+  public:
     Status() noexcept;
 
     bool setCode(int32_t code) noexcept;
@@ -51,29 +51,41 @@ public:
     char* appendCursor(int64_t n) noexcept;
     char* growJson(char* cursor) noexcept;
     bool setCodeWithContext(int32_t code, const ErrorContext& context, bool* ok = nullptr) noexcept;
-    bool setCodeWithLocation(int32_t code, const ErrorContext& context, bool* ok = nullptr) noexcept;
+    bool setCodeWithLocation(int32_t code, const ErrorContext& context,
+                             bool* ok = nullptr) noexcept;
     bool mergeFrom(vuStatus& other, bool* ok = nullptr) noexcept;
     bool mergeCopy(const vuStatus& other, bool* ok = nullptr) noexcept;
     bool assign(const vuStatus& other) noexcept;
     // Frees the context buffer through the allocator (size 0) when there is one.
     void release() noexcept;
+    // Grow handler for jsonz writers on this record's text (growJson).
+    jsonz_GrowHandler growHandler() noexcept;
 
     bool isError() const noexcept { return code < 0; }
     const char* jsonText() const noexcept { return json; }
 
     static Status& from(vuStatus& status) noexcept { return static_cast<Status&>(status); }
+    static const Status& from(const vuStatus& status) noexcept {
+        return static_cast<const Status&>(status);
+    }
+
+  private:
+    // Asks the allocator for at least size bytes; false without a buffer.
+    bool reserve(int64_t size) noexcept;
+    bool writeContext(const ErrorContext& context, bool withConstant) noexcept;
 };
 static_assert(sizeof(Status) == sizeof(vuStatus));
 
 // A cursor into a status's context plus the grow handler that enlarges it.
 // Positioned inside translator_info.ordered_data it is the ordered-data writer.
 class StatusContextWriter {
-public:
+  public:
     StatusContextWriter() = default;
     StatusContextWriter(char* cursor, Status* status) noexcept;
 
     static StatusContextWriter openForStatus(Status& status) noexcept;
-    static StatusContextWriter openWithTranslator(const char* translatorName, Status& status) noexcept;
+    static StatusContextWriter openWithTranslator(const char* translatorName,
+                                                  Status& status) noexcept;
 
     StatusContextWriter& addObject(const char* name) noexcept;
     StatusContextWriter& closeObject() noexcept;
@@ -95,7 +107,7 @@ public:
     const jsonz_GrowHandler& growHandler() const noexcept { return grow_; }
     explicit operator bool() const noexcept { return cursor_ != nullptr; }
 
-private:
+  private:
     char* cursor_ = nullptr;
     jsonz_GrowHandler grow_{};
 };

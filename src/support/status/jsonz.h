@@ -73,13 +73,18 @@ char* jsonz_putUInt64(char* cursor, const char* name, uint64_t value);
 // addObject/addArray return a cursor at the closer of the new container.
 char* jsonz_addObject(char* cursor, const char* name, const jsonz_GrowHandler& grow);
 char* jsonz_addArray(char* cursor, const char* name, const jsonz_GrowHandler& grow);
-char* jsonz_addString(char* cursor, const char* name, const char* value, const jsonz_GrowHandler& grow);
-char* jsonz_addRaw(char* cursor, const char* name, const char* const* text, const jsonz_GrowHandler& grow);
+char* jsonz_addString(char* cursor, const char* name, const char* value,
+                      const jsonz_GrowHandler& grow);
+char* jsonz_addRaw(char* cursor, const char* name, const char* const* text,
+                   const jsonz_GrowHandler& grow);
 char* jsonz_addBool(char* cursor, const char* name, bool flag, const jsonz_GrowHandler& grow);
 char* jsonz_addInt(char* cursor, const char* name, int32_t value, const jsonz_GrowHandler& grow);
-char* jsonz_addUnsignedInt(char* cursor, const char* name, uint32_t value, const jsonz_GrowHandler& grow);
-char* jsonz_addUInt64(char* cursor, const char* name, uint64_t value, const jsonz_GrowHandler& grow);
-// Writes the number with "%.20g" and a '.' decimal point whatever the locale.
+char* jsonz_addUnsignedInt(char* cursor, const char* name, uint32_t value,
+                           const jsonz_GrowHandler& grow);
+char* jsonz_addUInt64(char* cursor, const char* name, uint64_t value,
+                      const jsonz_GrowHandler& grow);
+// Writes the number with "%.20g" and a '.' decimal point whatever the locale;
+// NaN and infinities, which JSON cannot hold, are written as null.
 char* jsonz_addDouble(char* cursor, const char* name, const jsonz_GrowHandler& grow, double value);
 
 // Step past the closer of a container just written, back into the parent.
