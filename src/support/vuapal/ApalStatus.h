@@ -1,0 +1,38 @@
+// Size-tagged status record of the platform primitives: a code with the
+// component, source file and line of the site that set it.
+#pragma once
+
+#include <cstdint>
+
+#include "support/status/LibraryIdentity.h"
+
+namespace nVUAPALS100 {
+
+struct tStatus {
+    // Size of the full record; the detail fields are written only into records
+    // whose creator knew them (structSize at least this).
+    static constexpr uint64_t kFullSize = 216;
+
+    uint64_t structSize = kFullSize;
+    int64_t code = 0;
+    char component[10] = {};
+    char file[101] = {};
+    uint64_t line = 0;
+    uint64_t extension[10] = {};
+
+    // Same taking rule as vuerr::Status::setCode: a non-zero code replaces 0, an
+    // error replaces a warning, nothing else. Component is cut to 9 characters;
+    // a file longer than 100 characters keeps its first and last 49 around "..".
+    bool setCode(int64_t newCode, const char* componentName, const char* fileName,
+                 uint64_t lineNumber) noexcept;
+
+    bool isError() const noexcept { return code < 0; }
+};
+static_assert(sizeof(tStatus) == tStatus::kFullSize);
+
+}  // namespace nVUAPALS100
+
+// Sets code on a tStatus with the library's component and the current source line.
+#define VUAPAL_SET_CODE(status, newCode)                                   \
+    (status).setCode((newCode), ::vuerr::libraryComponentName(), __FILE__, \
+                     static_cast<uint64_t>(__LINE__))

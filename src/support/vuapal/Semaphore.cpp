@@ -1,0 +1,157 @@
+#include "support/vuapal/Semaphore.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "support/status/Status.h"
+
+namespace nVUAPAL000 {
+
+namespace {
+
+int32_t openErrorCode(int error, int32_t mode) {
+    switch (error) {
+        case EPERM:
+            return vuerr::kSoftwareFault;
+        case ENOENT:
+            return mode == tSemaphore::kOpenExisting ? vuerr::kSemaphoreDoesNotExist
+                                                     : vuerr::kInvalidParameter;
+        case EEXIST:
+            return vuerr::kObjectNameCollision;
+        case EINVAL:
+        case ENAMETOOLONG:
+            return vuerr::kInvalidParameter;
+        case ENOSYS:
+            return vuerr::kFeatureUnsupported;
+        default:
+            return vuerr::kOsFault;  // ENFILE, EMFILE, ENOSPC and the rest
+    }
+}
+
+int32_t waitErrorCode(int error) {
+    switch (error) {
+        case ETIMEDOUT:
+        case EAGAIN:
+            return vuerr::kWaitTimedOut;
+        case EDEADLK:
+            return vuerr::kSoftwareFault;
+        case EINVAL:
+            return vuerr::kInvalidParameter;
+        case ENOSYS:
+            return vuerr::kFeatureUnsupported;
+        default:
+            return vuerr::kSemaphoreWaitFailed;
+    }
+}
+
+timespec deadlineAfter(uint32_t timeoutMs) {
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000);
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return deadline;
+}
+
+}  // namespace
+
+void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
+                      nVUAPALS100::tStatus& status) noexcept {
+    if (status.isError()) return;
+    close();
+    if (name == nullptr) {
+        if (sem_init(&storage_, 0, initialCount) == 0) {
+            handle_ = &storage_;
+        } else {
+            VUAPAL_SET_CODE(status, errno == EINVAL   ? vuerr::kInvalidParameter
+                                    : errno == ENOSYS ? vuerr::kFeatureUnsupported
+                                                      : vuerr::kOsFault);
+        }
+        return;
+    }
+    const size_t length = std::strlen(name);
+    if (length + 2 > kMaxNameLength + 2 || mode < kOpenExisting || mode > kCreateExclusive) {
+        VUAPAL_SET_CODE(status, vuerr::kInvalidParameter);
+        return;
+    }
+    name_ = new (std::nothrow) char[length + 2];
+    if (name_ == nullptr) {
+        VUAPAL_SET_CODE(status, vuerr::kMemoryFull);
+        return;
+    }
+    name_[0] = '/';
+    std::memcpy(name_ + 1, name, length + 1);
+
+    const int flags = mode == kOpenExisting   ? 0
+                      : mode == kOpenOrCreate ? O_CREAT
+                                              : O_CREAT | O_EXCL;
+    unlinkOnClose_ = mode == kCreateExclusive;
+    sem_t* handle = sem_open(name_, flags, 0660, initialCount);
+    if (handle == SEM_FAILED) {
+        const int error = errno;
+        unlinkOnClose_ = false;
+        VUAPAL_SET_CODE(status, openErrorCode(error, mode));
+        return;
+    }
+    handle_ = handle;
+}
+
+bool tSemaphore::wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept {
+    if (status.isError()) return false;
+    int result = -1;
+    if (handle_ == nullptr) {
+        errno = EINVAL;
+    } else if (timeoutMs == 0) {
+        result = sem_trywait(handle_);
+    } else if (timeoutMs == kWaitForever) {
+        while ((result = sem_wait(handle_)) != 0 && errno == EINTR) {
+        }
+    } else {
+        const timespec deadline = deadlineAfter(timeoutMs);
+        while ((result = sem_timedwait(handle_, &deadline)) != 0 && errno == EINTR) {
+        }
+    }
+    if (result == 0) return true;
+    VUAPAL_SET_CODE(status, waitErrorCode(errno));
+    return false;
+}
+
+int tSemaphore::waitForever() noexcept {
+    if (handle_ == nullptr) return EINVAL;
+    int result;
+    while ((result = sem_wait(handle_)) != 0 && errno == EINTR) {
+    }
+    return result;
+}
+
+int tSemaphore::post() noexcept {
+    return handle_ != nullptr ? sem_post(handle_) : -1;
+}
+
+void tSemaphore::close() noexcept {
+    if (handle_ != nullptr) {
+        if (handle_ == &storage_) {
+            sem_destroy(handle_);
+        } else {
+            sem_close(handle_);
+        }
+        handle_ = nullptr;
+    }
+    if (unlinkOnClose_) unlink();
+    delete[] name_;
+    name_ = nullptr;
+}
+
+void tSemaphore::unlink() noexcept {
+    unlinkOnClose_ = false;
+    if (name_ != nullptr) sem_unlink(name_);
+}
+
+}  // namespace nVUAPAL000

@@ -1,0 +1,55 @@
+// POSIX semaphore, named or unnamed, whose failures are reported as platform
+// status codes.
+#pragma once
+
+#include <semaphore.h>
+
+#include <cstdint>
+
+#include "support/vuapal/ApalStatus.h"
+
+namespace nVUAPAL000 {
+
+class tSemaphore {
+  public:
+    // Modes of open for a named semaphore.
+    enum Mode : int32_t {
+        kOpenExisting = 0,
+        kOpenOrCreate = 1,
+        kCreateExclusive = 2,  // and unlink the name at close
+    };
+    static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+    // Longest accepted name (without the leading '/').
+    static constexpr size_t kMaxNameLength = 249;
+
+    tSemaphore() noexcept = default;
+    tSemaphore(const tSemaphore&) = delete;
+    tSemaphore& operator=(const tSemaphore&) = delete;
+    ~tSemaphore() { close(); }
+
+    // Opens the system semaphore "/" + name with permissions 0660; a null name
+    // makes an unnamed semaphore private to this process. Mode is ignored then.
+    void open(uint32_t initialCount, const char* name, int32_t mode,
+              nVUAPALS100::tStatus& status) noexcept;
+    // timeoutMs 0 tries once, kWaitForever blocks, anything else waits until a
+    // deadline on the real-time clock. True when the semaphore was taken.
+    bool wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept;
+    // Blocks until taken; 0 on success.
+    int waitForever() noexcept;
+    int post() noexcept;
+    // Closes (or destroys) the semaphore, unlinks a marked name and frees it.
+    void close() noexcept;
+    // Unlinks the name now and drops the mark.
+    void unlink() noexcept;
+
+    bool isOpen() const noexcept { return handle_ != nullptr; }
+    const char* systemName() const noexcept { return name_; }
+
+  private:
+    sem_t storage_{};
+    sem_t* handle_ = nullptr;
+    char* name_ = nullptr;
+    bool unlinkOnClose_ = false;
+};
+
+}  // namespace nVUAPAL000

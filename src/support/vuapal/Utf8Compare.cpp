@@ -1,0 +1,102 @@
+// Case-insensitive UTF-8 comparison: decodes both texts lazily into streams of
+// folded code points and compares the streams without allocating.
+#include "support/vuapal/Utf8Compare.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "support/vuapal/CaseFoldTable.h"
+
+int utf8_caseFold(uint32_t codePoint, uint32_t out[3]) noexcept {
+    for (const utf8_CaseFoldRange& range : utf8_caseFoldRanges) {
+        if (codePoint < range.first) break;  // ranges ascend
+        if (codePoint > range.last) continue;
+        const uint32_t* entry = range.entries + (codePoint - range.first) * range.width;
+        int count = 1;
+        out[0] = entry[0];
+        while (count < static_cast<int>(range.width) && entry[count] != 0) {
+            out[count] = entry[count];
+            ++count;
+        }
+        return count;
+    }
+    out[0] = codePoint;
+    return 1;
+}
+
+namespace {
+
+// Reads one text as a stream of folded code points, holding the fold of at
+// most one decoded code point at a time.
+class FoldedCodePoints {
+  public:
+    FoldedCodePoints(const char* begin, const char* end) noexcept
+        : next_(reinterpret_cast<const unsigned char*>(begin)),
+          end_(reinterpret_cast<const unsigned char*>(end)) {}
+
+    // Stores the next folded code point in value; false at the end of the text.
+    bool read(uint32_t& value) noexcept {
+        if (index_ == count_) {
+            if (next_ == end_) return false;
+            count_ = utf8_caseFold(decode(), folded_);
+            index_ = 0;
+        }
+        value = folded_[index_++];
+        return true;
+    }
+
+  private:
+    // Decodes the code point at next_ and advances past it. A lead byte takes
+    // the low six bits of the following bytes without checking that they are
+    // continuation bytes; a sequence cut short by the end of the text is not
+    // decoded and its bytes count one by one.
+    uint32_t decode() noexcept {
+        const uint32_t lead = *next_++;
+        int following;
+        uint32_t value;
+        if ((lead & 0xE0) == 0xC0) {
+            following = 1;
+            value = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            following = 2;
+            value = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            following = 3;
+            value = lead & 0x07;
+        } else {
+            return lead;
+        }
+        if (end_ - next_ < following) return lead;
+        for (int i = 0; i < following; ++i) value = (value << 6) | (*next_++ & 0x3Fu);
+        return value;
+    }
+
+    const unsigned char* next_;
+    const unsigned char* end_;
+    uint32_t folded_[3] = {};
+    int count_ = 0;
+    int index_ = 0;
+};
+
+}  // namespace
+
+int utf8_compareCaseInsensitive(const char* aBegin, const char* aEnd, const char* bBegin,
+                                const char* bEnd) noexcept {
+    const std::size_t aLength = static_cast<std::size_t>(aEnd - aBegin);
+    const std::size_t bLength = static_cast<std::size_t>(bEnd - bBegin);
+    if (aLength == bLength && (aLength == 0 || std::strncmp(aBegin, bBegin, aLength) == 0)) {
+        return 0;
+    }
+
+    FoldedCodePoints a(aBegin, aEnd);
+    FoldedCodePoints b(bBegin, bEnd);
+    for (;;) {
+        uint32_t aValue = 0;
+        uint32_t bValue = 0;
+        const bool aMore = a.read(aValue);
+        const bool bMore = b.read(bValue);
+        if (!aMore) return bMore ? -1 : 0;
+        if (!bMore) return 1;
+        if (aValue != bValue) return aValue < bValue ? -1 : 1;
+    }
+}

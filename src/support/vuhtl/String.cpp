@@ -1,0 +1,8 @@
+#include "support/vuhtl/StringImpl.h"
+
+namespace vuhtl {
+
+template class BasicString<char>;
+template class BasicString<wchar_t>;
+
+}  // namespace vuhtl

@@ -1,0 +1,89 @@
+#include "support/vuhtl/TextConversion.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace vuhtl {
+
+void appendUtf8CodePoint(uint32_t codePoint, BackInserter<char> inserter) {
+    auto put = [&](uint32_t byte) { inserter.push(static_cast<char>(byte)); };
+    if (codePoint < 0x80) {
+        put(codePoint);
+    } else if (codePoint < 0x800) {
+        put(0xC0 | (codePoint >> 6));
+        put(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        put(0xE0 | (codePoint >> 12));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    } else {
+        put(0xF0 | (codePoint >> 18));
+        put(0x80 | ((codePoint >> 12) & 0x3F));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    }
+}
+
+}  // namespace vuhtl
+
+namespace vusstutf8 {
+
+int32_t convertMbsToUtf8(const char* text, bool asciiOnly, vuhtl::BackInserter<char> inserter) {
+    if (text == nullptr || *text == '\0') return 0;
+    const char* p = text;
+    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
+    if (*p == '\0') {
+        for (p = text; *p != '\0'; ++p) inserter.push(*p);
+        return 0;
+    }
+    if (asciiOnly) return vuerr::kFeatureUnsupported;
+
+    const size_t wideLength = std::mbstowcs(nullptr, text, 0);
+    if (wideLength == static_cast<size_t>(-1)) return vuerr::kMultibyteConversionFailed;
+    std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[wideLength + 1]);
+    if (!wide) return vuerr::kMemoryFull;
+    if (std::mbstowcs(wide.get(), text, wideLength + 1) == static_cast<size_t>(-1)) {
+        return vuerr::kMultibyteConversionFailed;
+    }
+    for (size_t i = 0; i < wideLength; ++i) {
+        vuhtl::appendUtf8CodePoint(static_cast<uint32_t>(wide[i]), inserter);
+    }
+    return 0;
+}
+
+vuhtl::BackInserter<wchar_t> utf8ToUtf16(const char* first, const char* last,
+                                         vuhtl::BackInserter<wchar_t> inserter) {
+    while (first < last) {
+        const uint32_t lead = static_cast<unsigned char>(*first++);
+        int continuation = 0;
+        uint32_t codePoint = lead;
+        if ((lead & 0xE0) == 0xC0) {
+            continuation = 1;
+            codePoint = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            continuation = 2;
+            codePoint = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            continuation = 3;
+            codePoint = lead & 0x07;
+        }
+        if (continuation > last - first) {
+            // Cut short by the end of the input: never read past it.
+            continuation = 0;
+            codePoint = lead;
+        }
+        for (int i = 0; i < continuation; ++i) {
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(*first++) & 0x3F);
+        }
+        if (codePoint >= 0x10000) {
+            inserter.push(static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
+            inserter.push(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));
+        } else {
+            inserter.push(static_cast<wchar_t>(codePoint));
+        }
+    }
+    return inserter;
+}
+
+}  // namespace vusstutf8

@@ -1,0 +1,18 @@
+// Whole-file reading and directory creation for the standard paths.
+#pragma once
+
+#include "support/status/Status.h"
+#include "support/vuhtl/Vector.h"
+
+namespace vusysq {
+
+// Reads the whole file into out, followed by a NUL. -52006 when it cannot be
+// opened (or is a directory), -52008 when it cannot be read in full.
+void readFile(const char* path, vuhtl::Vector<char>& out, vuerr::Status& status);
+
+// Creates the directory with permissions 0700; existed tells whether it was
+// already there. -52006 when the parent is missing, -52013 when the path is
+// something else than a directory, -52008 for other failures.
+void ensureDirectory(const char* path, bool& existed, vuerr::Status& status);
+
+}  // namespace vusysq

@@ -1,0 +1,57 @@
+#include "vuapal/Clock.h"
+
+#include <sched.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace nVUAPAL000 {
+namespace {
+
+constexpr int64_t kNanosecondsPerSecond = 1000000000;
+
+// CLOCK_MONOTONIC, CLOCK_REALTIME, sched_yield and nanosleep.
+class SystemClock final : public iClock {
+  public:
+    int64_t monotonicNanoseconds() noexcept override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+    }
+
+    timespec realTime() noexcept override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now;
+    }
+
+    void yield() noexcept override { sched_yield(); }
+
+    bool sleep(int64_t nanoseconds) noexcept override {
+        if (nanoseconds < 0) nanoseconds = 0;
+        timespec request{static_cast<time_t>(nanoseconds / kNanosecondsPerSecond),
+                         static_cast<long>(nanoseconds % kNanosecondsPerSecond)};
+        timespec remaining{};
+        while (nanosleep(&request, &remaining) != 0) {
+            if (errno != EINTR) return false;
+            request = remaining;
+        }
+        return true;
+    }
+};
+
+// Constant-initialised so that waits in other static initialisers find them.
+constinit SystemClock g_systemClock;
+constinit std::atomic<iClock*> g_activeClock{&g_systemClock};
+
+}  // namespace
+
+iClock& activeClock() noexcept {
+    return *g_activeClock.load(std::memory_order_acquire);
+}
+
+iClock* replaceClock(iClock* clock) noexcept {
+    return g_activeClock.exchange(clock ? clock : &g_systemClock, std::memory_order_acq_rel);
+}
+
+}  // namespace nVUAPAL000
