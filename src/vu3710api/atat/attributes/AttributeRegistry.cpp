@@ -1,0 +1,111 @@
+#include "atat/attributes/AttributeRegistry.h"
+
+#include <algorithm>
+
+#include "atat/attributes/AttributeStatusCodes.h"
+#include "atat/attributes/CaseInsensitiveLess.h"
+#include "support/status/Exception.h"
+
+namespace atat {
+namespace {
+
+const char* orEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// Raises code with the identity of the key and, when given, a comment.
+[[noreturn]] void raiseWithIdentity(int32_t code, const vuerr::ErrorContext& context,
+                                    int32_t identifier, const char* channelName,
+                                    const char* comment) {
+    vuerr::throwError(code, context, [&](vuxlator::json1::OrderedDataWriter& writer) {
+        writer.addAttributeUsage(static_cast<uint32_t>(identifier), orEmpty(channelName));
+        if (comment != nullptr) writer.addComment(comment);
+    });
+}
+
+}  // namespace
+
+AttributeRegistry::AttributeRegistry(int32_t notFoundStatus, int32_t wrongTypeStatus,
+                                     int32_t addRemoveStatus)
+    : notFoundStatus_(refusalCode(notFoundStatus)),
+      wrongTypeStatus_(refusalCode(wrongTypeStatus)),
+      addRemoveStatus_(refusalCode(addRemoveStatus)) {}
+
+AttributeRegistry::~AttributeRegistry() = default;
+
+void AttributeRegistry::setDirty(bool dirty) {
+    for (const Entry& entry : entries_) entry.attribute->setDirty(dirty);
+}
+
+bool AttributeRegistry::isDirty() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& entry) { return entry.attribute->isDirty(); });
+}
+
+AttributeRegistry::Key AttributeRegistry::keyOf(const iattr::AttributeBaseInterface& attribute) {
+    const char* channelName = orEmpty(attribute.getChannelName());
+    return Key{attribute.getId(), channelName};
+}
+
+int32_t AttributeRegistry::compareKeys(const Entry& entry, const Key& key) noexcept {
+    const auto a = static_cast<uint32_t>(entry.identifier);
+    const auto b = static_cast<uint32_t>(key.identifier);
+    if (a != b) return a < b ? -1 : 1;
+    return compareCaseInsensitive(entry.channelName, key.channelName);
+}
+
+AttributeRegistry::Entries::const_iterator AttributeRegistry::lowerBound(
+    const Key& key) const noexcept {
+    return std::lower_bound(
+        entries_.begin(), entries_.end(), key,
+        [](const Entry& entry, const Key& k) { return compareKeys(entry, k) < 0; });
+}
+
+const AttributeRegistry::Entry* AttributeRegistry::lookUp(const Key& key) const noexcept {
+    auto it = lowerBound(key);
+    if (it == entries_.end() || compareKeys(*it, key) != 0) return nullptr;
+    return &*it;
+}
+
+void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
+    const Key key = keyOf(attribute);
+    auto it = lowerBound(key);
+    if (it != entries_.end() && compareKeys(*it, key) == 0) {
+        raiseWithIdentity(addRemoveStatus_, VUERR_CONTEXT(errorInternalError), attribute.getId(),
+                          attribute.getChannelName(),
+                          "The attribute id was already added to the attribute registry.");
+    }
+    entries_.insert(it, Entry{key.identifier, std::string(key.channelName), &attribute});
+}
+
+void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
+    const Key key = keyOf(attribute);
+    auto it = lowerBound(key);
+    if (it == entries_.end() || compareKeys(*it, key) != 0) {
+        raiseWithIdentity(addRemoveStatus_, VUERR_CONTEXT(errorInternalError), attribute.getId(),
+                          attribute.getChannelName(),
+                          "Trying to remove an attribute that was not registered.");
+    }
+    entries_.erase(it);
+}
+
+iattr::AttributeBaseInterface& AttributeRegistry::find(int32_t identifier,
+                                                       const char* channelName) const {
+    const Entry* entry = lookUp(Key{identifier, orEmpty(channelName)});
+    if (entry == nullptr) {
+        raiseWithIdentity(notFoundStatus_, VUERR_CONTEXT(errorAttributeNotFound), identifier,
+                          channelName, nullptr);
+    }
+    return *entry->attribute;
+}
+
+bool AttributeRegistry::contains(int32_t identifier, const char* channelName) const noexcept {
+    return lookUp(Key{identifier, orEmpty(channelName)}) != nullptr;
+}
+
+void AttributeRegistry::raiseWrongType(int32_t identifier, const char* channelName) const {
+    raiseWithIdentity(wrongTypeStatus_, VUERR_CONTEXT(errorWrongAttributeType), identifier,
+                      channelName, nullptr);
+}
+
+}  // namespace atat

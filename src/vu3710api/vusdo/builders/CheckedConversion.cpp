@@ -1,0 +1,29 @@
+#include "vusdo/builders/CheckedConversion.h"
+
+#include "vusdo/builders/CoercionError.h"
+
+namespace vusdo {
+
+namespace {
+
+template <typename Value>
+[[noreturn]] void raiseOutOfType(Value value, int64_t minimum, uint64_t maximum) {
+    raiseCoercionError(kErrorInvalidValue, VUERR_CONTEXT_CODE(kErrorInvalidValueConstant),
+                       [&](vuerr::ElaborationList& list) {
+                           list.addValueUsage("kUsageTypeInvalidValue", value)
+                               .addUsageInt64("kUsageTypeMinValue", minimum)
+                               .addUsageUInt64("kUsageTypeMaxValue", maximum);
+                       });
+}
+
+}  // namespace
+
+void raiseConversionError(int64_t value, int64_t minimum, uint64_t maximum) {
+    raiseOutOfType(value, minimum, maximum);
+}
+
+void raiseConversionError(uint64_t value, int64_t minimum, uint64_t maximum) {
+    raiseOutOfType(value, minimum, maximum);
+}
+
+}  // namespace vusdo

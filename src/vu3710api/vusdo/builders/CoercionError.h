@@ -1,0 +1,36 @@
+// How every rule of the dependency graph rejects a setting: a vuerr::Exception
+// whose status holds the code, the rule's error context and, for this
+// library's translator, the rule's elaborations in the order it writes them.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "support/status/Exception.h"
+#include "vusdo/builders/ElaborationList.h"
+
+namespace vusdo {
+
+// The invalid-value code and its symbolic text as error contexts carry it.
+inline constexpr int32_t kErrorInvalidValue = static_cast<int32_t>(0xBFFA0010u);
+inline constexpr const char* kErrorInvalidValueConstant =
+    "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)";
+
+// The error context of a raise site named by its source header (without
+// extension) and line.
+inline vuerr::ErrorContext coercionContext(const char* source, uint32_t line,
+                                           const char* errorConstant) noexcept {
+    return vuerr::ErrorContext{source, line, vuerr::libraryComponentName(), errorConstant};
+}
+
+// Raises code with context; elaborate(ElaborationList&) appends the entries.
+template <typename Elaborate>
+[[noreturn]] void raiseCoercionError(int32_t code, const vuerr::ErrorContext& context,
+                                     Elaborate&& elaborate) {
+    vuerr::throwError(code, context, [&](vuxlator::json1::OrderedDataWriter& writer) {
+        vuerr::ElaborationList list(writer);
+        std::forward<Elaborate>(elaborate)(list);
+    });
+}
+
+}  // namespace vusdo
