@@ -1,0 +1,77 @@
+// A translation session: finds translators by name (the library's registry
+// first, then the external translator manager, loaded on first need) and keeps
+// the ones it created until it is destroyed.
+#pragma once
+
+#include <cstdint>
+
+#include "support/status/Status.h"
+#include "support/vuhtl/String.h"
+#include "support/vuhtl/Vector.h"
+#include "support/vuxlator/DestroyXlator.h"
+#include "support/vuxlator/Xlator.h"
+
+namespace vuxlator {
+
+// The four functions of the external translator manager.
+struct ManagerFunctions {
+    void* (*createSession)(vuStatus* status) = nullptr;
+    void (*destroySession)(void* managerSession) = nullptr;
+    Xlator* (*createXlator)(void* managerSession, const char* name, vuStatus* status,
+                            int32_t flags) = nullptr;
+    void (*destroyXlator)(void* managerSession, Xlator* xlator) = nullptr;
+};
+
+// File name under which the manager library is loaded ("libvuxlator.so.1").
+const char* managerLibraryName() noexcept;
+// Replaces it (null restores the default); tests point it at a stand-in.
+void setManagerLibraryForTesting(const char* name) noexcept;
+
+class Session {
+  public:
+    Session() noexcept;
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Xlator* getXlator(const char* name, vuerr::Status& status) noexcept;
+    char* getStaticDesc(int32_t code, const char* translatorName, uint32_t langAde,
+                        AllocateFn allocate, void* allocContext, vuerr::Status& status) noexcept;
+    // The translator is the one named by the context's root "translator" member.
+    char* getDynamicDesc(const char* contextJson, uint32_t langAde, const char* format,
+                         AllocateFn allocate, void* allocContext, vuerr::Status& status) noexcept;
+    void unloadManager() noexcept;
+
+    bool managerLoaded() const noexcept { return managerLibrary_ != nullptr; }
+    size_t cachedXlatorCount() const noexcept { return cache_.size(); }
+
+  private:
+    friend class DestroyExportedXlator;
+
+    struct CacheEntry {
+        vuhtl::String name;
+        Xlator* xlator = nullptr;
+        DestroyXlator* deleter = nullptr;
+    };
+
+    Xlator* findCached(const char* name) const noexcept;
+    // Appends to the cache; on failure destroys the translator and returns null.
+    Xlator* cache(const char* name, Xlator* xlator, DestroyXlator& deleter,
+                  vuerr::Status& status) noexcept;
+    bool loadManager(vuerr::Status& status) noexcept;
+
+    void* managerLibrary_ = nullptr;
+    vuerr::Status managerStatus_;
+    ManagerFunctions manager_;
+    void* managerSession_ = nullptr;
+    DestroyLocalXlator destroyLocal_;
+    DestroyExportedXlator destroyExported_;
+    vuhtl::Vector<CacheEntry> cache_;
+};
+
+// Null at once when the status holds an error; -52000 when out of memory.
+Session* createSession(vuerr::Status& status) noexcept;
+// Destroys the cached translators in cache order, then the manager session.
+void destroySession(Session* session) noexcept;
+
+}  // namespace vuxlator

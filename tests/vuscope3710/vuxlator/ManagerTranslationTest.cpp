@@ -1,0 +1,60 @@
+// The driver library asks the external translator manager for the device
+// library's translator; the manager creates it through vuxlator_exported_create.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/vumxl/Translate.h"
+#include "support/vuxlator/Registration.h"
+#include "support/vuxlator/Session.h"
+#include "support/vuxlator/TranslatorTesting.h"
+
+namespace {
+
+using vutest::ContextStatus;
+using vutest::OwnedStatus;
+
+struct ManagerFromBuildTree {
+    ManagerFromBuildTree() : path(vutest::standInManagerPath()) {
+        vuxlator::setManagerLibraryForTesting(path.c_str());
+    }
+    ~ManagerFromBuildTree() { vuxlator::setManagerLibraryForTesting(nullptr); }
+    std::string path;
+};
+
+TEST(ManagerTranslation, DeviceLibraryTranslatorComesFromTheManager) {
+    // This library registers its own translators only.
+    ASSERT_EQ(vuxlator::localRegistry().find("mxlator_vu3710API"), nullptr);
+    ASSERT_NE(vuxlator::localRegistry().find("mxlator_vuDavuv"), nullptr);
+
+    ManagerFromBuildTree manager;
+    ContextStatus error(static_cast<int32_t>(0xBFFA9126u),
+                        R"({"translator":"mxlator_vu3710API","translator_info":{"ordered_data":[)"
+                        R"({"type":"usage","usage":"kUsageTypeAttributeId","value":1150001,)"
+                        R"("value_type":"uint32_t"}]}})");
+    vuhtl::String out;
+    OwnedStatus status;
+    vumxl::translateStatusToText(error, 0, 3, out, status);
+    EXPECT_EQ(status.code, 0) << status.json;
+    // The static description comes from the device library's own standard paths
+    // (the system's shared folder), so only the dynamic part is fixed here.
+    const std::string text = vutest::text(out);
+    EXPECT_TRUE(text.ends_with("\n\nAttribute Id: Number of Records")) << text;
+    EXPECT_FALSE(text.starts_with("\n")) << text;
+}
+
+TEST(ManagerTranslation, ExportedTranslatorsAreCachedAndDestroyedThroughTheManager) {
+    ManagerFromBuildTree manager;
+    vuxlator::Session session;
+    OwnedStatus status;
+    vuxlator::Xlator* first = session.getXlator("mxlator_vu3710API", status);
+    ASSERT_NE(first, nullptr) << status.json;
+    EXPECT_TRUE(session.managerLoaded());
+    EXPECT_EQ(session.getXlator("mxlator_vu3710API", status), first);
+    EXPECT_EQ(session.cachedXlatorCount(), 1u);
+    // A name the device library does not export.
+    EXPECT_EQ(session.getXlator("vuxlator_elsewhere", status), nullptr);
+    EXPECT_EQ(status.code, vuerr::kInvalidParameter);
+}
+
+}  // namespace
