@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace nVUAPALS100 {
 
@@ -27,6 +28,14 @@ void copyFile(char (&destination)[101], const char* text) {
     destination[2 * kKept + 2] = '\0';
 }
 
+// Copies a text field of another record, which need not be terminated.
+template <size_t N>
+void copyField(char (&target)[N], const char (&source)[N]) noexcept {
+    const size_t length = strnlen(source, N - 1);
+    std::memcpy(target, source, length);
+    target[length] = '\0';
+}
+
 }  // namespace
 
 bool tStatus::setCode(int64_t newCode, const char* componentName, const char* fileName,
@@ -41,6 +50,27 @@ bool tStatus::setCode(int64_t newCode, const char* componentName, const char* fi
         extension[0] = 0;
     }
     return true;
+}
+
+bool tStatus::merge(const tStatus& from) noexcept {
+    const bool fromIsFull = from.structSize >= tStatus::kFullSize;
+    bool taken;
+    if (fromIsFull) {
+        char component[sizeof from.component];
+        char file[sizeof from.file];
+        copyField(component, from.component);
+        copyField(file, from.file);
+        taken = setCode(from.code, component, file, from.line);
+    } else {
+        taken = setCode(from.code, "", "", 0);
+    }
+    if (taken && fromIsFull && structSize >= tStatus::kFullSize) {
+        for (size_t i = 0; i < std::size(extension); ++i) {
+            extension[i] = from.extension[i];
+            if (from.extension[i] == 0) break;
+        }
+    }
+    return taken;
 }
 
 }  // namespace nVUAPALS100

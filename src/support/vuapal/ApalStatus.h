@@ -26,6 +26,12 @@ struct tStatus {
     bool setCode(int64_t newCode, const char* componentName, const char* fileName,
                  uint64_t lineNumber) noexcept;
 
+    // Takes other's code with the rule above, together with its component, file
+    // and line (empty texts and line 0 when other is shorter than the full
+    // record). When the code was taken and both records are full, also copies
+    // other's extension words up to and including the first zero word.
+    bool merge(const tStatus& other) noexcept;
+
     bool isError() const noexcept { return code < 0; }
 };
 static_assert(sizeof(tStatus) == tStatus::kFullSize);

@@ -1,4 +1,4 @@
-#include "vuapal/tStatusMerge.h"
+#include "support/vuapal/ApalStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-using nVUAPALS100::merge;
 using nVUAPALS100::tStatus;
 
 // Records are passed between components by address: the layout is fixed.
@@ -45,7 +44,7 @@ TEST(tStatusMerge, KeepsTheFirstErrorAndLetsErrorsReplaceWarnings) {
     for (const CodeRuleCase& c : kCodeRuleCases) {
         SCOPED_TRACE(testing::Message() << c.held << " <- " << c.incoming);
         tStatus status = fullStatus(c.held, "old", "old.cpp", 1);
-        EXPECT_EQ(merge(status, fullStatus(c.incoming, "new", "new.cpp", 2)), c.taken);
+        EXPECT_EQ(status.merge(fullStatus(c.incoming, "new", "new.cpp", 2)), c.taken);
         EXPECT_EQ(status.code, c.taken ? c.incoming : c.held);
         EXPECT_STREQ(status.component, c.taken ? "new" : "old");
         EXPECT_STREQ(status.file, c.taken ? "new.cpp" : "old.cpp");
@@ -64,7 +63,7 @@ TEST(tStatusMerge, CopiesCodeComponentAndShortenedFile) {
     ASSERT_TRUE(other.setCode(-52000, "vu3710api", file.c_str(), 77));
 
     tStatus status;
-    EXPECT_TRUE(merge(status, other));
+    EXPECT_TRUE(status.merge(other));
     EXPECT_EQ(status.code, -52000);
     EXPECT_STREQ(status.component, "vu3710api");
     EXPECT_EQ(std::string(status.file), head + ".." + tail);
@@ -80,7 +79,7 @@ TEST(tStatusMerge, ShortRecordReceivesOnlyTheCode) {
     unsigned char expected[sizeof status];
     std::memcpy(expected, &status, sizeof status);
 
-    EXPECT_TRUE(merge(status, fullStatus(-3, "vu3710api", "file.cpp", 10)));
+    EXPECT_TRUE(status.merge(fullStatus(-3, "vu3710api", "file.cpp", 10)));
     EXPECT_EQ(status.code, -3);
     const int64_t code = -3;
     std::memcpy(expected + offsetof(tStatus, code), &code, sizeof code);
@@ -96,7 +95,7 @@ TEST(tStatusMerge, MergingAShortRecordGivesAnEmptyLocation) {
     tStatus status = fullStatus(0, "", "", 0);
     status.extension[0] = 42;
     status.extension[1] = 43;
-    EXPECT_TRUE(merge(status, other));
+    EXPECT_TRUE(status.merge(other));
     EXPECT_EQ(status.code, -7);
     EXPECT_STREQ(status.component, "");
     EXPECT_STREQ(status.file, "");
@@ -112,7 +111,7 @@ TEST(tStatusMerge, CopiesExtensionWordsUpToTheFirstZero) {
 
     tStatus status;
     for (uint64_t& word : status.extension) word = 99;
-    ASSERT_TRUE(merge(status, other));
+    ASSERT_TRUE(status.merge(other));
     EXPECT_EQ(status.extension[0], 11u);
     EXPECT_EQ(status.extension[1], 12u);
     EXPECT_EQ(status.extension[2], 0u);
@@ -120,12 +119,12 @@ TEST(tStatusMerge, CopiesExtensionWordsUpToTheFirstZero) {
 
     for (size_t i = 0; i < std::size(other.extension); ++i) other.extension[i] = i + 1;
     tStatus full;
-    ASSERT_TRUE(merge(full, other));
+    ASSERT_TRUE(full.merge(other));
     EXPECT_EQ(full.extension[9], 10u);
 
     tStatus notTaken = fullStatus(-2, "", "", 0);
     notTaken.extension[0] = 5;
-    EXPECT_FALSE(merge(notTaken, other));
+    EXPECT_FALSE(notTaken.merge(other));
     EXPECT_EQ(notTaken.extension[0], 5u);
 }
 
@@ -135,7 +134,7 @@ TEST(tStatusMerge, ReadsUnterminatedTextsOfTheOtherRecordSafely) {
     std::memset(other.file, 'f', sizeof other.file);
 
     tStatus status;
-    ASSERT_TRUE(merge(status, other));
+    ASSERT_TRUE(status.merge(other));
     EXPECT_EQ(std::string(status.component), std::string(9, 'c'));
     EXPECT_EQ(std::string(status.file), std::string(100, 'f'));
 }
