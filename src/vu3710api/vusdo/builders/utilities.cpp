@@ -54,6 +54,12 @@ double checkRange(midt::AttributeCoercedWriterAccessor<double>& accessor, double
     return checkDesired(accessor, minimum, maximum);
 }
 
+double checkRangeInInterval(midt::AttributeDesiredReaderAccessor<double>& accessor,
+                            midt::CoercedReaderAccessor<Interval>& range) {
+    const Interval interval = range.get();
+    return checkDesired(accessor, interval.minimum, interval.maximum);
+}
+
 double intToDouble(int value) {
     return static_cast<double>(value);
 }

@@ -5,6 +5,8 @@
 #include "iattr/AttributeInfoBaseInterface.h"
 #include "midt/AttributeCoercedWriterAccessor.h"
 #include "midt/AttributeDesiredReaderAccessor.h"
+#include "midt/CoercedReaderAccessor.h"
+#include "vusdo/builders/Interval.h"
 
 namespace vusdo {
 
@@ -16,6 +18,10 @@ double checkRange(midt::AttributeDesiredReaderAccessor<double>& accessor, double
                   double maximum);
 double checkRange(midt::AttributeCoercedWriterAccessor<double>& accessor, double minimum,
                   double maximum);
+
+// checkRange with the bounds of the interval that range reads.
+double checkRangeInInterval(midt::AttributeDesiredReaderAccessor<double>& accessor,
+                            midt::CoercedReaderAccessor<Interval>& range);
 
 // The range check's error, for rules that find a value out of range
 // themselves.
