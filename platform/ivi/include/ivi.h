@@ -48,4 +48,6 @@ ViStatus Ivi_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr
 }
 #endif
 
+#include "ivi_range_table.h"
+
 #endif /* VU_IVI_H */

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Trigger edge of the synchronisation library; the session uses only 0.
-enum vuquorin_Edge : int32_t {};
+enum vuquorin_Edge : int32_t { vuquorin_Edge_Default = 0 };
 
 // Trigger kinds of the synchronisation library, named after the session
 // trigger types they correspond to.

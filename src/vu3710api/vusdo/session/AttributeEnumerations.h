@@ -52,7 +52,8 @@ enum class TriggerType : int32_t {
     Software = 1004,
 };
 
-enum class TriggerSlope : int32_t { Negative = 0, Positive = 1 };
+// Either stands for both polarities (the slope of an "either" pulse polarity).
+enum class TriggerSlope : int32_t { Negative = 0, Positive = 1, Either = 3 };
 
 enum class TriggerCoupling : int32_t {
     AC = 0,
@@ -62,7 +63,8 @@ enum class TriggerCoupling : int32_t {
     AcPlusHfReject = 1001,
 };
 
-enum class TriggerWindowMode : int32_t { Entering = 0, Leaving = 1 };
+// Either fires on entering and on leaving the window.
+enum class TriggerWindowMode : int32_t { Entering = 0, Leaving = 1, Either = 2 };
 
 enum class TriggerModifier : int32_t { None = 1, AutoTrigger = 2 };
 
@@ -112,11 +114,24 @@ enum class TvTriggerPolarity : int32_t { Positive = 1, Negative = 2 };
 
 enum class AcquisitionType : int32_t { Normal = 0, FlexRes = 1001, Ddc = 1002 };
 
-enum class SampleMode : int32_t {};
+// Only the read-only default is defined.
+enum class SampleMode : int32_t { Default = 0 };
 
-enum class CalSignal : int32_t {};
+// The calibration signals the device's verify accepts; 5 is the default.
+enum class CalSignal : int32_t { Alternate = 2, Default = 5 };
 
-// Clock source and export terminals; only value nodes hold them.
-enum class ClockingTerminal : int32_t {};
+// Clock source and export terminals; only value nodes hold them. Their names
+// are in ClockingTerminalNames.h.
+enum class ClockingTerminal : int32_t {
+    NoSource = 1,
+    InternalTimebase = 2,
+    PxiClk = 3,
+    ClkIn = 4,
+    ClkOut = 5,
+    PxieDstarA = 6,
+    Aux0ClkIn = 7,
+    Aux0ClkOut = 8,
+    OnboardConfigurableRateClk = 9,
+};
 
 }  // namespace vusdo

@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "vu3710api/atat/ErrorJson.h"
+#include "vu3710api/vusdo/hardware/RecordingHardware.h"
 
 namespace {
 
-class FakeHardware : public vusdo::HardwareInterface {
+class FakeHardware : public hardware_test::RecordingHardware {
   public:
     bool hasPendingChanges() override { return pending; }
     double readTemperature() override { return temperature; }

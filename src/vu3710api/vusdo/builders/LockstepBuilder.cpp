@@ -1,0 +1,121 @@
+#include "vusdo/builders/LockstepBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "atat/ranges/DefaultComparison.h"
+#include "vusdo/builders/CoercionCodes.h"
+#include "vusdo/builders/CoercionError.h"
+#include "vusdo/builders/NumericCast.h"
+#include "vusdo/builders/utilities.h"
+
+namespace vusdo {
+
+namespace {
+
+constexpr const char* kSource = "vusdo/builders/LockstepBuilder";
+
+constexpr double kMaximumHighFraction = 0.99;
+
+}  // namespace
+
+void coerceSampleClockPeriod(midt::CoercedReaderAccessor<double>& onboardSampleClockRate,
+                             midt::AttributeCoercedWriterAccessor<double>& samplePeriod) {
+    const double rate = onboardSampleClockRate.get();
+    if (atat::DefaultComparison<double>::compare(rate, 0.0) == 0) {
+        raiseCoercionError(kErrorInvalidValue,
+                           coercionContext(kSource, 217, kErrorInvalidValueConstant),
+                           [](vuerr::ElaborationList&) {});
+    }
+    samplePeriod.setCoerced(1.0 / rate);
+}
+
+void coerceLockstepDutyCycle(midt::AttributeCoercedReaderAccessor<unsigned int>& divisor,
+                             midt::AttributeDesiredReaderAccessor<double>& highFraction,
+                             midt::CoercedWriterAccessor<unsigned int>& positiveDutyCycle,
+                             midt::CoercedWriterAccessor<unsigned int>& negativeDutyCycle) {
+    const double fraction = checkRange(highFraction, 0.0, kMaximumHighFraction);
+    const uint32_t clocks = divisor.getCoerced();
+    // A fraction a hair below 0 passes the tolerant range check; it must not
+    // floor to -1 high clocks (and wrap both counts).
+    const double high = std::floor(std::max(fraction, 0.0) * clocks);
+    const auto positive = static_cast<uint32_t>(static_cast<int64_t>(high));
+    positiveDutyCycle.set(positive);
+    negativeDutyCycle.set(clocks - positive);
+}
+
+void checkLockstepTriggerClockSource(
+    midt::CoercedReaderAccessor<bool>& referenceTriggerIsLockstep,
+    midt::CoercedReaderAccessor<bool>& startTriggerIsLockstep,
+    midt::CoercedReaderAccessor<bool>& externalSampleClockInUse,
+    midt::AttributeDesiredReaderAccessor<std::string>& timebaseSource) {
+    if (!(referenceTriggerIsLockstep.get() || startTriggerIsLockstep.get())) return;
+    if (!externalSampleClockInUse.get()) return;
+    const std::string source = timebaseSource.getDesired();
+    raiseCoercionError(
+        coercionCodes::kLockstepTriggerClockSource,
+        coercionContext(kSource, 385, coercionCodes::kLockstepTriggerClockSourceConstant),
+        [&](vuerr::ElaborationList& list) {
+            list.addAttributeInfo(timebaseSource)
+                .addUsageString("kUsageTypeInvalidValue", source.c_str());
+        });
+}
+
+void computeRecordPadding(midt::CoercedReaderAccessor<bool>& referenceTriggerIsLockstep,
+                          midt::CoercedReaderAccessor<unsigned int>& lockstepDivisor,
+                          midt::CoercedReaderAccessor<int>& decimationFactor,
+                          midt::CoercedReaderAccessor<int>& samplesPerFpgaClockPerChannel,
+                          midt::CoercedWriterAccessor<unsigned long>& recordPadding) {
+    if (!referenceTriggerIsLockstep.get()) {
+        recordPadding.set(0);
+        return;
+    }
+    const auto samplesPerClock = static_cast<uint32_t>(samplesPerFpgaClockPerChannel.get());
+    const uint32_t samples = samplesPerClock * lockstepDivisor.get();
+    const uint32_t decimated = samples / static_cast<uint32_t>(decimationFactor.get());
+    recordPadding.set(uint64_t{2} * decimated);
+}
+
+void computeLockstepStartToRefHoldoff(
+    midt::CoercedReaderAccessor<double>& sampleRate,
+    midt::CoercedReaderAccessor<double>& fpgaClockRate,
+    midt::CoercedReaderAccessor<double>& startToRefHoldoff,
+    midt::CoercedReaderAccessor<unsigned long>& pretriggerSamples,
+    midt::CoercedReaderAccessor<unsigned int>& readyCycles,
+    midt::AttributeCoercedWriterAccessor<double>& lockstepHoldoff) {
+    const double minimum = static_cast<double>(pretriggerSamples.get()) / sampleRate.get() +
+                           static_cast<double>(readyCycles.get()) / fpgaClockRate.get();
+    lockstepHoldoff.setCoerced(std::max(startToRefHoldoff.get(), minimum));
+}
+
+void checkLockstepPipelineDelay(midt::CoercedReaderAccessor<double>& fpgaClockRate,
+                                midt::CoercedReaderAccessor<double>& pipelineDelay,
+                                midt::AttributeCoercedReaderAccessor<unsigned int>& quantum,
+                                midt::AttributeCoercedReaderAccessor<unsigned int>& maximum,
+                                midt::AttributeCoercedWriterAccessor<unsigned int>& delay) {
+    const uint32_t limit = maximum.getCoerced();
+    uint32_t required = 0;
+    const double seconds = pipelineDelay.get();
+    if (seconds > 0.0) {
+        // A 50 % margin, in FPGA clocks.
+        const uint32_t clocks = truncateToUInt32(std::ceil(fpgaClockRate.get() * seconds * 1.5));
+        // The quantum and the delay are read-only: their values are their defaults.
+        const uint32_t step = quantum.errorInfo().getDefault();
+        required = (clocks / step + 1) * step;
+    }
+    const uint32_t configured = delay.errorInfo().getDefault();
+    const uint32_t coerced = configured >= required ? configured : required;
+    delay.setCoerced(coerced);
+    if (coerced > limit) {
+        raiseCoercionError(kErrorInvalidValue,
+                           coercionContext(kSource, 131, kErrorInvalidValueConstant),
+                           [&](vuerr::ElaborationList& list) {
+                               list.addAttributeInfo(delay)
+                                   .addUsageUInt32("kUsageTypeInvalidValue", required)
+                                   .addUsageUInt32("kUsageTypeMaxValue", limit);
+                           });
+    }
+}
+
+}  // namespace vusdo

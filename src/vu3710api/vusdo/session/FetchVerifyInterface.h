@@ -1,0 +1,17 @@
+// The fetch-verification view of the session's state delegate: resolves the
+// fetch root of the dependency graph, so every fetch setting gets its coerced
+// value, and returns a copy of the resulting fetch parameters.
+#pragma once
+
+#include "vusdo/session/FetchParameters.h"
+
+namespace vusdo {
+
+class FetchVerifyInterface {
+  public:
+    // Coercion errors leave as vuerr::Exception.
+    virtual FetchParameters fetchVerify() = 0;
+    virtual ~FetchVerifyInterface() = default;
+};
+
+}  // namespace vusdo

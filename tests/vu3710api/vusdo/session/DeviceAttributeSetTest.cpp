@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "amiss/sessionState/SmartSessionStateTransition.h"
+#include "atat/attributes/Attribute.h"
+#include "atat/attributes/AttributeRegistration.h"
+#include "atat/attributes/AttributeRegistry.h"
+#include "midt/AttributeWrapper.h"
+#include "vu3710api/amiss/StateDoubles.h"
+#include "vu3710api/atat/ErrorJson.h"
+#include "vu3710api/vusdo/hardware/RecordingHardware.h"
+#include "vusdo/session/ClockingTerminalNames.h"
+#include "vusdo/session/DeviceAttributeIdentifiers.h"
+#include "vusdo/session/DeviceAttributeSet.h"
+#include "vusdo/session/MappedSetterPolicies.h"
+#include "vusdo/session/SessionAccessPolicies.h"
+
+namespace {
+
+constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
+constexpr int32_t kNotSettable = static_cast<int32_t>(0xBFFA000Du);
+constexpr int32_t kWrongType = static_cast<int32_t>(0xBFFA0014u);
+constexpr int32_t kDuplicate = static_cast<int32_t>(0xBFFA4001u);
+constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
+
+using vusdo::clockingTerminalName;
+
+// Device defaults unlike any constant of the table, so a row that takes the
+// wrong field or a constant instead shows.
+vusdo::DeviceDefaults makeDefaults() {
+    vusdo::DeviceDefaults defaults;
+    defaults.unused.set(1);
+    defaults.inputImpedance.set(1000000.0);
+    defaults.maxVerticalRange.set(5.5);
+    defaults.binarySampleWidth.set(16);
+    defaults.resolution.set(14);
+    defaults.sampleClockTimebaseRate.set(1.0e9);
+    defaults.maxRealTimeSampleRate.set(2.0e9);
+    defaults.maxRisRate.set(3.0e9);
+    defaults.interleavingOffsetCorrection.set(true);
+    defaults.referenceClockSource.set(3);
+    return defaults;
+}
+
+// The names the table's default expressions use.
+const vusdo::DeviceDefaults defaults = makeDefaults();
+constexpr int32_t deviceChannelCount = 2;
+
+class CountingFetchVerifier : public vusdo::FetchVerifyInterface {
+  public:
+    vusdo::FetchParameters fetchVerify() override {
+        ++calls;
+        return {};
+    }
+    int calls = 0;
+};
+
+enum class Kind { Standard, ReadOnly, Fetch, FetchVerify, Mapped, OnTheFly, Plain };
+
+// A session's registry, state machine, policy blocks and hardware.
+class DeviceAttributeSetTest : public ::testing::Test {
+  public:
+    std::unique_ptr<vusdo::DeviceAttributeSet> makeSet(int32_t channelCount) {
+        return std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies,
+                                                           channelCount, defaults, &hardware);
+    }
+
+    // Checks one registered attribute against its table row: identity, value
+    // type, default, graph membership and the behaviour of its kind.
+    template <typename T>
+    void checkRow(const char* constant, int32_t identifier, const char* channel, Kind kind,
+                  const T& expected) {
+        SCOPED_TRACE(std::string(constant) + " on channel \"" + channel + "\"");
+        ASSERT_TRUE(registry.contains(identifier, channel));
+        auto* attribute = dynamic_cast<atat::Attribute<T>*>(&registry.find(identifier, channel));
+        ASSERT_NE(attribute, nullptr) << "wrong value type";
+        EXPECT_EQ(attribute->getId(), identifier);
+        EXPECT_STREQ(attribute->getChannelName(), channel);
+        EXPECT_TRUE(attribute->getDefault() == expected);
+        EXPECT_TRUE(attribute->getDesired() == expected);
+        EXPECT_TRUE(attribute->getCoerced() == expected);
+
+        auto* wrapper = dynamic_cast<midt::internal::AttributeWrapper<T>*>(attribute);
+        const bool inGraph = wrapper != nullptr && wrapper->getOwner() != nullptr;
+        EXPECT_EQ(inGraph, kind != Kind::Plain);
+        EXPECT_EQ(attribute->isDirty(), kind != Kind::Plain);
+
+        checkRead(*attribute, kind);
+        checkWriteWhileRunning(*attribute, kind);
+    }
+
+    // Reads in state 1: the smart-state getter verifies first, the fetch
+    // getter resolves the fetch parameters, the on-the-fly getter asks the
+    // hardware, and the others just read.
+    template <typename T>
+    void checkRead(atat::Attribute<T>& attribute, Kind kind) {
+        machine.invalidate();
+        delegate.log.clear();
+        const int verifiesBefore = verifier.calls;
+        const size_t offsetReadsBefore = hardware.count("getTimebaseAdjustment");
+        attribute.get();
+        const bool verified = !delegate.log.empty() && delegate.log.front() == "verify";
+        EXPECT_EQ(verified,
+                  kind == Kind::Standard || kind == Kind::ReadOnly || kind == Kind::Mapped);
+        EXPECT_EQ(verifier.calls - verifiesBefore, kind == Kind::FetchVerify ? 1 : 0);
+        EXPECT_EQ(hardware.count("getTimebaseAdjustment") - offsetReadsBefore,
+                  kind == Kind::OnTheFly ? 1u : 0u);
+    }
+
+    // Writes the default back while an acquisition runs and the hardware is
+    // busy: state-bound kinds refuse while running, read-only ones always,
+    // fetch settings store without leaving the running state.
+    template <typename T>
+    void checkWriteWhileRunning(atat::Attribute<T>& attribute, Kind kind) {
+        machine.initiate();
+        hardwareIsDone.done = false;
+        const T value = attribute.getDefault();
+        int32_t code = 0;
+        try {
+            attribute.setDesired(value);
+        } catch (const vuerr::ExceptionBase& error) {
+            code = error.code();
+        }
+        switch (kind) {
+            case Kind::Standard:
+            case Kind::Mapped:
+            case Kind::OnTheFly:
+                EXPECT_EQ(code, kRunning);
+                break;
+            case Kind::ReadOnly:
+            case Kind::Plain:
+                EXPECT_EQ(code, kNotSettable);
+                break;
+            case Kind::Fetch:
+            case Kind::FetchVerify:
+                EXPECT_EQ(code, 0);
+                EXPECT_EQ(machine.getState(), amiss::kStateRunning);
+                break;
+        }
+        hardwareIsDone.done = true;
+        machine.abort();
+        attribute.reset();
+        EXPECT_TRUE(attribute.getDesired() == value);
+    }
+
+    atat::AttributeRegistry registry{kNotFound, kWrongType, kDuplicate};
+    amiss_test::LoggingDelegate delegate;
+    amiss_test::FakeHardwareIsDone hardwareIsDone;
+    amiss::SmartSessionStateTransition machine{kRunning, hardwareIsDone, delegate};
+    CountingFetchVerifier verifier;
+    vusdo::SessionAccessPolicies policies{machine, verifier};
+    vusdo::MappedSetterPolicies mappedPolicies{kRunning, machine, registry};
+    hardware_test::RecordingHardware hardware;
+};
+
+// One row of the attribute table, with its check.
+struct TableRow {
+    const char* constant;
+    int32_t identifier;
+    bool perChannel;
+    std::function<void(DeviceAttributeSetTest&, const char* channel)> check;
+};
+
+#define VU_TEST_ROW(perChannel, member, id, constant, T, kind, value)                           \
+    TableRow{#constant, id, perChannel, [](DeviceAttributeSetTest& test, const char* channel) { \
+                 test.checkRow<T>(#constant, id, channel, Kind::kind, static_cast<T>(value));   \
+             }},
+#define VU_TEST_ROW_Session(...) VU_TEST_ROW(false, __VA_ARGS__)
+#define VU_TEST_ROW_Channel(...) VU_TEST_ROW(true, __VA_ARGS__)
+#define VU_TEST_GROUP(record, list, scope) list(VU_TEST_ROW_##scope)
+
+const std::vector<TableRow>& tableRows() {
+    static const std::vector<TableRow> rows{VU_DEVICE_ATTRIBUTE_GROUPS(VU_TEST_GROUP)};
+    return rows;
+}
+
+size_t countRows(bool perChannel) {
+    size_t count = 0;
+    for (const TableRow& row : tableRows()) count += row.perChannel == perChannel ? 1 : 0;
+    return count;
+}
+
+TEST_F(DeviceAttributeSetTest, EveryRowIsRegisteredWithItsTypeKindAndDefault) {
+    auto set = makeSet(deviceChannelCount);
+    EXPECT_EQ(registry.size(), countRows(false) + 2 * countRows(true));
+    for (const TableRow& row : tableRows()) {
+        if (row.perChannel) {
+            row.check(*this, "0");
+            row.check(*this, "1");
+            EXPECT_FALSE(registry.contains(row.identifier, ""));
+            EXPECT_FALSE(registry.contains(row.identifier, "2"));
+        } else {
+            row.check(*this, "");
+        }
+    }
+    set.reset();
+    EXPECT_EQ(registry.size(), 0u);
+}
+
+// Constants of the table are checked against the values the device needs,
+// independently of the table's default column.
+TEST_F(DeviceAttributeSetTest, PlainConstantsRefuseWritesAndNeverVerify) {
+    auto set = makeSet(deviceChannelCount);
+    struct Case {
+        int32_t identifier;
+        unsigned int value;
+    };
+    for (const Case& c : {Case{8848, 50331648u}, Case{8849, 16826368u}}) {
+        auto& face = registry.getPublicAPIAttribute<unsigned int>(c.identifier, "");
+        EXPECT_EQ(face.getValue(), c.value);
+        const auto error = atat_test::captureError([&] { face.setValue(7u); });
+        EXPECT_EQ(error.code, kNotSettable);
+        EXPECT_EQ(face.getValue(), c.value);
+    }
+
+    auto& channelCount = registry.getPublicAPIAttribute<int>(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "");
+    for (int value : {2, 3}) {
+        const auto error = atat_test::captureError([&] { channelCount.setValue(value); });
+        EXPECT_EQ(error.code, kNotSettable);
+    }
+    ASSERT_EQ(machine.getState(), amiss::kStateUnverified);
+    delegate.log.clear();
+    EXPECT_EQ(channelCount.getValue(), 2);
+    EXPECT_TRUE(delegate.log.empty());
+    registry.find(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "").reset();
+    EXPECT_EQ(channelCount.getValue(), 2);
+}
+
+TEST_F(DeviceAttributeSetTest, AbsoluteSampleClockOffsetAsksTheHardwareAtEveryRead) {
+    auto set = makeSet(deviceChannelCount);
+    auto& offset = set->sampleClockOffset.absoluteSampleClockOffset.getWrapper();
+    hardware.clear();
+    offset.get();
+    offset.get();
+    EXPECT_EQ(hardware.count("getTimebaseAdjustment"), 2u);
+}
+
+TEST_F(DeviceAttributeSetTest, ArmSourceWritesKeepTheSyncStartTriggerKindInStep) {
+    auto set = makeSet(deviceChannelCount);
+    auto& armSource =
+        registry.getPublicAPIAttribute<std::string>(vusdo::VUSCOPE_ATTR_ACQ_ARM_SOURCE, "");
+    auto& startKind = set->syncLibrary.synchronizationStartTriggerType.getWrapper();
+    armSource.setValue("VAL_SW_TRIG_FUNC");
+    EXPECT_EQ(startKind.getDesired(), static_cast<vuquorin_TriggerType>(5));
+    armSource.setValue("VAL_PFI_1");
+    EXPECT_EQ(startKind.getDesired(), static_cast<vuquorin_TriggerType>(2));
+}
+
+TEST_F(DeviceAttributeSetTest, ChannelRecordsFollowTheChannelCount) {
+    for (int32_t count : {0, 11}) {
+        SCOPED_TRACE(count);
+        auto set = makeSet(count);
+        EXPECT_EQ(registry.size(), countRows(false) + static_cast<size_t>(count) * countRows(true));
+        ASSERT_EQ(set->channels.size(), static_cast<size_t>(count));
+        for (int32_t index = 0; index < count; ++index) {
+            EXPECT_EQ(set->channels[index].channelIndex, index);
+            EXPECT_EQ(set->channels[index].channelName, std::to_string(index));
+        }
+        EXPECT_EQ(
+            registry.getPublicAPIAttribute<int>(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "").getValue(),
+            count);
+        set.reset();
+        EXPECT_EQ(registry.size(), 0u);
+    }
+}
+
+TEST_F(DeviceAttributeSetTest, SecondSetOnTheSameRegistryFailsAtItsFirstAttribute) {
+    auto set = makeSet(deviceChannelCount);
+    const size_t registered = registry.size();
+    const auto error = atat_test::captureError([&] { makeSet(deviceChannelCount); });
+    EXPECT_EQ(error.code, kDuplicate);
+    ASSERT_FALSE(error.entries.empty());
+    EXPECT_EQ(error.entries.front(),
+              atat_test::identifierUsage(vusdo::VUSCOPE_ATTR_FETCH_RELATIVE_TO));
+    EXPECT_EQ(registry.size(), registered);
+}
+
+// A key taken before the set is built fails the construction where that key
+// comes up; everything built up to there is unwound.
+TEST_F(DeviceAttributeSetTest, FailedConstructionLeavesOnlyWhatWasRegisteredBefore) {
+    struct Case {
+        int32_t identifier;
+        const char* channel;
+    };
+    const Case cases[] = {
+        {vusdo::VUSCOPE_ATTR_FETCH_RELATIVE_TO, ""},            // first row
+        {vusdo::VUSCOPE_ATTR_MAX_REAL_TIME_SAMPLING_RATE, ""},  // a plain row
+        {vusdo::VUSCOPE_ATTR_SYNC_VERSION_8849, ""},            // a plain row of another group
+        {vusdo::VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, ""},           // a group in the middle
+        {vusdo::VUSCOPE_ATTR_READY_FOR_REF_EVENT_TERMINAL_NAME, ""},  // last session row
+        {vusdo::VUSCOPE_ATTR_CHANNEL_ENABLED, "2"},                   // the third channel record
+        {vusdo::VUSCOPE_ATTR_CABLE_SENSE_MODE, "3"},  // the last row of the last record
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.identifier) + "@" + c.channel);
+        atat::Attribute<int> taken(c.identifier, c.channel, false, 0);
+        atat::AttributeRegistration registration(registry, taken);
+        const auto error = atat_test::captureError([&] { makeSet(4); });
+        EXPECT_EQ(error.code, kDuplicate);
+        EXPECT_EQ(registry.size(), 1u);
+        EXPECT_EQ(&registry.find(c.identifier, c.channel), &taken);
+    }
+}
+
+}  // namespace
