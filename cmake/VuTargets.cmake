@@ -33,3 +33,38 @@ function(vu_add_test_suite name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "VU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# Stand-in NAME for a platform library that the code loads by name at run time,
+# libNAME.so.SOVERSION, built from SOURCES into platform/NAME/ of the build tree.
+# It is not built when the cache variable VU_PLATFORM_<NAME>_LIBRARY names the
+# real library. The test suites named in TESTS load it from the build tree, so
+# they are built after it.
+function(vu_add_platform_stand_in name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOVERSION" "SOURCES;TESTS")
+  string(TOUPPER ${name} upper)
+  set(VU_PLATFORM_${upper}_LIBRARY "" CACHE FILEPATH
+    "Path of the platform's lib${name}.so.${arg_SOVERSION}; when set, the stand-in is not built")
+  if(VU_PLATFORM_${upper}_LIBRARY)
+    return()
+  endif()
+  add_library(${name} SHARED ${arg_SOURCES})
+  target_compile_options(${name} PRIVATE ${VU_WARNINGS})
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME ${name}
+    SOVERSION ${arg_SOVERSION}
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/platform/${name})
+  # The test suites are defined later: add the dependencies once the whole tree
+  # is read (the deferred call's arguments are expanded here).
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+      CALL vu_build_before_suites [[${name}]] ${arg_TESTS})")
+endfunction()
+
+# Makes each of the test suites named after TARGET that exists depend on it.
+function(vu_build_before_suites target)
+  foreach(suite IN LISTS ARGN)
+    if(TARGET ${suite})
+      add_dependencies(${suite} ${target})
+    endif()
+  endforeach()
+endfunction()

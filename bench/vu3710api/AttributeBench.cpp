@@ -119,20 +119,42 @@ void reportPerOp(benchmark::State& state, const char* name, double total) {
     state.counters[name] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
 }
 
+// Counts the heap allocations from its construction on.
+class AllocationMeter {
+  public:
+    AllocationMeter() : before(allocationCount.load()) {}
+    void report(benchmark::State& state) const {
+        reportPerOp(state, "allocs/op", static_cast<double>(allocationCount.load() - before));
+    }
+
+  private:
+    long before;
+};
+
+// An attribute on the graph of the benchmark's argument, written through its
+// public face.
+struct WriteSetup {
+    explicit WriteSetup(benchmark::State& state)
+        : graph(static_cast<int>(state.range(0))), attribute(1, range, graph.desiredA) {}
+
+    Graph graph;
+    CountingRange range;
+    GraphAttribute attribute;
+    iattr::PublicAPIAttributeInterface<double>& face = attribute;
+};
+
 // Writing the value already desired: hooks only, no coercion, no marking.
 void BM_UnchangedWrite(benchmark::State& state) {
-    Graph graph(static_cast<int>(state.range(0)));
-    CountingRange range;
-    GraphAttribute attribute(1, range, graph.desiredA);
-    iattr::PublicAPIAttributeInterface<double>& face = attribute;
+    WriteSetup setup(state);
+    auto& [graph, range, attribute, face] = setup;
     face.setValue(1.0);
     graph.resolveAll();
     range.coercions = 0;
     attribute.marks = 0;
 
-    const long before = allocationCount.load();
+    const AllocationMeter allocations;
     for (auto _ : state) face.setValue(1.0);
-    reportPerOp(state, "allocs/op", static_cast<double>(allocationCount.load() - before));
+    allocations.report(state);
     reportPerOp(state, "coercions/op", static_cast<double>(range.coercions));
     reportPerOp(state, "marks/op", static_cast<double>(attribute.marks));
     state.counters["vertices_marked"] = graph.desiredA.isResolveRequired() ? 1 : 0;
@@ -142,15 +164,13 @@ BENCHMARK(BM_UnchangedWrite)->Arg(16);
 // Changed writes between two verifies: the first marks the attribute's
 // dependents, later ones stop at the marked desired vertex.
 void BM_ChangedWrite(benchmark::State& state) {
-    Graph graph(static_cast<int>(state.range(0)));
-    CountingRange range;
-    GraphAttribute attribute(1, range, graph.desiredA);
-    iattr::PublicAPIAttributeInterface<double>& face = attribute;
+    WriteSetup setup(state);
+    auto& [graph, range, attribute, face] = setup;
     double value = 0.0;
 
-    const long before = allocationCount.load();
+    const AllocationMeter allocations;
     for (auto _ : state) face.setValue(value += 1.0);
-    reportPerOp(state, "allocs/op", static_cast<double>(allocationCount.load() - before));
+    allocations.report(state);
     reportPerOp(state, "coercions/op", static_cast<double>(range.coercions));
     state.counters["unrelated_marked"] = static_cast<double>(graph.markedB());
 }
@@ -159,18 +179,16 @@ BENCHMARK(BM_ChangedWrite)->Arg(16);
 // A changed write after a verify: marks the desired vertex and its dependents
 // (and nothing else); the loop re-resolves them so every write walks again.
 void BM_ChangedWriteAndResolve(benchmark::State& state) {
-    Graph graph(static_cast<int>(state.range(0)));
-    CountingRange range;
-    GraphAttribute attribute(1, range, graph.desiredA);
-    iattr::PublicAPIAttributeInterface<double>& face = attribute;
+    WriteSetup setup(state);
+    auto& [graph, range, attribute, face] = setup;
     double value = 0.0;
 
-    const long before = allocationCount.load();
+    const AllocationMeter allocations;
     for (auto _ : state) {
         face.setValue(value += 1.0);
         graph.resolveA();
     }
-    reportPerOp(state, "allocs/op", static_cast<double>(allocationCount.load() - before));
+    allocations.report(state);
     state.counters["unrelated_marked"] = static_cast<double>(graph.markedB());
 }
 BENCHMARK(BM_ChangedWriteAndResolve)->Arg(4)->Arg(64);
@@ -196,13 +214,13 @@ struct Population {
 void lookUp(benchmark::State& state, const char* channel) {
     Population population;
     int id = 0;
-    const long before = allocationCount.load();
+    const AllocationMeter allocations;
     for (auto _ : state) {
         auto& face = population.registry.getPublicAPIAttribute<double>(1150000 + id * 7, channel);
         benchmark::DoNotOptimize(&face);
         id = (id + 97) % 250;
     }
-    reportPerOp(state, "allocs/op", static_cast<double>(allocationCount.load() - before));
+    allocations.report(state);
     state.counters["entries"] = static_cast<double>(population.registry.size());
 }
 

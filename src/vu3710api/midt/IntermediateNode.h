@@ -5,38 +5,31 @@
 
 #include <string>
 
-#include "midt/NodeBase.h"
-#include "midt/RecruiterInterfaces.h"
+#include "midt/ReadWriteNode.h"
 
 namespace midt {
 
+namespace internal {
+
+// Holds the value; embedded in the node.
 template <typename T>
-class IntermediateNode : public internal::NodeBase, public CoercedWriterRecruiterInterface<T> {
+class HeldValue : public virtual iattr::CoercedReaderAccessibleInterface<T>,
+                  public virtual iattr::CoercedWriterAccessibleInterface<T> {
   public:
-    // Holds the value; embedded in the node.
-    class Container : public virtual iattr::CoercedReaderAccessibleInterface<T>,
-                      public virtual iattr::CoercedWriterAccessibleInterface<T> {
-      public:
-        T getCoerced() const override { return value; }
-        void setCoerced(const T& newValue) override { value = newValue; }
-
-      private:
-        T value{};
-    };
-
-    explicit IntermediateNode(const std::string& name) : NodeBase(name) {}
-
-    DependencyEnabledInterface& recruitCoercedDependency() override { return *this; }
-    iattr::CoercedReaderAccessibleInterface<T>& recruitCoercedReader() override {
-        return container;
-    }
-    // Any number of writers may be recruited; each write replaces the value.
-    iattr::CoercedWriterAccessibleInterface<T>& recruitCoercedWriter() override {
-        return container;
-    }
+    T getCoerced() const override { return value; }
+    void setCoerced(const T& newValue) override { value = newValue; }
 
   private:
-    Container container;
+    T value{};
+};
+
+}  // namespace internal
+
+template <typename T>
+class IntermediateNode : public internal::ReadWriteNode<T, internal::HeldValue<T>> {
+  public:
+    explicit IntermediateNode(const std::string& name)
+        : internal::ReadWriteNode<T, internal::HeldValue<T>>(name) {}
 };
 
 }  // namespace midt

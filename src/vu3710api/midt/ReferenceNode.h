@@ -5,38 +5,32 @@
 
 #include <string>
 
-#include "midt/NodeBase.h"
-#include "midt/RecruiterInterfaces.h"
+#include "midt/ReadWriteNode.h"
 
 namespace midt {
 
+namespace internal {
+
+// Refers to the variable; embedded in the node, never owns the variable.
 template <typename T>
-class ReferenceNode : public internal::NodeBase, public CoercedWriterRecruiterInterface<T> {
+class ReferencedValue : public virtual iattr::CoercedReaderAccessibleInterface<T>,
+                        public virtual iattr::CoercedWriterAccessibleInterface<T> {
   public:
-    // Refers to the variable; embedded in the node, never owns the variable.
-    class Container : public virtual iattr::CoercedReaderAccessibleInterface<T>,
-                      public virtual iattr::CoercedWriterAccessibleInterface<T> {
-      public:
-        explicit Container(T& variable) : target(&variable) {}
-        T getCoerced() const override { return *target; }
-        void setCoerced(const T& newValue) override { *target = newValue; }
-
-      private:
-        T* const target;
-    };
-
-    ReferenceNode(const std::string& name, T& variable) : NodeBase(name), container(variable) {}
-
-    DependencyEnabledInterface& recruitCoercedDependency() override { return *this; }
-    iattr::CoercedReaderAccessibleInterface<T>& recruitCoercedReader() override {
-        return container;
-    }
-    iattr::CoercedWriterAccessibleInterface<T>& recruitCoercedWriter() override {
-        return container;
-    }
+    explicit ReferencedValue(T& variable) : target(&variable) {}
+    T getCoerced() const override { return *target; }
+    void setCoerced(const T& newValue) override { *target = newValue; }
 
   private:
-    Container container;
+    T* const target;
+};
+
+}  // namespace internal
+
+template <typename T>
+class ReferenceNode : public internal::ReadWriteNode<T, internal::ReferencedValue<T>> {
+  public:
+    ReferenceNode(const std::string& name, T& variable)
+        : internal::ReadWriteNode<T, internal::ReferencedValue<T>>(name, variable) {}
 };
 
 }  // namespace midt

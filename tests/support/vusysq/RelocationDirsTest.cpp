@@ -20,6 +20,15 @@ std::string text(const vuhtl::String& s) {
     return s.c_str();
 }
 
+// The data root, shared state and multiarch library directories, in that order.
+std::vector<std::string> standardDirs(OwnedStatus& status) {
+    vuhtl::String dataRoot, sharedState, multiarch;
+    getDataRootDir(dataRoot, status);
+    getSharedStateDir(sharedState, status);
+    getMultiarchLibDir(multiarch, status);
+    return {text(dataRoot), text(sharedState), text(multiarch)};
+}
+
 // The stand-in relocation library of the build tree (beside the tests' folder),
 // or empty when it is not built.
 std::string standInLibrary() {
@@ -55,14 +64,9 @@ TEST(RelocationDirs, DefaultsStayWithoutTheLibrary) {
     SystemLocations::setRelocationLibraryForTesting(absent.c_str());
 
     OwnedStatus status;
-    vuhtl::String dataRoot, sharedState, multiarch;
-    getDataRootDir(dataRoot, status);
-    getSharedStateDir(sharedState, status);
-    getMultiarchLibDir(multiarch, status);
+    EXPECT_EQ(standardDirs(status),
+              (std::vector<std::string>{"/usr/share", "/var/lib", "/usr/lib/x86_64-linux-gnu"}));
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(text(dataRoot), "/usr/share");
-    EXPECT_EQ(text(sharedState), "/var/lib");
-    EXPECT_EQ(text(multiarch), "/usr/lib/x86_64-linux-gnu");
 
     const RelocationDirs& table = getRelocationDirs(status);
     std::vector<std::string> names;
@@ -89,14 +93,10 @@ TEST(RelocationDirs, DefaultsStayWithoutTheLibrary) {
 TEST_F(WithRelocationLibrary, EntriesAreRelocated) {
     useMapping("datarootdir=/opt/reloc/share\nsharedstatedir=/opt/reloc/var\nbogus=/x\n");
     OwnedStatus status;
-    vuhtl::String dataRoot, sharedState, multiarch;
-    getDataRootDir(dataRoot, status);
-    getSharedStateDir(sharedState, status);
-    getMultiarchLibDir(multiarch, status);
+    // The multiarch library directory is not relocated.
+    EXPECT_EQ(standardDirs(status), (std::vector<std::string>{"/opt/reloc/share", "/opt/reloc/var",
+                                                              "/usr/lib/x86_64-linux-gnu"}));
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(text(dataRoot), "/opt/reloc/share");
-    EXPECT_EQ(text(sharedState), "/opt/reloc/var");
-    EXPECT_EQ(text(multiarch), "/usr/lib/x86_64-linux-gnu");  // not relocated
     EXPECT_EQ(getRelocationDirs().entries().size(), 19u);
 }
 

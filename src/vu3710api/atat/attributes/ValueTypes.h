@@ -17,29 +17,34 @@
     X(unsigned long)               \
     X(double)
 
-// Scope-driver enumerations that have smart-state policies.
-#define VU_ATTRIBUTE_SMART_ENUM_TYPES(X)   \
-    X(vusdo::CalSignal)                    \
-    X(vusdo::SampleMode)                   \
-    X(vusdo::AcquisitionType)              \
-    X(vusdo::TvTriggerPolarity)            \
-    X(vusdo::TvTriggerSignalFormat)        \
-    X(vusdo::TvTriggerEvent)               \
-    X(vusdo::GlitchCondition)              \
-    X(vusdo::GlitchPolarity)               \
-    X(vusdo::WidthCondition)               \
-    X(vusdo::WidthPolarity)                \
-    X(vusdo::RuntPolarity)                 \
-    X(vusdo::RuntTimeCondition)            \
-    X(vusdo::TriggerModifier)              \
-    X(vusdo::TriggerWindowMode)            \
-    X(vusdo::TriggerCoupling)              \
-    X(vusdo::TriggerSlope)                 \
-    X(vusdo::TriggerType)                  \
-    X(vusdo::ChannelTerminalConfiguration) \
-    X(vusdo::VerticalCoupling)             \
-    X(vusdo::RisMethod)                    \
+// Scope-driver enumerations that have smart-state policies and whose range
+// accepts every value (all of them but the sample mode).
+#define VU_ATTRIBUTE_OPEN_SMART_ENUM_TYPES(X) \
+    X(vusdo::CalSignal)                       \
+    X(vusdo::AcquisitionType)                 \
+    X(vusdo::TvTriggerPolarity)               \
+    X(vusdo::TvTriggerSignalFormat)           \
+    X(vusdo::TvTriggerEvent)                  \
+    X(vusdo::GlitchCondition)                 \
+    X(vusdo::GlitchPolarity)                  \
+    X(vusdo::WidthCondition)                  \
+    X(vusdo::WidthPolarity)                   \
+    X(vusdo::RuntPolarity)                    \
+    X(vusdo::RuntTimeCondition)               \
+    X(vusdo::TriggerModifier)                 \
+    X(vusdo::TriggerWindowMode)               \
+    X(vusdo::TriggerCoupling)                 \
+    X(vusdo::TriggerSlope)                    \
+    X(vusdo::TriggerType)                     \
+    X(vusdo::ChannelTerminalConfiguration)    \
+    X(vusdo::VerticalCoupling)                \
+    X(vusdo::RisMethod)                       \
     X(vusdo::CableSenseMode)
+
+// Scope-driver enumerations that have smart-state policies.
+#define VU_ATTRIBUTE_SMART_ENUM_TYPES(X)  \
+    VU_ATTRIBUTE_OPEN_SMART_ENUM_TYPES(X) \
+    X(vusdo::SampleMode)
 
 // Read-only and fetch enumerations without smart-state policies.
 #define VU_ATTRIBUTE_PLAIN_ENUM_TYPES(X) \
@@ -65,33 +70,14 @@
 
 // Types of the range that accepts every value (28): all but unsigned long,
 // the acquisition status, the three fetch enumerations and the sample mode.
-#define VU_ACTUALLY_NULL_RANGE_TYPES(X)    \
-    X(std::string)                         \
-    X(bool)                                \
-    X(int)                                 \
-    X(unsigned int)                        \
-    X(long)                                \
-    X(double)                              \
-    X(vusdo::CalSignal)                    \
-    X(vusdo::AcquisitionType)              \
-    X(vusdo::TvTriggerPolarity)            \
-    X(vusdo::TvTriggerSignalFormat)        \
-    X(vusdo::TvTriggerEvent)               \
-    X(vusdo::GlitchCondition)              \
-    X(vusdo::GlitchPolarity)               \
-    X(vusdo::WidthCondition)               \
-    X(vusdo::WidthPolarity)                \
-    X(vusdo::RuntPolarity)                 \
-    X(vusdo::RuntTimeCondition)            \
-    X(vusdo::TriggerModifier)              \
-    X(vusdo::TriggerWindowMode)            \
-    X(vusdo::TriggerCoupling)              \
-    X(vusdo::TriggerSlope)                 \
-    X(vusdo::TriggerType)                  \
-    X(vusdo::ChannelTerminalConfiguration) \
-    X(vusdo::VerticalCoupling)             \
-    X(vusdo::RisMethod)                    \
-    X(vusdo::CableSenseMode)               \
+#define VU_ACTUALLY_NULL_RANGE_TYPES(X)   \
+    X(std::string)                        \
+    X(bool)                               \
+    X(int)                                \
+    X(unsigned int)                       \
+    X(long)                               \
+    X(double)                             \
+    VU_ATTRIBUTE_OPEN_SMART_ENUM_TYPES(X) \
     VU_ATTRIBUTE_SYNC_ENUM_TYPES(X)
 
 // Types of the write refusal policy (10).

@@ -73,7 +73,19 @@ void computeRecordPadding(midt::CoercedReaderAccessor<bool>& referenceTriggerIsL
     }
     const auto samplesPerClock = static_cast<uint32_t>(samplesPerFpgaClockPerChannel.get());
     const uint32_t samples = samplesPerClock * lockstepDivisor.get();
-    const uint32_t decimated = samples / static_cast<uint32_t>(decimationFactor.get());
+    // With an external sample clock the decimation is the user's timebase
+    // divisor, whose own check may run after this rule: refuse a divisor
+    // below 1 here too instead of dividing by it.
+    const int decimation = decimationFactor.get();
+    if (decimation < 1) {
+        raiseCoercionError(kErrorInvalidValue,
+                           coercionContext(kSource, __LINE__, kErrorInvalidValueConstant),
+                           [&](vuerr::ElaborationList& list) {
+                               list.addUsageInt32("kUsageTypeInvalidValue", decimation)
+                                   .addUsageInt32("kUsageTypeMinValue", 1);
+                           });
+    }
+    const uint32_t decimated = samples / static_cast<uint32_t>(decimation);
     recordPadding.set(uint64_t{2} * decimated);
 }
 

@@ -6,7 +6,6 @@
 #include "atat/ranges/DefaultComparison.h"
 #include "vusdo/builders/CoercionCodes.h"
 #include "vusdo/builders/CoercionError.h"
-#include "vusdo/builders/IntervalRangeCheck.h"
 #include "vusdo/builders/NumericCast.h"
 #include "vusdo/builders/utilities.h"
 
@@ -31,12 +30,12 @@ constexpr uint64_t kMaximumQualifierSamples = 68719476735;
 void checkLevelIf(TriggerType checkedType, midt::CoercedReaderAccessor<TriggerType>& triggerType,
                   midt::CoercedReaderAccessor<Interval>& nominalRange,
                   midt::AttributeDesiredReaderAccessor<double>& level) {
-    if (triggerType.get() == checkedType) checkRangeInInterval(nominalRange, level);
+    if (triggerType.get() == checkedType) checkRangeInInterval(level, nominalRange);
 }
 
 // The text as boost::lexical_cast<unsigned int> reads it: decimal digits with
-// an optional sign, a minus giving the two's complement; 0 when
-// the text is not such a number or does not fit.
+// an optional sign, a minus giving the two's complement; 0 when the text is
+// not such a number or its magnitude does not fit 32 bits.
 uint32_t parseUnsigned(const std::string& text) {
     size_t position = 0;
     bool negative = false;

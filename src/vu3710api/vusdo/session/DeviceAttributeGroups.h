@@ -133,8 +133,7 @@ struct RisAttributes {
 // The start trigger (arm) source, whose setter also keeps the
 // synchronisation library's start-trigger kind in step.
 struct StartTriggerSourceAttributes {
-    StartTriggerSourceAttributes(atat::AttributeRegistry& registry,
-                                 MappedSetterPolicies& mappedPolicies);
+    StartTriggerSourceAttributes(atat::AttributeRegistry& registry, MappedSetterPolicies& policies);
     MappedAttributeContext context;
     VU_START_TRIGGER_SOURCE_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
 };
@@ -158,7 +157,7 @@ struct TerminalNameAttributes {
 // channel's name (the decimal text of its index).
 struct ChannelAttributes {
     ChannelAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                      int32_t channelIndex, const DeviceDefaults& defaults);
+                      int32_t index, const DeviceDefaults& defaults);
     ChannelAttributes(const ChannelAttributes&) = delete;
     ChannelAttributes& operator=(const ChannelAttributes&) = delete;
 

@@ -4,10 +4,6 @@
 // type with the kinds themselves, so a row costs one constructor call.
 #pragma once
 
-#include <string>
-
-#include "vusdo/lockStep/vuquorinTypes.h"
-#include "vusdo/session/AttributeEnumerations.h"
 #include "vusdo/session/DeviceAttributes.def"
 
 // The member class of a row of each kind.

@@ -22,6 +22,14 @@ using ::testing::IsEmpty;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// A double attribute whose range and setter write their calls to one log.
+struct LoggedAttribute {
+    CallLog log;
+    LoggingRange<double> range{log};
+    LoggingSetter<double> setter{log};
+    atat::Attribute<double> attribute{10, nullptr, false, 0.0, &range, nullptr, &setter};
+};
+
 TEST(AttributeTest, FreshAttributeHoldsItsDefaultInStateZero) {
     atat::Attribute<int> attribute(42, nullptr, false, 7);
     EXPECT_EQ(attribute.getId(), 42);
@@ -173,10 +181,8 @@ const NoChangeCase kNoChangeCases[] = {
 TEST(AttributeTest, NoChangeTable) {
     for (const NoChangeCase& c : kNoChangeCases) {
         SCOPED_TRACE(c.name);
-        CallLog log;
-        LoggingRange<double> range(log);
-        LoggingSetter<double> setter(log);
-        atat::Attribute<double> attribute(10, nullptr, false, 0.0, &range, nullptr, &setter);
+        LoggedAttribute logged;
+        auto& [log, range, setter, attribute] = logged;
         if (c.startAuthorship == 1) attribute.setDesired(c.startValue);
         if (c.startAuthorship == 2) attribute.setDesiredInternal(c.startValue);
         attribute.setDirty(false);
@@ -258,10 +264,8 @@ TEST(AttributeTest, FailingRangeOrPostHookRollsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CallLog log;
-        LoggingRange<double> range(log);
-        LoggingSetter<double> setter(log);
-        atat::Attribute<double> attribute(10, nullptr, false, 0.0, &range, nullptr, &setter);
+        LoggedAttribute logged;
+        auto& [log, range, setter, attribute] = logged;
         attribute.setDesired(1.0);
         attribute.setCoerced(1.5);
         attribute.setDirty(false);

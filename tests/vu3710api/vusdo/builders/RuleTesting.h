@@ -57,6 +57,7 @@ class TestAttribute : public midt::DependencyAttribute<T> {
     void setByUser(const T& value) { this->getWrapper().setDesired(value); }
     void setInternally(const T& value) { this->getWrapper().setDesiredInternal(value); }
     void setCoerced(const T& value) { this->getWrapper().setCoerced(value); }
+    void reset() { this->getWrapper().reset(); }
     T coerced() const { return this->getWrapper().getCoerced(); }
 
   private:

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,7 +162,7 @@ struct TableRow {
     const char* constant;
     int32_t identifier;
     bool perChannel;
-    std::function<void(DeviceAttributeSetTest&, const char* channel)> check;
+    void (*check)(DeviceAttributeSetTest&, const char* channel);
 };
 
 #define VU_TEST_ROW(perChannel, member, id, constant, T, kind, value)                           \
@@ -186,6 +185,9 @@ size_t countRows(bool perChannel) {
 }
 
 TEST_F(DeviceAttributeSetTest, EveryRowIsRegisteredWithItsTypeKindAndDefault) {
+    // The device's 177 session-wide and 25 per-channel attributes.
+    EXPECT_EQ(countRows(false), 177u);
+    EXPECT_EQ(countRows(true), 25u);
     auto set = makeSet(deviceChannelCount);
     EXPECT_EQ(registry.size(), countRows(false) + 2 * countRows(true));
     for (const TableRow& row : tableRows()) {
