@@ -86,6 +86,14 @@ TEST(TranslateStatusToText, ShippedFilesDescribeEveryRaisedCode) {
         code(0xBFFA90B1u),
         code(0xBFFA2003u),
         code(0xBFFA8117u),
+        code(0xBFFA000Fu),
+        code(0xBFFA0011u),
+        code(0xBFFA4003u),
+        code(0xBFFA4074u),
+        code(0xBFFA4075u),
+        code(0xBFFA40B8u),
+        code(0xBFFA90E8u),
+        code(0xBFFA9178u),
     };
     const char* contexts[] = {R"({"file":"a.cpp"})", R"({"translator":"mxlator_vu3710API"})"};
     for (const char* context : contexts) {

@@ -48,6 +48,16 @@ void AnalogTriggerLevelBuilder::resolve() {
     int32_t lowCode = 0;
     int32_t highCode = 0;
     double realisedHysteresis = 0.0;
+    // A low and a high threshold attribute, each realised on its own.
+    auto realiseThresholdPair = [&](midt::AttributeCoercedWriterAccessor<double>& lowThreshold,
+                                    midt::AttributeCoercedWriterAccessor<double>& highThreshold) {
+        const Quantized low = quantizeTriggerLevel(lowThreshold.getDesired());
+        const Quantized high = quantizeTriggerLevel(highThreshold.getDesired());
+        lowThreshold.setCoerced(low.volts);
+        highThreshold.setCoerced(high.volts);
+        lowCode = low.code;
+        highCode = high.code;
+    };
     switch (triggerType.get()) {
         case TriggerType::Edge:
         case TriggerType::Hysteresis: {
@@ -77,24 +87,12 @@ void AnalogTriggerLevelBuilder::resolve() {
             highCode = single.code;
             break;
         }
-        case TriggerType::Runt: {
-            const Quantized low = quantizeTriggerLevel(runtLowThreshold.getDesired());
-            const Quantized high = quantizeTriggerLevel(runtHighThreshold.getDesired());
-            runtLowThreshold.setCoerced(low.volts);
-            runtHighThreshold.setCoerced(high.volts);
-            lowCode = low.code;
-            highCode = high.code;
+        case TriggerType::Runt:
+            realiseThresholdPair(runtLowThreshold, runtHighThreshold);
             break;
-        }
-        case TriggerType::Window: {
-            const Quantized low = quantizeTriggerLevel(windowLowLevel.getDesired());
-            const Quantized high = quantizeTriggerLevel(windowHighLevel.getDesired());
-            windowLowLevel.setCoerced(low.volts);
-            windowHighLevel.setCoerced(high.volts);
-            lowCode = low.code;
-            highCode = high.code;
+        case TriggerType::Window:
+            realiseThresholdPair(windowLowLevel, windowHighLevel);
             break;
-        }
         default:
             break;
     }

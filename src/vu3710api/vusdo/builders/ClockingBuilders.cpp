@@ -18,11 +18,6 @@ constexpr const char* kSource = "vusdo/builders/ClockingBuilders";
 constexpr double kOnboardReferenceClockRate = 100000000.0;
 constexpr double kExternalReferenceClockRate = 10000000.0;
 
-[[noreturn]] void raiseInvalid(uint32_t line, auto&& elaborate) {
-    raiseCoercionError(kErrorInvalidValue,
-                       coercionContext(kSource, line, kErrorInvalidValueConstant), elaborate);
-}
-
 // "No source" and the onboard clock are the defaults; every other terminal
 // brings a clock from outside.
 bool isExternalTerminal(ClockingTerminal terminal) {
@@ -53,7 +48,7 @@ void coerceReferenceClockRate(midt::CoercedReaderAccessor<ClockingTerminal>& ref
             const double desired = referenceClockRate.getDesired();
             if (atat::DefaultComparison<double>::compare(desired, kExternalReferenceClockRate) !=
                 0) {
-                raiseInvalid(71, [&](vuerr::ElaborationList& list) {
+                raiseInvalidValue(kSource, 71, [&](vuerr::ElaborationList& list) {
                     list.addAttributeInfo(referenceClockRate)
                         .addUsageDouble("kUsageTypeInvalidValue", desired)
                         .addUsageDouble("kUsageTypeValidValues", kExternalReferenceClockRate);
@@ -63,7 +58,7 @@ void coerceReferenceClockRate(midt::CoercedReaderAccessor<ClockingTerminal>& ref
             return;
         }
         default:
-            raiseInvalid(76, [](vuerr::ElaborationList&) {});
+            raiseInvalidValue(kSource, 76, [](vuerr::ElaborationList&) {});
     }
 }
 
@@ -89,7 +84,7 @@ void checkSampleClockTimebaseDivisor(midt::CoercedReaderAccessor<bool>& external
     const int maximum = maximumDecimation.get();
     const int value = divisor.getDesired();
     if (value <= 0 || value > maximum) {
-        raiseInvalid(145, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 145, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(divisor)
                 .addUsageInt32("kUsageTypeInvalidValue", value)
                 .addUsageInt32("kUsageTypeMinValue", 1)
@@ -103,7 +98,7 @@ void checkSampleClockTimebaseMultiplier(midt::CoercedReaderAccessor<bool>& exter
     if (!externalSampleClockInUse.get()) return;
     const int value = multiplier.getDesired();
     if (value != 1) {
-        raiseInvalid(122, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 122, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(multiplier)
                 .addUsageInt32("kUsageTypeInvalidValue", value)
                 .addUsageInt32("kUsageTypeValidValues", 1);

@@ -25,14 +25,11 @@ void coerceClockingTerminal(
     for (const ClockingTerminal entry : allowed) {
         names.push_back(clockingTerminalName(static_cast<int32_t>(entry)));
     }
-    raiseCoercionError(
-        kErrorInvalidValue,
-        coercionContext("vusdo/builders/ClockingBuilders", 38, kErrorInvalidValueConstant),
-        [&](vuerr::ElaborationList& list) {
-            list.addAttributeInfo(terminalAttribute)
-                .addUsageString("kUsageTypeInvalidValue", desired.c_str())
-                .addStringListUsage("kUsageTypeValidValues", names);
-        });
+    raiseInvalidValue("vusdo/builders/ClockingBuilders", 38, [&](vuerr::ElaborationList& list) {
+        list.addAttributeInfo(terminalAttribute)
+            .addUsageString("kUsageTypeInvalidValue", desired.c_str())
+            .addStringListUsage("kUsageTypeValidValues", names);
+    });
 }
 
 }  // namespace vusdo

@@ -33,4 +33,12 @@ template <typename Elaborate>
     });
 }
 
+// Raises the invalid-value error from line of source.
+template <typename Elaborate>
+[[noreturn]] void raiseInvalidValue(const char* source, uint32_t line, Elaborate&& elaborate) {
+    raiseCoercionError(kErrorInvalidValue,
+                       coercionContext(source, line, kErrorInvalidValueConstant),
+                       std::forward<Elaborate>(elaborate));
+}
+
 }  // namespace vusdo

@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* kSource = "vusdo/builders/FetchBuilders";
 
-[[noreturn]] void raiseInvalid(uint32_t line, auto&& elaborate) {
-    raiseCoercionError(kErrorInvalidValue,
-                       coercionContext(kSource, line, kErrorInvalidValueConstant), elaborate);
-}
-
 constexpr int64_t kMinimumBlockBytes = 4096;
 constexpr int64_t kMaximumBlockBytes = 4294901760;  // 0xFFFF0000
 
@@ -33,7 +28,7 @@ void coerceDataTransferBlockSize(midt::AttributeDesiredReaderAccessor<long>& blo
     // A width below one byte leaves no limits in samples to report (and no
     // divisor for them): the block size cannot be checked against it.
     if (bytesPerSample <= 0) {
-        raiseInvalid(103, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 103, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(blockSize)
                 .addUsageInt64("kUsageTypeInvalidValue", samples)
                 .addComment("Binary sample width below one byte");
@@ -43,7 +38,7 @@ void coerceDataTransferBlockSize(midt::AttributeDesiredReaderAccessor<long>& blo
     const int64_t minimumSamples = (kMinimumBlockBytes + bytesPerSample - 1) / bytesPerSample;
     const int64_t maximumSamples = kMaximumBlockBytes / bytesPerSample;
     if (samples < minimumSamples || samples > maximumSamples) {
-        raiseInvalid(103, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 103, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(blockSize)
                 .addUsageInt64("kUsageTypeInvalidValue", samples)
                 .addUsageInt64("kUsageTypeMinValue", kMinimumBlockBytes / bytesPerSample)
@@ -62,7 +57,7 @@ void coerceFetchRecordRange(midt::AttributeDesiredReaderAccessor<long>& recordNu
     const int64_t first = recordNumber.getDesired();
     // first >= records is first > records - 1 without the wrap at 0 records.
     if (first < 0 || static_cast<uint64_t>(first) >= records) {
-        raiseInvalid(28, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 28, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(recordNumber)
                 .addUsageInt64("kUsageTypeInvalidValue", first)
                 .addUsageInt32("kUsageTypeMinValue", 0)
@@ -76,7 +71,7 @@ void coerceFetchRecordRange(midt::AttributeDesiredReaderAccessor<long>& recordNu
         count = records - start;
     } else {
         if (requested <= 0) {
-            raiseInvalid(40, [&](vuerr::ElaborationList& list) {
+            raiseInvalidValue(kSource, 40, [&](vuerr::ElaborationList& list) {
                 list.addAttributeInfo(numberOfRecords)
                     .addUsageInt64("kUsageTypeInvalidValue", requested);
             });
@@ -84,7 +79,7 @@ void coerceFetchRecordRange(midt::AttributeDesiredReaderAccessor<long>& recordNu
         count = static_cast<uint64_t>(requested);
         // first + count > records, without the sum wrapping.
         if (count > records - start) {
-            raiseInvalid(50, [&](vuerr::ElaborationList& list) {
+            raiseInvalidValue(kSource, 50, [&](vuerr::ElaborationList& list) {
                 list.addAttributeInfo(recordNumber)
                     .addUsageInt64("kUsageTypeInvalidValue", first)
                     .addAttributeInfo(numberOfRecords)
@@ -101,7 +96,7 @@ void coerceFetchNumberOfSamples(midt::AttributeDesiredReaderAccessor<long>& numb
                                 midt::CoercedWriterAccessor<unsigned long>& samplesToFetch) {
     const int64_t samples = numberOfSamples.getDesired();
     if (samples < -1) {
-        raiseInvalid(69, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 69, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(numberOfSamples)
                 .addUsageInt64("kUsageTypeInvalidValue", samples)
                 .addUsageInt32("kUsageTypeMinValue", 0);

@@ -15,14 +15,12 @@ void checkGreaterThanZero(midt::AttributeDesiredReaderAccessor<double>& attribut
     const bool positive =
         !std::isnan(value) && atat::DefaultComparison<double>::compare(value, 0.0) > 0;
     if (!positive || !(std::fabs(value) <= DBL_MAX)) {
-        raiseCoercionError(kErrorInvalidValue,
-                           coercionContext("vusdo/builders/GreaterThanZeroBuilder", 25,
-                                           kErrorInvalidValueConstant),
-                           [&](vuerr::ElaborationList& list) {
-                               list.addAttributeInfo(attribute)
-                                   .addUsageDouble("kUsageTypeInvalidValue", value)
-                                   .addUsageInt32("kUsageTypeValMustBeGreaterThan", 0);
-                           });
+        raiseInvalidValue("vusdo/builders/GreaterThanZeroBuilder", 25,
+                          [&](vuerr::ElaborationList& list) {
+                              list.addAttributeInfo(attribute)
+                                  .addUsageDouble("kUsageTypeInvalidValue", value)
+                                  .addUsageInt32("kUsageTypeValMustBeGreaterThan", 0);
+                          });
     }
     output.set(value);
 }

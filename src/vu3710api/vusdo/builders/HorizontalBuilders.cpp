@@ -18,17 +18,12 @@ using Comparison = atat::DefaultComparison<double>;
 constexpr const char* kSource = "vusdo/builders/HorizontalBuilders";
 constexpr int32_t kMinSampleRateIdentifier = 1150009;
 
-[[noreturn]] void raiseInvalid(uint32_t line, auto&& elaborate) {
-    raiseCoercionError(kErrorInvalidValue,
-                       coercionContext(kSource, line, kErrorInvalidValueConstant), elaborate);
-}
-
 // Raises at line unless value is positive and finite.
 template <typename Accessor>
 double requirePositiveFinite(Accessor& accessor, uint32_t line) {
     const double value = accessor.getDesired();
     if (!(value > 0.0 && std::isfinite(value))) {
-        raiseInvalid(line, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, line, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(accessor)
                 .addUsageDouble("kUsageTypeInvalidValue", value)
                 .addUsageDouble("kUsageTypeValMustBeGreaterThan", 0.0);
@@ -78,7 +73,7 @@ void coerceTimePerRecord(midt::AttributeDesiredReaderAccessor<double>& minSample
     const double time = requirePositiveFinite(timePerRecord, 160);
     const long points = minNumPoints.getDesired();
     if (points <= 0) {
-        raiseInvalid(167, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 167, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(minNumPoints)
                 .addUsageInt64("kUsageTypeInvalidValue", points)
                 .addUsageInt32("kUsageTypeValMustBeGreaterThan", 0);
@@ -104,7 +99,7 @@ void coerceInternalDecimationFactor(midt::CoercedReaderAccessor<double>& userReq
     const double adcRate = adcSampleRate.get();
     if (Comparison::compare(requested, adcRate) > 0 || requested <= 0.0 ||
         !std::isfinite(requested)) {
-        raiseInvalid(225, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 225, [&](vuerr::ElaborationList& list) {
             // The rate comes from a node: the attribute behind it is named here.
             list.addUsageInt64("kUsageTypeAttributeIdentifier", kMinSampleRateIdentifier)
                 .addUsageDouble("kUsageTypeInvalidValue", requested)
@@ -144,7 +139,7 @@ void coerceRecordLength(midt::CoercedReaderAccessor<bool>& externalSampleClockIn
     // 2^63 itself does not fit a 64-bit record length; NaN fails as well.
     constexpr double kLimit = 9223372036854775808.0;
     if (!(length < kLimit && length >= -kLimit)) {
-        raiseInvalid(309, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 309, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(minNumPoints)
                 .addUsageDouble("kUsageTypeValue", length)
                 .addUsageInt64("kUsageTypeMaxValue", std::numeric_limits<int64_t>::max());

@@ -24,9 +24,7 @@ void coerceSampleClockPeriod(midt::CoercedReaderAccessor<double>& onboardSampleC
                              midt::AttributeCoercedWriterAccessor<double>& samplePeriod) {
     const double rate = onboardSampleClockRate.get();
     if (atat::DefaultComparison<double>::compare(rate, 0.0) == 0) {
-        raiseCoercionError(kErrorInvalidValue,
-                           coercionContext(kSource, 217, kErrorInvalidValueConstant),
-                           [](vuerr::ElaborationList&) {});
+        raiseInvalidValue(kSource, 217, [](vuerr::ElaborationList&) {});
     }
     samplePeriod.setCoerced(1.0 / rate);
 }
@@ -78,12 +76,10 @@ void computeRecordPadding(midt::CoercedReaderAccessor<bool>& referenceTriggerIsL
     // below 1 here too instead of dividing by it.
     const int decimation = decimationFactor.get();
     if (decimation < 1) {
-        raiseCoercionError(kErrorInvalidValue,
-                           coercionContext(kSource, __LINE__, kErrorInvalidValueConstant),
-                           [&](vuerr::ElaborationList& list) {
-                               list.addUsageInt32("kUsageTypeInvalidValue", decimation)
-                                   .addUsageInt32("kUsageTypeMinValue", 1);
-                           });
+        raiseInvalidValue(kSource, __LINE__, [&](vuerr::ElaborationList& list) {
+            list.addUsageInt32("kUsageTypeInvalidValue", decimation)
+                .addUsageInt32("kUsageTypeMinValue", 1);
+        });
     }
     const uint32_t decimated = samples / static_cast<uint32_t>(decimation);
     recordPadding.set(uint64_t{2} * decimated);
@@ -120,13 +116,11 @@ void checkLockstepPipelineDelay(midt::CoercedReaderAccessor<double>& fpgaClockRa
     const uint32_t coerced = configured >= required ? configured : required;
     delay.setCoerced(coerced);
     if (coerced > limit) {
-        raiseCoercionError(kErrorInvalidValue,
-                           coercionContext(kSource, 131, kErrorInvalidValueConstant),
-                           [&](vuerr::ElaborationList& list) {
-                               list.addAttributeInfo(delay)
-                                   .addUsageUInt32("kUsageTypeInvalidValue", required)
-                                   .addUsageUInt32("kUsageTypeMaxValue", limit);
-                           });
+        raiseInvalidValue(kSource, 131, [&](vuerr::ElaborationList& list) {
+            list.addAttributeInfo(delay)
+                .addUsageUInt32("kUsageTypeInvalidValue", required)
+                .addUsageUInt32("kUsageTypeMaxValue", limit);
+        });
     }
 }
 

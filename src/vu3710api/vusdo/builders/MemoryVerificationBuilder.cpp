@@ -34,13 +34,11 @@ MemoryVerificationBuilder::MemoryVerificationBuilder(midt::Dependency& root,
 void MemoryVerificationBuilder::resolve() {
     const long desired = numberOfRecordsAttribute.getDesired();
     if (desired < 1) {
-        raiseCoercionError(kErrorInvalidValue,
-                           coercionContext(kSource, 85, kErrorInvalidValueConstant),
-                           [&](vuerr::ElaborationList& list) {
-                               list.addAttributeInfo(numberOfRecordsAttribute)
-                                   .addUsageInt64("kUsageTypeInvalidValue", desired)
-                                   .addUsageInt32("kUsageTypeValMustBeGreaterThan", 0);
-                           });
+        raiseInvalidValue(kSource, 85, [&](vuerr::ElaborationList& list) {
+            list.addAttributeInfo(numberOfRecordsAttribute)
+                .addUsageInt64("kUsageTypeInvalidValue", desired)
+                .addUsageInt32("kUsageTypeValMustBeGreaterThan", 0);
+        });
     }
     numberOfRecordsAttribute.setCoerced(desired);
     const long coerced = numberOfRecordsAttribute.getCoerced();

@@ -22,11 +22,6 @@ constexpr double kMaximumDelayClocks = 2251799813685247.0;
 // 2^36 - 1 samples: the longest time-qualified pulse.
 constexpr uint64_t kMaximumQualifierSamples = 68719476735;
 
-[[noreturn]] void raiseInvalid(uint32_t line, auto&& elaborate) {
-    raiseCoercionError(kErrorInvalidValue,
-                       coercionContext(kSource, line, kErrorInvalidValueConstant), elaborate);
-}
-
 void checkLevelIf(TriggerType checkedType, midt::CoercedReaderAccessor<TriggerType>& triggerType,
                   midt::CoercedReaderAccessor<Interval>& nominalRange,
                   midt::AttributeDesiredReaderAccessor<double>& level) {
@@ -125,7 +120,7 @@ void checkWindowLevelOrder(midt::CoercedReaderAccessor<TriggerType>& triggerType
     const double high = highLevel.getDesired();
     if (std::isnan(low) || std::isnan(high)) return;
     if (Comparison::compare(low, high) > 0) {
-        raiseInvalid(100, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 100, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(lowLevel).addUsageDouble("kUsageTypeInvalidValue", low);
         });
     }
@@ -139,7 +134,7 @@ void checkRuntThresholdOrder(midt::CoercedReaderAccessor<TriggerType>& triggerTy
     const double high = highThreshold.getDesired();
     if (std::isnan(low) || std::isnan(high)) return;
     if (Comparison::compare(low, high) >= 0) {
-        raiseInvalid(120, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 120, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(lowThreshold)
                 .addUsageDouble("kUsageTypeInvalidValue", low)
                 .addAttributeInfo(highThreshold)
@@ -170,7 +165,7 @@ void checkTriggerModifierRecords(midt::AttributeCoercedReaderAccessor<TriggerMod
     if (value == TriggerModifier::None) return;
     const long records = numberOfRecords.getDesired();
     if (records == 1) return;
-    raiseInvalid(527, [&](vuerr::ElaborationList& list) {
+    raiseInvalidValue(kSource, 527, [&](vuerr::ElaborationList& list) {
         const auto enumId = static_cast<uint32_t>(modifier.errorInfo().getId());
         list.addAttributeInfo(modifier)
             .addEnumUsage("kUsageTypeInvalidValue", enumId, static_cast<int32_t>(value))
@@ -197,12 +192,12 @@ void coerceTimeQualifier(uint32_t condition,
     const uint64_t m = truncateToUInt64(std::ceil(minimum * sampleRate));
     const uint64_t n = truncateToUInt64(std::ceil(maximum * sampleRate));
     if (m > kMaximumQualifierSamples) {
-        raiseInvalid(619, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 619, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(minimumTime).addUsageDouble("kUsageTypeInvalidValue", minimum);
         });
     }
     if (n > kMaximumQualifierSamples) {
-        raiseInvalid(626, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, 626, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(maximumTime).addUsageDouble("kUsageTypeInvalidValue", maximum);
         });
     }
@@ -212,7 +207,7 @@ void coerceTimeQualifier(uint32_t condition,
     switch (condition) {
         case 1:  // greater than: only the maximum counts
             if (n == kMaximumQualifierSamples) {
-                raiseInvalid(637, [&](vuerr::ElaborationList& list) {
+                raiseInvalidValue(kSource, 637, [&](vuerr::ElaborationList& list) {
                     list.addAttributeInfo(maximumTime)
                         .addUsageDouble("kUsageTypeInvalidValue", maximum);
                 });
@@ -221,7 +216,7 @@ void coerceTimeQualifier(uint32_t condition,
             break;
         case 2:  // less than: only the minimum counts
             if (m == 0) {
-                raiseInvalid(649, [&](vuerr::ElaborationList& list) {
+                raiseInvalidValue(kSource, 649, [&](vuerr::ElaborationList& list) {
                     list.addAttributeInfo(minimumTime)
                         .addUsageDouble("kUsageTypeInvalidValue", minimum);
                 });
@@ -230,19 +225,19 @@ void coerceTimeQualifier(uint32_t condition,
             break;
         case 3:  // within
             if (!(m < n)) {
-                raiseInvalid(663, [&](vuerr::ElaborationList& list) {
+                raiseInvalidValue(kSource, 663, [&](vuerr::ElaborationList& list) {
                     addBothTimes(list, minimumTime, minimum, maximumTime, maximum);
                 });
             }
             break;
         case 4:  // outside
             if (m > n) {
-                raiseInvalid(677, [&](vuerr::ElaborationList& list) {
+                raiseInvalidValue(kSource, 677, [&](vuerr::ElaborationList& list) {
                     addBothTimes(list, minimumTime, minimum, maximumTime, maximum);
                 });
             }
             if (m == 0 && n == kMaximumQualifierSamples) {
-                raiseInvalid(686, [&](vuerr::ElaborationList& list) {
+                raiseInvalidValue(kSource, 686, [&](vuerr::ElaborationList& list) {
                     addBothTimes(list, minimumTime, minimum, maximumTime, maximum);
                 });
             }

@@ -26,15 +26,12 @@ void TriggerTypeBuilder::resolve() {
         triggerTypeOutput.set(type);
         return;
     }
-    raiseCoercionError(
-        kErrorInvalidValue,
-        coercionContext("vusdo/builders/TriggerBuilders", 577, kErrorInvalidValueConstant),
-        [&](vuerr::ElaborationList& list) {
-            const auto enumId = static_cast<uint32_t>(triggerTypeInput.errorInfo().getId());
-            list.addAttributeInfo(triggerTypeInput)
-                .addEnumUsage("kUsageTypeInvalidValue", enumId, value)
-                .addEnumListUsage("kUsageTypeValidValues", enumId, supported);
-        });
+    raiseInvalidValue("vusdo/builders/TriggerBuilders", 577, [&](vuerr::ElaborationList& list) {
+        const auto enumId = static_cast<uint32_t>(triggerTypeInput.errorInfo().getId());
+        list.addAttributeInfo(triggerTypeInput)
+            .addEnumUsage("kUsageTypeInvalidValue", enumId, value)
+            .addEnumListUsage("kUsageTypeValidValues", enumId, supported);
+    });
 }
 
 }  // namespace vusdo

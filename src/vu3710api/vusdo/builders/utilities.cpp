@@ -34,14 +34,12 @@ double checkDesired(Accessor& accessor, double minimum, double maximum) {
 
 void raiseRangeError(const iattr::AttributeInfoBaseInterface& attribute, double value,
                      double minimum, double maximum) {
-    raiseCoercionError(kErrorInvalidValue,
-                       coercionContext("vusdo/builders/utilities", 28, kErrorInvalidValueConstant),
-                       [&](vuerr::ElaborationList& list) {
-                           list.addAttributeInfo(attribute)
-                               .addUsageDouble("kUsageTypeInvalidValue", value)
-                               .addUsageDouble("kUsageTypeMinValue", minimum)
-                               .addUsageDouble("kUsageTypeMaxValue", maximum);
-                       });
+    raiseInvalidValue("vusdo/builders/utilities", 28, [&](vuerr::ElaborationList& list) {
+        list.addAttributeInfo(attribute)
+            .addUsageDouble("kUsageTypeInvalidValue", value)
+            .addUsageDouble("kUsageTypeMinValue", minimum)
+            .addUsageDouble("kUsageTypeMaxValue", maximum);
+    });
 }
 
 double checkRange(midt::AttributeDesiredReaderAccessor<double>& accessor, double minimum,

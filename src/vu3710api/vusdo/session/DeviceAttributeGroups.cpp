@@ -12,26 +12,13 @@ namespace vusdo {
 // Each constructor fills the group's context and builds the rows of its table
 // list in order; the rows' default expressions use the parameters by name.
 // clang-format off
-
-FetchAttributes::FetchAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_FETCH_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-HorizontalAttributes::HorizontalAttributes(atat::AttributeRegistry& registry,
-                                           SessionAccessPolicies& policies,
-                                           const DeviceDefaults& defaults)
-    : context{&registry, &policies, nullptr}
-      VU_HORIZONTAL_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-TriggerAttributes::TriggerAttributes(atat::AttributeRegistry& registry,
-                                     SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_TRIGGER_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-TvTriggerAttributes::TvTriggerAttributes(atat::AttributeRegistry& registry,
-                                         SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_TV_TRIGGER_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
+#define VU_CONTEXT_ONLY_ATTRIBUTE_GROUP(record, list, PolicyBlock, ...)                       \
+    record::record(atat::AttributeRegistry& registry, PolicyBlock& policies                    \
+                   __VA_OPT__(, ) __VA_ARGS__)                                                 \
+        : context{&registry, &policies, nullptr}                                               \
+          list(VU_DEVICE_ATTRIBUTE_INIT) {}
+VU_CONTEXT_ONLY_ATTRIBUTE_GROUPS(VU_CONTEXT_ONLY_ATTRIBUTE_GROUP)
+#undef VU_CONTEXT_ONLY_ATTRIBUTE_GROUP
 
 SampleClockOffsetAttributes::SampleClockOffsetAttributes(atat::AttributeRegistry& registry,
                                                          SessionAccessPolicies& policies,
@@ -40,65 +27,6 @@ SampleClockOffsetAttributes::SampleClockOffsetAttributes(atat::AttributeRegistry
       onTheFlyGetter(offsetFunction),
       context{&registry, &policies, nullptr}
       VU_SAMPLE_CLOCK_OFFSET_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-SyncLibraryAttributes::SyncLibraryAttributes(atat::AttributeRegistry& registry,
-                                             SessionAccessPolicies& policies,
-                                             const DeviceDefaults& defaults)
-    : context{&registry, &policies, nullptr}
-      VU_SYNC_LIBRARY_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-SyncLibraryClockAttributes::SyncLibraryClockAttributes(atat::AttributeRegistry& registry,
-                                                       SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_SYNC_LIBRARY_CLOCK_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-AlignmentAttributes::AlignmentAttributes(atat::AttributeRegistry& registry,
-                                         SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_ALIGNMENT_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-AcquisitionAttributes::AcquisitionAttributes(atat::AttributeRegistry& registry,
-                                             SessionAccessPolicies& policies,
-                                             const DeviceDefaults& defaults)
-    : context{&registry, &policies, nullptr}
-      VU_ACQUISITION_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-MiscellaneousAttributes::MiscellaneousAttributes(atat::AttributeRegistry& registry,
-                                                 SessionAccessPolicies& policies,
-                                                 int32_t deviceChannelCount)
-    : context{&registry, &policies, nullptr}
-      VU_MISCELLANEOUS_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-ClockingAttributes::ClockingAttributes(atat::AttributeRegistry& registry,
-                                       SessionAccessPolicies& policies,
-                                       const DeviceDefaults& defaults)
-    : context{&registry, &policies, nullptr}
-      VU_CLOCKING_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-PeerToPeerAttributes::PeerToPeerAttributes(atat::AttributeRegistry& registry,
-                                           SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_PEER_TO_PEER_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-RisAttributes::RisAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                             const DeviceDefaults& defaults)
-    : context{&registry, &policies, nullptr}
-      VU_RIS_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-StartTriggerSourceAttributes::StartTriggerSourceAttributes(atat::AttributeRegistry& registry,
-                                                           MappedSetterPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_START_TRIGGER_SOURCE_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-ExportedTerminalAttributes::ExportedTerminalAttributes(atat::AttributeRegistry& registry,
-                                                       SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_EXPORTED_TERMINAL_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
-
-TerminalNameAttributes::TerminalNameAttributes(atat::AttributeRegistry& registry,
-                                               SessionAccessPolicies& policies)
-    : context{&registry, &policies, nullptr}
-      VU_TERMINAL_NAME_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}
 
 // Channel names are plain decimal digits whatever the global locale.
 ChannelAttributes::ChannelAttributes(atat::AttributeRegistry& registry,

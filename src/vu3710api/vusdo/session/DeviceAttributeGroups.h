@@ -26,35 +26,67 @@ namespace vusdo {
 
 class HardwareInterface;
 
-// The settings of the next fetch and the two values its verification yields.
-struct FetchAttributes {
-    FetchAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_FETCH_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
+// The group records that hold nothing but their context and the members of
+// their table list, as G(record, list, policy block, further constructor
+// parameters...); the rows' default expressions use the further parameters
+// by name.
+//   FetchAttributes: the settings of the next fetch and the two values its
+//     verification yields.
+//   HorizontalAttributes: record and sample-rate settings and the values
+//     derived from them.
+//   TriggerAttributes: reference, advance and arm-reference trigger settings
+//     and the glitch, width and runt trigger settings.
+//   TvTriggerAttributes: the video trigger settings; stored only, nothing
+//     commits them.
+//   SyncLibraryAttributes: the values the synchronisation library reads and
+//     writes by identifier.
+//   SyncLibraryClockAttributes: clock and terminal values kept for the
+//     synchronisation library.
+//   AlignmentAttributes: trigger-clock alignment values.
+//   AcquisitionAttributes: acquisition type, sample width, resolution and
+//     data-transfer block size.
+//   MiscellaneousAttributes: the channel count and the settings that belong
+//     to no other group.
+//   ClockingAttributes: sample clock timebase and reference clock sources,
+//     rates and exports.
+//   PeerToPeerAttributes: the peer-to-peer endpoint count and on-board
+//     memory setting.
+//   RisAttributes: random-interleaved sampling settings.
+//   StartTriggerSourceAttributes: the start trigger (arm) source, whose
+//     setter also keeps the synchronisation library's start-trigger kind in
+//     step.
+//   ExportedTerminalAttributes: the terminals the trigger and event signals
+//     are exported to; the scope expert pairs them, in member order, with its
+//     destination routes.
+//   TerminalNameAttributes: the fully qualified names of the trigger and
+//     event signals.
+// clang-format off
+#define VU_CONTEXT_ONLY_ATTRIBUTE_GROUPS(G)                                                                     \
+    G(FetchAttributes, VU_FETCH_ATTRIBUTES, SessionAccessPolicies)                                              \
+    G(HorizontalAttributes, VU_HORIZONTAL_ATTRIBUTES, SessionAccessPolicies, const DeviceDefaults& defaults)    \
+    G(TriggerAttributes, VU_TRIGGER_ATTRIBUTES, SessionAccessPolicies)                                          \
+    G(TvTriggerAttributes, VU_TV_TRIGGER_ATTRIBUTES, SessionAccessPolicies)                                     \
+    G(SyncLibraryAttributes, VU_SYNC_LIBRARY_ATTRIBUTES, SessionAccessPolicies, const DeviceDefaults& defaults) \
+    G(SyncLibraryClockAttributes, VU_SYNC_LIBRARY_CLOCK_ATTRIBUTES, SessionAccessPolicies)                      \
+    G(AlignmentAttributes, VU_ALIGNMENT_ATTRIBUTES, SessionAccessPolicies)                                      \
+    G(AcquisitionAttributes, VU_ACQUISITION_ATTRIBUTES, SessionAccessPolicies, const DeviceDefaults& defaults)  \
+    G(MiscellaneousAttributes, VU_MISCELLANEOUS_ATTRIBUTES, SessionAccessPolicies, int32_t deviceChannelCount)  \
+    G(ClockingAttributes, VU_CLOCKING_ATTRIBUTES, SessionAccessPolicies, const DeviceDefaults& defaults)        \
+    G(PeerToPeerAttributes, VU_PEER_TO_PEER_ATTRIBUTES, SessionAccessPolicies)                                  \
+    G(RisAttributes, VU_RIS_ATTRIBUTES, SessionAccessPolicies, const DeviceDefaults& defaults)                  \
+    G(StartTriggerSourceAttributes, VU_START_TRIGGER_SOURCE_ATTRIBUTES, MappedSetterPolicies)                   \
+    G(ExportedTerminalAttributes, VU_EXPORTED_TERMINAL_ATTRIBUTES, SessionAccessPolicies)                       \
+    G(TerminalNameAttributes, VU_TERMINAL_NAME_ATTRIBUTES, SessionAccessPolicies)
 
-// Record and sample-rate settings and the values derived from them.
-struct HorizontalAttributes {
-    HorizontalAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                         const DeviceDefaults& defaults);
-    AttributeContext context;
-    VU_HORIZONTAL_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// Reference, advance and arm-reference trigger settings and the glitch, width
-// and runt trigger settings.
-struct TriggerAttributes {
-    TriggerAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_TRIGGER_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// The video trigger settings; stored only, nothing commits them.
-struct TvTriggerAttributes {
-    TvTriggerAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_TV_TRIGGER_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
+#define VU_CONTEXT_ONLY_ATTRIBUTE_GROUP(record, list, PolicyBlock, ...)                              \
+    struct record {                                                                                  \
+        record(atat::AttributeRegistry& registry, PolicyBlock& policies __VA_OPT__(, ) __VA_ARGS__); \
+        BasicAttributeContext<PolicyBlock> context;                                                  \
+        list(VU_DEVICE_ATTRIBUTE_MEMBER)                                                             \
+    };
+// clang-format on
+VU_CONTEXT_ONLY_ATTRIBUTE_GROUPS(VU_CONTEXT_ONLY_ATTRIBUTE_GROUP)
+#undef VU_CONTEXT_ONLY_ATTRIBUTE_GROUP
 
 // The absolute sample-clock offset, read from the hardware at every read, the
 // relative sample-clock delay and two constants of the synchronisation library.
@@ -68,89 +100,6 @@ struct SampleClockOffsetAttributes {
     atat::FunctorGetter<double> onTheFlyGetter;
     AttributeContext context;
     VU_SAMPLE_CLOCK_OFFSET_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// The values the synchronisation library reads and writes by identifier.
-struct SyncLibraryAttributes {
-    SyncLibraryAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                          const DeviceDefaults& defaults);
-    AttributeContext context;
-    VU_SYNC_LIBRARY_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// Clock and terminal values kept for the synchronisation library.
-struct SyncLibraryClockAttributes {
-    SyncLibraryClockAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_SYNC_LIBRARY_CLOCK_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// Trigger-clock alignment values.
-struct AlignmentAttributes {
-    AlignmentAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_ALIGNMENT_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// Acquisition type, sample width, resolution and data-transfer block size.
-struct AcquisitionAttributes {
-    AcquisitionAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                          const DeviceDefaults& defaults);
-    AttributeContext context;
-    VU_ACQUISITION_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// The channel count and the settings that belong to no other group.
-struct MiscellaneousAttributes {
-    MiscellaneousAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                            int32_t deviceChannelCount);
-    AttributeContext context;
-    VU_MISCELLANEOUS_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// Sample clock timebase and reference clock sources, rates and exports.
-struct ClockingAttributes {
-    ClockingAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                       const DeviceDefaults& defaults);
-    AttributeContext context;
-    VU_CLOCKING_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-struct PeerToPeerAttributes {
-    PeerToPeerAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_PEER_TO_PEER_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// Random-interleaved sampling settings.
-struct RisAttributes {
-    RisAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies,
-                  const DeviceDefaults& defaults);
-    AttributeContext context;
-    VU_RIS_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// The start trigger (arm) source, whose setter also keeps the
-// synchronisation library's start-trigger kind in step.
-struct StartTriggerSourceAttributes {
-    StartTriggerSourceAttributes(atat::AttributeRegistry& registry, MappedSetterPolicies& policies);
-    MappedAttributeContext context;
-    VU_START_TRIGGER_SOURCE_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// The terminals the trigger and event signals are exported to; the scope
-// expert pairs them, in member order, with its destination routes.
-struct ExportedTerminalAttributes {
-    ExportedTerminalAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_EXPORTED_TERMINAL_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
-};
-
-// The fully qualified names of the trigger and event signals.
-struct TerminalNameAttributes {
-    TerminalNameAttributes(atat::AttributeRegistry& registry, SessionAccessPolicies& policies);
-    AttributeContext context;
-    VU_TERMINAL_NAME_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_MEMBER)
 };
 
 // The vertical and per-channel settings of one channel, registered under the

@@ -3,28 +3,20 @@
 // tests compare the exact shape the translator receives.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "support/status/Exception.h"
+#include "testing/RaisedStatus.h"
 
 namespace builders_test {
 
-struct RaisedError {
-    int32_t code = 0;
-    std::string errorConstant;
-    std::string file;
-    int64_t line = -1;
-    std::string component;
-    std::string translator;
-    std::vector<std::string> entries;
-};
+// entries holds each "ordered_data" entry as compact JSON.
+using RaisedError = vutest::RaisedStatus;
 
 inline std::string compact(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
@@ -33,46 +25,9 @@ inline std::string compact(const rapidjson::Value& value) {
     return buffer.GetString();
 }
 
-inline std::string stringMember(const rapidjson::Value& object, const char* name) {
-    if (!object.HasMember(name) || !object[name].IsString()) return {};
-    return object[name].GetString();
-}
-
-inline RaisedError parseRaised(int32_t code, const char* json) {
-    RaisedError result;
-    result.code = code;
-    if (json == nullptr) return result;
-    rapidjson::Document document;
-    document.Parse(json);
-    if (document.HasParseError() || !document.IsObject()) {
-        ADD_FAILURE() << "status JSON does not parse: " << json;
-        return result;
-    }
-    result.errorConstant = stringMember(document, "error_constant");
-    result.file = stringMember(document, "file");
-    if (document.HasMember("line") && document["line"].IsInt64()) {
-        result.line = document["line"].GetInt64();
-    }
-    result.component = stringMember(document, "component");
-    result.translator = stringMember(document, "translator");
-    if (document.HasMember("translator_info") &&
-        document["translator_info"].HasMember("ordered_data")) {
-        for (const auto& entry : document["translator_info"]["ordered_data"].GetArray()) {
-            result.entries.push_back(compact(entry));
-        }
-    }
-    return result;
-}
-
 template <typename Call>
 RaisedError captureRaised(Call&& call) {
-    try {
-        call();
-    } catch (const vuerr::ExceptionBase& error) {
-        return parseRaised(error.code(), error.status().jsonText());
-    }
-    ADD_FAILURE() << "the call raised no vuerr exception";
-    return {};
+    return vutest::captureRaisedStatus(std::forward<Call>(call), compact);
 }
 
 inline std::string usage(const std::string& key, const std::string& valueJson,

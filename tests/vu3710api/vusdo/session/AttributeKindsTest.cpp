@@ -14,6 +14,7 @@
 #include "atat/attributes/FunctorGetter.h"
 #include "vu3710api/amiss/StateDoubles.h"
 #include "vu3710api/atat/ErrorJson.h"
+#include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vusdo/session/FetchAttribute.h"
 #include "vusdo/session/FetchVerifyAttribute.h"
 #include "vusdo/session/MappedAttribute.h"
@@ -25,24 +26,17 @@
 
 namespace {
 
-constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
-constexpr int32_t kNotSettable = static_cast<int32_t>(0xBFFA000Du);
+using session_test::kDuplicate;
+using session_test::kNotFound;
+using session_test::kNotSettable;
+using session_test::kRunning;
+
 constexpr int32_t kNotANumber = static_cast<int32_t>(0xBFFA9126u);
-constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
-constexpr int32_t kDuplicate = static_cast<int32_t>(0xBFFA4001u);
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class CountingFetchVerifier : public vusdo::FetchVerifyInterface {
-  public:
-    vusdo::FetchParameters fetchVerify() override {
-        ++calls;
-        return {};
-    }
-    int calls = 0;
-};
-
-// A session's registry, state machine and policy blocks, without hardware.
-class AttributeKindsTest : public ::testing::Test {
+// A session's registry, state machine and policy blocks, without hardware,
+// and the contexts the attribute kinds take.
+class AttributeKindsTest : public ::testing::Test, protected session_test::SessionPolicyFixture {
   protected:
     // Brings the machine to the running state with the hardware still busy.
     void startAcquisition() {
@@ -56,13 +50,6 @@ class AttributeKindsTest : public ::testing::Test {
         return dynamic_cast<iattr::AttributeInterface<T>&>(registry.find(identifier, channel));
     }
 
-    atat::AttributeRegistry registry{kNotFound, static_cast<int32_t>(0xBFFA0014u), kDuplicate};
-    amiss_test::LoggingDelegate delegate;
-    amiss_test::FakeHardwareIsDone hardwareIsDone;
-    amiss::SmartSessionStateTransition machine{kRunning, hardwareIsDone, delegate};
-    CountingFetchVerifier verifier;
-    vusdo::SessionAccessPolicies policies{machine, verifier};
-    vusdo::MappedSetterPolicies mappedPolicies{kRunning, machine, registry};
     vusdo::AttributeContext context{&registry, &policies, nullptr};
     vusdo::MappedAttributeContext mappedContext{&registry, &mappedPolicies, nullptr};
 };

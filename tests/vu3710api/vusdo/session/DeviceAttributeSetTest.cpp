@@ -5,27 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "amiss/sessionState/SmartSessionStateTransition.h"
 #include "atat/attributes/Attribute.h"
 #include "atat/attributes/AttributeRegistration.h"
 #include "atat/attributes/AttributeRegistry.h"
 #include "midt/AttributeWrapper.h"
-#include "vu3710api/amiss/StateDoubles.h"
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
+#include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vusdo/session/ClockingTerminalNames.h"
 #include "vusdo/session/DeviceAttributeIdentifiers.h"
 #include "vusdo/session/DeviceAttributeSet.h"
-#include "vusdo/session/MappedSetterPolicies.h"
-#include "vusdo/session/SessionAccessPolicies.h"
 
 namespace {
 
-constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
-constexpr int32_t kNotSettable = static_cast<int32_t>(0xBFFA000Du);
-constexpr int32_t kWrongType = static_cast<int32_t>(0xBFFA0014u);
-constexpr int32_t kDuplicate = static_cast<int32_t>(0xBFFA4001u);
-constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
+using session_test::kDuplicate;
+using session_test::kNotFound;
+using session_test::kNotSettable;
+using session_test::kRunning;
+using session_test::kWrongType;
 
 using vusdo::clockingTerminalName;
 
@@ -50,19 +47,11 @@ vusdo::DeviceDefaults makeDefaults() {
 const vusdo::DeviceDefaults defaults = makeDefaults();
 constexpr int32_t deviceChannelCount = 2;
 
-class CountingFetchVerifier : public vusdo::FetchVerifyInterface {
-  public:
-    vusdo::FetchParameters fetchVerify() override {
-        ++calls;
-        return {};
-    }
-    int calls = 0;
-};
-
 enum class Kind { Standard, ReadOnly, Fetch, FetchVerify, Mapped, OnTheFly, Plain };
 
 // A session's registry, state machine, policy blocks and hardware.
-class DeviceAttributeSetTest : public ::testing::Test {
+class DeviceAttributeSetTest : public ::testing::Test,
+                               protected session_test::SessionPolicyFixture {
   public:
     std::unique_ptr<vusdo::DeviceAttributeSet> makeSet(int32_t channelCount) {
         return std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies,
@@ -147,13 +136,6 @@ class DeviceAttributeSetTest : public ::testing::Test {
         EXPECT_TRUE(attribute.getDesired() == value);
     }
 
-    atat::AttributeRegistry registry{kNotFound, kWrongType, kDuplicate};
-    amiss_test::LoggingDelegate delegate;
-    amiss_test::FakeHardwareIsDone hardwareIsDone;
-    amiss::SmartSessionStateTransition machine{kRunning, hardwareIsDone, delegate};
-    CountingFetchVerifier verifier;
-    vusdo::SessionAccessPolicies policies{machine, verifier};
-    vusdo::MappedSetterPolicies mappedPolicies{kRunning, machine, registry};
     hardware_test::RecordingHardware hardware;
 };
 
