@@ -2,7 +2,11 @@
 
 namespace vuerr {
 
-const char* libraryComponentName() noexcept { return "vu3710api"; }
-const char* libraryTranslatorName() noexcept { return "mxlator_vu3710API"; }
+const char* libraryComponentName() noexcept {
+    return "vu3710api";
+}
+const char* libraryTranslatorName() noexcept {
+    return "mxlator_vu3710API";
+}
 
 }  // namespace vuerr

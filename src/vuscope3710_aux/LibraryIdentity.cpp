@@ -2,7 +2,11 @@
 
 namespace vuerr {
 
-const char* libraryComponentName() noexcept { return "vuscope3710_aux"; }
-const char* libraryTranslatorName() noexcept { return "mxlator_vuDavuv"; }
+const char* libraryComponentName() noexcept {
+    return "vuscope3710_aux";
+}
+const char* libraryTranslatorName() noexcept {
+    return "mxlator_vuDavuv";
+}
 
 }  // namespace vuerr

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         for (const auto& entry : std::filesystem::directory_iterator(argv[i], ec)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            inputs.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
         }
     }
     for (const auto& input : inputs) LLVMFuzzerTestOneInput(input.data(), input.size());
@@ -31,12 +32,19 @@ int main(int argc, char** argv) {
         const size_t edits = 1 + rng() % 8;
         for (size_t e = 0; e < edits; ++e) {
             const size_t pos = data.empty() ? 0 : rng() % (data.size() + 1);
-            const uint8_t byte = (rng() % 4) ? static_cast<uint8_t>(alphabet[rng() % (sizeof alphabet - 1)])
-                                             : static_cast<uint8_t>(rng());
+            const uint8_t byte = (rng() % 4)
+                                     ? static_cast<uint8_t>(alphabet[rng() % (sizeof alphabet - 1)])
+                                     : static_cast<uint8_t>(rng());
             switch (rng() % 3) {
-                case 0: data.insert(data.begin() + static_cast<long>(pos), byte); break;
-                case 1: if (pos < data.size()) data[pos] = byte; break;
-                default: if (pos < data.size()) data.erase(data.begin() + static_cast<long>(pos)); break;
+                case 0:
+                    data.insert(data.begin() + static_cast<long>(pos), byte);
+                    break;
+                case 1:
+                    if (pos < data.size()) data[pos] = byte;
+                    break;
+                default:
+                    if (pos < data.size()) data.erase(data.begin() + static_cast<long>(pos));
+                    break;
             }
         }
         LLVMFuzzerTestOneInput(data.data(), data.size());
