@@ -96,8 +96,8 @@ class ErrorFileParser {
     }
 
     void skipComment() noexcept {
-        // A comment may close on its own opening line.
-        if (std::strstr(line_ + sizeof kCommentOpen - 1, kCommentClose) != nullptr) return;
+        // A comment may close on its own opening line (tags ignore case there too).
+        if (strcasestr(line_ + sizeof kCommentOpen - 1, kCommentClose) != nullptr) return;
         while (readLine()) {
             if (startsWith(line_, kCommentClose)) return;
         }

@@ -63,6 +63,9 @@ TEST_F(ErrorDescriptionFileTest, FindsEntriesWithoutError) {
          kHeader + "<vucomment> one line </vucomment>\n<vucomment>\n<vuerror code=\"6\">\n"
                    "hidden\n</vuerror>\n</vucomment>\n<vuerror code=\"6\">\nSix\n</vuerror>\n",
          6, "Six"},
+        {"a one-line comment closes ignoring case",
+         kHeader + "<VUCOMMENT> one line </VUCOMMENT>\n<vuerror code=\"6\">\nSix\n</vuerror>\n", 6,
+         "Six"},
         {"no such entry", kHeader + "<vuerror code=\"1\">\nOne\n</vuerror>\n</vudocument>\n", 2,
          ""},
         {"entries after the end of the document are ignored",

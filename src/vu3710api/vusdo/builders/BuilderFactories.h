@@ -68,6 +68,21 @@ makeUnaryActionBuilder(midt::Dependency& root, midt::CoercedReaderRecruiterInter
     });
 }
 
+// A plain function whose parameter type differs from the input's: the same
+// checked conversion. A null pointer still gives a builder that fails at its
+// first resolve.
+template <typename T, typename Param>
+requires(!std::is_same_v<std::remove_cvref_t<Param>, T>)
+    std::unique_ptr<midt::UnaryActionBuilder<T>> makeUnaryActionBuilder(
+        midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T>& input,
+        void (*operation)(Param)) {
+    using Function = typename midt::UnaryActionBuilder<T>::Function;
+    if (operation == nullptr) return makeUnaryActionBuilder(root, input, Function());
+    return makeUnaryActionBuilder(root, input, [operation](T value) {
+        operation(checkedConvert<std::remove_cvref_t<Param>>(value));
+    });
+}
+
 template <typename T1, typename T2, typename Callable>
 std::unique_ptr<midt::BinaryActionBuilder<T1, T2>> makeBinaryActionBuilder(
     midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T1>& firstInput,

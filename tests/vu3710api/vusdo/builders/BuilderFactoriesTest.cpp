@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "midt/Identity.h"
 #include "midt/IntermediateNode.h"
+#include "support/status/Exception.h"
 #include "vu3710api/midt/GraphTesting.h"
 
 namespace {
@@ -88,6 +90,34 @@ TEST_F(BuilderFactoriesTest, ANullFunctionPointerIsLinkedAndFailsOnlyAtResolve) 
     auto action = vusdo::makeUnaryActionBuilder(root, input, none);
     EXPECT_THAT(input.getDependency().getDependents(), ElementsAre(vertexOf(*action)));
     EXPECT_THROW(root.resolve(), boost::bad_function_call);
+}
+
+std::vector<uint16_t> received;
+
+void receive16(uint16_t value) {
+    received.push_back(value);
+}
+
+TEST_F(BuilderFactoriesTest, APlainNarrowFunctionGetsOnlyCheckedValues) {
+    received.clear();
+    auto action = vusdo::makeUnaryActionBuilder(root, input, &receive16);
+    input.recruitCoercedWriter().setCoerced(65537);
+    try {
+        root.resolve();
+        FAIL() << "65537 reached a 16-bit parameter";
+    } catch (const vuerr::ExceptionBase& error) {
+        EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u));
+    }
+    EXPECT_THAT(received, IsEmpty());
+
+    input.recruitCoercedWriter().setCoerced(65535);
+    input.getDependency().markResolveRequired();
+    root.resolve();
+    EXPECT_THAT(received, ElementsAre(65535));
+
+    void (*none)(uint16_t) = nullptr;
+    auto empty = vusdo::makeUnaryActionBuilder(root, input, none);
+    EXPECT_THROW(empty->getDependencyEnabled().resolve(), boost::bad_function_call);
 }
 
 }  // namespace

@@ -215,6 +215,37 @@ TEST_F(DeviceAttributeSetTest, PlainConstantsRefuseWritesAndNeverVerify) {
     EXPECT_EQ(channelCount.getValue(), 2);
 }
 
+// Defaults come from the record's values alone, whatever its presence flags
+// say, and are taken once: a reset after the record changed restores the
+// value of construction time.
+TEST_F(DeviceAttributeSetTest, DefaultsFromTheRecordIgnoreItsFlagsAndAreTakenOnce) {
+    vusdo::DeviceDefaults record;
+    record.inputImpedance.value = 50.0;
+    record.binarySampleWidth.value = 8;
+    record.maxRealTimeSampleRate.value = 2.5e9;
+    record.referenceClockSource.value = 3;
+    auto set = std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies, 1,
+                                                           record, &hardware);
+    record.inputImpedance.set(1e6);
+    record.binarySampleWidth.set(16);
+    record.maxRealTimeSampleRate.set(1e9);
+    record.referenceClockSource.set(1);
+
+    auto expectDefault = [&](int32_t identifier, const char* channel, auto expected) {
+        SCOPED_TRACE(identifier);
+        using T = decltype(expected);
+        auto* attribute = dynamic_cast<atat::Attribute<T>*>(&registry.find(identifier, channel));
+        ASSERT_NE(attribute, nullptr);
+        attribute->reset();
+        EXPECT_EQ(attribute->getDesired(), expected);
+        EXPECT_EQ(attribute->getDefault(), expected);
+    };
+    expectDefault(vusdo::VUSCOPE_ATTR_INPUT_IMPEDANCE, "0", 50.0);
+    expectDefault(vusdo::VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH, "", 8);
+    expectDefault(vusdo::VUSCOPE_ATTR_HORZ_SAMPLE_RATE, "", 2.5e9);
+    expectDefault(vusdo::VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, "", std::string("VAL_PXI_CLK"));
+}
+
 TEST_F(DeviceAttributeSetTest, AbsoluteSampleClockOffsetAsksTheHardwareAtEveryRead) {
     auto set = makeSet(deviceChannelCount);
     auto& offset = set->sampleClockOffset.absoluteSampleClockOffset.getWrapper();
