@@ -175,6 +175,19 @@ void BM_UnchangedWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedWrite)->Arg(16);
 
+// The same for a text longer than any small-string buffer, written as the
+// desired value (the public by-value face copies its argument before that).
+void BM_UnchangedStringWrite(benchmark::State& state) {
+    const std::string text(64, 'x');
+    atat::Attribute<std::string> attribute(2, nullptr, false, text);
+    attribute.setDesired(text);
+
+    const AllocationMeter allocations;
+    for (auto _ : state) attribute.setDesired(text);
+    allocations.report(state);
+}
+BENCHMARK(BM_UnchangedStringWrite);
+
 // Changed writes between two verifies: the first marks the attribute's
 // dependents, later ones stop at the marked desired vertex.
 void BM_ChangedWrite(benchmark::State& state) {
