@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vusdo/expert/ChannelSet.h"
 #include "vusdo/session/AttributeEnumerations.h"
 
 namespace vusdo {
@@ -21,8 +22,8 @@ struct FetchParameters {
     uint64_t firstRecord = 0;
     uint64_t numberOfRecords = 0;
     int64_t offset = 0;
-    // One bit per channel position to fetch (bit i: channel i).
-    uint32_t channels = 0;
+    // The channel positions to fetch.
+    ChannelSet channels;
     FetchDataType dataType{};
     FetchRelativeTo relativeTo{};
     uint32_t numberOfChannels = 0;
