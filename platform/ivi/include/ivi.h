@@ -1,53 +1,82 @@
 /*
- * IVI engine interface used by the driver: the VISA-style base types and the
- * engine functions the driver calls.
+ * IVI engine interface used by the driver: the base types and constants
+ * (ivi_types.h), range tables (ivi_range_table.h), the attribute callback
+ * types and every engine function (ivi_engine_functions.h).
  */
 #ifndef VU_IVI_H
 #define VU_IVI_H
 
-#include <stdint.h>
+#include "ivi_types.h"
+#include "ivi_range_table.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef int32_t ViInt32;
-typedef uint32_t ViUInt32;
-typedef int16_t ViInt16;
-typedef uint16_t ViUInt16;
-typedef int64_t ViInt64;
-typedef uint64_t ViUInt64;
-typedef double ViReal64;
-typedef uint16_t ViBoolean;
-typedef char ViChar;
-typedef ViChar* ViString;
-typedef const ViChar* ViConstString;
-typedef ViInt32 ViStatus;
-typedef ViUInt32 ViObject;
-typedef ViObject ViSession;
-typedef ViUInt32 ViAttr;
-typedef void* ViAddr;
+/* Attribute callbacks of one value type T: read, write, check, coerce and
+ * compare. A string read callback hands its value back through
+ * Ivi_SetValInStringCallback, as does a string coerce callback. */
+#define IVI_DECLARE_CALLBACK_TYPES_(Name, T)                                                          \
+    typedef ViStatus (*ReadAttr##Name##_CallbackPtr)(ViSession vi, ViSession io,                      \
+                                                     ViConstString channelName, ViAttr attributeId,   \
+                                                     T* value);                                       \
+    typedef ViStatus (*WriteAttr##Name##_CallbackPtr)(ViSession vi, ViSession io,                     \
+                                                      ViConstString channelName, ViAttr attributeId,  \
+                                                      T value);                                       \
+    typedef ViStatus (*CheckAttr##Name##_CallbackPtr)(ViSession vi, ViConstString channelName,        \
+                                                      ViAttr attributeId, T value);                   \
+    typedef ViStatus (*CoerceAttr##Name##_CallbackPtr)(ViSession vi, ViConstString channelName,       \
+                                                       ViAttr attributeId, T value, T* coercedValue); \
+    typedef ViStatus (*CompareAttr##Name##_CallbackPtr)(ViSession vi, ViConstString channelName,      \
+                                                        ViAttr attributeId, T coercedNewValue,        \
+                                                        T cacheValue, ViInt32* result);
 
-#define VI_NULL 0
-#define VI_SUCCESS 0
-#define VI_TRUE 1
-#define VI_FALSE 0
+IVI_DECLARE_CALLBACK_TYPES_(ViInt32, ViInt32)
+IVI_DECLARE_CALLBACK_TYPES_(ViInt64, ViInt64)
+IVI_DECLARE_CALLBACK_TYPES_(ViReal64, ViReal64)
+IVI_DECLARE_CALLBACK_TYPES_(ViBoolean, ViBoolean)
+IVI_DECLARE_CALLBACK_TYPES_(ViSession, ViSession)
+IVI_DECLARE_CALLBACK_TYPES_(ViAddr, ViAddr)
+#undef IVI_DECLARE_CALLBACK_TYPES_
 
-/* Engine status codes. */
-#define IVI_ERROR_BASE ((ViStatus)0xBFFA0000)
-#define IVI_ERROR_INVALID_ATTRIBUTE ((ViStatus)0xBFFA000C)
-#define IVI_ERROR_NULL_POINTER ((ViStatus)0xBFFA000F)
-#define IVI_ERROR_INVALID_SESSION_HANDLE ((ViStatus)0xBFFA1190)
+typedef ViStatus (*ReadAttrViString_CallbackPtr)(ViSession vi, ViSession io, ViConstString channelName,
+                                                 ViAttr attributeId, const ViConstString cacheValue);
+typedef ViStatus (*WriteAttrViString_CallbackPtr)(ViSession vi, ViSession io, ViConstString channelName,
+                                                  ViAttr attributeId, ViConstString value);
+typedef ViStatus (*CheckAttrViString_CallbackPtr)(ViSession vi, ViConstString channelName,
+                                                  ViAttr attributeId, ViConstString value);
+typedef ViStatus (*CoerceAttrViString_CallbackPtr)(ViSession vi, ViConstString channelName,
+                                                   ViAttr attributeId, ViConstString value);
+typedef ViStatus (*CompareAttrViString_CallbackPtr)(ViSession vi, ViConstString channelName,
+                                                    ViAttr attributeId, ViConstString coercedNewValue,
+                                                    ViConstString cacheValue, ViInt32* result);
 
-/* Reads an attribute of type ViInt32 of the session (channelName "" for
- * session-wide attributes). */
-ViStatus Ivi_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
-                                 ViInt32 optionFlags, ViInt32* attributeValue);
+/* Supplies the range table that checks and coerces a value of the attribute. */
+typedef ViStatus (*RangeTableCallbackPtr)(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                          IviRangeTablePtr* rangeTablePtr);
+
+#if defined(IVI_STANDIN_BUILDING)
+#define IVI_FUNC __attribute__((visibility("default")))
+#else
+#define IVI_FUNC
+#endif
 
 #ifdef __cplusplus
 }
 #endif
 
-#include "ivi_range_table.h"
+#include "ivi_engine_functions.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define IVI_DECLARE_ENGINE_FUNCTION_(kind, result, name, parameters) IVI_FUNC result name parameters;
+IVI_ENGINE_FUNCTIONS(IVI_DECLARE_ENGINE_FUNCTION_)
+#undef IVI_DECLARE_ENGINE_FUNCTION_
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* VU_IVI_H */

@@ -7,7 +7,9 @@
 #ifndef VU_IVI_RANGE_TABLE_H
 #define VU_IVI_RANGE_TABLE_H
 
-#include "ivi.h"
+#include <stddef.h>
+
+#include "ivi_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,6 +40,20 @@ typedef struct {
 } IviRangeTable;
 
 typedef IviRangeTable* IviRangeTablePtr;
+
+#ifdef __cplusplus
+static_assert(sizeof(IviRangeTableEntry) == 40, "range-table entry layout");
+static_assert(offsetof(IviRangeTableEntry, coercedValue) == 16, "range-table entry layout");
+static_assert(offsetof(IviRangeTableEntry, cmdString) == 24, "range-table entry layout");
+static_assert(offsetof(IviRangeTableEntry, cmdValue) == 32, "range-table entry layout");
+static_assert(sizeof(IviRangeTable) == 24, "range-table header layout");
+static_assert(offsetof(IviRangeTable, hasMax) == 6, "range-table header layout");
+static_assert(offsetof(IviRangeTable, customInfo) == 8, "range-table header layout");
+static_assert(offsetof(IviRangeTable, rangeValues) == 16, "range-table header layout");
+#else
+_Static_assert(sizeof(IviRangeTableEntry) == 40, "range-table entry layout");
+_Static_assert(sizeof(IviRangeTable) == 24, "range-table header layout");
+#endif
 
 #ifdef __cplusplus
 }

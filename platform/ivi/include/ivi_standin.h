@@ -1,6 +1,7 @@
 /*
  * Control functions of the IVI engine stand-in (not part of the engine's
- * interface): tests fill the attribute table that the stand-in serves.
+ * interface): tests seed attribute values, register logical names, force the
+ * result of the next call of an engine function and read the call log.
  * Available when VU_IVI_STANDIN is defined.
  */
 #ifndef VU_IVI_STANDIN_H
@@ -12,10 +13,50 @@
 extern "C" {
 #endif
 
-/* Sets (or adds) the session's ViInt32 attribute; the session then exists. */
-void IviStandIn_SetAttributeViInt32(ViSession vi, ViAttr attributeId, ViInt32 value);
-/* Forgets every session and attribute. */
-void IviStandIn_Reset(void);
+/* Sets the ViInt32 attribute of session vi, adding it (no callbacks, flags 0)
+ * when the session lacks it; a handle that names no session becomes a bare
+ * session of that handle. The write bypasses flags, checks and callbacks. */
+IVI_FUNC void IviStandIn_SetAttributeViInt32(ViSession vi, ViAttr attributeId, ViInt32 value);
+
+/* Forgets every session, logical name, forced result and logged call, and the
+ * calling thread's error information. The load count stays. */
+IVI_FUNC void IviStandIn_Reset(void);
+
+/* Times the library was loaded into this process (its initialiser ran). */
+IVI_FUNC int IviStandIn_LoadCount(void);
+
+/* The next call of the engine function named `function` returns `status`
+ * without doing anything else; later calls behave normally again. Only
+ * functions whose result is a ViStatus can be forced. */
+IVI_FUNC void IviStandIn_SetNextResult(const char* function, ViStatus status);
+
+/* Calls of the engine function named `function` since the last reset. */
+IVI_FUNC int IviStandIn_CallCount(const char* function);
+
+/* One logged engine call. Fields that the function does not take are 0 or "". */
+typedef struct {
+    char function[64];
+    ViSession vi;
+    ViAttr attributeId;
+    ViInt32 optionFlags;
+    char channelName[64];
+    char value[128]; /* the written value as text, when the call writes one */
+} IviStandInCall;
+
+/* Number of engine calls logged since the last reset (the log keeps the first
+ * IVI_STANDIN_CALL_LOG_CAPACITY of them; counts go on beyond). */
+#define IVI_STANDIN_CALL_LOG_CAPACITY 100000
+IVI_FUNC int IviStandIn_CallLogSize(void);
+/* Copies logged call `index` (0 = the oldest); VI_FALSE when there is none. */
+IVI_FUNC ViBoolean IviStandIn_CallLogEntry(int index, IviStandInCall* call);
+
+/* Makes Ivi_GetInfoFromResourceName resolve `logicalName` to `resourceName`
+ * with `optionString` (the name is compared without regard to case). */
+IVI_FUNC void IviStandIn_AddLogicalName(const char* logicalName, const char* resourceName,
+                                        const char* optionString);
+
+/* Number of sessions that exist. */
+IVI_FUNC int IviStandIn_SessionCount(void);
 
 #ifdef __cplusplus
 }

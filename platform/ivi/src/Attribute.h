@@ -1,0 +1,87 @@
+// One attribute of a session: its definition (identifier, name, type, flags,
+// default, callbacks, range table, repeated capability) and the state of each
+// instance (value, cache validity, set-by-user marks).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ValueTraits.h"
+
+namespace ivistandin {
+
+// A callback of any signature, kept until it is called with its own type.
+using AnyCallback = void (*)();
+
+template <typename Callback>
+AnyCallback toAny(Callback callback) noexcept {
+    return reinterpret_cast<AnyCallback>(callback);
+}
+template <typename Callback>
+Callback fromAny(AnyCallback callback) noexcept {
+    return reinterpret_cast<Callback>(callback);
+}
+
+struct InstanceState {
+    Value value;
+    bool cached = false;
+    bool setByUser = false;
+    bool everSetByUser = false;
+};
+
+class Attribute {
+  public:
+    // Callback kinds, numbered as Ivi_SetAttrCallback numbers them.
+    enum Kind { kRead = IVI_READ_CALLBACK, kWrite, kCheck, kCoerce, kCompare, kRangeTable };
+
+    Attribute(ViAttr id, std::string name, Value defaultValue, IviAttrFlags flags, std::string repCap);
+
+    ViAttr id() const noexcept { return id_; }
+    const std::string& name() const noexcept { return name_; }
+    ViInt32 type() const noexcept { return typeCodeOf(default_); }
+    IviAttrFlags flags() const noexcept { return flags_; }
+    void setFlags(IviAttrFlags flags) noexcept { flags_ = flags; }
+    bool hasFlag(IviAttrFlags flag) const noexcept { return (flags_ & flag) != 0; }
+    // Empty for an attribute without repeated capability.
+    const std::string& repCap() const noexcept { return repCap_; }
+    const Value& defaultValue() const noexcept { return default_; }
+
+    AnyCallback callback(Kind kind) const noexcept { return callbacks_[kind]; }
+    void setCallback(Kind kind, AnyCallback callback) noexcept { callbacks_[kind] = callback; }
+    const IviRangeTable* rangeTable() const noexcept { return rangeTable_; }
+    void setRangeTable(const IviRangeTable* table) noexcept { rangeTable_ = table; }
+    ViInt32 comparePrecision() const noexcept { return comparePrecision_; }
+    void setComparePrecision(ViInt32 digits) noexcept { comparePrecision_ = digits; }
+
+    // Instances the attribute is restricted to (empty: all of its capability).
+    const std::vector<std::string>& restrictedTo() const noexcept { return restrictedTo_; }
+    void restrictTo(std::vector<std::string> instances) { restrictedTo_ = std::move(instances); }
+
+    // The state of an instance ("" for a plain attribute), made from the
+    // default on first use.
+    InstanceState& instance(const std::string& key);
+    const InstanceState* findInstance(const std::string& key) const noexcept;
+    const std::map<std::string, InstanceState>& instances() const noexcept { return instances_; }
+
+    // Default value back, cache invalid, not set by the user (one instance).
+    void reset(const std::string& key);
+    void resetAll();
+    void invalidate(const std::string& key) noexcept;
+    void invalidateAll() noexcept;
+
+  private:
+    ViAttr id_;
+    std::string name_;
+    Value default_;
+    IviAttrFlags flags_;
+    std::string repCap_;
+    AnyCallback callbacks_[kRangeTable + 1] = {};
+    const IviRangeTable* rangeTable_ = nullptr;
+    ViInt32 comparePrecision_ = 0;
+    std::vector<std::string> restrictedTo_;
+    std::map<std::string, InstanceState> instances_;
+};
+
+}  // namespace ivistandin

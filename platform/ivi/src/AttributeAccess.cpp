@@ -1,0 +1,105 @@
+#include "AttributeAccess.h"
+
+#include <algorithm>
+
+#include "NameList.h"
+
+namespace ivistandin {
+
+std::string instanceKey(Session& session, const Attribute& attribute, const char* channelName) {
+    if (attribute.repCap().empty()) return "";
+    if (channelName == nullptr || trimName(channelName).empty())
+        throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,
+                          "Attribute " + attribute.name() + " needs a " + attribute.repCap() + " name");
+    const RepCapTable& table = session.repCap(attribute.repCap());
+    const int index = table.indexOf(channelName);
+    if (index < 0)
+        throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,
+                          attribute.repCap() + " name: " + std::string(channelName));
+    const std::string& name = table.at(static_cast<std::size_t>(index));
+    const auto& allowed = attribute.restrictedTo();
+    if (!allowed.empty() && std::none_of(allowed.begin(), allowed.end(),
+                                         [&](const std::string& a) { return equalsIgnoringCase(a, name); }))
+        throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true,
+                          "Attribute " + attribute.name() + " does not apply to " + name);
+    return name;
+}
+
+std::vector<std::string> instanceKeys(Session& session, const Attribute& attribute, const char* channelName) {
+    const bool all = channelName == nullptr || trimName(channelName).empty() ||
+                     std::string_view(channelName) == IVI_ALL_CHANNELS;
+    if (!all) return {instanceKey(session, attribute, channelName)};
+    std::vector<std::string> keys;
+    for (const auto& [key, state] : attribute.instances()) keys.push_back(key);
+    if (attribute.repCap().empty()) {
+        if (keys.empty()) keys.emplace_back();
+        return keys;
+    }
+    if (const RepCapTable* table = session.findRepCap(attribute.repCap())) {
+        for (std::size_t i = 0; i < table->size(); ++i) {
+            if (std::find(keys.begin(), keys.end(), table->at(i)) == keys.end()) keys.push_back(table->at(i));
+        }
+    }
+    return keys;
+}
+
+void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
+    if (attribute.hasFlag(IVI_VAL_NOT_SUPPORTED))
+        throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true, "Attribute " + attribute.name());
+    if (attribute.hasFlag(IVI_VAL_NOT_READABLE) ||
+        ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(IVI_VAL_NOT_USER_READABLE)))
+        throw EngineError(IVI_ERROR_ATTR_NOT_READABLE, true, "Attribute " + attribute.name());
+}
+
+void requireWritable(const Attribute& attribute, ViInt32 optionFlags) {
+    if (attribute.hasFlag(IVI_VAL_NOT_SUPPORTED))
+        throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true, "Attribute " + attribute.name());
+    if (attribute.hasFlag(IVI_VAL_NOT_WRITABLE) ||
+        ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(IVI_VAL_NOT_USER_WRITABLE)))
+        throw EngineError(IVI_ERROR_ATTR_NOT_WRITABLE, true, "Attribute " + attribute.name());
+}
+
+void requireType(const Attribute& attribute, ViInt32 callType) {
+    const ViInt32 own = attribute.type();
+    if (own != callType && !(callType == IVI_VAL_INT32 && own == IVI_VAL_INT64))
+        throw EngineError(IVI_ERROR_TYPES_DO_NOT_MATCH, true, "Attribute " + attribute.name());
+}
+
+bool cacheUsable(Session& session, const Attribute& attribute) noexcept {
+    if (attribute.hasFlag(IVI_VAL_ALWAYS_CACHE)) return true;
+    return session.flag(IVI_ATTR_CACHE) && !attribute.hasFlag(IVI_VAL_NEVER_CACHE);
+}
+
+bool callbacksActive(Session& session, const Attribute& attribute) noexcept {
+    return !session.flag(IVI_ATTR_SIMULATE) || attribute.hasFlag(IVI_VAL_USE_CALLBACKS_FOR_SIMULATION);
+}
+
+const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key) {
+    if (AnyCallback callback = attribute.callback(Attribute::kRangeTable)) {
+        IviRangeTablePtr table = nullptr;
+        passCallbackStatus(
+            fromAny<RangeTableCallbackPtr>(callback)(session.handle(), key.c_str(), attribute.id(), &table));
+        return table;
+    }
+    return attribute.rangeTable();
+}
+
+void recordCoercion(Session& session, const Attribute& attribute, const std::string& key, const Value& from,
+                    const Value& to) {
+    if (!session.flag(IVI_ATTR_RECORD_COERCIONS)) return;
+    std::string record = "Attribute " + attribute.name();
+    if (!key.empty()) record += " on " + attribute.repCap() + " " + key;
+    record += " was coerced from " + valueText(from) + " to " + valueText(to) + ".";
+    session.coercionRecords().push(std::move(record));
+}
+
+ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
+    if (a == b) return 0;
+    if (digits > 0 && std::isfinite(a) && std::isfinite(b)) {
+        const double scale = std::max(std::fabs(a), std::fabs(b));
+        if (std::fabs(a - b) <= scale * std::pow(10.0, -std::min(digits, 17))) return 0;
+    }
+    return a < b ? -1 : 1;
+}
+
+}  // namespace ivistandin

@@ -1,0 +1,36 @@
+// All sessions of the process by handle. Callers keep a session alive through
+// its shared pointer while they use it, also when it is disposed meanwhile.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "Session.h"
+
+namespace ivistandin {
+
+class SessionRegistry {
+  public:
+    static SessionRegistry& instance();
+
+    // A new session under a handle that no session uses.
+    std::shared_ptr<Session> create();
+    // The session of the handle, made (bare) when there is none.
+    std::shared_ptr<Session> findOrCreate(ViSession vi);
+    // Null for a handle that names no session.
+    std::shared_ptr<Session> find(ViSession vi) const;
+    // As find; an unknown handle fails with IVI_ERROR_INVALID_SESSION_HANDLE.
+    std::shared_ptr<Session> get(ViSession vi) const;
+    // Takes the session out of the registry; false when there was none.
+    bool remove(ViSession vi);
+    void clear();
+    std::size_t size() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<ViSession, std::shared_ptr<Session>> sessions_;
+    ViSession next_ = 1000;
+};
+
+}  // namespace ivistandin

@@ -1,0 +1,63 @@
+#include "StandInControls.h"
+
+#include "StringBuffer.h"
+
+namespace ivistandin {
+
+StandInControls& StandInControls::instance() {
+    static StandInControls controls;
+    return controls;
+}
+
+std::optional<ViStatus> StandInControls::enter(const char* function, const CallInfo& info) {
+    std::lock_guard guard(mutex_);
+    ++counts_[function];
+    if (log_.size() < IVI_STANDIN_CALL_LOG_CAPACITY) {
+        IviStandInCall call{};
+        copyBounded(function, call.function, sizeof call.function);
+        call.vi = info.vi;
+        call.attributeId = info.attributeId;
+        call.optionFlags = info.optionFlags;
+        copyBounded(info.channelName != nullptr ? info.channelName : "", call.channelName, sizeof call.channelName);
+        copyBounded(info.value, call.value, sizeof call.value);
+        log_.push_back(call);
+    }
+    if (forced_.empty()) return std::nullopt;
+    const auto found = forced_.find(function);
+    if (found == forced_.end()) return std::nullopt;
+    const ViStatus status = found->second;
+    forced_.erase(found);
+    return status;
+}
+
+void StandInControls::forceNextResult(const char* function, ViStatus status) {
+    std::lock_guard guard(mutex_);
+    forced_[function] = status;
+}
+
+int StandInControls::callCount(const char* function) const {
+    std::lock_guard guard(mutex_);
+    const auto found = counts_.find(function);
+    return found == counts_.end() ? 0 : found->second;
+}
+
+int StandInControls::logSize() const {
+    std::lock_guard guard(mutex_);
+    return static_cast<int>(log_.size());
+}
+
+bool StandInControls::logEntry(int index, IviStandInCall& call) const {
+    std::lock_guard guard(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= log_.size()) return false;
+    call = log_[static_cast<std::size_t>(index)];
+    return true;
+}
+
+void StandInControls::reset() {
+    std::lock_guard guard(mutex_);
+    log_.clear();
+    counts_.clear();
+    forced_.clear();
+}
+
+}  // namespace ivistandin

@@ -1,0 +1,227 @@
+// Sessions of the engine stand-in: option strings, the session lock, invalid
+// handles, disposal, logical names and the test controls.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "IviTestSession.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class IviSessionTest : public ivitest::IviEngineTest {};
+
+TEST_F(IviSessionTest, OptionStringsSetTheEngineSwitches) {
+    struct Case {
+        const char* options;
+        ViStatus status;
+        ViBoolean simulate, rangeCheck, queryStatus, cache;
+        const char* driverSetup;
+    };
+    const Case cases[] = {
+        {nullptr, VI_SUCCESS, 0, 1, 0, 1, ""},
+        {"", VI_SUCCESS, 0, 1, 0, 1, ""},
+        {"Simulate=1,RangeCheck=0,QueryInstrStatus=true,Cache=VI_FALSE", VI_SUCCESS, 1, 0, 1, 0, ""},
+        {" simulate = True , ", VI_SUCCESS, 1, 1, 0, 1, ""},
+        {"DriverSetup=Model:3710;Language:jp,Simulate=1", VI_SUCCESS, 1, 1, 0, 1, "Model:3710;Language:jp"},
+        {"Simulate=1,DriverSetup=", VI_SUCCESS, 1, 1, 0, 1, ""},
+        {"Simulate=2", IVI_ERROR_BAD_OPTION_VALUE, 0, 0, 0, 0, ""},
+        {"Speed=1", IVI_ERROR_BAD_OPTION_NAME, 0, 0, 0, 0, ""},
+        {"Simulate", IVI_ERROR_BAD_OPTION_NAME, 0, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options != nullptr ? c.options : "(null)");
+        ViSession vi = 99;
+        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", c.options, &vi), c.status);
+        if (c.status != VI_SUCCESS) {
+            EXPECT_EQ(vi, 0u);
+            ViStatus primary = 0;
+            Ivi_GetErrorInfo(0, &primary, nullptr, nullptr);
+            EXPECT_EQ(primary, c.status);
+            continue;
+        }
+        EXPECT_EQ(Ivi_Simulating(vi), c.simulate);
+        EXPECT_EQ(Ivi_RangeChecking(vi), c.rangeCheck);
+        EXPECT_EQ(Ivi_QueryInstrStatus(vi), c.queryStatus);
+        ViBoolean cache = 9;
+        ASSERT_EQ(Ivi_GetAttributeViBoolean(vi, "", IVI_ATTR_CACHE, 0, &cache), VI_SUCCESS);
+        EXPECT_EQ(cache, c.cache);
+        char setup[64] = {};
+        ASSERT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_DRIVER_SETUP, 0, sizeof setup, setup), VI_SUCCESS);
+        EXPECT_STREQ(setup, c.driverSetup);
+        char prefix[16] = {};
+        ASSERT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_SPECIFIC_DRIVER_PREFIX, 0, sizeof prefix, prefix),
+                  VI_SUCCESS);
+        EXPECT_STREQ(prefix, "vuDavuv");
+    }
+    EXPECT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+TEST_F(IviSessionTest, TheLockIsRecursiveForItsOwnerAndBlocksOthers) {
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+    ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+    std::atomic<bool> locked{false};
+    auto other = std::async(std::launch::async, [&] {
+        const ViStatus status = Ivi_LockSession(vi, nullptr);
+        locked = true;
+        ViInt32 value = 0;
+        Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, &value);
+        Ivi_UnlockSession(vi, nullptr);
+        return status;
+    });
+    ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(locked.load());  // still held once
+    // The other thread's attribute calls wait too, but the owner's go on.
+    ViInt32 count = -1;
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, &count), VI_SUCCESS);
+    ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
+    EXPECT_EQ(other.get(), VI_SUCCESS);
+    EXPECT_TRUE(locked.load());
+}
+
+TEST_F(IviSessionTest, CallerHasLockMakesLockingAndUnlockingIdempotent) {
+    const ViSession vi = open();
+    ViBoolean hasLock = VI_FALSE;
+    ASSERT_EQ(Ivi_LockSession(vi, &hasLock), VI_SUCCESS);
+    EXPECT_EQ(hasLock, VI_TRUE);
+    ASSERT_EQ(Ivi_LockSession(vi, &hasLock), VI_SUCCESS);  // already held: not taken again
+    ASSERT_EQ(Ivi_UnlockSession(vi, &hasLock), VI_SUCCESS);
+    EXPECT_EQ(hasLock, VI_FALSE);
+    ASSERT_EQ(Ivi_UnlockSession(vi, &hasLock), VI_SUCCESS);  // nothing to release
+    auto free = std::async(std::launch::async, [&] {
+        const ViStatus status = Ivi_LockSession(vi, nullptr);
+        Ivi_UnlockSession(vi, nullptr);
+        return status;
+    });
+    ASSERT_EQ(free.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(free.get(), VI_SUCCESS);
+}
+
+TEST_F(IviSessionTest, UnlockAfterAFailedLockIsHarmless) {
+    const ViSession vi = open();
+    IviStandIn_SetNextResult("Ivi_LockSession", IVI_ERROR_CANNOT_RECOVER);
+    ViBoolean hasLock = VI_FALSE;
+    EXPECT_EQ(Ivi_LockSession(vi, &hasLock), IVI_ERROR_CANNOT_RECOVER);
+    EXPECT_EQ(hasLock, VI_FALSE);
+    EXPECT_EQ(Ivi_UnlockSession(vi, &hasLock), VI_SUCCESS);
+    EXPECT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);  // a lock this thread does not hold
+    auto other = std::async(std::launch::async, [&] {
+        const ViStatus status = Ivi_LockSession(vi, nullptr);
+        Ivi_UnlockSession(vi, nullptr);
+        return status;
+    });
+    ASSERT_EQ(other.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(other.get(), VI_SUCCESS);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_LockSession"), 2);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_UnlockSession"), 3);
+}
+
+TEST_F(IviSessionTest, AnInvalidSessionIsRefused) {
+    const ViSession disposed = open();
+    ASSERT_EQ(Ivi_Dispose(disposed), VI_SUCCESS);
+    for (const ViSession vi : {ViSession{0}, ViSession{4242}, disposed}) {
+        SCOPED_TRACE(vi);
+        ViInt32 value = 0;
+        EXPECT_EQ(Ivi_LockSession(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_UnlockSession(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, &value), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, 1), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_AddAttributeViInt32(vi, 1, "A", 0, 0, nullptr, nullptr, nullptr),
+                  IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_ValidateSession(vi), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_SessionIsAvailable(vi), VI_FALSE);
+        EXPECT_EQ(Ivi_Dispose(vi), IVI_ERROR_INVALID_SESSION_HANDLE);
+    }
+}
+
+TEST_F(IviSessionTest, DisposeWaitsForTheLockHolderAndFailsTheWaiters) {
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+    auto disposer = std::async(std::launch::async, [&] { return Ivi_Dispose(vi); });
+    EXPECT_EQ(disposer.wait_for(50ms), std::future_status::timeout);
+    ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
+    EXPECT_EQ(disposer.get(), VI_SUCCESS);
+    EXPECT_EQ(IviStandIn_SessionCount(), 0);
+}
+
+TEST_F(IviSessionTest, LogicalNamesResolveToTheirResource) {
+    IviStandIn_AddLogicalName("MyScope", "PXI1Slot2", "Simulate=1");
+    char resource[IVI_MAX_MESSAGE_BUF_SIZE];
+    char options[IVI_MAX_MESSAGE_BUF_SIZE];
+    ViBoolean logical = 9;
+    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>("myscope"), "Cache=0", resource, options, &logical),
+              VI_SUCCESS);
+    EXPECT_EQ(logical, VI_TRUE);
+    EXPECT_STREQ(resource, "PXI1Slot2");
+    EXPECT_STREQ(options, "Simulate=1,Cache=0");
+    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>("PXI1Slot3"), "Cache=0", resource, options, &logical),
+              VI_SUCCESS);
+    EXPECT_EQ(logical, VI_FALSE);
+    EXPECT_STREQ(resource, "PXI1Slot3");
+    EXPECT_STREQ(options, "Cache=0");
+    const std::string longName(400, 'r');
+    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(longName.c_str()), nullptr, resource, options, &logical),
+              VI_SUCCESS);
+    EXPECT_EQ(std::strlen(resource), IVI_MAX_MESSAGE_BUF_SIZE - 1u);
+}
+
+TEST_F(IviSessionTest, TheCallLogRecordsFunctionSessionAttributeOptionsAndValue) {
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 77, "A", 0, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+    const int start = IviStandIn_CallLogSize();
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 4, 2.5), VI_SUCCESS);
+    ASSERT_EQ(IviStandIn_CallLogSize(), start + 1);
+    IviStandInCall call{};
+    ASSERT_EQ(IviStandIn_CallLogEntry(start, &call), VI_TRUE);
+    EXPECT_STREQ(call.function, "Ivi_SetAttributeViReal64");
+    EXPECT_EQ(call.vi, vi);
+    EXPECT_EQ(call.attributeId, 77u);
+    EXPECT_EQ(call.optionFlags, 4);
+    EXPECT_STREQ(call.value, "2.5");
+    EXPECT_EQ(IviStandIn_CallLogEntry(start + 1, &call), VI_FALSE);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_SetAttributeViReal64"), 1);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_NoSuchFunction"), 0);
+
+    IviStandIn_SetNextResult("Ivi_SetAttributeViReal64", IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 9.0), IVI_ERROR_INVALID_VALUE);
+    ViReal64 value = 0;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", 77, 0, &value), VI_SUCCESS);
+    EXPECT_EQ(value, 2.5);  // the forced call did nothing
+    IviStandIn_Reset();
+    EXPECT_EQ(IviStandIn_CallLogSize(), 0);
+    EXPECT_EQ(IviStandIn_SessionCount(), 0);
+    EXPECT_GE(IviStandIn_LoadCount(), 1);
+}
+
+TEST_F(IviSessionTest, SeededAttributesMakeABareSession) {
+    IviStandIn_SetAttributeViInt32(7, 1199999, 3);
+    ViInt32 language = 0;
+    ASSERT_EQ(Ivi_GetAttributeViInt32(7, "", 1199999, 0, &language), VI_SUCCESS);
+    EXPECT_EQ(language, 3);
+    IviStandIn_SetAttributeViInt32(7, 1199999, 4);
+    ASSERT_EQ(Ivi_GetAttributeViInt32(7, "", 1199999, 0, &language), VI_SUCCESS);
+    EXPECT_EQ(language, 4);
+    // New sessions never take a seeded handle.
+    const ViSession vi = open();
+    EXPECT_NE(vi, 7u);
+}
+
+TEST_F(IviSessionTest, SessionMemoryIsFreedWithTheSession) {
+    const ViSession vi = open();
+    ViAddr block = nullptr;
+    ASSERT_EQ(Ivi_Alloc(vi, 64, &block), VI_SUCCESS);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, 64);
+    EXPECT_EQ(Ivi_Free(vi, block), VI_SUCCESS);
+    EXPECT_EQ(Ivi_Free(vi, block), IVI_ERROR_INVALID_VALUE);
+    ASSERT_EQ(Ivi_Alloc(vi, 16, &block), VI_SUCCESS);
+    EXPECT_EQ(Ivi_Dispose(vi), VI_SUCCESS);  // frees the block (the sanitizer would see a leak)
+}
+
+}  // namespace
