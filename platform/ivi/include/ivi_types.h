@@ -163,6 +163,11 @@ typedef IviStringValueTableEntry* IviStringValueTable;
 
 #ifdef __cplusplus
 }
+static_assert(sizeof(ViBoolean) == 2 && sizeof(ViSession) == 4 && sizeof(ViAttr) == 4 && sizeof(ViStatus) == 4,
+              "IVI scalar sizes");
+static_assert(sizeof(IviStringValueTableEntry) == 16, "value table entry layout");
+#else
+_Static_assert(sizeof(ViBoolean) == 2 && sizeof(ViSession) == 4, "IVI scalar sizes");
 #endif
 
 #endif /* VU_IVI_TYPES_H */

@@ -2,6 +2,7 @@
 // and the unversioned file name; the lacking build lacks exactly one.
 #include <dlfcn.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class Library {
 };
 
 TEST(IviFunctionTable, HoldsTheEngineFunctionsInTheirOrder) {
+    EXPECT_STREQ(IVI_UNVERSIONED_PATH + std::strlen(IVI_UNVERSIONED_PATH) - 10, "/libivi.so");
     ASSERT_EQ(kNames.size(), static_cast<std::size_t>(IVI_ENGINE_FUNCTION_COUNT));
     EXPECT_EQ(kNames.front(), "Ivi_SpecificDriverNew");
     EXPECT_EQ(kNames[32], "Ivi_LockSession");
@@ -62,6 +64,26 @@ TEST(IviFunctionTable, LoadingCountsOnce) {
         ASSERT_NE(again.handle(), nullptr);
     }
     EXPECT_EQ(IviStandIn_LoadCount(), before);
+}
+
+// The synchronisation layer loads the engine under its unversioned name and
+// locks sessions through it: the same engine the driver links.
+TEST(IviFunctionTable, TheUnversionedNameLocksTheLinkedEngine) {
+    IviStandIn_Reset();
+    ViSession vi = 0;
+    ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi), VI_SUCCESS);
+    Library library(IVI_UNVERSIONED_PATH);
+    ASSERT_NE(library.handle(), nullptr) << dlerror();
+    using LockFunction = ViStatus (*)(ViSession, ViBoolean*);
+    const auto lock = reinterpret_cast<LockFunction>(dlsym(library.handle(), "Ivi_LockSession"));
+    const auto unlock = reinterpret_cast<LockFunction>(dlsym(library.handle(), "Ivi_UnlockSession"));
+    ASSERT_NE(lock, nullptr);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(lock(vi, nullptr), VI_SUCCESS);
+    EXPECT_EQ(unlock(vi, nullptr), VI_SUCCESS);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_LockSession"), 1);
+    EXPECT_EQ(lock(0, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
+    IviStandIn_Reset();
 }
 
 class IviStubTest : public ivitest::IviEngineTest {};
