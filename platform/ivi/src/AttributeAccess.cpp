@@ -43,20 +43,26 @@ std::vector<std::string> instanceKeys(Session& session, const Attribute& attribu
     return keys;
 }
 
-void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
+namespace {
+
+// Refuses an access that the flags forbid: notFlag for everyone, notUserFlag
+// for direct user calls (option flag 1).
+void requireAccess(const Attribute& attribute, ViInt32 optionFlags, IviAttrFlags notFlag, IviAttrFlags notUserFlag,
+                   ViStatus refusal) {
     if (attribute.hasFlag(IVI_VAL_NOT_SUPPORTED))
         throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true, "Attribute " + attribute.name());
-    if (attribute.hasFlag(IVI_VAL_NOT_READABLE) ||
-        ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(IVI_VAL_NOT_USER_READABLE)))
-        throw EngineError(IVI_ERROR_ATTR_NOT_READABLE, true, "Attribute " + attribute.name());
+    if (attribute.hasFlag(notFlag) || ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(notUserFlag)))
+        throw EngineError(refusal, true, "Attribute " + attribute.name());
+}
+
+}  // namespace
+
+void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
+    requireAccess(attribute, optionFlags, IVI_VAL_NOT_READABLE, IVI_VAL_NOT_USER_READABLE, IVI_ERROR_ATTR_NOT_READABLE);
 }
 
 void requireWritable(const Attribute& attribute, ViInt32 optionFlags) {
-    if (attribute.hasFlag(IVI_VAL_NOT_SUPPORTED))
-        throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true, "Attribute " + attribute.name());
-    if (attribute.hasFlag(IVI_VAL_NOT_WRITABLE) ||
-        ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(IVI_VAL_NOT_USER_WRITABLE)))
-        throw EngineError(IVI_ERROR_ATTR_NOT_WRITABLE, true, "Attribute " + attribute.name());
+    requireAccess(attribute, optionFlags, IVI_VAL_NOT_WRITABLE, IVI_VAL_NOT_USER_WRITABLE, IVI_ERROR_ATTR_NOT_WRITABLE);
 }
 
 void requireType(const Attribute& attribute, ViInt32 callType) {

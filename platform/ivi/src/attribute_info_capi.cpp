@@ -22,6 +22,23 @@ ViBoolean setByUser(const char* function, ViSession vi, ViConstString channelNam
     });
 }
 
+// Runs body(attribute) on an existing attribute of the session.
+template <typename Body>
+ViStatus onAttribute(const char* function, ViSession vi, ViAttr id, ViInt32 logged, Body&& body) {
+    return sessionCall(function, {vi, id, logged, nullptr, {}},
+                       [&](Session& session) { return body(session.attributes().get(id)); });
+}
+
+// Writes one property of an existing attribute to *out.
+template <typename T, typename Read>
+ViStatus attributeProperty(const char* function, ViSession vi, ViAttr id, T* out, Read&& read) {
+    return onAttribute(function, vi, id, 0, [&](Attribute& attribute) {
+        requirePointer(out);
+        *out = read(attribute);
+        return VI_SUCCESS;
+    });
+}
+
 template <typename T>
 ViStatus defaultCheckCallback(const char* function, ViSession vi, ViConstString channelName, ViAttr id, T value) {
     return sessionCall(function, {vi, id, 0, channelName, logged(value)}, [&](Session& session) {
@@ -101,26 +118,18 @@ ViStatus Ivi_AttributeIsCached(ViSession vi, ViConstString channelName, ViAttr i
 }
 
 ViStatus Ivi_GetAttributeFlags(ViSession vi, ViAttr id, IviAttrFlags* flags) {
-    return sessionCall(__func__, {vi, id, 0, nullptr, {}}, [&](Session& session) {
-        requirePointer(flags);
-        *flags = session.attributes().get(id).flags();
-        return VI_SUCCESS;
-    });
+    return attributeProperty(__func__, vi, id, flags, [](Attribute& attribute) { return attribute.flags(); });
 }
 
 ViStatus Ivi_SetAttributeFlags(ViSession vi, ViAttr id, IviAttrFlags flags) {
-    return sessionCall(__func__, {vi, id, flags, nullptr, {}}, [&](Session& session) {
-        session.attributes().get(id).setFlags(flags);
+    return onAttribute(__func__, vi, id, flags, [&](Attribute& attribute) {
+        attribute.setFlags(flags);
         return VI_SUCCESS;
     });
 }
 
 ViStatus Ivi_GetAttributeType(ViSession vi, ViAttr id, ViInt32* attributeType) {
-    return sessionCall(__func__, {vi, id, 0, nullptr, {}}, [&](Session& session) {
-        requirePointer(attributeType);
-        *attributeType = session.attributes().get(id).type();
-        return VI_SUCCESS;
-    });
+    return attributeProperty(__func__, vi, id, attributeType, [](Attribute& attribute) { return attribute.type(); });
 }
 
 ViStatus Ivi_GetAttributeName(ViSession vi, ViAttr id, ViChar attributeName[], ViInt32 bufferSize) {
@@ -148,18 +157,15 @@ ViStatus Ivi_GetNthAttribute(ViSession vi, ViInt32 index, ViAttr* id) {
 }
 
 ViStatus Ivi_SetAttrComparePrecision(ViSession vi, ViAttr id, ViInt32 comparePrecision) {
-    return sessionCall(__func__, {vi, id, comparePrecision, nullptr, {}}, [&](Session& session) {
-        session.attributes().get(id).setComparePrecision(comparePrecision);
+    return onAttribute(__func__, vi, id, comparePrecision, [&](Attribute& attribute) {
+        attribute.setComparePrecision(comparePrecision);
         return VI_SUCCESS;
     });
 }
 
 ViStatus Ivi_GetAttrComparePrecision(ViSession vi, ViAttr id, ViInt32* comparePrecision) {
-    return sessionCall(__func__, {vi, id, 0, nullptr, {}}, [&](Session& session) {
-        requirePointer(comparePrecision);
-        *comparePrecision = session.attributes().get(id).comparePrecision();
-        return VI_SUCCESS;
-    });
+    return attributeProperty(__func__, vi, id, comparePrecision,
+                             [](Attribute& attribute) { return attribute.comparePrecision(); });
 }
 
 ViBoolean Ivi_AttributeWasSetByUser(ViSession vi, ViConstString channelName, ViAttr id) {

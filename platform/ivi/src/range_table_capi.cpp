@@ -42,6 +42,18 @@ ViStatus lookup(const char* function, const std::string& logValue, IviRangeTable
     });
 }
 
+// Entries hold every numeric type as ViReal64.
+template <typename T>
+ViStatus setEntry(const char* function, IviRangeTablePtr table, ViInt32 index, T discreteOrMin, T max, T coerced,
+                  ViConstString cmdString, ViInt32 cmdValue) {
+    return engineCall(function, {0, 0, index, nullptr, logged(discreteOrMin)}, [&] {
+        RangeTableStore::instance().setEntry(table, index, static_cast<double>(discreteOrMin),
+                                             static_cast<double>(max), static_cast<double>(coerced), cmdString,
+                                             cmdValue);
+        return VI_SUCCESS;
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -123,22 +135,13 @@ ViStatus Ivi_RangeTableFree(ViSession vi, IviRangeTablePtr rangeTable, ViBoolean
 
 ViStatus Ivi_SetRangeTableEntry(IviRangeTablePtr rangeTable, ViInt32 index, ViReal64 discreteOrMinValue,
                                 ViReal64 maxValue, ViReal64 coercedValue, ViConstString cmdString, ViInt32 cmdValue) {
-    return engineCall(__func__, {0, 0, index, nullptr, logged(discreteOrMinValue)}, [&] {
-        RangeTableStore::instance().setEntry(rangeTable, index, discreteOrMinValue, maxValue, coercedValue, cmdString,
-                                             cmdValue);
-        return VI_SUCCESS;
-    });
+    return setEntry(__func__, rangeTable, index, discreteOrMinValue, maxValue, coercedValue, cmdString, cmdValue);
 }
 
 ViStatus Ivi_SetRangeTableEntryViInt64(IviRangeTablePtr rangeTable, ViInt32 index, ViInt64 discreteOrMinValue,
                                        ViInt64 maxValue, ViInt64 coercedValue, ViConstString cmdString,
                                        ViInt32 cmdValue) {
-    return engineCall(__func__, {0, 0, index, nullptr, logged(discreteOrMinValue)}, [&] {
-        RangeTableStore::instance().setEntry(rangeTable, index, static_cast<double>(discreteOrMinValue),
-                                             static_cast<double>(maxValue), static_cast<double>(coercedValue),
-                                             cmdString, cmdValue);
-        return VI_SUCCESS;
-    });
+    return setEntry(__func__, rangeTable, index, discreteOrMinValue, maxValue, coercedValue, cmdString, cmdValue);
 }
 
 ViStatus Ivi_SetRangeTableEnd(IviRangeTablePtr rangeTable, ViInt32 index) {
