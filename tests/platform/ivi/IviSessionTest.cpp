@@ -212,6 +212,28 @@ TEST_F(IviSessionTest, SeededAttributesMakeABareSession) {
     EXPECT_NE(vi, 7u);
 }
 
+TEST_F(IviSessionTest, InterchangeWarningsQueueInOrder) {
+    const ViSession quiet = open();
+    ASSERT_EQ(Ivi_LogInterchangeWarning(quiet, "ignored"), VI_SUCCESS);  // interchange checking is off
+    EXPECT_EQ(Ivi_GetNextInterchangeCheckString(quiet, 0, nullptr), 1);
+
+    const ViSession vi = open("InterchangeCheck=1");
+    ASSERT_EQ(Ivi_LogInterchangeWarning(vi, "first warning"), VI_SUCCESS);
+    ASSERT_EQ(Ivi_LogInterchangeWarning(vi, "second"), VI_SUCCESS);
+    char text[8] = {};
+    EXPECT_EQ(Ivi_GetNextInterchangeCheckString(vi, sizeof text, text), 14);  // cut: stays queued
+    EXPECT_STREQ(text, "first w");
+    char whole[32] = {};
+    ASSERT_EQ(Ivi_GetNextInterchangeCheckString(vi, sizeof whole, whole), VI_SUCCESS);
+    EXPECT_STREQ(whole, "first warning");
+    ASSERT_EQ(Ivi_GetNextInterchangeCheckString(vi, -1, whole), VI_SUCCESS);
+    EXPECT_STREQ(whole, "second");
+    ASSERT_EQ(Ivi_LogInterchangeWarning(vi, "third"), VI_SUCCESS);
+    ASSERT_EQ(Ivi_ClearInterchangeWarnings(vi), VI_SUCCESS);
+    ASSERT_EQ(Ivi_GetNextInterchangeCheckString(vi, sizeof whole, whole), VI_SUCCESS);
+    EXPECT_STREQ(whole, "");
+}
+
 TEST_F(IviSessionTest, SessionMemoryIsFreedWithTheSession) {
     const ViSession vi = open();
     ViAddr block = nullptr;
