@@ -1,0 +1,60 @@
+// What the synchronisation library asks of a session's attributes: presence,
+// typed reads and writes by the library's attribute identifiers. Every
+// operation takes the caller's status last and does nothing once it holds an
+// error; no exception leaves an implementation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "support/status/Status.h"
+#include "vuStatus.h"
+
+namespace quorinch {
+
+// Receives one text (not NUL-terminated for the receiver's purposes: length
+// bytes) with the status of the call that delivers it.
+using TextCallback = void (*)(void* context, const char* text, size_t length, vuStatus* status);
+// Receives a list of NUL-terminated texts with their lengths and a fresh
+// status of its own; its answer is not looked at.
+using ListCallback = int32_t (*)(void* context, const char* const* items, size_t count,
+                                 const size_t* lengths, vuStatus* status);
+
+class LockstepAttributeController {
+  public:
+    virtual ~LockstepAttributeController() = default;
+
+    virtual void hasAttribute(const char* channel, int32_t id, bool* exists,
+                              vuerr::Status* status) = 0;
+    virtual void setAttributeBool(const char* channel, int32_t id, bool value,
+                                  vuerr::Status* status) = 0;
+    virtual void setAttributeDouble(const char* channel, int32_t id, double value,
+                                    vuerr::Status* status) = 0;
+    virtual void setAttributeInt32(const char* channel, int32_t id, int32_t value,
+                                   vuerr::Status* status) = 0;
+    virtual void setAttributeUInt32(const char* channel, int32_t id, uint32_t value,
+                                    vuerr::Status* status) = 0;
+    virtual void setAttributeUInt64(const char* channel, int32_t id, uint64_t value,
+                                    vuerr::Status* status) = 0;
+    virtual void setAttributeString(const char* channel, int32_t id, const char* value,
+                                    vuerr::Status* status) = 0;
+    virtual void setAttributeStringList(const char* channel, int32_t id,
+                                        const char* const* items, size_t count,
+                                        vuerr::Status* status) = 0;
+    virtual void getAttributeBool(const char* channel, int32_t id, bool* value,
+                                  vuerr::Status* status) = 0;
+    virtual void getAttributeDouble(const char* channel, int32_t id, double* value,
+                                    vuerr::Status* status) = 0;
+    virtual void getAttributeInt32(const char* channel, int32_t id, int32_t* value,
+                                   vuerr::Status* status) = 0;
+    virtual void getAttributeUInt32(const char* channel, int32_t id, uint32_t* value,
+                                    vuerr::Status* status) = 0;
+    virtual void getAttributeUInt64(const char* channel, int32_t id, uint64_t* value,
+                                    vuerr::Status* status) = 0;
+    virtual void getAttributeString(const char* channel, int32_t id, void* context,
+                                    TextCallback callback, vuerr::Status* status) = 0;
+    virtual void getAttributeStringList(const char* channel, int32_t id, void* context,
+                                        ListCallback callback, vuerr::Status* status) = 0;
+};
+
+}  // namespace quorinch
