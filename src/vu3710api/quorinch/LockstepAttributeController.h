@@ -7,18 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quorinch/LockstepFunctionTables.h"
 #include "support/status/Status.h"
-#include "vuStatus.h"
 
 namespace quorinch {
-
-// Receives one text (not NUL-terminated for the receiver's purposes: length
-// bytes) with the status of the call that delivers it.
-using TextCallback = void (*)(void* context, const char* text, size_t length, vuStatus* status);
-// Receives a list of NUL-terminated texts with their lengths and a fresh
-// status of its own; its answer is not looked at.
-using ListCallback = int32_t (*)(void* context, const char* const* items, size_t count,
-                                 const size_t* lengths, vuStatus* status);
 
 class LockstepAttributeController {
   public:
