@@ -307,7 +307,8 @@ VUQUORIN_EXPORT bool vuquorin_standin_setAttributeString(uint32_t key, const cha
 
 VUQUORIN_EXPORT bool vuquorin_standin_isDone(uint32_t key, bool* done, vuStatus* status) {
     return callThrough<LockstepControllerFunctions>(
-        key, [](const Registration& r) -> const quorinch::CallbackEntry& {
+        key,
+        [](const Registration& r) -> const quorinch::CallbackEntry& {
             return r.functions->controller;
         },
         [&](const LockstepControllerFunctions& t, void* c) {
@@ -319,7 +320,8 @@ VUQUORIN_EXPORT bool vuquorin_standin_isDone(uint32_t key, bool* done, vuStatus*
 VUQUORIN_EXPORT bool vuquorin_standin_adjustLockstepCoarse(uint32_t key, int32_t amount,
                                                            vuStatus* status) {
     return callThrough<LockstepAdjustmentFunctions>(
-        key, [](const Registration& r) -> const quorinch::CallbackEntry& {
+        key,
+        [](const Registration& r) -> const quorinch::CallbackEntry& {
             return r.functions->adjustment;
         },
         [&](const LockstepAdjustmentFunctions& t, void* c) {
@@ -330,7 +332,8 @@ VUQUORIN_EXPORT bool vuquorin_standin_adjustLockstepCoarse(uint32_t key, int32_t
 VUQUORIN_EXPORT bool vuquorin_standin_adjustSampleClockTimebaseCoarse(uint32_t key, double value,
                                                                       vuStatus* status) {
     return callThrough<LockstepAdjustmentFunctions>(
-        key, [](const Registration& r) -> const quorinch::CallbackEntry& {
+        key,
+        [](const Registration& r) -> const quorinch::CallbackEntry& {
             return r.functions->adjustment;
         },
         [&](const LockstepAdjustmentFunctions& t, void* c) {
@@ -340,10 +343,11 @@ VUQUORIN_EXPORT bool vuquorin_standin_adjustSampleClockTimebaseCoarse(uint32_t k
 
 VUQUORIN_EXPORT bool vuquorin_standin_getTimestampAdjustment(uint32_t key, uint32_t record,
                                                              uint64_t* numerator,
-                                                             uint64_t* denominator,
-                                                             bool* available, vuStatus* status) {
+                                                             uint64_t* denominator, bool* available,
+                                                             vuStatus* status) {
     return callThrough<LockstepTimestampAdjusterFunctions>(
-        key, [](const Registration& r) -> const quorinch::CallbackEntry& {
+        key,
+        [](const Registration& r) -> const quorinch::CallbackEntry& {
             return r.extraFunctions->timestampAdjuster;
         },
         [&](const LockstepTimestampAdjusterFunctions& t, void* c) {
@@ -366,8 +370,7 @@ bool lockEntry(uint32_t key, const quorinch::ClientLockPair*& pair, uintptr_t& s
 
 }  // namespace
 
-VUQUORIN_EXPORT bool vuquorin_standin_lockSession(uint32_t key, bool* handled,
-                                                  vuStatus* status) {
+VUQUORIN_EXPORT bool vuquorin_standin_lockSession(uint32_t key, bool* handled, vuStatus* status) {
     const quorinch::ClientLockPair* pair = nullptr;
     uintptr_t session = 0;
     if (!lockEntry(key, pair, session) || pair->lock == nullptr) return false;

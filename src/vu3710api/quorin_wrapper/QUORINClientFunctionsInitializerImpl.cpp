@@ -20,8 +20,8 @@ QUORINClientFunctionsInitializerImpl::QUORINClientFunctionsInitializerImpl(
     QUORINLibraryFunctions& functions) noexcept
     : handle_(nullptr) {
     const char* path = libraryOverride.load();
-    handle_ = vudynlib_load(path != nullptr ? path : kQuorinLibrary, RTLD_NOW | RTLD_GLOBAL,
-                            loadStatus_);
+    handle_ =
+        vudynlib_load(path != nullptr ? path : kQuorinLibrary, RTLD_NOW | RTLD_GLOBAL, loadStatus_);
     // The record's members are function pointers in name order; each is
     // filled from the symbol of the same index (null once a lookup failed).
     void* symbols[std::size(kQuorinFunctionNames)];

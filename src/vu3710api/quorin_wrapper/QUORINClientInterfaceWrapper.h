@@ -28,8 +28,8 @@ class QUORINClientInterfaceWrapper {
     // 0 when the call did not reach the library.
     virtual uint32_t getRefTimestamp(uint32_t key, uint32_t record, uint64_t* numerator,
                                      uint64_t* denominator, vuerr::Status* status) = 0;
-    virtual void registerRemoteSession(uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                                       uint64_t e, uint64_t f, vuerr::Status* status) = 0;
+    virtual void registerRemoteSession(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint64_t e,
+                                       uint64_t f, vuerr::Status* status) = 0;
     virtual void unregisterRemoteSession(uint32_t a, vuerr::Status* status) = 0;
     virtual void getServerSessionFromRemoteClientSession(uint32_t a, uint64_t b,
                                                          vuerr::Status* status) = 0;

@@ -24,18 +24,16 @@ auto QUORINClientInterfaceWrapperImpl::forward(Function function, vuerr::Status*
 void QUORINClientInterfaceWrapperImpl::registerSession(
     uint32_t session, uint32_t versionA, uint32_t versionB,
     quorinch::LockstepSessionFunctions* functions,
-    quorinch::LockstepSessionExtraFunctions* extraFunctions, uint64_t word,
-    vuerr::Status* status) {
+    quorinch::LockstepSessionExtraFunctions* extraFunctions, uint64_t word, vuerr::Status* status) {
     forward(functions_.registerSession, status, session, versionA, versionB, functions,
             extraFunctions, word);
 }
 
 uint32_t QUORINClientInterfaceWrapperImpl::registerSessionGetKey(
     uint32_t versionA, uint32_t versionB, quorinch::LockstepSessionFunctions* functions,
-    quorinch::LockstepSessionExtraFunctions* extraFunctions, uint64_t word,
-    vuerr::Status* status) {
-    return forward(functions_.registerSessionGetKey, status, versionA, versionB,
-                             functions, extraFunctions, word);
+    quorinch::LockstepSessionExtraFunctions* extraFunctions, uint64_t word, vuerr::Status* status) {
+    return forward(functions_.registerSessionGetKey, status, versionA, versionB, functions,
+                   extraFunctions, word);
 }
 
 void QUORINClientInterfaceWrapperImpl::unregisterSession(uint32_t key, vuerr::Status* status) {
@@ -46,8 +44,7 @@ uint32_t QUORINClientInterfaceWrapperImpl::getRefTimestamp(uint32_t key, uint32_
                                                            uint64_t* numerator,
                                                            uint64_t* denominator,
                                                            vuerr::Status* status) {
-    return forward(functions_.getRefTimestamp, status, key, record, numerator,
-                             denominator);
+    return forward(functions_.getRefTimestamp, status, key, record, numerator, denominator);
 }
 
 void QUORINClientInterfaceWrapperImpl::registerRemoteSession(uint32_t a, uint32_t b, uint32_t c,
@@ -56,8 +53,7 @@ void QUORINClientInterfaceWrapperImpl::registerRemoteSession(uint32_t a, uint32_
     forward(functions_.registerRemoteSession, status, a, b, c, d, e, f);
 }
 
-void QUORINClientInterfaceWrapperImpl::unregisterRemoteSession(uint32_t a,
-                                                               vuerr::Status* status) {
+void QUORINClientInterfaceWrapperImpl::unregisterRemoteSession(uint32_t a, vuerr::Status* status) {
     forward(functions_.unregisterRemoteSession, status, a);
 }
 

@@ -12,8 +12,8 @@ namespace quorin_wrapper {
 struct QUORINLibraryFunctions {
     void (*registerSession)(uint32_t session, uint32_t versionA, uint32_t versionB,
                             quorinch::LockstepSessionFunctions* functions,
-                            quorinch::LockstepSessionExtraFunctions* extraFunctions,
-                            uint64_t word, vuStatus* status);
+                            quorinch::LockstepSessionExtraFunctions* extraFunctions, uint64_t word,
+                            vuStatus* status);
     uint32_t (*registerSessionGetKey)(uint32_t versionA, uint32_t versionB,
                                       quorinch::LockstepSessionFunctions* functions,
                                       quorinch::LockstepSessionExtraFunctions* extraFunctions,

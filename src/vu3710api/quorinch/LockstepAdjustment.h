@@ -14,8 +14,7 @@ class LockstepAdjustment {
 
     virtual void adjustLockstepCoarse(uint32_t unused, int32_t amount, vuerr::Status* status) = 0;
     virtual void reservedAdjustment(vuerr::Status* status, double unusedA, double unusedB) = 0;
-    virtual void adjustSampleClockTimebase(vuerr::Status* status, double value,
-                                           double unused) = 0;
+    virtual void adjustSampleClockTimebase(vuerr::Status* status, double value, double unused) = 0;
     virtual void adjustSampleClockTimebaseCoarse(vuerr::Status* status, double value) = 0;
 };
 

@@ -30,9 +30,8 @@ class LockstepAttributeController {
                                     vuerr::Status* status) = 0;
     virtual void setAttributeString(const char* channel, int32_t id, const char* value,
                                     vuerr::Status* status) = 0;
-    virtual void setAttributeStringList(const char* channel, int32_t id,
-                                        const char* const* items, size_t count,
-                                        vuerr::Status* status) = 0;
+    virtual void setAttributeStringList(const char* channel, int32_t id, const char* const* items,
+                                        size_t count, vuerr::Status* status) = 0;
     virtual void getAttributeBool(const char* channel, int32_t id, bool* value,
                                   vuerr::Status* status) = 0;
     virtual void getAttributeDouble(const char* channel, int32_t id, double* value,

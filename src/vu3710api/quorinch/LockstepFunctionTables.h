@@ -37,16 +37,14 @@ struct LockstepAttributeControllerFunctions {
     void (*setAttributeStringList)(void* context, const char* channel, int32_t id,
                                    const char* const* items, size_t count, vuStatus* status);
     bool (*getAttributeBool)(void* context, const char* channel, int32_t id, vuStatus* status);
-    double (*getAttributeDouble)(void* context, const char* channel, int32_t id,
-                                 vuStatus* status);
-    int32_t (*getAttributeInt32)(void* context, const char* channel, int32_t id,
-                                 vuStatus* status);
+    double (*getAttributeDouble)(void* context, const char* channel, int32_t id, vuStatus* status);
+    int32_t (*getAttributeInt32)(void* context, const char* channel, int32_t id, vuStatus* status);
     uint32_t (*getAttributeUInt32)(void* context, const char* channel, int32_t id,
                                    vuStatus* status);
     uint64_t (*getAttributeUInt64)(void* context, const char* channel, int32_t id,
                                    vuStatus* status);
-    void (*getAttributeString)(void* context, const char* channel, int32_t id,
-                               void* userContext, TextCallback callback, vuStatus* status);
+    void (*getAttributeString)(void* context, const char* channel, int32_t id, void* userContext,
+                               TextCallback callback, vuStatus* status);
     void (*getAttributeStringList)(void* context, const char* channel, int32_t id,
                                    void* userContext, ListCallback callback, vuStatus* status);
 };
@@ -69,8 +67,7 @@ struct LockstepDriverClientFunctions {
 struct LockstepAdjustmentFunctions {
     void (*adjustLockstepCoarse)(void* context, uint32_t word, int32_t amount, vuStatus* status);
     void (*reservedAdjustment)(void* context, double a, double b, vuStatus* status);
-    void (*adjustSampleClockTimebase)(void* context, double value, double unused,
-                                      vuStatus* status);
+    void (*adjustSampleClockTimebase)(void* context, double value, double unused, vuStatus* status);
     void (*adjustSampleClockTimebaseCoarse)(void* context, double value, vuStatus* status);
 };
 
@@ -85,8 +82,8 @@ struct LockstepSessionHookFunctions {
 
 struct LockstepGroupHookFunctions {
     uint32_t (*invoke)(void* context, void* primaryContext,
-                       const LockstepAttributeControllerFunctions* primaryFunctions,
-                       uint32_t count, void* const* contexts,
+                       const LockstepAttributeControllerFunctions* primaryFunctions, uint32_t count,
+                       void* const* contexts,
                        const LockstepAttributeControllerFunctions* const* functions, uint32_t a,
                        uint32_t b, uint64_t c, uint32_t d, uint64_t e, vuStatus* status);
 };

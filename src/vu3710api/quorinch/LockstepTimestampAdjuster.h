@@ -13,8 +13,8 @@ class LockstepTimestampAdjuster {
     virtual ~LockstepTimestampAdjuster() = default;
 
     // False only when the pair is not available yet and no error occurred.
-    virtual bool getTimestampAdjustment(uint32_t record, uint64_t* numerator,
-                                        uint64_t* denominator, vuerr::Status* status) = 0;
+    virtual bool getTimestampAdjustment(uint32_t record, uint64_t* numerator, uint64_t* denominator,
+                                        vuerr::Status* status) = 0;
 };
 
 }  // namespace quorinch

@@ -21,8 +21,8 @@ CallbackEntry entryFor(Interface* object, const Table& functions) noexcept {
 QUORINClientImpl::QUORINClientImpl(LockstepAdjustment* adjustment,
                                    LockstepAttributeController* attributes,
                                    LockstepController* controller,
-                                   LockstepDriverClient* driverClient,
-                                   LockstepGroupHook* groupHook, LockstepSessionHook* sessionHook,
+                                   LockstepDriverClient* driverClient, LockstepGroupHook* groupHook,
+                                   LockstepSessionHook* sessionHook,
                                    LockstepTimestampAdjuster* timestampAdjuster,
                                    const ClientLockPair* lockPair, uint64_t sessionNumber)
     : wrapper_(new quorin_wrapper::QUORINClientInterfaceWrapperImpl()), ownsWrapper_(true) {
@@ -33,8 +33,8 @@ QUORINClientImpl::QUORINClientImpl(LockstepAdjustment* adjustment,
 QUORINClientImpl::QUORINClientImpl(LockstepAdjustment* adjustment,
                                    LockstepAttributeController* attributes,
                                    LockstepController* controller,
-                                   LockstepDriverClient* driverClient,
-                                   LockstepGroupHook* groupHook, LockstepSessionHook* sessionHook,
+                                   LockstepDriverClient* driverClient, LockstepGroupHook* groupHook,
+                                   LockstepSessionHook* sessionHook,
                                    LockstepTimestampAdjuster* timestampAdjuster,
                                    const ClientLockPair* lockPair, uint64_t sessionNumber,
                                    quorin_wrapper::QUORINClientInterfaceWrapper* wrapper,
@@ -56,8 +56,8 @@ QUORINClientImpl::~QUORINClientImpl() {
 void QUORINClientImpl::fillRecords(LockstepAdjustment* adjustment,
                                    LockstepAttributeController* attributes,
                                    LockstepController* controller,
-                                   LockstepDriverClient* driverClient,
-                                   LockstepGroupHook* groupHook, LockstepSessionHook* sessionHook,
+                                   LockstepDriverClient* driverClient, LockstepGroupHook* groupHook,
+                                   LockstepSessionHook* sessionHook,
                                    LockstepTimestampAdjuster* timestampAdjuster,
                                    const ClientLockPair* lockPair,
                                    uint64_t sessionNumber) noexcept {
@@ -77,8 +77,8 @@ quorin_wrapper::QUORINClientInterfaceWrapper& QUORINClientImpl::checkedWrapper()
     if (wrapper_ == nullptr) {
         vuerr::Status status;
         status.setCodeWithLocation(
-            kErrorNoWrapper, vuerr::ErrorContext{kSource, 316, vuerr::libraryComponentName(),
-                                                 nullptr});
+            kErrorNoWrapper,
+            vuerr::ErrorContext{kSource, 316, vuerr::libraryComponentName(), nullptr});
         vuerr::Exception error(status);
         status.release();
         throw error;
@@ -89,8 +89,7 @@ quorin_wrapper::QUORINClientInterfaceWrapper& QUORINClientImpl::checkedWrapper()
 void QUORINClientImpl::registerSession(uint32_t session) {
     auto& wrapper = checkedWrapper();
     vuerr::ScopedStatus status;
-    wrapper.registerSession(session, kVersion, kVersion, &functions_, &extraFunctions_, 0,
-                            &status);
+    wrapper.registerSession(session, kVersion, kVersion, &functions_, &extraFunctions_, 0, &status);
     if (status.code >= 0) {
         key_ = session;
         registered_ = true;

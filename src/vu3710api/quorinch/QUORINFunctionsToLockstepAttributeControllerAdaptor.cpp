@@ -31,13 +31,14 @@ bool QUORINFunctionsToLockstepAttributeControllerAdaptor::isUsable(
 }
 
 void QUORINFunctionsToLockstepAttributeControllerAdaptor::hasAttribute(const char* channel,
-                                                                      int32_t id, bool* exists,
-                                                                      vuerr::Status* status) {
+                                                                       int32_t id, bool* exists,
+                                                                       vuerr::Status* status) {
     forwardGet(exists, status, functions_->hasAttribute, context_, channel, id);
 }
 
-void QUORINFunctionsToLockstepAttributeControllerAdaptor::setAttributeBool(
-    const char* channel, int32_t id, bool value, vuerr::Status* status) {
+void QUORINFunctionsToLockstepAttributeControllerAdaptor::setAttributeBool(const char* channel,
+                                                                           int32_t id, bool value,
+                                                                           vuerr::Status* status) {
     forward(status, functions_->setAttributeBool, context_, channel, id, value);
 }
 
@@ -46,8 +47,10 @@ void QUORINFunctionsToLockstepAttributeControllerAdaptor::setAttributeDouble(
     forward(status, functions_->setAttributeDouble, context_, channel, id, value);
 }
 
-void QUORINFunctionsToLockstepAttributeControllerAdaptor::setAttributeInt32(
-    const char* channel, int32_t id, int32_t value, vuerr::Status* status) {
+void QUORINFunctionsToLockstepAttributeControllerAdaptor::setAttributeInt32(const char* channel,
+                                                                            int32_t id,
+                                                                            int32_t value,
+                                                                            vuerr::Status* status) {
     forward(status, functions_->setAttributeInt32, context_, channel, id, value);
 }
 
@@ -72,8 +75,9 @@ void QUORINFunctionsToLockstepAttributeControllerAdaptor::setAttributeStringList
     forward(status, functions_->setAttributeStringList, context_, channel, id, items, count);
 }
 
-void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeBool(
-    const char* channel, int32_t id, bool* value, vuerr::Status* status) {
+void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeBool(const char* channel,
+                                                                           int32_t id, bool* value,
+                                                                           vuerr::Status* status) {
     forwardGet(value, status, functions_->getAttributeBool, context_, channel, id);
 }
 
@@ -82,8 +86,10 @@ void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeDouble(
     forwardGet(value, status, functions_->getAttributeDouble, context_, channel, id);
 }
 
-void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeInt32(
-    const char* channel, int32_t id, int32_t* value, vuerr::Status* status) {
+void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeInt32(const char* channel,
+                                                                            int32_t id,
+                                                                            int32_t* value,
+                                                                            vuerr::Status* status) {
     forwardGet(value, status, functions_->getAttributeInt32, context_, channel, id);
 }
 
@@ -98,16 +104,13 @@ void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeUInt64(
 }
 
 void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeString(
-    const char* channel, int32_t id, void* context, TextCallback callback,
-    vuerr::Status* status) {
+    const char* channel, int32_t id, void* context, TextCallback callback, vuerr::Status* status) {
     forward(status, functions_->getAttributeString, context_, channel, id, context, callback);
 }
 
 void QUORINFunctionsToLockstepAttributeControllerAdaptor::getAttributeStringList(
-    const char* channel, int32_t id, void* context, ListCallback callback,
-    vuerr::Status* status) {
-    forward(status, functions_->getAttributeStringList, context_, channel, id, context,
-            callback);
+    const char* channel, int32_t id, void* context, ListCallback callback, vuerr::Status* status) {
+    forward(status, functions_->getAttributeStringList, context_, channel, id, context, callback);
 }
 
 }  // namespace quorinch

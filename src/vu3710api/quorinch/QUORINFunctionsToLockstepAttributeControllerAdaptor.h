@@ -47,8 +47,8 @@ class QUORINFunctionsToLockstepAttributeControllerAdaptor : public LockstepAttri
                             vuerr::Status* status) override;
     void getAttributeUInt64(const char* channel, int32_t id, uint64_t* value,
                             vuerr::Status* status) override;
-    void getAttributeString(const char* channel, int32_t id, void* context,
-                            TextCallback callback, vuerr::Status* status) override;
+    void getAttributeString(const char* channel, int32_t id, void* context, TextCallback callback,
+                            vuerr::Status* status) override;
     void getAttributeStringList(const char* channel, int32_t id, void* context,
                                 ListCallback callback, vuerr::Status* status) override;
 

@@ -17,7 +17,8 @@ namespace quorinch {
 namespace {
 
 constexpr const char* kSource = "quorinch/vuQUORINFunction";
-constexpr const char* kAdaptorSource = "quorinch/QUORINFunctionsToLockstepAttributeControllerAdaptor";
+constexpr const char* kAdaptorSource =
+    "quorinch/QUORINFunctionsToLockstepAttributeControllerAdaptor";
 // Lines at which the entries report a null context: the entries that return
 // their operation's own result, and all others.
 constexpr uint32_t kResultEntryLine = 64;
@@ -30,8 +31,7 @@ void recordAt(vuStatus& status, int32_t code, const char* source, uint32_t line)
 
 // The common rule of every entry: nothing once the status is missing or holds
 // an error, -52005 for a null context, else call(object, status).
-template <typename Interface, uint32_t Line = kEntryLine, typename Result = void,
-          typename Call>
+template <typename Interface, uint32_t Line = kEntryLine, typename Result = void, typename Call>
 Result enter(void* context, vuStatus* status, Call&& call, Result fallback = Result()) {
     if (status == nullptr || status->code < 0) return fallback;
     if (context == nullptr) {
@@ -53,8 +53,7 @@ void enterVoid(void* context, vuStatus* status, Call&& call) {
 
 // A getter entry: the operation writes into a local preset to T().
 template <typename T, typename Operation>
-T getEntry(void* context, const char* channel, int32_t id, vuStatus* status,
-           Operation operation) {
+T getEntry(void* context, const char* channel, int32_t id, vuStatus* status, Operation operation) {
     return enter<LockstepAttributeController, kEntryLine, T>(
         context, status, [&](LockstepAttributeController& object, vuerr::Status* s) {
             T value{};
@@ -129,11 +128,13 @@ const LockstepAttributeControllerFunctions kAttributeControllerFunctions{
 const LockstepControllerFunctions kControllerFunctions{
     [](void* context, vuStatus* status) {
         enterVoid<LockstepController>(
-            context, status, [](LockstepController& object, vuerr::Status* s) { object.initiate(s); });
+            context, status,
+            [](LockstepController& object, vuerr::Status* s) { object.initiate(s); });
     },
     [](void* context, vuStatus* status) {
         enterVoid<LockstepController>(
-            context, status, [](LockstepController& object, vuerr::Status* s) { object.commit(s); });
+            context, status,
+            [](LockstepController& object, vuerr::Status* s) { object.commit(s); });
     },
     [](void* context, vuStatus* status) {
         return enter<LockstepController, kResultEntryLine, bool>(
@@ -146,10 +147,9 @@ namespace {
 
 template <auto Operation>
 void driverEntry(void* context, uint32_t word, vuStatus* status) {
-    enterVoid<LockstepDriverClient>(context, status,
-                                    [&](LockstepDriverClient& object, vuerr::Status* s) {
-                                        (object.*Operation)(word, s);
-                                    });
+    enterVoid<LockstepDriverClient>(
+        context, status,
+        [&](LockstepDriverClient& object, vuerr::Status* s) { (object.*Operation)(word, s); });
 }
 
 }  // namespace
@@ -207,7 +207,8 @@ const LockstepTimestampAdjusterFunctions kTimestampAdjusterFunctions{
 const LockstepSessionHookFunctions kSessionHookFunctions{
     [](void* context, vuStatus* status) {
         enterVoid<LockstepSessionHook>(
-            context, status, [](LockstepSessionHook& object, vuerr::Status* s) { object.invoke(s); });
+            context, status,
+            [](LockstepSessionHook& object, vuerr::Status* s) { object.invoke(s); });
     },
 };
 

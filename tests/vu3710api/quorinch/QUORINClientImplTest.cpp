@@ -43,9 +43,9 @@ void lockPairUnlock(uintptr_t, vuStatus*) {}
 
 // A client with no Lockstep objects.
 std::unique_ptr<QUORINClientImpl> bareClient(uint64_t session = 7,
-                                              const ClientLockPair* pair = nullptr) {
-    return std::make_unique<QUORINClientImpl>(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, pair, session);
+                                             const ClientLockPair* pair = nullptr) {
+    return std::make_unique<QUORINClientImpl>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, pair, session);
 }
 
 // A context text of a thrown status.
@@ -256,9 +256,11 @@ TEST(QUORINClientImplTest, TwoSessionsHoldTwoRegistrations) {
     uint64_t numerator = 0;
     uint64_t denominator = 0;
     bool available = true;
-    EXPECT_TRUE(standIn.getTimestampAdjustment(2, 0, &numerator, &denominator, &available, &status));
+    EXPECT_TRUE(
+        standIn.getTimestampAdjustment(2, 0, &numerator, &denominator, &available, &status));
     EXPECT_FALSE(available);
-    EXPECT_FALSE(standIn.getTimestampAdjustment(1, 0, &numerator, &denominator, &available, &status));
+    EXPECT_FALSE(
+        standIn.getTimestampAdjustment(1, 0, &numerator, &denominator, &available, &status));
     standIn.setRefTimestamp(1, 0, 1, 2);
     EXPECT_NE(second->getRefTimestamp(1, 0, &numerator, &denominator) & 0xFF, 0u);
 }
@@ -269,8 +271,7 @@ TEST(QUORINClientImplTest, WithoutAWrapperEveryCallFails) {
     uint64_t numerator = 0;
     uint64_t denominator = 0;
     for (const auto& call : std::vector<std::function<void()>>{
-             [&] { client.registerSession(1); },
-             [&] { client.unregisterSession(); },
+             [&] { client.registerSession(1); }, [&] { client.unregisterSession(); },
              [&] { client.registerSessionGetKey(); },
              [&] { client.getRefTimestamp(1, 0, &numerator, &denominator); }}) {
         const auto error = raised(call);

@@ -45,8 +45,7 @@ class QuorinStandIn {
         resolve(lockSession, "vuquorin_standin_lockSession");
         resolve(unlockSession, "vuquorin_standin_unlockSession");
         reset();
-        quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(
-            kStandInLibrary);
+        quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(kStandInLibrary);
     }
     ~QuorinStandIn() {
         quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(nullptr);
@@ -97,8 +96,8 @@ class QuorinStandIn {
 };
 
 // Skips the test when the stand-in is not built (a real library configured).
-#define QUORIN_REQUIRE_STAND_IN(standIn)                                        \
-    do {                                                                        \
+#define QUORIN_REQUIRE_STAND_IN(standIn)                                           \
+    do {                                                                           \
         if (!(standIn).available()) GTEST_SKIP() << "no synchronisation stand-in"; \
     } while (0)
 

@@ -41,19 +41,28 @@ class Recorder : public LockstepAttributeController,
         *exists = true;
     }
     void setAttributeBool(const char* c, int32_t id, bool v, vuerr::Status* s) override {
-        note("setAttributeBool(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")", s);
+        note("setAttributeBool(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")",
+             s);
     }
     void setAttributeDouble(const char* c, int32_t id, double v, vuerr::Status* s) override {
-        note("setAttributeDouble(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")", s);
+        note("setAttributeDouble(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) +
+                 ")",
+             s);
     }
     void setAttributeInt32(const char* c, int32_t id, int32_t v, vuerr::Status* s) override {
-        note("setAttributeInt32(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")", s);
+        note(
+            "setAttributeInt32(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")",
+            s);
     }
     void setAttributeUInt32(const char* c, int32_t id, uint32_t v, vuerr::Status* s) override {
-        note("setAttributeUInt32(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")", s);
+        note("setAttributeUInt32(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) +
+                 ")",
+             s);
     }
     void setAttributeUInt64(const char* c, int32_t id, uint64_t v, vuerr::Status* s) override {
-        note("setAttributeUInt64(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) + ")", s);
+        note("setAttributeUInt64(" + ch(c) + "," + std::to_string(id) + "," + std::to_string(v) +
+                 ")",
+             s);
     }
     void setAttributeString(const char* c, int32_t id, const char* v, vuerr::Status* s) override {
         note("setAttributeString(" + ch(c) + "," + std::to_string(id) + "," + v + ")", s);
@@ -164,68 +173,177 @@ std::vector<EntryCase> entryCases() {
     const auto& k = kControllerFunctions;
     const auto& d = kDriverClientFunctions;
     const auto& j = kAdjustmentFunctions;
-    auto attributes = [](Recorder& r) { return static_cast<void*>(static_cast<LockstepAttributeController*>(&r)); };
-    auto controller = [](Recorder& r) { return static_cast<void*>(static_cast<LockstepController*>(&r)); };
-    auto driver = [](Recorder& r) { return static_cast<void*>(static_cast<LockstepDriverClient*>(&r)); };
-    auto adjustment = [](Recorder& r) { return static_cast<void*>(static_cast<LockstepAdjustment*>(&r)); };
-    auto adjuster = [](Recorder& r) { return static_cast<void*>(static_cast<LockstepTimestampAdjuster*>(&r)); };
-    auto hook = [](Recorder& r) { return static_cast<void*>(static_cast<LockstepSessionHook*>(&r)); };
+    auto attributes = [](Recorder& r) {
+        return static_cast<void*>(static_cast<LockstepAttributeController*>(&r));
+    };
+    auto controller = [](Recorder& r) {
+        return static_cast<void*>(static_cast<LockstepController*>(&r));
+    };
+    auto driver = [](Recorder& r) {
+        return static_cast<void*>(static_cast<LockstepDriverClient*>(&r));
+    };
+    auto adjustment = [](Recorder& r) {
+        return static_cast<void*>(static_cast<LockstepAdjustment*>(&r));
+    };
+    auto adjuster = [](Recorder& r) {
+        return static_cast<void*>(static_cast<LockstepTimestampAdjuster*>(&r));
+    };
+    auto hook = [](Recorder& r) {
+        return static_cast<void*>(static_cast<LockstepSessionHook*>(&r));
+    };
     static const char* const items[] = {"x", "y"};
     static uint64_t numerator = 0;
     static uint64_t denominator = 0;
     return {
-        {"hasAttribute", attributes, [&a](void* c, vuStatus* s) { return text(a.hasAttribute(c, "0", 5, s)); },
+        {"hasAttribute", attributes,
+         [&a](void* c, vuStatus* s) { return text(a.hasAttribute(c, "0", 5, s)); },
          "hasAttribute(0,5)", 41, "1", "0"},
-        {"setAttributeBool", attributes, [&a](void* c, vuStatus* s) { a.setAttributeBool(c, "", 1, true, s); return std::string(); },
+        {"setAttributeBool", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeBool(c, "", 1, true, s);
+             return std::string();
+         },
          "setAttributeBool(,1,1)", 41, "", ""},
-        {"setAttributeDouble", attributes, [&a](void* c, vuStatus* s) { a.setAttributeDouble(c, "", 2, 0.5, s); return std::string(); },
+        {"setAttributeDouble", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeDouble(c, "", 2, 0.5, s);
+             return std::string();
+         },
          "setAttributeDouble(,2,0.500000)", 41, "", ""},
-        {"setAttributeInt32", attributes, [&a](void* c, vuStatus* s) { a.setAttributeInt32(c, "", 3, -4, s); return std::string(); },
+        {"setAttributeInt32", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeInt32(c, "", 3, -4, s);
+             return std::string();
+         },
          "setAttributeInt32(,3,-4)", 41, "", ""},
-        {"setAttributeUInt32", attributes, [&a](void* c, vuStatus* s) { a.setAttributeUInt32(c, "", 4, 4000000000u, s); return std::string(); },
+        {"setAttributeUInt32", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeUInt32(c, "", 4, 4000000000u, s);
+             return std::string();
+         },
          "setAttributeUInt32(,4,4000000000)", 41, "", ""},
-        {"setAttributeUInt64", attributes, [&a](void* c, vuStatus* s) { a.setAttributeUInt64(c, "", 5, 1ull << 50, s); return std::string(); },
+        {"setAttributeUInt64", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeUInt64(c, "", 5, 1ull << 50, s);
+             return std::string();
+         },
          "setAttributeUInt64(,5,1125899906842624)", 41, "", ""},
-        {"setAttributeString", attributes, [&a](void* c, vuStatus* s) { a.setAttributeString(c, "", 6, "PFI0", s); return std::string(); },
+        {"setAttributeString", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeString(c, "", 6, "PFI0", s);
+             return std::string();
+         },
          "setAttributeString(,6,PFI0)", 41, "", ""},
-        {"setAttributeStringList", attributes, [&a](void* c, vuStatus* s) { a.setAttributeStringList(c, "", 7, items, 2, s); return std::string(); },
+        {"setAttributeStringList", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.setAttributeStringList(c, "", 7, items, 2, s);
+             return std::string();
+         },
          "setAttributeStringList(,7,x,2)", 41, "", ""},
-        {"getAttributeBool", attributes, [&a](void* c, vuStatus* s) { return text(a.getAttributeBool(c, "", 8, s)); },
+        {"getAttributeBool", attributes,
+         [&a](void* c, vuStatus* s) { return text(a.getAttributeBool(c, "", 8, s)); },
          "getAttributeBool(,8)", 41, "1", "0"},
-        {"getAttributeDouble", attributes, [&a](void* c, vuStatus* s) { return text(a.getAttributeDouble(c, "", 9, s)); },
+        {"getAttributeDouble", attributes,
+         [&a](void* c, vuStatus* s) { return text(a.getAttributeDouble(c, "", 9, s)); },
          "getAttributeDouble(,9)", 41, "1.500000", "0.000000"},
-        {"getAttributeInt32", attributes, [&a](void* c, vuStatus* s) { return text(a.getAttributeInt32(c, "", 10, s)); },
+        {"getAttributeInt32", attributes,
+         [&a](void* c, vuStatus* s) { return text(a.getAttributeInt32(c, "", 10, s)); },
          "getAttributeInt32(,10)", 41, "-3", "0"},
-        {"getAttributeUInt32", attributes, [&a](void* c, vuStatus* s) { return text(a.getAttributeUInt32(c, "", 11, s)); },
+        {"getAttributeUInt32", attributes,
+         [&a](void* c, vuStatus* s) { return text(a.getAttributeUInt32(c, "", 11, s)); },
          "getAttributeUInt32(,11)", 41, "7", "0"},
-        {"getAttributeUInt64", attributes, [&a](void* c, vuStatus* s) { return text(a.getAttributeUInt64(c, "", 12, s)); },
+        {"getAttributeUInt64", attributes,
+         [&a](void* c, vuStatus* s) { return text(a.getAttributeUInt64(c, "", 12, s)); },
          "getAttributeUInt64(,12)", 41, "1099511627776", "0"},
-        {"getAttributeString", attributes, [&a](void* c, vuStatus* s) { a.getAttributeString(c, "", 13, nullptr, &ignoreText, s); return std::string(); },
+        {"getAttributeString", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.getAttributeString(c, "", 13, nullptr, &ignoreText, s);
+             return std::string();
+         },
          "getAttributeString(,13)", 41, "", ""},
-        {"getAttributeStringList", attributes, [&a](void* c, vuStatus* s) { a.getAttributeStringList(c, "", 14, nullptr, nullptr, s); return std::string(); },
+        {"getAttributeStringList", attributes,
+         [&a](void* c, vuStatus* s) {
+             a.getAttributeStringList(c, "", 14, nullptr, nullptr, s);
+             return std::string();
+         },
          "getAttributeStringList(,14)", 41, "", ""},
-        {"initiate", controller, [&k](void* c, vuStatus* s) { k.initiate(c, s); return std::string(); }, "initiate", 41, "", ""},
-        {"commit", controller, [&k](void* c, vuStatus* s) { k.commit(c, s); return std::string(); }, "commit", 41, "", ""},
-        {"isDone", controller, [&k](void* c, vuStatus* s) { return text(k.isDone(c, s)); }, "isDone", 64, "1", "0"},
-        {"startTdcMeasurement", driver, [&d](void* c, vuStatus* s) { d.startTdcMeasurement(c, 1, s); return std::string(); },
+        {"initiate", controller,
+         [&k](void* c, vuStatus* s) {
+             k.initiate(c, s);
+             return std::string();
+         },
+         "initiate", 41, "", ""},
+        {"commit", controller,
+         [&k](void* c, vuStatus* s) {
+             k.commit(c, s);
+             return std::string();
+         },
+         "commit", 41, "", ""},
+        {"isDone", controller, [&k](void* c, vuStatus* s) { return text(k.isDone(c, s)); },
+         "isDone", 64, "1", "0"},
+        {"startTdcMeasurement", driver,
+         [&d](void* c, vuStatus* s) {
+             d.startTdcMeasurement(c, 1, s);
+             return std::string();
+         },
          "startTdcMeasurement(1)", 41, "", ""},
-        {"disableTdc", driver, [&d](void* c, vuStatus* s) { d.disableTdc(c, 2, s); return std::string(); }, "disableTdc(2)", 41, "", ""},
-        {"sendSyncPulse", driver, [&d](void* c, vuStatus* s) { d.sendSyncPulse(c, 3, s); return std::string(); }, "sendSyncPulse(3)", 41, "", ""},
-        {"reservedRequest", driver, [&d](void* c, vuStatus* s) { d.reservedRequest(c, 4, s); return std::string(); }, "reservedRequest(4)", 41, "", ""},
-        {"readTdcMeasurement", driver, [&d](void* c, vuStatus* s) { return text(d.readTdcMeasurement(c, 5, 6, 7, s)); },
+        {"disableTdc", driver,
+         [&d](void* c, vuStatus* s) {
+             d.disableTdc(c, 2, s);
+             return std::string();
+         },
+         "disableTdc(2)", 41, "", ""},
+        {"sendSyncPulse", driver,
+         [&d](void* c, vuStatus* s) {
+             d.sendSyncPulse(c, 3, s);
+             return std::string();
+         },
+         "sendSyncPulse(3)", 41, "", ""},
+        {"reservedRequest", driver,
+         [&d](void* c, vuStatus* s) {
+             d.reservedRequest(c, 4, s);
+             return std::string();
+         },
+         "reservedRequest(4)", 41, "", ""},
+        {"readTdcMeasurement", driver,
+         [&d](void* c, vuStatus* s) { return text(d.readTdcMeasurement(c, 5, 6, 7, s)); },
          "readTdcMeasurement(5,6,7)", 64, "2.500000", "0.000000"},
-        {"adjustLockstepCoarse", adjustment, [&j](void* c, vuStatus* s) { j.adjustLockstepCoarse(c, 9, -2, s); return std::string(); },
+        {"adjustLockstepCoarse", adjustment,
+         [&j](void* c, vuStatus* s) {
+             j.adjustLockstepCoarse(c, 9, -2, s);
+             return std::string();
+         },
          "adjustLockstepCoarse(9,-2)", 41, "", ""},
-        {"reservedAdjustment", adjustment, [&j](void* c, vuStatus* s) { j.reservedAdjustment(c, 1.0, 2.0, s); return std::string(); },
+        {"reservedAdjustment", adjustment,
+         [&j](void* c, vuStatus* s) {
+             j.reservedAdjustment(c, 1.0, 2.0, s);
+             return std::string();
+         },
          "reservedAdjustment(1.000000,2.000000)", 41, "", ""},
-        {"adjustSampleClockTimebase", adjustment, [&j](void* c, vuStatus* s) { j.adjustSampleClockTimebase(c, 3.0, 4.0, s); return std::string(); },
+        {"adjustSampleClockTimebase", adjustment,
+         [&j](void* c, vuStatus* s) {
+             j.adjustSampleClockTimebase(c, 3.0, 4.0, s);
+             return std::string();
+         },
          "adjustSampleClockTimebase(3.000000,4.000000)", 41, "", ""},
-        {"adjustSampleClockTimebaseCoarse", adjustment, [&j](void* c, vuStatus* s) { j.adjustSampleClockTimebaseCoarse(c, 5.0, s); return std::string(); },
+        {"adjustSampleClockTimebaseCoarse", adjustment,
+         [&j](void* c, vuStatus* s) {
+             j.adjustSampleClockTimebaseCoarse(c, 5.0, s);
+             return std::string();
+         },
          "adjustSampleClockTimebaseCoarse(5.000000)", 41, "", ""},
         {"getTimestampAdjustment", adjuster,
-         [](void* c, vuStatus* s) { return text(kTimestampAdjusterFunctions.getTimestampAdjustment(c, 3, &numerator, &denominator, s)); },
+         [](void* c, vuStatus* s) {
+             return text(kTimestampAdjusterFunctions.getTimestampAdjustment(c, 3, &numerator,
+                                                                            &denominator, s));
+         },
          "getTimestampAdjustment(3)", 64, "1", "0"},
-        {"sessionHook", hook, [](void* c, vuStatus* s) { kSessionHookFunctions.invoke(c, s); return std::string(); }, "invoke", 41, "", ""},
+        {"sessionHook", hook,
+         [](void* c, vuStatus* s) {
+             kSessionHookFunctions.invoke(c, s);
+             return std::string();
+         },
+         "invoke", 41, "", ""},
     };
 }
 
@@ -274,8 +392,9 @@ TEST(vuQUORINFunctionTest, EveryEntryForwardsChecksItsStatusAndItsContext) {
 
         OwnedStatus nullContext;
         EXPECT_EQ(c.call(nullptr, &nullContext), c.defaultResult);
-        const auto read = vutest::parseRaisedStatus(nullContext.code, nullContext.json,
-                                                    [](const rapidjson::Value&) { return std::string(); });
+        const auto read =
+            vutest::parseRaisedStatus(nullContext.code, nullContext.json,
+                                      [](const rapidjson::Value&) { return std::string(); });
         EXPECT_EQ(read.code, -52005);
         EXPECT_EQ(read.file, "quorinch/vuQUORINFunction");
         EXPECT_EQ(read.line, c.nullContextLine);
@@ -344,10 +463,9 @@ TEST_F(GroupEntryTest, HookUsesAdaptorsOverTheTablesItWasHanded) {
     EXPECT_EQ(hook.words, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(hook.values, (std::vector<int32_t>{-3, 15, 15, 77}));
     EXPECT_EQ(primary.calls, (std::vector<std::string>{"getAttributeInt32(,1)"}));
-    EXPECT_EQ(other.calls, (std::vector<std::string>{"getAttributeDouble(,0)",
-                                                     "setAttributeString(,2,PFI1)",
-                                                     "getAttributeDouble(,1)",
-                                                     "setAttributeString(,2,PFI1)"}));
+    EXPECT_EQ(other.calls,
+              (std::vector<std::string>{"getAttributeDouble(,0)", "setAttributeString(,2,PFI1)",
+                                        "getAttributeDouble(,1)", "setAttributeString(,2,PFI1)"}));
 }
 
 TEST_F(GroupEntryTest, CountZeroWithoutArraysCallsTheHook) {
@@ -386,8 +504,8 @@ TEST_F(GroupEntryTest, MissingOrIncompleteTablesStopBeforeTheHook) {
         SCOPED_TRACE(c.name);
         OwnedStatus status;
         EXPECT_EQ(call(c.count, c.contexts, c.tables, &status), 0u);
-        const auto read = vutest::parseRaisedStatus(status.code, status.json,
-                                                    [](const rapidjson::Value&) { return std::string(); });
+        const auto read = vutest::parseRaisedStatus(
+            status.code, status.json, [](const rapidjson::Value&) { return std::string(); });
         EXPECT_EQ(read.code, c.code);
         EXPECT_EQ(read.file, c.file);
         EXPECT_EQ(read.line, c.line);

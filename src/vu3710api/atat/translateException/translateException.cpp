@@ -31,11 +31,11 @@ void translateException(vuerr::Status* status) noexcept {
         recordStandardException(*status, vuerr::kMemoryFull, 48, "Errors::outOfMemoryError",
                                 error.what());
     } catch (const std::exception& error) {
-        recordStandardException(*status, vuerr::kSoftwareFault, 57,
-                                "Errors::internalSoftwareError", error.what());
+        recordStandardException(*status, vuerr::kSoftwareFault, 57, "Errors::internalSoftwareError",
+                                error.what());
     } catch (...) {
-        recordStandardException(*status, vuerr::kSoftwareFault, 57,
-                                "Errors::internalSoftwareError", nullptr);
+        recordStandardException(*status, vuerr::kSoftwareFault, 57, "Errors::internalSoftwareError",
+                                nullptr);
     }
 }
 

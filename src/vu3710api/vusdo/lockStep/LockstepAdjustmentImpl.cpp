@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kSource = "vusdo/lockStep/LockstepAdjustmentImpl";
 
-constexpr int32_t kAbsoluteSampleClockOffset = 1150374;  // VUSCOPE_ATTR_ABSOLUTE_SAMPLE_CLOCK_OFFSET
+constexpr int32_t kAbsoluteSampleClockOffset =
+    1150374;  // VUSCOPE_ATTR_ABSOLUTE_SAMPLE_CLOCK_OFFSET
 constexpr int32_t kCoarseTimebaseStep = 12380;
 constexpr int32_t kCurrentCoarseCount = 10706;
 constexpr int32_t kLockstepAdjustTimeoutMs = 1000;
@@ -39,8 +40,7 @@ void run(vuerr::Status* status, Operation&& operation) {
 
 }  // namespace
 
-void LockstepAdjustmentImpl::adjustLockstepCoarse(uint32_t, int32_t amount,
-                                                  vuerr::Status* status) {
+void LockstepAdjustmentImpl::adjustLockstepCoarse(uint32_t, int32_t amount, vuerr::Status* status) {
     // The generator's pulse count carries the amount's two's-complement bits.
     run(status, [&] {
         hardware_->resetLockstepGenerator(static_cast<uint32_t>(amount), kLockstepAdjustTimeoutMs);
@@ -59,13 +59,12 @@ void LockstepAdjustmentImpl::adjustSampleClockTimebase(vuerr::Status* status, do
     });
 }
 
-void LockstepAdjustmentImpl::adjustSampleClockTimebaseCoarse(vuerr::Status* status,
-                                                             double value) {
+void LockstepAdjustmentImpl::adjustSampleClockTimebaseCoarse(vuerr::Status* status, double value) {
     run(status, [&] {
-        const double step = registry_->getPublicAPIAttribute<double>(kCoarseTimebaseStep, "")
-                                .getValue();
-        const double current = registry_->getPublicAPIAttribute<double>(kCurrentCoarseCount, "")
-                                   .getValue();
+        const double step =
+            registry_->getPublicAPIAttribute<double>(kCoarseTimebaseStep, "").getValue();
+        const double current =
+            registry_->getPublicAPIAttribute<double>(kCurrentCoarseCount, "").getValue();
         const double quotient = value / step;
         if (!std::isfinite(quotient)) return;
         const int32_t count = roundedCount(quotient, __LINE__);

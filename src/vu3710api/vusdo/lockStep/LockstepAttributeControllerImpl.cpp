@@ -40,8 +40,8 @@ void LockstepAttributeControllerImpl::plainGet(const char* channel, int32_t id, 
     }
 }
 
-void LockstepAttributeControllerImpl::hasAttribute(const char* channel, int32_t id,
-                                                   bool* exists, vuerr::Status* status) {
+void LockstepAttributeControllerImpl::hasAttribute(const char* channel, int32_t id, bool* exists,
+                                                   vuerr::Status* status) {
     if (exists == nullptr) {
         if (!failed(status)) vusdo::lockStep::reportNullArgument(kSource, __LINE__, status);
         return;
@@ -51,8 +51,8 @@ void LockstepAttributeControllerImpl::hasAttribute(const char* channel, int32_t 
     *exists = registry_->contains(bindings_->lookup(id).identifier, channel);
 }
 
-void LockstepAttributeControllerImpl::setAttributeBool(const char* channel, int32_t id,
-                                                       bool value, vuerr::Status* status) {
+void LockstepAttributeControllerImpl::setAttributeBool(const char* channel, int32_t id, bool value,
+                                                       vuerr::Status* status) {
     plainSet<bool>(channel, id, value, status);
 }
 
@@ -84,8 +84,7 @@ void LockstepAttributeControllerImpl::setAttributeUInt64(const char* channel, in
 }
 
 void LockstepAttributeControllerImpl::setAttributeString(const char* channel, int32_t id,
-                                                         const char* value,
-                                                         vuerr::Status* status) {
+                                                         const char* value, vuerr::Status* status) {
     if (failed(status)) return;
     std::string text;
     try {
@@ -105,8 +104,7 @@ void LockstepAttributeControllerImpl::setAttributeString(const char* channel, in
 }
 
 void LockstepAttributeControllerImpl::setAttributeStringList(const char* channel, int32_t id,
-                                                             const char* const* items,
-                                                             size_t count,
+                                                             const char* const* items, size_t count,
                                                              vuerr::Status* status) {
     if (failed(status)) return;
     std::string text;
@@ -119,8 +117,8 @@ void LockstepAttributeControllerImpl::setAttributeStringList(const char* channel
     setStringValue(channel, id, text, status);
 }
 
-void LockstepAttributeControllerImpl::getAttributeBool(const char* channel, int32_t id,
-                                                       bool* value, vuerr::Status* status) {
+void LockstepAttributeControllerImpl::getAttributeBool(const char* channel, int32_t id, bool* value,
+                                                       vuerr::Status* status) {
     plainGet<bool>(channel, id, value, status);
 }
 

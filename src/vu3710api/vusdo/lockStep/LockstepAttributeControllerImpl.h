@@ -59,8 +59,7 @@ class LockstepAttributeControllerImpl : public quorinch::LockstepAttributeContro
     // The plain string set and get with identifier binding, no conversion.
     void setStringValue(const char* channel, int32_t id, const std::string& value,
                         vuerr::Status* status);
-    void getStringValue(const char* channel, int32_t id, std::string* value,
-                        vuerr::Status* status);
+    void getStringValue(const char* channel, int32_t id, std::string* value, vuerr::Status* status);
 
   private:
     template <typename T>

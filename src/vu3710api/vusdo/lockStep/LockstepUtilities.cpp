@@ -76,9 +76,8 @@ int32_t syncToDeviceTriggerType(int32_t type) {
     return kDeviceTriggerTypeDigital;
 }
 
-void setConvertedInt32(const atat::AttributeRegistry& registry, const char* channel,
-                       int32_t syncId, int32_t deviceId, const int32_t* value,
-                       vuerr::Status* status) {
+void setConvertedInt32(const atat::AttributeRegistry& registry, const char* channel, int32_t syncId,
+                       int32_t deviceId, const int32_t* value, vuerr::Status* status) {
     try {
         if (syncId != kSyncTriggerType) raiseInvalidValueAt(163);
         requireArgument(value, kSource, 163);
@@ -89,8 +88,8 @@ void setConvertedInt32(const atat::AttributeRegistry& registry, const char* chan
     }
 }
 
-void getConvertedInt32(const atat::AttributeRegistry& registry, const char* channel,
-                       int32_t syncId, int32_t deviceId, int32_t* value, vuerr::Status* status) {
+void getConvertedInt32(const atat::AttributeRegistry& registry, const char* channel, int32_t syncId,
+                       int32_t deviceId, int32_t* value, vuerr::Status* status) {
     try {
         requireArgument(value, kSource, 199);
         *value = registry.getPublicAPIAttribute<int>(deviceId, channel).getValue();

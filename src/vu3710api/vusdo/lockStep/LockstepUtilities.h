@@ -32,20 +32,18 @@ int32_t syncToDeviceTriggerType(int32_t type);
 // The converted paths of bound attributes: syncId is the identifier the
 // library used, deviceId the session attribute it stands for. Each records its
 // failures in status (the first error stays) and never throws.
-void setConvertedInt32(const atat::AttributeRegistry& registry, const char* channel,
-                       int32_t syncId, int32_t deviceId, const int32_t* value,
-                       vuerr::Status* status);
+void setConvertedInt32(const atat::AttributeRegistry& registry, const char* channel, int32_t syncId,
+                       int32_t deviceId, const int32_t* value, vuerr::Status* status);
 // A failed read still runs the conversion check; a failed conversion leaves
 // the raw session value in *value.
-void getConvertedInt32(const atat::AttributeRegistry& registry, const char* channel,
-                       int32_t syncId, int32_t deviceId, int32_t* value, vuerr::Status* status);
+void getConvertedInt32(const atat::AttributeRegistry& registry, const char* channel, int32_t syncId,
+                       int32_t deviceId, int32_t* value, vuerr::Status* status);
 void setConvertedString(const atat::AttributeRegistry& registry, const char* channel,
                         int32_t syncId, int32_t deviceId, const std::string& text,
                         vuerr::Status* status);
 // *text keeps the value as read when the identifier has no conversion.
 void getConvertedString(const atat::AttributeRegistry& registry, const char* channel,
-                        int32_t syncId, int32_t deviceId, std::string* text,
-                        vuerr::Status* status);
+                        int32_t syncId, int32_t deviceId, std::string* text, vuerr::Status* status);
 
 // The items joined with ","; count 0 gives "". A null array (with items
 // expected) or a null item raises -52005.

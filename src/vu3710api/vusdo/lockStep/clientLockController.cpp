@@ -52,7 +52,8 @@ class BindingWriter {
 // Sleeps ms milliseconds, resuming after a signal; any other failure ends the
 // pause early.
 void pause(int32_t ms) noexcept {
-    timespec request{ms / 1000, static_cast<long>((static_cast<int64_t>(ms) * 1000000) % 1000000000)};
+    timespec request{ms / 1000,
+                     static_cast<long>((static_cast<int64_t>(ms) * 1000000) % 1000000000)};
     timespec remaining{};
     while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
 }
@@ -143,14 +144,15 @@ void loadIviLibrary(nVUAPALS100::tStatus& status) {
     loadCount.fetch_add(1);
     const char* path = libraryOverride.load();
     vuerr::Status loadStatus;
-    void* handle = vudynlib_load(path != nullptr ? path : kIviLibrary, RTLD_NOW | RTLD_GLOBAL,
-                                 loadStatus);
+    void* handle =
+        vudynlib_load(path != nullptr ? path : kIviLibrary, RTLD_NOW | RTLD_GLOBAL, loadStatus);
     EngineEntry lock = nullptr;
     EngineEntry unlock = nullptr;
     if (handle != nullptr) {
-        lock = reinterpret_cast<EngineEntry>(vudynlib_symbol(handle, "Ivi_LockSession", loadStatus));
-        unlock = reinterpret_cast<EngineEntry>(
-            vudynlib_symbol(handle, "Ivi_UnlockSession", loadStatus));
+        lock =
+            reinterpret_cast<EngineEntry>(vudynlib_symbol(handle, "Ivi_LockSession", loadStatus));
+        unlock =
+            reinterpret_cast<EngineEntry>(vudynlib_symbol(handle, "Ivi_UnlockSession", loadStatus));
     }
     if (loadStatus.code != 0 && handle != nullptr) {
         // An engine without both entry points is of no use; the next session

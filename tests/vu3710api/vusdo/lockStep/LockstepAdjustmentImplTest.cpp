@@ -26,8 +26,9 @@ TEST_F(LockstepAdjustmentImplTest, CoarseLockstepStepsForwardTheAmountWithOneSec
     adjustment.adjustLockstepCoarse(99, 5, &status);
     adjustment.adjustLockstepCoarse(99, -1, &status);
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(hardware.calls(), (std::vector<std::string>{"resetLockstepGenerator(5,1000)",
-                                                          "resetLockstepGenerator(4294967295,1000)"}));
+    EXPECT_EQ(hardware.calls(),
+              (std::vector<std::string>{"resetLockstepGenerator(5,1000)",
+                                        "resetLockstepGenerator(4294967295,1000)"}));
 }
 
 TEST_F(LockstepAdjustmentImplTest, HardwareFailureGoesIntoTheStatus) {
@@ -69,14 +70,14 @@ TEST_F(LockstepAdjustmentImplTest, CoarseTimebaseRoundsTheQuotientHalfAwayFromZe
         double value;
         std::vector<std::string> calls;
     } cases[] = {
-        {0.0, 2.0, 5.0, {}},                    // the session's initial step: no adjustment
+        {0.0, 2.0, 5.0, {}},  // the session's initial step: no adjustment
         {4e-9, 2.0, 2.6 * 4e-9, {"adjustCoarseTimebase(3)"}},
-        {4e-9, 2.0, 2.4 * 4e-9, {}},            // equals the current count
-        {4e-9, 2.0, 0.4 * 4e-9, {}},            // rounds to 0
+        {4e-9, 2.0, 2.4 * 4e-9, {}},  // equals the current count
+        {4e-9, 2.0, 0.4 * 4e-9, {}},  // rounds to 0
         {4e-9, 2.0, 2.5 * 4e-9, {"adjustCoarseTimebase(3)"}},
         {4e-9, 2.0, -2.6 * 4e-9, {"adjustCoarseTimebase(4294967293)"}},  // -3
         {4e-9, 2.0, -2.5 * 4e-9, {"adjustCoarseTimebase(4294967293)"}},  // -3
-        {4e-9, 2.9, 2.4 * 4e-9, {}},            // the current count is truncated to 2
+        {4e-9, 2.9, 2.4 * 4e-9, {}},  // the current count is truncated to 2
         {1.0, 2.0, 2147483647.0, {"adjustCoarseTimebase(2147483647)"}},
     };
     for (const auto& c : cases) {

@@ -168,8 +168,8 @@ TEST_F(LockstepAttributeControllerImplTest, TriggerTypeReadsAsTheLibrarysCode) {
     const struct {
         int32_t session;
         int32_t sync;
-    } cases[] = {{1, 1},    {2, 1},    {3, 1},    {4, 1},    {5, 6},   {6, 4},
-                 {1001, 1}, {1002, 2}, {1003, 0}, {1004, 5}};
+    } cases[] = {{1, 1}, {2, 1},    {3, 1},    {4, 1},    {5, 6},
+                 {6, 4}, {1001, 1}, {1002, 2}, {1003, 0}, {1004, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
         session.triggerType.setDesired(vusdo::TriggerType(c.session));
@@ -359,7 +359,8 @@ TEST_F(LockstepAttributeControllerImplTest, NullArgumentsAreInvalidParameters) {
          [&](vuerr::Status* s) { controller.setAttributeStringList("", 5172, nullptr, 2, s); }},
         {"null item",
          [&](vuerr::Status* s) { controller.setAttributeStringList("", 5172, withNull, 2, s); }},
-        {"null text", [&](vuerr::Status* s) { controller.setAttributeString("", 5172, nullptr, s); }},
+        {"null text",
+         [&](vuerr::Status* s) { controller.setAttributeString("", 5172, nullptr, s); }},
         {"null output",
          [&](vuerr::Status* s) { controller.getAttributeDouble("", 4932, nullptr, s); }},
         {"null converted output",
@@ -368,7 +369,9 @@ TEST_F(LockstepAttributeControllerImplTest, NullArgumentsAreInvalidParameters) {
         {"null text callback",
          [&](vuerr::Status* s) { controller.getAttributeString("", 5172, nullptr, nullptr, s); }},
         {"null list callback",
-         [&](vuerr::Status* s) { controller.getAttributeStringList("", 5172, nullptr, nullptr, s); }},
+         [&](vuerr::Status* s) {
+             controller.getAttributeStringList("", 5172, nullptr, nullptr, s);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

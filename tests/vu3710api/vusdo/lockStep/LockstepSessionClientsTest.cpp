@@ -117,8 +117,8 @@ struct FakeSession {
     }
     bool getRecordTriggerTime(uint32_t record, uint64_t* numerator, uint64_t* denominator,
                               double timeout) {
-        log.note("getRecordTriggerTime(" + std::to_string(record) + "," +
-                 std::to_string(timeout) + ")");
+        log.note("getRecordTriggerTime(" + std::to_string(record) + "," + std::to_string(timeout) +
+                 ")");
         if (throwing) throwing();
         if (!valid) return false;
         *numerator = 3;

@@ -52,9 +52,9 @@ class SessionAttributes {
           memory(1250101, "", false, 0ul),
           channelRange(1250103, "0", false, 1.0) {
         for (iattr::AttributeBaseInterface* attribute : std::vector<iattr::AttributeBaseInterface*>{
-                 &timebaseSource, &referenceClockRate, &inputClockSource, &timebaseRate,
-                 &armSource, &triggerType, &triggerSource, &syncPulseSource, &absoluteOffset,
-                 &coarseStep, &coarseCount, &enabled, &records, &memory, &channelRange}) {
+                 &timebaseSource, &referenceClockRate, &inputClockSource, &timebaseRate, &armSource,
+                 &triggerType, &triggerSource, &syncPulseSource, &absoluteOffset, &coarseStep,
+                 &coarseCount, &enabled, &records, &memory, &channelRange}) {
             registry.add(*attribute);
         }
     }
