@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -228,22 +229,27 @@ VUQUORIN_EXPORT void vuquorin_standin_setRefTimestamp(uint32_t key, uint32_t rec
 
 namespace {
 
-// Runs call(table, context) on the object that pick chooses from the
-// registration under key.
-template <typename Table, typename Pick, typename Call>
-bool callThrough(uint32_t key, Pick pick, Call&& call) {
+// Runs call(table, context) on the object of one entry (member of the first
+// or the second record) of the registration under key.
+template <typename Table, typename Record, typename Call>
+bool callThrough(uint32_t key, quorinch::CallbackEntry Record::*member, Call&& call) {
     Registration registration;
     if (!find(key, registration)) return false;
-    const quorinch::CallbackEntry& entry = pick(registration);
+    const Record* record;
+    if constexpr (std::is_same_v<Record, LockstepSessionFunctions>) {
+        record = registration.functions;
+    } else {
+        record = registration.extraFunctions;
+    }
+    if (record == nullptr) return false;
+    const quorinch::CallbackEntry& entry = record->*member;
     const Table* table = tableOf<Table>(entry);
     if (table == nullptr) return false;
     call(*table, entry.context);
     return true;
 }
 
-const quorinch::CallbackEntry& attributeEntry(const Registration& r) {
-    return r.functions->attributeController;
-}
+constexpr auto attributeEntry = &LockstepSessionFunctions::attributeController;
 
 struct Delivery {
     char* text;
@@ -307,10 +313,7 @@ VUQUORIN_EXPORT bool vuquorin_standin_setAttributeString(uint32_t key, const cha
 
 VUQUORIN_EXPORT bool vuquorin_standin_isDone(uint32_t key, bool* done, vuStatus* status) {
     return callThrough<LockstepControllerFunctions>(
-        key,
-        [](const Registration& r) -> const quorinch::CallbackEntry& {
-            return r.functions->controller;
-        },
+        key, &LockstepSessionFunctions::controller,
         [&](const LockstepControllerFunctions& t, void* c) {
             const bool result = t.isDone(c, status);
             if (done != nullptr) *done = result;
@@ -320,10 +323,7 @@ VUQUORIN_EXPORT bool vuquorin_standin_isDone(uint32_t key, bool* done, vuStatus*
 VUQUORIN_EXPORT bool vuquorin_standin_adjustLockstepCoarse(uint32_t key, int32_t amount,
                                                            vuStatus* status) {
     return callThrough<LockstepAdjustmentFunctions>(
-        key,
-        [](const Registration& r) -> const quorinch::CallbackEntry& {
-            return r.functions->adjustment;
-        },
+        key, &LockstepSessionFunctions::adjustment,
         [&](const LockstepAdjustmentFunctions& t, void* c) {
             t.adjustLockstepCoarse(c, 0, amount, status);
         });
@@ -332,10 +332,7 @@ VUQUORIN_EXPORT bool vuquorin_standin_adjustLockstepCoarse(uint32_t key, int32_t
 VUQUORIN_EXPORT bool vuquorin_standin_adjustSampleClockTimebaseCoarse(uint32_t key, double value,
                                                                       vuStatus* status) {
     return callThrough<LockstepAdjustmentFunctions>(
-        key,
-        [](const Registration& r) -> const quorinch::CallbackEntry& {
-            return r.functions->adjustment;
-        },
+        key, &LockstepSessionFunctions::adjustment,
         [&](const LockstepAdjustmentFunctions& t, void* c) {
             t.adjustSampleClockTimebaseCoarse(c, value, status);
         });
@@ -346,10 +343,7 @@ VUQUORIN_EXPORT bool vuquorin_standin_getTimestampAdjustment(uint32_t key, uint3
                                                              uint64_t* denominator, bool* available,
                                                              vuStatus* status) {
     return callThrough<LockstepTimestampAdjusterFunctions>(
-        key,
-        [](const Registration& r) -> const quorinch::CallbackEntry& {
-            return r.extraFunctions->timestampAdjuster;
-        },
+        key, &LockstepSessionExtraFunctions::timestampAdjuster,
         [&](const LockstepTimestampAdjusterFunctions& t, void* c) {
             const bool result = t.getTimestampAdjustment(c, record, numerator, denominator, status);
             if (available != nullptr) *available = result;

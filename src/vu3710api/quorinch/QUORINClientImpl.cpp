@@ -25,10 +25,9 @@ QUORINClientImpl::QUORINClientImpl(LockstepAdjustment* adjustment,
                                    LockstepSessionHook* sessionHook,
                                    LockstepTimestampAdjuster* timestampAdjuster,
                                    const ClientLockPair* lockPair, uint64_t sessionNumber)
-    : wrapper_(new quorin_wrapper::QUORINClientInterfaceWrapperImpl()), ownsWrapper_(true) {
-    fillRecords(adjustment, attributes, controller, driverClient, groupHook, sessionHook,
-                timestampAdjuster, lockPair, sessionNumber);
-}
+    : QUORINClientImpl(adjustment, attributes, controller, driverClient, groupHook, sessionHook,
+                       timestampAdjuster, lockPair, sessionNumber,
+                       new quorin_wrapper::QUORINClientInterfaceWrapperImpl(), true) {}
 
 QUORINClientImpl::QUORINClientImpl(LockstepAdjustment* adjustment,
                                    LockstepAttributeController* attributes,

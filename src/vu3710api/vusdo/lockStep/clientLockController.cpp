@@ -33,20 +33,20 @@ pthread_rwlock_t bindingLock = PTHREAD_RWLOCK_INITIALIZER;
 std::atomic<const char*> libraryOverride{nullptr};
 std::atomic<int32_t> loadCount{0};
 
-class BindingReader {
+// Holds the binding's lock for a scope: shared for a wrapper's call,
+// exclusive for a change of the binding.
+class BindingGuard {
   public:
-    BindingReader() noexcept { pthread_rwlock_rdlock(&bindingLock); }
-    ~BindingReader() { pthread_rwlock_unlock(&bindingLock); }
-    BindingReader(const BindingReader&) = delete;
-    BindingReader& operator=(const BindingReader&) = delete;
-};
-
-class BindingWriter {
-  public:
-    BindingWriter() noexcept { pthread_rwlock_wrlock(&bindingLock); }
-    ~BindingWriter() { pthread_rwlock_unlock(&bindingLock); }
-    BindingWriter(const BindingWriter&) = delete;
-    BindingWriter& operator=(const BindingWriter&) = delete;
+    explicit BindingGuard(bool exclusive) noexcept {
+        if (exclusive) {
+            pthread_rwlock_wrlock(&bindingLock);
+        } else {
+            pthread_rwlock_rdlock(&bindingLock);
+        }
+    }
+    ~BindingGuard() { pthread_rwlock_unlock(&bindingLock); }
+    BindingGuard(const BindingGuard&) = delete;
+    BindingGuard& operator=(const BindingGuard&) = delete;
 };
 
 // Sleeps ms milliseconds, resuming after a signal; any other failure ends the
@@ -120,7 +120,7 @@ void lockSession(uintptr_t session, bool* handled, vuStatus* status) {
         if (handled != nullptr) *handled = true;
         return;
     }
-    BindingReader reader;
+    BindingGuard reader(false);
     if (binding.lock == nullptr) {
         reportEngineMissing(out, 46);
         return;
@@ -132,7 +132,7 @@ void lockSession(uintptr_t session, bool* handled, vuStatus* status) {
 void unlockSession(uintptr_t session, vuStatus* status) {
     if (session == 0 || status == nullptr || status->code < 0) return;
     vuerr::Status& out = vuerr::Status::from(*status);
-    BindingReader reader;
+    BindingGuard reader(false);
     if (binding.unlock == nullptr) {
         reportEngineMissing(out, 67);
         return;
@@ -163,7 +163,7 @@ void loadIviLibrary(nVUAPALS100::tStatus& status) {
         unlock = nullptr;
     }
     {
-        BindingWriter writer;
+        BindingGuard writer(true);
         binding.handle = handle;
         binding.lock = lock;
         binding.unlock = unlock;
@@ -175,7 +175,7 @@ void loadIviLibrary(nVUAPALS100::tStatus& status) {
 }
 
 int unloadIviLibrary() {
-    BindingWriter writer;
+    BindingGuard writer(true);
     const int result = binding.handle != nullptr ? vudynlib_close(binding.handle) : 0;
     binding.unlock = nullptr;
     binding.lock = nullptr;

@@ -92,6 +92,37 @@ bool isAvailable(const ClientLockFunctions& record) {
            record.functions.unlock == &unlockSession;
 }
 
+// Runs body in a fresh process, whose exit code tells whether every check held.
+void runInOwnProcess(void (*body)(Checks&)) {
+    EXPECT_EXIT(
+        {
+            Checks checks;
+            body(checks);
+            checks.exit();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The record of a session constructed with the engine at path.
+ClientLockFunctions loadFrom(const char* path) {
+    setIviLibraryForTesting(path);
+    // Filled in any case: a record that says available is cleared.
+    ClientLockFunctions record{true, {&lockSession, &unlockSession}};
+    loadClientLockFunctions(record);
+    return record;
+}
+
+// An engine that cannot be used leaves every session without the lock
+// functions, and each session tries again.
+void checkRetriedWithout(Checks& checks, const char* path) {
+    const ClientLockFunctions first = loadFrom(path);
+    const ClientLockFunctions second = loadFrom(path);
+    checks.expect(isUnavailable(first), "first unavailable");
+    checks.expect(isUnavailable(second), "second unavailable");
+    checks.equal(iviLoadCountForTesting(), 2, "loads");
+    checks.equal(clientLockOnce().loaded.load(), 0, "loaded");
+}
+
 // The engine-missing error of a wrapper: code, context and usage.
 void checkEngineMissing(Checks& checks, const OwnedStatus& status, int64_t line) {
     const auto read = vutest::parseRaisedStatus(status.code, status.json, atat_test::entryText);
@@ -116,8 +147,7 @@ TEST(ClientLockNames, TheEngineIsLoadedByItsUnversionedName) {
 }
 
 TEST_F(ClientLockControllerTest, PresentEngineLoadsOnceForConcurrentSessions) {
-    const auto body = [] {
-        Checks checks;
+    runInOwnProcess([](Checks& checks) {
         setIviLibraryForTesting(VU_TEST_IVI_LOCK_LIBRARY);
         std::vector<ClientLockFunctions> records(8);
         std::vector<std::thread> threads;
@@ -132,20 +162,15 @@ TEST_F(ClientLockControllerTest, PresentEngineLoadsOnceForConcurrentSessions) {
         checks.equal(iviLoadCountForTesting(), 1, "loads");
         checks.equal(clientLockOnce().loaded.load(), 1, "loaded");
         checks.equal(clientLockOnce().busy.load(), 0, "busy");
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 TEST_F(ClientLockControllerTest, WrappersMergeTheEnginesCodes) {
-    const auto body = [] {
-        Checks checks;
-        setIviLibraryForTesting(VU_TEST_IVI_LOCK_LIBRARY);
-        ClientLockFunctions record;
-        loadClientLockFunctions(record);
+    runInOwnProcess([](Checks& checks) {
+        ClientLockFunctions record = loadFrom(VU_TEST_IVI_LOCK_LIBRARY);
         TestEngine engine(VU_TEST_IVI_LOCK_LIBRARY);
         checks.expect(engine.loaded(), "engine loaded");
-        if (!engine.loaded()) checks.exit();
+        if (!engine.loaded()) return;
 
         const struct {
             const char* name;
@@ -199,47 +224,26 @@ TEST_F(ClientLockControllerTest, WrappersMergeTheEnginesCodes) {
         checks.equal(engine.unlockCalls(), 1, "unlock calls");
         record.functions.unlock(6, &status);  // failed status: no call
         checks.equal(engine.unlockCalls(), 1, "no unlock into a failed status");
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 TEST_F(ClientLockControllerTest, AbsentEngineIsRetriedByEverySession) {
-    const auto body = [] {
-        Checks checks;
+    runInOwnProcess([](Checks& checks) {
         vutest::TempDirectory dir;
         const std::string absent = dir.file("libivi.so");
-        setIviLibraryForTesting(absent.c_str());
-        ClientLockFunctions first{true, {&lockSession, &unlockSession}};
-        loadClientLockFunctions(first);
-        ClientLockFunctions second;
-        loadClientLockFunctions(second);
-        checks.expect(isUnavailable(first), "first unavailable");
-        checks.expect(isUnavailable(second), "second unavailable");
-        checks.equal(iviLoadCountForTesting(), 2, "loads");
-        checks.equal(clientLockOnce().loaded.load(), 0, "loaded");
+        checkRetriedWithout(checks, absent.c_str());
 
         OwnedStatus status;
         bool handled = false;
         lockSession(5, &handled, &status);
         checkEngineMissing(checks, status, 46);
         checks.expect(!handled, "handled unchanged");
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 TEST_F(ClientLockControllerTest, EngineLackingAnEntryPointIsNotUsed) {
-    const auto body = [] {
-        Checks checks;
-        setIviLibraryForTesting(VU_TEST_IVI_LOCK_INCOMPLETE_LIBRARY);
-        ClientLockFunctions first;
-        loadClientLockFunctions(first);
-        ClientLockFunctions second;
-        loadClientLockFunctions(second);
-        checks.expect(isUnavailable(first), "first unavailable");
-        checks.expect(isUnavailable(second), "second unavailable");
-        checks.equal(iviLoadCountForTesting(), 2, "loads");
+    runInOwnProcess([](Checks& checks) {
+        checkRetriedWithout(checks, VU_TEST_IVI_LOCK_INCOMPLETE_LIBRARY);
 
         // The lock entry alone is not kept either.
         OwnedStatus status;
@@ -249,17 +253,12 @@ TEST_F(ClientLockControllerTest, EngineLackingAnEntryPointIsNotUsed) {
         OwnedStatus unlock;
         unlockSession(5, &unlock);
         checkEngineMissing(checks, unlock, 67);
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 TEST_F(ClientLockControllerTest, AfterTheExitUnloadTheWrappersReportTheMissingEngine) {
-    const auto body = [] {
-        Checks checks;
-        setIviLibraryForTesting(VU_TEST_IVI_LOCK_LIBRARY);
-        ClientLockFunctions record;
-        loadClientLockFunctions(record);
+    runInOwnProcess([](Checks& checks) {
+        ClientLockFunctions record = loadFrom(VU_TEST_IVI_LOCK_LIBRARY);
         checks.expect(isAvailable(record), "available");
 
         releaseIviLibraryAtExit(&clientLockOnce());
@@ -278,17 +277,12 @@ TEST_F(ClientLockControllerTest, AfterTheExitUnloadTheWrappersReportTheMissingEn
 
         releaseIviLibraryAtExit(&clientLockOnce());  // nothing left to unload
         releaseIviLibraryAtExit(nullptr);
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 TEST_F(ClientLockControllerTest, UnloadWaitsForRunningWrappers) {
-    const auto body = [] {
-        Checks checks;
-        setIviLibraryForTesting(VU_TEST_IVI_LOCK_LIBRARY);
-        ClientLockFunctions record;
-        loadClientLockFunctions(record);
+    runInOwnProcess([](Checks& checks) {
+        ClientLockFunctions record = loadFrom(VU_TEST_IVI_LOCK_LIBRARY);
         std::atomic<bool> started{false};
         std::atomic<int> unexpected{0};
         std::thread locker([&] {
@@ -304,19 +298,14 @@ TEST_F(ClientLockControllerTest, UnloadWaitsForRunningWrappers) {
         releaseIviLibraryAtExit(&clientLockOnce());
         locker.join();
         checks.equal(unexpected.load(), 0, "unexpected codes");
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 TEST_F(ClientLockControllerTest, TheSyncLibraryLocksThroughTheSessionsPair) {
-    const auto body = [] {
-        Checks checks;
+    runInOwnProcess([](Checks& checks) {
         quorin_test::QuorinStandIn standIn;
-        if (!standIn.available()) checks.exit();
-        setIviLibraryForTesting(VU_TEST_IVI_LOCK_LIBRARY);
-        ClientLockFunctions record;
-        loadClientLockFunctions(record);
+        if (!standIn.available()) return;
+        ClientLockFunctions record = loadFrom(VU_TEST_IVI_LOCK_LIBRARY);
         {
             quorinch::QUORINClientImpl client(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                               nullptr, &record.functions, 31);
@@ -332,9 +321,7 @@ TEST_F(ClientLockControllerTest, TheSyncLibraryLocksThroughTheSessionsPair) {
             checks.equal(engine.unlockCalls(), 1, "unlock calls");
             checks.equal(engine.lastSession(), uintptr_t{31}, "session number");
         }
-        checks.exit();
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 }  // namespace
