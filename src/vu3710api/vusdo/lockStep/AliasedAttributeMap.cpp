@@ -13,15 +13,15 @@ struct Alias {
 };
 
 constexpr std::array<Alias, 11> kAliases{{
-    {4872, 1150087, false},  // sample clock timebase source
+    {4872, 1150087, true},   // sample clock timebase source
     {4885, 1150090, false},  // reference clock rate
-    {4886, 1150002, false},  // input clock source
+    {4886, 1150002, true},   // input clock source
     {4932, 1150088, false},  // sample clock timebase rate
-    {5127, 1150053, false},  // acquisition arm source
+    {5127, 1150053, true},   // acquisition arm source
     {5145, 1250012, true},   // trigger type
-    {5172, 1250013, false},  // trigger source
+    {5172, 1250013, true},   // trigger source
     {5252, 1250016, false},  // trigger holdoff
-    {8545, 1150007, false},  // clock sync pulse source
+    {8545, 1150007, true},   // clock sync pulse source
     {8640, 1150103, false},  // start-to-reference trigger holdoff
     {8794, 1150261, false},  // connector alignment delay
 }};

@@ -10,7 +10,8 @@
 class AliasedAttributeMap {
   public:
     // What an identifier stands for; translate asks for the controller's value
-    // translation of values read through the alias.
+    // conversion in both directions (trigger-type codes, source and timebase
+    // source texts) for values read or written through the alias.
     struct Target {
         int32_t identifier;
         bool translate;

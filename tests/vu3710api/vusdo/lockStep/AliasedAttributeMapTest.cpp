@@ -17,15 +17,15 @@ TEST(AliasedAttributeMapTest, TranslatesTheSynchronisationLibrarysIdentifiers) {
         int32_t target;
         bool translate;
     } cases[] = {
-        {4872, 1150087, false},
+        {4872, 1150087, true},
         {4885, 1150090, false},
-        {4886, 1150002, false},
+        {4886, 1150002, true},
         {4932, 1150088, false},
-        {5127, 1150053, false},
+        {5127, 1150053, true},
         {5145, 1250012, true},
-        {5172, 1250013, false},
+        {5172, 1250013, true},
         {5252, 1250016, false},
-        {8545, 1150007, false},
+        {8545, 1150007, true},
         {8640, 1150103, false},
         {8794, 1150261, false},
         // Not aliases: passed through unchanged.

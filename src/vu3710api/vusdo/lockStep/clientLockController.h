@@ -1,0 +1,61 @@
+// The IVI engine's session lock offered to the synchronisation library: the
+// engine library is loaded at run time once per process, and two wrappers
+// report through the library's status convention. The engine is unloaded at
+// process exit; a wrapper never uses it while it is being unloaded.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "quorinch/LockstepFunctionTables.h"
+#include "support/vuapal/ApalStatus.h"
+
+// The lock pair of one scope session: both wrappers when the engine was
+// loaded with both entry points, else both null.
+struct ClientLockFunctions {
+    bool available = false;
+    quorinch::ClientLockPair functions{nullptr, nullptr};
+};
+
+// The process-wide load-once guard of the engine.
+struct ClientLockOnce {
+    std::atomic<int32_t> loaded;  // 1 after a successful load
+    std::atomic<int32_t> busy;    // held by the thread that runs the load
+    void (*load)(nVUAPALS100::tStatus& status);
+    int (*unload)();
+    int32_t backoffMs;  // pause between two tries of busy
+};
+
+namespace vusdo::lockStep {
+
+inline constexpr const char* kIviLibrary = "libivi.so";
+inline constexpr int32_t kErrorDllFailedToLoad = static_cast<int32_t>(0xBFFA9170u);
+
+// Fills record; a failed load is not reported and is tried again next time.
+void loadClientLockFunctions(ClientLockFunctions& record) noexcept;
+
+// Locks the instrument session through the engine. Session 0: *handled =
+// false, nothing else. A failed status: *handled = true, no call. No engine:
+// 0xBFFA9170 with the library's name, *handled unchanged. Otherwise the
+// engine's code is merged into status and *handled = true.
+void lockSession(uintptr_t session, bool* handled, vuStatus* status);
+// Unlocks it: nothing for session 0 or a failed status; 0xBFFA9170 without
+// the engine; otherwise the engine's code merged into status.
+void unlockSession(uintptr_t session, vuStatus* status);
+
+// The load routine, run by one thread under the guard.
+void loadIviLibrary(nVUAPALS100::tStatus& status);
+// Closes the engine and clears its entry points; returns the close result.
+int unloadIviLibrary();
+// The process-exit hook: unloads once when a load succeeded.
+void releaseIviLibraryAtExit(ClientLockOnce* once);
+
+// The guard of this process.
+ClientLockOnce& clientLockOnce() noexcept;
+
+// Test seams: loads path instead of the engine (null restores it; the text
+// must outlive its use), and how many times the load routine ran.
+void setIviLibraryForTesting(const char* path) noexcept;
+int32_t iviLoadCountForTesting() noexcept;
+
+}  // namespace vusdo::lockStep

@@ -1,0 +1,104 @@
+// Test helper: the synchronisation library stand-in of the build tree, opened
+// for its controls while the test runs, and chosen as the library that
+// clients load. Its state is reset at both ends of the test.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "quorin_wrapper/QUORINClientFunctionsInitializerImpl.h"
+#include "vuquorin_standin.h"
+
+namespace quorin_test {
+
+#ifdef VU_TEST_QUORIN_LIBRARY
+inline constexpr const char* kStandInLibrary = VU_TEST_QUORIN_LIBRARY;
+inline constexpr const char* kIncompleteStandInLibrary = VU_TEST_QUORIN_INCOMPLETE_LIBRARY;
+#else
+inline constexpr const char* kStandInLibrary = nullptr;
+inline constexpr const char* kIncompleteStandInLibrary = nullptr;
+#endif
+
+class QuorinStandIn {
+  public:
+    QuorinStandIn() {
+        if (kStandInLibrary == nullptr) return;
+        handle_ = dlopen(kStandInLibrary, RTLD_NOW | RTLD_GLOBAL);
+        if (handle_ == nullptr) return;
+        resolve(reset, "vuquorin_standin_reset");
+        resolve(refuseNextRegistration, "vuquorin_standin_refuseNextRegistration");
+        resolve(failNextUnregistration, "vuquorin_standin_failNextUnregistration");
+        resolve(registration, "vuquorin_standin_registration");
+        resolve(registrationCount, "vuquorin_standin_registrationCount");
+        resolve(callCount, "vuquorin_standin_callCount");
+        resolve(unregisteredKeys, "vuquorin_standin_unregisteredKeys");
+        resolve(setRefTimestamp, "vuquorin_standin_setRefTimestamp");
+        resolve(getAttributeInt32, "vuquorin_standin_getAttributeInt32");
+        resolve(setAttributeInt32, "vuquorin_standin_setAttributeInt32");
+        resolve(getAttributeString, "vuquorin_standin_getAttributeString");
+        resolve(setAttributeString, "vuquorin_standin_setAttributeString");
+        resolve(isDone, "vuquorin_standin_isDone");
+        resolve(adjustLockstepCoarse, "vuquorin_standin_adjustLockstepCoarse");
+        resolve(adjustSampleClockTimebaseCoarse,
+                "vuquorin_standin_adjustSampleClockTimebaseCoarse");
+        resolve(getTimestampAdjustment, "vuquorin_standin_getTimestampAdjustment");
+        resolve(lockSession, "vuquorin_standin_lockSession");
+        resolve(unlockSession, "vuquorin_standin_unlockSession");
+        reset();
+        quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(kStandInLibrary);
+    }
+    ~QuorinStandIn() {
+        quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(nullptr);
+        if (handle_ == nullptr) return;
+        reset();
+        dlclose(handle_);
+    }
+    QuorinStandIn(const QuorinStandIn&) = delete;
+    QuorinStandIn& operator=(const QuorinStandIn&) = delete;
+
+    bool available() const { return handle_ != nullptr; }
+
+    // The keys unregistered so far, oldest first.
+    std::vector<uint32_t> unregistered() const {
+        std::vector<uint32_t> keys(unregisteredKeys(nullptr, 0));
+        unregisteredKeys(keys.data(), keys.size());
+        return keys;
+    }
+
+    decltype(&vuquorin_standin_reset) reset = nullptr;
+    decltype(&vuquorin_standin_refuseNextRegistration) refuseNextRegistration = nullptr;
+    decltype(&vuquorin_standin_failNextUnregistration) failNextUnregistration = nullptr;
+    decltype(&vuquorin_standin_registration) registration = nullptr;
+    decltype(&vuquorin_standin_registrationCount) registrationCount = nullptr;
+    decltype(&vuquorin_standin_callCount) callCount = nullptr;
+    decltype(&vuquorin_standin_unregisteredKeys) unregisteredKeys = nullptr;
+    decltype(&vuquorin_standin_setRefTimestamp) setRefTimestamp = nullptr;
+    decltype(&vuquorin_standin_getAttributeInt32) getAttributeInt32 = nullptr;
+    decltype(&vuquorin_standin_setAttributeInt32) setAttributeInt32 = nullptr;
+    decltype(&vuquorin_standin_getAttributeString) getAttributeString = nullptr;
+    decltype(&vuquorin_standin_setAttributeString) setAttributeString = nullptr;
+    decltype(&vuquorin_standin_isDone) isDone = nullptr;
+    decltype(&vuquorin_standin_adjustLockstepCoarse) adjustLockstepCoarse = nullptr;
+    decltype(&vuquorin_standin_adjustSampleClockTimebaseCoarse) adjustSampleClockTimebaseCoarse =
+        nullptr;
+    decltype(&vuquorin_standin_getTimestampAdjustment) getTimestampAdjustment = nullptr;
+    decltype(&vuquorin_standin_lockSession) lockSession = nullptr;
+    decltype(&vuquorin_standin_unlockSession) unlockSession = nullptr;
+
+  private:
+    template <typename Function>
+    void resolve(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(dlsym(handle_, name));
+        EXPECT_NE(function, nullptr) << name;
+    }
+
+    void* handle_ = nullptr;
+};
+
+// Skips the test when the stand-in is not built (a real library configured).
+#define QUORIN_REQUIRE_STAND_IN(standIn)                                           \
+    do {                                                                           \
+        if (!(standIn).available()) GTEST_SKIP() << "no synchronisation stand-in"; \
+    } while (0)
+
+}  // namespace quorin_test
