@@ -44,6 +44,16 @@ typedef void* ViAddr;
 ViStatus Ivi_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
                                  ViInt32 optionFlags, ViInt32* attributeValue);
 
+/* Channel and repeated-capability names (one-based index); the names are the
+ * engine's own texts. */
+ViStatus Ivi_GetNthChannelString(ViSession vi, ViInt32 index, ViConstString* channelString);
+ViStatus Ivi_GetNthRepCapName(ViSession vi, ViConstString repCapIdentifier, ViInt32 index,
+                              ViConstString* repCapName);
+ViStatus Ivi_CoerceChannelName(ViSession vi, ViConstString channelName,
+                               ViConstString* coercedChannelName);
+ViStatus Ivi_CoerceRepCapName(ViSession vi, ViConstString repCapIdentifier,
+                              ViConstString repCapName, ViConstString* coercedRepCapName);
+
 #ifdef __cplusplus
 }
 #endif
