@@ -28,6 +28,8 @@ inline constexpr SidlCode kOutOfMemory{static_cast<int32_t>(0xBFFA0056),
                                        "ivierrors::ERR_OUT_OF_MEMORY"};
 inline constexpr SidlCode kDeviceEntryNotFound{static_cast<int32_t>(0xBFFA917F),
                                                "vumxl::kErrorDeviceEntryNotFound"};
+inline constexpr SidlCode kValueNotSupported{static_cast<int32_t>(0xBFFA0013),
+                                             "ivierrors::ERR_VALUE_NOT_SUPPORTED"};
 inline constexpr SidlCode kSoftwareFault{-52003, "vuapalerr_softwareFaultAPALInternalUseOnly"};
 inline constexpr SidlCode kMemoryFull{-52000, "vuapalerr_memoryFull"};
 // An index list that names no index: the code alone, without context.
