@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "vuslid/SidlErrors.h"
 
@@ -12,13 +11,7 @@ namespace vuslid {
 GrowableSharedMemory::GrowableSharedMemory(const char* name, vuerr::Status& status) {
     if (status.isError()) return;
     name_.assignCString(name ? name : "", status);
-    const auto mutexName = sharedName(name, "Mutex", status);
-    if (status.isError()) return;
-    mutex_.reset(new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status));
-    if (!mutex_) {
-        VUSLID_RAISE(status, kOutOfMemory);
-        return;
-    }
+    if (!createMutex(name, status)) return;
     ScopedLock guard(*mutex_, status);
     const auto sizeName = sharedName(name, "GrowableSharedMemorySize", status);
     if (status.isError()) return;
@@ -96,24 +89,7 @@ void GrowableSharedMemory::syncMapping(vuerr::Status& status) {
 void GrowableSharedMemory::lock(vuerr::Status& status) {
     if (!mutex_ || status.isError()) return;
     mutex_->lock(status);
-    if (status.isError()) return;
     syncMapping(status);
-}
-
-void GrowableSharedMemory::unlock() {
-    if (mutex_) mutex_->unlock();
-}
-
-bool GrowableSharedMemory::isLocked() {
-    return mutex_ && mutex_->isLocked();
-}
-
-uint8_t* GrowableSharedMemory::data() {
-    return static_cast<uint8_t*>(contents_.address);
-}
-
-uint64_t GrowableSharedMemory::size() {
-    return contents_.length;
 }
 
 void GrowableSharedMemory::ensureSize(uint64_t n, vuerr::Status& status) {

@@ -3,16 +3,12 @@
 // process follows a growth at its next lock.
 #pragma once
 
-#include <memory>
-
 #include "support/vuhtl/String.h"
-#include "vuslid/MutexCrossProcess.h"
-#include "vuslid/SharedMemoryInterface.h"
-#include "vuslid/SharedRegion.h"
+#include "vuslid/NamedSharedMemory.h"
 
 namespace vuslid {
 
-class GrowableSharedMemory final : public SharedMemoryInterface {
+class GrowableSharedMemory final : public NamedSharedMemory {
   public:
     // Smallest length of the contents.
     static constexpr uint64_t kMinimumSize = 4096;
@@ -26,10 +22,6 @@ class GrowableSharedMemory final : public SharedMemoryInterface {
 
     // Takes the mutex and re-maps the contents when another process grew them.
     void lock(vuerr::Status& status) override;
-    void unlock() override;
-    bool isLocked() override;
-    uint8_t* data() override;
-    uint64_t size() override;
     // Grows to roundUpSize(n), keeping the contents; more than 0xFFFFFFFF
     // bytes gives 0xBFFA0056.
     void ensureSize(uint64_t n, vuerr::Status& status) override;
@@ -44,9 +36,7 @@ class GrowableSharedMemory final : public SharedMemoryInterface {
     void syncMapping(vuerr::Status& status);
 
     vuhtl::String name_;
-    std::unique_ptr<MutexCrossProcess> mutex_;
     SharedRegion sizeRegion_;
-    SharedRegion contents_;
 };
 
 }  // namespace vuslid

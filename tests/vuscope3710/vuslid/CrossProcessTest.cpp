@@ -24,19 +24,8 @@ namespace {
 using testing::OwnedStatus;
 using testing::readStatus;
 
-// A fresh <sharedstatedir> for one test, removed afterwards.
-class TempStateDir : public ::testing::Test {
+class TempStateDir : public testing::StateDirTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vu-state-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        setSharedStateDirForTesting(root_.c_str());
-    }
-    void TearDown() override {
-        setSharedStateDirForTesting(nullptr);
-        std::system(("rm -rf '" + root_ + "'").c_str());
-    }
     std::string lockPath(const std::string& name) const {
         return root_ + "/vu-davuv/lock/" + name;
     }
@@ -48,8 +37,6 @@ class TempStateDir : public ::testing::Test {
         close(fd);
         return free;
     }
-
-    std::string root_;
 };
 
 using MutexCrossProcessTest = TempStateDir;

@@ -17,18 +17,8 @@ namespace {
 
 using testing::OwnedStatus;
 
-class SharedMemoryTest : public ::testing::Test {
+class SharedMemoryTest : public testing::StateDirTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vu-shm-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        setSharedStateDirForTesting(root_.c_str());
-    }
-    void TearDown() override {
-        setSharedStateDirForTesting(nullptr);
-        std::system(("rm -rf '" + root_ + "'").c_str());
-    }
     // Runs body in a child process that holds the memory open until told to
     // go; the child reports its own checks through its exit code.
     template <typename Body>
@@ -51,8 +41,6 @@ class SharedMemoryTest : public ::testing::Test {
         for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-
-    std::string root_;
 };
 
 TEST_F(SharedMemoryTest, GrowableMemoryStartsZeroedAndGrowsInPowersOfTwo) {

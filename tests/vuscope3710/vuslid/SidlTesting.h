@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/status/Status.h"
 #include "testing/RaisedStatus.h"
 #include "vuslid/RepCapInfo.h"
+#include "vuslid/StateDirectory.h"
 
 namespace vuslid::testing {
 
@@ -32,6 +34,23 @@ inline vutest::RaisedStatus readStatus(const vuerr::Status& status) {
     return vutest::parseRaisedStatus(status.code, status.code < 0 ? status.jsonText() : nullptr,
                                      entryText);
 }
+
+// A fresh <sharedstatedir> for one test, removed afterwards.
+class StateDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vu-state-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        setSharedStateDirForTesting(root_.c_str());
+    }
+    void TearDown() override {
+        setSharedStateDirForTesting(nullptr);
+        std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+
+    std::string root_;
+};
 
 // Names "0".."n-1" (or the given ones); lookup ignores ASCII case.
 class FixedRepCapInfo : public iRepCapInfo {
