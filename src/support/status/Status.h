@@ -97,6 +97,7 @@ class StatusContextWriter {
     // Ordered-data entries (one unnamed object each).
     StatusContextWriter& addUsageUInt32(const char* key, uint32_t value) noexcept;
     StatusContextWriter& addUsageString(const char* key, const char* text) noexcept;
+    StatusContextWriter& addInt32Usage(const char* key, int32_t value) noexcept;
     StatusContextWriter& addUsageDouble(const char* key, double value) noexcept;
     StatusContextWriter& addAttributeUsage(uint32_t identifier, const char* channelName) noexcept;
     StatusContextWriter& addElaboration(const char* key) noexcept;

@@ -69,6 +69,12 @@ StatusContextWriter& StatusContextWriter::addUsageUInt32(const char* key, uint32
     return addStringMember("value_type", "uint32_t").closeObject();
 }
 
+StatusContextWriter& StatusContextWriter::addInt32Usage(const char* key, int32_t value) noexcept {
+    addObject(nullptr).addStringMember("type", "usage").addStringMember("usage", key);
+    cursor_ = jsonz_addInt(cursor_, "value", value, grow_);
+    return addStringMember("value_type", "int32_t").closeObject();
+}
+
 StatusContextWriter& StatusContextWriter::addUsageString(const char* key,
                                                          const char* text) noexcept {
     return addObject(nullptr)

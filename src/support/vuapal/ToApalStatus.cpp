@@ -49,4 +49,19 @@ nVUAPALS100::tStatus toApalStatus(const vuerr::Status& status) noexcept {
     return result;
 }
 
+void fromApalStatus(const nVUAPALS100::tStatus& apal, vuerr::Status& status) noexcept {
+    if (apal.code == 0) return;
+    const auto code = static_cast<int32_t>(apal.code);
+    const char* component = apal.component[0] != '\0' ? apal.component : nullptr;
+    if (apal.file[0] != '\0') {
+        status.setCodeWithLocation(
+            code, vuerr::ErrorContext{apal.file, static_cast<uint32_t>(apal.line), component,
+                                      nullptr});
+        return;
+    }
+    if (!status.setCode(code) || component == nullptr) return;
+    auto writer = vuerr::StatusContextWriter::openForStatus(status);
+    writer.addStringMember("component", component);
+}
+
 }  // namespace vuslid

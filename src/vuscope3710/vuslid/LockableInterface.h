@@ -1,0 +1,37 @@
+// Objects that can be locked (the cross-process mutex, the shared session
+// table, shared memories) and the scope guard that takes their lock.
+#pragma once
+
+#include "support/status/Status.h"
+
+namespace vuslid {
+
+class LockableInterface {
+  public:
+    virtual ~LockableInterface() = default;
+    // Takes the lock unless status already holds an error; failures go to status.
+    virtual void lock(vuerr::Status& status) = 0;
+    // Releases one level of the lock.
+    virtual void unlock() = 0;
+    virtual bool isLocked() = 0;
+};
+
+// Locks at construction and unlocks at the end of the scope when the lock was taken.
+class ScopedLock {
+  public:
+    ScopedLock(LockableInterface& lockable, vuerr::Status& status) : lockable_(&lockable) {
+        lockable_->lock(status);
+        locked_ = status.code >= 0;
+    }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+    ~ScopedLock() {
+        if (locked_) lockable_->unlock();
+    }
+
+  private:
+    LockableInterface* lockable_;
+    bool locked_ = false;
+};
+
+}  // namespace vuslid

@@ -1,0 +1,34 @@
+// What every named shared memory has: the cross-process mutex "<name>Mutex"
+// that is its lock, and the mapped region of its contents.
+#pragma once
+
+#include <memory>
+
+#include "vuslid/MutexCrossProcess.h"
+#include "vuslid/SharedMemoryInterface.h"
+#include "vuslid/SharedRegion.h"
+
+namespace vuslid {
+
+class NamedSharedMemory : public SharedMemoryInterface {
+  public:
+    NamedSharedMemory(const NamedSharedMemory&) = delete;
+    NamedSharedMemory& operator=(const NamedSharedMemory&) = delete;
+
+    void lock(vuerr::Status& status) override;
+    void unlock() override;
+    bool isLocked() override;
+    uint8_t* data() override { return static_cast<uint8_t*>(contents_.address); }
+    uint64_t size() override { return contents_.length; }
+
+  protected:
+    NamedSharedMemory() = default;
+    // Creates the mutex "<name>Mutex"; false (0xBFFA0056 without memory, or the
+    // mutex's own error) when it is not usable.
+    bool createMutex(const char* name, vuerr::Status& status);
+
+    std::unique_ptr<MutexCrossProcess> mutex_;
+    SharedRegion contents_;
+};
+
+}  // namespace vuslid

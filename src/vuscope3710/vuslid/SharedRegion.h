@@ -1,0 +1,35 @@
+// One file of the driver's shared state folder mapped into the process, with
+// the shared advisory lock that tells later openers the file is in use.
+#pragma once
+
+#include <cstdint>
+
+#include "support/status/Status.h"
+#include "support/vuhtl/String.h"
+
+namespace vuslid {
+
+struct SharedRegion {
+    int32_t fd = -1;
+    void* address = nullptr;
+    uint64_t length = 0;
+
+    bool empty() const noexcept { return address == nullptr && length == 0; }
+    // Unmaps, drops the advisory lock and closes the file.
+    void close() noexcept;
+    // Closes a region that is not empty and leaves it empty.
+    void release(vuerr::Status& status) noexcept;
+    // Fills the mapped bytes with zero (the file's pages are released, not written).
+    void zero(vuerr::Status& status) noexcept;
+};
+
+// Opens or creates "<sharedstatedir>/vu-davuv/shm/<name>" (owner only, links
+// not followed) and maps length bytes of it. When no other process maps the
+// file, this process sizes it and true is returned; failures give -52008.
+// "<name><suffix>": the names of a shared memory's mutex and files.
+vuhtl::String sharedName(const char* name, const char* suffix, vuerr::Status& status);
+
+bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
+                      vuerr::Status& status);
+
+}  // namespace vuslid

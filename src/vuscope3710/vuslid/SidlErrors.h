@@ -1,0 +1,61 @@
+// Status codes of the driver's text grammars (option strings, DriverSetup,
+// channel and index lists) with their error constants, and the one routine that
+// raises them with the driver's translator and an optional usage or
+// elaboration entry.
+#pragma once
+
+#include <cstdint>
+
+#include "support/status/Status.h"
+
+namespace vuslid {
+
+// A status code with the error constant recorded beside it.
+struct SidlCode {
+    int32_t code;
+    const char* constant;
+};
+
+inline constexpr SidlCode kBadOptionValue{static_cast<int32_t>(0xBFFA004C),
+                                          "ivierrors::ERR_BAD_OPTION_VALUE"};
+inline constexpr SidlCode kBadChannelName{static_cast<int32_t>(0xBFFA0054),
+                                          "ivierrors::ERR_BAD_CHANNEL_NAME"};
+inline constexpr SidlCode kUnknownChannelName{static_cast<int32_t>(0xBFFA0020),
+                                              "ivierrors::ERR_UNKNOWN_CHANNEL_NAME"};
+inline constexpr SidlCode kDuplicateChannelString{static_cast<int32_t>(0xBFFA003E),
+                                                  "ivierrors::ERR_DUPLICATE_CHANNEL_STRING"};
+inline constexpr SidlCode kOutOfMemory{static_cast<int32_t>(0xBFFA0056),
+                                       "ivierrors::ERR_OUT_OF_MEMORY"};
+inline constexpr SidlCode kDeviceEntryNotFound{static_cast<int32_t>(0xBFFA917F),
+                                               "vumxl::kErrorDeviceEntryNotFound"};
+inline constexpr SidlCode kValueNotSupported{static_cast<int32_t>(0xBFFA0013),
+                                             "ivierrors::ERR_VALUE_NOT_SUPPORTED"};
+inline constexpr SidlCode kSoftwareFault{-52003, "vuapalerr_softwareFaultAPALInternalUseOnly"};
+inline constexpr SidlCode kMemoryFull{-52000, "vuapalerr_memoryFull"};
+// An index list that names no index: the code alone, without context.
+inline constexpr int32_t kNoIndexInList = static_cast<int32_t>(0xBFFA003D);
+
+// What a raise adds to the translator's ordered data besides the code.
+struct SidlEntry {
+    enum Kind { kNone, kUsage, kElaboration } kind = kNone;
+    const char* key = nullptr;
+    const char* text = nullptr;  // usage value
+
+    static SidlEntry usage(const char* key, const char* text) { return {kUsage, key, text}; }
+    static SidlEntry elaboration(const char* key) { return {kElaboration, key, nullptr}; }
+};
+
+// Sets code in status with the raise site's error context (component of this
+// library). Every code but -52000 also names the library's translator, and the
+// entry, when given, is appended to its ordered data. Returns false when the
+// status already held an error (nothing changes then).
+bool raiseSidl(vuerr::Status& status, const SidlCode& code, const char* file, uint32_t line,
+               const SidlEntry& entry = {}) noexcept;
+
+// Clears the status back to success with an empty context.
+void resetStatus(vuerr::Status& status) noexcept;
+
+}  // namespace vuslid
+
+#define VUSLID_RAISE(status, code, ...) \
+    ::vuslid::raiseSidl((status), (code), __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)

@@ -1,0 +1,192 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "vuscope3710/vuslid/SidlTesting.h"
+#include "vuslid/FixedSizeSharedMemory.h"
+#include "vuslid/GrowableSharedMemory.h"
+#include "vuslid/StateDirectory.h"
+
+namespace vuslid {
+namespace {
+
+using testing::OwnedStatus;
+
+class SharedMemoryTest : public testing::StateDirTest {
+  protected:
+    // Runs body in a child process that holds the memory open until told to
+    // go; the child reports its own checks through its exit code.
+    template <typename Body>
+    pid_t inChild(Body body, int (&go)[2], int (&ready)[2]) {
+        EXPECT_EQ(pipe(go), 0);
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int result = body(go[0], ready[1]);
+            _exit(result);
+        }
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        return child;
+    }
+    static int finish(pid_t child, int (&go)[2], int (&ready)[2]) {
+        (void)!write(go[1], "x", 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(SharedMemoryTest, GrowableMemoryStartsZeroedAndGrowsInPowersOfTwo) {
+    OwnedStatus status;
+    GrowableSharedMemory memory("table", status);
+    ASSERT_EQ(status.code, 0);
+    ScopedLock guard(memory, status);
+    ASSERT_EQ(memory.size(), 4096u);
+    for (uint64_t i = 0; i < memory.size(); ++i) ASSERT_EQ(memory.data()[i], 0) << i;
+    memory.data()[0] = 42;
+    memory.ensureSize(4096, status);
+    EXPECT_EQ(memory.size(), 4096u);
+    memory.ensureSize(4097, status);
+    EXPECT_EQ(memory.size(), 8192u);
+    EXPECT_EQ(memory.data()[0], 42);
+    EXPECT_EQ(memory.data()[4096], 0);
+    memory.ensureSize(0x80000001ull, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(memory.size(), 0xFFFFFFFFull);
+    EXPECT_EQ(memory.data()[0], 42);
+    OwnedStatus tooLarge;
+    memory.ensureSize(0x100000000ull, tooLarge);
+    EXPECT_EQ(tooLarge.code, static_cast<int32_t>(0xBFFA0056));
+    EXPECT_EQ(memory.size(), 0xFFFFFFFFull);
+}
+
+TEST_F(SharedMemoryTest, RoundsSizesUp) {
+    OwnedStatus status;
+    EXPECT_EQ(GrowableSharedMemory::roundUpSize(0, status), 4096u);
+    EXPECT_EQ(GrowableSharedMemory::roundUpSize(4096, status), 4096u);
+    EXPECT_EQ(GrowableSharedMemory::roundUpSize(4097, status), 8192u);
+    EXPECT_EQ(GrowableSharedMemory::roundUpSize(0x80000000ull, status), 0x80000000ull);
+    EXPECT_EQ(GrowableSharedMemory::roundUpSize(0xFFFFFFFFull, status), 0xFFFFFFFFull);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(GrowableSharedMemory::roundUpSize(0x100000000ull, status), 0u);
+    EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA0056));
+}
+
+TEST_F(SharedMemoryTest, APeerFollowsGrowthAtItsNextLock) {
+    int go[2];
+    int ready[2];
+    const pid_t child = inChild(
+        [](int goFd, int readyFd) {
+            vuerr::Status status;
+            GrowableSharedMemory memory("table", status);
+            {
+                ScopedLock guard(memory, status);
+                memory.ensureSize(5000, status);
+                std::memset(memory.data() + 4500, 7, 10);
+            }
+            (void)!write(readyFd, "r", 1);
+            char byte;
+            (void)!read(goFd, &byte, 1);
+            return status.code == 0 ? 0 : 1;
+        },
+        go, ready);
+    OwnedStatus status;
+    GrowableSharedMemory memory("table", status);  // not the first user: no reset
+    {
+        ScopedLock guard(memory, status);
+        ASSERT_EQ(status.code, 0);
+        EXPECT_EQ(memory.size(), 8192u);
+        EXPECT_EQ(memory.data()[4500], 7);
+    }
+    EXPECT_EQ(finish(child, go, ready), 0);
+}
+
+TEST_F(SharedMemoryTest, TheFirstUserOfALaterRunStartsAfresh) {
+    {
+        OwnedStatus status;
+        GrowableSharedMemory memory("table", status);
+        ScopedLock guard(memory, status);
+        memory.ensureSize(9000, status);
+        memory.data()[1] = 9;
+    }
+    OwnedStatus status;
+    GrowableSharedMemory memory("table", status);
+    ScopedLock guard(memory, status);
+    EXPECT_EQ(memory.size(), 4096u);
+    EXPECT_EQ(memory.data()[1], 0);
+}
+
+TEST_F(SharedMemoryTest, FixedMemoryKeepsAPeersValueAndRefusesToGrow) {
+    int go[2];
+    int ready[2];
+    const pid_t child = inChild(
+        [](int goFd, int readyFd) {
+            vuerr::Status status;
+            FixedSizeSharedMemory memory("word", 4, status);
+            {
+                ScopedLock guard(memory, status);
+                std::memcpy(memory.data(), "\x01\x02\x03\x04", 4);
+            }
+            (void)!write(readyFd, "r", 1);
+            char byte;
+            (void)!read(goFd, &byte, 1);
+            return status.code == 0 ? 0 : 1;
+        },
+        go, ready);
+    {
+        OwnedStatus status;
+        FixedSizeSharedMemory memory("word", 4, status);
+        ScopedLock guard(memory, status);
+        ASSERT_EQ(status.code, 0);
+        EXPECT_EQ(std::memcmp(memory.data(), "\x01\x02\x03\x04", 4), 0);
+        memory.ensureSize(4, status);
+        EXPECT_EQ(status.code, 0);
+        OwnedStatus grow;
+        memory.ensureSize(5, grow);
+        EXPECT_EQ(grow.code, -52002);
+    }
+    EXPECT_EQ(finish(child, go, ready), 0);
+
+    OwnedStatus status;
+    FixedSizeSharedMemory alone("word", 4, status);
+    ScopedLock guard(alone, status);
+    EXPECT_EQ(std::memcmp(alone.data(), "\0\0\0\0", 4), 0);
+}
+
+TEST_F(SharedMemoryTest, ABadSizeWordIsNeverMapped) {
+    int go[2];
+    int ready[2];
+    const pid_t child = inChild(
+        [](int goFd, int readyFd) {
+            vuerr::Status status;
+            GrowableSharedMemory memory("table", status);
+            (void)!write(readyFd, "r", 1);
+            char byte;
+            (void)!read(goFd, &byte, 1);
+            status.release();
+            return 0;
+        },
+        go, ready);
+    // Write 12345 into the size file directly, as a damaged file would hold it.
+    const std::string sizePath = root_ + "/vu-davuv/shm/tableGrowableSharedMemorySize";
+    FILE* file = std::fopen(sizePath.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    const uint32_t bad = 12345;
+    std::fwrite(&bad, sizeof bad, 1, file);
+    std::fclose(file);
+    OwnedStatus status;
+    GrowableSharedMemory memory("table", status);
+    EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA0013));
+    EXPECT_EQ(memory.data(), nullptr);
+    EXPECT_EQ(finish(child, go, ready), 0);
+}
+
+}  // namespace
+}  // namespace vuslid
