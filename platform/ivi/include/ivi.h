@@ -61,16 +61,6 @@ typedef ViStatus (*RangeTableCallbackPtr)(ViSession vi, ViConstString channelNam
 #define IVI_FUNC
 #endif
 
-/* Channel and repeated-capability names (one-based index); the names are the
- * engine's own texts. */
-ViStatus Ivi_GetNthChannelString(ViSession vi, ViInt32 index, ViConstString* channelString);
-ViStatus Ivi_GetNthRepCapName(ViSession vi, ViConstString repCapIdentifier, ViInt32 index,
-                              ViConstString* repCapName);
-ViStatus Ivi_CoerceChannelName(ViSession vi, ViConstString channelName,
-                               ViConstString* coercedChannelName);
-ViStatus Ivi_CoerceRepCapName(ViSession vi, ViConstString repCapIdentifier,
-                              ViConstString repCapName, ViConstString* coercedRepCapName);
-
 #ifdef __cplusplus
 }
 #endif
