@@ -222,5 +222,35 @@ TEST(PortableBinaryIArchive, AcceptsAnyClassVersion) {
     EXPECT_EQ(archive.remaining(), 0u);
 }
 
+// Class names come only with objects stored through polymorphic pointers,
+// which calibration blobs never hold; the reader still bounds them.
+class ClassNameReader : public calbs::portable_binary_iarchive {
+  public:
+    using calbs::portable_binary_iarchive::portable_binary_iarchive;
+    std::string readClassName() {
+        char buffer[BOOST_SERIALIZATION_MAX_KEY_SIZE] = {};
+        boost::archive::class_name_type name(buffer);
+        load_override(name);
+        return buffer;
+    }
+};
+
+TEST(PortableBinaryIArchive, ClassNamesHoldAtMost127Bytes) {
+    for (std::size_t length : {0, 5, 127, 128}) {
+        CalBlobWriter writer;
+        writer.byte(0).string(std::string(length, 'c'));
+        vuUmbraCalData::BlobStreamBuffer buffer(writer.bytes());
+        ClassNameReader reader(buffer, calbs::portable_binary_iarchive::kNoHeader);
+        const auto error = archiveErrorOf([&] {
+            EXPECT_EQ(reader.readClassName(), std::string(length, 'c'));
+        });
+        if (length <= 127) {
+            EXPECT_FALSE(error.thrown) << length;
+        } else {
+            EXPECT_EQ(error.code, boost::archive::archive_exception::invalid_class_name);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vutest::cal
