@@ -33,10 +33,10 @@ inline constexpr CalDataError kInvalidValue{static_cast<int32_t>(0xBFFA8306u),
                                             "hsaiConfigErrors::kErrorInvalidValue"};
 
 // Revision checks of the three records: stored map too old, stored map too new.
-inline constexpr CalDataError kSoftwareTooNewForHardware{
-    static_cast<int32_t>(0xBFFA902Cu), "vumxl::kErrorSoftwareTooNewForHardware"};
-inline constexpr CalDataError kHardwareTooNewForSoftware{
-    static_cast<int32_t>(0xBFFA902Du), "vumxl::kErrorHardwareTooNewForSoftware"};
+inline constexpr CalDataError kSoftwareTooNewForHardware{static_cast<int32_t>(0xBFFA902Cu),
+                                                         "vumxl::kErrorSoftwareTooNewForHardware"};
+inline constexpr CalDataError kHardwareTooNewForSoftware{static_cast<int32_t>(0xBFFA902Du),
+                                                         "vumxl::kErrorHardwareTooNewForSoftware"};
 inline constexpr CalDataError kSoftwareTooNewForExtCalibrationData{
     static_cast<int32_t>(0xBFFA9029u), "vumxl::kErrorSoftwareTooNewForExtCalibrationData"};
 inline constexpr CalDataError kExtCalibrationDataTooNewForSoftware{

@@ -50,8 +50,7 @@ class portable_binary_iarchive
     // Primitive loads.
     void load(bool& value) { value = load_impl(1) != 0; }
     template <typename T>
-        requires(std::is_integral_v<T> && sizeof(T) > 1)
-    void load(T& value) {
+    requires(std::is_integral_v<T> && sizeof(T) > 1) void load(T& value) {
         value = static_cast<T>(load_impl(sizeof(T)));
     }
     void load(char& value) { load_binary(&value, 1); }

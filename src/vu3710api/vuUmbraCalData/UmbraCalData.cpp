@@ -10,10 +10,10 @@ namespace {
 constexpr const char* kSource = "vuUmbraCalData/UmbraCalData";
 
 ExternalCalData fallbackExternal() {
-    return ExternalCalData(
-        ExternalCalHeader(RevisionInfo(102, 5, 5), VerificationInfo(), AdjustmentInfo(),
-                          ReservedField()),
-        ExternalDcCompAttnCal(), ExternalTimebaseCal(), ExternalEqualizationCal(), "none");
+    return ExternalCalData(ExternalCalHeader(RevisionInfo(102, 5, 5), VerificationInfo(),
+                                             AdjustmentInfo(), ReservedField()),
+                           ExternalDcCompAttnCal(), ExternalTimebaseCal(),
+                           ExternalEqualizationCal(), "none");
 }
 
 SelfCalData fallbackSelf() {
@@ -50,8 +50,7 @@ template <typename Map>
 const auto& lookup(const Map& map, const tDeviceConfigurationKey& key) {
     const auto* value = map.find(key);
     if (value == nullptr) {
-        raiseCalDataError(calDataErrors::kChannelConfigurationNotFound, Map::kSourceFile,
-                          __LINE__);
+        raiseCalDataError(calDataErrors::kChannelConfigurationNotFound, Map::kSourceFile, __LINE__);
     }
     return *value;
 }
@@ -98,18 +97,18 @@ uint16_t UmbraCalData::getVarnAcDacCode(const hsaiKestrel::ChannelSettings& sett
 hsaiCommon::GainOffset UmbraCalData::getOffsetDacGainOffset(
     const hsaiKestrel::ChannelSettings& settings) const {
     validateChannelSettings(settings);
-    const auto& entry = lookup(external.dcCompAttn.offsetDac, {settings.channel, 0, 1,
-                                                               rangeOf(settings),
-                                                               settings.offsetBeyondRange, 2});
+    const auto& entry =
+        lookup(external.dcCompAttn.offsetDac,
+               {settings.channel, 0, 1, rangeOf(settings), settings.offsetBeyondRange, 2});
     return hsaiCommon::GainOffset(entry.gain, entry.offset);
 }
 
 hsaiCommon::GainOffset UmbraCalData::getSelfCalGainOffset(
     const hsaiKestrel::ChannelSettings& settings) const {
     validateChannelSettings(settings);
-    const auto& entry = lookup(self.gainAndOffset,
-                               {settings.channel, settings.impedance, 1, rangeOf(settings),
-                                settings.offsetBeyondRange, 2});
+    const auto& entry =
+        lookup(self.gainAndOffset, {settings.channel, settings.impedance, 1, rangeOf(settings),
+                                    settings.offsetBeyondRange, 2});
     return hsaiCommon::GainOffset(entry.gain,
                                   settings.coupling == 1 ? entry.offsetDc : entry.offsetAc);
 }
@@ -123,9 +122,9 @@ hsaiKestrel::AdcCoreOffsets UmbraCalData::getAdcCoreOffsets(
 hsaiKestrel::EqualizationFilter UmbraCalData::getEqualizationFilter(
     const hsaiKestrel::ChannelSettings& settings) const {
     validateChannelSettings(settings);
-    return lookup(external.equalization.equalizationFilter,
-                  {settings.channel, settings.impedance, settings.bandwidthSetting,
-                   rangeOf(settings), 0, 2});
+    return lookup(
+        external.equalization.equalizationFilter,
+        {settings.channel, settings.impedance, settings.bandwidthSetting, rangeOf(settings), 0, 2});
 }
 
 hsaiKestrel::InterleavingOffsetCorrectionConfiguration

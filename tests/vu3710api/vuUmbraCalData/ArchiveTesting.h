@@ -20,9 +20,7 @@ namespace vutest::cal {
 class MemoryArchive {
   public:
     MemoryArchive(std::vector<uint8_t> bytes, unsigned flags)
-        : bytes_(std::move(bytes)),
-          buffer_(bytes_),
-          archive_(buffer_, flags) {}
+        : bytes_(std::move(bytes)), buffer_(bytes_), archive_(buffer_, flags) {}
 
     // An archive without signature and library version: bytes start with the
     // flag byte.

@@ -84,9 +84,8 @@ class CalBlobWriter {
     }
     CalBlobWriter& reserved(const vuUmbraCalData::ReservedField& field) {
         preamble("ReservedField");
-        return map("uint16->uint32", field.entries, [this](uint16_t key, uint32_t value) {
-            integer(key).integer(value);
-        });
+        return map("uint16->uint32", field.entries,
+                   [this](uint16_t key, uint32_t value) { integer(key).integer(value); });
     }
     CalBlobWriter& key(const vuUmbraCalData::tDeviceConfigurationKey& k) {
         preamble("tDeviceConfigurationKey");

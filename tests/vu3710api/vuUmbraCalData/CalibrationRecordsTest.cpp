@@ -87,8 +87,8 @@ TEST(CalibrationRecords, CanonicalBlobsRoundTrip) {
 }
 
 TEST(CalibrationRecords, EveryTruncationIsAnInputStreamError) {
-    for (const Bytes& blob : {canonicalFactoryBlob(), canonicalExternalBlob(),
-                              canonicalSelfBlob()}) {
+    for (const Bytes& blob :
+         {canonicalFactoryBlob(), canonicalExternalBlob(), canonicalSelfBlob()}) {
         const int kind = blob == canonicalFactoryBlob() ? 0 : blob == canonicalSelfBlob() ? 2 : 1;
         for (std::size_t size = 0; size < blob.size(); ++size) {
             const Bytes prefix(blob.begin(), blob.begin() + static_cast<long>(size));
@@ -208,8 +208,7 @@ TEST(CalibrationRecords, RevisionChecks) {
             continue;
         }
         // The check runs before the body is read: a header alone gives it too.
-        const Bytes headerOnly(blob.begin(),
-                               blob.begin() + static_cast<long>(headerEnd(c, blob)));
+        const Bytes headerOnly(blob.begin(), blob.begin() + static_cast<long>(headerEnd(c, blob)));
         for (const Bytes* input : {&blob, &headerOnly}) {
             const RaisedStatus raised = raisedBy([&] { loadAny(c.record, *input); });
             EXPECT_EQ(static_cast<uint32_t>(raised.code), c.code);
@@ -237,8 +236,7 @@ TEST(CalibrationRecords, KeyPreambleMovesToTheFirstNonEmptyKeyedMap) {
     // The bytes after the valid flag: the record's and the map's preambles, count
     // 2, item version, then the pair's and the key's preambles.
     const Bytes expected{0x01, 0x01, 0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x01, 0x02};
-    EXPECT_NE(std::search(blob.begin(), blob.end(), expected.begin(), expected.end()),
-              blob.end());
+    EXPECT_NE(std::search(blob.begin(), blob.end(), expected.begin(), expected.end()), blob.end());
 }
 
 // The calibration-DAC and offset-DAC pairs hold the same fields but are

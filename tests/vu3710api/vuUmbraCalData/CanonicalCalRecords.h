@@ -127,8 +127,14 @@ inline vuUmbraCalData::SelfCalData canonicalSelfRecord() {
     return record;
 }
 
-inline Bytes canonicalFactoryBlob() { return factoryBlob(canonicalFactoryRecord()); }
-inline Bytes canonicalExternalBlob() { return externalBlob(canonicalExternalRecord()); }
-inline Bytes canonicalSelfBlob() { return selfBlob(canonicalSelfRecord()); }
+inline Bytes canonicalFactoryBlob() {
+    return factoryBlob(canonicalFactoryRecord());
+}
+inline Bytes canonicalExternalBlob() {
+    return externalBlob(canonicalExternalRecord());
+}
+inline Bytes canonicalSelfBlob() {
+    return selfBlob(canonicalSelfRecord());
+}
 
 }  // namespace vutest::cal

@@ -52,8 +52,9 @@ TEST(PortableBinaryIArchive, AcceptsTheHeaderWhateverTheLibraryVersion) {
 TEST(PortableBinaryIArchive, RefusesAnyOtherSignature) {
     for (const char* signature : {"serialization::archivf", "Serialization::archive",
                                   "serialization::archiv", "serialization::archive!", ""}) {
-        const auto error = archiveErrorOf(
-            [&] { MemoryArchive(withSignature(signature, {0x00, 0x00}), 0); });
+        const auto error = archiveErrorOf([&] {
+            MemoryArchive(withSignature(signature, {0x00, 0x00}), 0);
+        });
         EXPECT_TRUE(error.thrown) << signature;
         EXPECT_EQ(error.code, kInvalidSignature) << signature;
         EXPECT_EQ(error.text, "invalid signature");
@@ -69,9 +70,9 @@ TEST(PortableBinaryIArchive, ShortHeadersAreInputStreamErrors) {
         EXPECT_EQ(error.text, "input stream error");
     }
     EXPECT_EQ(archiveErrorOf([] { MemoryArchive::headerless({}); }).code, -1);
-    EXPECT_EQ(archiveErrorOf([] { MemoryArchive({}, calbs::portable_binary_iarchive::kNoHeader); })
-                  .code,
-              kInputStreamError);
+    EXPECT_EQ(
+        archiveErrorOf([] { MemoryArchive({}, calbs::portable_binary_iarchive::kNoHeader); }).code,
+        kInputStreamError);
 }
 
 TEST(PortableBinaryIArchive, DecodesIntegers) {
@@ -110,11 +111,18 @@ TEST(PortableBinaryIArchive, RefusesBadIntegers) {
     };
     const auto readBool = [](const Bytes& bytes) { readValue<bool>(bytes); };
     const Case cases[] = {
-        {"five bytes for 32 bits", {0x05, 0x01, 0, 0, 0, 0}, kOtherException,
+        {"five bytes for 32 bits",
+         {0x05, 0x01, 0, 0, 0, 0},
+         kOtherException,
          "integer cannot be represented"},
-        {"two bytes for a bool", {0x02, 0x01, 0x00}, kOtherException,
-         "integer cannot be represented", readBool},
-        {"negative nine bytes", {0xF7, 1, 0, 0, 0, 0, 0, 0, 0, 0}, kOtherException,
+        {"two bytes for a bool",
+         {0x02, 0x01, 0x00},
+         kOtherException,
+         "integer cannot be represented",
+         readBool},
+        {"negative nine bytes",
+         {0xF7, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+         kOtherException,
          "integer cannot be represented"},
         {"size byte 0x80", {0x80, 1, 2, 3, 4}, kInputStreamError, "input stream error"},
         {"missing size byte", {}, kInputStreamError, "input stream error"},
@@ -145,7 +153,9 @@ TEST(PortableBinaryIArchive, FloatingPointValuesAreRawAndNeverSwapped) {
         EXPECT_EQ(readF, f);
         EXPECT_EQ(readD, d);
     }
-    EXPECT_EQ(archiveErrorOf([] { readValue<double>({1, 2, 3, 4, 5, 6, 7}); }).code,
+    EXPECT_EQ(archiveErrorOf([] {
+                  readValue<double>({1, 2, 3, 4, 5, 6, 7});
+              }).code,
               kInputStreamError);
     EXPECT_EQ(archiveErrorOf([] { readValue<float>({1, 2, 3}); }).code, kInputStreamError);
 }
@@ -194,9 +204,9 @@ TEST(PortableBinaryIArchive, BoundsCollectionCountsByTheBytesLeft) {
 // id, and an id naming an object read before means that no data follow.
 TEST(PortableBinaryIArchive, SkipsTrackedObjectsReadBefore) {
     CalBlobWriter writer;
-    writer.integer(1).integer(0);          // preamble: tracking 1, version 0
+    writer.integer(1).integer(0);                          // preamble: tracking 1, version 0
     writer.integer(0).integer(101).integer(7).integer(7);  // id 0, new object
-    writer.integer(0);                     // id 0 again: the first object
+    writer.integer(0);                                     // id 0 again: the first object
     writer.integer(1).integer(103).integer(9).integer(9);  // id 1, new object
     writer.integer(0x2A);
     auto archive = MemoryArchive::headerless(writer.bytes());
@@ -241,9 +251,8 @@ TEST(PortableBinaryIArchive, ClassNamesHoldAtMost127Bytes) {
         writer.byte(0).string(std::string(length, 'c'));
         vuUmbraCalData::BlobStreamBuffer buffer(writer.bytes());
         ClassNameReader reader(buffer, calbs::portable_binary_iarchive::kNoHeader);
-        const auto error = archiveErrorOf([&] {
-            EXPECT_EQ(reader.readClassName(), std::string(length, 'c'));
-        });
+        const auto error =
+            archiveErrorOf([&] { EXPECT_EQ(reader.readClassName(), std::string(length, 'c')); });
         if (length <= 127) {
             EXPECT_FALSE(error.thrown) << length;
         } else {

@@ -73,8 +73,8 @@ const std::vector<Query>& perConfigurationQueries() {
     return queries;
 }
 
-void expectRaised(const RaisedStatus& raised, uint32_t code, const char* constant,
-                  const char* file, const std::vector<std::string>& entries) {
+void expectRaised(const RaisedStatus& raised, uint32_t code, const char* constant, const char* file,
+                  const std::vector<std::string>& entries) {
     EXPECT_EQ(static_cast<uint32_t>(raised.code), code);
     EXPECT_EQ(raised.errorConstant, constant);
     EXPECT_EQ(raised.file, file);
@@ -253,8 +253,8 @@ TEST(UmbraCalData, FallbackRecordsFailEveryQuery) {
     expectRaised(raisedBy([&] { factoryOnly.evaluateTdcCalibration(1, 1.0); }), 0xBFFA830F,
                  "hsaiCalDataErrors::kErrorTdcCalibrationInvalid", source, {});
     double applied = 99.0;
-    expectRaised(raisedBy([&] { factoryOnly.computePhaseDacCode(&applied, 0, 7, 10); }),
-                 0xBFFA8310, "hsaiCalDataErrors::kErrorPhaseCalibrationInvalid", source, {});
+    expectRaised(raisedBy([&] { factoryOnly.computePhaseDacCode(&applied, 0, 7, 10); }), 0xBFFA8310,
+                 "hsaiCalDataErrors::kErrorPhaseCalibrationInvalid", source, {});
     for (const Query& query : perConfigurationQueries()) {
         if (std::string(query.name) == "getVarnBandwidthCode") continue;
         EXPECT_EQ(static_cast<uint32_t>(
@@ -266,9 +266,9 @@ TEST(UmbraCalData, FallbackRecordsFailEveryQuery) {
     const UmbraCalData withExternal(kMinimalFactoryBlob, canonicalExternalBlob());
     EXPECT_EQ(withExternal.getTimebaseCalCode(), kTimebaseCode);
     EXPECT_EQ(withExternal.getSelfCalMapRevision(), 3u);
-    EXPECT_EQ(static_cast<uint32_t>(
-                  raisedBy([&] { withExternal.evaluateTdcCalibration(1, 1.0); }).code),
-              0xBFFA830Fu);
+    EXPECT_EQ(
+        static_cast<uint32_t>(raisedBy([&] { withExternal.evaluateTdcCalibration(1, 1.0); }).code),
+        0xBFFA830Fu);
 }
 
 TEST(UmbraCalData, ConstructionPassesReadErrorsOn) {
@@ -298,9 +298,9 @@ TEST(UmbraCalData, WrapsThePhaseIntoHalfAPeriod) {
     struct Case {
         double current, requested, wrapped;
     };
-    for (const Case& c : {Case{0, 7, -3}, Case{0, 5, 5}, Case{0, -5, -5}, Case{0, 15, 5},
-                          Case{0, -15, -5}, Case{0, 3, 3}, Case{2, 1, 3}, Case{4, 4, -2},
-                          Case{-2, -9, -1}}) {
+    for (const Case& c :
+         {Case{0, 7, -3}, Case{0, 5, 5}, Case{0, -5, -5}, Case{0, 15, 5}, Case{0, -15, -5},
+          Case{0, 3, 3}, Case{2, 1, 3}, Case{4, 4, -2}, Case{-2, -9, -1}}) {
         SCOPED_TRACE(testing::Message() << c.current << " + " << c.requested);
         double applied = 0;
         EXPECT_EQ(data->computePhaseDacCode(&applied, c.current, c.requested, 10),
@@ -318,10 +318,10 @@ TEST(UmbraCalData, PhaseCodeMustBeAnUnsigned32BitNumber) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c : {Case{2.9, 2, false}, Case{0.0, 0, false},
-                          Case{4294967295.0, 4294967295u, false}, Case{-0.5, 0, true},
-                          Case{4294967296.0, 0, true}, Case{nan, 0, true}, Case{inf, 0, true},
-                          Case{-inf, 0, true}}) {
+    for (const Case& c :
+         {Case{2.9, 2, false}, Case{0.0, 0, false}, Case{4294967295.0, 4294967295u, false},
+          Case{-0.5, 0, true}, Case{4294967296.0, 0, true}, Case{nan, 0, true}, Case{inf, 0, true},
+          Case{-inf, 0, true}}) {
         SCOPED_TRACE(c.value);
         const auto data = withPolynomials({}, {c.value});
         if (!c.raised) {
@@ -334,9 +334,8 @@ TEST(UmbraCalData, PhaseCodeMustBeAnUnsigned32BitNumber) {
 }
 
 TEST(UmbraCalData, ServesTheSynchronisationInterface) {
-    const std::shared_ptr<hsaiCommon::iHsaiSyncCalData> sync =
-        std::make_shared<UmbraCalData>(canonicalFactoryBlob(), canonicalExternalBlob(),
-                                       canonicalSelfBlob());
+    const std::shared_ptr<hsaiCommon::iHsaiSyncCalData> sync = std::make_shared<UmbraCalData>(
+        canonicalFactoryBlob(), canonicalExternalBlob(), canonicalSelfBlob());
     EXPECT_EQ(sync->evaluateTdcCalibration(3, 0.5), 4.0);
     EXPECT_EQ(sync->getTimebaseCalCode(), kTimebaseCode);
     EXPECT_EQ(sync->computePhaseDacCode(nullptr, 0, 1, 10), 110u);

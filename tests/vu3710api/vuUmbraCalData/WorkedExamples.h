@@ -8,6 +8,8 @@
 
 namespace vutest::cal {
 
+// clang-format off
+
 #define VUTEST_CAL_SIGNATURE \
     0x01, 0x16, 's', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'a', 't', 'i', 'o', 'n', ':', ':', 'a', \
         'r', 'c', 'h', 'i', 'v', 'e'
@@ -50,5 +52,6 @@ inline const std::vector<uint8_t> kMinimalSelfBlob{
 };
 
 #undef VUTEST_CAL_SIGNATURE
+// clang-format on
 
 }  // namespace vutest::cal

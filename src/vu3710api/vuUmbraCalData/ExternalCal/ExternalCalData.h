@@ -36,9 +36,9 @@ class ExternalCalData {
     // Reads the header, refuses a map this reader cannot read, then the rest.
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & header;
+        ar& header;
         checkRevision(header.revisionInfo, kRevision);
-        ar & dcCompAttn & timebase & equalization & text & reserved;
+        ar& dcCompAttn& timebase& equalization& text& reserved;
     }
 
     ExternalCalHeader header;

@@ -23,7 +23,7 @@ class ExternalCalHeader {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & revisionInfo & verification & adjustment & reserved;
+        ar& revisionInfo& verification& adjustment& reserved;
     }
 
     RevisionInfo revisionInfo{102, 5, 5};

@@ -33,7 +33,7 @@ class ExternalDcCompAttnCal {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & verification & adjustment & varnAcDacCode & calDac & offsetDac & reserved;
+        ar& verification& adjustment& varnAcDacCode& calDac& offsetDac& reserved;
     }
 
     VerificationInfo verification;

@@ -30,7 +30,7 @@ class ExternalEqualizationCal {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & verification & adjustment & analogResponse & equalizationFilter & reserved;
+        ar& verification& adjustment& analogResponse& equalizationFilter& reserved;
     }
 
     VerificationInfo verification;

@@ -28,8 +28,8 @@ class ExternalTimebaseCal {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & verification & adjustment & timebaseCalCode & timebaseCalValid & secondTimebaseCode &
-            secondTimebaseValid & reserved;
+        ar& verification& adjustment& timebaseCalCode& timebaseCalValid& secondTimebaseCode&
+            secondTimebaseValid& reserved;
     }
 
     VerificationInfo verification;

@@ -14,9 +14,9 @@ namespace vuUmbraCalData {
 
 class FactoryCalData {
   public:
-    static constexpr RevisionRequirement kRevision{
-        3, calDataErrors::kSoftwareTooNewForHardware, calDataErrors::kHardwareTooNewForSoftware,
-        "vuUmbraCalData/FactoryCal/FactoryCalData"};
+    static constexpr RevisionRequirement kRevision{3, calDataErrors::kSoftwareTooNewForHardware,
+                                                   calDataErrors::kHardwareTooNewForSoftware,
+                                                   "vuUmbraCalData/FactoryCal/FactoryCalData"};
 
     FactoryCalData() = default;
     virtual ~FactoryCalData() = default;
@@ -26,9 +26,9 @@ class FactoryCalData {
     // Reads the header, refuses a map this reader cannot read, then the rest.
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & header;
+        ar& header;
         checkRevision(header.revisionInfo, kRevision);
-        ar & varnBandwidth & interleavingOffsetCorrection & iocValid & temperatureGain & reserved;
+        ar& varnBandwidth& interleavingOffsetCorrection& iocValid& temperatureGain& reserved;
     }
 
     FactoryCalHeader header;

@@ -23,9 +23,9 @@ class FactoryCalHeader {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & revisionInfo & moduleInfo;
-        for (uint32_t& word : headerWords) ar & word;
-        ar & reserved;
+        ar& revisionInfo& moduleInfo;
+        for (uint32_t& word : headerWords) ar& word;
+        ar& reserved;
     }
 
     RevisionInfo revisionInfo{101, 3, 3};

@@ -40,10 +40,10 @@ class SelfCalData {
     // Reads the header, refuses a map this reader cannot read, then the rest.
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & header;
+        ar& header;
         checkRevision(header.revisionInfo, kRevision);
-        ar & gainAndOffset & adcCalData & tdcCalibration & tdcCalibrationValid &
-            phaseCalibration & phaseCalibrationValid & reserved;
+        ar& gainAndOffset& adcCalData& tdcCalibration& tdcCalibrationValid& phaseCalibration&
+            phaseCalibrationValid& reserved;
     }
 
     SelfCalHeader header;

@@ -19,7 +19,7 @@ class SelfCalHeader {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & revisionInfo & adjustment & reserved;
+        ar& revisionInfo& adjustment& reserved;
     }
 
     RevisionInfo revisionInfo{103, 3, 3};

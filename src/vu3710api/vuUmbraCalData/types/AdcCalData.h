@@ -10,7 +10,7 @@ class CoreOffsets : public hsaiKestrel::AdcCoreOffsets {
   public:
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & coreOffset0 & coreOffset1 & coreOffset2 & coreOffset3;
+        ar& coreOffset0& coreOffset1& coreOffset2& coreOffset3;
     }
 };
 

@@ -14,7 +14,7 @@ class AdjustmentInfo {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & time & value & flag;
+        ar& time& value& flag;
     }
 
     SerializableVutypesAbsoluteTime time;

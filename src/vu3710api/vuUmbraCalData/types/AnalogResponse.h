@@ -14,7 +14,7 @@ class SerializableComplexFloat {
   public:
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & real & imag;
+        ar& real& imag;
     }
 
     float real = 0.0f;
@@ -30,7 +30,7 @@ class AnalogResponseData {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & value & points;
+        ar& value& points;
     }
 
     float value = 0.0f;

@@ -13,7 +13,7 @@ class EqualizationFilterData : public hsaiKestrel::EqualizationFilter {
   public:
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & coefficients & auxiliaryValue;
+        ar& coefficients& auxiliaryValue;
     }
 };
 

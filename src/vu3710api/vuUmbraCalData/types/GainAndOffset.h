@@ -15,7 +15,7 @@ class SelfCalGainOffset {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & gain & offsetDc & offsetAc;
+        ar& gain& offsetDc& offsetAc;
     }
 
     double gain = 0.0;

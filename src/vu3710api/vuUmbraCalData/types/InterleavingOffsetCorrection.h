@@ -9,9 +9,9 @@ class InterleavingOffsetCorrection {
   public:
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & configuration.controlWord & configuration.fineCoefficient0 &
-            configuration.fineCoefficient1 & configuration.coefficient0 &
-            configuration.coefficient1 & configuration.coefficient2;
+        ar& configuration.controlWord& configuration.fineCoefficient0& configuration
+            .fineCoefficient1& configuration.coefficient0& configuration.coefficient1& configuration
+            .coefficient2;
     }
 
     hsaiKestrel::InterleavingOffsetCorrectionConfiguration configuration;

@@ -22,7 +22,7 @@ class KeyedCalibrationMap {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & entries;
+        ar& entries;
     }
 
     // The value stored under key, or null.
@@ -41,7 +41,7 @@ class SerializableGainOffset : public hsaiCommon::GainOffset {
   public:
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & gain & offset;
+        ar& gain& offset;
     }
 };
 

@@ -19,7 +19,7 @@ class ModuleInfo {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & moduleWord0 & moduleWord1 & moduleWord2 & moduleText & moduleTime;
+        ar& moduleWord0& moduleWord1& moduleWord2& moduleText& moduleTime;
     }
 
     uint32_t moduleWord0 = 65535;

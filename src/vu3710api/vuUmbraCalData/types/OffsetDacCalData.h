@@ -1,4 +1,5 @@
-// External calibration: gain (codes per volt) and offset (code at 0 V) of the offset DAC per channel, range and offset path.
+// External calibration: gain (codes per volt) and offset (code at 0 V) of the offset DAC per
+// channel, range and offset path.
 #pragma once
 
 #include "vuUmbraCalData/types/KeyedCalibrationMap.h"
@@ -8,7 +9,8 @@ namespace vuUmbraCalData {
 struct OffsetDacCalDataTag;
 
 template <typename Key>
-class OffsetDacCalData : public KeyedCalibrationMap<Key, SerializableGainOffset<OffsetDacCalDataTag>> {
+class OffsetDacCalData
+    : public KeyedCalibrationMap<Key, SerializableGainOffset<OffsetDacCalDataTag>> {
   public:
     using GainOffset = SerializableGainOffset<OffsetDacCalDataTag>;
     static constexpr const char* kSourceFile = "vuUmbraCalData/types/OffsetDacCalData";

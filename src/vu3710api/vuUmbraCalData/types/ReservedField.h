@@ -18,7 +18,7 @@ class ReservedField {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & entries;
+        ar& entries;
     }
 
     std::map<uint16_t, uint32_t> entries;

@@ -19,7 +19,7 @@ class RevisionInfo {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & calMapId & revision & oldestCompatibleRevision;
+        ar& calMapId& revision& oldestCompatibleRevision;
     }
 
     uint32_t calMapId = 0;

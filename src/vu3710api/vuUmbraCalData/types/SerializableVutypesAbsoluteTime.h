@@ -13,7 +13,7 @@ class SerializableVutypesAbsoluteTime {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & seconds & fraction;
+        ar& seconds& fraction;
     }
 
     uint64_t fraction = 0;  // units of 2^-64 s

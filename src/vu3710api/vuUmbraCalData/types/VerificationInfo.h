@@ -14,7 +14,7 @@ class VerificationInfo {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & time & value;
+        ar& time& value;
     }
 
     SerializableVutypesAbsoluteTime time;

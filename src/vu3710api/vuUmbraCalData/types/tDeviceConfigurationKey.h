@@ -15,9 +15,9 @@ class iDeviceConfigurationKey {
 class tDeviceConfigurationKey : public iDeviceConfigurationKey {
   public:
     tDeviceConfigurationKey() = default;
-    tDeviceConfigurationKey(uint32_t channelValue, uint32_t impedanceValue,
-                            uint32_t bandwidthValue, uint32_t rangeValue,
-                            uint32_t extendedOffsetPathValue, uint32_t frontEndStageValue)
+    tDeviceConfigurationKey(uint32_t channelValue, uint32_t impedanceValue, uint32_t bandwidthValue,
+                            uint32_t rangeValue, uint32_t extendedOffsetPathValue,
+                            uint32_t frontEndStageValue)
         : channel(channelValue),
           impedance(impedanceValue),
           bandwidth(bandwidthValue),
@@ -29,7 +29,7 @@ class tDeviceConfigurationKey : public iDeviceConfigurationKey {
 
     template <class Archive>
     void serialize(Archive& ar, unsigned /*version*/) {
-        ar & channel & impedance & bandwidth & range & extendedOffsetPath & frontEndStage;
+        ar& channel& impedance& bandwidth& range& extendedOffsetPath& frontEndStage;
     }
 
     friend bool operator<(const tDeviceConfigurationKey& a, const tDeviceConfigurationKey& b) {
@@ -47,8 +47,8 @@ class tDeviceConfigurationKey : public iDeviceConfigurationKey {
     uint32_t frontEndStage = 0;  // 0..2, 2 also when independent of it
 
   private:
-    std::tuple<const uint32_t&, const uint32_t&, const uint32_t&, const uint32_t&,
-               const uint32_t&, const uint32_t&>
+    std::tuple<const uint32_t&, const uint32_t&, const uint32_t&, const uint32_t&, const uint32_t&,
+               const uint32_t&>
     fields() const {
         return std::tie(channel, impedance, bandwidth, range, extendedOffsetPath, frontEndStage);
     }
