@@ -5,12 +5,9 @@
 
 namespace vuUmbraCalData {
 
-struct CalDacCalDataTag;
-
 template <typename Key>
-class CalDacCalData : public KeyedCalibrationMap<Key, SerializableGainOffset<CalDacCalDataTag>> {
+class CalDacCalData : public GainOffsetCalibrationMap<CalDacCalData<Key>, Key> {
   public:
-    using GainOffset = SerializableGainOffset<CalDacCalDataTag>;
     static constexpr const char* kSourceFile = "vuUmbraCalData/types/CalDacCalData";
 };
 

@@ -45,4 +45,12 @@ class SerializableGainOffset : public hsaiCommon::GainOffset {
     }
 };
 
+// A per-configuration map of gain/offset pairs whose pair class belongs to
+// Record alone.
+template <typename Record, typename Key>
+class GainOffsetCalibrationMap : public KeyedCalibrationMap<Key, SerializableGainOffset<Record>> {
+  public:
+    using GainOffset = SerializableGainOffset<Record>;
+};
+
 }  // namespace vuUmbraCalData

@@ -1,18 +1,14 @@
-// External calibration: gain (codes per volt) and offset (code at 0 V) of the offset DAC per
-// channel, range and offset path.
+// External calibration: gain (codes per volt) and offset (code at 0 V) of the
+// offset DAC per channel, range and offset path.
 #pragma once
 
 #include "vuUmbraCalData/types/KeyedCalibrationMap.h"
 
 namespace vuUmbraCalData {
 
-struct OffsetDacCalDataTag;
-
 template <typename Key>
-class OffsetDacCalData
-    : public KeyedCalibrationMap<Key, SerializableGainOffset<OffsetDacCalDataTag>> {
+class OffsetDacCalData : public GainOffsetCalibrationMap<OffsetDacCalData<Key>, Key> {
   public:
-    using GainOffset = SerializableGainOffset<OffsetDacCalDataTag>;
     static constexpr const char* kSourceFile = "vuUmbraCalData/types/OffsetDacCalData";
 };
 
