@@ -8,6 +8,25 @@ using namespace ivistandin;
 
 namespace {
 
+// Session 0 holds no attributes, but the error information of the calling
+// thread reads through the error attributes as a session's does.
+template <typename T>
+bool threadErrorAttribute(ViSession vi, ViAttr id, T& out) {
+    if (vi != 0 || !isErrorAttribute(id)) return false;
+    const ErrorInfo& info = threadErrorInfo();
+    if constexpr (std::is_same_v<T, ViInt32>) {
+        if (id == IVI_ATTR_ERROR_ELABORATION) return false;
+        out = id == IVI_ATTR_PRIMARY_ERROR ? info.primary() : info.secondary();
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (id != IVI_ATTR_ERROR_ELABORATION) return false;
+        out = info.elaboration();
+        return true;
+    } else {
+        return false;
+    }
+}
+
 template <typename T>
 Value storedDefault(typename ValueTraits<T>::In value) {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -172,6 +191,7 @@ IVI_STANDIN_TYPED_ACCESS_(ViAddr, ViAddr)
 #define IVI_STANDIN_TYPED_GET_(Name, T)                                                                      \
     ViStatus Ivi_GetAttribute##Name(ViSession vi, ViConstString channelName, ViAttr id, ViInt32 optionFlags, \
                                     T* value) {                                                              \
+        if (value != nullptr && threadErrorAttribute(vi, id, *value)) return VI_SUCCESS;                     \
         return getAttribute<T>(__func__, vi, channelName, id, optionFlags, value);                           \
     }
 IVI_STANDIN_TYPED_GET_(ViInt32, ViInt32)
@@ -184,6 +204,8 @@ IVI_STANDIN_TYPED_GET_(ViAddr, ViAddr)
 
 ViStatus Ivi_GetAttributeViString(ViSession vi, ViConstString channelName, ViAttr id, ViInt32 optionFlags,
                                   ViInt32 bufferSize, ViChar value[]) {
+    std::string threadText;
+    if (threadErrorAttribute(vi, id, threadText)) return copyToBuffer(threadText, bufferSize, value);
     return sessionCall(__func__, {vi, id, optionFlags, channelName, {}}, [&](Session& session) {
         std::string text;
         const ViStatus status = ivistandin::getAttribute<std::string>(session, channelName, id, optionFlags, text);

@@ -66,7 +66,15 @@ TEST_F(IviErrorInfoTest, SessionZeroKeepsARecordPerThread) {
     ASSERT_EQ(Ivi_GetErrorInfo(0, &primary, nullptr, elaboration), VI_SUCCESS);
     EXPECT_EQ(primary, IVI_ERROR_INVALID_VALUE);
     EXPECT_STREQ(elaboration, "main");
-    ASSERT_EQ(Ivi_SetErrorInfo(0, VI_FALSE, IVI_ERROR_NULL_POINTER, 0, VI_NULL), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetErrorInfo(0, VI_FALSE, IVI_ERROR_NULL_POINTER, 7, "again"), VI_SUCCESS);
+    // The thread's record also reads through the error attributes of session 0.
+    ViInt32 secondary = 0;
+    ASSERT_EQ(Ivi_GetAttributeViInt32(0, "", IVI_ATTR_SECONDARY_ERROR, 0, &secondary), VI_SUCCESS);
+    EXPECT_EQ(secondary, 7);
+    ASSERT_EQ(Ivi_GetAttributeViString(0, "", IVI_ATTR_ERROR_ELABORATION, 0, sizeof elaboration,
+                                       elaboration),
+              VI_SUCCESS);
+    EXPECT_STREQ(elaboration, "again");
     ASSERT_EQ(Ivi_ClearErrorInfo(0), VI_SUCCESS);
     ASSERT_EQ(Ivi_GetErrorInfo(0, &primary, nullptr, nullptr), VI_SUCCESS);
     EXPECT_EQ(primary, 0);
