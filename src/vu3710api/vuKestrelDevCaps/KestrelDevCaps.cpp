@@ -52,6 +52,16 @@ bool within(double value, double minimum, double maximum) noexcept {
     return minimum <= value && value <= maximum;
 }
 
+// Accepts minimum <= rate <= maximum; otherwise raises error with
+// "<heading><minimum>Hz and <maximum>Hz.".
+double verifyRate(double rate, double minimum, double maximum, const CapabilityErrorCode& error,
+                  const char* heading, uint32_t line) {
+    if (within(rate, minimum, maximum)) return rate;
+    raiseCapabilityError(error, site(line), [&](CapabilityMessage& message) {
+        message.text(heading).number(minimum).text("Hz and ").number(maximum).text("Hz.");
+    });
+}
+
 }  // namespace
 
 int32_t KestrelDevCaps::getImpedanceSettlingParameter(uint32_t impedance) const {
@@ -239,15 +249,9 @@ int32_t KestrelDevCaps::verifyTimeout(int32_t timeout) const {
 }
 
 double KestrelDevCaps::verifyExternalClockRate(double rate) const {
-    if (within(rate, minExternalClockRate, maxExternalClockRate)) return rate;
-    raiseCapabilityError(capabilityErrors::kInvalidExternalSampleClockRate, site(__LINE__),
-                         [&](CapabilityMessage& message) {
-                             message.text("External clock rate must be between ")
-                                 .number(minExternalClockRate)
-                                 .text("Hz and ")
-                                 .number(maxExternalClockRate)
-                                 .text("Hz.");
-                         });
+    return verifyRate(rate, minExternalClockRate, maxExternalClockRate,
+                      capabilityErrors::kInvalidExternalSampleClockRate,
+                      "External clock rate must be between ", __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyExternalClockSource(uint32_t source) const {
@@ -257,15 +261,9 @@ int32_t KestrelDevCaps::verifyExternalClockSource(uint32_t source) const {
 }
 
 double KestrelDevCaps::verifyReferenceClockRate(double rate) const {
-    if (within(rate, minReferenceClockRate, maxReferenceClockRate)) return rate;
-    raiseCapabilityError(capabilityErrors::kInvalidReferenceClockRate, site(__LINE__),
-                         [&](CapabilityMessage& message) {
-                             message.text("Reference clock rate must be between ")
-                                 .number(minReferenceClockRate)
-                                 .text("Hz and ")
-                                 .number(maxReferenceClockRate)
-                                 .text("Hz.");
-                         });
+    return verifyRate(rate, minReferenceClockRate, maxReferenceClockRate,
+                      capabilityErrors::kInvalidReferenceClockRate,
+                      "Reference clock rate must be between ", __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyReferenceClockSource(uint32_t source) const {

@@ -41,13 +41,10 @@ void Umbra1GSpsDevCaps::initializeTables() {
     constexpr double kPrimaryPathLimit[kRangeSettings] = {5.0,  5.0,  5.0,  10.0, 10.0,
                                                           10.0, 25.0, 25.0, 25.0};
     for (uint32_t index = 0; index < kRangeSettings; ++index) {
-        minOffset1MOhm[static_cast<int32_t>(index + 1)] = -kOffset1MOhm[index];
-    }
-    for (uint32_t index = 0; index < kRangeSettings; ++index) {
-        maxOffset1MOhm[static_cast<int32_t>(index + 1)] = kOffset1MOhm[index];
-    }
-    for (uint32_t index = 0; index < kRangeSettings; ++index) {
-        primaryPathOffsetLimit[static_cast<int32_t>(index + 1)] = kPrimaryPathLimit[index];
+        const auto setting = static_cast<int32_t>(index + 1);
+        minOffset1MOhm[setting] = -kOffset1MOhm[index];
+        maxOffset1MOhm[setting] = kOffset1MOhm[index];
+        primaryPathOffsetLimit[setting] = kPrimaryPathLimit[index];
     }
     minReferenceClockRate = 10e6;
     maxReferenceClockRate = 10e6;

@@ -1,4 +1,5 @@
-// The owning list of a node group's per-channel records, entry i for channel
+// The owning list of per-channel records (the attribute set's channel records,
+// a node group's per-channel nodes), entry i for channel
 // position i. Building appends one record per channel; a failure part-way
 // destroys the records already built. Destruction deletes the records from
 // the first to the last.
