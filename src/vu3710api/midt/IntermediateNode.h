@@ -17,10 +17,16 @@ class HeldValue : public virtual iattr::CoercedReaderAccessibleInterface<T>,
                   public virtual iattr::CoercedWriterAccessibleInterface<T> {
   public:
     T getCoerced() const override { return value; }
-    void setCoerced(const T& newValue) override { value = newValue; }
+    void setCoerced(const T& newValue) override {
+        value = newValue;
+        valid = true;
+    }
+    // Whether a writer has stored a value yet.
+    bool isValid() const { return valid; }
 
   private:
     T value{};
+    bool valid = false;
 };
 
 }  // namespace internal

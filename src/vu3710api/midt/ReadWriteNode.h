@@ -18,7 +18,16 @@ class ReadWriteNode : public NodeBase, public CoercedWriterRecruiterInterface<T>
     DependencyEnabledInterface& recruitCoercedDependency() override { return *this; }
     iattr::CoercedReaderAccessibleInterface<T>& recruitCoercedReader() override { return view; }
     // Any number of writers may be recruited; each write replaces the value.
-    iattr::CoercedWriterAccessibleInterface<T>& recruitCoercedWriter() override { return view; }
+    iattr::CoercedWriterAccessibleInterface<T>& recruitCoercedWriter() override {
+        noWriterYet = false;
+        return view;
+    }
+
+    // False until a writer stores a value; a read before that returns the
+    // node's initial value.
+    bool isValid() const { return view.isValid(); }
+    // True until a writer is recruited.
+    bool hasNoWriterYet() const { return noWriterYet; }
 
   protected:
     template <typename... ViewArgs>
@@ -27,6 +36,7 @@ class ReadWriteNode : public NodeBase, public CoercedWriterRecruiterInterface<T>
 
   private:
     View view;
+    bool noWriterYet = true;
 };
 
 }  // namespace midt::internal

@@ -18,10 +18,16 @@ class ReferencedValue : public virtual iattr::CoercedReaderAccessibleInterface<T
   public:
     explicit ReferencedValue(T& variable) : target(&variable) {}
     T getCoerced() const override { return *target; }
-    void setCoerced(const T& newValue) override { *target = newValue; }
+    void setCoerced(const T& newValue) override {
+        *target = newValue;
+        valid = true;
+    }
+    // Whether a writer has stored a value through the node yet.
+    bool isValid() const { return valid; }
 
   private:
     T* const target;
+    bool valid = false;
 };
 
 }  // namespace internal

@@ -1,0 +1,393 @@
+// The scope expert over a real attribute set and the recording hardware: the
+// roots and the channel-aggregation and terminal-name builders it wires, the
+// order of a commit (hardware query, reinitialisation, routes, gate, commit
+// builders), a forced recommit, the fetch parameters and the tree text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/ptr_container/exception.hpp>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vu3710api/vusdo/hardware/RecordingHardware.h"
+#include "vu3710api/vusdo/session/SessionPolicyFixture.h"
+#include "vusdo/builders/BuilderFactories.h"
+#include "vusdo/expert/DavuvExpert.h"
+#include "vusdo/session/DeviceAttributeSet.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+vusdo::DeviceDefaults makeDefaults() {
+    vusdo::DeviceDefaults defaults;
+    defaults.unused.set(1);
+    defaults.inputImpedance.set(1000000.0);
+    defaults.maxVerticalRange.set(100.0);
+    defaults.binarySampleWidth.set(16);
+    defaults.resolution.set(14);
+    defaults.sampleClockTimebaseRate.set(1.0e9);
+    defaults.maxRealTimeSampleRate.set(1.0e9);
+    defaults.maxRisRate.set(1.0e9);
+    defaults.interleavingOffsetCorrection.set(false);
+    defaults.referenceClockSource.set(1);
+    return defaults;
+}
+
+// Records each route step as "<step>@<hardware calls so far>", so its place
+// among the hardware calls shows.
+struct RouteLog {
+    const hardware_test::RecordingHardware* hardware = nullptr;
+    std::vector<std::string> steps;
+    std::string deviceName;
+    int destinationsMadeOn = -1;
+
+    void add(const char* step) {
+        steps.push_back(std::string(step) + "@" + std::to_string(hardware->calls().size()));
+    }
+};
+
+class RecordingSourceRoutes : public vusdo::SourceRouteGroup {
+  public:
+    explicit RecordingSourceRoutes(RouteLog& log) : log(log) {}
+    void connectAll() override { log.add("sources.connect"); }
+    void disconnectAll() override { log.add("sources.disconnect"); }
+
+  private:
+    RouteLog& log;
+};
+
+class RecordingDestinationRoutes : public vusdo::DestinationRouteGroup {
+  public:
+    explicit RecordingDestinationRoutes(RouteLog& log) : log(log) {}
+    void updateConnections() override { log.add("destinations.update"); }
+    void releaseAll() override { log.add("destinations.release"); }
+
+  private:
+    RouteLog& log;
+};
+
+vusdo::RouteGroupFactory recordingRoutes(RouteLog& log) {
+    vusdo::RouteGroupFactory factory;
+    factory.makeSourceRoutes = [&log](const vusdo::RouteGroupContext& context) {
+        log.deviceName = context.routeDeviceName;
+        return std::make_unique<RecordingSourceRoutes>(log);
+    };
+    factory.makeDestinationRoutes = [&log](const vusdo::RouteGroupContext&,
+                                           vusdo::ExportedTerminalAttributes&,
+                                           midt::Dependency& verifyRoot) {
+        log.destinationsMadeOn = verifyRoot.getName() == "Verify Root Node" ? 1 : 0;
+        return std::make_unique<RecordingDestinationRoutes>(log);
+    };
+    return factory;
+}
+
+// Opens the expert's groups and roots, and adds commit builders the way the
+// device expert does.
+class TestExpert : public vusdo::DavuvExpert {
+  public:
+    using DavuvExpert::acquisition;
+    using DavuvExpert::capabilities;
+    using DavuvExpert::commitRoot;
+    using DavuvExpert::DavuvExpert;
+    using DavuvExpert::fetchRoot;
+    using DavuvExpert::verifyRoot;
+
+    void addCommitBuilders(vusdo::HardwareInterface& device) {
+        commitRoot.addBuilder(
+            vusdo::makeUnaryActionBuilder(commitRoot.getDependency(), acquisition.decimationFactor,
+                                          device, &vusdo::HardwareInterface::setDecimationFactor));
+        commitRoot.addBuilder(vusdo::makeUnaryActionBuilder(
+            commitRoot.getDependency(), acquisition.trigger.triggerDelayClocks, device,
+            &vusdo::HardwareInterface::setTriggerDelay));
+    }
+};
+
+template <typename Node, typename T>
+void setDesired(Node& attribute, const T& value) {
+    attribute.getAttribute().setDesired(value);
+}
+
+template <typename Node>
+auto coerced(Node& attribute) {
+    return attribute.getAttribute().getCoerced();
+}
+
+class DavuvExpertTest : public ::testing::Test, protected session_test::SessionPolicyFixture {
+  protected:
+    std::unique_ptr<TestExpert> makeExpert(int32_t channelCount,
+                                           const std::string& device = "Dev1") {
+        attributes = std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies,
+                                                                 channelCount, defaults, &hardware);
+        routes.hardware = &hardware;
+        return std::make_unique<TestExpert>(*attributes, &hardware, nullptr, device, "PXI1Slot2", 7,
+                                            vusdo::TerminalNameMapper(),
+                                            vusdo::RouteGroupFactory(recordingRoutes(routes)));
+    }
+
+    template <typename T>
+    static void writeNode(midt::CoercedWriterRecruiterInterface<T>& node, const T& value) {
+        node.recruitCoercedWriter().setCoerced(value);
+    }
+
+    const vusdo::DeviceDefaults defaults = makeDefaults();
+    hardware_test::RecordingHardware hardware;
+    RouteLog routes;
+    std::unique_ptr<vusdo::DeviceAttributeSet> attributes;
+};
+
+TEST_F(DavuvExpertTest, ConstructionBuildsGroupsRoutesAndRoots) {
+    auto expert = makeExpert(2);
+    EXPECT_EQ(expert->verifyRoot.getDependency().getName(), "Verify Root Node");
+    EXPECT_EQ(expert->commitRoot.getDependency().getName(), "Commit Root Node");
+    EXPECT_EQ(expert->fetchRoot.getDependency().getName(), "Fetch Root Node");
+    EXPECT_EQ(expert->acquisition.channels.size(), 2u);
+    EXPECT_EQ(expert->capabilities.channels.size(), 2u);
+    EXPECT_EQ(routes.deviceName, "PXI1Slot2");
+    EXPECT_EQ(routes.destinationsMadeOn, 1);
+    ASSERT_NE(expert->commitRoot.getGate(), nullptr);
+    EXPECT_EQ(expert->commitRoot.getGate()->getName(), "Clocking Commit Builder");
+    EXPECT_FALSE(expert->verifyRoot.isResolved());
+    EXPECT_TRUE(hardware.calls().empty());
+}
+
+TEST_F(DavuvExpertTest, NullHardwareIsRefused) {
+    attributes = std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies, 2,
+                                                             defaults, &hardware);
+    EXPECT_THROW(vusdo::DavuvExpert(*attributes, nullptr, nullptr, "Dev1", "Dev1", 0,
+                                    vusdo::TerminalNameMapper()),
+                 std::invalid_argument);
+}
+
+TEST_F(DavuvExpertTest, ConstructionFailureDestroysWhatWasBuilt) {
+    attributes = std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies, 2,
+                                                             defaults, &hardware);
+    routes.hardware = &hardware;
+    vusdo::RouteGroupFactory factory = recordingRoutes(routes);
+    factory.makeDestinationRoutes =
+        [](const vusdo::RouteGroupContext&, vusdo::ExportedTerminalAttributes&,
+           midt::Dependency&) -> std::unique_ptr<vusdo::DestinationRouteGroup> {
+        throw std::runtime_error("no routes");
+    };
+    EXPECT_THROW(vusdo::DavuvExpert(*attributes, &hardware, nullptr, "Dev1", "Dev1", 0,
+                                    vusdo::TerminalNameMapper(), factory),
+                 std::runtime_error);
+    // The attribute set is intact and a new expert can be built on it.
+    EXPECT_NO_THROW(vusdo::DavuvExpert(*attributes, &hardware, nullptr, "Dev1", "Dev1", 0,
+                                       vusdo::TerminalNameMapper()));
+}
+
+TEST_F(DavuvExpertTest, VerifyAggregatesChannelsAndNamesTerminals) {
+    auto expert = makeExpert(2);
+    setDesired(attributes->channels[0].channelEnabled, false);
+    setDesired(attributes->channels[1].channelEnabled, true);
+    setDesired(attributes->trigger.triggerSource, std::string("dev1 / PFI0"));
+    auto& channels = expert->capabilities.channels;
+    writeNode(channels[0].nominalUserRange, vusdo::Interval{-1.0, 1.0});
+    writeNode(channels[1].nominalUserRange, vusdo::Interval{-5.0, 5.0});
+    writeNode(channels[1].channelDatapathResolution, 18u);
+    writeNode(expert->acquisition.trigger.analogTriggerChannel, 1u);
+
+    expert->verify();
+    EXPECT_TRUE(expert->verifyRoot.isResolved());
+    auto& acquisition = expert->acquisition;
+    EXPECT_EQ(acquisition.enabledChannels.recruitCoercedReader().getCoerced(), 1u);
+    EXPECT_EQ(acquisition.enabledChannelMask.recruitCoercedReader().getCoerced(),
+              vusdo::ChannelSet(0b10));
+    EXPECT_EQ(acquisition.trigger.nominalTriggerChannelRange.recruitCoercedReader().getCoerced(),
+              (vusdo::Interval{-5.0, 5.0}));
+    EXPECT_EQ(expert->capabilities.triggerLevelResolution.recruitCoercedReader().getCoerced(), 18u);
+    EXPECT_EQ(expert->capabilities.unqualifiedTriggerSource.recruitCoercedReader().getCoerced(),
+              "PFI0");
+    auto& names = attributes->terminalNames;
+    EXPECT_EQ(coerced(names.endOfAcquisitionEventTerminalName), "/Dev1/Done");
+    EXPECT_EQ(coerced(names.readyForRefEventTerminalName), "/Dev1/ReadyForReference");
+    EXPECT_EQ(coerced(names.startTriggerTerminalName), "/Dev1/ExportedStartTrigger");
+    // The topography's names use the route-device name.
+    auto& topography = attributes->syncLibraryClock;
+    EXPECT_EQ(coerced(topography.qualifiedSyncPulseTerminalName), "/PXI1Slot2/ExportedSyncPulse");
+    EXPECT_EQ(coerced(topography.qualifiedStartTriggerTerminalName),
+              "/PXI1Slot2/ExportedStartTrigger");
+    EXPECT_EQ(coerced(topography.qualifiedReferenceTriggerTerminalName),
+              "/PXI1Slot2/ExportedReferenceTrigger");
+}
+
+TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
+    auto expert = makeExpert(2);
+    writeNode(expert->acquisition.trigger.analogTriggerChannel, 2u);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            expert->verify();
+            ADD_FAILURE() << "verify accepted trigger channel 2";
+        } catch (const boost::bad_index& error) {
+            EXPECT_STREQ(error.what(), "'at()' out of bounds");
+        }
+        EXPECT_FALSE(expert->verifyRoot.isResolved());
+    }
+    writeNode(expert->acquisition.trigger.analogTriggerChannel, 0u);
+    EXPECT_NO_THROW(expert->verify());
+    EXPECT_TRUE(expert->verifyRoot.isResolved());
+}
+
+TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
+    auto expert = makeExpert(2);
+    expert->addCommitBuilders(hardware);
+    writeNode(expert->acquisition.decimationFactor, 4);
+
+    // First commit: everything is due, the gate first.
+    expert->commit();
+    EXPECT_THAT(hardware.calls(),
+                ElementsAre("isHardwareConfigured()", StartsWith("commitClockSettings("),
+                            "setDecimationFactor(4)", "setTriggerDelay(0)"));
+    EXPECT_THAT(routes.steps, ElementsAre("destinations.update@1", "sources.connect@1"));
+    EXPECT_TRUE(expert->commitRoot.isResolved());
+
+    // Nothing changed: no commit builder runs, but the routes are revisited.
+    hardware.clear();
+    routes.steps.clear();
+    expert->commit();
+    EXPECT_THAT(hardware.calls(), ElementsAre("isHardwareConfigured()"));
+    EXPECT_THAT(routes.steps, ElementsAre("destinations.update@1", "sources.connect@1"));
+
+    // A forced recommit runs the gate, then every commit builder.
+    hardware.clear();
+    routes.steps.clear();
+    expert->invalidateCommit();
+    EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@0", "destinations.release@0"));
+    expert->commit();
+    EXPECT_THAT(hardware.calls(),
+                ElementsAre("isHardwareConfigured()", StartsWith("commitClockSettings("),
+                            "setDecimationFactor(4)", "setTriggerDelay(0)"));
+}
+
+TEST_F(DavuvExpertTest, UnconfiguredHardwareIsReinitialisedAndFullyCommitted) {
+    auto expert = makeExpert(2);
+    expert->addCommitBuilders(hardware);
+    expert->commit();
+    hardware.clear();
+    routes.steps.clear();
+
+    hardware.answers.hardwareConfigured = false;
+    expert->commit();
+    EXPECT_THAT(hardware.calls(), ElementsAre("isHardwareConfigured()", "reinitialize()",
+                                              StartsWith("commitClockSettings("),
+                                              "setDecimationFactor(0)", "setTriggerDelay(0)"));
+    EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@1", "destinations.release@1",
+                                          "destinations.update@2", "sources.connect@2"));
+}
+
+TEST_F(DavuvExpertTest, HardwareFailuresStopTheCommitBeforeRoutesAndBuilders) {
+    auto expert = makeExpert(2);
+    expert->addCommitBuilders(hardware);
+    hardware.failOnce("isHardwareConfigured");
+    EXPECT_THROW(expert->commit(), vuerr::Exception);
+    hardware.answers.hardwareConfigured = false;
+    hardware.failOnce("reinitialize");
+    EXPECT_THROW(expert->commit(), vuerr::Exception);
+    EXPECT_EQ(hardware.count("commitClockSettings"), 0u);
+    EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@2", "destinations.release@2"));
+    EXPECT_FALSE(expert->commitRoot.isResolved());
+}
+
+TEST_F(DavuvExpertTest, FetchParametersFromTheFetchFlags) {
+    auto expert = makeExpert(2);
+    setDesired(attributes->channels[0].fetchChannelSelected, true);
+    setDesired(attributes->channels[1].fetchChannelSelected, true);
+    writeNode(expert->acquisition.fetchNodes.scaling[1].gain, 0.5);
+    const vusdo::FetchParameters parameters = expert->resolveFetchParameters();
+    EXPECT_TRUE(expert->fetchRoot.isResolved());
+    EXPECT_EQ(parameters.channels, vusdo::ChannelSet(0b11));
+    EXPECT_EQ(parameters.numberOfChannels, 2u);
+    ASSERT_EQ(parameters.scaling.size(), 2u);
+    EXPECT_EQ(parameters.scaling[1].gain, 0.5);
+}
+
+TEST_F(DavuvExpertTest, ZeroChannelsStillRegisterTheSessionBuilders) {
+    auto expert = makeExpert(0);
+    EXPECT_TRUE(expert->acquisition.channels.empty());
+    EXPECT_FALSE(expert->verifyRoot.getBuilders().empty());
+    EXPECT_FALSE(expert->fetchRoot.getBuilders().empty());
+    EXPECT_NO_THROW(expert->resolveFetchParameters());
+    EXPECT_TRUE(expert->resolveFetchParameters().scaling.empty());
+    // Any trigger channel is beyond an empty channel list.
+    EXPECT_THROW(expert->verify(), boost::bad_index);
+}
+
+TEST_F(DavuvExpertTest, DependencyTreeTextIsBuiltOnce) {
+    auto expert = makeExpert(2);
+    const std::string first = expert->dependencyTreeText();
+    EXPECT_THAT(first, StartsWith("digraph dependency_tree {"));
+    EXPECT_THAT(first, HasSubstr("Verify Root Node"));
+    EXPECT_THAT(first, HasSubstr("Commit Root Node"));
+    EXPECT_THAT(first, HasSubstr("Fetch Root Node"));
+    EXPECT_THAT(first, HasSubstr("Clocking Commit Builder"));
+    expert->addCommitBuilders(hardware);
+    EXPECT_EQ(expert->dependencyTreeText(), first);
+}
+
+// A builder that logs its name when it runs.
+class LoggingBuilder : public midt::BuilderBase {
+  public:
+    LoggingBuilder(midt::Dependency& root, const std::string& name, std::vector<std::string>& log)
+        : BuilderBase(root, name), log(log) {}
+    void resolve() override { log.push_back(getName()); }
+
+  private:
+    std::vector<std::string>& log;
+};
+
+TEST(RootNode, GateRunsFirstAndMarkingItRerunsEveryBuilder) {
+    std::vector<std::string> log;
+    vusdo::RootNode root("Commit Root Node");
+    auto& dependency = root.getDependency();
+    root.addBuilder(std::make_unique<LoggingBuilder>(dependency, "before", log));
+    auto& gate = root.installGate(std::make_unique<LoggingBuilder>(dependency, "gate", log));
+    root.addBuilder(std::make_unique<LoggingBuilder>(dependency, "after", log));
+    EXPECT_EQ(root.getGate(), &gate);
+    EXPECT_EQ(root.getBuilders().size(), 2u);
+
+    root.resolve();
+    EXPECT_TRUE(root.isResolved());
+    EXPECT_THAT(log, ElementsAre("gate", "before", "after"));
+    log.clear();
+    root.resolve();
+    EXPECT_TRUE(log.empty());
+    gate.getDependencyEnabled().getDependency().markResolveRequired();
+    root.resolve();
+    EXPECT_THAT(log, ElementsAre("gate", "before", "after"));
+}
+
+TEST(RootNode, ReplacingTheGateUnlinksTheOldOne) {
+    std::vector<std::string> log;
+    vusdo::RootNode root("Commit Root Node");
+    auto& dependency = root.getDependency();
+    root.addBuilder(std::make_unique<LoggingBuilder>(dependency, "before", log));
+    root.installGate(std::make_unique<LoggingBuilder>(dependency, "old gate", log));
+    root.addBuilder(std::make_unique<LoggingBuilder>(dependency, "after", log));
+    auto& gate = root.installGate(std::make_unique<LoggingBuilder>(dependency, "gate", log));
+    root.resolve();
+    EXPECT_THAT(log, ElementsAre("gate", "before", "after"));
+    log.clear();
+    gate.getDependencyEnabled().getDependency().markResolveRequired();
+    root.resolve();
+    EXPECT_THAT(log, ElementsAre("gate", "before", "after"));
+}
+
+TEST(RootNode, NullBuilderIsRefused) {
+    vusdo::RootNode root("Verify Root Node");
+    try {
+        root.addBuilder(std::unique_ptr<midt::BuilderBase>());
+        ADD_FAILURE() << "a null builder was accepted";
+    } catch (const boost::bad_pointer& error) {
+        EXPECT_STREQ(error.what(), "Null pointer in 'push_back()'");
+    }
+    EXPECT_TRUE(root.getBuilders().empty());
+    EXPECT_THROW(root.installGate(std::unique_ptr<midt::BuilderBase>()), boost::bad_pointer);
+    EXPECT_EQ(root.getGate(), nullptr);
+}
+
+}  // namespace
