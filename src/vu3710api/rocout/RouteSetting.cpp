@@ -8,7 +8,10 @@ namespace rocout {
 RouteSetting::RouteSetting(RoCoSessionInterface& session, const std::string& device)
     : session_(&session), device_(device) {}
 
-RouteSetting::~RouteSetting() = default;
+RouteSetting::~RouteSetting() {
+    // In key order, each handle destroying its route.
+    while (!routes_.empty()) routes_.erase(routes_.begin());
+}
 
 void RouteSetting::setSource(const std::string& source) {
     std::string qualified = qualifyTerminalName(device_, source);
