@@ -3,32 +3,10 @@
 #include <cstdint>
 
 #include "support/vuapal/Utf8Compare.h"
+#include "support/vuapal/Utf8Encode.h"
 #include "vusdo/utility/TrimWhitespace.h"
 
 namespace rocout {
-
-namespace {
-
-void appendUtf8(std::string& out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        // The lenient decoder yields at most 21 bits.
-        out += static_cast<char>(0xF0 | ((codePoint >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-}  // namespace
 
 std::string qualifyTerminalName(const std::string& device, std::string_view name) {
     std::string trimmed(name);
@@ -55,7 +33,9 @@ std::string routeKey(std::string_view name) {
     uint32_t folded[3];
     while (next < end) {
         const int count = utf8_caseFold(utf8_decodeLenient(next, end), folded);
-        for (int i = 0; i < count; ++i) appendUtf8(key, folded[i]);
+        for (int i = 0; i < count; ++i) {
+            utf8_encodeCodePoint(folded[i], [&](uint32_t byte) { key += static_cast<char>(byte); });
+        }
     }
     return key;
 }
