@@ -336,20 +336,25 @@ static void stepRoute(const char* function, void* session, uint32_t id, int32_t 
 
 /* ---- sessions ------------------------------------------------------------- */
 
-void* vurocoapi_createSession(vuStatus* status) {
-    char s[32];
-    Session* session = NULL;
+/* A new object of kind (size bytes, zeroed), logged as "function() = x1". */
+static void* createObject(const char* function, int kind, size_t size, vuStatus* status) {
+    char name[32];
+    Object* object = NULL;
     pthread_mutex_lock(&gLock);
-    logPrintf("createSession()");
-    if (!injected("createSession", status)) {
-        session = calloc(1, sizeof *session);
-        if (session == NULL) abort();
-        addObject(&session->base, kSession);
-        logPrintf(" = %s", handleName(session, kSession, s, sizeof s));
+    logPrintf("%s()", function);
+    if (!injected(function, status)) {
+        object = calloc(1, size);
+        if (object == NULL) abort();
+        addObject(object, kind);
+        logPrintf(" = %s", handleName(object, kind, name, sizeof name));
     }
     logEnd(status);
     pthread_mutex_unlock(&gLock);
-    return session;
+    return object;
+}
+
+void* vurocoapi_createSession(vuStatus* status) {
+    return createObject("createSession", kSession, sizeof(Session), status);
 }
 
 void vurocoapi_destroySession(void* session) {
@@ -625,19 +630,7 @@ int32_t vurocoapi_TerminalIterator_getBoolAttribute(void* container, void* itera
 /* ---- route attributes ------------------------------------------------------- */
 
 void* vurocoapi_RouteAttributes_new(vuStatus* status) {
-    char a[32];
-    Attributes* attributes = NULL;
-    pthread_mutex_lock(&gLock);
-    logPrintf("RouteAttributes_new()");
-    if (!injected("RouteAttributes_new", status)) {
-        attributes = calloc(1, sizeof *attributes);
-        if (attributes == NULL) abort();
-        addObject(&attributes->base, kAttributes);
-        logPrintf(" = %s", handleName(attributes, kAttributes, a, sizeof a));
-    }
-    logEnd(status);
-    pthread_mutex_unlock(&gLock);
-    return attributes;
+    return createObject("RouteAttributes_new", kAttributes, sizeof(Attributes), status);
 }
 
 void vurocoapi_RouteAttributes_destroy(void* attributes) {
