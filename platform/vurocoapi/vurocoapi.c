@@ -250,8 +250,8 @@ static bool isDefaultTerminal(const char* terminal) {
     }
     for (size_t i = 0; i < sizeof kNumberedTerminals / sizeof *kNumberedTerminals; ++i) {
         const size_t length = strlen(kNumberedTerminals[i]);
-        if (strncasecmp(terminal, kNumberedTerminals[i], length) == 0 &&
-            terminal[length] >= '0' && terminal[length] <= '7' && terminal[length + 1] == '\0') {
+        if (strncasecmp(terminal, kNumberedTerminals[i], length) == 0 && terminal[length] >= '0' &&
+            terminal[length] <= '7' && terminal[length + 1] == '\0') {
             return true;
         }
     }
@@ -268,8 +268,8 @@ static char* defaultTerminal(const char* device, size_t index) {
     if (index < fixed)
         snprintf(buffer, sizeof buffer, "/%s/%s", device, kFixedTerminals[index]);
     else
-        snprintf(buffer, sizeof buffer, "/%s/%s%zu", device, kNumberedTerminals[(index - fixed) / 8],
-                 (index - fixed) % 8);
+        snprintf(buffer, sizeof buffer, "/%s/%s%zu", device,
+                 kNumberedTerminals[(index - fixed) / 8], (index - fixed) % 8);
     return copyText(buffer);
 }
 
@@ -323,8 +323,7 @@ static void stepRoute(const char* function, void* session, uint32_t id, int32_t 
         if (route == NULL)
             reportError(status, VUROCOAPI_STANDIN_INVALID_ROUTE, function, "unknown route", "");
         else if (from >= 0 && route->state != from)
-            reportError(status, VUROCOAPI_STANDIN_INVALID_STATE, function, "wrong route state",
-                        "");
+            reportError(status, VUROCOAPI_STANDIN_INVALID_STATE, function, "wrong route state", "");
         else if (to == 0)
             removeRoute(route);
         else
@@ -418,8 +417,8 @@ void vurocoapi_destroyRoute(void* session, uint32_t id, vuStatus* status) {
 }
 
 /* Calls of a session with one or two terminal names that change nothing. */
-static void terminalCall(const char* function, void* session, const char* first,
-                         const char* second, const char* text, vuStatus* status) {
+static void terminalCall(const char* function, void* session, const char* first, const char* second,
+                         const char* text, vuStatus* status) {
     char s[32];
     logPrintf("%s(%s, %s", function, handleName(session, kSession, s, sizeof s),
               first ? first : "(null)");
@@ -592,8 +591,7 @@ static const char* terminalAt(const char* function, void* container, void* itera
 }
 
 const char* vurocoapi_TerminalIterator_getStringAttribute(void* container, void* iterator,
-                                                          const char* attribute,
-                                                          vuStatus* status) {
+                                                          const char* attribute, vuStatus* status) {
     static const char kEmpty[] = "";
     pthread_mutex_lock(&gLock);
     const char* name =
@@ -660,8 +658,7 @@ void vurocoapi_RouteAttributes_setCalculationTargetState(void* attributes, int32
 
 /* ---- device resets ---------------------------------------------------------- */
 
-static void deviceReset(const char* function, void* session, const char* device,
-                        vuStatus* status) {
+static void deviceReset(const char* function, void* session, const char* device, vuStatus* status) {
     char s[32];
     pthread_mutex_lock(&gLock);
     logPrintf("%s(%s, %s)", function, handleName(session, kSession, s, sizeof s),
@@ -781,8 +778,7 @@ __attribute__((destructor)) static void releaseAll(void) {
         if (gObjects[i]->kind == kContainer) {
             Container* container = (Container*)gObjects[i];
             for (size_t j = 0; j < container->count; ++j) free(container->names[j]);
-            for (size_t j = 0; j < container->attributeCount; ++j)
-                free(container->attributes[j]);
+            for (size_t j = 0; j < container->attributeCount; ++j) free(container->attributes[j]);
             free(container->names);
             free(container->attributes);
         }

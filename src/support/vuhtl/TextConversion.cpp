@@ -10,8 +10,7 @@
 namespace vuhtl {
 
 void appendUtf8CodePoint(uint32_t codePoint, BackInserter<char> inserter) {
-    utf8_encodeCodePoint(codePoint,
-                         [&](uint32_t byte) { inserter.push(static_cast<char>(byte)); });
+    utf8_encodeCodePoint(codePoint, [&](uint32_t byte) { inserter.push(static_cast<char>(byte)); });
 }
 
 }  // namespace vuhtl

@@ -1,7 +1,5 @@
 #include "rocout/RouteAttributes.h"
 
-#include <exception>
-
 namespace rocout {
 
 RouteAttributes::RouteAttributes(RoCoSessionInterface& session)
@@ -11,7 +9,7 @@ RouteAttributes::~RouteAttributes() {
     if (!owned_) return;
     try {
         session_->destroyRouteAttributes(handle_);
-    } catch (const std::exception&) {
+    } catch (...) {
         // Nothing more can be done for an attributes object that will not go.
     }
 }

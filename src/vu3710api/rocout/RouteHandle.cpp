@@ -1,13 +1,11 @@
 #include "rocout/RouteHandle.h"
 
-#include <exception>
-
 namespace rocout {
 
 RouteHandle::~RouteHandle() {
     try {
         destroy();
-    } catch (const std::exception&) {
+    } catch (...) {
         // A route that cannot be destroyed is left to the library session.
     }
     // The attributes swallow their own release failures.
@@ -57,8 +55,7 @@ RoCoSessionInterface::Handle RouteHandle::getAttributes() {
     return attributes_->handle();
 }
 
-void RouteHandle::create(const std::string& source, const std::string& destination,
-                         int32_t kind) {
+void RouteHandle::create(const std::string& source, const std::string& destination, int32_t kind) {
     switch (kind) {
         case kProgram:
             calculate(source, destination, getAttributes());

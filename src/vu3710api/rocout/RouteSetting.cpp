@@ -97,8 +97,8 @@ void RouteSetting::releaseStaleRoutes() {
         return;
     }
     compareWithDestinations(
-        committedSourceKey_, [&](RouteHandle& route) { releaseRoute(route); },
-        [](RouteHandle&) {}, [](const Destinations::value_type&) {});
+        committedSourceKey_, [&](RouteHandle& route) { releaseRoute(route); }, [](RouteHandle&) {},
+        [](const Destinations::value_type&) {});
 }
 
 void RouteSetting::applyRoutes() {

@@ -60,8 +60,8 @@ class RouteSetting : public RouteSettingInterface {
     // each route a destination wants, and missing(destination) for each
     // destination without route (when given).
     template <typename Unwanted, typename Wanted, typename Missing>
-    void compareWithDestinations(const std::string& sourceKey, Unwanted&& unwanted,
-                                 Wanted&& wanted, Missing&& missing);
+    void compareWithDestinations(const std::string& sourceKey, Unwanted&& unwanted, Wanted&& wanted,
+                                 Missing&& missing);
 
     RoCoSessionInterface* session_;
     std::string device_;

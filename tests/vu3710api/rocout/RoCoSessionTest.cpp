@@ -48,7 +48,8 @@ TEST(RoCoSession, LoadsTheLibraryByItsSoname) {
     EXPECT_EQ(vurocoapi::dynlib::kFunctionCount, 57);
 }
 
-TEST_F(RoCoSessionWithStandIn, WithoutTheLibraryTheSessionIsBuiltAndEveryOperationThrowsTheLoadStatus) {
+TEST_F(RoCoSessionWithStandIn,
+       WithoutTheLibraryTheSessionIsBuiltAndEveryOperationThrowsTheLoadStatus) {
     LibraryOverride missing("/nonexistent/libvurocoapi.so.1");
     rocout::RoCoSession session;
     EXPECT_EQ(session.loadStatus().code, kInvalidParameter);
@@ -118,16 +119,17 @@ TEST_F(RoCoSessionWithStandIn, ResolvesAll57FunctionsAndCreatesTheRouteSessionOn
     EXPECT_EQ(session.validateTerminalURI("/Dev1/PXI_Trig3"), 1u);
     EXPECT_EQ(session.validateTerminalURI("/Dev1/Nowhere"), 0u);
     EXPECT_EQ(session.areTerminalURIsEqual("/Dev1/PFI0", "/dev1/pfi0"), 1u);
-    EXPECT_THAT(standIn.log(),
-                ElementsAre("createSession() = s1", "calculateRoute(s1, /Dev1/PFI0, /Dev1/PFI1, null) = 1",
-                            "reserveRoute(s1, 1)", "programRoute(s1, 1)", "unprogramRoute(s1, 1)",
-                            "unreserveRoute(s1, 1)", "destroyRoute(s1, 1)",
-                            "resetTerminal(s1, /Dev1/PFI1, default)",
-                            "calculateResetTerminal(s1, /Dev1/PFI0, /Dev1/PFI1) = 2",
-                            "destroyImmediateRoute(s1, /Dev1/PFI0, /Dev1/PFI1)",
-                            "validateTerminalURI(s1, /Dev1/PXI_Trig3) = 1",
-                            "validateTerminalURI(s1, /Dev1/Nowhere) = 0",
-                            "areTerminalURIsEqual(s1, /Dev1/PFI0, /dev1/pfi0) = 1"));
+    EXPECT_THAT(
+        standIn.log(),
+        ElementsAre("createSession() = s1", "calculateRoute(s1, /Dev1/PFI0, /Dev1/PFI1, null) = 1",
+                    "reserveRoute(s1, 1)", "programRoute(s1, 1)", "unprogramRoute(s1, 1)",
+                    "unreserveRoute(s1, 1)", "destroyRoute(s1, 1)",
+                    "resetTerminal(s1, /Dev1/PFI1, default)",
+                    "calculateResetTerminal(s1, /Dev1/PFI0, /Dev1/PFI1) = 2",
+                    "destroyImmediateRoute(s1, /Dev1/PFI0, /Dev1/PFI1)",
+                    "validateTerminalURI(s1, /Dev1/PXI_Trig3) = 1",
+                    "validateTerminalURI(s1, /Dev1/Nowhere) = 0",
+                    "areTerminalURIsEqual(s1, /Dev1/PFI0, /dev1/pfi0) = 1"));
 }
 
 TEST_F(RoCoSessionWithStandIn, LibraryErrorsAreThrownWithTheLibrarysCodeAndContext) {
@@ -172,7 +174,8 @@ TEST_F(RoCoSessionWithStandIn, AnErrorWhileAnotherExceptionUnwindsIsNotThrownAga
     EXPECT_EQ(standIn.log().back(), "unprogramRoute(s1, 1) ! -89700");
 }
 
-TEST_F(RoCoSessionWithStandIn, EveryDeviceResetUsesANewResetSessionAndTheDestructorClosesBothSessions) {
+TEST_F(RoCoSessionWithStandIn,
+       EveryDeviceResetUsesANewResetSessionAndTheDestructorClosesBothSessions) {
     {
         rocout::RoCoSession session;
         session.initiateDeviceReset("Dev1");
@@ -182,13 +185,13 @@ TEST_F(RoCoSessionWithStandIn, EveryDeviceResetUsesANewResetSessionAndTheDestruc
         session.completeDeviceReset("Dev1");
         EXPECT_EQ(standIn.liveCount("sessions"), 2);
     }
-    EXPECT_THAT(standIn.log(),
-                ElementsAre("createSession() = s1", "initiateDeviceReset(s1, Dev1)",
-                            "completeDeviceReset(s1, Dev1)", "destroySession(s1)",
-                            "createSession() = s2", "initiateDeviceReset(s2, Dev1)",
-                            "createSession() = s3", "resetTerminal(s3, /Dev1/PFI0, default)",
-                            "completeDeviceReset(s2, Dev1)", "destroySession(s3)",
-                            "destroySession(s2)"));
+    EXPECT_THAT(
+        standIn.log(),
+        ElementsAre("createSession() = s1", "initiateDeviceReset(s1, Dev1)",
+                    "completeDeviceReset(s1, Dev1)", "destroySession(s1)", "createSession() = s2",
+                    "initiateDeviceReset(s2, Dev1)", "createSession() = s3",
+                    "resetTerminal(s3, /Dev1/PFI0, default)", "completeDeviceReset(s2, Dev1)",
+                    "destroySession(s3)", "destroySession(s2)"));
     EXPECT_EQ(standIn.liveCount("sessions"), 0);
 }
 
@@ -226,8 +229,8 @@ TEST_F(RoCoSessionWithStandIn, TerminalQueriesWalkTheDevicesTerminals) {
 
     // An empty name list passes an array holding only the end mark.
     session.destroyTerminalContainer(session.getTerminalNamesAndAttributesForDevice("Dev1", {}));
-    EXPECT_THAT(standIn.log(), ::testing::Contains(
-                                   "getTerminalNamesAndAttributesForDevice(s1, Dev1, []) = c2"));
+    EXPECT_THAT(standIn.log(),
+                ::testing::Contains("getTerminalNamesAndAttributesForDevice(s1, Dev1, []) = c2"));
 }
 
 TEST_F(RoCoSessionWithStandIn, RouteAttributesNeedNoRouteSession) {

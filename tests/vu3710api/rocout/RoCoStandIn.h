@@ -26,8 +26,7 @@ inline std::string standInPath() {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};
-    return (program.parent_path().parent_path() / "platform" / "vurocoapi" /
-            "libvurocoapi.so.1")
+    return (program.parent_path().parent_path() / "platform" / "vurocoapi" / "libvurocoapi.so.1")
         .string();
 }
 

@@ -36,10 +36,10 @@ TEST(RouteNames, KeysAreTheFullCaseFoldAndNeverReadPastTheName) {
     } cases[] = {
         {"/Dev1/PFI0", "/dev1/pfi0"},
         {"/DEV1/pxi_TRIG0", "/dev1/pxi_trig0"},
-        {"\xc3\x84" "B", "\xc3\xa4" "b"},  // Ä
-        {"Stra\xc3\x9f" "e", "strasse"},      // ß folds to "ss"
-        {"\xef\xbc\xa1", "\xef\xbd\x81"},  // full-width A
-        {"\xef\xac\x83", "ffi"},              // ligature ffi, three code points
+        {"\u00c4B", "\u00e4b"},                    // Ä
+        {"Stra\u00dfe", "strasse"},                // ß folds to "ss"
+        {"\xef\xbc\xa1", "\xef\xbd\x81"},          // full-width A
+        {"\xef\xac\x83", "ffi"},                   // ligature ffi, three code points
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // four bytes, no fold
         // A lead byte cut short and bytes that start no sequence stand for
         // their own value, encoded again.

@@ -73,14 +73,13 @@ TEST_F(RouteSettingTest, ConnectCalculatesProgrammedRoutesOnceAndRepeatsNothing)
         setting.setSource("PFI0");
         setting.setDestinations("PFI1,PXI_Trig0");
         setting.connect();
-        EXPECT_THAT(calls(),
-                    ElementsAre("RouteAttributes_new() = a1",
-                                "RouteAttributes_setCalculationTargetState(a1, 2)",
-                                "createSession() = s1",
-                                "calculateRoute(s1, /Dev1/PFI0, /Dev1/PFI1, a1) = 1",
-                                "RouteAttributes_new() = a2",
-                                "RouteAttributes_setCalculationTargetState(a2, 2)",
-                                "calculateRoute(s1, /Dev1/PFI0, /Dev1/PXI_Trig0, a2) = 2"));
+        EXPECT_THAT(
+            calls(),
+            ElementsAre(
+                "RouteAttributes_new() = a1", "RouteAttributes_setCalculationTargetState(a1, 2)",
+                "createSession() = s1", "calculateRoute(s1, /Dev1/PFI0, /Dev1/PFI1, a1) = 1",
+                "RouteAttributes_new() = a2", "RouteAttributes_setCalculationTargetState(a2, 2)",
+                "calculateRoute(s1, /Dev1/PFI0, /Dev1/PXI_Trig0, a2) = 2"));
         EXPECT_EQ(setting.committedSource(), "/Dev1/PFI0");
         EXPECT_EQ(standIn.routeState(1), 3);
         EXPECT_EQ(standIn.routeState(2), 3);
@@ -124,10 +123,10 @@ TEST_F(RouteSettingTest, DisconnectThenConnectReprogramsTheKeptRoutes) {
     standIn.clearLog();
 
     setting.disconnect();
-    EXPECT_THAT(calls(), ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
-                                     "resetTerminal(s1, /Dev1/PFI1, default)",
-                                     "unprogramRoute(s1, 2)", "unreserveRoute(s1, 2)",
-                                     "resetTerminal(s1, /Dev1/PFI2, default)"));
+    EXPECT_THAT(calls(),
+                ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
+                            "resetTerminal(s1, /Dev1/PFI1, default)", "unprogramRoute(s1, 2)",
+                            "unreserveRoute(s1, 2)", "resetTerminal(s1, /Dev1/PFI2, default)"));
     setting.disconnect();  // nothing programmed any more
     EXPECT_THAT(calls(), IsEmpty());
 
@@ -142,11 +141,11 @@ TEST_F(RouteSettingTest, ChangingTheSourceKeepsTheOldRoutesCalculatedForLater) {
 
     setting.setSource("PFI2");
     setting.connect();
-    EXPECT_THAT(calls(), ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
-                                     "resetTerminal(s1, /Dev1/PFI1, default)",
-                                     "RouteAttributes_new() = a2",
-                                     "RouteAttributes_setCalculationTargetState(a2, 2)",
-                                     "calculateRoute(s1, /Dev1/PFI2, /Dev1/PFI1, a2) = 2"));
+    EXPECT_THAT(calls(),
+                ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
+                            "resetTerminal(s1, /Dev1/PFI1, default)", "RouteAttributes_new() = a2",
+                            "RouteAttributes_setCalculationTargetState(a2, 2)",
+                            "calculateRoute(s1, /Dev1/PFI2, /Dev1/PFI1, a2) = 2"));
     EXPECT_EQ(standIn.routeState(1), 1);
     EXPECT_EQ(setting.routes().size(), 2u);
 
@@ -191,10 +190,8 @@ TEST_F(RouteSettingTest, AFailingCalculationPropagatesAndKeepsTheCommittedSource
     setting.setSource("PFI2");
     setting.setDestinations("PFI3,PFI4");
     standIn.failCall("calculateRoute", -89002, 1);  // the second new route fails
-    const auto error = vutest::captureRaisedStatus([&] { setting.connect(); },
-                                                   [](const rapidjson::Value&) {
-                                                       return std::string();
-                                                   });
+    const auto error = vutest::captureRaisedStatus(
+        [&] { setting.connect(); }, [](const rapidjson::Value&) { return std::string(); });
     EXPECT_EQ(error.code, -89002);
     EXPECT_EQ(setting.committedSource(), "/Dev1/PFI0");
     // The route made before the failure stays; the failed one is gone.
@@ -205,9 +202,9 @@ TEST_F(RouteSettingTest, AFailingCalculationPropagatesAndKeepsTheCommittedSource
     setting.setSource("PFI0");
     setting.setDestinations("VAL_PFI_1");
     EXPECT_THROW(setting.connect(), vuerr::ExceptionBase);
-    EXPECT_THAT(standIn.log(), ::testing::Contains(
-                                   "calculateRoute(s1, /Dev1/PFI0, /Dev1/VAL_PFI_1, a4) ! " +
-                                   std::to_string(VUROCOAPI_STANDIN_UNKNOWN_TERMINAL)));
+    EXPECT_THAT(standIn.log(),
+                ::testing::Contains("calculateRoute(s1, /Dev1/PFI0, /Dev1/VAL_PFI_1, a4) ! " +
+                                    std::to_string(VUROCOAPI_STANDIN_UNKNOWN_TERMINAL)));
 }
 
 TEST_F(RouteSettingTest, AFailedReleaseLeavesThatRouteAndReleasesTheOthers) {
@@ -281,7 +278,8 @@ TEST_F(RouteSettingTest, AHandleWhoseRouteCannotBeDestroyedStillGoesQuietly) {
         standIn.failCall("destroyRoute", -89005);
         standIn.clearLog();
     }
-    EXPECT_THAT(calls(), ElementsAre("destroyRoute(s1, 1) ! -89005", "RouteAttributes_destroy(a1)"));
+    EXPECT_THAT(calls(),
+                ElementsAre("destroyRoute(s1, 1) ! -89005", "RouteAttributes_destroy(a1)"));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ const char* RoCoLib::symbolName(Function function) noexcept {
 }
 
 void RoCoLib::resolve(void* library, vuerr::Status& status) noexcept {
-#define VU_ROCO_RESOLVE_TYPED(name, R, P) resolveEntry(library, Function::name, name##Entry, status);
+#define VU_ROCO_RESOLVE_TYPED(name, R, P) \
+    resolveEntry(library, Function::name, name##Entry, status);
 #define VU_ROCO_RESOLVE_UNTYPED(name) resolveEntry(library, Function::name, name##Entry, status);
     VUROCOAPI_FUNCTIONS(VU_ROCO_RESOLVE_TYPED, VU_ROCO_RESOLVE_UNTYPED)
 #undef VU_ROCO_RESOLVE_TYPED

@@ -13,6 +13,7 @@
 namespace vurocoapi::dynlib {
 
 // The entries in table order.
+// clang-format off
 enum class Function : int32_t {
 #define VU_ROCO_ENUM_TYPED(name, R, P) name,
 #define VU_ROCO_ENUM_UNTYPED(name) name,
@@ -21,6 +22,7 @@ enum class Function : int32_t {
 #undef VU_ROCO_ENUM_UNTYPED
     count
 };
+// clang-format on
 inline constexpr int32_t kFunctionCount = static_cast<int32_t>(Function::count);
 
 class RoCoLibInterface {

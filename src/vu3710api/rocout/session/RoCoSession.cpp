@@ -105,8 +105,7 @@ void RoCoSession::resetTerminal(const std::string& terminal, const std::string& 
     });
 }
 
-uint32_t RoCoSession::calculateResetTerminal(const std::string& first,
-                                             const std::string& second) {
+uint32_t RoCoSession::calculateResetTerminal(const std::string& first, const std::string& second) {
     Handle session = routeSession();
     return withStatus([&](vuStatus* status) {
         return functions_->calculateResetTerminalEntry(session, first.c_str(), second.c_str(),
@@ -189,8 +188,8 @@ int32_t RoCoSession::getTerminalBoolAttribute(Handle container, Handle iterator,
                                               const std::string& name) {
     throwIfNotLoaded();
     return withStatus([&](vuStatus* status) {
-        return functions_->TerminalIterator_getBoolAttributeEntry(container, iterator,
-                                                                  name.c_str(), status);
+        return functions_->TerminalIterator_getBoolAttributeEntry(container, iterator, name.c_str(),
+                                                                  status);
     });
 }
 

@@ -54,8 +54,7 @@ class RoCoSessionInterface {
     virtual void setCalculationTargetState(Handle attributes, int32_t state) = 0;
 
     virtual uint32_t validateTerminalURI(const std::string& terminal) = 0;
-    virtual uint32_t areTerminalURIsEqual(const std::string& first,
-                                          const std::string& second) = 0;
+    virtual uint32_t areTerminalURIsEqual(const std::string& first, const std::string& second) = 0;
 };
 
 }  // namespace rocout

@@ -21,7 +21,8 @@ SourceRoutes::SourceRoutes(rocout::RoCoSessionInterface& session, const std::str
     entries_.reserve(kEntryNames.size());
     try {
         for (const char* name : kEntryNames) {
-            entries_.push_back(std::make_unique<SourceRoute>(routes_, session, device, name, mapper));
+            entries_.push_back(
+                std::make_unique<SourceRoute>(routes_, session, device, name, mapper));
         }
     } catch (...) {
         while (!entries_.empty()) entries_.pop_back();

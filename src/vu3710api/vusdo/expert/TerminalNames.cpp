@@ -26,8 +26,8 @@ struct FixedName {
     std::string_view terminal;
 };
 constexpr FixedName kFixedNames[] = {
-    {"VAL_IMMEDIATE", ""},       {"VAL_NO_SOURCE", ""},       {"VAL_ECL0", "PXI_Trig5"},
-    {"VAL_ECL1", "PXI_Trig6"},   {"VAL_PXI_STAR", "PXI_Star"},
+    {"VAL_IMMEDIATE", ""},     {"VAL_NO_SOURCE", ""},        {"VAL_ECL0", "PXI_Trig5"},
+    {"VAL_ECL1", "PXI_Trig6"}, {"VAL_PXI_STAR", "PXI_Star"},
 };
 
 }  // namespace

@@ -6,8 +6,8 @@ namespace vusdo {
 
 ProbeCompensation::ProbeCompensation(HardwareInterface& hardware,
                                      rocout::RoCoSessionInterface& routingSession,
-                                     const std::string& routingDevice,
-                                     const std::string& terminal, const std::string& signal)
+                                     const std::string& routingDevice, const std::string& terminal,
+                                     const std::string& signal)
     : hardware_(&hardware), route_(routingSession, routingDevice) {
     route_.setSource(signal);
     route_.setDestinations(terminal);

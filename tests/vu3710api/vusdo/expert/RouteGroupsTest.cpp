@@ -42,8 +42,8 @@ class RouteGroupsTest : public rocout_test::WithStandIn,
         session = std::make_unique<rocout::RoCoSession>();
         exported = std::make_unique<vusdo::ExportedTerminalAttributes>(registry, policies);
         sources = std::make_unique<SourceRoutes>(*session, "Dev1", auxMapper);
-        destinations = std::make_unique<vusdo::DestinationRoutes>(*exported, verifyRoot,
-                                                                  *session, "Dev1", auxMapper);
+        destinations = std::make_unique<vusdo::DestinationRoutes>(*exported, verifyRoot, *session,
+                                                                  "Dev1", auxMapper);
     }
     void TearDown() override {
         destinations.reset();
@@ -118,9 +118,10 @@ TEST_F(RouteGroupsTest, ResolversMapTheAttributesValuesToDeviceTerminals) {
 TEST_F(RouteGroupsTest, ACommitConnectsTheEventToTheMappedTerminalOnce) {
     setOutput(kStartTriggerOutput, "VAL_PFI_1");
     commit();
-    EXPECT_THAT(calls(),
-                ElementsAre("createSession() = s1",
-                            "calculateRoute(s1, /Dev1/ExportedStartTrigger, /Dev1/AUX0/PFI1, a1) = 1"));
+    EXPECT_THAT(
+        calls(),
+        ElementsAre("createSession() = s1",
+                    "calculateRoute(s1, /Dev1/ExportedStartTrigger, /Dev1/AUX0/PFI1, a1) = 1"));
     EXPECT_THAT(route(0).getConnectedTerminals(), ElementsAre("AUX0/PFI1"));
     commit();
     EXPECT_THAT(calls(), IsEmpty());
@@ -174,16 +175,15 @@ TEST_F(RouteGroupsTest, InvalidationReleasesEverythingAndTheNextCommitRestoresIt
     calls();
 
     vusdo::invalidateRoutes(*destinations, *sources);
-    EXPECT_THAT(calls(), ElementsAre("unprogramRoute(s1, 2)", "unreserveRoute(s1, 2)",
-                                     "resetTerminal(s1, /Dev1/ImportedArmTrigger, default)",
-                                     "destroyRoute(s1, 1)",
-                                     "resetTerminal(s1, /Dev1/PXI_Trig1, default)"));
+    EXPECT_THAT(calls(),
+                ElementsAre("unprogramRoute(s1, 2)", "unreserveRoute(s1, 2)",
+                            "resetTerminal(s1, /Dev1/ImportedArmTrigger, default)",
+                            "destroyRoute(s1, 1)", "resetTerminal(s1, /Dev1/PXI_Trig1, default)"));
     EXPECT_THAT(route(5).getConnectedTerminals(), IsEmpty());
 
     vusdo::commitRoutes(*destinations, *sources);
-    EXPECT_THAT(calls(),
-                ElementsAre("calculateRoute(s1, /Dev1/Done, /Dev1/PXI_Trig1, a3) = 3",
-                            "reserveRoute(s1, 2)", "programRoute(s1, 2)"));
+    EXPECT_THAT(calls(), ElementsAre("calculateRoute(s1, /Dev1/Done, /Dev1/PXI_Trig1, a3) = 3",
+                                     "reserveRoute(s1, 2)", "programRoute(s1, 2)"));
 }
 
 TEST_F(RouteGroupsTest, ARouteControlErrorLeavesTheRoutesMadeBeforeIt) {
@@ -193,9 +193,8 @@ TEST_F(RouteGroupsTest, ARouteControlErrorLeavesTheRoutesMadeBeforeIt) {
     EXPECT_THROW(vusdo::commitRoutes(*destinations, *sources), vuerr::ExceptionBase);
     EXPECT_THAT(route(0).getConnectedTerminals(), ElementsAre("PFI0"));
     EXPECT_THAT(route(5).getConnectedTerminals(), IsEmpty());
-    EXPECT_THAT(standIn.log(),
-                Contains("calculateRoute(s1, /Dev1/Done, /Dev1/VAL_PFI_1, a2) ! " +
-                         std::to_string(VUROCOAPI_STANDIN_UNKNOWN_TERMINAL)));
+    EXPECT_THAT(standIn.log(), Contains("calculateRoute(s1, /Dev1/Done, /Dev1/VAL_PFI_1, a2) ! " +
+                                        std::to_string(VUROCOAPI_STANDIN_UNKNOWN_TERMINAL)));
     // A failing reset while releasing is ignored.
     standIn.failCall("resetTerminal", -89010);
     vusdo::invalidateRoutes(*destinations, *sources);
@@ -209,8 +208,8 @@ TEST_F(RouteGroupsTest, DestroyingTheGroupsDestroysTheirRoutesWithoutResets) {
     calls();
     destinations.reset();
     sources.reset();
-    EXPECT_THAT(calls(), ElementsAre("destroyRoute(s1, 1)", "destroyRoute(s1, 2)",
-                                     "destroyRoute(s1, 3)"));
+    EXPECT_THAT(calls(),
+                ElementsAre("destroyRoute(s1, 1)", "destroyRoute(s1, 2)", "destroyRoute(s1, 3)"));
     EXPECT_EQ(standIn.liveCount("routes"), 0);
     EXPECT_EQ(standIn.liveCount("attributes"), 0);
     // The resolvers left the verify root.
@@ -232,7 +231,8 @@ TEST_F(RouteGroupsTest, AnEmptyMapperFailsOnlyWhenANameIsMapped) {
 }
 
 TEST_F(RouteGroupsTest, TheGroupNeedsOneTerminalAttributePerEvent) {
-    std::vector<vusdo::DestinationRoutes::TerminalReader*> readers(16, &exported->exportedStartTriggerOutputTerminal);
+    std::vector<vusdo::DestinationRoutes::TerminalReader*> readers(
+        16, &exported->exportedStartTriggerOutputTerminal);
     midt::Dependency otherRoot("Other Root");
     EXPECT_THROW(vusdo::DestinationRoutes(readers, otherRoot, *session, "Dev1", auxMapper),
                  std::invalid_argument);

@@ -28,7 +28,7 @@ class ProbeCompensationTest : public rocout_test::WithStandIn {
         if (IsSkipped()) return;
         session = std::make_unique<rocout::RoCoSession>();
         compensation = std::make_unique<vusdo::ProbeCompensation>(hardware, *session, "Dev1",
-                                                                   "PFI0", "PulseWave0");
+                                                                  "PFI0", "PulseWave0");
         attribute = std::make_unique<vusdo::ProbeCompensationAttribute>(*compensation);
     }
     void TearDown() override {

@@ -27,8 +27,7 @@ class TimeCoordinatorTest : public ::testing::Test {
 };
 
 TEST_F(TimeCoordinatorTest, ReadBeforeTheFirstCoordinationFails) {
-    const auto error =
-        vutest::captureRaisedStatus([&] { coordinator.read(); }, commentText);
+    const auto error = vutest::captureRaisedStatus([&] { coordinator.read(); }, commentText);
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA9178u));
     EXPECT_EQ(error.errorConstant, "vumxl::kErrorSoftwareFault");
     EXPECT_EQ(error.translator, "mxlator_vu3710API");
