@@ -4,25 +4,13 @@
 #include <memory>
 #include <new>
 
+#include "support/vuapal/Utf8Compare.h"
+#include "support/vuapal/Utf8Encode.h"
+
 namespace vuhtl {
 
 void appendUtf8CodePoint(uint32_t codePoint, BackInserter<char> inserter) {
-    auto put = [&](uint32_t byte) { inserter.push(static_cast<char>(byte)); };
-    if (codePoint < 0x80) {
-        put(codePoint);
-    } else if (codePoint < 0x800) {
-        put(0xC0 | (codePoint >> 6));
-        put(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        put(0xE0 | (codePoint >> 12));
-        put(0x80 | ((codePoint >> 6) & 0x3F));
-        put(0x80 | (codePoint & 0x3F));
-    } else {
-        put(0xF0 | (codePoint >> 18));
-        put(0x80 | ((codePoint >> 12) & 0x3F));
-        put(0x80 | ((codePoint >> 6) & 0x3F));
-        put(0x80 | (codePoint & 0x3F));
-    }
+    utf8_encodeCodePoint(codePoint, [&](uint32_t byte) { inserter.push(static_cast<char>(byte)); });
 }
 
 }  // namespace vuhtl
@@ -54,28 +42,10 @@ int32_t convertMbsToUtf8(const char* text, bool asciiOnly, vuhtl::BackInserter<c
 
 vuhtl::BackInserter<wchar_t> utf8ToUtf16(const char* first, const char* last,
                                          vuhtl::BackInserter<wchar_t> inserter) {
-    while (first < last) {
-        const uint32_t lead = static_cast<unsigned char>(*first++);
-        int continuation = 0;
-        uint32_t codePoint = lead;
-        if ((lead & 0xE0) == 0xC0) {
-            continuation = 1;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            continuation = 2;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            continuation = 3;
-            codePoint = lead & 0x07;
-        }
-        if (continuation > last - first) {
-            // Cut short by the end of the input: never read past it.
-            continuation = 0;
-            codePoint = lead;
-        }
-        for (int i = 0; i < continuation; ++i) {
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(*first++) & 0x3F);
-        }
+    const auto* next = reinterpret_cast<const unsigned char*>(first);
+    const auto* end = reinterpret_cast<const unsigned char*>(last);
+    while (next < end) {
+        const uint32_t codePoint = utf8_decodeLenient(next, end);
         if (codePoint >= 0x10000) {
             inserter.push(static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
             inserter.push(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));

@@ -1,11 +1,13 @@
 // A check builder that pins an attribute to its default value: a desired value
 // other than the default (by the value type's default comparison) is rejected
-// with the configured status code. It writes nothing.
+// with the configured status code (a code of 0, which would read as success,
+// refuses with the internal error 0xBFFA4001 instead). It writes nothing.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "atat/attributes/AttributeStatusCodes.h"
 #include "atat/ranges/DefaultComparison.h"
 #include "midt/AttributeDesiredReaderAccessor.h"
 #include "midt/BuilderBase.h"
@@ -20,7 +22,7 @@ class DefaultEnforcerBuilder : public BuilderBase {
                            int32_t errorCode)
         : BuilderBase(root, "DefaultEnforcerBuilder"),
           desiredInput(self, attribute),
-          errorCode(errorCode) {}
+          errorCode(atat::refusalCode(errorCode)) {}
 
     void resolve() override {
         iattr::AttributeInterface<T>& attribute = desiredInput.errorInfo();

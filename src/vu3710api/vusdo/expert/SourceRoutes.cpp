@@ -4,8 +4,57 @@
 
 namespace vusdo {
 
+namespace {
+
+constexpr std::array<const char*, SourceRoutes::kEntryCount> kEntryNames = {
+    "ImportedReferenceTrigger", "ImportedStartTrigger", "ImportedAdvanceTrigger",
+    "ImportedArmTrigger", "ImportedSyncPulse"};
+
+}  // namespace
+
+const std::array<const char*, SourceRoutes::kEntryCount>& SourceRoutes::entryNames() noexcept {
+    return kEntryNames;
+}
+
+SourceRoutes::SourceRoutes(rocout::RoCoSessionInterface& session, const std::string& device,
+                           const TerminalNameMapper& mapper) {
+    entries_.reserve(kEntryNames.size());
+    try {
+        for (const char* name : kEntryNames) {
+            entries_.push_back(
+                std::make_unique<SourceRoute>(routes_, session, device, name, mapper));
+        }
+    } catch (...) {
+        while (!entries_.empty()) entries_.pop_back();
+        throw;
+    }
+}
+
+SourceRoutes::~SourceRoutes() {
+    while (!entries_.empty()) entries_.pop_back();
+}
+
 void SourceRoutes::removeEntry(EntryList& list, SourceRoute* entry) noexcept {
     removeFromList(list, entry);
+}
+
+SourceRoute::SourceRoute(SourceRoutes::EntryList& group, rocout::RoCoSessionInterface& session,
+                         const std::string& device, const std::string& name,
+                         const TerminalNameMapper& mapper)
+    : registration(group, this),
+      setting(session, device),
+      mapper(mapper),
+      name(name),
+      node("Source Route", sourceText) {
+    setting.setDestinations(name);
+}
+
+SourceRoute::~SourceRoute() = default;
+
+void SourceRoute::connectSource() {
+    const std::string source = sourceText;
+    setting.setSource(deviceTerminalName(mapper(source)));
+    setting.connect();
 }
 
 }  // namespace vusdo

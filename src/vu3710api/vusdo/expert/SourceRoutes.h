@@ -1,8 +1,22 @@
-// The scope expert's group of imported-terminal routes (one entry per
-// imported trigger terminal) and how an entry leaves the group's list.
+// The scope expert's imported-trigger routes: for each of the device's five
+// trigger inputs, a route setting from the terminal the expert's builders
+// choose (written into the entry's node) to the device's internal input
+// terminal of the same name.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "midt/ReferenceNode.h"
+#include "rocout/RouteSetting.h"
+#include "vusdo/expert/ListRegistration.h"
+#include "vusdo/expert/TerminalNames.h"
+
+namespace rocout {
+class RoCoSessionInterface;
+}  // namespace rocout
 
 namespace vusdo {
 
@@ -12,9 +26,68 @@ class SourceRoutes {
   public:
     using EntryList = std::vector<SourceRoute*>;
 
+    // The entries in order; their names are the device's input terminals.
+    enum Entry : size_t {
+        kImportedReferenceTrigger,
+        kImportedStartTrigger,
+        kImportedAdvanceTrigger,
+        kImportedArmTrigger,
+        kImportedSyncPulse,
+        kEntryCount
+    };
+    static const std::array<const char*, kEntryCount>& entryNames() noexcept;
+
+    // Builds the five entries in order on the session (not owned, it must
+    // outlive the group) for the device; each keeps a copy of the mapper.
+    SourceRoutes(rocout::RoCoSessionInterface& session, const std::string& device,
+                 const TerminalNameMapper& mapper);
+    SourceRoutes(const SourceRoutes&) = delete;
+    SourceRoutes& operator=(const SourceRoutes&) = delete;
+    // Destroys the entries from the last to the first.
+    ~SourceRoutes();
+
+    // The entries in registration order.
+    const EntryList& routes() const noexcept { return routes_; }
+    SourceRoute& entry(Entry which) { return *entries_.at(which); }
+
     // Removes every occurrence of entry from list, keeping the order of the
     // other entries; an absent entry changes nothing.
     static void removeEntry(EntryList& list, SourceRoute* entry) noexcept;
+
+  private:
+    EntryList routes_;
+    std::vector<std::unique_ptr<SourceRoute>> entries_;
+};
+
+class SourceRoute {
+  public:
+    // Appends the entry to its group's list; its setting's only destination
+    // is the device's terminal of the entry's name.
+    SourceRoute(SourceRoutes::EntryList& group, rocout::RoCoSessionInterface& session,
+                const std::string& device, const std::string& name,
+                const TerminalNameMapper& mapper);
+    SourceRoute(const SourceRoute&) = delete;
+    SourceRoute& operator=(const SourceRoute&) = delete;
+    ~SourceRoute();
+
+    const std::string& getName() const noexcept { return name; }
+    // The chosen source as a value or terminal name; empty for none.
+    const std::string& getSourceText() const noexcept { return sourceText; }
+    midt::ReferenceNode<std::string>& getNode() noexcept { return node; }
+    rocout::RouteSetting& getSetting() noexcept { return setting; }
+
+    // The commit step: the source text, mapped and translated to a device
+    // terminal, becomes the setting's source and is connected (a name
+    // without terminal releases the route and makes none).
+    void connectSource();
+
+  private:
+    ListRegistration<SourceRoute> registration;
+    rocout::RouteSetting setting;
+    TerminalNameMapper mapper;
+    std::string name;
+    std::string sourceText;
+    midt::ReferenceNode<std::string> node;
 };
 
 }  // namespace vusdo

@@ -1,7 +1,7 @@
 #include "vusdo/expert/TerminalNameRules.h"
 
 #include "support/vuapal/Utf8Compare.h"
-#include "vusdo/expert/TerminalWhitespace.h"
+#include "vusdo/utility/TrimWhitespace.h"
 
 namespace vusdo {
 

@@ -102,3 +102,37 @@ TEST_F(DefaultEnforcerTest, EnumerationsUseTheEnumerationFormAndTheirOwnLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A code of 0 would make the mismatch read as success: it is refused with the
+// internal error instead, and no path turns it into a success status.
+TEST_F(DefaultEnforcerTest, ACodeOfZeroRefusesWithTheInternalError) {
+    DependencyAttribute<std::string> terminal(1150097, nullptr, registry, "VAL_NO_SOURCE");
+    auto enforcer = vusdo::makeDefaultEnforcerBuilder(root, terminal, 0);
+    terminal.getWrapper().setDesired("val_no_source");  // equal ignoring case
+    root.resolve();
+
+    terminal.getWrapper().setDesired("VAL_PFI_0");
+    const auto error = captureRaised([&] { root.resolve(); });
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA4001u));
+    EXPECT_EQ(error.file, "midt/builders/DefaultEnforcer");
+    EXPECT_EQ(error.line, 24);
+    EXPECT_EQ(error.errorConstant, "errorCode");
+    EXPECT_THAT(error.entries,
+                ElementsAre(identifierUsage(1150097),
+                            usage("kUsageTypeInvalidValue", R"("VAL_PFI_0")", R"("string")"),
+                            usage("kUsageTypeValidValues", R"("VAL_NO_SOURCE")", R"("string")")));
+
+    try {
+        root.resolve();
+        ADD_FAILURE() << "the mismatch was not raised";
+    } catch (const vuerr::ExceptionBase& raised) {
+        vuerr::Status status;
+        vuerr::exceptionToStatus(raised, status);
+        EXPECT_LT(status.code, 0);
+        status.release();
+    }
+}
+
+}  // namespace

@@ -29,6 +29,11 @@ class LoggedSetting : public rocout::RouteSettingInterface {
         const bool listed = std::find(group.begin(), group.end(), route) != group.end();
         log.push_back(terminal + (listed ? " (listed)" : " (unlisted)"));
     }
+    void setSource(const std::string&) override {}
+    void setDestinations(const std::string&) override {}
+    void disconnect() override {}
+    void releaseStaleRoutes() override {}
+    void applyRoutes() override {}
 
   private:
     std::string terminal;

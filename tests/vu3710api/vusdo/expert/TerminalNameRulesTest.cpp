@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vusdo/expert/TerminalNameRules.h"
-#include "vusdo/expert/TerminalWhitespace.h"
+#include "vusdo/utility/TrimWhitespace.h"
 
 namespace {
 
