@@ -20,6 +20,7 @@
 #include "midt/ReferenceNode.h"
 #include "rocout/RouteSettingInterface.h"
 #include "vusdo/expert/ListRegistration.h"
+#include "vusdo/expert/RouteGroups.h"
 #include "vusdo/expert/TerminalNames.h"
 
 namespace rocout {
@@ -30,7 +31,7 @@ namespace vusdo {
 
 struct ExportedTerminalAttributes;
 
-class DestinationRoutes {
+class DestinationRoutes : public DestinationRouteGroup {
   public:
     class Route;
     class TerminalResolver;
@@ -62,7 +63,13 @@ class DestinationRoutes {
     DestinationRoutes(const DestinationRoutes&) = delete;
     DestinationRoutes& operator=(const DestinationRoutes&) = delete;
     // Destroys the entries from the last to the first (resolver, then route).
-    ~DestinationRoutes();
+    ~DestinationRoutes() override;
+
+    // Commit: releases the stale outputs of every route before connecting any
+    // new one, so a terminal moved between events is free when claimed again.
+    void updateConnections() override;
+    // Invalidation: releases every output of every route.
+    void releaseAll() override;
 
     // The routes in registration (= event) order.
     const RouteList& routes() const noexcept { return routes_; }

@@ -1,19 +1,53 @@
 #include "vusdo/expert/RouteSteps.h"
 
+#include <memory>
+
 #include "vusdo/expert/DestinationRoutes.h"
 #include "vusdo/expert/SourceRoutes.h"
 
 namespace vusdo {
 
+void DestinationRoutes::updateConnections() {
+    for (Route* route : routes()) route->releaseStaleTerminals();
+    for (Route* route : routes()) route->connectNewTerminals();
+}
+
+void DestinationRoutes::releaseAll() {
+    for (Route* route : routes()) route->releaseAllTerminals();
+}
+
+void SourceRoutes::connectAll() {
+    for (SourceRoute* route : routes()) route->connectSource();
+}
+
+void SourceRoutes::disconnectAll() {
+    for (SourceRoute* route : routes()) route->getSetting().disconnect();
+}
+
 void commitRoutes(DestinationRoutes& destinations, SourceRoutes& sources) {
-    for (DestinationRoutes::Route* route : destinations.routes()) route->releaseStaleTerminals();
-    for (DestinationRoutes::Route* route : destinations.routes()) route->connectNewTerminals();
-    for (SourceRoute* route : sources.routes()) route->connectSource();
+    destinations.updateConnections();
+    sources.connectAll();
 }
 
 void invalidateRoutes(DestinationRoutes& destinations, SourceRoutes& sources) {
-    for (SourceRoute* route : sources.routes()) route->getSetting().disconnect();
-    for (DestinationRoutes::Route* route : destinations.routes()) route->releaseAllTerminals();
+    sources.disconnectAll();
+    destinations.releaseAll();
+}
+
+RouteGroupFactory deviceRouteGroupFactory() {
+    RouteGroupFactory factory;
+    factory.makeSourceRoutes = [](const RouteGroupContext& context) {
+        return std::make_unique<SourceRoutes>(*context.routeSession, context.routeDeviceName,
+                                              context.mapper);
+    };
+    factory.makeDestinationRoutes = [](const RouteGroupContext& context,
+                                       ExportedTerminalAttributes& exportedTerminals,
+                                       midt::Dependency& verifyRoot) {
+        return std::make_unique<DestinationRoutes>(exportedTerminals, verifyRoot,
+                                                   *context.routeSession,
+                                                   context.routeDeviceName, context.mapper);
+    };
+    return factory;
 }
 
 }  // namespace vusdo

@@ -1,5 +1,8 @@
-// The route steps of the scope expert's commit and commit invalidation.
+// The route steps of the scope expert's commit and commit invalidation, and
+// the factory of the device's own route groups.
 #pragma once
+
+#include "vusdo/expert/RouteGroups.h"
 
 namespace vusdo {
 
@@ -16,5 +19,9 @@ void commitRoutes(DestinationRoutes& destinations, SourceRoutes& sources);
 // Disconnects every imported trigger's source, then releases every exported
 // output; the next commit connects everything again.
 void invalidateRoutes(DestinationRoutes& destinations, SourceRoutes& sources);
+
+// Builds the device's five imported-trigger routes and 17 exported-event
+// routes on the context's route-control session (which must not be null).
+RouteGroupFactory deviceRouteGroupFactory();
 
 }  // namespace vusdo

@@ -12,6 +12,7 @@
 #include "midt/ReferenceNode.h"
 #include "rocout/RouteSetting.h"
 #include "vusdo/expert/ListRegistration.h"
+#include "vusdo/expert/RouteGroups.h"
 #include "vusdo/expert/TerminalNames.h"
 
 namespace rocout {
@@ -22,7 +23,7 @@ namespace vusdo {
 
 class SourceRoute;
 
-class SourceRoutes {
+class SourceRoutes : public SourceRouteGroup {
   public:
     using EntryList = std::vector<SourceRoute*>;
 
@@ -44,7 +45,12 @@ class SourceRoutes {
     SourceRoutes(const SourceRoutes&) = delete;
     SourceRoutes& operator=(const SourceRoutes&) = delete;
     // Destroys the entries from the last to the first.
-    ~SourceRoutes();
+    ~SourceRoutes() override;
+
+    // Commit: connects every entry's source, in order.
+    void connectAll() override;
+    // Invalidation: disconnects every entry's setting, in order.
+    void disconnectAll() override;
 
     // The entries in registration order.
     const EntryList& routes() const noexcept { return routes_; }

@@ -241,4 +241,21 @@ TEST_F(RouteGroupsTest, TheGroupNeedsOneTerminalAttributePerEvent) {
     EXPECT_EQ(events[2].attributeId, 1150098);
 }
 
+TEST_F(RouteGroupsTest, TheDeviceFactoryGivesTheExpertTheseGroups) {
+    const vusdo::RouteGroupContext context{session.get(), "Dev1", auxMapper};
+    const vusdo::RouteGroupFactory factory = vusdo::deviceRouteGroupFactory();
+    const std::unique_ptr<vusdo::SourceRouteGroup> madeSources = factory.makeSourceRoutes(context);
+    auto* concrete = dynamic_cast<SourceRoutes*>(madeSources.get());
+    ASSERT_NE(concrete, nullptr);
+    EXPECT_EQ(concrete->routes().size(), static_cast<size_t>(SourceRoutes::kEntryCount));
+    concrete->entry(SourceRoutes::kImportedStartTrigger)
+        .getNode()
+        .recruitCoercedWriter()
+        .setCoerced(std::string("VAL_PFI_1"));
+    calls();
+    madeSources->connectAll();
+    EXPECT_THAT(calls(), Contains(::testing::HasSubstr("calculateRoute")));
+    madeSources->disconnectAll();
+}
+
 }  // namespace
