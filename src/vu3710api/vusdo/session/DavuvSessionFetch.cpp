@@ -29,11 +29,11 @@ uint64_t wrapToUInt64(double v) noexcept {
     if (!std::isfinite(v)) return 0;
     constexpr double kTwo64 = 18446744073709551616.0;
     constexpr double kTwo63 = 9223372036854775808.0;
-    double m = std::fmod(std::trunc(v), kTwo64);
-    if (m < 0) m += kTwo64;
-    if (m >= kTwo64) return 0;
-    if (m >= kTwo63) return static_cast<uint64_t>(m);
-    return static_cast<uint64_t>(static_cast<int64_t>(m));
+    // fmod is exact; the remainder lies in (-2^64, 2^64).
+    double t = std::fmod(std::trunc(v), kTwo64);
+    if (t < -kTwo63) t += kTwo64;  // exact: both are multiples of t's spacing
+    if (t >= kTwo63) return static_cast<uint64_t>(t);
+    return static_cast<uint64_t>(static_cast<int64_t>(t));
 }
 
 }  // namespace
