@@ -60,6 +60,9 @@ class DavuvSession : public atat::Session {
     ~DavuvSession() override;
 
     const char* getResourceName() const override { return resourceName_.c_str(); }
+    // Run by a close before it waits for the session's other users; nothing
+    // to do for this device.
+    virtual void beforeClose() {}
     virtual void noOperation() {}
     virtual int32_t verify();
     virtual int32_t invalidate();

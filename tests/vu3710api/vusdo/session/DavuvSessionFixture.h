@@ -3,49 +3,15 @@
 // device session does it (the expert is handed to the state delegate last).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
+#include "vu3710api/vusdo/session/SessionTestDoubles.h"
 #include "vusdo/session/DavuvSession.h"
 
 namespace session_test {
-
-// Records its calls; the fetch parameters it resolves are set by the test.
-class TestExpert : public vusdo::SessionExpertInterface {
-  public:
-    void verify() override { calls.push_back("verify"); }
-    void commit() override {
-        calls.push_back("commit");
-        if (onCommit) onCommit();
-    }
-    void invalidateCommit() override { calls.push_back("invalidateCommit"); }
-    vusdo::FetchParameters resolveFetchParameters() override {
-        calls.push_back("resolveFetchParameters");
-        return parameters;
-    }
-
-    std::vector<std::string> calls;
-    vusdo::FetchParameters parameters;
-    std::function<void()> onCommit;
-};
-
-inline vusdo::DeviceDefaults sessionDefaults() {
-    vusdo::DeviceDefaults defaults;
-    defaults.unused.set(1);
-    defaults.inputImpedance.set(50.0);
-    defaults.maxVerticalRange.set(5.0);
-    defaults.binarySampleWidth.set(16);
-    defaults.resolution.set(14);
-    defaults.sampleClockTimebaseRate.set(1.0e9);
-    defaults.maxRealTimeSampleRate.set(1.0e9);
-    defaults.maxRisRate.set(1.0e9);
-    defaults.interleavingOffsetCorrection.set(true);
-    defaults.referenceClockSource.set(3);
-    return defaults;
-}
 
 // Fetch parameters of `records` records of `samples` samples on the channels of mask.
 inline vusdo::FetchParameters fetchParameters(uint32_t mask, uint64_t firstRecord,
@@ -70,7 +36,7 @@ template <typename Hardware>
 struct SessionWith {
     explicit SessionWith(std::shared_ptr<Hardware> device)
         : hardware(std::move(device)),
-          session(hardware, nullptr, sessionDefaults(), "SimDev1", "Dev1", 7) {
+          session(hardware, nullptr, distinctDeviceDefaults(), "SimDev1", "Dev1", 7) {
         session.stateDelegate().setExpert(expert);
     }
 
