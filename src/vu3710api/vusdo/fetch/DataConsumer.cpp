@@ -1,7 +1,7 @@
 // The six consumer instances. This file is compiled with floating-point
 // contraction off (see the library's CMakeLists.txt), so that the scaled
 // conversion rounds the product and the sum separately on every target. The
-// kernels run in their AVX2 build when the processor has it.
+// kernels run in their AVX-512 or AVX2 build when the processor has it.
 #include "vusdo/fetch/DataConsumer.h"
 
 
@@ -19,6 +19,13 @@ namespace conversion {
 
 bool useAvx2() noexcept {
     static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+bool useAvx512() noexcept {
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
     return available;
 }
 
@@ -87,7 +94,10 @@ uint64_t DataConsumer<T, Modifier>::convertBlock(const Source* source, uint64_t 
     const uint64_t room = samplesPerChannel_ - writePosition_;
     if (frames > room) frames = room;
     if (frames != 0) {
-        if (conversion::useAvx2()) {
+        if (conversion::useAvx512()) {
+            conversion::convertFramesAvx512(buffers_, writePosition_, source, frames,
+                                            channelCount_, modifiers_->data());
+        } else if (conversion::useAvx2()) {
             conversion::convertFramesAvx2(buffers_, writePosition_, source, frames, channelCount_,
                                           modifiers_->data());
         } else {
