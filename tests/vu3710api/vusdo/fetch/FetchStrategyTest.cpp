@@ -270,7 +270,7 @@ TEST_F(ConsumerTest, BlocksContinueAtTheWritePositionAndOffsetSkipsBytes) {
 
 TEST_F(ConsumerTest, EveryUnrolledChannelCountDeinterleaves) {
     for (size_t channels : {1u, 2u, 3u, 4u, 5u, 8u}) {
-        const size_t frames = 37;
+        const size_t frames = 137;  // two tiles of 64 and a remainder
         std::vector<int16_t> raw(frames * channels);
         for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<int16_t>(i * 3 - 500);
         bind(channels, frames);
