@@ -1,5 +1,5 @@
 // Attribute writes and registry lookups: time per operation and heap
-// allocations per operation (counted by the replaced global operator new).
+// allocations per operation (AllocationCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,53 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "atat/attributes/Attribute.h"
 #include "atat/attributes/AttributeRegistry.h"
 #include "midt/Dependency.h"
 #include "midt/DependencyInterface.h"
-
-namespace {
-
-std::atomic<long> allocationCount{0};
-
-}  // namespace
-
-// Kept out of line so that the compiler never pairs an inlined free() with
-// a call of operator new.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-// The non-throwing forms must come from the same allocator as the others.
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return ::operator new(size, tag);
-}
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -136,9 +94,9 @@ void reportPerOp(benchmark::State& state, const char* name, double total) {
 // Counts the heap allocations from its construction on.
 class AllocationMeter {
   public:
-    AllocationMeter() : before(allocationCount.load()) {}
+    AllocationMeter() : before(vubench::allocationCount()) {}
     void report(benchmark::State& state) const {
-        reportPerOp(state, "allocs/op", static_cast<double>(allocationCount.load() - before));
+        reportPerOp(state, "allocs/op", static_cast<double>(vubench::allocationCount() - before));
     }
 
   private:

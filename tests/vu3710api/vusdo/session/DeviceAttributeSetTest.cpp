@@ -12,6 +12,7 @@
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
 #include "vu3710api/vusdo/session/SessionPolicyFixture.h"
+#include "vu3710api/vusdo/session/SessionTestDoubles.h"
 #include "vusdo/session/ClockingTerminalNames.h"
 #include "vusdo/session/DeviceAttributeIdentifiers.h"
 #include "vusdo/session/DeviceAttributeSet.h"
@@ -26,25 +27,8 @@ using session_test::kWrongType;
 
 using vusdo::clockingTerminalName;
 
-// Device defaults unlike any constant of the table, so a row that takes the
-// wrong field or a constant instead shows.
-vusdo::DeviceDefaults makeDefaults() {
-    vusdo::DeviceDefaults defaults;
-    defaults.unused.set(1);
-    defaults.inputImpedance.set(1000000.0);
-    defaults.maxVerticalRange.set(5.5);
-    defaults.binarySampleWidth.set(16);
-    defaults.resolution.set(14);
-    defaults.sampleClockTimebaseRate.set(1.0e9);
-    defaults.maxRealTimeSampleRate.set(2.0e9);
-    defaults.maxRisRate.set(3.0e9);
-    defaults.interleavingOffsetCorrection.set(true);
-    defaults.referenceClockSource.set(3);
-    return defaults;
-}
-
 // The names the table's default expressions use.
-const vusdo::DeviceDefaults defaults = makeDefaults();
+const vusdo::DeviceDefaults defaults = session_test::distinctDeviceDefaults();
 constexpr int32_t deviceChannelCount = 2;
 
 enum class Kind { Standard, ReadOnly, Fetch, FetchVerify, Mapped, OnTheFly, Plain };

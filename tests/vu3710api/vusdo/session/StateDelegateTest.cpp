@@ -9,6 +9,7 @@
 #include "amiss/sessionState/SmartSessionStateTransition.h"
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
+#include "vu3710api/vusdo/session/SessionTestDoubles.h"
 #include "vusdo/session/HardwareIsDone.h"
 
 namespace {
@@ -16,18 +17,7 @@ namespace {
 constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
 constexpr int32_t kNotConfigured = static_cast<int32_t>(0xBFFA90E8u);
 
-class FakeExpert : public vusdo::SessionExpertInterface {
-  public:
-    void verify() override { calls.push_back("verify"); }
-    void commit() override { calls.push_back("commit"); }
-    void invalidateCommit() override { calls.push_back("invalidateCommit"); }
-    vusdo::FetchParameters resolveFetchParameters() override {
-        calls.push_back("resolveFetchParameters");
-        return parameters;
-    }
-    std::vector<std::string> calls;
-    vusdo::FetchParameters parameters;
-};
+using FakeExpert = session_test::TestExpert;
 
 class CountingReadPointerCache : public vusdo::ReadPointerCacheInterface {
   public:

@@ -1,0 +1,10 @@
+// Heap allocations of a benchmark program: the program replaces the global
+// operator new (AllocationCounter.cpp) and counts every call.
+#pragma once
+
+namespace vubench {
+
+// Allocations through operator new since the program started.
+long allocationCount() noexcept;
+
+}  // namespace vubench

@@ -1,0 +1,33 @@
+// The simulated module: the simulated device with this module's four channel
+// and converter operations, which it accepts; the channel's bandwidth commit
+// stores the channel's range and offset for the waveform generator.
+#pragma once
+
+#include <cstdint>
+
+#include "vu3710API/hardware/UmbraHardwareInterface.h"
+#include "vusdo/hardware/SimulatedDevice.h"
+
+namespace vu3710API {
+
+class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterface {
+  public:
+    explicit UmbraSimulated(int32_t productCode);
+    ~UmbraSimulated() override = default;
+
+    int32_t productCode() const noexcept { return productCode_; }
+
+    // Not supported: 0xBFFA0011.
+    void notSupportedB() override;
+    void setInterleavingOffsetCorrectionEnabled(uint32_t, bool) override {}
+    void setChannelFilterMode(uint32_t, double) override {}
+    void setAdcInterleavingEngineFrozen(bool) override {}
+    void setBandwidthLimit(uint32_t channel, int32_t coupling, bool digitalCorrection,
+                           bool skipOffsetSettling, double impedance, double range, double offset,
+                           double bandwidth, double digitalRangeAdjust) override;
+
+  private:
+    int32_t productCode_;
+};
+
+}  // namespace vu3710API

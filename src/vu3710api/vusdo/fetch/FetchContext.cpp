@@ -1,0 +1,76 @@
+#include "vusdo/fetch/FetchContext.h"
+
+#include <bit>
+#include <cstring>
+
+#include <boost/numeric/conversion/cast.hpp>
+
+namespace vusdo {
+
+FetchContext::FetchContext(uint64_t record, const FetchParameters& parameters,
+                           ReadPointerCache& cache, uint64_t channelMask,
+                           std::vector<void*> buffers, std::vector<WaveformInfo*> infos,
+                           const std::vector<ScalingCoefficients>& coefficients,
+                           DataConsumerInterface& consumer)
+    : record_(record),
+      sampleCount_(parameters.samplesPerRecord),
+      buffers_(std::move(buffers)),
+      infos_(std::move(infos)),
+      coefficients_(&coefficients),
+      consumer_(&consumer),
+      channelMask_(channelMask),
+      parameters_(&parameters),
+      cache_(&cache) {
+    const bool scaled = parameters.dataType == FetchDataType::Scaled;
+    for (size_t i = 0; i < infos_.size(); ++i) {
+        WaveformInfo& info = *infos_[i];
+        std::memset(&info, 0, sizeof info);
+        if (scaled) {
+            info.gain = 1.0;
+            info.offset = 0.0;
+        } else {
+            info.gain = coefficients[i].gain;
+            info.offset = coefficients[i].offset;
+        }
+    }
+}
+
+void FetchContext::limitSampleCount(uint64_t count) noexcept {
+    sampleCount_ = count < parameters_->samplesPerRecord ? count : parameters_->samplesPerRecord;
+}
+
+DataConsumerInterface& FetchContext::prepareConsumer() {
+    consumer_->setDestination(buffers_.data(), buffers_.size(), sampleCount_);
+    return *consumer_;
+}
+
+int64_t FetchContext::getStartPosition() {
+    if (parameters_->relativeTo != FetchRelativeTo::ReadPointer) return parameters_->offset;
+    const auto lowest = static_cast<uint32_t>(std::countr_zero(channelMask_));
+    const uint64_t position = cache_->getPosition(lowest, record_, true);
+    return boost::numeric_cast<int64_t>(position) + parameters_->offset;
+}
+
+FetchRelativeTo FetchContext::getEffectiveRelativeTo() const noexcept {
+    return parameters_->relativeTo == FetchRelativeTo::ReadPointer ? FetchRelativeTo::Start
+                                                                   : parameters_->relativeTo;
+}
+
+void FetchContext::setWaveformTiming(double absoluteStart, double relativeStart) noexcept {
+    const double interval = getXIncrement();
+    for (WaveformInfo* info : infos_) {
+        info->absoluteStartTime = absoluteStart;
+        info->relativeStartTime = relativeStart;
+        info->sampleInterval = interval;
+    }
+}
+
+void FetchContext::completeFetch(uint64_t start, uint64_t count) {
+    for (WaveformInfo* info : infos_) info->sampleCount = static_cast<int32_t>(count);
+    if (count == 0) return;
+    for (uint64_t mask = channelMask_; mask != 0; mask &= mask - 1) {
+        cache_->setPosition(static_cast<uint32_t>(std::countr_zero(mask)), record_, start + count);
+    }
+}
+
+}  // namespace vusdo

@@ -1,0 +1,72 @@
+// One unit of fetch work: one record of the acquisition for one channel group.
+// The fetch strategy creates it, the session's fetch orders and trims it, and
+// the hardware's fetch executes it: it reads where to start, how many samples
+// to take and into which consumer, and writes back the timing, the sample
+// count and the read pointers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vusdo/fetch/DataConsumerInterface.h"
+#include "vusdo/fetch/FetchModifiers.h"
+#include "vusdo/fetch/ReadPointerCache.h"
+#include "vusdo/fetch/WaveformInfo.h"
+#include "vusdo/session/FetchParameters.h"
+
+namespace vusdo {
+
+class FetchContext {
+  public:
+    // Clears every channel's waveform information and writes its gain and
+    // offset: 1.0 and 0 for scaled output, else the channel's coefficients.
+    // Parameters, cache, coefficients and consumer are not owned.
+    FetchContext(uint64_t record, const FetchParameters& parameters, ReadPointerCache& cache,
+                 uint64_t channelMask, std::vector<void*> buffers,
+                 std::vector<WaveformInfo*> infos,
+                 const std::vector<ScalingCoefficients>& coefficients,
+                 DataConsumerInterface& consumer);
+
+    uint64_t getRecordNumber() const noexcept { return record_; }
+    const std::vector<void*>& getOutputBuffers() const noexcept { return buffers_; }
+    uint64_t getChannelCount() const noexcept { return buffers_.size(); }
+    uint64_t getChannelMask() const noexcept { return channelMask_; }
+    // Sample count = min(count, the parameters' number of samples).
+    void limitSampleCount(uint64_t count) noexcept;
+    uint64_t getSampleCount() const noexcept { return sampleCount_; }
+    // Binds the consumer to this context's buffers and returns it.
+    DataConsumerInterface& prepareConsumer();
+    FetchDataType getDataType() const noexcept { return parameters_->dataType; }
+    void setTimeOffset(double seconds) noexcept {
+        timeOffset_ = seconds;
+        hasTimeOffset_ = true;
+    }
+    double getTimeOffset() const noexcept { return timeOffset_; }
+    bool hasTimeOffset() const noexcept { return hasTimeOffset_; }
+    // The first sample to fetch: the fetch offset, moved by the group's read
+    // pointer for a read-pointer fetch.
+    int64_t getStartPosition();
+    // The reference code, with the read pointer read as the record's start.
+    FetchRelativeTo getEffectiveRelativeTo() const noexcept;
+    double getXIncrement() const noexcept { return 1.0 / parameters_->decimatedSampleRate; }
+    double getResidualDelay() const noexcept { return parameters_->residualDelay; }
+    void setWaveformTiming(double absoluteStart, double relativeStart) noexcept;
+    // Writes count into every channel's sampleCount; when count is not 0 the
+    // group's read pointers move to just after the last sample delivered.
+    void completeFetch(uint64_t start, uint64_t count);
+
+  private:
+    uint64_t record_;
+    uint64_t sampleCount_;
+    std::vector<void*> buffers_;
+    std::vector<WaveformInfo*> infos_;
+    const std::vector<ScalingCoefficients>* coefficients_;
+    DataConsumerInterface* consumer_;
+    uint64_t channelMask_;
+    const FetchParameters* parameters_;
+    ReadPointerCache* cache_;
+    double timeOffset_ = 0.0;
+    bool hasTimeOffset_ = false;
+};
+
+}  // namespace vusdo

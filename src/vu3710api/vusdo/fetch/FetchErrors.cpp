@@ -1,0 +1,32 @@
+#include "vusdo/fetch/FetchErrors.h"
+
+#include "support/status/Exception.h"
+
+namespace vusdo::fetchErrors {
+
+namespace {
+
+constexpr const char* kSource = "vusdo/fetch/DataConsumer";
+
+}  // namespace
+
+void raiseConversionError(int32_t code, uint32_t line) {
+    vuerr::throwError(code,
+                      vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(), "error"},
+                      [](vuxlator::json1::OrderedDataWriter&) {});
+}
+
+void raiseInvalidParameter(const char* explanation, uint32_t line) {
+    vuerr::Status status;
+    if (status.setCodeWithContext(vuerr::kInvalidParameter,
+                                  vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(),
+                                                      "vuapalerr_invalidParameter"})) {
+        vuerr::StatusContextWriter::openForStatus(status).addStringMember("vusdo_debug",
+                                                                          explanation);
+    }
+    vuerr::Exception error(status);
+    status.release();
+    throw error;
+}
+
+}  // namespace vusdo::fetchErrors

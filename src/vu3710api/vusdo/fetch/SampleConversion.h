@@ -1,0 +1,118 @@
+// The inner loop of every fetch: frames of `channels` interleaved raw samples
+// to one destination array per channel, each sample converted with its
+// channel's modifier. Integer outputs keep the raw sample's top bit in the
+// destination's top bit (shifts); scaled output multiplies, then adds, each
+// step rounded to double on its own (never a fused multiply-add).
+//
+// The loop is unrolled at compile time for 1, 2, 4 and 8 channels (8 in
+// cache-sized tiles), so each destination is written with unit stride and the
+// compiler can vectorise; other counts walk channel by channel. The code is compiled once per
+// instruction set (DataConsumer.cpp, DataConsumerAvx2.cpp): the including
+// file names its set in VU_CONVERSION_ISA, which keeps the two copies apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vusdo/fetch/FetchModifiers.h"
+
+#ifndef VU_CONVERSION_ISA
+#define VU_CONVERSION_ISA baseline
+#endif
+
+namespace vusdo::conversion {
+inline namespace VU_CONVERSION_ISA {
+
+template <typename T, typename Source>
+inline T convertSample(Source s, vudatamanip::StaticCastModifier) noexcept {
+    return static_cast<T>(s);
+}
+
+template <typename T, typename Source>
+inline T convertSample(Source s, LeftShiftModifier m) noexcept {
+    // 64-bit sources keep their low 32 bits; the shift count is taken modulo 32.
+    const uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(s));
+    return static_cast<T>(static_cast<int32_t>(bits << (static_cast<uint32_t>(m.shift) & 31u)));
+}
+
+template <typename T, typename Source>
+inline T convertSample(Source s, RightShiftModifier m) noexcept {
+    if constexpr (sizeof(Source) == 8) {
+        return static_cast<T>(s >> (static_cast<uint32_t>(m.shift) & 63u));
+    } else {
+        return static_cast<T>(static_cast<int32_t>(s) >> (static_cast<uint32_t>(m.shift) & 31u));
+    }
+}
+
+template <typename T, typename Source>
+inline T convertSample(Source s, const ScalingCoefficients& m) noexcept {
+    // Two statements, so that no compiler setting fuses them into one rounding.
+    const double product = static_cast<double>(s) * m.gain;
+    return product + m.offset;
+}
+
+template <size_t N, typename T, typename Source, typename Modifier>
+inline void convertFixed(T* const* buffers, uint64_t position, const Source* __restrict source,
+                         uint64_t frames, const Modifier* modifiers) noexcept {
+    if constexpr (N == 1) {
+        T* __restrict out = buffers[0] + position;
+        const Modifier m = modifiers[0];
+        for (uint64_t f = 0; f < frames; ++f) out[f] = convertSample<T>(source[f], m);
+    } else if constexpr (N == 8) {
+        // Eight streams at once defeat the vectoriser: channel by channel over
+        // tiles of frames that stay in the first-level cache instead.
+        constexpr uint64_t kTile = 64;
+        uint64_t f0 = 0;
+        for (; f0 + kTile <= frames; f0 += kTile) {
+            const Source* __restrict tile = source + f0 * N;
+            for (size_t c = 0; c < N; ++c) {
+                T* __restrict out = buffers[c] + position + f0;
+                const Modifier m = modifiers[c];
+                for (uint64_t f = 0; f < kTile; ++f) out[f] = convertSample<T>(tile[f * N + c], m);
+            }
+        }
+        for (size_t c = 0; c < N; ++c) {
+            T* __restrict out = buffers[c] + position;
+            const Modifier m = modifiers[c];
+            for (uint64_t f = f0; f < frames; ++f) out[f] = convertSample<T>(source[f * N + c], m);
+        }
+    } else {
+        T* out[N];
+        Modifier m[N];
+        for (size_t c = 0; c < N; ++c) {
+            out[c] = buffers[c] + position;
+            m[c] = modifiers[c];
+        }
+        for (uint64_t f = 0; f < frames; ++f) {
+            const Source* __restrict frame = source + f * N;
+            for (size_t c = 0; c < N; ++c) out[c][f] = convertSample<T>(frame[c], m[c]);
+        }
+    }
+}
+
+template <typename T, typename Source, typename Modifier>
+inline void convertAnyCount(T* const* buffers, uint64_t position, const Source* __restrict source,
+                            uint64_t frames, uint64_t channels, const Modifier* modifiers) noexcept {
+    for (uint64_t c = 0; c < channels; ++c) {
+        T* __restrict out = buffers[c] + position;
+        const Modifier m = modifiers[c];
+        const Source* __restrict in = source + c;
+        for (uint64_t f = 0; f < frames; ++f) out[f] = convertSample<T>(in[f * channels], m);
+    }
+}
+
+// Writes frames frames from source into buffers[c][position...].
+template <typename T, typename Source, typename Modifier>
+void convertFrames(T* const* buffers, uint64_t position, const Source* source, uint64_t frames,
+                   uint64_t channels, const Modifier* modifiers) noexcept {
+    switch (channels) {
+        case 1: return convertFixed<1>(buffers, position, source, frames, modifiers);
+        case 2: return convertFixed<2>(buffers, position, source, frames, modifiers);
+        case 4: return convertFixed<4>(buffers, position, source, frames, modifiers);
+        case 8: return convertFixed<8>(buffers, position, source, frames, modifiers);
+        default: return convertAnyCount(buffers, position, source, frames, channels, modifiers);
+    }
+}
+
+}  // namespace VU_CONVERSION_ISA
+}  // namespace vusdo::conversion

@@ -1,0 +1,331 @@
+#include "vusdo/session/DavuvSession.h"
+
+#include <string>
+#include <vector>
+
+#include "support/status/Exception.h"
+#include "vusdo/builders/CoercionError.h"
+#include "vusdo/hardware/CableSenseInterface.h"
+#include "vusdo/session/HardwareStatusFlags.h"
+#include "vusdo/session/SessionErrors.h"
+
+namespace vusdo {
+
+namespace {
+
+constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
+constexpr int32_t kWrongType = static_cast<int32_t>(0xBFFA0014u);
+constexpr int32_t kAddRemove = static_cast<int32_t>(0xBFFA4001u);
+constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
+constexpr int32_t kCableSenseMode = 1150138;
+
+void freeCallStatus(vuerr::Status* status) {
+    status->release();
+    delete status;
+}
+
+// Sets code into status by the status rules, with this file's context and the
+// library's translator; elaborate writes the ordered data.
+template <typename Elaborate>
+void setStatusCondition(vuerr::Status& status, int32_t code, const char* constant, uint32_t line,
+                        Elaborate&& elaborate) {
+    if (!status.setCodeWithContext(code, sessionErrors::context(line, constant))) return;
+    status.appendCursor(2);
+    auto writer = vuxlator::json1::beginOrderedData(vuerr::libraryTranslatorName(), status);
+    elaborate(writer);
+}
+
+void noEntries(vuxlator::json1::OrderedDataWriter&) {}
+
+}  // namespace
+
+DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
+                           std::shared_ptr<rocout::RoCoSessionInterface> routingSession,
+                           const DeviceDefaults& defaults, const char* resourceName,
+                           const char* routingDeviceName, uint32_t syncSessionIdentifier)
+    : resourceName_(resourceName != nullptr ? resourceName : ""),
+      routingDeviceName_(routingDeviceName != nullptr ? routingDeviceName : ""),
+      syncSessionIdentifier_(syncSessionIdentifier),
+      registry_(kNotFound, kWrongType, kAddRemove),
+      hardware_(std::move(hardware)),
+      routingSession_(std::move(routingSession)),
+      hardwareIsDone_(hardware_.get()),
+      readPointerCache_(hardware_->getNumberOfChannels()),
+      stateDelegate_(hardware_.get(), &readPointerCache_, &triggerTimes_),
+      stateMachine_(kRunning, hardwareIsDone_, stateDelegate_),
+      policies_(stateMachine_, stateDelegate_),
+      mappedPolicies_(kRunning, stateMachine_, registry_),
+      attributeSet_(registry_, policies_, mappedPolicies_,
+                    static_cast<int32_t>(hardware_->getNumberOfChannels()), defaults,
+                    hardware_.get()),
+      hardwareInfo_(registry_, hardware_.get()),
+      recordsDone_(kRecordsDone, registry_,
+                   [this] { return static_cast<long>(getRecordsDone()); }),
+      pointsDone_(kPointsDone, registry_, [this] { return getPointsDone(); }),
+      fetchBacklog_(kFetchBacklog, registry_, [this] { return getPointsDone(); }),
+      acquisitionStatus_(kAcquisitionStatus, registry_, [this] { return getAcquisitionStatus(); }),
+      autoTriggered_(kAutoTriggered, registry_, [this] { return isAutoTriggered(); }),
+      fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false),
+      fetchCacheInvalidRegistration_(registry_, fetchCacheInvalid_),
+      callStatus_(&freeCallStatus),
+      syncClient_(activeSyncSessionClientFactory()(*this)) {
+    registerSyncSession();
+}
+
+DavuvSession::~DavuvSession() {
+    if (syncClient_ && registered_) {
+        try {
+            syncClient_->unregisterSession(syncSessionIdentifier_);
+        } catch (const std::exception&) {
+            // Closing goes on without the synchronisation library.
+        }
+    }
+    syncClient_.reset();
+}
+
+void DavuvSession::registerSyncSession() {
+    if (!syncClient_) return;
+    try {
+        syncClient_->registerSession(syncSessionIdentifier_);
+        registered_ = true;
+    } catch (const vuerr::Exception&) {
+        // The session opens without synchronisation.
+    }
+}
+
+int32_t DavuvSession::verify() {
+    atat::SessionLock lock(*this);
+    stateMachine_.verify();
+    return 0;
+}
+
+int32_t DavuvSession::invalidate() {
+    atat::SessionLock lock(*this);
+    stateMachine_.invalidate();
+    return 0;
+}
+
+int32_t DavuvSession::commit() {
+    atat::SessionLock lock(*this);
+    if (isRecommitRequired() || isSecondaryRecommitRequired()) {
+        stateDelegate_.forceRecommit();
+        stateMachine_.uncommit();
+    }
+    stateMachine_.commit();
+    vuerr::Status local;
+    const int32_t code = checkHardwareStatus(local, true);
+    local.release();
+    if (code < 0) sessionErrors::raise(code, __LINE__, sessionErrors::constantOf(code));
+    return 0;
+}
+
+int32_t DavuvSession::uncommit() {
+    atat::SessionLock lock(*this);
+    stateMachine_.uncommit();
+    return 0;
+}
+
+int32_t DavuvSession::initiate() {
+    atat::SessionLock lock(*this);
+    stateMachine_.initiate();
+    return 0;
+}
+
+int32_t DavuvSession::abort() {
+    atat::SessionLock lock(*this);
+    stateMachine_.abort();
+    return 0;
+}
+
+void DavuvSession::getState(int32_t& state) {
+    atat::SessionLock lock(*this);
+    state = stateMachine_.getState();
+}
+
+bool DavuvSession::isHardwareConfigured() {
+    atat::SessionLock lock(*this);
+    return hardware_->isHardwareConfigured();
+}
+
+void DavuvSession::sendSoftwareTriggerEdge(uint32_t kind) {
+    atat::SessionLock lock(*this);
+    if (kind > 3) {
+        sessionErrors::raise(kErrorInvalidValue, __LINE__, kErrorInvalidValueConstant);
+    }
+    hardware_->sendSoftwareTrigger(static_cast<int32_t>(kind));
+}
+
+void DavuvSession::setCableSenseSignalEnable(bool enable) {
+    atat::SessionLock lock(*this);
+    if (stateMachine_.getState() < amiss::kStateRunning) {
+        sessionErrors::raise(sessionErrors::kNotInitiated, __LINE__,
+                             sessionErrors::kNotInitiatedConstant);
+    }
+    const uint32_t channels = hardware_->getNumberOfChannels();
+    std::vector<int32_t> modes(channels, 0);
+    if (enable) {
+        bool anyMode = false;
+        for (uint32_t i = 0; i < channels; ++i) {
+            modes[i] = readAttribute<int>(kCableSenseMode, std::to_string(i).c_str());
+            anyMode |= modes[i] != 0;
+        }
+        if (!anyMode) {
+            raiseInvalidValue(sessionErrors::kSource, __LINE__, [](vuerr::ElaborationList& list) {
+                list.addEnumUsage("kUsageTypeInvalidValue", kCableSenseMode, 0);
+            });
+        }
+    }
+    auto* cableSense = dynamic_cast<CableSenseInterface*>(hardware_.get());
+    for (uint32_t k = 0; k < channels; ++k) {
+        if (cableSense == nullptr) {
+            sessionErrors::raise(sessionErrors::kNotSupported, __LINE__,
+                                 sessionErrors::kNotSupportedConstant);
+        }
+        cableSense->setCableSenseMode(k, static_cast<uint16_t>(modes[k]));
+    }
+}
+
+void DavuvSession::readTdcMeasurement(double& seconds) {
+    atat::SessionLock lock(*this);
+    seconds = hardware_->readTdcMeasurement(1000);
+}
+
+void DavuvSession::measureTdcAfterSettling() {
+    atat::SessionLock lock(*this);
+    hardware_->measureTdcAfterSettling();
+}
+
+void DavuvSession::setTdcParameter() {
+    atat::SessionLock lock(*this);
+    hardware_->setTdcParameter();
+}
+
+void DavuvSession::sendSyncPulse() {
+    atat::SessionLock lock(*this);
+    hardware_->sendSyncPulse();
+}
+
+void DavuvSession::resetAttribute(int32_t& identifier, const std::string& channelName) {
+    atat::SessionLock lock(*this);
+    registry_.find(identifier, channelName.c_str()).reset();
+}
+
+AcquisitionStatus DavuvSession::getAcquisitionStatus() {
+    checkHardwareStatusForQuery();
+    if (stateMachine_.getState() == amiss::kStateRunning) {
+        return hardware_->getAcquisitionStatus() ? AcquisitionStatus::Complete
+                                                 : AcquisitionStatus::InProgress;
+    }
+    return AcquisitionStatus::Complete;
+}
+
+double DavuvSession::getPointsDone() {
+    std::optional<uint64_t> record;
+    return static_cast<double>(getPointsAvailable(record, nullptr));
+}
+
+uint64_t DavuvSession::getRecordsDone() {
+    if (!stateDelegate_.isInitiated()) return 0;
+    const uint64_t count = hardware_->getRecordStatus();
+    checkHardwareStatusForQuery();
+    return count;
+}
+
+bool DavuvSession::isAutoTriggered() {
+    return stateDelegate_.isInitiated() && hardware_->readTriggerStatus();
+}
+
+int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) {
+    if (status.isError()) return status.code;
+    const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
+    using namespace sessionErrors;
+    if (flags.overloadedChannels != 0 && !asErrors) {
+        setStatusCondition(status, kWarningOverload, constantOf(kWarningOverload), __LINE__,
+                           [&](vuxlator::json1::OrderedDataWriter& writer) {
+                               writer.addObject(nullptr)
+                                   .addStringMember("type", "usage")
+                                   .addStringMember("usage", "kUsageTypeChannelName")
+                                   .addArray("value");
+                               for (int32_t i = 0; i < 8; ++i) {
+                                   if (flags.overloadedChannels & (1u << i)) {
+                                       writer.addIntMember(nullptr, i);
+                                   }
+                               }
+                               writer.closeArray()
+                                   .addStringMember("value_type", "uint32_t")
+                                   .closeObject();
+                           });
+    }
+    const struct {
+        bool condition;
+        int32_t warning;
+        int32_t error;
+    } conditions[] = {
+        {flags.statusBit4or5, kErrorStatusBit4or5, kErrorStatusBit4or5},
+        {flags.statusBit3, kWarningStatusBit3, kErrorStatusBit3},
+        {flags.clockingFault, kWarningClockingFault, kErrorClockingFault},
+        {flags.statusBit8, kErrorStatusBit8, kErrorStatusBit8},
+        {flags.statusBit2, kWarningStatusBit2, kErrorStatusBit2},
+    };
+    for (const auto& c : conditions) {
+        if (!c.condition) continue;
+        const int32_t code = asErrors ? c.error : c.warning;
+        setStatusCondition(status, code, constantOf(code), __LINE__, noEntries);
+    }
+    return status.code;
+}
+
+bool DavuvSession::isRecommitRequired() {
+    const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
+    return flags.statusBit4or5 || flags.statusBit3;
+}
+
+bool DavuvSession::isSecondaryRecommitRequired() {
+    return queryHardwareStatus(*hardware_).statusBit8;
+}
+
+void DavuvSession::resetCallStatus() {
+    vuerr::Status* status = callStatus_.get();
+    if (status == nullptr) {
+        status = new vuerr::Status();
+        callStatus_.reset(status);
+    }
+    status->release();
+    status->json = nullptr;
+    status->capacity = 0;
+    status->code = 0;
+}
+
+int32_t DavuvSession::takeCallStatus(vuStatus* callerStatus) {
+    vuerr::Status* status = callStatus_.get();
+    if (status == nullptr) return 0;
+    const int32_t code = status->code;
+    if (code != 0 && callerStatus != nullptr) vuerr::Status::from(*callerStatus).mergeFrom(*status);
+    callStatus_.reset();
+    return code;
+}
+
+void DavuvSession::mergeIntoCallStatus(vuerr::Status& local) {
+    if (local.code != 0) {
+        if (vuerr::Status* status = callStatus_.get()) status->mergeFrom(local);
+    }
+    local.release();
+}
+
+void DavuvSession::checkHardwareStatusForQuery() {
+    vuerr::Status local;
+    checkHardwareStatus(local, false);
+    mergeIntoCallStatus(local);
+}
+
+template <typename T>
+T DavuvSession::readAttribute(int32_t identifier, const char* channelName) {
+    return registry_.getPublicAPIAttribute<T>(identifier, channelName).getValue();
+}
+
+template int DavuvSession::readAttribute<int>(int32_t, const char*);
+template unsigned int DavuvSession::readAttribute<unsigned int>(int32_t, const char*);
+template bool DavuvSession::readAttribute<bool>(int32_t, const char*);
+template double DavuvSession::readAttribute<double>(int32_t, const char*);
+
+}  // namespace vusdo

@@ -1,0 +1,165 @@
+// The device-level session of the scope: it owns, between open and close, the
+// attribute registry, the state machine with its state delegate, the access
+// policies, the device attribute set, the computed read-only attributes, the
+// per-call status and the synchronisation client, and runs every session
+// operation under the session mutex. The device session derives from it and
+// adds the expert, which it hands to the state delegate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/thread/tss.hpp>
+
+#include "amiss/sessionState/SmartSessionStateTransition.h"
+#include "atat/attributes/Attribute.h"
+#include "atat/attributes/AttributeRegistration.h"
+#include "atat/attributes/AttributeRegistry.h"
+#include "atat/attributes/ReadOnlyFunctorAttribute.h"
+#include "atat/session/Session.h"
+#include "support/status/Status.h"
+#include "vusdo/fetch/FetchContext.h"
+#include "vusdo/fetch/ReadPointerCache.h"
+#include "vusdo/fetch/WaveformInfo.h"
+#include "vusdo/hardware/HardwareInterface.h"
+#include "vusdo/session/DeviceAttributeSet.h"
+#include "vusdo/session/DeviceDefaults.h"
+#include "vusdo/session/HardwareInfoAttributes.h"
+#include "vusdo/session/HardwareIsDone.h"
+#include "vusdo/session/MappedSetterPolicies.h"
+#include "vusdo/session/RecordTriggerTime.h"
+#include "vusdo/session/SessionAccessPolicies.h"
+#include "vusdo/session/StateDelegate.h"
+#include "vusdo/session/SyncSessionClient.h"
+
+namespace rocout {
+class RoCoSessionInterface;
+}  // namespace rocout
+
+namespace vusdo {
+
+// True for the references that count from the record's trigger (477, 483).
+bool isTriggerRelativeFetch(int32_t relativeTo) noexcept;
+
+class DavuvSession : public atat::Session {
+  public:
+    // The attribute identifiers the session itself builds.
+    static constexpr int32_t kRecordsDone = 1150083;
+    static constexpr int32_t kPointsDone = 1150082;
+    static constexpr int32_t kFetchBacklog = 1150084;
+    static constexpr int32_t kAcquisitionStatus = 1150504;
+    static constexpr int32_t kAutoTriggered = 1150278;
+    static constexpr int32_t kFetchCacheInvalid = 1100148;
+
+    DavuvSession(std::shared_ptr<HardwareInterface> hardware,
+                 std::shared_ptr<rocout::RoCoSessionInterface> routingSession,
+                 const DeviceDefaults& defaults, const char* resourceName,
+                 const char* routingDeviceName, uint32_t syncSessionIdentifier);
+    ~DavuvSession() override;
+
+    const char* getResourceName() const override { return resourceName_.c_str(); }
+    // Run by a close before it waits for the session's other users; nothing
+    // to do for this device.
+    virtual void beforeClose() {}
+    virtual void noOperation() {}
+    virtual int32_t verify();
+    virtual int32_t invalidate();
+    // Forces a recommit first when the hardware lost its configuration; after
+    // the commit, a hardware status error fails the call with state 4 kept.
+    virtual int32_t commit();
+    virtual int32_t uncommit();
+    virtual int32_t initiate();
+    virtual int32_t abort();
+    virtual void getState(int32_t& state);
+    virtual bool isHardwareConfigured();
+    // Reads the records of the resolved fetch parameters into the caller's
+    // tables (one entry per record and enabled channel); timeout in seconds:
+    // -1 without limit, exactly 0 an immediate fetch of what is there.
+    virtual int32_t fetch(void* const* buffers, WaveformInfo* const* infos, double timeout);
+    virtual void sendSoftwareTriggerEdge(uint32_t kind);
+    virtual void setCableSenseSignalEnable(bool enable);
+    virtual void readTdcMeasurement(double& seconds);
+    virtual void measureTdcAfterSettling();
+    virtual void setTdcParameter();
+    virtual void sendSyncPulse();
+    // The trigger time of a record of this (master) session; seconds is the
+    // time the hardware may take.
+    virtual bool getRecordTriggerTime(uint32_t record, uint64_t& numerator,
+                                      uint64_t& denominator, double seconds);
+    virtual void resetAttribute(int32_t& identifier, const std::string& channelName);
+
+    // The operations below take no lock: they run inside locked operations
+    // or attribute reads that already hold the session mutex.
+    virtual AcquisitionStatus getAcquisitionStatus();
+    virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started);
+    virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started);
+    virtual double getPointsDone();
+    virtual uint64_t getRecordsDone();
+    virtual bool isAutoTriggered();
+    // Sets the hardware's status conditions into status (unless it already
+    // holds an error) and returns its code.
+    virtual int32_t checkHardwareStatus(vuerr::Status& status, bool asErrors);
+    virtual bool isRecommitRequired();
+    virtual bool isSecondaryRecommitRequired();
+
+    // Per-call status of the calling thread: cleared on entry of an exported
+    // call, merged into the caller's status and freed on exit.
+    void resetCallStatus();
+    int32_t takeCallStatus(vuStatus* callerStatus);
+
+    // Record timing (under the session mutex of the calling operation).
+    double lookupRecordTriggerTime(uint32_t record, int32_t timeoutMs, bool& found);
+    bool computeRecordTriggerTime(uint32_t record, uint64_t& numerator, uint64_t& denominator,
+                                  int32_t timeoutMs);
+    double triggerTimeToSeconds(uint64_t numerator, uint64_t denominator);
+    void computeRecordTimeOffset(FetchContext& context, int32_t timeoutMs);
+
+    atat::AttributeRegistry& registry() noexcept { return registry_; }
+    StateDelegate& stateDelegate() noexcept { return stateDelegate_; }
+    amiss::SmartSessionStateTransition& stateMachine() noexcept { return stateMachine_; }
+    DeviceAttributeSet& attributes() noexcept { return attributeSet_; }
+    HardwareInterface& hardware() noexcept { return *hardware_; }
+    ReadPointerCache& readPointerCache() noexcept { return readPointerCache_; }
+    const RecordTriggerTimeTable& triggerTimes() const noexcept { return triggerTimes_; }
+    uint32_t syncSessionIdentifier() const noexcept { return syncSessionIdentifier_; }
+    bool isRegisteredForSync() const noexcept { return registered_; }
+
+  private:
+    void registerSyncSession();
+    // Merges a non-zero local status into the calling thread's per-call status.
+    void mergeIntoCallStatus(vuerr::Status& local);
+    // The hardware status check of a query: warnings reach the per-call status.
+    void checkHardwareStatusForQuery();
+    template <typename T>
+    T readAttribute(int32_t identifier, const char* channelName = "");
+
+    std::string resourceName_;
+    std::string routingDeviceName_;
+    uint32_t syncSessionIdentifier_;
+    atat::AttributeRegistry registry_;
+    std::shared_ptr<HardwareInterface> hardware_;
+    std::shared_ptr<rocout::RoCoSessionInterface> routingSession_;
+    HardwareIsDone hardwareIsDone_;
+    ReadPointerCache readPointerCache_;
+    RecordTriggerTimeTable triggerTimes_;
+    StateDelegate stateDelegate_;
+    amiss::SmartSessionStateTransition stateMachine_;
+    SessionAccessPolicies policies_;
+    MappedSetterPolicies mappedPolicies_;
+    DeviceAttributeSet attributeSet_;
+    HardwareInfoAttributes hardwareInfo_;
+    atat::ReadOnlyFunctorAttribute<long> recordsDone_;
+    atat::ReadOnlyFunctorAttribute<double> pointsDone_;
+    atat::ReadOnlyFunctorAttribute<double> fetchBacklog_;
+    atat::ReadOnlyFunctorAttribute<AcquisitionStatus> acquisitionStatus_;
+    atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
+    atat::Attribute<bool> fetchCacheInvalid_;
+    atat::AttributeRegistration fetchCacheInvalidRegistration_;
+    boost::thread_specific_ptr<vuerr::Status> callStatus_;
+    std::unique_ptr<SyncSessionClientInterface> syncClient_;
+    bool registered_ = false;
+};
+
+}  // namespace vusdo

@@ -1,0 +1,232 @@
+// The session's data path: the fetch, the points-available queries and the
+// record timing that lines up the records of synchronised devices.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include <boost/numeric/conversion/cast.hpp>
+
+#include "vuapal/Clock.h"
+#include "vusdo/fetch/FetchTimer.h"
+#include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
+#include "vusdo/hardware/FetchStalledException.h"
+#include "vusdo/session/DavuvSession.h"
+#include "vusdo/session/SessionErrors.h"
+
+namespace vusdo {
+
+namespace {
+
+constexpr int32_t kMasterSession = 8634;
+constexpr int32_t kRecordTimingEnabled = 8637;
+constexpr int32_t kTimeUnitClocks = 8546;
+constexpr int32_t kTimeUnitRate = 10735;
+
+// v truncated toward zero and taken modulo 2^64 (not a number gives 0).
+uint64_t wrapToUInt64(double v) noexcept {
+    if (!std::isfinite(v)) return 0;
+    constexpr double kTwo64 = 18446744073709551616.0;
+    constexpr double kTwo63 = 9223372036854775808.0;
+    // fmod is exact; the remainder lies in (-2^64, 2^64).
+    double t = std::fmod(std::trunc(v), kTwo64);
+    if (t < -kTwo63) t += kTwo64;  // exact: both are multiples of t's spacing
+    if (t >= kTwo63) return static_cast<uint64_t>(t);
+    return static_cast<uint64_t>(static_cast<int64_t>(t));
+}
+
+}  // namespace
+
+bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
+    return relativeTo == static_cast<int32_t>(FetchRelativeTo::Pretrigger) ||
+           relativeTo == static_cast<int32_t>(FetchRelativeTo::Trigger);
+}
+
+int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, double timeout) {
+    atat::SessionLock lock(*this);
+    if (!stateDelegate_.isInitiated()) {
+        sessionErrors::raise(sessionErrors::kNotInitiated, __LINE__,
+                             sessionErrors::kNotInitiatedConstant);
+    }
+    const FetchParameters parameters = stateDelegate_.fetchVerify();
+    PowerOfTwoFetchStrategy strategy;
+    std::vector<FetchContext> contexts =
+        strategy.prepare(parameters, readPointerCache_, parameters.scaling, buffers, infos);
+
+    if (timeout == 0.0) {
+        const uint64_t done = hardware_->getRecordStatus();
+        if (done < parameters.firstRecord + parameters.numberOfRecords) {
+            std::optional<uint64_t> current = done;
+            bool started = false;
+            const uint64_t available = computePointsAvailable(current, &started);
+            const bool keepCurrent =
+                started &&
+                (available > 0 || !isTriggerRelativeFetch(static_cast<int32_t>(parameters.relativeTo)));
+            std::erase_if(contexts, [&](const FetchContext& context) {
+                const uint64_t record = context.getRecordNumber();
+                return record > done || (record == done && !keepCurrent);
+            });
+            if (started) {
+                for (FetchContext& context : contexts) {
+                    if (context.getRecordNumber() == done) context.limitSampleCount(available);
+                }
+            }
+            if (contexts.empty()) {
+                sessionErrors::raise(sessionErrors::kNoDataAvailable, __LINE__,
+                                     sessionErrors::kNoDataAvailableConstant);
+            }
+        }
+    }
+
+    checkHardwareStatusForQuery();
+    const FetchTimer timer(timeout);
+    for (FetchContext& context : contexts) {
+        computeRecordTimeOffset(context, timer.getRemainingMilliseconds());
+        try {
+            hardware_->fetch(context, timer.getRemainingMilliseconds());
+        } catch (const FetchStalledException&) {
+            stateDelegate_.forceRecommit();
+            hardware_->unconfigure();
+            stateMachine_.uncommit();
+            throw;
+        }
+    }
+    strategy.endFetch();
+    fetchCacheInvalid_.setValue(false);
+    return 0;
+}
+
+uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started) {
+    if (!stateDelegate_.isInitiated()) return 0;
+    const FetchParameters parameters = stateDelegate_.fetchVerify();
+    if (!record) record = parameters.firstRecord;
+    int32_t relativeTo = static_cast<int32_t>(parameters.relativeTo);
+    int64_t offset = parameters.offset;
+    if (parameters.relativeTo == FetchRelativeTo::ReadPointer) {
+        const uint32_t mask = static_cast<uint32_t>(parameters.channels.to_ulong());
+        const uint32_t lowest = mask == 0 ? 0 : static_cast<uint32_t>(std::countr_zero(mask));
+        offset += boost::numeric_cast<int64_t>(readPointerCache_.getPosition(lowest, *record, false));
+        relativeTo = static_cast<int32_t>(FetchRelativeTo::Start);
+    }
+    bool startedHere = false;
+    const uint64_t available =
+        hardware_->getAvailableSamples(*record, relativeTo, offset, startedHere);
+    if (started != nullptr) *started = startedHere;
+    return available;
+}
+
+uint64_t DavuvSession::getPointsAvailable(std::optional<uint64_t>& record, bool* started) {
+    const uint64_t available = computePointsAvailable(record, started);
+    checkHardwareStatusForQuery();
+    return available;
+}
+
+void DavuvSession::computeRecordTimeOffset(FetchContext& context, int32_t timeoutMs) {
+    // This device never supplies a record's time offset itself.
+    const uint64_t record = context.getRecordNumber();
+    const bool triggerRelative =
+        isTriggerRelativeFetch(static_cast<int32_t>(context.getEffectiveRelativeTo()));
+    if (readAttribute<unsigned int>(kMasterSession) == 0 ||
+        !readAttribute<bool>(kRecordTimingEnabled)) {
+        return;
+    }
+    const auto record32 = static_cast<uint32_t>(record);
+    bool found = false;
+    double seconds = 0.0;
+    if (triggerRelative) {
+        seconds = lookupRecordTriggerTime(record32, timeoutMs, found);
+        if (!found) {
+            sessionErrors::raise(sessionErrors::kTriggerTimeUnavailable, __LINE__,
+                                 sessionErrors::kTriggerTimeUnavailableConstant);
+        }
+    } else {
+        seconds = lookupRecordTriggerTime(record32, 0, found);
+        if (!found) return;
+    }
+    auto entry = triggerTimes_.find(record32);
+    if (entry == triggerTimes_.end() || !entry->second.adjusted) {
+        const auto samples =
+            static_cast<int64_t>(wrapToUInt64(std::ceil(seconds / context.getXIncrement())));
+        hardware_->adjustReferenceTriggers(record, {samples}, triggerRelative ? timeoutMs : 0);
+        entry = triggerTimes_.find(record32);
+        if (entry != triggerTimes_.end()) entry->second.adjusted = true;
+    }
+    context.setTimeOffset(seconds);
+}
+
+double DavuvSession::lookupRecordTriggerTime(uint32_t record, int32_t timeoutMs, bool& found) {
+    found = false;
+    uint64_t numerator = 0;
+    uint64_t denominator = 1;
+    if (const auto entry = triggerTimes_.find(record); entry != triggerTimes_.end()) {
+        found = true;
+        return triggerTimeToSeconds(entry->second.numerator, entry->second.denominator);
+    }
+    const uint32_t master = readAttribute<unsigned int>(kMasterSession);
+    if (master == syncSessionIdentifier_) {
+        found = computeRecordTriggerTime(record, numerator, denominator, timeoutMs);
+    } else if (syncClient_) {
+        const FetchTimer timer(timeoutMs > 0 ? timeoutMs / 1000.0 : timeoutMs);
+        for (;;) {
+            try {
+                found = syncClient_->getRefTimestamp(master, record, numerator, denominator);
+            } catch (const std::exception&) {
+                found = false;
+                break;
+            }
+            nVUAPAL000::activeClock().yield();
+            if (timer.isExpired() || found) break;
+        }
+        // A time with no denominator is no time.
+        if (found && denominator == 0) found = false;
+    }
+    if (!found) return 0.0;
+    triggerTimes_.emplace(record, RecordTriggerTime{numerator, denominator, false});
+    return triggerTimeToSeconds(numerator, denominator);
+}
+
+bool DavuvSession::computeRecordTriggerTime(uint32_t record, uint64_t& numerator,
+                                            uint64_t& denominator, int32_t timeoutMs) {
+    if (const auto entry = triggerTimes_.find(record); entry != triggerTimes_.end()) {
+        numerator = entry->second.numerator;
+        denominator = entry->second.denominator;
+        return true;
+    }
+    bool valid = false;
+    const double offset = hardware_->computeTriggerTimeOffset(record, timeoutMs, valid);
+    if (!valid) return false;
+    const double clocks = readAttribute<unsigned int>(kTimeUnitClocks);
+    const double rate = readAttribute<double>(kTimeUnitRate);
+    // Without a time unit there is no trigger time to give.
+    const double unit = clocks / rate;
+    if (clocks == 0 || !std::isfinite(unit) || unit == 0) return false;
+    uint64_t n = wrapToUInt64(offset * 1e15);
+    uint64_t d = wrapToUInt64(unit * 1e15);
+    if (d == 0) return false;
+    const uint64_t divisor = std::gcd(n, d);
+    n /= divisor;
+    d /= divisor;
+    triggerTimes_.emplace(record, RecordTriggerTime{n, d, false});
+    numerator = n;
+    denominator = d;
+    return true;
+}
+
+double DavuvSession::triggerTimeToSeconds(uint64_t numerator, uint64_t denominator) {
+    if (denominator == 0) return 0.0;
+    const double clocks = readAttribute<unsigned int>(kTimeUnitClocks);
+    const double rate = readAttribute<double>(kTimeUnitRate);
+    return -(clocks / rate) * static_cast<double>(numerator) / static_cast<double>(denominator);
+}
+
+bool DavuvSession::getRecordTriggerTime(uint32_t record, uint64_t& numerator,
+                                        uint64_t& denominator, double seconds) {
+    atat::SessionLock lock(*this);
+    const double milliseconds = std::ceil(seconds * 1000.0);
+    if (std::isnan(milliseconds)) throw boost::numeric::bad_numeric_cast();
+    const auto timeoutMs = boost::numeric_cast<int32_t>(milliseconds);
+    return computeRecordTriggerTime(record, numerator, denominator, timeoutMs);
+}
+
+}  // namespace vusdo

@@ -1,0 +1,265 @@
+#include "vu3710API/hardware/UmbraSimulated.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include "vu3710api/atat/ErrorJson.h"
+#include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
+
+namespace {
+
+constexpr double kAmplitude = 1825361099.95;
+constexpr double kRate = 1e8;
+constexpr uint64_t kRecordLength = 1000;
+constexpr uint64_t kPretrigger = 100;
+
+// rand() is process-wide: every test leaves it as a fresh process has it.
+class SimulatedTest : public ::testing::Test {
+  protected:
+    SimulatedTest() {
+        std::srand(7);
+        device.configureAcquisition(2, kRecordLength, kPretrigger, true, 0b11, 0);
+        device.setSimulationParameters(0, 12345, 0.0);
+        // Edge trigger (type 1): no random trigger offset.
+        device.configureAnalogTrigger(0, 1, 0, 0, 0, 0, 1, 0, 0, 1);
+        device.configureChannel(0, 0, 0, 50.0, 2.0, 0.0);
+        device.configureChannel(1, 0, 0, 50.0, 4.0, 0.0);
+    }
+    ~SimulatedTest() override { std::srand(1); }
+
+    // Fetches `samples` samples of record of both channels in type; returns
+    // the waveform information of each channel.
+    template <typename T>
+    std::vector<vusdo::WaveformInfo> fetch(uint64_t record, vusdo::FetchDataType type,
+                                           std::vector<std::vector<T>>& out,
+                                           vusdo::FetchRelativeTo relativeTo =
+                                               vusdo::FetchRelativeTo::Start,
+                                           uint64_t samples = kRecordLength) {
+        vusdo::FetchParameters p;
+        p.samplesPerRecord = samples;
+        p.firstRecord = record;
+        p.numberOfRecords = 1;
+        p.channels = vusdo::ChannelSet(0b11);
+        p.dataType = type;
+        p.relativeTo = relativeTo;
+        p.numberOfChannels = 2;
+        p.decimatedSampleRate = kRate;
+        p.binarySampleWidth = 16;
+        p.scaling = {{1.0, 0.0}, {1.0, 0.0}};
+        out.assign(2, std::vector<T>(samples));
+        std::vector<void*> buffers{out[0].data(), out[1].data()};
+        std::vector<vusdo::WaveformInfo> infos(2);
+        std::vector<vusdo::WaveformInfo*> infoPointers{&infos[0], &infos[1]};
+        vusdo::PowerOfTwoFetchStrategy strategy;
+        auto contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
+        for (auto& context : contexts) device.fetch(context, 1000);
+        return infos;
+    }
+
+    vu3710API::UmbraSimulated device{0x7CB5};
+    vusdo::ReadPointerCache cache{2};
+};
+
+TEST_F(SimulatedTest, FixedAnswersOfAHealthyDevice) {
+    vusdo::HardwareInterface& hardware = device;
+    EXPECT_EQ(hardware.getHardwareTraits(), 0x60000000u);
+    EXPECT_EQ(hardware.readTemperature(), 25.0);
+    EXPECT_EQ(hardware.getDeviceInformation(), "Not Available");
+    EXPECT_EQ(hardware.getNumberOfChannels(), 2u);
+    EXPECT_EQ(hardware.getRecordStatus(), 2u);
+    EXPECT_TRUE(hardware.isPllLocked());
+    EXPECT_TRUE(hardware.getAcquisitionStatus());
+    EXPECT_TRUE(hardware.isHardwareConfigured());
+    EXPECT_TRUE(hardware.hasPendingChanges());
+    EXPECT_EQ(hardware.constantQueryA(), 0u);
+    EXPECT_EQ(hardware.constantQueryB(), 1u);
+    EXPECT_EQ(hardware.constantQueryC(), 0u);
+    EXPECT_EQ(hardware.readChannelOverloadMask(), 0);
+    EXPECT_FALSE(hardware.readTriggerStatus());
+    EXPECT_EQ(device.productCode(), 0x7CB5);
+
+    std::vector<int32_t> kinds{99};
+    hardware.getSupportedTriggerSourceKinds(kinds);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{99, 6, 1, 1002, 1001, 1004, 1003}));
+
+    bool flags[6] = {true, true, true, true, true, true};
+    hardware.getDeviceStatusFlags(flags[0], flags[1], flags[2], flags[3], flags[4], flags[5]);
+    for (bool flag : flags) EXPECT_FALSE(flag);
+
+    bool valid = false;
+    EXPECT_EQ(hardware.computeTriggerTimeOffset(3, 10, valid), 0.0);
+    EXPECT_FALSE(valid);
+    for (int32_t code : {388, 477, 483}) {
+        valid = false;
+        EXPECT_EQ(hardware.getAvailableSamples(17, code, -5, valid), kRecordLength);
+        EXPECT_TRUE(valid);
+    }
+
+    double gain = 0.0, offset = 9.0;
+    hardware.getScalingCoefficients(0, 1, 0, true, gain, offset, 50.0, 2.0, 0.3, 0.0, 1.0);
+    EXPECT_EQ(gain, 1.0);
+    EXPECT_EQ(offset, 0.0);
+    hardware.getScalingCoefficients(0, 1, 0, false, gain, offset, 50.0, 2.0, 0.3, 0.0, 1.0);
+    EXPECT_EQ(gain, 1.25);
+}
+
+TEST_F(SimulatedTest, UnsupportedOperationAndChannelOutOfRangeFail) {
+    const auto error = atat_test::captureError([&] { device.notSupportedB(); });
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0011u));
+    EXPECT_EQ(error.file, "hardware/UmbraSimulated");
+    EXPECT_EQ(error.line, 58);
+    EXPECT_EQ(error.component, "vu3710api");
+    EXPECT_EQ(error.errorConstant, "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)");
+    EXPECT_EQ(error.translator, "mxlator_vu3710API");
+    EXPECT_TRUE(error.entries.empty());
+
+    EXPECT_THROW(device.configureChannel(2, 0, 0, 50.0, 1.0, 0.0), std::out_of_range);
+    EXPECT_THROW(device.configureChannel(-1, 0, 0, 50.0, 1.0, 0.0), std::out_of_range);
+    EXPECT_THROW(device.setBandwidthLimit(2, 1, true, false, 50.0, 1.0, 0.0, 0.0, 1.0),
+                 std::out_of_range);
+}
+
+TEST_F(SimulatedTest, CalculateSettingsSplitsTheMemory) {
+    uint64_t o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+    device.calculateSettings(4, 100, 1000, 0, 24, 16, o1, o2, o3, o4);
+    const uint64_t perChannel = (0x60000000u / 2 - 160) / 2;
+    EXPECT_EQ(o1, perChannel / 4);
+    EXPECT_EQ(o2, perChannel / 1024);
+    EXPECT_EQ(o3, 1000u);
+    EXPECT_EQ(o4, 100u);
+
+    device.calculateSettings(1, 0, 10, 4, 0, 8, o1, o2, o3, o4);
+    EXPECT_EQ(o1, (0x60000000u - 160) / 4);
+}
+
+TEST_F(SimulatedTest, CalculateSettingsRefusesZeroDivisors) {
+    const struct {
+        uint64_t records, length, padding;
+        int32_t width;
+    } cases[] = {{0, 1000, 0, 16}, {1, 0, 0, 16}, {1, 1000, 0, 7}, {1, 1000, 0, 0},
+                 {1, 1000, 0, -16}, {1, ~uint64_t{0}, 1, 16}};
+    for (const auto& c : cases) {
+        uint64_t o1 = 5, o2 = 5, o3 = 5, o4 = 5;
+        const auto error = atat_test::captureError([&] {
+            device.calculateSettings(c.records, 0, c.length, 0, c.padding, c.width, o1, o2, o3, o4);
+        });
+        EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u)) << c.records << " " << c.width;
+        EXPECT_EQ(o1, 5u);
+    }
+}
+
+TEST_F(SimulatedTest, SineOnChannelZeroAndSquareWaveOnChannelOneShareThePhase) {
+    std::vector<std::vector<int32_t>> out;
+    const auto infos = fetch(1, vusdo::FetchDataType::Int32, out);
+    const double dt = 1.0 / kRate;
+    const double frequency = 10.0 / (kRecordLength * dt);
+    EXPECT_EQ(infos[0].relativeStartTime, infos[1].relativeStartTime);
+    EXPECT_EQ(infos[0].sampleInterval, dt);
+    EXPECT_EQ(infos[0].sampleCount, 1000);
+    EXPECT_EQ(infos[0].absoluteStartTime, 0.0);
+    // The phase lies in one sample interval before the first pretrigger sample.
+    const double phase = infos[0].relativeStartTime + kPretrigger * dt;
+    EXPECT_GE(phase, 0.0);
+    EXPECT_LE(phase, dt);
+
+    const double x = infos[0].relativeStartTime;
+    int32_t peak = 0;
+    for (size_t j = 0; j < kRecordLength; ++j) {
+        const double s = std::sin((j * dt + x) * 2 * std::numbers::pi * frequency);
+        ASSERT_NEAR(out[0][j], s * kAmplitude, 2.0) << j;
+        const double square = (s * kAmplitude / 2 > 0 ? 0.96 : -0.96) * kAmplitude / 2;
+        ASSERT_EQ(out[1][j], static_cast<int32_t>(square)) << j;
+        peak = std::max(peak, out[0][j]);
+    }
+    EXPECT_GT(peak, 0.999 * kAmplitude);
+    // Ten periods: the sine changes sign from negative to positive ten times at most.
+    int rising = 0;
+    for (size_t j = 1; j < kRecordLength; ++j) rising += out[0][j - 1] < 0 && out[0][j] >= 0;
+    EXPECT_GE(rising, 9);
+    EXPECT_LE(rising, 10);
+
+    // The same record in the narrower types: the top bits of the same samples.
+    std::vector<std::vector<int8_t>> bytes;
+    std::vector<std::vector<int16_t>> words;
+    fetch(1, vusdo::FetchDataType::Int8, bytes);
+    fetch(1, vusdo::FetchDataType::Int16, words);
+    for (size_t j = 0; j < kRecordLength; ++j) {
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(bytes[c][j], out[c][j] >> 24);
+            ASSERT_EQ(words[c][j], out[c][j] >> 16);
+        }
+    }
+}
+
+TEST_F(SimulatedTest, ScaledOutputUsesTheChannelRangeAndOffset) {
+    device.configureChannel(0, 0, 0, 50.0, 0.0, 1.5);
+    device.setBandwidthLimit(1, 1, true, false, 50.0, 4294967295.0, 0.25, 0.0, 1.0);
+    std::vector<std::vector<int32_t>> codes;
+    fetch(0, vusdo::FetchDataType::Int32, codes);
+    std::vector<std::vector<double>> volts;
+    fetch(0, vusdo::FetchDataType::Scaled, volts);
+    for (size_t j = 0; j < kRecordLength; ++j) {
+        ASSERT_EQ(volts[0][j], 1.5);
+        ASSERT_EQ(volts[1][j], codes[1][j] * 1.0 + 0.25);
+    }
+}
+
+TEST_F(SimulatedTest, ResolutionKeepsTheTopBits) {
+    device.setSimulationParameters(14, 0, 0.0);
+    std::vector<std::vector<int32_t>> out;
+    fetch(0, vusdo::FetchDataType::Int32, out);
+    bool anyNonZero = false;
+    for (int32_t q : out[0]) {
+        ASSERT_EQ(q & 0x3FFFF, 0);
+        anyNonZero |= q != 0;
+    }
+    EXPECT_TRUE(anyNonZero);
+}
+
+TEST_F(SimulatedTest, ReadPointerFetchesContinueWhereTheLastEnded) {
+    std::vector<std::vector<int16_t>> out;
+    const double dt = 1.0 / kRate;
+    const auto first = fetch(0, vusdo::FetchDataType::Int16, out,
+                             vusdo::FetchRelativeTo::ReadPointer, 300);
+    const auto second = fetch(0, vusdo::FetchDataType::Int16, out,
+                              vusdo::FetchRelativeTo::ReadPointer, 300);
+    const auto third = fetch(0, vusdo::FetchDataType::Int16, out,
+                             vusdo::FetchRelativeTo::ReadPointer, 300);
+    EXPECT_DOUBLE_EQ(second[0].relativeStartTime, first[0].relativeStartTime + 300 * dt);
+    EXPECT_DOUBLE_EQ(third[0].relativeStartTime, first[0].relativeStartTime + 600 * dt);
+    EXPECT_EQ(cache.getPosition(1, 0, false), 900u);
+
+    // A new acquisition restarts the read pointers (the session empties the cache).
+    device.initiateAcquisition();
+    cache.resetAll();
+    const auto restarted = fetch(0, vusdo::FetchDataType::Int16, out,
+                                 vusdo::FetchRelativeTo::ReadPointer, 300);
+    EXPECT_LE(restarted[0].relativeStartTime + kPretrigger * dt, dt);
+}
+
+TEST_F(SimulatedTest, TriggerRelativeFetchesStartAtThePhase) {
+    std::vector<std::vector<int16_t>> out;
+    const auto start = fetch(0, vusdo::FetchDataType::Int16, out);
+    const auto trigger = fetch(0, vusdo::FetchDataType::Int16, out,
+                               vusdo::FetchRelativeTo::Trigger);
+    EXPECT_NEAR(trigger[0].relativeStartTime, start[0].relativeStartTime + kPretrigger / kRate,
+                1e-20);
+}
+
+TEST_F(SimulatedTest, RecordOfNoLengthGivesDefinedSamples) {
+    device.configureAcquisition(1, 0, 0, true, 0b11, 0);
+    std::vector<std::vector<int32_t>> out;
+    fetch(0, vusdo::FetchDataType::Int32, out, vusdo::FetchRelativeTo::Start, 50);
+    for (size_t j = 0; j < 50; ++j) {
+        ASSERT_EQ(out[0][j], 0);
+        ASSERT_EQ(out[1][j], static_cast<int32_t>(-0.96 * kAmplitude / 2));
+    }
+}
+
+}  // namespace

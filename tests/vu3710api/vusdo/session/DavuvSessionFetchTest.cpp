@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vu3710API/hardware/UmbraSimulated.h"
+#include "vu3710api/atat/ErrorJson.h"
+#include "vu3710api/vuapal/FakeClock.h"
+#include "vu3710api/vusdo/session/DavuvSessionFixture.h"
+#include "vusdo/hardware/FetchStalledException.h"
+#include "vusdo/session/DavuvSession.h"
+
+namespace {
+
+using session_test::fetchParameters;
+
+constexpr int32_t kNotInitiated = static_cast<int32_t>(0xBFFA402Au);
+constexpr int32_t kTriggerTimeUnavailable = static_cast<int32_t>(0xBFFA2003u);
+
+// Recording hardware whose available samples and start flag depend on the record.
+class TimedHardware : public hardware_test::RecordingHardware {
+  public:
+    uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
+                                 bool& valid) override {
+        RecordingHardware::getAvailableSamples(record, relativeTo, offset, valid);
+        const auto it = available.find(record);
+        valid = it != available.end();
+        return valid ? it->second : 0;
+    }
+    std::map<uint64_t, uint64_t> available;
+};
+
+struct FetchSession : session_test::SessionWith<TimedHardware> {
+    FetchSession() : SessionWith(std::make_shared<TimedHardware>()) {
+        hardware->fetchAction = [this](vusdo::FetchContext& context, int32_t timeoutMs) {
+            fetched.push_back({context.getRecordNumber(), context.getSampleCount()});
+            timeouts.push_back(timeoutMs);
+            timeOffsets.push_back(context.hasTimeOffset() ? context.getTimeOffset() : NAN);
+        };
+        infoPointers.resize(16);
+        for (size_t i = 0; i < infoPointers.size(); ++i) infoPointers[i] = &infos[i];
+    }
+
+    void fetch(double timeout) { session.fetch(buffers.data(), infoPointers.data(), timeout); }
+
+    std::vector<void*> buffers = std::vector<void*>(16, nullptr);
+    vusdo::WaveformInfo infos[16] = {};
+    std::vector<vusdo::WaveformInfo*> infoPointers;
+    std::vector<std::pair<uint64_t, uint64_t>> fetched;
+    std::vector<int32_t> timeouts;
+    std::vector<double> timeOffsets;
+};
+
+TEST(DavuvSessionFetch, NeedsAnInitiatedAcquisition) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b1, 0, 1, 1000);
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+    s.session.initiate();
+    s.fetch(-1);
+    EXPECT_EQ(s.fetched.size(), 1u);
+    // A write steps the session back below committed: no data of that setting.
+    s.attribute<long>(1150001).setValue(2);
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+}
+
+TEST(DavuvSessionFetch, ImmediateFetchTakesWhatIsThere) {
+    using R = vusdo::FetchRelativeTo;
+    const struct {
+        R relativeTo;
+        std::map<uint64_t, uint64_t> available;  // of the current record 1
+        std::vector<std::pair<uint64_t, uint64_t>> expected;
+    } cases[] = {
+        {R::Start, {{1, 100}}, {{0, 1000}, {1, 100}}},
+        {R::Trigger, {{1, 100}}, {{0, 1000}, {1, 100}}},
+        {R::Start, {{1, 0}}, {{0, 1000}, {1, 0}}},
+        {R::Trigger, {{1, 0}}, {{0, 1000}}},  // started, nothing yet: dropped
+        {R::Start, {}, {{0, 1000}}},          // not started: dropped
+    };
+    for (const auto& c : cases) {
+        FetchSession s;
+        s.expert.parameters = fetchParameters(0b1, 0, 3, 1000);
+        s.expert.parameters.relativeTo = c.relativeTo;
+        s.hardware->answers.recordStatus = 1;
+        s.hardware->available = c.available;
+        s.session.initiate();
+        s.fetch(0);
+        EXPECT_EQ(s.fetched, c.expected);
+    }
+}
+
+TEST(DavuvSessionFetch, ImmediateFetchBeforeTheFirstRecordStartsFails) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b1, 0, 3, 1000);
+    s.hardware->answers.recordStatus = 0;
+    s.session.initiate();
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(0); }).code,
+              static_cast<int32_t>(0xBFFA4016u));
+    EXPECT_TRUE(s.fetched.empty());
+}
+
+TEST(DavuvSessionFetch, OnlyATimeoutOfExactlyZeroTrims) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b11, 0, 3, 1000);
+    s.hardware->answers.recordStatus = 0;
+    s.session.initiate();
+    s.fetch(-1);
+    EXPECT_EQ(s.fetched.size(), 3u);  // channels 0-1 form one group
+    EXPECT_EQ(s.timeouts, (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
+}
+
+TEST(DavuvSessionFetch, RecordsFetchedInFullWhenComplete) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b1, 4, 2, 500);
+    s.hardware->answers.recordStatus = 10;
+    s.session.initiate();
+    s.fetch(0);
+    EXPECT_EQ(s.fetched, (std::vector<std::pair<uint64_t, uint64_t>>{{4, 500}, {5, 500}}));
+    EXPECT_EQ(s.hardware->count("getAvailableSamples"), 0u);
+}
+
+TEST(DavuvSessionFetch, StalledFetchRecommitsUnconfiguresAndUncommits) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b1, 0, 1, 1000);
+    s.hardware->fetchAction = [](vusdo::FetchContext&, int32_t) {
+        vuerr::Status status;
+        status.setCodeWithContext(static_cast<int32_t>(0xBFFA4001u), VUERR_CONTEXT_CODE("stall"));
+        vusdo::FetchStalledException stalled(status);
+        status.release();
+        throw stalled;
+    };
+    s.session.initiate();
+    s.expert.calls.clear();
+    EXPECT_THROW(s.fetch(-1), vusdo::FetchStalledException);
+    EXPECT_EQ(s.expert.calls,
+              (std::vector<std::string>{"resolveFetchParameters", "invalidateCommit"}));
+    EXPECT_EQ(s.hardware->count("unconfigure"), 1u);
+    int32_t state = 0;
+    s.session.getState(state);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+}
+
+TEST(DavuvSessionFetch, ReadPointerAvailabilityCountsFromTheCachedPosition) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b10, 0, 1, 1000);
+    s.expert.parameters.relativeTo = vusdo::FetchRelativeTo::ReadPointer;
+    s.expert.parameters.offset = 5;
+    s.session.initiate();
+    s.session.readPointerCache().setPosition(1, 0, 300);
+    std::optional<uint64_t> record;
+    bool started = false;
+    s.session.getPointsAvailable(record, &started);
+    EXPECT_EQ(record, std::optional<uint64_t>(0));
+    EXPECT_EQ(s.hardware->callsTo("getAvailableSamples"),
+              (std::vector<std::string>{"getAvailableSamples(0,482,305)"}));
+}
+
+// Record timing: attributes 8634 (master), 8546 / 10735 (time unit). A
+// trigger-relative fetch of record 2; the hardware knows its trigger time.
+void prepareTiming(FetchSession& s) {
+    s.expert.parameters = fetchParameters(0b1, 2, 1, 1000);
+    s.expert.parameters.relativeTo = vusdo::FetchRelativeTo::Trigger;
+    s.hardware->answers.triggerTimeOffset = 2e-6;
+    s.hardware->answers.triggerTimeOffsetValid = true;
+}
+
+class RecordTimingTest : public ::testing::Test {
+  protected:
+    RecordTimingTest() { prepareTiming(s); }
+    FetchSession s;
+};
+
+TEST_F(RecordTimingTest, NoMasterMeansNoTiming) {
+    s.session.initiate();
+    s.fetch(-1);
+    EXPECT_EQ(s.hardware->count("adjustReferenceTriggers"), 0u);
+    EXPECT_EQ(s.hardware->count("computeTriggerTimeOffset"), 0u);
+    EXPECT_TRUE(std::isnan(s.timeOffsets.at(0)));
+}
+
+TEST_F(RecordTimingTest, MasterTimesItsRecordsOnceFromTheHardware) {
+    s.attribute<unsigned int>(8634).setValue(7);  // this session
+    s.session.initiate();
+    s.fetch(-1);
+    s.fetch(-1);
+    // 2 us in units of 1 / 125 MHz: 2e9 / 8e6 = 250 / 1.
+    const auto& table = s.session.triggerTimes();
+    ASSERT_EQ(table.count(2u), 1u);
+    EXPECT_EQ(table.at(2u).numerator, 250u);
+    EXPECT_EQ(table.at(2u).denominator, 1u);
+    EXPECT_TRUE(table.at(2u).adjusted);
+    EXPECT_EQ(s.hardware->callsTo("adjustReferenceTriggers"),
+              (std::vector<std::string>{"adjustReferenceTriggers(2,[-200],-1)"}));
+    EXPECT_DOUBLE_EQ(s.timeOffsets.at(0), -2e-6);
+    EXPECT_DOUBLE_EQ(s.timeOffsets.at(1), -2e-6);
+
+    uint64_t n = 0, d = 0;
+    EXPECT_TRUE(s.session.getRecordTriggerTime(2, n, d, 0.5));
+    EXPECT_EQ(n, 250u);
+    EXPECT_THROW(s.session.getRecordTriggerTime(2, n, d, NAN), boost::numeric::bad_numeric_cast);
+    EXPECT_THROW(s.session.getRecordTriggerTime(2, n, d, 3e6), boost::numeric::bad_numeric_cast);
+}
+
+TEST_F(RecordTimingTest, TimeUnitOfZeroClocksIsNoTriggerTime) {
+    s.attribute<unsigned int>(8634).setValue(7);
+    s.attribute<unsigned int>(8546).setValue(0);
+    s.session.initiate();
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kTriggerTimeUnavailable);
+    s.expert.parameters.relativeTo = vusdo::FetchRelativeTo::Start;
+    s.fetch(-1);
+    EXPECT_EQ(s.hardware->count("adjustReferenceTriggers"), 0u);
+    EXPECT_TRUE(s.session.triggerTimes().empty());
+    uint64_t n = 9, d = 9;
+    EXPECT_FALSE(s.session.getRecordTriggerTime(2, n, d, 0));
+}
+
+// A slave's client: answers from a table, or never.
+struct TableClient : vusdo::SyncSessionClientInterface {
+    void registerSession(uint32_t) override {}
+    void unregisterSession(uint32_t) override {}
+    bool getRefTimestamp(uint32_t master, uint32_t record, uint64_t& n, uint64_t& d) override {
+        ++queries;
+        lastMaster = master;
+        const auto it = answers.find(record);
+        if (it == answers.end()) return false;
+        n = it->second.first;
+        d = it->second.second;
+        return true;
+    }
+    static inline std::map<uint32_t, std::pair<uint64_t, uint64_t>> answers;
+    static inline int queries = 0;
+    static inline uint32_t lastMaster = 0;
+};
+
+std::unique_ptr<vusdo::SyncSessionClientInterface> makeTableClient(vusdo::DavuvSession&) {
+    return std::make_unique<TableClient>();
+}
+
+// Installs the table client's factory for the life of a test.
+struct ScopedTableClient {
+    ScopedTableClient() : previous(vusdo::replaceSyncSessionClientFactory(&makeTableClient)) {
+        TableClient::answers.clear();
+        TableClient::queries = 0;
+    }
+    ~ScopedTableClient() {
+        vusdo::replaceSyncSessionClientFactory(previous);
+        TableClient::answers.clear();
+    }
+    vusdo::SyncSessionClientFactory previous;
+};
+
+class SlaveTimingTest : public ::testing::Test {
+  protected:
+    SlaveTimingTest() {
+        clock.yieldStep = 1000000;  // 1 ms per yield
+        prepareTiming(s);
+        s.attribute<unsigned int>(8634).setValue(3);  // another session is master
+        s.session.initiate();
+    }
+
+    ScopedTableClient scopedClient;  // before the session, which makes its client
+    FetchSession s;
+    vutest::FakeClock clock;
+    nVUAPAL000::tScopedClock scopedClock{clock};
+};
+
+TEST_F(SlaveTimingTest, MasterThatNeverAnswersFailsATriggerRelativeFetch) {
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(0.05); }).code, kTriggerTimeUnavailable);
+    EXPECT_GE(TableClient::queries, 49);
+    EXPECT_LE(TableClient::queries, 52);
+    EXPECT_EQ(TableClient::lastMaster, 3u);
+    // Relative to start, a record without a time is fetched untimed after one query.
+    s.expert.parameters.relativeTo = vusdo::FetchRelativeTo::Start;
+    TableClient::queries = 0;
+    s.fetch(0.05);
+    EXPECT_EQ(TableClient::queries, 1);
+    EXPECT_TRUE(std::isnan(s.timeOffsets.back()));
+}
+
+TEST_F(SlaveTimingTest, MasterTimeIsTakenAndAdjustedOnce) {
+    TableClient::answers[2] = {500, 2};
+    s.fetch(1);
+    s.fetch(1);
+    EXPECT_EQ(TableClient::queries, 1);
+    EXPECT_DOUBLE_EQ(s.timeOffsets.at(0), -(1 / 125e6) * 500 / 2);
+    EXPECT_EQ(s.hardware->count("adjustReferenceTriggers"), 1u);
+}
+
+TEST_F(SlaveTimingTest, AnswerWithoutDenominatorIsNoAnswer) {
+    TableClient::answers[2] = {500, 0};
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(0.01); }).code, kTriggerTimeUnavailable);
+    EXPECT_TRUE(s.session.triggerTimes().empty());
+}
+
+// The device's milestone on the simulated module: verify, commit, initiate,
+// and fetch the generated waveforms of two channels.
+TEST(DavuvSessionSimulated, FetchesTheGeneratedWaveforms) {
+    std::srand(11);
+    auto device = std::make_shared<vu3710API::UmbraSimulated>(0x7CB5);
+    session_test::SessionWith<vu3710API::UmbraSimulated> s(device);
+    // A commit as the device's commit tree would do it for two records of
+    // 1000 samples, an edge trigger and ranges of 2 V and 4 V.
+    s.expert.onCommit = [&] {
+        auto& registry = s.session.registry();
+        const auto records = registry.getPublicAPIAttribute<long>(1150001, "").getDesiredValue();
+        const auto points = registry.getPublicAPIAttribute<long>(1250009, "").getDesiredValue();
+        const auto trigger = registry.getPublicAPIAttribute<int>(1250012, "").getDesiredValue();
+        device->setSimulationParameters(0, 0, 0.0);
+        device->configureAnalogTrigger(0, trigger, 0, 0, 0, 0, 1, 0, 0, 1);
+        device->configureAcquisition(static_cast<uint64_t>(records), static_cast<uint64_t>(points),
+                                     0, true, 0b11, 0);
+        device->configureChannel(0, 0, 0, 50.0, 2.0, 0.0);
+        device->configureChannel(1, 0, 0, 50.0, 4.0, 0.0);
+    };
+    s.attribute<long>(1250009).setValue(1000);
+    s.attribute<long>(1150001).setValue(2);
+    s.attribute<int>(1250012).setValue(1);  // edge trigger
+
+    s.session.verify();
+    s.session.commit();
+    s.session.initiate();
+    int32_t state = 0;
+    s.session.getState(state);
+    ASSERT_EQ(state, 8);
+
+    const double rate = 1e8;
+    for (auto type : {vusdo::FetchDataType::Int16, vusdo::FetchDataType::Scaled}) {
+        s.expert.parameters = fetchParameters(0b11, 0, 2, 1000, type);
+        s.expert.parameters.decimatedSampleRate = rate;
+        std::vector<std::vector<double>> storage(4, std::vector<double>(1000));
+        std::vector<void*> buffers;
+        for (auto& b : storage) buffers.push_back(b.data());
+        vusdo::WaveformInfo infos[4];
+        vusdo::WaveformInfo* pointers[4] = {&infos[0], &infos[1], &infos[2], &infos[3]};
+        s.session.fetch(buffers.data(), pointers, 1.0);
+
+        const double amplitude = 1825361099.95;
+        const double dt = 1 / rate;
+        const double frequency = 10 / (1000 * dt);
+        for (int record = 0; record < 2; ++record) {
+            const auto& sine = infos[2 * record];
+            const auto& square = infos[2 * record + 1];
+            ASSERT_EQ(sine.sampleCount, 1000);
+            EXPECT_EQ(sine.relativeStartTime, square.relativeStartTime);
+            EXPECT_EQ(sine.sampleInterval, dt);
+            for (size_t j = 0; j < 1000; ++j) {
+                const double s0 = std::sin((j * dt + sine.relativeStartTime) * 2 *
+                                            std::numbers::pi * frequency) *
+                                  amplitude;
+                const double q1 = (s0 / 2 > 0 ? 0.96 : -0.96) * amplitude / 2;
+                if (type == vusdo::FetchDataType::Int16) {
+                    const auto* ch0 = reinterpret_cast<const int16_t*>(buffers[2 * record]);
+                    const auto* ch1 = reinterpret_cast<const int16_t*>(buffers[2 * record + 1]);
+                    ASSERT_NEAR(ch0[j], static_cast<int32_t>(s0) >> 16, 1) << record << " " << j;
+                    ASSERT_EQ(ch1[j], static_cast<int32_t>(q1) >> 16) << record << " " << j;
+                } else {
+                    const double* ch0 = storage[2 * record].data();
+                    const double* ch1 = storage[2 * record + 1].data();
+                    ASSERT_NEAR(ch0[j], s0 * (2.0 / 4294967295.0), 1e-8) << record << " " << j;
+                    ASSERT_DOUBLE_EQ(ch1[j], static_cast<int32_t>(q1) * (4.0 / 4294967295.0));
+                }
+            }
+        }
+    }
+    std::srand(1);
+}
+
+}  // namespace
