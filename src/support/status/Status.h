@@ -31,6 +31,7 @@ enum PlatformCode : int32_t {
     kInvalidParameter = -52005,    // "vuapalerr_invalidParameter"
     kResourceNotFound = -52006,    // "vuapalerr_resourceNotFound"
     kWaitTimedOut = -52007,
+    kVersionPairInconsistent = -52018,  // a peer whose version is below its oldest compatible one
     kOsFault = -52008,  // "vuapalerr_osFault"
     kSemaphoreDoesNotExist = -52010,
     kObjectNameCollision = -52013,  // "vuapalerr_objectNameCollision"
