@@ -88,14 +88,16 @@ HostFifo& Board::fifo(const std::string& name) {
     return *it;
 }
 
-void Board::failFunction(const std::string& function, int32_t code, int64_t times) {
+void Board::failFunction(const std::string& function, int32_t code, int64_t times,
+                         uint64_t skip) {
     std::lock_guard lock(mutex_);
-    functionFaults_[function] = Fault{code, times};
+    functionFaults_[function] = Fault{code, times, skip};
 }
 
-void Board::failResource(const std::string& resource, int32_t code, int64_t times) {
+void Board::failResource(const std::string& resource, int32_t code, int64_t times,
+                         uint64_t skip) {
     std::lock_guard lock(mutex_);
-    resourceFaults_[resource] = Fault{code, times};
+    resourceFaults_[resource] = Fault{code, times, skip};
 }
 
 void Board::clearFaults() {
@@ -117,6 +119,10 @@ void Board::clearCalls() {
 int32_t Board::takeFault(std::map<std::string, Fault, std::less<>>& faults, std::string_view key) {
     const auto it = faults.find(key);
     if (it == faults.end() || it->second.times == 0) return 0;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return 0;
+    }
     if (it->second.times > 0) --it->second.times;
     return it->second.code;
 }

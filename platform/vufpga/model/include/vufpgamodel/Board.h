@@ -83,10 +83,13 @@ class Board {
     bool running() const { return running_; }
     size_t openSessions() const { return sessions_.size(); }
 
-    // Faults: the next `times` calls (-1: every call) of function, or of any
-    // function on the register or FIFO named resource, return code.
-    void failFunction(const std::string& function, int32_t code, int64_t times = -1);
-    void failResource(const std::string& resource, int32_t code, int64_t times = -1);
+    // Faults: after `skip` calls that pass, the next `times` calls (-1: every
+    // call) of function, or of any function on the register or FIFO named
+    // resource, return code.
+    void failFunction(const std::string& function, int32_t code, int64_t times = -1,
+                      uint64_t skip = 0);
+    void failResource(const std::string& resource, int32_t code, int64_t times = -1,
+                      uint64_t skip = 0);
     void clearFaults();
 
     // Call log.
@@ -132,6 +135,7 @@ class Board {
     struct Fault {
         int32_t code;
         int64_t times;
+        uint64_t skip;
     };
 
     Board();
