@@ -2,6 +2,7 @@
 // on the process's board model under the board's lock. Nothing thrown inside
 // the model leaves the library.
 #include <new>
+#include <type_traits>
 
 #include "VuFpga.h"
 #include "vufpgamodel/Board.h"
@@ -29,10 +30,27 @@ int32_t getProperty(const char* function, uint32_t session, uint32_t fifo, uint3
         const int32_t code = board.getProperty(function, session, fifo, property, &raw);
         if (code == 0) {
             if (value == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
-            *value = static_cast<T>(raw);
+            if constexpr (std::is_pointer_v<T>) {
+                *value = reinterpret_cast<T>(static_cast<uintptr_t>(raw));
+            } else {
+                *value = static_cast<T>(raw);
+            }
         }
         return code;
     });
+}
+
+template <typename T>
+int32_t setProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                    T value) {
+    uint64_t raw;
+    if constexpr (std::is_pointer_v<T>) {
+        raw = reinterpret_cast<uintptr_t>(value);
+    } else {
+        raw = static_cast<uint64_t>(static_cast<std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>(value));
+    }
+    return onBoard(
+        [&](vufpgamodel::Board& board) { return board.setProperty(function, session, fifo, property, raw); });
 }
 
 }  // namespace
@@ -196,36 +214,23 @@ int32_t VuFpgaDll_GetPeerToPeerFifoEndpoint(uint32_t session, uint32_t fifo, uin
 }
 
 int32_t VuFpgaDll_SetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property, int32_t value) {
-    return onBoard([&](auto& board) {
-        return board.setProperty("VuFpgaDll_SetFifoPropertyI32", session, fifo, property,
-                                 static_cast<uint64_t>(static_cast<int64_t>(value)));
-    });
+    return setProperty("VuFpgaDll_SetFifoPropertyI32", session, fifo, property, value);
 }
 
 int32_t VuFpgaDll_SetFifoPropertyU32(uint32_t session, uint32_t fifo, uint32_t property, uint32_t value) {
-    return onBoard([&](auto& board) {
-        return board.setProperty("VuFpgaDll_SetFifoPropertyU32", session, fifo, property, value);
-    });
+    return setProperty("VuFpgaDll_SetFifoPropertyU32", session, fifo, property, value);
 }
 
 int32_t VuFpgaDll_SetFifoPropertyI64(uint32_t session, uint32_t fifo, uint32_t property, int64_t value) {
-    return onBoard([&](auto& board) {
-        return board.setProperty("VuFpgaDll_SetFifoPropertyI64", session, fifo, property,
-                                 static_cast<uint64_t>(value));
-    });
+    return setProperty("VuFpgaDll_SetFifoPropertyI64", session, fifo, property, value);
 }
 
 int32_t VuFpgaDll_SetFifoPropertyU64(uint32_t session, uint32_t fifo, uint32_t property, uint64_t value) {
-    return onBoard([&](auto& board) {
-        return board.setProperty("VuFpgaDll_SetFifoPropertyU64", session, fifo, property, value);
-    });
+    return setProperty("VuFpgaDll_SetFifoPropertyU64", session, fifo, property, value);
 }
 
 int32_t VuFpgaDll_SetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t property, void* value) {
-    return onBoard([&](auto& board) {
-        return board.setProperty("VuFpgaDll_SetFifoPropertyPtr", session, fifo, property,
-                                 reinterpret_cast<uintptr_t>(value));
-    });
+    return setProperty("VuFpgaDll_SetFifoPropertyPtr", session, fifo, property, value);
 }
 
 int32_t VuFpgaDll_GetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property, int32_t* value) {
@@ -245,16 +250,7 @@ int32_t VuFpgaDll_GetFifoPropertyU64(uint32_t session, uint32_t fifo, uint32_t p
 }
 
 int32_t VuFpgaDll_GetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t property, void** value) {
-    return onBoard([&](auto& board) {
-        uint64_t raw = 0;
-        const int32_t code =
-            board.getProperty("VuFpgaDll_GetFifoPropertyPtr", session, fifo, property, &raw);
-        if (code == 0) {
-            if (value == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
-            *value = reinterpret_cast<void*>(static_cast<uintptr_t>(raw));
-        }
-        return code;
-    });
+    return getProperty("VuFpgaDll_GetFifoPropertyPtr", session, fifo, property, value);
 }
 
 }  // extern "C"

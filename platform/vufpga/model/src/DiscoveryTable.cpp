@@ -12,6 +12,16 @@ DiscoveryTable DiscoveryTable::board() {
     return table;
 }
 
+DiscoveryTable DiscoveryTable::scopeBoard() {
+    DiscoveryTable table = board();
+    constexpr uint64_t kFirstScopeType = 2001;
+    constexpr uint64_t kScopeTypes = 6;
+    for (uint64_t i = 0; i < kScopeTypes; ++i) {
+        table.addBoardChild(kFirstScopeType + i, 0, 0x1000 * (i + 1));
+    }
+    return table;
+}
+
 void DiscoveryTable::addBoardChild(uint64_t type, uint64_t instance, uint64_t base,
                                    uint64_t version, uint64_t oldestCompatible) {
     auto& subsystems = targets.at(0).subsystems;

@@ -55,6 +55,16 @@ TEST_F(UmbraDavuvDefaultFpgaResourcesTest, AllSixSubsystemsOfTheBoard) {
     EXPECT_EQ(resources->getDatapathControl().context().getIdentity() & 0xFFFF, 2004u);
 }
 
+TEST_F(UmbraDavuvDefaultFpgaResourcesTest, TheModelsDefaultBoardCarriesTheSixSubsystems) {
+    vuifw::SubsystemMap served(bus, status);
+    vuifw::Context* boardContext = served.getContext(0, status)->findSubsystem(2000, 0, status);
+    ASSERT_EQ(status.code, 0);
+    UmbraDavuvDefaultFpgaResources resources(session, bus, *boardContext);
+    EXPECT_TRUE(resources.hasDatapathControl() && resources.hasDecimation() &&
+                resources.hasFetchChannelSelect() && resources.hasFilters() &&
+                resources.hasTrigger() && resources.hasProbeCompensation());
+}
+
 TEST_F(UmbraDavuvDefaultFpgaResourcesTest, AMissingSubsystemFailsAtItsGetterOnly) {
     auto resources = build(2003);
     EXPECT_FALSE(resources->hasFetchChannelSelect());

@@ -43,7 +43,7 @@ class DiscoveryBlock : public iBlock {
     const TargetEntry* selectedTarget() const;
     const SubsystemEntry* selectedSubsystem() const;
 
-    DiscoveryTable table_ = DiscoveryTable::board();
+    DiscoveryTable table_ = DiscoveryTable::scopeBoard();
     uint64_t targetSelect_ = 0;
     uint64_t descriptorSelect_ = 0;
     uint64_t flagPolls_ = 0;

@@ -45,6 +45,10 @@ struct DiscoveryTable {
     // kRootType) with the board context (2000, instance 0) as its only child,
     // which has the children added by addBoardChild.
     static DiscoveryTable board();
+    // board() with the six scope subsystems (types 2001 to 2006, instance 0,
+    // version 0) under the board context, each at base 0x1000 times its
+    // position. The model serves this table unless a test sets another.
+    static DiscoveryTable scopeBoard();
     // Appends a child of the board context of board() (its child count grows).
     void addBoardChild(uint64_t type, uint64_t instance, uint64_t base, uint64_t version = 0,
                        uint64_t oldestCompatible = 0);
