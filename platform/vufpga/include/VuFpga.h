@@ -72,16 +72,26 @@ int32_t VuFpgaDll_ReleaseFifoElements(uint32_t session, uint32_t fifo, size_t co
 
 int32_t VuFpgaDll_GetPeerToPeerFifoEndpoint(uint32_t session, uint32_t fifo, uint32_t* endpoint);
 
-int32_t VuFpgaDll_SetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property, int32_t value);
-int32_t VuFpgaDll_SetFifoPropertyU32(uint32_t session, uint32_t fifo, uint32_t property, uint32_t value);
-int32_t VuFpgaDll_SetFifoPropertyI64(uint32_t session, uint32_t fifo, uint32_t property, int64_t value);
-int32_t VuFpgaDll_SetFifoPropertyU64(uint32_t session, uint32_t fifo, uint32_t property, uint64_t value);
-int32_t VuFpgaDll_SetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t property, void* value);
-int32_t VuFpgaDll_GetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property, int32_t* value);
-int32_t VuFpgaDll_GetFifoPropertyU32(uint32_t session, uint32_t fifo, uint32_t property, uint32_t* value);
-int32_t VuFpgaDll_GetFifoPropertyI64(uint32_t session, uint32_t fifo, uint32_t property, int64_t* value);
-int32_t VuFpgaDll_GetFifoPropertyU64(uint32_t session, uint32_t fifo, uint32_t property, uint64_t* value);
-int32_t VuFpgaDll_GetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t property, void** value);
+int32_t VuFpgaDll_SetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property,
+                                     int32_t value);
+int32_t VuFpgaDll_SetFifoPropertyU32(uint32_t session, uint32_t fifo, uint32_t property,
+                                     uint32_t value);
+int32_t VuFpgaDll_SetFifoPropertyI64(uint32_t session, uint32_t fifo, uint32_t property,
+                                     int64_t value);
+int32_t VuFpgaDll_SetFifoPropertyU64(uint32_t session, uint32_t fifo, uint32_t property,
+                                     uint64_t value);
+int32_t VuFpgaDll_SetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t property,
+                                     void* value);
+int32_t VuFpgaDll_GetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property,
+                                     int32_t* value);
+int32_t VuFpgaDll_GetFifoPropertyU32(uint32_t session, uint32_t fifo, uint32_t property,
+                                     uint32_t* value);
+int32_t VuFpgaDll_GetFifoPropertyI64(uint32_t session, uint32_t fifo, uint32_t property,
+                                     int64_t* value);
+int32_t VuFpgaDll_GetFifoPropertyU64(uint32_t session, uint32_t fifo, uint32_t property,
+                                     uint64_t* value);
+int32_t VuFpgaDll_GetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t property,
+                                     void** value);
 
 #ifdef __cplusplus
 }

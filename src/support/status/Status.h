@@ -31,12 +31,12 @@ enum PlatformCode : int32_t {
     kInvalidParameter = -52005,    // "vuapalerr_invalidParameter"
     kResourceNotFound = -52006,    // "vuapalerr_resourceNotFound"
     kWaitTimedOut = -52007,
-    kVersionPairInconsistent = -52018,  // a peer whose version is below its oldest compatible one
     kOsFault = -52008,  // "vuapalerr_osFault"
     kSemaphoreDoesNotExist = -52010,
     kObjectNameCollision = -52013,  // "vuapalerr_objectNameCollision"
     kSemaphoreWaitFailed = -52015,
     kThreadAlreadyRunning = -52016,
+    kVersionPairInconsistent = -52018,  // a peer version below its oldest compatible one
     kMultibyteConversionFailed = -52027,
     kTranslationFormatUnsupported = -52029,
 };

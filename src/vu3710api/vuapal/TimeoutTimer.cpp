@@ -24,8 +24,9 @@ uint32_t tTimeoutTimer::clockUnit() noexcept {
 }
 
 uint64_t tTimeoutTimer::timeoutTicks(int32_t milliseconds) noexcept {
-    const uint64_t ticks = convertTimeUnits(milliseconds > 0 ? static_cast<uint64_t>(milliseconds) : 0,
-                                            kTimeUnitMillisecond, clockUnit());
+    const uint64_t ticks =
+        convertTimeUnits(milliseconds > 0 ? static_cast<uint64_t>(milliseconds) : 0,
+                         kTimeUnitMillisecond, clockUnit());
     return ticks == UINT64_MAX ? ticks : ticks + 1;
 }
 

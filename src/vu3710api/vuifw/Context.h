@@ -36,8 +36,8 @@ class Context : public ContextInterface {
     WriteRequest getWriteRequest(uint64_t offset, uint64_t value) override;
     uint64_t getIdentity() override;
     void getTargetAndBase(uint8_t* target, uint64_t* base, Status& status) override;
-    void checkVersion(uint16_t ourVersion, uint16_t ourOldestCompatible, bool strict,
-                      bool* tooOld, bool* tooNew, Status& status) override;
+    void checkVersion(uint16_t ourVersion, uint16_t ourOldestCompatible, bool strict, bool* tooOld,
+                      bool* tooNew, Status& status) override;
     Context* findSubsystem(uint16_t type, uint8_t instance, Status& status) override;
     void findSubsystems(uint16_t type, ContextList& list, Status& status) override;
     void getSubsystems(ContextList& list, Status& status) override;

@@ -105,8 +105,8 @@ void SubsystemMap::readTable(InstructionTarget& bus, Status& status,
     status.merge(local);
 }
 
-void SubsystemMap::readTargets(InstructionTarget& bus, TargetRecord* records,
-                               uint64_t targetCount, Status& status) {
+void SubsystemMap::readTargets(InstructionTarget& bus, TargetRecord* records, uint64_t targetCount,
+                               Status& status) {
     auto select = [&](uint64_t address, uint64_t index) {
         const WriteRequest request{0, address, index};
         bus.write(&request, true, status, kRegisterTimeoutMs);

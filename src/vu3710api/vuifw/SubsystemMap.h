@@ -48,8 +48,8 @@ class SubsystemMap : public SubsystemMapInterface {
     struct Descriptor;
     struct TargetRecord;
 
-    void readTable(InstructionTarget& bus, Status& status,
-                   std::unique_ptr<TargetRecord[]>& records, uint64_t& targetCount);
+    void readTable(InstructionTarget& bus, Status& status, std::unique_ptr<TargetRecord[]>& records,
+                   uint64_t& targetCount);
     void readTargets(InstructionTarget& bus, TargetRecord* records, uint64_t targetCount,
                      Status& status);
     void build(TargetRecord* records, uint64_t targetCount, Status& status);

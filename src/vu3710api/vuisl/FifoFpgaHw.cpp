@@ -51,8 +51,8 @@ void FifoFpgaHw<T>::read(T* data, size_t count, uint32_t timeoutMs, size_t* rema
 }
 
 template <typename T>
-void FifoFpgaHw<T>::write(const T* data, size_t count, uint32_t timeoutMs,
-                          size_t* emptyRemaining, Status& status) {
+void FifoFpgaHw<T>::write(const T* data, size_t count, uint32_t timeoutMs, size_t* emptyRemaining,
+                          Status& status) {
     call(status, ElementCalls<T>::write, data, count, timeoutMs, emptyRemaining);
 }
 
@@ -90,8 +90,7 @@ void FifoFpgaHw<T>::acquireWriteElements(T** elements, size_t count, uint32_t ti
 }
 
 template <typename T>
-void FifoFpgaHw<T>::acquireReadElementsEx(T**, size_t, uint32_t, size_t*, size_t*,
-                                          Status& status) {
+void FifoFpgaHw<T>::acquireReadElementsEx(T**, size_t, uint32_t, size_t*, size_t*, Status& status) {
     if (!status.isError()) VUAPAL_SET_CODE(status, vuerr::kFeatureUnsupported);
 }
 

@@ -11,7 +11,8 @@ namespace vuisl {
 template <typename T>
 class RegisterFpgaHw : public Register<T> {
   public:
-    RegisterFpgaHw(uint32_t session, uint32_t number) noexcept : session_(session), number_(number) {}
+    RegisterFpgaHw(uint32_t session, uint32_t number) noexcept
+        : session_(session), number_(number) {}
 
     T read(nVUAPALS100::tStatus& status) override;
     void write(T value, nVUAPALS100::tStatus& status) override;

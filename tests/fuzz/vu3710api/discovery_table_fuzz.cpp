@@ -68,7 +68,8 @@ void checkTree(vuifw::SubsystemMap& map) {
     nVUAPALS100::tStatus status;
     for (uint64_t i = 0; i < map.size(); ++i) {
         vuifw::Context* context = map.getContext(static_cast<uint32_t>(i), status);
-        if (context == nullptr || context->childCount() > vuifw::Context::kMaxChildren) std::abort();
+        if (context == nullptr || context->childCount() > vuifw::Context::kMaxChildren)
+            std::abort();
         for (size_t c = 0; c < context->childCount(); ++c) {
             if (map.indexOf(context->child(c), status) <= i) std::abort();
         }

@@ -23,7 +23,8 @@ TEST(ApalStatusConversion, CopiesCodeAndLocationMembersThatAreSet) {
         const char* expected;
     };
     const Case cases[] = {
-        {"vu3710api", "bus/FIFORegBus", R"({"file":"bus/FIFORegBus","line":42,"component":"vu3710api"})"},
+        {"vu3710api", "bus/FIFORegBus",
+         R"({"file":"bus/FIFORegBus","line":42,"component":"vu3710api"})"},
         {"vu3710api", "", R"({"component":"vu3710api"})"},
         {"", "bus/FIFORegBus", R"({"file":"bus/FIFORegBus","line":42})"},
     };

@@ -26,7 +26,8 @@ TEST_F(BoardModelTest, SessionsOpenRunAndClose) {
     EXPECT_TRUE(board->downloaded() && board->running());
     uint32_t signature[4] = {};
     size_t count = 2;
-    EXPECT_EQ(VuFpgaDll_GetBitfileSignature(session, signature, &count), VUFPGA_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(VuFpgaDll_GetBitfileSignature(session, signature, &count),
+              VUFPGA_ERROR_BUFFER_TOO_SMALL);
     EXPECT_EQ(count, 4u);
     board->setSignature({1, 2, 3, 4});
     EXPECT_EQ(VuFpgaDll_GetBitfileSignature(session, signature, &count), 0);
@@ -43,8 +44,9 @@ TEST_F(BoardModelTest, FaultsCountCallsAndFollowResourceNames) {
     VuFpgaDll_Open("a", nullptr, "RIO0", 0, &session);
     const uint32_t reg = board->addRegister("temperature");
     board->failFunction("VuFpgaDll_WriteU64", -7, 2, 1);
-    const int32_t results[] = {VuFpgaDll_WriteU64(session, reg, 1), VuFpgaDll_WriteU64(session, reg, 2),
-                               VuFpgaDll_WriteU64(session, reg, 3), VuFpgaDll_WriteU64(session, reg, 4)};
+    const int32_t results[] = {
+        VuFpgaDll_WriteU64(session, reg, 1), VuFpgaDll_WriteU64(session, reg, 2),
+        VuFpgaDll_WriteU64(session, reg, 3), VuFpgaDll_WriteU64(session, reg, 4)};
     EXPECT_EQ(results[0], 0);
     EXPECT_EQ(results[1], -7);
     EXPECT_EQ(results[2], -7);
@@ -73,7 +75,9 @@ TEST_F(BoardModelTest, HostToTargetFifosTakeWritesAndAcquiredElements) {
     EXPECT_EQ(empty, 5u);
     uint64_t* elements = nullptr;
     size_t acquired = 0, remaining = 0;
-    ASSERT_EQ(VuFpgaDll_AcquireFifoWriteElementsU64(session, fifo, &elements, 2, 0, &acquired, &remaining), 0);
+    ASSERT_EQ(VuFpgaDll_AcquireFifoWriteElementsU64(session, fifo, &elements, 2, 0, &acquired,
+                                                    &remaining),
+              0);
     elements[0] = 4;
     elements[1] = 5;
     EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 2), 0);
@@ -81,7 +85,8 @@ TEST_F(BoardModelTest, HostToTargetFifosTakeWritesAndAcquiredElements) {
     EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 1), VUFPGA_ERROR_NOT_ACQUIRED);
     EXPECT_EQ(VuFpgaDll_WriteFifoU64(session, fifo, words, 9, 0, &empty), VUFPGA_ERROR_TIMEOUT);
     uint64_t out = 0;
-    EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, fifo, &out, 1, 0, &remaining), VUFPGA_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, fifo, &out, 1, 0, &remaining),
+              VUFPGA_ERROR_INVALID_ARGUMENT);
 }
 
 TEST_F(BoardModelTest, BlocksServeTheirWindowsAndOverlaysForceStatusBits) {

@@ -47,17 +47,25 @@ TEST_F(FIFORegBusTest, AddressesAndValuesBeyond16And32BitsTakeAnExtensionWord) {
     };
     const Case cases[] = {
         {false, 0xFFFF, 0, {FIFORegBus::encode(7, 0, 0xFFFF, FIFORegBus::kRead)}},
-        {false, 0x10000, 0,
+        {false,
+         0x10000,
+         0,
          {FIFORegBus::encode(7, 0, 1, FIFORegBus::kReadExtension),
           FIFORegBus::encode(7, 0, 0, FIFORegBus::kRead)}},
-        {true, 0x10, 0x100000000,
+        {true,
+         0x10,
+         0x100000000,
          {FIFORegBus::encode(7, 1, 0, FIFORegBus::kWriteExtension),
           FIFORegBus::encode(7, 0, 0x10, FIFORegBus::kWriteAcknowledged)}},
-        {true, 0x12345678, 0xFFFFFFFF,
+        {true,
+         0x12345678,
+         0xFFFFFFFF,
          {FIFORegBus::encode(7, 0, 0x1234, FIFORegBus::kWriteExtension),
           FIFORegBus::encode(7, 0xFFFFFFFF, 0x5678, FIFORegBus::kWriteAcknowledged)}},
         // Address bits 32-63 are dropped.
-        {false, 0x100000002, 0,
+        {false,
+         0x100000002,
+         0,
          {FIFORegBus::encode(7, 0, 0, FIFORegBus::kReadExtension),
           FIFORegBus::encode(7, 0, 2, FIFORegBus::kRead)}},
     };
@@ -217,8 +225,9 @@ TEST_F(FIFORegBusTest, NothingHappensForNoRequestsOrAStatusInError) {
 TEST_F(FIFORegBusTest, ResetRestartsTheFifoThenWritesControl3And0) {
     bus.reset(status);
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(loggedFunctions(), (std::vector<std::string>{"VuFpgaDll_StopFifo", "VuFpgaDll_StartFifo",
-                                                           "VuFpgaDll_WriteU32", "VuFpgaDll_WriteU32"}));
+    EXPECT_EQ(loggedFunctions(),
+              (std::vector<std::string>{"VuFpgaDll_StopFifo", "VuFpgaDll_StartFifo",
+                                        "VuFpgaDll_WriteU32", "VuFpgaDll_WriteU32"}));
     EXPECT_EQ(engine().controlWrites(), (std::vector<uint32_t>{3, 0}));
 
     board->clearCalls();

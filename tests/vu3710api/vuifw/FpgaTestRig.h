@@ -50,8 +50,11 @@ class FpgaBusTest : public testing::Test {
     vuisl::BitfileTarnShared bitfile{session};
     vu3710API::RegisterBusFpgaResources resources{session, bitfile};
     nVUAPALS100::tStatus status;
-    vuifw::FIFORegBus bus{resources.getControlRegister(), resources.getStatusRegister(),
-                          resources.getDataRegister(), resources.getInstructionFifo(), status,
+    vuifw::FIFORegBus bus{resources.getControlRegister(),
+                          resources.getStatusRegister(),
+                          resources.getDataRegister(),
+                          resources.getInstructionFifo(),
+                          status,
                           false};
 };
 

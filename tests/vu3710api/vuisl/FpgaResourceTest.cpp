@@ -167,8 +167,8 @@ TEST_F(FpgaResourceTest, FindResourceChoosesTheLookUpByType) {
 TEST_F(FpgaResourceTest, HandlesWithBit13AreRefusedBeforeAnyLibraryCall) {
     board->clearCalls();
     for (uint32_t handle : {0x2000u, 0x2001u, 0xFFFFFFFFu}) {
-        const auto raised = vutest::captureRaisedStatus(
-            [&] { vuisl::BitfileTarnShared refused(handle); }, reason);
+        const auto raised =
+            vutest::captureRaisedStatus([&] { vuisl::BitfileTarnShared refused(handle); }, reason);
         EXPECT_EQ(raised.code, -52);
         EXPECT_TRUE(raised.hasJson);
     }
@@ -182,8 +182,8 @@ TEST_F(FpgaResourceTest, HandlesWithBit13AreRefusedBeforeAnyLibraryCall) {
 
 TEST_F(FpgaResourceTest, ASignatureThatCannotBeReadIsThrown) {
     board->failFunction("VuFpgaDll_GetBitfileSignature", -61062, 1);
-    const auto raised = vutest::captureRaisedStatus(
-        [&] { vuisl::BitfileTarnShared bitfile(session); }, reason);
+    const auto raised =
+        vutest::captureRaisedStatus([&] { vuisl::BitfileTarnShared bitfile(session); }, reason);
     EXPECT_EQ(raised.code, -61062);
     EXPECT_EQ(raised.component, "vu3710api");
 }

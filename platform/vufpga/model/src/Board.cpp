@@ -88,14 +88,12 @@ HostFifo& Board::fifo(const std::string& name) {
     return *it;
 }
 
-void Board::failFunction(const std::string& function, int32_t code, int64_t times,
-                         uint64_t skip) {
+void Board::failFunction(const std::string& function, int32_t code, int64_t times, uint64_t skip) {
     std::lock_guard lock(mutex_);
     functionFaults_[function] = Fault{code, times, skip};
 }
 
-void Board::failResource(const std::string& resource, int32_t code, int64_t times,
-                         uint64_t skip) {
+void Board::failResource(const std::string& resource, int32_t code, int64_t times, uint64_t skip) {
     std::lock_guard lock(mutex_);
     resourceFaults_[resource] = Fault{code, times, skip};
 }
@@ -107,8 +105,9 @@ void Board::clearFaults() {
 }
 
 size_t Board::callCount(std::string_view function) const {
-    return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
-                                             [&](const LibraryCall& c) { return c.function == function; }));
+    return static_cast<size_t>(
+        std::count_if(calls_.begin(), calls_.end(),
+                      [&](const LibraryCall& c) { return c.function == function; }));
 }
 
 void Board::clearCalls() {
@@ -353,9 +352,9 @@ int32_t Board::writeFifo(const char* function, uint32_t session, uint32_t fifo, 
     return 0;
 }
 
-int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t fifo,
-                               unsigned bits, bool forWrite, void** elements, size_t count,
-                               size_t* acquired, size_t* remaining) {
+int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                               bool forWrite, void** elements, size_t count, size_t* acquired,
+                               size_t* remaining) {
     if (const int32_t code = enter(function, session, fifo, count)) return code;
     int32_t error = 0;
     HostFifo* f = fifoNumbered(fifo, bits, error);
@@ -416,8 +415,8 @@ int32_t Board::peerToPeerEndpoint(uint32_t session, uint32_t fifo, uint32_t* end
     return 0;
 }
 
-int32_t Board::setProperty(const char* function, uint32_t session, uint32_t fifo,
-                           uint32_t property, uint64_t value) {
+int32_t Board::setProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                           uint64_t value) {
     if (const int32_t code = enter(function, session, fifo, value)) return code;
     int32_t error = 0;
     HostFifo* f = fifoNumbered(fifo, 0, error);
@@ -426,8 +425,8 @@ int32_t Board::setProperty(const char* function, uint32_t session, uint32_t fifo
     return 0;
 }
 
-int32_t Board::getProperty(const char* function, uint32_t session, uint32_t fifo,
-                           uint32_t property, uint64_t* value) {
+int32_t Board::getProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                           uint64_t* value) {
     if (const int32_t code = enter(function, session, fifo, property)) return code;
     int32_t error = 0;
     HostFifo* f = fifoNumbered(fifo, 0, error);

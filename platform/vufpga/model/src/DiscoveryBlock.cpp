@@ -35,8 +35,8 @@ uint64_t DiscoveryBlock::read(uint64_t offset) {
             return table_.targetCount.value_or(table_.targets.size());
         case kAccessFlag: {
             const uint64_t poll = flagPolls_++;
-            const bool ready = table_.flagBusyPolls >= 0 &&
-                               poll >= static_cast<uint64_t>(table_.flagBusyPolls);
+            const bool ready =
+                table_.flagBusyPolls >= 0 && poll >= static_cast<uint64_t>(table_.flagBusyPolls);
             return ready ? 1 : 0;
         }
         case kTargetSelect:

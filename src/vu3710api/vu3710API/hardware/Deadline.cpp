@@ -19,8 +19,9 @@ void Deadline::sleepUntilExpired(const nVUAPAL000::tTimeoutTimer& timer) noexcep
         // resumes after signals; another failure just re-checks.
         constexpr uint64_t kLongestSleepMs = INT64_MAX / kNanosecondsPerMillisecond;
         if (remainingMs > 0) {
-            nVUAPAL000::sleepNanoseconds(static_cast<int64_t>(std::min(remainingMs, kLongestSleepMs)) *
-                                         kNanosecondsPerMillisecond);
+            nVUAPAL000::sleepNanoseconds(
+                static_cast<int64_t>(std::min(remainingMs, kLongestSleepMs)) *
+                kNanosecondsPerMillisecond);
         }
     }
 }

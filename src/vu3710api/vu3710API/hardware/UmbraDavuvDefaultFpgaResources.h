@@ -33,8 +33,7 @@ std::unique_ptr<T> makeDavuvSubsystem(vuifw::FIFORegBus& bus, vuifw::Context& co
 class UmbraDavuvDefaultFpgaResources {
   public:
     // The session handle is not used.
-    UmbraDavuvDefaultFpgaResources(uint32_t session, vuifw::FIFORegBus& bus,
-                                   vuifw::Context& board);
+    UmbraDavuvDefaultFpgaResources(uint32_t session, vuifw::FIFORegBus& bus, vuifw::Context& board);
     virtual ~UmbraDavuvDefaultFpgaResources();
     UmbraDavuvDefaultFpgaResources(const UmbraDavuvDefaultFpgaResources&) = delete;
     UmbraDavuvDefaultFpgaResources& operator=(const UmbraDavuvDefaultFpgaResources&) = delete;

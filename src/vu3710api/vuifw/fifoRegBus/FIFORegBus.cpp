@@ -200,8 +200,8 @@ uint32_t FIFORegBus::getInstructionFifoDepth() {
 
 void FIFORegBus::waitFor(Wait kind, Status& status, int32_t timeoutMs) {
     const bool watchError = kind == Wait::kReadPending || kind == Wait::kWritePending;
-    const uint32_t bit = kind == Wait::kReadPending || kind == Wait::kReadTaken ? kReadPendingBit
-                                                                               : kWritePendingBit;
+    const uint32_t bit =
+        kind == Wait::kReadPending || kind == Wait::kReadTaken ? kReadPendingBit : kWritePendingBit;
     const bool wantSet = watchError;
     nVUAPAL000::tTimeoutTimer timer;
     timer.begin(nVUAPAL000::tTimeoutTimer::timeoutTicks(timeoutMs),

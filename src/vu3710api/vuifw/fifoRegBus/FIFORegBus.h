@@ -53,17 +53,17 @@ class FIFORegBus : public InstructionTarget {
 
     // The endpoints are not owned and must outlive the bus. noTimeout makes
     // the waits wait for ever.
-    FIFORegBus(vuisl::Register<unsigned int>& control, vuisl::Register<unsigned int>& statusRegister,
-               vuisl::Register<unsigned long>& data, vuisl::Fifo<unsigned long>& instructionFifo,
-               Status& status, bool noTimeout);
+    FIFORegBus(vuisl::Register<unsigned int>& control,
+               vuisl::Register<unsigned int>& statusRegister, vuisl::Register<unsigned long>& data,
+               vuisl::Fifo<unsigned long>& instructionFifo, Status& status, bool noTimeout);
     ~FIFORegBus() override;
     FIFORegBus(const FIFORegBus&) = delete;
     FIFORegBus& operator=(const FIFORegBus&) = delete;
 
     void read(const ReadRequest* request, uint64_t* result, Status& status,
               int32_t timeoutMs) override;
-    void readMultiple(const ReadRequest* requests, size_t count, uint64_t* results,
-                      Status& status, int32_t timeoutMs) override;
+    void readMultiple(const ReadRequest* requests, size_t count, uint64_t* results, Status& status,
+                      int32_t timeoutMs) override;
     void write(const WriteRequest* request, bool acknowledged, Status& status,
                int32_t timeoutMs) override;
     void writeMultiple(const WriteRequest* requests, size_t count, bool acknowledged,

@@ -11,8 +11,8 @@
 
 namespace {
 
-using vufpgamodel::DiscoveryTable;
 using vu3710API::UmbraDavuvDefaultFpgaResources;
+using vufpgamodel::DiscoveryTable;
 
 std::string noEntry(const rapidjson::Value&) {
     return {};
@@ -38,8 +38,7 @@ class UmbraDavuvDefaultFpgaResourcesTest : public vutest::FpgaBusTest {
         engine().discovery().setTable(table);
         map = std::make_unique<vuifw::SubsystemMap>(bus, status);
         EXPECT_EQ(status.code, 0);
-        vuifw::Context* boardContext =
-            map->getContext(0, status)->findSubsystem(2000, 0, status);
+        vuifw::Context* boardContext = map->getContext(0, status)->findSubsystem(2000, 0, status);
         return std::make_unique<UmbraDavuvDefaultFpgaResources>(session, bus, *boardContext);
     }
 
@@ -68,8 +67,8 @@ TEST_F(UmbraDavuvDefaultFpgaResourcesTest, TheModelsDefaultBoardCarriesTheSixSub
 TEST_F(UmbraDavuvDefaultFpgaResourcesTest, AMissingSubsystemFailsAtItsGetterOnly) {
     auto resources = build(2003);
     EXPECT_FALSE(resources->hasFetchChannelSelect());
-    const auto raised = vutest::captureRaisedStatus(
-        [&] { resources->getFetchChannelSelect(); }, noEntry);
+    const auto raised =
+        vutest::captureRaisedStatus([&] { resources->getFetchChannelSelect(); }, noEntry);
     EXPECT_EQ(raised.code, vuerr::kResourceNotFound);
     EXPECT_EQ(raised.errorConstant, "nVUAPALS100_tStatus_kResourceNotFound");
     EXPECT_EQ(raised.component, "vu3710api");

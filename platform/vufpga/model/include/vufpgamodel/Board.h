@@ -107,8 +107,8 @@ class Board {
     int32_t run(uint32_t session);
     int32_t getBitfileSignature(uint32_t session, uint32_t* signature, size_t* count);
     // type is logged as the call's argument.
-    int32_t find(const char* function, uint32_t session, const char* name, uint32_t type,
-                 bool fifo, uint32_t* number);
+    int32_t find(const char* function, uint32_t session, const char* name, uint32_t type, bool fifo,
+                 uint32_t* number);
     int32_t readRegister(const char* function, uint32_t session, uint32_t reg, unsigned bits,
                          uint64_t* value);
     int32_t writeRegister(const char* function, uint32_t session, uint32_t reg, unsigned bits,
