@@ -75,6 +75,7 @@ class Board {
     // Scenario.
     uint32_t addRegister(const std::string& name);
     uint32_t addFifo(const std::string& name, Direction direction, unsigned elementBits);
+    // References stay valid until the next reset.
     HostRegister& hostRegister(const std::string& name);
     HostFifo& fifo(const std::string& name);
     BusEngine& bus() { return bus_; }
@@ -148,8 +149,9 @@ class Board {
 
     std::recursive_mutex mutex_;
     BusEngine bus_;
-    std::vector<HostRegister> registers_;
-    std::vector<HostFifo> fifos_;
+    // Deques: references to registers and FIFOs stay valid as more are added.
+    std::deque<HostRegister> registers_;
+    std::deque<HostFifo> fifos_;
     std::set<uint32_t> sessions_;
     uint32_t nextSession_ = 1;
     std::array<uint32_t, 4> signature_{};
