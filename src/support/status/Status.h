@@ -36,6 +36,7 @@ enum PlatformCode : int32_t {
     kObjectNameCollision = -52013,  // "vuapalerr_objectNameCollision"
     kSemaphoreWaitFailed = -52015,
     kThreadAlreadyRunning = -52016,
+    kVersionPairInconsistent = -52018,  // a peer version below its oldest compatible one
     kMultibyteConversionFailed = -52027,
     kTranslationFormatUnsupported = -52029,
 };

@@ -6,6 +6,10 @@
 
 #include "support/status/LibraryIdentity.h"
 
+namespace vuerr {
+class Status;
+}
+
 namespace nVUAPALS100 {
 
 struct tStatus {
@@ -33,6 +37,15 @@ struct tStatus {
     bool merge(const tStatus& other) noexcept;
 
     bool isError() const noexcept { return code < 0; }
+
+    // Copies platform's code (cut to 32 bits) into error and, for a full-size
+    // record, its non-empty "file" with "line" and its "component" into the
+    // context. False when error does not take the code or the context cannot
+    // be written (the code stays); true for code 0, which writes nothing.
+    static bool toErrorStatus(const tStatus& platform, vuerr::Status& error) noexcept;
+    // Throws an error code as vuerr::Exception; warnings, success and a call
+    // while another exception unwinds return quietly.
+    static void throwOnError(const tStatus& platform);
 };
 static_assert(sizeof(tStatus) == tStatus::kFullSize);
 

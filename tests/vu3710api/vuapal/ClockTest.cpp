@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "vu3710api/vuapal/FakeClock.h"
@@ -62,18 +64,26 @@ TEST(Clock, SystemSleepResumesAfterASignal) {
     EXPECT_GE(elapsed, 40000000);
 }
 
-TEST(ClockScale, IsSetOnceWithNanosecondUnits) {
-    EXPECT_FALSE(clockScaleIsSet());
-    std::thread other(initClockScale);
-    initClockScale();
-    other.join();
-    initClockScale();
-    ASSERT_TRUE(clockScaleIsSet());
-    const tClockScale& scale = clockScale();
-    EXPECT_EQ(scale.unitCode, static_cast<uint32_t>(kTimeUnitNanosecond));
-    EXPECT_EQ(scale.reserved, 0u);
-    EXPECT_EQ(scale.multiplier, 1u);
-    EXPECT_EQ(scale.unitStep, 1000u);
+// The description is set once per process, and other tests of this program
+// set it: the check runs in a fresh process.
+TEST(ClockScaleDeathTest, IsSetOnceWithNanosecondUnits) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = !clockScaleIsSet();
+            std::thread other(initClockScale);
+            initClockScale();
+            other.join();
+            initClockScale();
+            const tClockScale& scale = clockScale();
+            ok = ok && clockScaleIsSet() &&
+                 scale.unitCode == static_cast<uint32_t>(kTimeUnitNanosecond) &&
+                 scale.reserved == 0 && scale.multiplier == 1 && scale.unitStep == 1000;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 namespace {

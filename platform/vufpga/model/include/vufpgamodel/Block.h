@@ -1,0 +1,17 @@
+// A block of the board model behind the FPGA's register bus: it answers the
+// register reads and takes the register writes of its address window.
+#pragma once
+
+#include <cstdint>
+
+namespace vufpgamodel {
+
+class iBlock {
+  public:
+    virtual ~iBlock() = default;
+    // offset is relative to the base of the window the block is attached at.
+    virtual uint64_t read(uint64_t offset) = 0;
+    virtual void write(uint64_t offset, uint64_t value) = 0;
+};
+
+}  // namespace vufpgamodel

@@ -1,0 +1,183 @@
+// The board model behind the FPGA interface library stand-in: sessions, the
+// bitfile's named registers and FIFOs, the register-bus engine with its
+// blocks, a log of library calls and injectable faults. One board per process;
+// every library entry point is one method here. It starts no thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vufpgamodel/BusEngine.h"
+
+namespace vufpgamodel {
+
+// Names of the register-bus resources of the default scenario.
+inline constexpr const char* kBusControlName = "fifo reg bus ctrl 0";
+inline constexpr const char* kBusStatusName = "fifo reg bus status 0";
+inline constexpr const char* kBusDataName = "fifo reg bus data 0";
+inline constexpr const char* kInstructionFifoName = "reg.host instruction fifo 0";
+
+enum class Direction { kHostToTarget, kTargetToHost };
+
+struct HostRegister {
+    enum class Role { kPlain, kBusControl, kBusStatus, kBusData };
+    std::string name;
+    uint64_t value = 0;
+    Role role = Role::kPlain;
+};
+
+struct HostFifo {
+    std::string name;
+    Direction direction = Direction::kTargetToHost;
+    unsigned elementBits = 64;
+    bool instructions = false;  // feeds the bus engine
+    size_t depth = 0;
+    bool started = false;
+    uint64_t commits = 0;
+    uint32_t endpoint = 0;
+    std::deque<uint64_t> elements;  // queued, oldest first
+    std::map<uint32_t, uint64_t> properties;
+    // Elements handed out by an acquire call until they are released.
+    std::vector<uint8_t> acquired8;
+    std::vector<uint64_t> acquired64;
+    size_t acquiredCount = 0;
+    bool acquiredForWrite = false;
+
+    void push(uint64_t element) { elements.push_back(element); }
+};
+
+struct LibraryCall {
+    std::string function;
+    uint32_t session;
+    uint32_t resource;  // register or FIFO number, 0xFFFFFFFF when none
+    uint64_t argument;  // count, value or depth, as the function has one
+};
+
+class Board {
+  public:
+    static constexpr uint32_t kNoResource = 0xFFFFFFFF;
+
+    static Board& instance();
+
+    // Restores the default scenario: no session, the four register-bus
+    // resources, the healthy board's discovery table, no faults, empty log.
+    void reset();
+    std::recursive_mutex& mutex() { return mutex_; }
+
+    // Scenario.
+    uint32_t addRegister(const std::string& name);
+    uint32_t addFifo(const std::string& name, Direction direction, unsigned elementBits);
+    // References stay valid until the next reset.
+    HostRegister& hostRegister(const std::string& name);
+    HostFifo& fifo(const std::string& name);
+    BusEngine& bus() { return bus_; }
+    void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
+    bool downloaded() const { return downloaded_; }
+    bool running() const { return running_; }
+    size_t openSessions() const { return sessions_.size(); }
+
+    // Faults: after `skip` calls that pass, the next `times` calls (-1: every
+    // call) of function, or of any function on the register or FIFO named
+    // resource, return code.
+    void failFunction(const std::string& function, int32_t code, int64_t times = -1,
+                      uint64_t skip = 0);
+    void failResource(const std::string& resource, int32_t code, int64_t times = -1,
+                      uint64_t skip = 0);
+    void clearFaults();
+
+    // Call log.
+    void setCallLogging(bool on) { logging_ = on; }
+    const std::vector<LibraryCall>& calls() const { return calls_; }
+    size_t callCount(std::string_view function) const;
+    // Every library call since the last reset, logged or not.
+    uint64_t totalCalls() const { return totalCalls_; }
+    void clearCalls();
+
+    // Library entry points.
+    int32_t open(const char* bitfile, const char* resource, uint32_t* session);
+    int32_t close(uint32_t session);
+    int32_t download(uint32_t session);
+    int32_t run(uint32_t session);
+    int32_t getBitfileSignature(uint32_t session, uint32_t* signature, size_t* count);
+    // type is logged as the call's argument.
+    int32_t find(const char* function, uint32_t session, const char* name, uint32_t type, bool fifo,
+                 uint32_t* number);
+    int32_t readRegister(const char* function, uint32_t session, uint32_t reg, unsigned bits,
+                         uint64_t* value);
+    int32_t writeRegister(const char* function, uint32_t session, uint32_t reg, unsigned bits,
+                          uint64_t value);
+    int32_t configureFifo(uint32_t session, uint32_t fifo, size_t requested, size_t* granted);
+    int32_t startFifo(uint32_t session, uint32_t fifo);
+    int32_t stopFifo(uint32_t session, uint32_t fifo);
+    int32_t commitFifo(uint32_t session, uint32_t fifo);
+    int32_t readFifo(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                     void* data, size_t count, size_t* remaining);
+    int32_t writeFifo(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                      const void* data, size_t count, size_t* emptyRemaining);
+    int32_t acquireElements(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                            bool forWrite, void** elements, size_t count, size_t* acquired,
+                            size_t* remaining);
+    int32_t releaseElements(uint32_t session, uint32_t fifo, size_t count);
+    int32_t peerToPeerEndpoint(uint32_t session, uint32_t fifo, uint32_t* endpoint);
+    int32_t setProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                        uint64_t value);
+    int32_t getProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                        uint64_t* value);
+
+  private:
+    struct Fault {
+        int32_t code;
+        int64_t times;
+        uint64_t skip;
+    };
+
+    Board();
+    // Logs the call and returns the error it must report, 0 when none.
+    int32_t enter(const char* function, uint32_t session, uint32_t resource, uint64_t argument,
+                  bool needsSession = true);
+    static int32_t takeFault(std::map<std::string, Fault, std::less<>>& faults,
+                             std::string_view key);
+    HostFifo* fifoNumbered(uint32_t number, unsigned bits, int32_t& error);
+
+    std::recursive_mutex mutex_;
+    BusEngine bus_;
+    // Deques: references to registers and FIFOs stay valid as more are added.
+    std::deque<HostRegister> registers_;
+    std::deque<HostFifo> fifos_;
+    std::set<uint32_t> sessions_;
+    uint32_t nextSession_ = 1;
+    std::array<uint32_t, 4> signature_{};
+    bool downloaded_ = false;
+    bool running_ = false;
+    std::map<std::string, Fault, std::less<>> functionFaults_;
+    std::map<std::string, Fault, std::less<>> resourceFaults_;
+    bool logging_ = true;
+    std::vector<LibraryCall> calls_;
+    uint64_t totalCalls_ = 0;
+};
+
+inline Board& board() {
+    return Board::instance();
+}
+
+// Resets the board when made and when left, so that every test starts from the
+// default scenario and leaves it behind.
+class ScopedBoard {
+  public:
+    ScopedBoard() { Board::instance().reset(); }
+    ~ScopedBoard() { Board::instance().reset(); }
+    ScopedBoard(const ScopedBoard&) = delete;
+    ScopedBoard& operator=(const ScopedBoard&) = delete;
+    Board& operator*() const { return Board::instance(); }
+    Board* operator->() const { return &Board::instance(); }
+};
+
+}  // namespace vufpgamodel

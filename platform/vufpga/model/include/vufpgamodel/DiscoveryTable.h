@@ -1,0 +1,57 @@
+// Contents of the FPGA's discovery table: signature, table version, the
+// instruction targets and the subsystem descriptors of each, in pre-order.
+// Values are kept as the raw 64-bit register contents so that tests can serve
+// anything a faulty FPGA might.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vufpgamodel {
+
+struct SubsystemEntry {
+    uint64_t type = 0;
+    uint64_t version = 0;
+    uint64_t oldestCompatible = 0;
+    uint64_t instance = 0;
+    uint64_t childCount = 0;
+    uint64_t base = 0;
+};
+
+struct TargetEntry {
+    uint64_t id = 0;
+    std::vector<SubsystemEntry> subsystems;
+    // Served as the descriptor count instead of subsystems.size() when set.
+    std::optional<uint64_t> descriptorCount;
+};
+
+struct DiscoveryTable {
+    static constexpr uint64_t kSignature = 453124;
+    static constexpr uint64_t kBoardType = 2000;
+    static constexpr uint64_t kRootType = 1;
+    static constexpr uint64_t kBoardTarget = 1;
+
+    uint64_t signature = kSignature;
+    // Bits 0-31 the version, bits 32-63 the oldest compatible version.
+    uint64_t versionWord = 2 | (uint64_t{2} << 32);
+    // Served as the target count instead of targets.size() when set.
+    std::optional<uint64_t> targetCount;
+    std::vector<TargetEntry> targets;
+    // Polls of the access flag that read 0 before it reads 1; -1: never 1.
+    int64_t flagBusyPolls = 0;
+
+    // The table of a healthy board: on target kBoardTarget a root (type
+    // kRootType) with the board context (2000, instance 0) as its only child,
+    // which has the children added by addBoardChild.
+    static DiscoveryTable board();
+    // board() with the six scope subsystems (types 2001 to 2006, instance 0,
+    // version 0) under the board context, each at base 0x1000 times its
+    // position. The model serves this table unless a test sets another.
+    static DiscoveryTable scopeBoard();
+    // Appends a child of the board context of board() (its child count grows).
+    void addBoardChild(uint64_t type, uint64_t instance, uint64_t base, uint64_t version = 0,
+                       uint64_t oldestCompatible = 0);
+};
+
+}  // namespace vufpgamodel

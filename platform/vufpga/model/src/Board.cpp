@@ -1,0 +1,440 @@
+#include "vufpgamodel/Board.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "VuFpga.h"
+
+namespace vufpgamodel {
+
+namespace {
+
+// Largest depth the model grants a FIFO.
+constexpr size_t kMaxFifoDepth = size_t{1} << 20;
+
+template <typename T>
+void copyOut(void* data, const std::deque<uint64_t>& elements, size_t count) {
+    T* out = static_cast<T*>(data);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<T>(elements[i]);
+}
+
+}  // namespace
+
+Board& Board::instance() {
+    static Board board;
+    return board;
+}
+
+Board::Board() {
+    reset();
+}
+
+void Board::reset() {
+    std::lock_guard lock(mutex_);
+    bus_ = BusEngine();
+    registers_.clear();
+    fifos_.clear();
+    sessions_.clear();
+    nextSession_ = 1;
+    signature_ = {0x56553337, 0x31300001, 0, 0};
+    downloaded_ = running_ = false;
+    functionFaults_.clear();
+    resourceFaults_.clear();
+    logging_ = true;
+    calls_.clear();
+    totalCalls_ = 0;
+    addFifo(kInstructionFifoName, Direction::kHostToTarget, 64);
+    fifos_.back().instructions = true;
+    addRegister(kBusControlName);
+    registers_.back().role = HostRegister::Role::kBusControl;
+    addRegister(kBusStatusName);
+    registers_.back().role = HostRegister::Role::kBusStatus;
+    addRegister(kBusDataName);
+    registers_.back().role = HostRegister::Role::kBusData;
+}
+
+uint32_t Board::addRegister(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    HostRegister reg;
+    reg.name = name;
+    registers_.push_back(std::move(reg));
+    return static_cast<uint32_t>(registers_.size() - 1);
+}
+
+uint32_t Board::addFifo(const std::string& name, Direction direction, unsigned elementBits) {
+    std::lock_guard lock(mutex_);
+    HostFifo fifo;
+    fifo.name = name;
+    fifo.direction = direction;
+    fifo.elementBits = elementBits;
+    fifo.endpoint = 0x10000 + static_cast<uint32_t>(fifos_.size());
+    fifos_.push_back(std::move(fifo));
+    return static_cast<uint32_t>(fifos_.size() - 1);
+}
+
+HostRegister& Board::hostRegister(const std::string& name) {
+    const auto it = std::find_if(registers_.begin(), registers_.end(),
+                                 [&](const HostRegister& r) { return r.name == name; });
+    if (it == registers_.end()) return registers_.at(addRegister(name));
+    return *it;
+}
+
+HostFifo& Board::fifo(const std::string& name) {
+    const auto it = std::find_if(fifos_.begin(), fifos_.end(),
+                                 [&](const HostFifo& f) { return f.name == name; });
+    if (it == fifos_.end()) throw std::out_of_range("no FIFO named " + name);
+    return *it;
+}
+
+void Board::failFunction(const std::string& function, int32_t code, int64_t times, uint64_t skip) {
+    std::lock_guard lock(mutex_);
+    functionFaults_[function] = Fault{code, times, skip};
+}
+
+void Board::failResource(const std::string& resource, int32_t code, int64_t times, uint64_t skip) {
+    std::lock_guard lock(mutex_);
+    resourceFaults_[resource] = Fault{code, times, skip};
+}
+
+void Board::clearFaults() {
+    std::lock_guard lock(mutex_);
+    functionFaults_.clear();
+    resourceFaults_.clear();
+}
+
+size_t Board::callCount(std::string_view function) const {
+    return static_cast<size_t>(
+        std::count_if(calls_.begin(), calls_.end(),
+                      [&](const LibraryCall& c) { return c.function == function; }));
+}
+
+void Board::clearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+}
+
+int32_t Board::takeFault(std::map<std::string, Fault, std::less<>>& faults, std::string_view key) {
+    const auto it = faults.find(key);
+    if (it == faults.end() || it->second.times == 0) return 0;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return 0;
+    }
+    if (it->second.times > 0) --it->second.times;
+    return it->second.code;
+}
+
+int32_t Board::enter(const char* function, uint32_t session, uint32_t resource, uint64_t argument,
+                     bool needsSession) {
+    ++totalCalls_;
+    if (logging_) calls_.push_back(LibraryCall{function, session, resource, argument});
+    if (const int32_t code = takeFault(functionFaults_, function)) return code;
+    if (needsSession && sessions_.count(session) == 0) return VUFPGA_ERROR_INVALID_SESSION;
+    return 0;
+}
+
+HostFifo* Board::fifoNumbered(uint32_t number, unsigned bits, int32_t& error) {
+    if (number >= fifos_.size()) {
+        error = VUFPGA_ERROR_RESOURCE_NOT_FOUND;
+        return nullptr;
+    }
+    HostFifo& fifo = fifos_[number];
+    if (const int32_t code = takeFault(resourceFaults_, fifo.name)) {
+        error = code;
+        return nullptr;
+    }
+    if (bits != 0 && bits != fifo.elementBits) {
+        error = VUFPGA_ERROR_WRONG_ELEMENT_TYPE;
+        return nullptr;
+    }
+    return &fifo;
+}
+
+int32_t Board::open(const char* bitfile, const char* resource, uint32_t* session) {
+    if (const int32_t code = enter("VuFpgaDll_Open", 0, kNoResource, 0, false)) return code;
+    if (bitfile == nullptr || resource == nullptr || session == nullptr) {
+        return VUFPGA_ERROR_INVALID_ARGUMENT;
+    }
+    const uint32_t handle = nextSession_++;
+    sessions_.insert(handle);
+    *session = handle;
+    return 0;
+}
+
+int32_t Board::close(uint32_t session) {
+    if (const int32_t code = enter("VuFpgaDll_Close", session, kNoResource, 0)) return code;
+    sessions_.erase(session);
+    return 0;
+}
+
+int32_t Board::download(uint32_t session) {
+    if (const int32_t code = enter("VuFpgaDll_Download", session, kNoResource, 0)) return code;
+    downloaded_ = true;
+    running_ = false;
+    return 0;
+}
+
+int32_t Board::run(uint32_t session) {
+    if (const int32_t code = enter("VuFpgaDll_Run", session, kNoResource, 0)) return code;
+    running_ = true;
+    return 0;
+}
+
+int32_t Board::getBitfileSignature(uint32_t session, uint32_t* signature, size_t* count) {
+    if (const int32_t code =
+            enter("VuFpgaDll_GetBitfileSignature", session, kNoResource, count ? *count : 0)) {
+        return code;
+    }
+    if (signature == nullptr || count == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
+    if (*count < signature_.size()) {
+        *count = signature_.size();
+        return VUFPGA_ERROR_BUFFER_TOO_SMALL;
+    }
+    std::copy(signature_.begin(), signature_.end(), signature);
+    *count = signature_.size();
+    return 0;
+}
+
+int32_t Board::find(const char* function, uint32_t session, const char* name, uint32_t type,
+                    bool fifo, uint32_t* number) {
+    if (const int32_t code = enter(function, session, kNoResource, type)) return code;
+    if (name == nullptr || number == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
+    if (fifo) {
+        for (size_t i = 0; i < fifos_.size(); ++i) {
+            if (fifos_[i].name == name) {
+                *number = static_cast<uint32_t>(i);
+                return 0;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < registers_.size(); ++i) {
+            if (registers_[i].name == name) {
+                *number = static_cast<uint32_t>(i);
+                return 0;
+            }
+        }
+    }
+    return VUFPGA_ERROR_RESOURCE_NOT_FOUND;
+}
+
+int32_t Board::readRegister(const char* function, uint32_t session, uint32_t reg, unsigned bits,
+                            uint64_t* value) {
+    if (const int32_t code = enter(function, session, reg, 0)) return code;
+    if (value == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
+    if (reg >= registers_.size()) return VUFPGA_ERROR_RESOURCE_NOT_FOUND;
+    HostRegister& r = registers_[reg];
+    if (const int32_t code = takeFault(resourceFaults_, r.name)) return code;
+    switch (r.role) {
+        case HostRegister::Role::kBusStatus:
+            *value = bus_.readStatus();
+            break;
+        case HostRegister::Role::kBusData:
+            *value = bus_.readData();
+            break;
+        case HostRegister::Role::kBusControl:
+            *value = bus_.control();
+            break;
+        case HostRegister::Role::kPlain:
+            *value = r.value;
+            break;
+    }
+    if (bits == 32) *value &= 0xFFFFFFFFu;
+    return 0;
+}
+
+int32_t Board::writeRegister(const char* function, uint32_t session, uint32_t reg, unsigned bits,
+                             uint64_t value) {
+    if (const int32_t code = enter(function, session, reg, value)) return code;
+    if (reg >= registers_.size()) return VUFPGA_ERROR_RESOURCE_NOT_FOUND;
+    HostRegister& r = registers_[reg];
+    if (const int32_t code = takeFault(resourceFaults_, r.name)) return code;
+    if (bits == 32) value &= 0xFFFFFFFFu;
+    if (r.role == HostRegister::Role::kBusControl) bus_.writeControl(static_cast<uint32_t>(value));
+    r.value = value;
+    return 0;
+}
+
+int32_t Board::configureFifo(uint32_t session, uint32_t fifo, size_t requested, size_t* granted) {
+    if (const int32_t code = enter("VuFpgaDll_ConfigureFifo2", session, fifo, requested)) {
+        return code;
+    }
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    if (granted == nullptr || requested == 0) return VUFPGA_ERROR_INVALID_ARGUMENT;
+    f->depth = std::min(requested, kMaxFifoDepth);
+    *granted = f->depth;
+    return 0;
+}
+
+int32_t Board::startFifo(uint32_t session, uint32_t fifo) {
+    if (const int32_t code = enter("VuFpgaDll_StartFifo", session, fifo, 0)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    f->started = true;
+    return 0;
+}
+
+int32_t Board::stopFifo(uint32_t session, uint32_t fifo) {
+    if (const int32_t code = enter("VuFpgaDll_StopFifo", session, fifo, 0)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    f->started = false;
+    f->elements.clear();
+    f->acquiredCount = 0;
+    if (f->instructions) bus_.flush();
+    return 0;
+}
+
+int32_t Board::commitFifo(uint32_t session, uint32_t fifo) {
+    if (const int32_t code = enter("VuFpgaDll_CommitFifoConfiguration", session, fifo, 0)) {
+        return code;
+    }
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    ++f->commits;
+    return 0;
+}
+
+int32_t Board::readFifo(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                        void* data, size_t count, size_t* remaining) {
+    if (const int32_t code = enter(function, session, fifo, count)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, bits, error);
+    if (f == nullptr) return error;
+    if (f->direction != Direction::kTargetToHost || (data == nullptr && count != 0)) {
+        return VUFPGA_ERROR_INVALID_ARGUMENT;
+    }
+    // The model never waits: too few elements is a time-out at once.
+    const size_t available = f->elements.size() - std::min(f->elements.size(), f->acquiredCount);
+    if (count > available) {
+        if (remaining != nullptr) *remaining = available;
+        return VUFPGA_ERROR_TIMEOUT;
+    }
+    if (bits == 8) {
+        copyOut<uint8_t>(data, f->elements, count);
+    } else {
+        copyOut<uint64_t>(data, f->elements, count);
+    }
+    f->elements.erase(f->elements.begin(), f->elements.begin() + static_cast<ptrdiff_t>(count));
+    if (remaining != nullptr) *remaining = available - count;
+    return 0;
+}
+
+int32_t Board::writeFifo(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                         const void* data, size_t count, size_t* emptyRemaining) {
+    if (const int32_t code = enter(function, session, fifo, count)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, bits, error);
+    if (f == nullptr) return error;
+    if (f->direction != Direction::kHostToTarget || (data == nullptr && count != 0)) {
+        return VUFPGA_ERROR_INVALID_ARGUMENT;
+    }
+    const size_t depth = f->depth != 0 ? f->depth : kMaxFifoDepth;
+    if (count > depth) return VUFPGA_ERROR_TIMEOUT;
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t element = bits == 8 ? static_cast<const uint8_t*>(data)[i]
+                                           : static_cast<const uint64_t*>(data)[i];
+        if (f->instructions) {
+            bus_.push(element);
+        } else {
+            f->elements.push_back(element);
+        }
+    }
+    if (emptyRemaining != nullptr) {
+        *emptyRemaining = f->instructions ? depth : depth - std::min(depth, f->elements.size());
+    }
+    return 0;
+}
+
+int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t fifo, unsigned bits,
+                               bool forWrite, void** elements, size_t count, size_t* acquired,
+                               size_t* remaining) {
+    if (const int32_t code = enter(function, session, fifo, count)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, bits, error);
+    if (f == nullptr) return error;
+    const Direction wanted = forWrite ? Direction::kHostToTarget : Direction::kTargetToHost;
+    if (elements == nullptr || f->direction != wanted || f->instructions || f->acquiredCount != 0) {
+        return VUFPGA_ERROR_INVALID_ARGUMENT;
+    }
+    if (!forWrite && count > f->elements.size()) {
+        if (remaining != nullptr) *remaining = f->elements.size();
+        if (acquired != nullptr) *acquired = 0;
+        return VUFPGA_ERROR_TIMEOUT;
+    }
+    if (bits == 8) {
+        f->acquired8.assign(count, 0);
+        if (!forWrite) copyOut<uint8_t>(f->acquired8.data(), f->elements, count);
+        *elements = f->acquired8.data();
+    } else {
+        f->acquired64.assign(count, 0);
+        if (!forWrite) copyOut<uint64_t>(f->acquired64.data(), f->elements, count);
+        *elements = f->acquired64.data();
+    }
+    f->acquiredCount = count;
+    f->acquiredForWrite = forWrite;
+    if (acquired != nullptr) *acquired = count;
+    if (remaining != nullptr) *remaining = forWrite ? 0 : f->elements.size() - count;
+    return 0;
+}
+
+int32_t Board::releaseElements(uint32_t session, uint32_t fifo, size_t count) {
+    if (const int32_t code = enter("VuFpgaDll_ReleaseFifoElements", session, fifo, count)) {
+        return code;
+    }
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    if (count > f->acquiredCount) return VUFPGA_ERROR_NOT_ACQUIRED;
+    if (f->acquiredForWrite) {
+        for (size_t i = 0; i < count; ++i) {
+            f->elements.push_back(f->elementBits == 8 ? f->acquired8[i] : f->acquired64[i]);
+        }
+    } else {
+        f->elements.erase(f->elements.begin(), f->elements.begin() + static_cast<ptrdiff_t>(count));
+    }
+    f->acquiredCount = 0;
+    return 0;
+}
+
+int32_t Board::peerToPeerEndpoint(uint32_t session, uint32_t fifo, uint32_t* endpoint) {
+    if (const int32_t code = enter("VuFpgaDll_GetPeerToPeerFifoEndpoint", session, fifo, 0)) {
+        return code;
+    }
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    if (endpoint == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
+    *endpoint = f->endpoint;
+    return 0;
+}
+
+int32_t Board::setProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                           uint64_t value) {
+    if (const int32_t code = enter(function, session, fifo, value)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    f->properties[property] = value;
+    return 0;
+}
+
+int32_t Board::getProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
+                           uint64_t* value) {
+    if (const int32_t code = enter(function, session, fifo, property)) return code;
+    int32_t error = 0;
+    HostFifo* f = fifoNumbered(fifo, 0, error);
+    if (f == nullptr) return error;
+    if (value == nullptr) return VUFPGA_ERROR_INVALID_ARGUMENT;
+    const auto it = f->properties.find(property);
+    *value = it != f->properties.end() ? it->second : 0;
+    return 0;
+}
+
+}  // namespace vufpgamodel

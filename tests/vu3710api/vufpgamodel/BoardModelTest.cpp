@@ -1,0 +1,135 @@
+// The FPGA interface library stand-in and its board model, as the code above
+// them relies on them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "VuFpga.h"
+#include "vufpgamodel/Board.h"
+
+namespace {
+
+using vufpgamodel::BusEngine;
+using vufpgamodel::Direction;
+
+class BoardModelTest : public testing::Test {
+  protected:
+    vufpgamodel::ScopedBoard board;
+};
+
+TEST_F(BoardModelTest, SessionsOpenRunAndClose) {
+    uint32_t session = 0;
+    ASSERT_EQ(VuFpgaDll_Open("a.lvbitx", nullptr, "RIO0", 0x80000000u, &session), 0);
+    EXPECT_NE(session, 0u);
+    EXPECT_EQ(VuFpgaDll_Download(session), 0);
+    EXPECT_EQ(VuFpgaDll_Run(session, 0), 0);
+    EXPECT_TRUE(board->downloaded() && board->running());
+    uint32_t signature[4] = {};
+    size_t count = 2;
+    EXPECT_EQ(VuFpgaDll_GetBitfileSignature(session, signature, &count),
+              VUFPGA_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(count, 4u);
+    board->setSignature({1, 2, 3, 4});
+    EXPECT_EQ(VuFpgaDll_GetBitfileSignature(session, signature, &count), 0);
+    EXPECT_EQ(signature[3], 4u);
+    EXPECT_EQ(VuFpgaDll_Close(session, 1), 0);
+    EXPECT_EQ(board->openSessions(), 0u);
+    uint32_t value = 0;
+    EXPECT_EQ(VuFpgaDll_ReadU32(session, 0, &value), VUFPGA_ERROR_INVALID_SESSION);
+    EXPECT_EQ(VuFpgaDll_ReadU32(0x2000, 0, &value), VUFPGA_ERROR_INVALID_SESSION);
+}
+
+TEST_F(BoardModelTest, FaultsCountCallsAndFollowResourceNames) {
+    uint32_t session = 0;
+    VuFpgaDll_Open("a", nullptr, "RIO0", 0, &session);
+    const uint32_t reg = board->addRegister("temperature");
+    board->failFunction("VuFpgaDll_WriteU64", -7, 2, 1);
+    const int32_t results[] = {
+        VuFpgaDll_WriteU64(session, reg, 1), VuFpgaDll_WriteU64(session, reg, 2),
+        VuFpgaDll_WriteU64(session, reg, 3), VuFpgaDll_WriteU64(session, reg, 4)};
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], -7);
+    EXPECT_EQ(results[2], -7);
+    EXPECT_EQ(results[3], 0);
+    EXPECT_EQ(board->hostRegister("temperature").value, 4u);
+
+    board->failResource("temperature", -8);
+    uint64_t value = 0;
+    EXPECT_EQ(VuFpgaDll_ReadU64(session, reg, &value), -8);
+    EXPECT_EQ(VuFpgaDll_ReadU32(session, 1, nullptr), VUFPGA_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(board->callCount("VuFpgaDll_WriteU64"), 4u);
+    EXPECT_EQ(board->calls().back().function, "VuFpgaDll_ReadU32");
+    board->clearFaults();
+    EXPECT_EQ(VuFpgaDll_ReadU64(session, reg, &value), 0);
+}
+
+TEST_F(BoardModelTest, HostToTargetFifosTakeWritesAndAcquiredElements) {
+    uint32_t session = 0;
+    VuFpgaDll_Open("a", nullptr, "RIO0", 0, &session);
+    const uint32_t fifo = board->addFifo("host data", Direction::kHostToTarget, 64);
+    size_t granted = 0;
+    ASSERT_EQ(VuFpgaDll_ConfigureFifo2(session, fifo, 8, &granted), 0);
+    const uint64_t words[] = {1, 2, 3};
+    size_t empty = 0;
+    EXPECT_EQ(VuFpgaDll_WriteFifoU64(session, fifo, words, 3, 0, &empty), 0);
+    EXPECT_EQ(empty, 5u);
+    uint64_t* elements = nullptr;
+    size_t acquired = 0, remaining = 0;
+    ASSERT_EQ(VuFpgaDll_AcquireFifoWriteElementsU64(session, fifo, &elements, 2, 0, &acquired,
+                                                    &remaining),
+              0);
+    elements[0] = 4;
+    elements[1] = 5;
+    EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 2), 0);
+    EXPECT_EQ(board->fifo("host data").elements, (std::deque<uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 1), VUFPGA_ERROR_NOT_ACQUIRED);
+    EXPECT_EQ(VuFpgaDll_WriteFifoU64(session, fifo, words, 9, 0, &empty), VUFPGA_ERROR_TIMEOUT);
+    uint64_t out = 0;
+    EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, fifo, &out, 1, 0, &remaining),
+              VUFPGA_ERROR_INVALID_ARGUMENT);
+}
+
+TEST_F(BoardModelTest, BlocksServeTheirWindowsAndOverlaysForceStatusBits) {
+    struct Doubler : vufpgamodel::iBlock {
+        uint64_t read(uint64_t offset) override { return offset * 2; }
+        void write(uint64_t, uint64_t value) override { last = value; }
+        uint64_t last = 0;
+    };
+    auto doubler = std::make_shared<Doubler>();
+    BusEngine& engine = board->bus();
+    engine.attach(4, 0x100, 0x10, doubler);
+    engine.window(4).write(0x200, 0xF0);
+    engine.window(4).setStatusBits(0x200, 0x81, 0x80);  // warm-up done, fault clear
+
+    engine.push((uint64_t{2} << 56) | (uint64_t{0x105} << 40) | 4);
+    engine.push((uint64_t{2} << 56) | (uint64_t{0x200} << 40) | 4);
+    engine.push((uint64_t{1} << 56) | (uint64_t{0x10F} << 40) | (uint64_t{9} << 8) | 4);
+    uint64_t values[2] = {};
+    for (uint64_t& value : values) {
+        ASSERT_EQ(engine.readStatus(), BusEngine::kReadPending);
+        engine.writeControl(BusEngine::kTakeRead);
+        EXPECT_EQ(engine.readStatus(), 0u);
+        value = engine.readData();
+        engine.writeControl(BusEngine::kIdle);
+    }
+    EXPECT_EQ(values[0], 10u);
+    EXPECT_EQ(values[1], 0xF0u | 0x80u);
+    EXPECT_EQ(engine.readStatus(), BusEngine::kWritePending);
+    engine.writeControl(BusEngine::kTakeWrite);
+    engine.writeControl(BusEngine::kIdle);
+    EXPECT_EQ(engine.readStatus(), 0u);
+    EXPECT_EQ(doubler->last, 9u);
+    EXPECT_EQ(engine.window(4).written(0x200), 0xF0u);
+}
+
+TEST_F(BoardModelTest, BrokenEncodingsAreCountedAndIgnored) {
+    BusEngine& engine = board->bus();
+    engine.push(uint64_t{0x06} << 56);  // read extension ...
+    engine.push(uint64_t{0x00} << 56);  // ... followed by a write
+    engine.push(uint64_t{0x09} << 56);  // unknown opcode
+    EXPECT_EQ(engine.protocolErrors(), 2u);
+    EXPECT_EQ(engine.readStatus(), 0u);
+    EXPECT_TRUE(engine.accesses().empty());
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Test rig for FPGA access on the board model: a fresh board with an open
+// session, the register-bus resources found in its bitfile, a fake clock whose
+// yields let 1 ms pass, and the register bus over them (reset once).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "VuFpga.h"
+#include "support/vuapal/ApalStatus.h"
+#include "vu3710API/hardware/RegisterBusFpgaResources.h"
+#include "vu3710api/vuapal/FakeClock.h"
+#include "vufpgamodel/Board.h"
+#include "vuifw/fifoRegBus/FIFORegBus.h"
+#include "vuisl/BitfileTarnShared.h"
+
+namespace vutest {
+
+inline uint32_t openSession() {
+    uint32_t session = 0;
+    EXPECT_EQ(VuFpgaDll_Open("board.lvbitx", nullptr, "RIO0", 0x80000000u, &session), 0);
+    return session;
+}
+
+class FpgaBusTest : public testing::Test {
+  protected:
+    static constexpr int64_t kYieldStep = 1000000;  // 1 ms
+
+    FpgaBusTest() {
+        clock.yieldStep = kYieldStep;
+        bus.reset(status);
+        EXPECT_EQ(status.code, 0);
+        board->clearCalls();
+        board->bus().clearRecords();
+    }
+
+    vufpgamodel::BusEngine& engine() { return board->bus(); }
+    // Function names of the logged library calls, in order.
+    std::vector<std::string> loggedFunctions() const {
+        std::vector<std::string> names;
+        for (const auto& call : board->calls()) names.push_back(call.function);
+        return names;
+    }
+
+    vufpgamodel::ScopedBoard board;
+    FakeClock clock;
+    nVUAPAL000::tScopedClock scopedClock{clock};
+    uint32_t session = openSession();
+    vuisl::BitfileTarnShared bitfile{session};
+    vu3710API::RegisterBusFpgaResources resources{session, bitfile};
+    nVUAPALS100::tStatus status;
+    vuifw::FIFORegBus bus{resources.getControlRegister(),
+                          resources.getStatusRegister(),
+                          resources.getDataRegister(),
+                          resources.getInstructionFifo(),
+                          status,
+                          false};
+};
+
+}  // namespace vutest
