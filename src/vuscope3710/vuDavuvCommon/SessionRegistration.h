@@ -1,0 +1,46 @@
+// A session that the driver's open registers in the session table: reserves
+// its device (closing conflicting sessions that allow it) and records it.
+// Kept by the open, under the table's lock, until the open ends.
+#pragma once
+
+#include "vuslid/DeviceInformation.h"
+#include "vuslid/SessionInformationManager.h"
+
+namespace vuscopecommon {
+
+struct SessionRegistrationRequest {
+    const char* resourceName = nullptr;
+    const char* parentResourceName = nullptr;
+    uint32_t session = 0;
+    uint32_t parentSession = 0xFFFFFFFF;
+    vuslid::CloseFunction close = nullptr;
+    int32_t errorCodeIfResourceReserved = 0;
+    vuslid::DeviceInformation device;
+    int32_t autoClose = 0;
+    int32_t kind = 0;
+    uint64_t channelMask = 0;
+    uint64_t channelCount = 0;
+    int32_t priority = 0;
+    uint32_t tokens[4] = {};
+};
+
+class tSessionRegistration {
+  public:
+    tSessionRegistration(const vuslid::ScopedLock& guard, vuslid::SessionInformationManager& manager,
+                         const SessionRegistrationRequest& request, vuerr::Status& status);
+    tSessionRegistration(const tSessionRegistration&) = delete;
+    tSessionRegistration& operator=(const tSessionRegistration&) = delete;
+    // An open that did not commit removes its record again (and closes the
+    // parent session, as a close would).
+    ~tSessionRegistration();
+
+    void commit() noexcept { committed = true; }
+
+    const vuslid::ScopedLock* guard;
+    uint32_t session;
+    vuslid::ProcessIdentity identity;
+    vuslid::SessionInformationManager* manager;
+    bool committed = false;
+};
+
+}  // namespace vuscopecommon
