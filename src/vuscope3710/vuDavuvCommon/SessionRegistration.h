@@ -8,20 +8,13 @@
 
 namespace vuscopecommon {
 
+// The session to register (its coexistence is always 0), its device, the
+// close function of this process and the code of a reserved device.
 struct SessionRegistrationRequest {
-    const char* resourceName = nullptr;
-    const char* parentResourceName = nullptr;
-    uint32_t session = 0;
-    uint32_t parentSession = 0xFFFFFFFF;
+    vuslid::DeviceInformation device;
+    vuslid::SessionDescription session;
     vuslid::CloseFunction close = nullptr;
     int32_t errorCodeIfResourceReserved = 0;
-    vuslid::DeviceInformation device;
-    int32_t autoClose = 0;
-    int32_t kind = 0;
-    uint64_t channelMask = 0;
-    uint64_t channelCount = 0;
-    int32_t priority = 0;
-    uint32_t tokens[4] = {};
 };
 
 class tSessionRegistration {

@@ -40,8 +40,9 @@ bool SessionInfoView::sameDevice(const uint8_t* id) const noexcept {
 std::unique_ptr<uint8_t[]> SessionInfoView::create(const SessionRecord& fields,
                                                    vuerr::Status& status) {
     if (status.isError()) return nullptr;
-    const char* name = fields.resourceName != nullptr ? fields.resourceName : "";
-    const char* parentName = fields.parentResourceName != nullptr ? fields.parentResourceName : "";
+    const SessionDescription& d = fields.description;
+    const char* name = d.resourceName != nullptr ? d.resourceName : "";
+    const char* parentName = d.parentResourceName != nullptr ? d.parentResourceName : "";
     const size_t n = std::strlen(name);
     const size_t m = std::strlen(parentName);
     const uint64_t length = uint64_t{kHeaderSize} + n + 1 + m + 1;
@@ -54,19 +55,20 @@ std::unique_ptr<uint8_t[]> SessionInfoView::create(const SessionRecord& fields,
     uint8_t* r = record.get();
     put(r, 0, static_cast<uint32_t>(length));
     std::memcpy(r + 8, fields.deviceId, 16);
-    put(r, 24, fields.session);
+    put(r, 24, d.session);
     put(r, 32, fields.owner.processId);
     put(r, 40, fields.owner.startTime);
     put(r, 48, fields.recorder.processId);
     put(r, 56, fields.recorder.startTime);
-    put(r, 64, fields.parent);
-    put(r, 72, fields.coexistence);
-    put(r, 76, fields.autoClose);
-    put(r, 80, fields.kind);
-    put(r, 88, fields.channelMask);
-    put(r, 96, fields.channelCount);
-    put(r, 104, fields.priority);
-    for (int i = 0; i < 4; ++i) put(r, 108 + 4 * i, fields.tokens[i]);
+    put(r, 64, d.parent);
+    put(r, 72, d.coexistence);
+    put(r, 76, d.autoClose);
+    put(r, 80, d.kind);
+    put(r, 88, d.channelMask);
+    put(r, 96, d.channelCount);
+    put(r, 104, d.priority);
+    put(r, 108, d.tokens.low);
+    put(r, 116, d.tokens.high);
     put(r, 124, uint32_t{0});
     put(r, 128, static_cast<uint32_t>(n + 1));
     std::memcpy(r + kHeaderSize, name, n + 1);

@@ -11,24 +11,37 @@
 
 namespace vuslid {
 
-// What a record holds; the names are UTF-8, a null parent name is empty.
-struct SessionRecord {
-    uint8_t deviceId[16] = {};
+// Tokens travel as two 8-byte values: tokens 0 and 1, tokens 2 and 3.
+struct SessionTokens {
+    uint64_t low = 0;
+    uint64_t high = 0;
+};
+
+// A session as its opener describes it; the names are UTF-8, a null parent
+// name is empty.
+struct SessionDescription {
+    static constexpr uint64_t kNoParent = 0xFFFFFFFF;
+
     uint64_t session = 0;
-    ProcessIdentity owner;
-    ProcessIdentity recorder;
     uint64_t parent = kNoParent;
-    int32_t coexistence = 0;
-    int32_t autoClose = 0;
+    int32_t coexistence = 0;  // 1: may overlap sessions of its own process
+    int32_t autoClose = 0;    // 0 never, 1 from the same process, 2 from any
     int32_t kind = 0;
     uint64_t channelMask = 0;
     uint64_t channelCount = 0;
     int32_t priority = 0;
-    uint32_t tokens[4] = {};
+    SessionTokens tokens;
     const char* resourceName = nullptr;
     const char* parentResourceName = nullptr;
+};
 
-    static constexpr uint64_t kNoParent = 0xFFFFFFFF;
+// What a record holds: the session on a device, its owner and the process
+// that recorded it.
+struct SessionRecord {
+    uint8_t deviceId[16] = {};
+    ProcessIdentity owner;
+    ProcessIdentity recorder;
+    SessionDescription description;
 };
 
 class SessionInfoView {

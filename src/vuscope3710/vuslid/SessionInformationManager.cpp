@@ -14,13 +14,6 @@ AutoCloseKey keyOf(const SessionInfoView& record) {
     return {record.session(), record.owner(), record.recorder()};
 }
 
-void putTokens(const SessionTokens& tokens, uint32_t (&out)[4]) {
-    out[0] = static_cast<uint32_t>(tokens.low);
-    out[1] = static_cast<uint32_t>(tokens.low >> 32);
-    out[2] = static_cast<uint32_t>(tokens.high);
-    out[3] = static_cast<uint32_t>(tokens.high >> 32);
-}
-
 }  // namespace
 
 SessionInformationManager::~SessionInformationManager() {
@@ -208,19 +201,9 @@ void SessionInformationManager::addSession(const Guard&, const uint8_t* device,
     if (status.isError()) return;
     SessionRecord fields;
     std::memcpy(fields.deviceId, device, 16);
-    fields.session = session.session;
     fields.owner = owner;
     fields.recorder = self;
-    fields.parent = session.parent;
-    fields.coexistence = session.coexistence;
-    fields.autoClose = session.autoClose;
-    fields.kind = session.kind;
-    fields.channelMask = session.channelMask;
-    fields.channelCount = session.channelCount;
-    fields.priority = session.priority;
-    putTokens(session.tokens, fields.tokens);
-    fields.resourceName = session.resourceName;
-    fields.parentResourceName = session.parentResourceName;
+    fields.description = session;
     const auto record = SessionInfoView::create(fields, status);
     if (!record) return;
     const AutoCloseKey key{session.session, owner, self};
@@ -276,7 +259,7 @@ void SessionInformationManager::disableParentAutoClose(const Guard&, uint64_t se
     const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
     if (status.isError()) return;
     uint8_t* at = findRecord(session, nullptr, self, status);
-    if (at != nullptr) SessionInfoView::setParent(at, SessionRecord::kNoParent);
+    if (at != nullptr) SessionInfoView::setParent(at, SessionDescription::kNoParent);
 }
 
 void SessionInformationManager::removeSession(const Guard&, uint64_t session,

@@ -14,27 +14,6 @@
 
 namespace vuslid {
 
-// Tokens travel as two 8-byte values: tokens 0 and 1, tokens 2 and 3.
-struct SessionTokens {
-    uint64_t low = 0;
-    uint64_t high = 0;
-};
-
-// What addSession records besides the device and the identities.
-struct SessionDescription {
-    uint64_t session = 0;
-    uint64_t parent = SessionRecord::kNoParent;
-    int32_t coexistence = 0;
-    int32_t autoClose = 0;
-    int32_t kind = 0;
-    uint64_t channelMask = 0;
-    uint64_t channelCount = 0;
-    int32_t priority = 0;
-    SessionTokens tokens;
-    const char* resourceName = nullptr;
-    const char* parentResourceName = nullptr;
-};
-
 class SessionInformationManagerInterface : public LockableInterface {};
 
 class SessionInformationManager final : public SessionInformationManagerInterface {

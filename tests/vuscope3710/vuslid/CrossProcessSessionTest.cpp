@@ -20,6 +20,7 @@ using testing::kDeviceA;
 using testing::OwnedStatus;
 using testing::SessionStack;
 using testing::SessionTableTest;
+using testing::wholeDevice;
 
 // State of the child process that owns a session.
 SessionInformationManager* childManager = nullptr;
@@ -33,16 +34,6 @@ int32_t childClose(uint32_t session) {
     childManager->removeSessionForThisProcess(guard, session, status);
     childClosed = status.code == 0;
     return status.code;
-}
-
-SessionDescription wholeDevice(uint64_t session, int32_t autoClose) {
-    SessionDescription d;
-    d.session = session;
-    d.autoClose = autoClose;
-    d.channelMask = SessionInformationManager::kAllChannels;
-    d.channelCount = 64;
-    d.resourceName = "PXI1Slot2";
-    return d;
 }
 
 class CrossProcessSessionTest : public SessionTableTest {
@@ -144,14 +135,10 @@ int32_t singletonClose(uint32_t session) {
 
 vuscopecommon::SessionRegistrationRequest request(uint32_t session, int32_t autoClose) {
     vuscopecommon::SessionRegistrationRequest r;
-    r.resourceName = "PXI1Slot2";
-    r.session = session;
+    r.session = wholeDevice(session, autoClose);
     r.close = &singletonClose;
     r.errorCodeIfResourceReserved = kResourceReserved;
     std::memcpy(r.device.identifier, kDeviceA, 16);
-    r.autoClose = autoClose;
-    r.channelMask = SessionInformationManager::kAllChannels;
-    r.channelCount = 64;
     return r;
 }
 

@@ -47,13 +47,8 @@ class OpenSessionsReport : public testing::SessionTableTest {
     void add(uint64_t session, uint64_t parent, const char* name, const char* parentName,
              const uint8_t* device = kDeviceA, const ProcessIdentity* owner = nullptr) {
         ScopedLock guard(*stack_->manager, status_);
-        SessionDescription d;
-        d.session = session;
+        SessionDescription d = testing::wholeDevice(session, 1, -2);
         d.parent = parent;
-        d.autoClose = 1;
-        d.channelMask = SessionInformationManager::kAllChannels;
-        d.channelCount = 64;
-        d.priority = -2;
         d.tokens = {0x0000000200000001ull, 0x0000000400000003ull};
         d.resourceName = name;
         d.parentResourceName = parentName;
@@ -79,13 +74,13 @@ class OpenSessionsReport : public testing::SessionTableTest {
 };
 
 TEST_F(OpenSessionsReport, NoSessionsGiveAnEmptyList) {
-    add(9, SessionRecord::kNoParent, "Other", nullptr, kDeviceB);
+    add(9, SessionDescription::kNoParent, "Other", nullptr, kDeviceB);
     OwnedStatus status;
     EXPECT_EQ(report(status), R"({"formatVersion":2,"oldestCompatibleFormatVersion":2,"sessions":[]})");
 }
 
 TEST_F(OpenSessionsReport, ListsSessionsAndReportsAParentOnce) {
-    add(1, SessionRecord::kNoParent, "PXI1Slot2", nullptr);
+    add(1, SessionDescription::kNoParent, "PXI1Slot2", nullptr);
     add(2, 7, "Child \"A\"", "Parent7");
     add(3, 7, "ChildB", "Parent7");
     OwnedStatus status;
@@ -106,13 +101,13 @@ TEST_F(OpenSessionsReport, ListsSessionsAndReportsAParentOnce) {
 TEST_F(OpenSessionsReport, RecordsOfDeadProcessesAreLeftOut) {
     ProcessIdentity gone = stack_->checker.getCurrentProcessIdentity(status_);
     gone.startTime += 1;
-    add(1, SessionRecord::kNoParent, "PXI1Slot2", nullptr, kDeviceA, &gone);
+    add(1, SessionDescription::kNoParent, "PXI1Slot2", nullptr, kDeviceA, &gone);
     OwnedStatus status;
     EXPECT_EQ(report(status), R"({"formatVersion":2,"oldestCompatibleFormatVersion":2,"sessions":[]})");
 }
 
 TEST_F(OpenSessionsReport, SizeQueriesAndSmallBuffers) {
-    add(1, SessionRecord::kNoParent, "PXI1Slot2", nullptr);
+    add(1, SessionDescription::kNoParent, "PXI1Slot2", nullptr);
     OwnedStatus status;
     uint64_t required = 0;
     const std::string full = report(status, &required);

@@ -56,14 +56,9 @@ class SessionPolicyTest : public testing::SessionTableTest {
     void add(uint64_t session, int32_t autoClose, int32_t priority = 0, int32_t kind = 0,
              uint64_t mask = SessionInformationManager::kAllChannels,
              const uint8_t* device = kDeviceA) {
-        SessionDescription d;
-        d.session = session;
-        d.autoClose = autoClose;
-        d.priority = priority;
+        SessionDescription d = testing::wholeDevice(session, autoClose, priority);
         d.kind = kind;
         d.channelMask = mask;
-        d.channelCount = 64;
-        d.resourceName = "PXI1Slot2";
         manager().addSessionForThisProcess(*guard_, device, d, status_);
         ASSERT_EQ(status_.code, 0);
     }

@@ -17,38 +17,28 @@ using testing::OwnedStatus;
 using testing::readStatus;
 using testing::SessionStack;
 using testing::SessionTableTest;
+using testing::wholeDevice;
 
 constexpr int32_t kCorrupt = static_cast<int32_t>(0xBFFA0013);
-
-SessionDescription describe(uint64_t session, int32_t autoClose, int32_t priority = 0) {
-    SessionDescription d;
-    d.session = session;
-    d.autoClose = autoClose;
-    d.kind = 0;
-    d.channelMask = SessionInformationManager::kAllChannels;
-    d.channelCount = 64;
-    d.priority = priority;
-    d.resourceName = "PXI1Slot2";
-    return d;
-}
 
 TEST(SessionInfoView, RecordsFollowTheLayout) {
     OwnedStatus status;
     SessionRecord fields;
     fields.deviceId[0] = 7;
-    fields.session = 0x1234;
     fields.owner = {11, 12};
     fields.recorder = {13, 14};
-    fields.parent = 0x55;
-    fields.coexistence = 1;
-    fields.autoClose = 2;
-    fields.kind = 2;
-    fields.channelMask = 0x5;
-    fields.channelCount = 64;
-    fields.priority = -3;
-    for (uint32_t i = 0; i < 4; ++i) fields.tokens[i] = 100 + i;
-    fields.resourceName = "Dev1";
-    fields.parentResourceName = "Parent";
+    SessionDescription& d = fields.description;
+    d.session = 0x1234;
+    d.parent = 0x55;
+    d.coexistence = 1;
+    d.autoClose = 2;
+    d.kind = 2;
+    d.channelMask = 0x5;
+    d.channelCount = 64;
+    d.priority = -3;
+    d.tokens = {100 | (uint64_t{101} << 32), 102 | (uint64_t{103} << 32)};
+    d.resourceName = "Dev1";
+    d.parentResourceName = "Parent";
     const auto record = SessionInfoView::create(fields, status);
     ASSERT_TRUE(record);
     const uint8_t* r = record.get();
@@ -69,12 +59,13 @@ TEST(SessionInfoView, RecordsFollowTheLayout) {
     EXPECT_EQ(view.kind(), 2);
     EXPECT_EQ(view.channelMask(), 5u);
     EXPECT_EQ(view.priority(), -3);
+    EXPECT_EQ(view.token(0), 100u);
     EXPECT_EQ(view.token(3), 103u);
     EXPECT_STREQ(view.resourceName(), "Dev1");
     EXPECT_STREQ(view.parentResourceName(), "Parent");
     EXPECT_TRUE(SessionInfoView::isValid(r, view.length()));
 
-    fields.parentResourceName = nullptr;  // stored empty
+    d.parentResourceName = nullptr;  // stored empty
     const auto noParent = SessionInfoView::create(fields, status);
     EXPECT_EQ(SessionInfoView(noParent.get()).length(), 136u + 5 + 1);
     EXPECT_STREQ(SessionInfoView(noParent.get()).parentResourceName(), "");
@@ -83,8 +74,8 @@ TEST(SessionInfoView, RecordsFollowTheLayout) {
 TEST(SessionInfoView, RefusesMalformedRecords) {
     OwnedStatus status;
     SessionRecord fields;
-    fields.resourceName = "Dev1";
-    fields.parentResourceName = "P";
+    fields.description.resourceName = "Dev1";
+    fields.description.parentResourceName = "P";
     const auto good = SessionInfoView::create(fields, status);
     const uint32_t length = SessionInfoView(good.get()).length();
     struct Case {
@@ -128,7 +119,7 @@ TEST_F(SessionTableTest, TableGrowsPastItsFirstPageVisiblyToPeers) {
             ScopedLock guard(*child.manager, childStatus);
             std::string name(150, 'n');
             for (uint64_t i = 0; i < 40; ++i) {
-                SessionDescription d = describe(i, 0);
+                SessionDescription d = wholeDevice(i, 0);
                 d.kind = 5;
                 d.resourceName = name.c_str();
                 child.manager->addSessionForThisProcess(guard, kDeviceA, d, childStatus);
@@ -151,7 +142,7 @@ TEST_F(SessionTableTest, CorruptDataIsReportedAndNeverWalkedOutside) {
     OwnedStatus status;
     SessionStack stack(base_, status);
     ScopedLock guard(*stack.manager, status);
-    stack.manager->addSessionForThisProcess(guard, kDeviceA, describe(1, 0), status);
+    stack.manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(1, 0), status);
     ASSERT_EQ(status.code, 0);
     uint8_t* data = stack.table->memory().data();
     uint32_t size;

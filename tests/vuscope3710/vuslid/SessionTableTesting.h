@@ -14,44 +14,28 @@
 #include <string>
 
 #include "vuscope3710/vuslid/SidlTesting.h"
-#include "vuslid/GrowableSharedMemory.h"
-#include "vuslid/SessionInformationManager.h"
+#include "vuslid/SessionTableStack.h"
 
 namespace vuslid::testing {
 
-// Table, auto-close manager and manager as the process-wide holder builds
-// them, over the names derived from base.
-struct SessionStack {
-    ProcessChecker checker;
-    std::string baseName;
-    std::string mutexName;
-    CrossProcessAutoCloseSharedObjectsFactory objects;
-    CrossProcessAutoCloseThreadFactory watchers{objects};
-    CrossProcessAutoCloseThreadSignallerFactory signallers{objects};
-    std::unique_ptr<SessionInformationTable> table;
-    std::unique_ptr<MutexCrossProcess> mutex;
-    std::unique_ptr<AutoCloseManager> autoClose;
-    std::unique_ptr<SessionInformationManager> manager;
-
-    SessionStack(const std::string& base, vuerr::Status& status,
-                 ProcessCheckerInterface* checkerOverride = nullptr)
-        : baseName(base), mutexName(base + "AutoCloseManagerMutex"), objects(baseName.c_str(), 4) {
-        table = std::make_unique<SessionInformationTable>(
-            std::make_unique<GrowableSharedMemory>(base.c_str(), status));
-        {
-            ScopedLock guard(*table, status);
-            table->initialise(status);
-        }
-        mutex = std::make_unique<MutexCrossProcess>(mutexName.c_str(), status);
-        autoClose = std::make_unique<AutoCloseManager>(*mutex, watchers, signallers);
-        manager = std::make_unique<SessionInformationManager>(
-            *autoClose, checkerOverride ? *checkerOverride : checker, *table);
-    }
-    ~SessionStack() {
-        manager.reset();
-        autoClose.reset();
+// The session table's objects over base, built at once.
+struct SessionStack : SessionTableStack {
+    SessionStack(const std::string& base, vuerr::Status& status) : SessionTableStack(base.c_str()) {
+        build(status);
     }
 };
+
+// A session using every channel of the device.
+inline SessionDescription wholeDevice(uint64_t session, int32_t autoClose, int32_t priority = 0) {
+    SessionDescription d;
+    d.session = session;
+    d.autoClose = autoClose;
+    d.channelMask = SessionInformationManager::kAllChannels;
+    d.channelCount = 64;
+    d.priority = priority;
+    d.resourceName = "PXI1Slot2";
+    return d;
+}
 
 // Runs body in a child process; the child writes one byte to ready() when it
 // wants the parent to go on, and ends with body's result.
