@@ -51,7 +51,8 @@ class IUnknownObject {
     ~IUnknownObject() = default;
 };
 
-class IResource : public IUnknownObject {
+// Operations 3 to 12 of resources and filters, which the driver does not call.
+class IReservedSlots : public IUnknownObject {
   public:
     virtual Result reserved3() = 0;
     virtual Result reserved4() = 0;
@@ -63,6 +64,13 @@ class IResource : public IUnknownObject {
     virtual Result reserved10() = 0;
     virtual Result reserved11() = 0;
     virtual Result reserved12() = 0;
+
+  protected:
+    ~IReservedSlots() = default;
+};
+
+class IResource : public IReservedSlots {
+  public:
     virtual Result reserved13() = 0;
     virtual Result reserved14() = 0;
     virtual Result getInt32Property(uint32_t id, int32_t* out) = 0;        // 15
@@ -88,18 +96,8 @@ class IEnumResources : public IUnknownObject {
     ~IEnumResources() = default;
 };
 
-class IFilter : public IUnknownObject {
+class IFilter : public IReservedSlots {
   public:
-    virtual Result reserved3() = 0;
-    virtual Result reserved4() = 0;
-    virtual Result reserved5() = 0;
-    virtual Result reserved6() = 0;
-    virtual Result reserved7() = 0;
-    virtual Result reserved8() = 0;
-    virtual Result reserved9() = 0;
-    virtual Result reserved10() = 0;
-    virtual Result reserved11() = 0;
-    virtual Result reserved12() = 0;
     virtual Result setStringProperty(uint32_t id, const wchar_t* text) = 0;  // 13
 
   protected:

@@ -102,10 +102,10 @@ class Object : public Interface {
     uint32_t references_ = 1;
 };
 
-class Resource final : public Object<IResource> {
+// Answers the operations the driver does not call.
+template <typename Interface>
+class WithReservedSlots : public Object<Interface> {
   public:
-    explicit Resource(size_t index) : index_(index) {}
-
     Result reserved3() override { return kNotImplemented; }
     Result reserved4() override { return kNotImplemented; }
     Result reserved5() override { return kNotImplemented; }
@@ -116,6 +116,12 @@ class Resource final : public Object<IResource> {
     Result reserved10() override { return kNotImplemented; }
     Result reserved11() override { return kNotImplemented; }
     Result reserved12() override { return kNotImplemented; }
+};
+
+class Resource final : public WithReservedSlots<IResource> {
+  public:
+    explicit Resource(size_t index) : index_(index) {}
+
     Result reserved13() override { return kNotImplemented; }
     Result reserved14() override { return kNotImplemented; }
     Result getInt32Property(uint32_t id, int32_t* out) override { return read(id, out); }
@@ -177,18 +183,8 @@ class Enumerator final : public Object<IEnumResources> {
     size_t position_ = 0;
 };
 
-class Filter final : public Object<IFilter> {
+class Filter final : public WithReservedSlots<IFilter> {
   public:
-    Result reserved3() override { return kNotImplemented; }
-    Result reserved4() override { return kNotImplemented; }
-    Result reserved5() override { return kNotImplemented; }
-    Result reserved6() override { return kNotImplemented; }
-    Result reserved7() override { return kNotImplemented; }
-    Result reserved8() override { return kNotImplemented; }
-    Result reserved9() override { return kNotImplemented; }
-    Result reserved10() override { return kNotImplemented; }
-    Result reserved11() override { return kNotImplemented; }
-    Result reserved12() override { return kNotImplemented; }
     Result setStringProperty(uint32_t, const wchar_t* text) override {
         countCall();
         if (text == nullptr) return kInvalidArgument;
