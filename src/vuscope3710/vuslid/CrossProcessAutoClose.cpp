@@ -69,23 +69,31 @@ std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedO
 
 void CrossProcessAutoCloseThread::run() {
     LocalStatus status;
-    objects_->requestSemaphore().wait(status);
     SharedMemoryInterface& memory = objects_->memory();
-    memory.lock(status);
-    if (status.isError()) {
-        // No reply: the requester's wait times out.
-        finished_ = true;
-        return;
+    uint32_t word = kWordArmed;
+    // A count that an ended process left on the reused semaphore finds the
+    // word still armed: no one asked, so the watcher goes on waiting.
+    while (word == kWordArmed) {
+        objects_->requestSemaphore().wait(status);
+        memory.lock(status);
+        if (status.isError()) {
+            // No reply: the requester's wait times out.
+            finished_ = true;
+            return;
+        }
+        word = readAutoCloseWord(memory, status);
+        if (word == kWordArmed) memory.unlock();
     }
-    if (readAutoCloseWord(memory, status) == kWordCloseRequested) {
+    if (word == kWordCloseRequested) {
         // The close stops this watcher through the word, so it runs unlocked.
         memory.unlock();
         if (close_ != nullptr) close_(session_);
         memory.lock(status);
     }
+    // Finished before the reply: whoever the reply wakes may join at once.
+    finished_ = true;
     objects_->replySemaphore().post();
     if (!status.isError()) memory.unlock();
-    finished_ = true;
 }
 
 bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
@@ -122,17 +130,23 @@ std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory:
     auto objects = objects_->create(key, status);
     if (!objects) return nullptr;
     SharedMemoryInterface& memory = objects->memory();
-    std::unique_ptr<CrossProcessAutoCloseThread> watcher(new (std::nothrow) CrossProcessAutoCloseThread(
-        std::move(objects), static_cast<uint32_t>(key.session), close_));
-    if (!watcher) {
-        VUSLID_RAISE(status, kMemoryFull);
-        return nullptr;
-    }
     memory.lock(status);
     if (status.isError()) return nullptr;
+    // Counts that an ended process left on reused semaphores would answer the
+    // next request or reply early: the session is not registered yet, so
+    // nobody else can be using them now.
+    for (SemaphoreInterface* semaphore :
+         {&objects->requestSemaphore(), &objects->replySemaphore()}) {
+        LocalStatus poll;
+        while (semaphore->waitFor(0, poll)) {
+        }
+    }
     writeAutoCloseWord(memory, kWordArmed, status);
     memory.unlock();
     if (status.isError()) return nullptr;
+    std::unique_ptr<CrossProcessAutoCloseThread> watcher(new (std::nothrow) CrossProcessAutoCloseThread(
+        std::move(objects), static_cast<uint32_t>(key.session), close_));
+    if (!watcher) VUSLID_RAISE(status, kMemoryFull);
     return watcher;
 }
 

@@ -1,15 +1,15 @@
 // The open-sessions report.
 #include "vuslid/SessionInformationJSONEncoder.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/status/jsonz.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -33,35 +33,64 @@ const char* autoCloseName(int32_t value) {
     }
 }
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+// An in-place JSON text that doubles its buffer when it must grow.
+class JsonText {
+  public:
+    static constexpr size_t kInitialSize = 256;
 
-void writeSession(Writer& writer, const SessionInfoView& record) {
-    writer.StartObject();
-    writer.Key("resourceName");
-    writer.String(record.hasParent() ? record.parentResourceName() : record.resourceName());
-    if (!record.hasParent()) {
-        writer.Key("channels");
-        writer.StartArray();
-        const uint64_t mask = record.channelMask();
-        for (int bit = 0; bit < 64; ++bit)
-            if (mask & (uint64_t{1} << bit)) writer.String(std::to_string(bit).c_str());
-        writer.EndArray();
-        writer.Key("usesAllChannels");
-        writer.Bool(static_cast<uint64_t>(std::popcount(mask)) == record.channelCount());
+    char* start() {
+        buffer_.reset(new (std::nothrow) char[kInitialSize]());
+        if (!buffer_) return nullptr;
+        size_ = kInitialSize;
+        return jsonz_initBuffer(buffer_.get(), size_, "{}");
     }
-    writer.Key("coexistenceBehavior");
-    writer.String(coexistenceName(record.coexistence()));
-    writer.Key("autoCloseBehavior");
-    writer.String(autoCloseName(record.autoClose()));
-    writer.Key("tokens");
-    writer.StartArray();
-    for (int i = 0; i < 4; ++i) writer.Uint(record.token(i));
-    writer.EndArray();
-    writer.Key("priority");
-    writer.Int(record.priority());
-    writer.Key("processID");
-    writer.Int(static_cast<int32_t>(record.owner().processId));
-    writer.EndObject();
+    jsonz_GrowHandler grower() {
+        return {[](char* cursor, void* user) { return static_cast<JsonText*>(user)->grow(cursor); },
+                this};
+    }
+    const char* text() const { return buffer_.get(); }
+
+  private:
+    char* grow(char* cursor) {
+        const size_t offset = static_cast<size_t>(cursor - buffer_.get());
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * size_]());
+        if (!larger) return nullptr;
+        std::memcpy(larger.get(), buffer_.get(), size_ - 1);  // all but the sentinel
+        buffer_ = std::move(larger);
+        size_ *= 2;
+        jsonz_initBuffer(buffer_.get(), size_, nullptr);
+        return buffer_.get() + offset;
+    }
+
+    std::unique_ptr<char[]> buffer_;
+    size_t size_ = 0;
+};
+
+// Appends the session's object to the array at cursor; null without memory.
+char* writeSession(char* cursor, const SessionInfoView& record, const jsonz_GrowHandler& grow) {
+    char* c = jsonz_addObject(cursor, nullptr, grow);
+    c = jsonz_addString(c, "resourceName",
+                        record.hasParent() ? record.parentResourceName() : record.resourceName(),
+                        grow);
+    if (!record.hasParent()) {
+        char* channels = jsonz_addArray(c, "channels", grow);
+        const uint64_t mask = record.channelMask();
+        for (int bit = 0; bit < 64 && channels != nullptr; ++bit)
+            if (mask & (uint64_t{1} << bit))
+                channels = jsonz_addString(channels, nullptr, std::to_string(bit).c_str(), grow);
+        c = jsonz_closeArray(channels);
+        c = jsonz_addBool(
+            c, "usesAllChannels",
+            static_cast<uint64_t>(std::popcount(mask)) == record.channelCount(), grow);
+    }
+    c = jsonz_addString(c, "coexistenceBehavior", coexistenceName(record.coexistence()), grow);
+    c = jsonz_addString(c, "autoCloseBehavior", autoCloseName(record.autoClose()), grow);
+    char* tokens = jsonz_addArray(c, "tokens", grow);
+    for (int i = 0; i < 4; ++i) tokens = jsonz_addUnsignedInt(tokens, nullptr, record.token(i), grow);
+    c = jsonz_closeArray(tokens);
+    c = jsonz_addInt(c, "priority", record.priority(), grow);
+    c = jsonz_addInt(c, "processID", static_cast<int32_t>(record.owner().processId), grow);
+    return jsonz_closeObject(c);
 }
 
 }  // namespace
@@ -70,33 +99,31 @@ void SessionInformationJSONEncoder::encode(const uint8_t* const* first, const ui
                                            char* buffer, uint64_t bufferSize,
                                            uint64_t& requiredSize, vuerr::Status& status) {
     if (status.isError()) return;
-    rapidjson::StringBuffer text;
-    Writer writer(text);
-    writer.StartObject();
-    writer.Key("formatVersion");
-    writer.Uint(2);
-    writer.Key("oldestCompatibleFormatVersion");
-    writer.Uint(2);
-    writer.Key("sessions");
-    writer.StartArray();
+    JsonText json;
+    const jsonz_GrowHandler grow = json.grower();
+    char* cursor = json.start();
+    cursor = jsonz_addUnsignedInt(cursor, "formatVersion", 2, grow);
+    cursor = jsonz_addUnsignedInt(cursor, "oldestCompatibleFormatVersion", 2, grow);
+    cursor = jsonz_addArray(cursor, "sessions", grow);
     // The sessions opened under one parent session are that parent's: once.
     std::set<uint64_t> parents;
-    for (const uint8_t* const* at = first; at != last; ++at) {
+    for (const uint8_t* const* at = first; at != last && cursor != nullptr; ++at) {
         const SessionInfoView record(*at);
         if (record.hasParent() && !parents.insert(record.parent() & 0xFFFFFFFF).second) continue;
-        writeSession(writer, record);
+        cursor = writeSession(cursor, record, grow);
     }
-    writer.EndArray();
-    writer.EndObject();
-    const uint64_t length = text.GetSize();
+    if (cursor == nullptr) {
+        VUSLID_RAISE(status, kMemoryFull);
+        return;
+    }
+    const uint64_t length = std::strlen(json.text());
     requiredSize = length + 1;
     if (bufferSize == 0) return;
     if (bufferSize < length + 1 || buffer == nullptr) {
         VUSLID_RAISE(status, kOutOfMemory);
         return;
     }
-    std::memcpy(buffer, text.GetString(), length);
-    buffer[length] = '\0';
+    std::memcpy(buffer, json.text(), length + 1);
 }
 
 void encodeOpenSessionsInformation(DeviceInformationRetrieverInterface& retriever,

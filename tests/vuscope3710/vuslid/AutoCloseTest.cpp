@@ -149,6 +149,24 @@ TEST_F(AutoCloseTest, AFinishedWatcherIsReplacedByTheNextAdd) {
     EXPECT_EQ(status_.code, 0);
 }
 
+TEST_F(AutoCloseTest, CountsLeftOnReusedSemaphoresAreIgnored) {
+    manager().setCloseCallback(&countClose, status_);
+    {
+        // An ended process of the same key left a request and a reply behind.
+        auto objects = stack_->objects.create(key_, status_);
+        ASSERT_TRUE(objects);
+        objects->requestSemaphore().post();
+        objects->replySemaphore().post();
+    }
+    manager().add(key_, status_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(word(), kWordArmed);
+    EXPECT_EQ(closes.load(), 0);
+    manager().closeSession(key_, 2, status_);
+    EXPECT_EQ(closes.load(), 1);  // the reply came from the close, not the old count
+    EXPECT_EQ(status_.code, 0);
+}
+
 TEST_F(AutoCloseTest, ARequestWithoutAnsweringWatcherTimesOut) {
     auto signaller = stack_->signallers.create(key_, status_);
     const auto start = std::chrono::steady_clock::now();
