@@ -20,6 +20,7 @@ using testing::SessionStack;
 struct CloseRecorder {
     SessionStack* stack = nullptr;
     bool removes = true;
+    bool registersAnother = false;  // as another opener would while the lock is free
     std::vector<uint32_t> closed;
 };
 CloseRecorder* recorder = nullptr;
@@ -30,6 +31,9 @@ int32_t recordClose(uint32_t session) {
     OwnedStatus status;
     ScopedLock guard(*recorder->stack->manager, status);
     recorder->stack->manager->removeSessionForThisProcess(guard, session, status);
+    if (recorder->registersAnother)
+        recorder->stack->manager->addSessionForThisProcess(guard, kDeviceA,
+                                                           testing::wholeDevice(99, 0), status);
     return status.code;
 }
 
@@ -104,6 +108,14 @@ TEST_F(SessionPolicyTest, ACloseThatLeavesItsRecordFailsInsteadOfLooping) {
     add(1, 1);
     EXPECT_EQ(reserve(), kResourceReserved);
     EXPECT_EQ(close_.closed, std::vector<uint32_t>{1});
+}
+
+TEST_F(SessionPolicyTest, AConflictMetAfterACloseFailsTheReservation) {
+    close_.registersAnother = true;
+    add(1, 1);
+    EXPECT_EQ(reserve(), kResourceReserved);
+    EXPECT_EQ(close_.closed, std::vector<uint32_t>{1});
+    EXPECT_EQ(records(), 1u);  // only the session that may not be closed
 }
 
 TEST_F(SessionPolicyTest, AHigherExistingPriorityBlocksTheClose) {
