@@ -47,17 +47,6 @@ struct LanguageItem {
     std::string_view language;
 };
 
-bool atItemStart(std::string_view text, size_t position) noexcept {
-    size_t i = position;
-    while (i > 0) {
-        const char c = text[i - 1];
-        if (c == ';') return true;
-        if (!isBlank(c)) return false;
-        --i;
-    }
-    return true;
-}
-
 LanguageItem findLanguageItem(std::string_view setup) noexcept {
     LanguageItem item;
     for (size_t a = findNoCase(setup, kLanguageName); a != npos;

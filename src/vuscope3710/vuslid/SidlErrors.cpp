@@ -17,6 +17,8 @@ bool raiseSidl(vuerr::Status& status, const SidlCode& code, const char* file, ui
         writer.addUsageString(entry.key, entry.text ? entry.text : "");
     else if (entry.kind == SidlEntry::kElaboration)
         writer.addElaboration(entry.key);
+    else if (entry.kind == SidlEntry::kComment)
+        writer.addComment(entry.text ? entry.text : "");
     return true;
 }
 

@@ -34,15 +34,31 @@ inline constexpr SidlCode kSoftwareFault{-52003, "vuapalerr_softwareFaultAPALInt
 inline constexpr SidlCode kMemoryFull{-52000, "vuapalerr_memoryFull"};
 // An index list that names no index: the code alone, without context.
 inline constexpr int32_t kNoIndexInList = static_cast<int32_t>(0xBFFA003D);
+// A resource name or alias that stands for no device, or for more than one.
+inline constexpr int32_t kDeviceNotFound = static_cast<int32_t>(0xBFFA0060);
+// A device that a session which may not be closed holds.
+inline constexpr int32_t kResourceReserved = static_cast<int32_t>(0xBFFA402E);
+// A code passed on from a platform library.
+inline constexpr const char* kPassedOnConstant = "error";
+inline constexpr SidlCode passedOn(int32_t code) { return {code, kPassedOnConstant}; }
 
 // What a raise adds to the translator's ordered data besides the code.
 struct SidlEntry {
-    enum Kind { kNone, kUsage, kElaboration } kind = kNone;
+    enum Kind { kNone, kUsage, kElaboration, kComment } kind = kNone;
     const char* key = nullptr;
     const char* text = nullptr;  // usage value
 
     static SidlEntry usage(const char* key, const char* text) { return {kUsage, key, text}; }
     static SidlEntry elaboration(const char* key) { return {kElaboration, key, nullptr}; }
+    static SidlEntry comment(const char* text) { return {kComment, nullptr, text}; }
+};
+
+// A status owned by one scope: its context text is freed at the end.
+struct LocalStatus : vuerr::Status {
+    LocalStatus() = default;
+    LocalStatus(const LocalStatus&) = delete;
+    LocalStatus& operator=(const LocalStatus&) = delete;
+    ~LocalStatus() { release(); }
 };
 
 // Sets code in status with the raise site's error context (component of this

@@ -23,8 +23,11 @@ struct OwnedStatus : vuerr::Status {
     ~OwnedStatus() { release(); }
 };
 
-// An ordered-data entry as "key=value" (usage) or "key" (elaboration).
+// An ordered-data entry as "key=value" (usage), "key" (elaboration) or
+// "comment:text".
 inline std::string entryText(const rapidjson::Value& entry) {
+    if (vutest::memberText(entry, "type") == "comment")
+        return "comment:" + vutest::memberText(entry, "comment");
     const std::string key = vutest::memberText(entry, "usage");
     if (vutest::memberText(entry, "type") == "elaboration") return key;
     return key + "=" + vutest::memberText(entry, "value");

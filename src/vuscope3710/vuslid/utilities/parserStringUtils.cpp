@@ -186,4 +186,15 @@ void copyToFixedBuffer(std::string_view text, char* buffer, size_t size) noexcep
     buffer[n] = '\0';
 }
 
+bool atItemStart(std::string_view text, size_t position) noexcept {
+    size_t i = position;
+    while (i > 0) {
+        const char c = text[i - 1];
+        if (c == ';') return true;
+        if (!isBlank(c)) return false;
+        --i;
+    }
+    return true;
+}
+
 }  // namespace vuslid

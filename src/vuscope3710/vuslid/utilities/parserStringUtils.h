@@ -21,6 +21,10 @@ bool isNameChar(char c) noexcept;
 // First position at or after from that is not a blank.
 size_t skipBlanks(std::string_view text, size_t from) noexcept;
 
+// Whether position starts an item of a DriverSetup text: the text's start, or
+// a ';' before it with only blanks between.
+bool atItemStart(std::string_view text, size_t position) noexcept;
+
 // Drops leading and trailing space, tab, CR and LF (vertical tab and form feed stay).
 std::string_view trimView(std::string_view text) noexcept;
 void trim(vuhtl::String& text) noexcept;

@@ -1,0 +1,38 @@
+// The IVI engine and driver calls the session helpers make, gathered in one
+// replaceable table: the driver installs the engine's functions and its own
+// at load, tests install fakes. A call whose function is not installed fails
+// with -52003 and does nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "ivi.h"
+
+namespace vuscopecommon {
+
+struct IviServices {
+    // The engine's string attribute read (IVI buffer convention).
+    ViStatus (*getAttributeViString)(ViSession vi, ViConstString channel, ViAttr attribute,
+                                     ViInt32 bufferSize, ViChar* buffer) = nullptr;
+    ViStatus (*setErrorInfo)(ViSession vi, ViBoolean overwrite, ViStatus primary,
+                             ViStatus secondary, ViConstString elaboration) = nullptr;
+    ViStatus (*lockSession)(ViSession vi, ViBoolean* callerHasLock) = nullptr;
+    ViStatus (*unlockSession)(ViSession vi, ViBoolean* callerHasLock) = nullptr;
+    // The engine's read of the hidden attribute that holds the driver object.
+    ViStatus (*getDriverObject)(ViSession vi, ViAttr attribute, void** object) = nullptr;
+    // The driver's exported string read with options.
+    ViStatus (*getAttributeWithOptionsViString)(ViSession vi, ViConstString channel,
+                                                ViAttr attribute, ViConstString options,
+                                                ViInt32 bufferSize, ViChar* buffer) = nullptr;
+    // The driver object's start of a calibration session.
+    ViStatus (*startCalibration)(void* driverObject, ViSession vi, ViConstString password) = nullptr;
+};
+
+inline constexpr ViStatus kServiceMissing = -52003;
+
+// The installed table (all missing until installed).
+const IviServices& iviServices() noexcept;
+// Replaces the table and returns the previous one.
+IviServices installIviServices(const IviServices& services) noexcept;
+
+}  // namespace vuscopecommon

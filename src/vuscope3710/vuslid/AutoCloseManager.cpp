@@ -1,0 +1,120 @@
+// Watchers of this process and close requests to other sessions.
+#include "vuslid/AutoCloseManager.h"
+
+#include <new>
+
+#include "support/vuapal/ToApalStatus.h"
+#include "vuslid/SidlErrors.h"
+
+namespace vuslid {
+
+AutoCloseManager::~AutoCloseManager() {
+    LocalStatus status;
+    ScopedLock guard(*mutex_, status);
+    while (!nodes_.empty()) {
+        LocalStatus stopStatus;
+        stopAndForget(nodes_.begin(), true, stopStatus);
+    }
+}
+
+bool AutoCloseManager::checkCloseFunction(vuerr::Status& status) {
+    if (status.isError()) return false;
+    if (close_ != nullptr) return true;
+    VUSLID_RAISE(status, kSoftwareFault,
+                 SidlEntry::elaboration(
+                     "You must set the CloseFunctionPtr prior to calling any functions."));
+    return false;
+}
+
+void AutoCloseManager::setCloseCallback(CloseFunction close, vuerr::Status& status) {
+    if (status.isError()) return;
+    close_ = close;
+    watchers_->setCloseFunction(close);
+}
+
+void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
+    if (!checkCloseFunction(status)) return;
+    ScopedLock guard(*mutex_, status);
+    if (status.isError()) return;
+    auto found = nodes_.find(key);
+    if (found != nodes_.end()) {
+        // A watcher that already served its request is replaced; a waiting
+        // one keeps watching (the new one would share its objects).
+        if (!found->second.watcher->finished()) return;
+        joinAndErase(found);
+    }
+    std::shared_ptr<CrossProcessAutoCloseThread> watcher(watchers_->create(key, status));
+    if (!watcher) return;
+    std::shared_ptr<nVUAPAL000::tThreadController> controller(
+        new (std::nothrow) nVUAPAL000::tThreadController());
+    if (!controller) {
+        VUSLID_RAISE(status, kMemoryFull);
+        return;
+    }
+    auto apal = toApalStatus(status);
+    controller->startThread(watcher.get(), 0, "vuscope3710", apal);
+    fromApalStatus(apal, status);
+    if (status.isError()) return;
+    nodes_.emplace(key, Node{std::move(watcher), std::move(controller)});
+}
+
+void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
+    if (!checkCloseFunction(status)) return;
+    ScopedLock guard(*mutex_, status);
+    if (status.isError()) return;
+    const auto found = nodes_.find(key);
+    if (found != nodes_.end()) stopAndForget(found, false, status);
+}
+
+void AutoCloseManager::stopAndForget(Tree::iterator node, bool forced, vuerr::Status& status) {
+    auto signaller = signallers_->create(node->first, status);
+    const bool stopped = signaller && signaller->stop(status);
+    if (stopped || forced) joinAndErase(node);
+}
+
+void AutoCloseManager::joinAndErase(Tree::iterator node) {
+    const Node taken = node->second;
+    nodes_.erase(node);
+    taken.controller->join();
+}
+
+void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
+                                    vuerr::Status& status) {
+    if (status.isError()) return;
+    if (behaviour != 2) {
+        const int32_t result = invokeClose(key);
+        if (result == vuerr::kSoftwareFault && close_ == nullptr) checkCloseFunction(status);
+        return;
+    }
+    mutex_->lock(status);
+    if (status.isError()) return;
+    auto signaller = signallers_->create(key, status);
+    if (!signaller) {
+        mutex_->unlock();
+        return;
+    }
+    const bool wasHere = nodes_.count(key) != 0;
+    // The closing side takes the tree's lock itself: release it while waiting.
+    mutex_->unlock();
+    signaller->requestClose(status);
+    LocalStatus relock;
+    mutex_->lock(relock);
+    if (relock.isError()) {
+        status.mergeCopy(relock);
+        return;
+    }
+    if (wasHere) {
+        // A watcher of this process that served the request is joined; one
+        // that did not answer is left running rather than waited for.
+        const auto found = nodes_.find(key);
+        if (found != nodes_.end() && found->second.watcher->finished()) joinAndErase(found);
+    }
+    mutex_->unlock();
+}
+
+int32_t AutoCloseManager::invokeClose(const AutoCloseKey& key) {
+    if (close_ == nullptr) return vuerr::kSoftwareFault;
+    return close_(static_cast<uint32_t>(key.session));
+}
+
+}  // namespace vuslid

@@ -1,0 +1,67 @@
+// The watchers of this process's sessions that any process may close, and the
+// way to close another session: directly through the close function in the
+// same process, or by asking its process's watcher.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "vuslid/CrossProcessAutoClose.h"
+#include "vuslid/MutexCrossProcess.h"
+
+namespace vuslid {
+
+class AutoCloseManagerInterface {
+  public:
+    virtual ~AutoCloseManagerInterface() = default;
+    virtual void setCloseCallback(CloseFunction close, vuerr::Status& status) = 0;
+    // Starts a watcher for the key (-52003 when no close function is set).
+    virtual void add(const AutoCloseKey& key, vuerr::Status& status) = 0;
+    // Stops the key's watcher unless it is serving a close.
+    virtual void remove(const AutoCloseKey& key, vuerr::Status& status) = 0;
+    // Closes the key's session: through its watcher for behaviour 2, else by
+    // calling the close function here.
+    virtual void closeSession(const AutoCloseKey& key, int32_t behaviour, vuerr::Status& status) = 0;
+    // The close function's result for the key's session (-52003 without one).
+    virtual int32_t invokeClose(const AutoCloseKey& key) = 0;
+};
+
+class AutoCloseManager final : public AutoCloseManagerInterface {
+  public:
+    // mutex guards the tree against this process's other threads and is
+    // released while a request waits for its reply.
+    AutoCloseManager(MutexCrossProcess& mutex, CrossProcessAutoCloseThreadFactory& watchers,
+                     CrossProcessAutoCloseThreadSignallerFactory& signallers) noexcept
+        : mutex_(&mutex), watchers_(&watchers), signallers_(&signallers) {}
+    AutoCloseManager(const AutoCloseManager&) = delete;
+    AutoCloseManager& operator=(const AutoCloseManager&) = delete;
+    // Stops every watcher and joins it.
+    ~AutoCloseManager() override;
+
+    void setCloseCallback(CloseFunction close, vuerr::Status& status) override;
+    void add(const AutoCloseKey& key, vuerr::Status& status) override;
+    void remove(const AutoCloseKey& key, vuerr::Status& status) override;
+    void closeSession(const AutoCloseKey& key, int32_t behaviour, vuerr::Status& status) override;
+    int32_t invokeClose(const AutoCloseKey& key) override;
+
+    size_t watcherCount() const noexcept { return nodes_.size(); }
+
+  private:
+    struct Node {
+        std::shared_ptr<CrossProcessAutoCloseThread> watcher;
+        std::shared_ptr<nVUAPAL000::tThreadController> controller;
+    };
+    using Tree = std::map<AutoCloseKey, Node>;
+
+    bool checkCloseFunction(vuerr::Status& status);
+    void stopAndForget(Tree::iterator node, bool forced, vuerr::Status& status);
+    void joinAndErase(Tree::iterator node);
+
+    CloseFunction close_ = nullptr;
+    MutexCrossProcess* mutex_;
+    CrossProcessAutoCloseThreadFactory* watchers_;
+    CrossProcessAutoCloseThreadSignallerFactory* signallers_;
+    Tree nodes_;
+};
+
+}  // namespace vuslid

@@ -1,0 +1,163 @@
+// Watchers, signallers and the shared objects between them.
+#include "vuslid/CrossProcessAutoClose.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "vuslid/SidlErrors.h"
+
+namespace vuslid {
+
+vuhtl::String autoCloseObjectName(const char* base, AutoCloseObject kind, const AutoCloseKey& key,
+                                  vuerr::Status& status) {
+    static constexpr const char* kKindWords[] = {
+        "CrossProcessAutoCloseThreadSharedMemory", "CrossProcessAutoCloseThreadSemaphore",
+        "CrossProcessAutoCloseThreadReciprocalSemaphore"};
+    vuhtl::String name;
+    name.assignCString(base != nullptr ? base : "", status);
+    name.appendCString(kKindWords[static_cast<int>(kind)], status);
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, "_%d_%d_%d", static_cast<int>(key.session),
+                  static_cast<int>(key.recorder.processId),
+                  static_cast<int>(key.recorder.startTime));
+    name.appendCString(numbers, status);
+    return name;
+}
+
+uint32_t readAutoCloseWord(SharedMemoryInterface& memory, vuerr::Status& status) {
+    if (status.isError() || memory.size() < sizeof(uint32_t)) return kWordStop;
+    uint32_t word;
+    std::memcpy(&word, memory.data(), sizeof word);
+    return word;
+}
+
+void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::Status& status) {
+    if (status.isError() || memory.size() < sizeof(uint32_t)) return;
+    std::memcpy(memory.data(), &value, sizeof value);
+}
+
+CrossProcessAutoCloseSharedObjects::CrossProcessAutoCloseSharedObjects(const char* base,
+                                                                       uint32_t wordSize,
+                                                                       const AutoCloseKey& key,
+                                                                       vuerr::Status& status) {
+    const auto memoryName = autoCloseObjectName(base, AutoCloseObject::kWordMemory, key, status);
+    const auto requestName =
+        autoCloseObjectName(base, AutoCloseObject::kRequestSemaphore, key, status);
+    const auto replyName = autoCloseObjectName(base, AutoCloseObject::kReplySemaphore, key, status);
+    if (status.isError()) return;
+    memory_.reset(new (std::nothrow) FixedSizeSharedMemory(memoryName.c_str(), wordSize, status));
+    if (status.isError()) return;
+    request_.reset(new (std::nothrow) CrossProcessSemaphore(requestName.c_str(),
+                                                            CrossProcessSemaphore::kOpenOrCreate,
+                                                            status));
+    if (status.isError()) return;
+    reply_.reset(new (std::nothrow) CrossProcessSemaphore(
+        replyName.c_str(), CrossProcessSemaphore::kOpenOrCreate, status));
+    if (!memory_ || !request_ || !reply_) VUSLID_RAISE(status, kMemoryFull);
+}
+
+std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::create(
+    const AutoCloseKey& key, vuerr::Status& status) {
+    if (status.isError()) return nullptr;
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects(
+        new (std::nothrow) CrossProcessAutoCloseSharedObjects(base_, wordSize_, key, status));
+    if (!objects) VUSLID_RAISE(status, kMemoryFull);
+    if (status.isError()) return nullptr;
+    return objects;
+}
+
+void CrossProcessAutoCloseThread::run() {
+    LocalStatus status;
+    SharedMemoryInterface& memory = objects_->memory();
+    uint32_t word = kWordArmed;
+    // A count that an ended process left on the reused semaphore finds the
+    // word still armed: no one asked, so the watcher goes on waiting.
+    while (word == kWordArmed) {
+        objects_->requestSemaphore().wait(status);
+        memory.lock(status);
+        if (status.isError()) {
+            // No reply: the requester's wait times out.
+            finished_ = true;
+            return;
+        }
+        word = readAutoCloseWord(memory, status);
+        if (word == kWordArmed) memory.unlock();
+    }
+    if (word == kWordCloseRequested) {
+        // The close stops this watcher through the word, so it runs unlocked.
+        memory.unlock();
+        if (close_ != nullptr) close_(session_);
+        memory.lock(status);
+    }
+    // Finished before the reply: whoever the reply wakes may join at once.
+    finished_ = true;
+    objects_->replySemaphore().post();
+    if (!status.isError()) memory.unlock();
+}
+
+bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects_->memory();
+    memory.lock(status);
+    if (status.isError()) return false;
+    const uint32_t word = readAutoCloseWord(memory, status);
+    if (word == kWordArmed) {
+        writeAutoCloseWord(memory, kWordStop, status);
+        objects_->requestSemaphore().post();
+        memory.unlock();
+        objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
+        return true;
+    }
+    // A request being served ends the watcher without a close if it has not
+    // read the word yet; no post, as the caller may be that very watcher.
+    if (word == kWordCloseRequested) writeAutoCloseWord(memory, kWordStop, status);
+    memory.unlock();
+    return false;
+}
+
+bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects_->memory();
+    memory.lock(status);
+    if (status.isError()) return false;
+    writeAutoCloseWord(memory, kWordCloseRequested, status);
+    objects_->requestSemaphore().post();
+    memory.unlock();
+    return objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
+}
+
+std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory::create(
+    const AutoCloseKey& key, vuerr::Status& status) {
+    auto objects = objects_->create(key, status);
+    if (!objects) return nullptr;
+    SharedMemoryInterface& memory = objects->memory();
+    memory.lock(status);
+    if (status.isError()) return nullptr;
+    // Counts that an ended process left on reused semaphores would answer the
+    // next request or reply early: the session is not registered yet, so
+    // nobody else can be using them now.
+    for (SemaphoreInterface* semaphore :
+         {&objects->requestSemaphore(), &objects->replySemaphore()}) {
+        LocalStatus poll;
+        while (semaphore->waitFor(0, poll)) {
+        }
+    }
+    writeAutoCloseWord(memory, kWordArmed, status);
+    memory.unlock();
+    if (status.isError()) return nullptr;
+    std::unique_ptr<CrossProcessAutoCloseThread> watcher(new (std::nothrow) CrossProcessAutoCloseThread(
+        std::move(objects), static_cast<uint32_t>(key.session), close_));
+    if (!watcher) VUSLID_RAISE(status, kMemoryFull);
+    return watcher;
+}
+
+std::unique_ptr<CrossProcessAutoCloseThreadSignaller> CrossProcessAutoCloseThreadSignallerFactory::create(
+    const AutoCloseKey& key, vuerr::Status& status) {
+    auto objects = objects_->create(key, status);
+    if (!objects) return nullptr;
+    std::unique_ptr<CrossProcessAutoCloseThreadSignaller> signaller(
+        new (std::nothrow) CrossProcessAutoCloseThreadSignaller(std::move(objects)));
+    if (!signaller) VUSLID_RAISE(status, kMemoryFull);
+    return signaller;
+}
+
+}  // namespace vuslid

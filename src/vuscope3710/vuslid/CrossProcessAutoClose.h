@@ -1,0 +1,114 @@
+// The cross-process side of auto-close for one watched session: the shared
+// objects (a one-word memory and two semaphores), the watcher thread in the
+// session's own process, the signaller any process uses to ask for a close or
+// to stop the watcher, and their factories.
+//
+// The word: 0 fresh, 1 close requested, 2 armed (a watcher waits), 3 stop.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "support/vuapal/Thread.h"
+#include "vuslid/AutoCloseKey.h"
+#include "vuslid/CrossProcessSemaphore.h"
+#include "vuslid/FixedSizeSharedMemory.h"
+
+namespace vuslid {
+
+enum AutoCloseWord : uint32_t { kWordFresh = 0, kWordCloseRequested = 1, kWordArmed = 2, kWordStop = 3 };
+
+// Read and written with the word memory locked; the read gives 3 on error.
+uint32_t readAutoCloseWord(SharedMemoryInterface& memory, vuerr::Status& status);
+void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::Status& status);
+
+class CrossProcessAutoCloseSharedObjects {
+  public:
+    CrossProcessAutoCloseSharedObjects(const char* base, uint32_t wordSize, const AutoCloseKey& key,
+                                       vuerr::Status& status);
+    SharedMemoryInterface& memory() { return *memory_; }
+    SemaphoreInterface& requestSemaphore() { return *request_; }
+    SemaphoreInterface& replySemaphore() { return *reply_; }
+
+  private:
+    std::unique_ptr<FixedSizeSharedMemory> memory_;
+    std::unique_ptr<CrossProcessSemaphore> request_;
+    std::unique_ptr<CrossProcessSemaphore> reply_;
+};
+
+class CrossProcessAutoCloseSharedObjectsFactory {
+  public:
+    CrossProcessAutoCloseSharedObjectsFactory(const char* base, uint32_t wordSize) noexcept
+        : base_(base), wordSize_(wordSize) {}
+    // Null with the error in status.
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> create(const AutoCloseKey& key,
+                                                               vuerr::Status& status);
+
+  private:
+    const char* base_;
+    uint32_t wordSize_;
+};
+
+// Serves one request: a close (the close function with the session handle, run
+// without the word lock) or a stop; then replies and ends.
+class CrossProcessAutoCloseThread final : public nVUAPAL000::iThread {
+  public:
+    CrossProcessAutoCloseThread(std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects,
+                                uint32_t session, CloseFunction close) noexcept
+        : objects_(std::move(objects)), session_(session), close_(close) {}
+
+    void run() override;
+    bool finished() const noexcept { return finished_.load(); }
+
+  private:
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
+    uint32_t session_;
+    CloseFunction close_;
+    std::atomic<bool> finished_{false};
+};
+
+class CrossProcessAutoCloseThreadSignaller {
+  public:
+    static constexpr uint32_t kReplyTimeoutMs = 1000;
+
+    explicit CrossProcessAutoCloseThreadSignaller(
+        std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects) noexcept
+        : objects_(std::move(objects)) {}
+
+    // Stops an armed watcher and waits for its reply: true when it was armed.
+    bool stop(vuerr::Status& status);
+    // Asks the watcher to close its session and waits up to 1000 ms for the
+    // reply (-52007 when none comes).
+    bool requestClose(vuerr::Status& status);
+
+  private:
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
+};
+
+class CrossProcessAutoCloseThreadFactory {
+  public:
+    explicit CrossProcessAutoCloseThreadFactory(CrossProcessAutoCloseSharedObjectsFactory& objects) noexcept
+        : objects_(&objects) {}
+    void setCloseFunction(CloseFunction close) noexcept { close_ = close; }
+    // A watcher, armed (word 2); null with the error in status.
+    std::unique_ptr<CrossProcessAutoCloseThread> create(const AutoCloseKey& key,
+                                                        vuerr::Status& status);
+
+  private:
+    CrossProcessAutoCloseSharedObjectsFactory* objects_;
+    CloseFunction close_ = nullptr;
+};
+
+class CrossProcessAutoCloseThreadSignallerFactory {
+  public:
+    explicit CrossProcessAutoCloseThreadSignallerFactory(
+        CrossProcessAutoCloseSharedObjectsFactory& objects) noexcept
+        : objects_(&objects) {}
+    std::unique_ptr<CrossProcessAutoCloseThreadSignaller> create(const AutoCloseKey& key,
+                                                                 vuerr::Status& status);
+
+  private:
+    CrossProcessAutoCloseSharedObjectsFactory* objects_;
+};
+
+}  // namespace vuslid

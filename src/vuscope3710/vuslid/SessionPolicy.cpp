@@ -1,0 +1,19 @@
+// Liveness and conflict rules of the session table.
+#include "vuslid/SessionPolicy.h"
+
+namespace vuslid {
+
+bool SessionPolicy::isAlive(const SessionInfoView& entry, vuerr::Status& status) {
+    const ProcessIdentity owner = entry.owner();
+    const ProcessIdentity recorder = entry.recorder();
+    return checker_->isProcessAlive(owner.processId, owner.startTime, status) &&
+           checker_->isProcessAlive(recorder.processId, recorder.startTime, status);
+}
+
+bool SessionPolicy::shouldPurge(const SessionInfoView& entry, vuerr::Status& status) {
+    if (!isAlive(entry, status)) return true;
+    const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
+    return !status.isError() && entry.recorder() == self;
+}
+
+}  // namespace vuslid

@@ -1,0 +1,44 @@
+// Everything a process uses of the session table under one name: the table
+// in growable shared memory, the auto-close mutex, factories and manager, and
+// the manager over them, built in that order and destroyed in reverse (the
+// manager purges this process's records, the auto-close manager stops its
+// watchers).
+#pragma once
+
+#include <memory>
+
+#include "vuslid/SessionInformationManager.h"
+
+namespace vuslid {
+
+class SessionTableStack {
+  public:
+    // name must outlive the object.
+    explicit SessionTableStack(const char* name) noexcept
+        : name_(name), objects(name, 4), watchers(objects), signallers(objects) {}
+    SessionTableStack(const SessionTableStack&) = delete;
+    SessionTableStack& operator=(const SessionTableStack&) = delete;
+    ~SessionTableStack() { reset(); }
+
+    // Builds the objects and purges once; a failure gives -52000
+    // "nVUAPALS100_tStatus_kMemoryFull" unless an error came first, and
+    // leaves nothing built.
+    void build(vuerr::Status& status);
+    void reset() noexcept;
+
+    ProcessChecker checker;
+
+  private:
+    const char* name_;
+
+  public:
+    CrossProcessAutoCloseSharedObjectsFactory objects;
+    CrossProcessAutoCloseThreadFactory watchers;
+    CrossProcessAutoCloseThreadSignallerFactory signallers;
+    std::unique_ptr<SessionInformationTable> table;
+    std::unique_ptr<MutexCrossProcess> autoCloseMutex;
+    std::unique_ptr<AutoCloseManager> autoClose;
+    std::unique_ptr<SessionInformationManager> manager;
+};
+
+}  // namespace vuslid

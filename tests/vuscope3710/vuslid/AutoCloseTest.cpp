@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vuDavuvCommon/CloseFunction.h"
+#include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuslid/SidlErrors.h"
+
+namespace vuslid {
+namespace {
+
+using testing::Child;
+using testing::kDeviceA;
+using testing::OwnedStatus;
+using testing::readStatus;
+using testing::SessionStack;
+using testing::SessionTableTest;
+
+TEST(AutoCloseNames, FollowTheirFormWithLow32BitNumbers) {
+    OwnedStatus status;
+    AutoCloseKey key;
+    key.session = 7;
+    key.owner = {99, 98};
+    key.recorder = {1234, (uint64_t{1} << 32) + 5};
+    EXPECT_STREQ(autoCloseObjectName("vuDavuvSessionInformation", AutoCloseObject::kWordMemory, key,
+                                     status)
+                     .c_str(),
+                 "vuDavuvSessionInformationCrossProcessAutoCloseThreadSharedMemory_7_1234_5");
+    EXPECT_STREQ(
+        autoCloseObjectName("B", AutoCloseObject::kRequestSemaphore, key, status).c_str(),
+        "BCrossProcessAutoCloseThreadSemaphore_7_1234_5");
+    EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kReplySemaphore, key, status).c_str(),
+                 "BCrossProcessAutoCloseThreadReciprocalSemaphore_7_1234_5");
+    AutoCloseKey other = key;
+    other.recorder.startTime = 5;
+    EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kWordMemory, other, status).c_str(),
+                 autoCloseObjectName("B", AutoCloseObject::kWordMemory, key, status).c_str());
+    key.recorder.startTime = 0xFFFFFFFF;  // printed as a signed 32-bit number
+    EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kWordMemory, key, status).c_str(),
+                 "BCrossProcessAutoCloseThreadSharedMemory_7_1234_-1");
+}
+
+std::atomic<int> closes{0};
+std::atomic<uint32_t> lastClosed{0};
+int32_t countClose(uint32_t session) {
+    ++closes;
+    lastClosed = session;
+    return 0;
+}
+
+class AutoCloseTest : public SessionTableTest {
+  protected:
+    void SetUp() override {
+        SessionTableTest::SetUp();
+        closes = 0;
+        stack_ = std::make_unique<SessionStack>(base_, status_);
+        ASSERT_EQ(status_.code, 0);
+        self_ = stack_->checker.getCurrentProcessIdentity(status_);
+        key_ = AutoCloseKey{42, self_, self_};
+    }
+    void TearDown() override {
+        stack_.reset();
+        wordMemory_.reset();
+        SessionTableTest::TearDown();
+    }
+    AutoCloseManager& manager() { return *stack_->autoClose; }
+    // The key's word, read through a memory this test keeps open (so that it
+    // outlives the watcher's).
+    uint32_t word() {
+        OwnedStatus status;
+        if (!wordMemory_) {
+            const auto name =
+                autoCloseObjectName(base_.c_str(), AutoCloseObject::kWordMemory, key_, status);
+            wordMemory_ = std::make_unique<FixedSizeSharedMemory>(name.c_str(), 4, status);
+        }
+        ScopedLock guard(*wordMemory_, status);
+        return readAutoCloseWord(*wordMemory_, status);
+    }
+
+    OwnedStatus status_;
+    std::unique_ptr<SessionStack> stack_;
+    ProcessIdentity self_;
+    AutoCloseKey key_;
+    std::unique_ptr<FixedSizeSharedMemory> wordMemory_;
+};
+
+TEST_F(AutoCloseTest, AddAndRemoveNeedACloseFunction) {
+    for (int remove = 0; remove < 2; ++remove) {
+        OwnedStatus status;
+        if (remove)
+            manager().remove(key_, status);
+        else
+            manager().add(key_, status);
+        const auto raised = readStatus(status);
+        EXPECT_EQ(raised.code, -52003);
+        EXPECT_EQ(raised.translator, "mxlator_vuDavuv");
+        ASSERT_EQ(raised.entries.size(), 1u);
+        EXPECT_EQ(raised.entries[0],
+                  "You must set the CloseFunctionPtr prior to calling any functions.");
+    }
+    EXPECT_EQ(manager().watcherCount(), 0u);
+    // A missing function is never called.
+    EXPECT_EQ(manager().invokeClose(key_), -52003);
+}
+
+TEST_F(AutoCloseTest, ANormalCloseStopsAndJoinsTheWatcher) {
+    EXPECT_EQ(word(), kWordFresh);
+    manager().setCloseCallback(&countClose, status_);
+    manager().add(key_, status_);
+    ASSERT_EQ(status_.code, 0);
+    EXPECT_EQ(manager().watcherCount(), 1u);
+    EXPECT_EQ(word(), kWordArmed);
+    manager().remove(key_, status_);
+    EXPECT_EQ(status_.code, 0);
+    EXPECT_EQ(word(), kWordStop);
+    EXPECT_EQ(manager().watcherCount(), 0u);
+    EXPECT_EQ(closes.load(), 0);
+}
+
+TEST_F(AutoCloseTest, ACloseRequestRunsTheCloseFunctionInTheWatcher) {
+    manager().setCloseCallback(&countClose, status_);
+    manager().add(key_, status_);
+    manager().closeSession(key_, 2, status_);
+    EXPECT_EQ(status_.code, 0);
+    EXPECT_EQ(closes.load(), 1);
+    EXPECT_EQ(lastClosed.load(), 42u);
+    EXPECT_EQ(manager().watcherCount(), 0u);  // this process's served watcher is joined
+    // Behaviours other than 2 call the function here.
+    manager().closeSession(key_, 1, status_);
+    EXPECT_EQ(closes.load(), 2);
+}
+
+TEST_F(AutoCloseTest, AFinishedWatcherIsReplacedByTheNextAdd) {
+    manager().setCloseCallback(&countClose, status_);
+    // Another process's request served the watcher: its node stays behind.
+    manager().add(key_, status_);
+    auto signaller = stack_->signallers.create(key_, status_);
+    ASSERT_TRUE(signaller->requestClose(status_));
+    EXPECT_EQ(manager().watcherCount(), 1u);
+    // The handle comes back: a fresh watcher is armed and answers.
+    manager().add(key_, status_);
+    EXPECT_EQ(word(), kWordArmed);
+    ASSERT_TRUE(signaller->requestClose(status_));
+    EXPECT_EQ(closes.load(), 2);
+    EXPECT_EQ(status_.code, 0);
+}
+
+TEST_F(AutoCloseTest, CountsLeftOnReusedSemaphoresAreIgnored) {
+    manager().setCloseCallback(&countClose, status_);
+    {
+        // An ended process of the same key left a request and a reply behind.
+        auto objects = stack_->objects.create(key_, status_);
+        ASSERT_TRUE(objects);
+        objects->requestSemaphore().post();
+        objects->replySemaphore().post();
+    }
+    manager().add(key_, status_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(word(), kWordArmed);
+    EXPECT_EQ(closes.load(), 0);
+    manager().closeSession(key_, 2, status_);
+    EXPECT_EQ(closes.load(), 1);  // the reply came from the close, not the old count
+    EXPECT_EQ(status_.code, 0);
+}
+
+TEST_F(AutoCloseTest, ARequestWithoutAnsweringWatcherTimesOut) {
+    auto signaller = stack_->signallers.create(key_, status_);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(signaller->requestClose(status_));
+    EXPECT_EQ(status_.code, -52007);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+}
+
+TEST(CloseFunctionPointerDeathTest, RefusesNullAndKeepsTheFunction) {
+    // The pointer is process-wide and cannot be unset: a process of its own.
+    EXPECT_EXIT(
+        {
+            bool ok = vuscopecommon::setCloseFunctionPointer(nullptr) == -52003 &&
+                      vuscopecommon::closeFunctionPointer() == nullptr;
+            ok = ok && vuscopecommon::setCloseFunctionPointer(&countClose) == 0 &&
+                 vuscopecommon::setCloseFunctionPointer(nullptr) == -52003 &&
+                 vuscopecommon::closeFunctionPointer() == &countClose;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace vuslid

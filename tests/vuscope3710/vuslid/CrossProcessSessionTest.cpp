@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vuDavuvCommon/SessionRegistration.h"
+#include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuslid/SessionInformationManagerSingleton.h"
+#include "vuslid/SidlErrors.h"
+
+namespace vuslid {
+namespace {
+
+using testing::Child;
+using testing::kDeviceA;
+using testing::OwnedStatus;
+using testing::SessionStack;
+using testing::SessionTableTest;
+using testing::wholeDevice;
+
+// State of the child process that owns a session.
+SessionInformationManager* childManager = nullptr;
+std::atomic<bool> childClosed{false};
+std::atomic<bool> childHangs{false};
+
+int32_t childClose(uint32_t session) {
+    while (childHangs) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    OwnedStatus status;
+    ScopedLock guard(*childManager, status);
+    childManager->removeSessionForThisProcess(guard, session, status);
+    childClosed = status.code == 0;
+    return status.code;
+}
+
+class CrossProcessSessionTest : public SessionTableTest {
+  protected:
+    // A child that opens session 5 with the behaviour, signals, then waits
+    // (up to 10 s) for its close function: exit 0 when it ran.
+    std::unique_ptr<Child> owner(int32_t autoClose, bool hangs = false) {
+        return std::make_unique<Child>([=, this](int ready) {
+            OwnedStatus status;
+            SessionStack stack(base_, status);
+            childManager = stack.manager.get();
+            childHangs = hangs;
+            {
+                ScopedLock guard(*stack.manager, status);
+                stack.manager->setCloseFunction(guard, &childClose, status);
+                stack.manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(5, autoClose),
+                                                        status);
+            }
+            if (status.code != 0) return 2;
+            Child::signalReady(ready);
+            for (int i = 0; i < 200 && !childClosed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return childClosed ? 0 : 1;
+        });
+    }
+
+    int32_t reserve(SessionStack& stack) {
+        OwnedStatus status;
+        ScopedLock guard(*stack.manager, status);
+        stack.manager->reserveForThisProcess(guard, kDeviceA, kResourceReserved, 0,
+                                             SessionInformationManager::kAllChannels, 0, status);
+        return status.code;
+    }
+};
+
+TEST_F(CrossProcessSessionTest, AnyProcessSessionIsClosedThroughItsWatcher) {
+    auto child = owner(2);
+    ASSERT_TRUE(child->waitReady());
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    EXPECT_EQ(reserve(stack), 0);
+    EXPECT_EQ(child->wait(), 0);
+    ScopedLock guard(*stack.manager, status);
+    EXPECT_FALSE(stack.manager->isDeviceReserved(guard, kDeviceA, status));
+}
+
+TEST_F(CrossProcessSessionTest, SameProcessSessionCannotBeClosedFromAnother) {
+    for (int32_t behaviour : {0, 1}) {
+        SCOPED_TRACE(behaviour);
+        auto child = owner(behaviour);
+        ASSERT_TRUE(child->waitReady());
+        OwnedStatus status;
+        SessionStack stack(base_, status);
+        EXPECT_EQ(reserve(stack), kResourceReserved);
+    }
+}
+
+TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOut) {
+    auto child = owner(2, true);
+    ASSERT_TRUE(child->waitReady());
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    EXPECT_EQ(reserve(stack), -52007);
+}
+
+TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
+    auto child = owner(0);
+    ASSERT_TRUE(child->waitReady());
+    kill(child->pid(), SIGKILL);
+    child->wait();
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    EXPECT_EQ(reserve(stack), 0);
+    EXPECT_EQ(stack.table->begin(status), stack.table->end());
+}
+
+// The process-wide manager under the real names, used only by children.
+class SingletonSessionTest : public testing::StateDirTest {
+  protected:
+    void TearDown() override {
+        for (pid_t pid : pids_)
+            testing::removeSemaphores("vuDavuvSessionInformationCrossProcessAutoCloseThread*_" +
+                                      std::to_string(pid) + "_*");
+        StateDirTest::TearDown();
+    }
+    void track(const Child& child) { pids_.push_back(child.pid()); }
+
+    std::vector<pid_t> pids_;
+};
+
+int32_t singletonClose(uint32_t session) {
+    OwnedStatus status;
+    SessionInformationManager* manager = SessionInformationManagerSingleton::getInstance(status);
+    if (manager == nullptr) return status.code;
+    ScopedLock guard(*manager, status);
+    manager->removeSessionForThisProcess(guard, session, status);
+    return status.code;
+}
+
+vuscopecommon::SessionRegistrationRequest request(uint32_t session, int32_t autoClose) {
+    vuscopecommon::SessionRegistrationRequest r;
+    r.session = wholeDevice(session, autoClose);
+    r.close = &singletonClose;
+    r.errorCodeIfResourceReserved = kResourceReserved;
+    std::memcpy(r.device.identifier, kDeviceA, 16);
+    return r;
+}
+
+TEST_F(SingletonSessionTest, RegistrationsReserveAndUncommittedOnesLeaveNoRecord) {
+    Child child([](int) {
+        OwnedStatus status;
+        SessionInformationManager* manager = SessionInformationManagerSingleton::getInstance(status);
+        if (manager == nullptr || SessionInformationManagerSingleton::getInstance(status) != manager)
+            return 1;
+        ScopedLock guard(*manager, status);
+        {
+            vuscopecommon::tSessionRegistration failedOpen(guard, *manager, request(1, 1), status);
+        }
+        if (status.code != 0 || manager->isDeviceReserved(guard, kDeviceA, status)) return 2;
+        vuscopecommon::tSessionRegistration first(guard, *manager, request(1, 0), status);
+        first.commit();
+        OwnedStatus second;
+        vuscopecommon::tSessionRegistration refused(guard, *manager, request(2, 0), second);
+        refused.commit();
+        return second.code == kResourceReserved && status.code == 0 ? 0 : 3;
+    });
+    track(child);
+    EXPECT_EQ(child.wait(), 0);
+}
+
+// A process killed at random points of its opens and closes never leaves the
+// next process hanging, nor a record that keeps the device.
+TEST_F(SingletonSessionTest, KilledOwnersNeverBlockTheNextOpen) {
+    std::mt19937 random(12345);
+    for (int trial = 0; trial < 100; ++trial) {
+        SCOPED_TRACE(trial);
+        Child victim([](int ready) {
+            Child::signalReady(ready);
+            for (uint32_t session = 1;; ++session) {
+                OwnedStatus status;
+                SessionInformationManager* manager =
+                    SessionInformationManagerSingleton::getInstance(status);
+                if (manager == nullptr) return 1;
+                {
+                    ScopedLock guard(*manager, status);
+                    vuscopecommon::tSessionRegistration open(guard, *manager,
+                                                             request(session, 2), status);
+                    open.commit();
+                }
+                ScopedLock guard(*manager, status);
+                manager->removeSessionForThisProcess(guard, session, status);
+            }
+        });
+        track(victim);
+        ASSERT_TRUE(victim.waitReady());
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        kill(victim.pid(), SIGKILL);
+        victim.wait();
+
+        Child next([](int) {
+            alarm(10);  // a hang ends the process with SIGALRM
+            OwnedStatus status;
+            SessionInformationManager* manager =
+                SessionInformationManagerSingleton::getInstance(status);
+            if (manager == nullptr) return 1;
+            ScopedLock guard(*manager, status);
+            if (manager->isDeviceReserved(guard, kDeviceA, status)) return 2;
+            vuscopecommon::tSessionRegistration open(guard, *manager, request(1, 1), status);
+            open.commit();
+            return status.code == 0 ? 0 : 3;
+        });
+        track(next);
+        ASSERT_EQ(next.wait(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace vuslid
