@@ -25,12 +25,9 @@ TEST(StandardPaths, TempDirFollowsTmpdir) {
         const char* expected;
     };
     const Case cases[] = {{nullptr, "/tmp"}, {"", ""}, {"/scratch/me", "/scratch/me"}};
+    vutest::ScopedEnv tmpdir("TMPDIR", nullptr);
     for (const Case& c : cases) {
-        if (c.tmpdir != nullptr) {
-            setenv("TMPDIR", c.tmpdir, 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        tmpdir.set(c.tmpdir);
         OwnedStatus status;
         vuhtl::String out;
         out.assignCString("previous", status);
@@ -38,7 +35,6 @@ TEST(StandardPaths, TempDirFollowsTmpdir) {
         EXPECT_EQ(text(out), c.expected);
         EXPECT_EQ(status.code, 0);
     }
-    unsetenv("TMPDIR");
 
     OwnedStatus status;
     vuhtl::String out;
