@@ -262,6 +262,42 @@ TEST(CommitBuilders, ReferenceTriggerPassesLevelWordsAndTheSlopeOrWindowCode) {
     }
 }
 
+// The channel reaches the hardware's 8-bit parameter only when it fits.
+TEST(CommitBuilders, AnalogTriggerChannelBeyondEightBitsIsRefused) {
+    for (unsigned int value : {255u, 256u, 0xFFFFFFFFu}) {
+        TestNode<TriggerType> type{"Trigger Type", TriggerType::Edge};
+        TestNode<boost::optional<TriggerSlope>> slope{"Trigger Slope", TriggerSlope::Positive};
+        TestNode<boost::optional<TriggerWindowMode>> window{"Window Mode", boost::none};
+        TestNode<int> low{"Trigger Low Level", 0};
+        TestNode<int> high{"Trigger High Level", 0};
+        TestNode<bool> highResolution{"High Resolution Trigger", false};
+        TestNode<unsigned int> channel{"Analog trigger channel", value};
+        TestNode<int> autoTrigger{"Auto Trigger", 0};
+        TestNode<unsigned int> longWait{"Auto Trigger Long Wait Time", 0};
+        TestNode<unsigned int> shortWait{"Auto Trigger Short Wait Time", 0};
+        TestNode<TriggerCoupling> coupling{"Trigger Coupling", TriggerCoupling::HfReject};
+        RecordingHardware hardware;
+        midt::Dependency root{"Commit Root Node"};
+        vusdo::ReferenceTriggerCommitBuilder builder{
+            root,
+            hardware,
+            {type, slope, window, low, high, highResolution, channel, autoTrigger, longWait,
+             shortWait, coupling}};
+        if (value <= 255u) {
+            root.resolve();
+            EXPECT_THAT(hardware.calls(), ElementsAre("configureAnalogTrigger(255,1,0,0,0,1,0,0,0,3)"));
+            continue;
+        }
+        try {
+            root.resolve();
+            ADD_FAILURE() << value << " reached the hardware";
+        } catch (const vuerr::ExceptionBase& error) {
+            EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u)) << value;
+        }
+        EXPECT_THAT(hardware.calls(), ::testing::IsEmpty()) << value;
+    }
+}
+
 TEST(CommitBuilders, LockstepTriggerSyncPassesTheFourFlagsInOrder) {
     TestNode<bool> startLockstepped{"Start Trigger is Lockstepy", true};
     TestNode<bool> startMaster{"Device is Start Trigger Master", false};
