@@ -92,6 +92,10 @@ TEST(RelocationDirs, DefaultsStayWithoutTheLibrary) {
         for (const char* name : {"datarootdi", "nosuchdir"}) {
             OwnedStatus lookup;
             vuhtl::String out;
+            {
+                OwnedStatus assign;
+                out.assignCString("previous", assign);
+            }
             table.getDir(name, out, lookup);
             EXPECT_EQ(lookup.code, vuerr::kOsFault) << name;
             EXPECT_EQ(lookup.json, nullptr);

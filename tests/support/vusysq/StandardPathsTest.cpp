@@ -70,6 +70,16 @@ TEST(StandardPaths, SharedDirComesFromTheShareDirFile) {
         EXPECT_EQ(text(shared32), c.expected);
         EXPECT_EQ(status.code, 0);  // a missing file is not an error
     }
+    // A NUL byte ends the text: what follows it is not part of the folder,
+    // and the string's length agrees with its C text.
+    for (const std::string content : {std::string("/opt/z\0/garbage\n", 16),
+                                      std::string("/opt/z/\0\0", 9)}) {
+        dir.write("share.dir", content);
+        OwnedStatus status;
+        vuhtl::String shared;
+        getSharedDir(shared, status);
+        EXPECT_EQ(std::string(shared.c_str(), shared.size()), "/opt/z");
+    }
     SystemLocations::setShareDirFileForTesting(nullptr);
 }
 
