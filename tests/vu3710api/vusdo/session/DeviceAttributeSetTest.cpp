@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +13,7 @@
 #include "atat/attributes/Attribute.h"
 #include "atat/attributes/AttributeRegistration.h"
 #include "atat/attributes/AttributeRegistry.h"
+#include "atat/attributes/ValueTypes.h"
 #include "midt/AttributeWrapper.h"
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
@@ -134,6 +140,45 @@ class DeviceAttributeSetTest : public ::testing::Test,
         machine.abort();
         attribute.reset();
         EXPECT_TRUE(attribute.getDesired() == value);
+    }
+
+    // The attribute kind as its behaviour shows it (never as the table says):
+    // outside the graph, asking the hardware, fetch-verifying, storing while
+    // running, refusing every write, or smart-state (the mapped one also
+    // moves the start-trigger kind 5011).
+    template <typename T>
+    std::string observedKind(atat::Attribute<T>& attribute) {
+        auto* wrapper = dynamic_cast<midt::internal::AttributeWrapper<T>*>(&attribute);
+        if (wrapper == nullptr || wrapper->getOwner() == nullptr) return "Plain";
+        machine.invalidate();
+        const int verifiesBefore = verifier.calls;
+        const size_t offsetReadsBefore = hardware.count("getTimebaseAdjustment");
+        attribute.get();
+        if (hardware.count("getTimebaseAdjustment") != offsetReadsBefore) return "OnTheFly";
+        if (verifier.calls != verifiesBefore) return "FetchVerify";
+
+        machine.initiate();
+        hardwareIsDone.done = false;
+        int32_t code = 0;
+        try {
+            attribute.setDesired(attribute.getDefault());
+        } catch (const vuerr::ExceptionBase& error) {
+            code = error.code();
+        }
+        hardwareIsDone.done = true;
+        machine.abort();
+        attribute.reset();
+        if (code == 0) return "Fetch";
+        if (code == kNotSettable) return "ReadOnly";
+        if constexpr (std::is_same_v<T, std::string>) {
+            auto& kind = registry.getPublicAPIAttribute<int>(5011, "");
+            const int before = kind.getValue();
+            attribute.setDesired(before == 5 ? "VAL_IMMEDIATE" : "VAL_SW_TRIG_FUNC");
+            const bool mapped = kind.getValue() != before;
+            attribute.reset();
+            if (mapped) return "Mapped";
+        }
+        return code == kRunning ? "Standard" : "refuses with " + std::to_string(code);
     }
 
     hardware_test::RecordingHardware hardware;
@@ -320,6 +365,83 @@ TEST_F(DeviceAttributeSetTest, FailedConstructionLeavesOnlyWhatWasRegisteredBefo
         EXPECT_EQ(registry.size(), 1u);
         EXPECT_EQ(&registry.find(c.identifier, c.channel), &taken);
     }
+}
+
+// The golden snapshot of what the built set registers: one line per attribute
+// and channel, "identifier<TAB>channel<TAB>value type<TAB>kind<TAB>default",
+// taken from the registry and the attributes' behaviour (never from the
+// table's columns). A change of the table shows here as a diff of the
+// checked-in snapshot, which is rewritten by running this test with
+// VU_WRITE_GOLDEN set to the snapshot's path.
+
+template <typename T>
+std::string defaultText(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return "\"" + value + "\"";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? "true" : "false";
+    } else if constexpr (std::is_enum_v<T>) {
+        return std::to_string(static_cast<long long>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return text;
+    } else {
+        return std::to_string(value);
+    }
+}
+
+// The value type's name, the kind and the default of a registered attribute.
+std::string describe(DeviceAttributeSetTest& test, iattr::AttributeBaseInterface& attribute) {
+#define VU_TEST_DESCRIBE(T)                                                                 \
+    if (auto* typed = dynamic_cast<atat::Attribute<T>*>(&attribute))                       \
+        return std::string(#T) + "\t" + test.observedKind<T>(*typed) + "\t" +              \
+               defaultText<T>(typed->getDefault());
+    VU_ATTRIBUTE_VALUE_TYPES(VU_TEST_DESCRIBE)
+#undef VU_TEST_DESCRIBE
+    return "?\t?\t?";
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.front() != '#') lines.push_back(line);
+    return lines;
+}
+
+TEST_F(DeviceAttributeSetTest, BuiltSetMatchesTheGoldenSnapshot) {
+    auto set = makeSet(deviceChannelCount);
+    std::vector<std::string> observed;
+    for (const TableRow& row : tableRows()) {
+        const std::vector<const char*> channels =
+            row.perChannel ? std::vector<const char*>{"0", "1"} : std::vector<const char*>{""};
+        for (const char* channel : channels) {
+            if (!registry.contains(row.identifier, channel)) {
+                observed.push_back(std::to_string(row.identifier) + "\t" + channel +
+                                   "\tnot registered");
+                continue;
+            }
+            observed.push_back(std::to_string(row.identifier) + "\t" + channel + "\t" +
+                               describe(*this, registry.find(row.identifier, channel)));
+        }
+    }
+    std::sort(observed.begin(), observed.end());
+
+    if (const char* target = std::getenv("VU_WRITE_GOLDEN")) {
+        std::ofstream out(target);
+        out << "# identifier\tchannel\tvalue type\tkind\tdefault\n";
+        for (const std::string& line : observed) out << line << "\n";
+        GTEST_SKIP() << "snapshot written to " << target;
+    }
+    const char* source = std::getenv("VU_TEST_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "VU_TEST_SOURCE_DIR is not set";
+    const std::vector<std::string> golden =
+        readLines(std::string(source) + "/tests/vu3710api/vusdo/session/DeviceAttributeSet.golden");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(observed, golden);
+    // Nothing registered beyond the snapshot.
+    EXPECT_EQ(registry.size(), golden.size());
 }
 
 }  // namespace
