@@ -1,7 +1,6 @@
 #include "vusdo/session/StateDelegate.h"
 
-#include <cassert>
-
+#include "atat/attributes/AttributeStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace vusdo {
@@ -17,8 +16,17 @@ StateDelegate::StateDelegate(HardwareInterface* hardware,
                              RecordTriggerTimeTable* triggerTimes) noexcept
     : hardware_(hardware), readPointerCache_(readPointerCache), triggerTimes_(triggerTimes) {}
 
+// The device session sets the expert before any step; a step without one is
+// refused in every build (not only where assertions are compiled in).
 SessionExpertInterface& StateDelegate::expert() const {
-    assert(expert_ != nullptr && "the device session sets the expert before any step");
+    if (expert_ == nullptr) {
+        vuerr::throwError(atat::kErrorInternalError,
+                          vuerr::ErrorContext{"vusdo/session/StateDelegate", 21,
+                                              vuerr::libraryComponentName(), "errorInternalError"},
+                          [](vuxlator::json1::OrderedDataWriter& writer) {
+                              writer.addComment("The session has no expert yet.");
+                          });
+    }
     return *expert_;
 }
 

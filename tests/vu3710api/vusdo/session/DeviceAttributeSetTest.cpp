@@ -444,4 +444,15 @@ TEST_F(DeviceAttributeSetTest, BuiltSetMatchesTheGoldenSnapshot) {
     EXPECT_EQ(registry.size(), golden.size());
 }
 
+// A set built without hardware is refused with the internal error, leaving
+// nothing registered, instead of failing at the first read of the offset.
+TEST_F(DeviceAttributeSetTest, ASetWithoutHardwareIsRefused) {
+    const auto error = atat_test::captureError([&] {
+        vusdo::DeviceAttributeSet set(registry, policies, mappedPolicies, deviceChannelCount,
+                                      defaults, nullptr);
+    });
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA4001u));
+    EXPECT_EQ(registry.size(), 0u);
+}
+
 }  // namespace
