@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/vuapal/CaseFoldTable.h"
+#include "support/vuapal/Utf8Decode.h"
 
 int utf8_caseFold(uint32_t codePoint, uint32_t out[3]) noexcept {
     for (const utf8_CaseFoldRange& range : utf8_caseFoldRanges) {
@@ -46,30 +47,7 @@ class FoldedCodePoints {
     }
 
   private:
-    // Decodes the code point at next_ and advances past it. A lead byte takes
-    // the low six bits of the following bytes without checking that they are
-    // continuation bytes; a sequence cut short by the end of the text is not
-    // decoded and its bytes count one by one.
-    uint32_t decode() noexcept {
-        const uint32_t lead = *next_++;
-        int following;
-        uint32_t value;
-        if ((lead & 0xE0) == 0xC0) {
-            following = 1;
-            value = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            following = 2;
-            value = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            following = 3;
-            value = lead & 0x07;
-        } else {
-            return lead;
-        }
-        if (end_ - next_ < following) return lead;
-        for (int i = 0; i < following; ++i) value = (value << 6) | (*next_++ & 0x3Fu);
-        return value;
-    }
+    uint32_t decode() noexcept { return utf8_decode(next_, end_); }
 
     const unsigned char* next_;
     const unsigned char* end_;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "support/vuapal/Utf8Decode.h"
+
 namespace vuhtl {
 
 void appendUtf8CodePoint(uint32_t codePoint, BackInserter<char> inserter) {
@@ -54,28 +56,10 @@ int32_t convertMbsToUtf8(const char* text, bool asciiOnly, vuhtl::BackInserter<c
 
 vuhtl::BackInserter<wchar_t> utf8ToUtf16(const char* first, const char* last,
                                          vuhtl::BackInserter<wchar_t> inserter) {
-    while (first < last) {
-        const uint32_t lead = static_cast<unsigned char>(*first++);
-        int continuation = 0;
-        uint32_t codePoint = lead;
-        if ((lead & 0xE0) == 0xC0) {
-            continuation = 1;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            continuation = 2;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            continuation = 3;
-            codePoint = lead & 0x07;
-        }
-        if (continuation > last - first) {
-            // Cut short by the end of the input: never read past it.
-            continuation = 0;
-            codePoint = lead;
-        }
-        for (int i = 0; i < continuation; ++i) {
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(*first++) & 0x3F);
-        }
+    const auto* next = reinterpret_cast<const unsigned char*>(first);
+    const auto* end = reinterpret_cast<const unsigned char*>(last);
+    while (next < end) {
+        const uint32_t codePoint = utf8_decode(next, end);
         if (codePoint >= 0x10000) {
             inserter.push(static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
             inserter.push(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));
