@@ -19,6 +19,7 @@
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
 #include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vusdo/session/ClockingTerminalNames.h"
+#include "vuDavuv3710Attributes.h"
 #include "vusdo/session/DeviceAttributeIdentifiers.h"
 #include "vusdo/session/DeviceAttributeSet.h"
 
@@ -247,7 +248,7 @@ TEST_F(DeviceAttributeSetTest, PlainConstantsRefuseWritesAndNeverVerify) {
         EXPECT_EQ(face.getValue(), c.value);
     }
 
-    auto& channelCount = registry.getPublicAPIAttribute<int>(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "");
+    auto& channelCount = registry.getPublicAPIAttribute<int>(VUSCOPE_ATTR_CHANNEL_COUNT, "");
     for (int value : {2, 3}) {
         const auto error = atat_test::captureError([&] { channelCount.setValue(value); });
         EXPECT_EQ(error.code, kNotSettable);
@@ -256,7 +257,7 @@ TEST_F(DeviceAttributeSetTest, PlainConstantsRefuseWritesAndNeverVerify) {
     delegate.log.clear();
     EXPECT_EQ(channelCount.getValue(), 2);
     EXPECT_TRUE(delegate.log.empty());
-    registry.find(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "").reset();
+    registry.find(VUSCOPE_ATTR_CHANNEL_COUNT, "").reset();
     EXPECT_EQ(channelCount.getValue(), 2);
 }
 
@@ -285,10 +286,10 @@ TEST_F(DeviceAttributeSetTest, DefaultsFromTheRecordIgnoreItsFlagsAndAreTakenOnc
         EXPECT_EQ(attribute->getDesired(), expected);
         EXPECT_EQ(attribute->getDefault(), expected);
     };
-    expectDefault(vusdo::VUSCOPE_ATTR_INPUT_IMPEDANCE, "0", 50.0);
-    expectDefault(vusdo::VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH, "", 8);
-    expectDefault(vusdo::VUSCOPE_ATTR_HORZ_SAMPLE_RATE, "", 2.5e9);
-    expectDefault(vusdo::VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, "", std::string("VAL_PXI_CLK"));
+    expectDefault(VUSCOPE_ATTR_INPUT_IMPEDANCE, "0", 50.0);
+    expectDefault(VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH, "", 8);
+    expectDefault(VUSCOPE_ATTR_HORZ_SAMPLE_RATE, "", 2.5e9);
+    expectDefault(VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, "", std::string("VAL_PXI_CLK"));
 }
 
 TEST_F(DeviceAttributeSetTest, AbsoluteSampleClockOffsetAsksTheHardwareAtEveryRead) {
@@ -303,7 +304,7 @@ TEST_F(DeviceAttributeSetTest, AbsoluteSampleClockOffsetAsksTheHardwareAtEveryRe
 TEST_F(DeviceAttributeSetTest, ArmSourceWritesKeepTheSyncStartTriggerKindInStep) {
     auto set = makeSet(deviceChannelCount);
     auto& armSource =
-        registry.getPublicAPIAttribute<std::string>(vusdo::VUSCOPE_ATTR_ACQ_ARM_SOURCE, "");
+        registry.getPublicAPIAttribute<std::string>(VUSCOPE_ATTR_ACQ_ARM_SOURCE, "");
     auto& startKind = set->syncLibrary.synchronizationStartTriggerType.getWrapper();
     armSource.setValue("VAL_SW_TRIG_FUNC");
     EXPECT_EQ(startKind.getDesired(), static_cast<vuquorin_TriggerType>(5));
@@ -322,7 +323,7 @@ TEST_F(DeviceAttributeSetTest, ChannelRecordsFollowTheChannelCount) {
             EXPECT_EQ(set->channels[index].channelName, std::to_string(index));
         }
         EXPECT_EQ(
-            registry.getPublicAPIAttribute<int>(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "").getValue(),
+            registry.getPublicAPIAttribute<int>(VUSCOPE_ATTR_CHANNEL_COUNT, "").getValue(),
             count);
         set.reset();
         EXPECT_EQ(registry.size(), 0u);
@@ -336,7 +337,7 @@ TEST_F(DeviceAttributeSetTest, SecondSetOnTheSameRegistryFailsAtItsFirstAttribut
     EXPECT_EQ(error.code, kDuplicate);
     ASSERT_FALSE(error.entries.empty());
     EXPECT_EQ(error.entries.front(),
-              atat_test::identifierUsage(vusdo::VUSCOPE_ATTR_FETCH_RELATIVE_TO));
+              atat_test::identifierUsage(VUSCOPE_ATTR_FETCH_RELATIVE_TO));
     EXPECT_EQ(registry.size(), registered);
 }
 
@@ -348,13 +349,13 @@ TEST_F(DeviceAttributeSetTest, FailedConstructionLeavesOnlyWhatWasRegisteredBefo
         const char* channel;
     };
     const Case cases[] = {
-        {vusdo::VUSCOPE_ATTR_FETCH_RELATIVE_TO, ""},            // first row
-        {vusdo::VUSCOPE_ATTR_MAX_REAL_TIME_SAMPLING_RATE, ""},  // a plain row
-        {vusdo::VUSCOPE_ATTR_SYNC_VERSION_8849, ""},            // a plain row of another group
-        {vusdo::VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, ""},           // a group in the middle
-        {vusdo::VUSCOPE_ATTR_READY_FOR_REF_EVENT_TERMINAL_NAME, ""},  // last session row
-        {vusdo::VUSCOPE_ATTR_CHANNEL_ENABLED, "2"},                   // the third channel record
-        {vusdo::VUSCOPE_ATTR_CABLE_SENSE_MODE, "3"},  // the last row of the last record
+        {VUSCOPE_ATTR_FETCH_RELATIVE_TO, ""},            // first row
+        {VUSCOPE_ATTR_MAX_REAL_TIME_SAMPLING_RATE, ""},  // a plain row
+        {VUSCOPE_ATTR_SYNC_VERSION_8849, ""},            // a plain row of another group
+        {VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, ""},           // a group in the middle
+        {VUSCOPE_ATTR_READY_FOR_REF_EVENT_TERMINAL_NAME, ""},  // last session row
+        {VUSCOPE_ATTR_CHANNEL_ENABLED, "2"},                   // the third channel record
+        {VUSCOPE_ATTR_CABLE_SENSE_MODE, "3"},  // the last row of the last record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.identifier) + "@" + c.channel);
@@ -453,6 +454,16 @@ TEST_F(DeviceAttributeSetTest, ASetWithoutHardwareIsRefused) {
     });
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA4001u));
     EXPECT_EQ(registry.size(), 0u);
+}
+
+// The identifiers are the public C header's macros; the C++ code uses the
+// same names, so a file can include both.
+TEST(DeviceAttributeIdentifiers, AreThePublicHeadersMacros) {
+    static_assert(VUSCOPE_ATTR_TRIGGER_TYPE == 1250012);
+    static_assert(VUSCOPE_ATTR_FETCH_RELATIVE_TO == 1150077);
+    static_assert(VUSCOPE_ATTR_CABLE_SENSE_MODE == 1150138);
+    const int32_t identifier = VUSCOPE_ATTR_SAMP_CLK_TIMEBASE_DIV;
+    EXPECT_EQ(identifier, 1150089);
 }
 
 }  // namespace
