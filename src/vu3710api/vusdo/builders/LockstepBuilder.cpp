@@ -56,8 +56,7 @@ void checkLockstepTriggerClockSource(
     if (!externalSampleClockInUse.get()) return;
     const std::string source = timebaseSource.getDesired();
     raiseCoercionError(
-        coercionCodes::kLockstepTriggerClockSource,
-        coercionContext(kSource, 385, coercionCodes::kLockstepTriggerClockSourceConstant),
+        vucodes::kLockstepTriggerClockSource, kSource, 385,
         [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(timebaseSource)
                 .addUsageString("kUsageTypeInvalidValue", source.c_str());

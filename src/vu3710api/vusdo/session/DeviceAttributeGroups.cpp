@@ -2,8 +2,7 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "atat/attributes/AttributeStatusCodes.h"
-#include "support/status/Exception.h"
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/hardware/HardwareInterface.h"
 #include "vusdo/session/ClockingTerminalNames.h"
 #include "vusdo/session/MappedSetterPolicies.h"
@@ -28,9 +27,7 @@ namespace {
 // hardware is refused at once instead of failing at the first read.
 HardwareInterface& requireHardware(HardwareInterface* hardware) {
     if (hardware == nullptr) {
-        vuerr::throwError(atat::kErrorInternalError,
-                          vuerr::ErrorContext{"vusdo/session/DeviceAttributeGroups", 24,
-                                              vuerr::libraryComponentName(), "errorInternalError"},
+        vucodes::raise(vucodes::kInternalError, "vusdo/session/DeviceAttributeGroups", 24,
                           [](vuxlator::json1::OrderedDataWriter& writer) {
                               writer.addComment("The session has no hardware.");
                           });

@@ -1,15 +1,9 @@
 #include "vusdo/session/StateDelegate.h"
 
-#include "atat/attributes/AttributeStatusCodes.h"
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace vusdo {
-
-namespace {
-
-constexpr int32_t kErrorSampleClockNotLocked = static_cast<int32_t>(0xBFFA90E8u);
-
-}  // namespace
 
 StateDelegate::StateDelegate(HardwareInterface* hardware,
                              ReadPointerCacheInterface* readPointerCache,
@@ -20,9 +14,7 @@ StateDelegate::StateDelegate(HardwareInterface* hardware,
 // refused in every build (not only where assertions are compiled in).
 SessionExpertInterface& StateDelegate::expert() const {
     if (expert_ == nullptr) {
-        vuerr::throwError(atat::kErrorInternalError,
-                          vuerr::ErrorContext{"vusdo/session/StateDelegate", 21,
-                                              vuerr::libraryComponentName(), "errorInternalError"},
+        vucodes::raise(vucodes::kInternalError, "vusdo/session/StateDelegate", 21,
                           [](vuxlator::json1::OrderedDataWriter& writer) {
                               writer.addComment("The session has no expert yet.");
                           });
@@ -40,10 +32,7 @@ void StateDelegate::commit() {
 
 void StateDelegate::initiate() {
     if (!hardware_->isHardwareConfigured()) {
-        vuerr::throwError(
-            kErrorSampleClockNotLocked,
-            vuerr::ErrorContext{"vusdo/session/StateDelegate", __LINE__,
-                                vuerr::libraryComponentName(), "vumxl::kErrorSampClkDCMLock"},
+        vucodes::raise(vucodes::kSampleClockNotLocked, "vusdo/session/StateDelegate", __LINE__,
             [](vuxlator::json1::OrderedDataWriter&) {});
     }
     hardware_->initiateAcquisition();
