@@ -2,6 +2,13 @@
 
 set(VU_WARNINGS -Wall -Wextra)
 
+# Link feature $<LINK_LIBRARY:vu_keep_linked,lib>: lib stays a dependency of the
+# linked binary even when no symbol of it is referenced (it is used at run time,
+# e.g. found among the loaded libraries by another library).
+set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked
+  "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked_SUPPORTED TRUE)
+
 # Compile options of our own code (third-party headers stay system includes).
 function(vu_target_defaults target)
   target_compile_options(${target} PRIVATE ${VU_WARNINGS})

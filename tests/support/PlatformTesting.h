@@ -1,5 +1,6 @@
 // Helpers of the platform-layer tests: a status that frees its context, a
-// scratch directory, and a parsed view of a status's JSON context.
+// scratch directory, a parsed view of a status's JSON context, an environment
+// variable set for one scope, and a run in a fresh process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +8,10 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,54 @@ struct OwnedStatus : vuerr::Status {
     OwnedStatus& operator=(const OwnedStatus&) = delete;
     ~OwnedStatus() { release(); }
 };
+
+// Sets (or, with a null value, unsets) an environment variable until the end of
+// the scope, then restores what it was.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* previous = std::getenv(name)) previous_ = previous;
+        apply(value);
+    }
+    ~ScopedEnv() { apply(previous_ ? previous_->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    // Changes the value again within the scope (null unsets).
+    void set(const char* value) const { apply(value); }
+
+  private:
+    void apply(const char* value) const {
+        if (value != nullptr) {
+            ::setenv(name_.c_str(), value, 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Runs body in a fresh process: the test program is started again for this
+// test alone and runs body there (a death test in the "threadsafe" style), so
+// behaviour that a process decides once (cached at first use) starts from
+// nothing and leaves nothing behind. The test fails when body fails there.
+// The fresh process runs the test up to this call again and ends at its end
+// without unwinding: what must be cleaned up there belongs inside body.
+inline void inFreshProcess(const std::function<void()>& body) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the checks above, run in a fresh process, failed";
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
 // A fresh directory under the system's temporary folder, removed with its
 // contents at the end of the test.

@@ -23,6 +23,9 @@ struct RaisedStatus {
     std::string component;
     std::string errorConstant;
     std::string translator;
+    // Whether translator_info holds an "ordered_data" array (entries may be
+    // empty either way).
+    bool hasOrderedData = false;
     std::vector<std::string> entries;
 };
 
@@ -59,8 +62,10 @@ inline RaisedStatus parseRaisedStatus(int32_t code, const char* json, EntryText 
     result.component = memberText(document, "component");
     result.errorConstant = memberText(document, "error_constant");
     result.translator = memberText(document, "translator");
-    if (document.HasMember("translator_info") &&
-        document["translator_info"].HasMember("ordered_data")) {
+    if (document.HasMember("translator_info") && document["translator_info"].IsObject() &&
+        document["translator_info"].HasMember("ordered_data") &&
+        document["translator_info"]["ordered_data"].IsArray()) {
+        result.hasOrderedData = true;
         for (const auto& entry : document["translator_info"]["ordered_data"].GetArray()) {
             result.entries.push_back(entryText(entry));
         }

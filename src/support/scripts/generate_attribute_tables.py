@@ -2,6 +2,7 @@
 """Generates the driver's attribute name tables for the message translator.
 
 Usage: generate_attribute_tables.py LISTING OUTPUT_DIR
+   (LISTING is attribute_short_names.txt beside this script)
 
 LISTING is the attribute short-name listing: entries "XXXXXXXX Short Name"
 (eight hexadecimal digits, a space, the name) separated by ';', optionally
@@ -13,18 +14,50 @@ import re
 import sys
 from pathlib import Path
 
-# Enumerated attributes: identifier -> [(value, English name)].
-ENUMS = {
-    "00118C34": [(1, "Enabled"), (0, "Disabled")],
-    "001312DC": [(1, "Edge"), (2, "Width"), (3, "Runt"), (4, "Glitch"), (5, "Video"),
-                 (6, "Immediate")],
-    "00118C7D": [(482, "Start"), (483, "Trigger"), (477, "Pretrigger"), (481, "Now"),
-                 (388, "Read Pointer")],
-    "001312DE": [(0, "AC"), (1, "DC"), (3, "HF Reject"), (4, "LF Reject"),
-                 (1001, "AC Plus HF Reject")],
-    "00118C5A": [(0, "None"), (409, "Hanning"), (420, "Hamming"), (410, "Flat Top"),
-                 (423, "Triangle"), (424, "Blackman")],
+# The display names of every enumeration that serves as an attribute value
+# type, by attribute identifier (decimal): [(value, English name)]. Attributes
+# sharing one enumeration list it each.
+_POLARITY = [(1, "Positive"), (2, "Negative"), (3, "Either")]
+_ENUMS_BY_ID = {
+    1150004: [(1, "Enabled"), (0, "Disabled")],
+    1150042: [(0, "None"), (409, "Hanning"), (420, "Hamming"), (410, "Flat Top"),
+              (423, "Triangle"), (424, "Blackman")],
+    1150077: [(482, "Start"), (483, "Trigger"), (477, "Pretrigger"), (481, "Now"),
+              (388, "Read Pointer")],
+    1150071: [(1, "Exact Num Avg."), (2, "Min Num Avg."), (3, "Incomplete"),
+              (5, "Limit Bin Width")],
+    1250003: [(0, "AC"), (1, "DC"), (2, "Ground")],
+    1150107: [(0, "Single Ended"), (1, "Unbalanced Differential"), (2, "Differential")],
+    1150138: [(0, "Disabled"), (1, "On Demand")],
+    1250012: [(1, "Edge"), (2, "Width"), (3, "Runt"), (4, "Glitch"), (5, "Video"),
+              (6, "Immediate"), (1001, "Hysteresis"), (1002, "Digital"), (1003, "Window"),
+              (1004, "Software")],
+    1250018: [(0, "Negative"), (1, "Positive")],
+    1250014: [(0, "AC"), (1, "DC"), (3, "HF Reject"), (4, "LF Reject"),
+              (1001, "AC Plus HF Reject")],
+    1150012: [(0, "Entering"), (1, "Leaving")],
+    1250102: [(1, "None"), (2, "Auto Trigger")],
+    1250403: [(1, "Less Than"), (2, "Greater Than")],
+    1250402: _POLARITY,
+    1250504: [(1, "Within"), (2, "Outside")],
+    1250503: _POLARITY,
+    1250303: _POLARITY,
+    1150132: [(0, "None"), (1, "Within"), (2, "Outside")],
+    1250205: [(1, "Field 1"), (2, "Field 2"), (3, "Any Field"), (4, "Any Line"),
+              (5, "Line Number")],
+    1250201: [(1, "M-NTSC"), (2, "B/G-PAL"), (3, "SECAM"), (1001, "M-PAL"),
+              (1010, "480i/59.94 fps"), (1011, "480i/60 fps"), (1015, "480p/59.94 Fps"),
+              (1016, "480p/60 Fps"), (1020, "576i/50 fps"), (1025, "576p/50 Fps"),
+              (1031, "720p/50 Fps"), (1032, "720p/59.94 Fps"), (1033, "720p/60 Fps"),
+              (1040, "1080i/50 fps"), (1041, "1080i/59.94 fps"), (1042, "1080i/60 fps"),
+              (1045, "1080p/24 Fps")],
+    1250204: [(1, "Positive"), (2, "Negative")],
+    1250101: [(0, "Normal"), (1001, "Flex Res"), (1002, "DDC")],
 }
+
+# Enumerated attributes: identifier as eight upper-case hexadecimal digits ->
+# [(value, English name)].
+ENUMS = {f"{ident:08X}": names for ident, names in _ENUMS_BY_ID.items()}
 
 JAPANESE_ENUM_NAMES = {
     "Enabled": "有効", "Disabled": "無効",
@@ -38,6 +71,11 @@ JAPANESE_ENUM_NAMES = {
     "Triangle": "三角", "Blackman": "ブラックマン",
 }
 
+
+
+def japanese_name(name):
+    """The Japanese display name; names without a translation stay English."""
+    return JAPANESE_ENUM_NAMES.get(name, name)
 
 
 def parse_listing(text):
@@ -120,7 +158,7 @@ def render_japanese():
         "local enums = {",
     ]
     for ident in ENUMS:
-        out.append(f'    ["{ident}"] = {{ {lua_enums(ident, lambda name: JAPANESE_ENUM_NAMES[name])} }},')
+        out.append(f'    ["{ident}"] = {{ {lua_enums(ident, japanese_name)} }},')
     out += [
         "}",
         "",

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "support/status/jsonz.h"
 
@@ -328,8 +330,16 @@ bool integerTokenValue(const char* token, size_t length, int32_t& value) {
 // Value of a float token truncated toward zero, or false outside int32 (or
 // for a token too long to copy).
 bool floatTokenValue(const char* token, size_t length, int32_t& value) {
-    char copy[256];
-    if (length >= sizeof copy) return false;
+    // A token of any length is read: short ones on the stack, long ones (such
+    // as a number written with hundreds of digits) in a heap copy.
+    char small[256];
+    std::unique_ptr<char[]> large;
+    char* copy = small;
+    if (length >= sizeof small) {
+        large.reset(new (std::nothrow) char[length + 1]);
+        if (!large) return false;
+        copy = large.get();
+    }
     std::memcpy(copy, token, length);
     copy[length] = '\0';
     // Conversion follows the process locale; give it its own decimal separator.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/vuapal/CaseFoldTable.h"
+#include "support/vuapal/Utf8Decode.h"
 
 int utf8_caseFold(uint32_t codePoint, uint32_t out[3]) noexcept {
     for (const utf8_CaseFoldRange& range : utf8_caseFoldRanges) {
@@ -22,27 +23,6 @@ int utf8_caseFold(uint32_t codePoint, uint32_t out[3]) noexcept {
     }
     out[0] = codePoint;
     return 1;
-}
-
-uint32_t utf8_decodeLenient(const unsigned char*& next, const unsigned char* end) noexcept {
-    const uint32_t lead = *next++;
-    int following;
-    uint32_t value;
-    if ((lead & 0xE0) == 0xC0) {
-        following = 1;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        following = 2;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        following = 3;
-        value = lead & 0x07;
-    } else {
-        return lead;
-    }
-    if (end - next < following) return lead;
-    for (int i = 0; i < following; ++i) value = (value << 6) | (*next++ & 0x3Fu);
-    return value;
 }
 
 namespace {
@@ -67,7 +47,7 @@ class FoldedCodePoints {
     }
 
   private:
-    uint32_t decode() noexcept { return utf8_decodeLenient(next_, end_); }
+    uint32_t decode() noexcept { return utf8_decode(next_, end_); }
 
     const unsigned char* next_;
     const unsigned char* end_;

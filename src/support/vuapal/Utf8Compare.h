@@ -13,13 +13,6 @@
 int utf8_compareCaseInsensitive(const char* aBegin, const char* aEnd, const char* bBegin,
                                 const char* bEnd) noexcept;
 
-// Decodes the code point at next and advances next past it, never beyond end
-// (next < end). A lead byte takes the low six bits of the following bytes
-// without checking that they are continuation bytes; a lead byte whose
-// sequence would run past end, a stray continuation byte and the bytes
-// 0xF8-0xFF each stand for the code point of the byte's own value.
-uint32_t utf8_decodeLenient(const unsigned char*& next, const unsigned char* end) noexcept;
-
 // Writes the case fold of codePoint into out and returns how many code points
 // it has (1 to 3). Code points outside the folded ranges fold to themselves.
 int utf8_caseFold(uint32_t codePoint, uint32_t out[3]) noexcept;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "support/vuapal/Utf8Compare.h"
+#include "support/vuapal/Utf8Decode.h"
 #include "support/vuapal/Utf8Encode.h"
 
 namespace vuhtl {
@@ -45,7 +45,7 @@ vuhtl::BackInserter<wchar_t> utf8ToUtf16(const char* first, const char* last,
     const auto* next = reinterpret_cast<const unsigned char*>(first);
     const auto* end = reinterpret_cast<const unsigned char*>(last);
     while (next < end) {
-        const uint32_t codePoint = utf8_decodeLenient(next, end);
+        const uint32_t codePoint = utf8_decode(next, end);
         if (codePoint >= 0x10000) {
             inserter.push(static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
             inserter.push(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "support/status/Exception.h"
@@ -117,6 +118,12 @@ void ensureDirectory(const char* path, bool& existed, vuerr::Status& status) {
                   w.addStringMember("desc", "mkdir failed").addStringMember("path", path);
               });
     }
+}
+
+size_t textLength(const vuhtl::Vector<char>& content) noexcept {
+    const void* nul = std::memchr(content.data(), '\0', content.size());
+    return nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - content.data())
+                          : content.size();
 }
 
 }  // namespace vusysq

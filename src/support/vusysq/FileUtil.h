@@ -10,6 +10,10 @@ namespace vusysq {
 // opened (or is a directory), -52008 when it cannot be read in full.
 void readFile(const char* path, vuhtl::Vector<char>& out, vuerr::Status& status);
 
+// The length of the text that readFile gave: up to the first NUL byte, so a
+// file holding a NUL ends its text there and the length and the C text agree.
+size_t textLength(const vuhtl::Vector<char>& content) noexcept;
+
 // Creates the directory with permissions 0700; existed tells whether it was
 // already there. -52006 when the parent is missing, -52013 when the path is
 // something else than a directory, -52008 for other failures.

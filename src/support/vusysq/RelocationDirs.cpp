@@ -135,6 +135,8 @@ void RelocationDirs::getDir(const char* name, vuhtl::String& out, vuerr::Status&
     if (status.isError()) return;
     const size_t index = find(name, std::strlen(name));
     if (index == entries_.size()) {
+        // Not found: the result is empty, not the caller's old text.
+        out.clear();
         status.setCode(vuerr::kOsFault);
         return;
     }

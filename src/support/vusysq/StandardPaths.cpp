@@ -46,9 +46,8 @@ void getSharedDir(vuhtl::String& out, vuerr::Status& status) {
         out.assignCString(kDefaultSharedDir, status);
         return;
     }
-    size_t end = content.size();
-    while (end > 0 &&
-           (content[end - 1] == '\0' || content[end - 1] == '/' || isBlank(content[end - 1]))) {
+    size_t end = textLength(content);
+    while (end > 0 && (content[end - 1] == '/' || isBlank(content[end - 1]))) {
         --end;
     }
     size_t begin = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "support/vuapal/Utf8Compare.h"
+#include "support/vuapal/Utf8Decode.h"
 #include "support/vuapal/Utf8Encode.h"
 #include "vusdo/utility/TrimWhitespace.h"
 
@@ -32,7 +33,7 @@ std::string routeKey(std::string_view name) {
     const auto* end = next + name.size();
     uint32_t folded[3];
     while (next < end) {
-        const int count = utf8_caseFold(utf8_decodeLenient(next, end), folded);
+        const int count = utf8_caseFold(utf8_decode(next, end), folded);
         for (int i = 0; i < count; ++i) {
             utf8_encodeCodePoint(folded[i], [&](uint32_t byte) { key += static_cast<char>(byte); });
         }

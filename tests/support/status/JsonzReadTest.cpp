@@ -174,6 +174,12 @@ TEST(JsonzGetInt, ConvertsTheParsedTokenOnly) {
         EXPECT_EQ(end != nullptr, c.converts) << c.text;
     }
     EXPECT_EQ(jsonz_getInt(nullptr, 5, nullptr), 5);
+
+    // A float token is read whatever its length (here 300 and 1000 characters).
+    const std::string longFraction = "12." + std::string(297, '7');
+    EXPECT_EQ(jsonz_getInt(longFraction.c_str(), -99, nullptr), 12);
+    const std::string longZeros = "-0." + std::string(990, '0') + "1e992";
+    EXPECT_EQ(jsonz_getInt(longZeros.c_str(), -99, nullptr), -10);
 }
 
 TEST(JsonzUnescape, DecodesEscapesIntoUtf8) {

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
+#include "support/PlatformTesting.h"
 #include "support/status/Status.h"
 
 namespace {
@@ -93,7 +95,7 @@ class CommaLocale : public ::testing::Test {
         const std::string command =
             "localedef -i de_DE -f UTF-8 '" + directory_.string() + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
-            ::setenv("LOCPATH", directory_.c_str(), 1);
+            locpath_.emplace("LOCPATH", directory_.c_str());
             if (select("de_DE.UTF-8")) return;
         }
         GTEST_SKIP() << "no locale with a decimal comma is available";
@@ -102,7 +104,7 @@ class CommaLocale : public ::testing::Test {
     void TearDown() override {
         std::setlocale(LC_NUMERIC, "C");
         if (!directory_.empty()) {
-            ::unsetenv("LOCPATH");
+            locpath_.reset();
             std::error_code ignored;
             std::filesystem::remove_all(directory_, ignored);
         }
@@ -117,6 +119,7 @@ class CommaLocale : public ::testing::Test {
     }
 
     std::filesystem::path directory_;
+    std::optional<vutest::ScopedEnv> locpath_;
 };
 
 TEST_F(CommaLocale, AddDoubleWritesAPointAndGetIntReadsOne) {

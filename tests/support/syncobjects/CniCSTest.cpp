@@ -68,28 +68,30 @@ TEST(RealtimeKernel, ReadsTheFirstByteOfTheFlagFile) {
     EXPECT_FALSE(RealtimeKernel::readFlagFile(dir.file("missing").c_str()));
 }
 
-// Detection happens once per process: each case below runs in its own.
+// Detection happens once per process: each case below runs in a fresh one.
 TEST(RealtimeKernel, RealtimeKernelGivesPriorityInheritance) {
-    vutest::TempDirectory dir;
-    const std::string flag = dir.write("realtime", "1\n");
-    RealtimeKernel::setFlagFileForTesting(flag.c_str());
-    CniCS section;
-    EXPECT_TRUE(RealtimeKernel::detected());
-    EXPECT_TRUE(section.usesPriorityInheritance());
-    EXPECT_TRUE(section.lock(-1) && section.lock(-1));  // still recursive
-    section.unlock();
-    section.unlock();
-    RealtimeKernel::setFlagFileForTesting(nullptr);
+    vutest::inFreshProcess([] {
+        vutest::TempDirectory dir;
+        const std::string flag = dir.write("realtime", "1\n");
+        RealtimeKernel::setFlagFileForTesting(flag.c_str());
+        CniCS section;
+        EXPECT_TRUE(RealtimeKernel::detected());
+        EXPECT_TRUE(section.usesPriorityInheritance());
+        EXPECT_TRUE(section.lock(-1) && section.lock(-1));  // still recursive
+        section.unlock();
+        section.unlock();
+    });
 }
 
 TEST(RealtimeKernel, MissingFlagFileGivesPlainRecursiveMutex) {
-    vutest::TempDirectory dir;
-    const std::string missing = dir.file("missing");
-    RealtimeKernel::setFlagFileForTesting(missing.c_str());
-    CniCS section;
-    EXPECT_FALSE(RealtimeKernel::detected());
-    EXPECT_FALSE(section.usesPriorityInheritance());
-    RealtimeKernel::setFlagFileForTesting(nullptr);
+    vutest::inFreshProcess([] {
+        vutest::TempDirectory dir;
+        const std::string missing = dir.file("missing");
+        RealtimeKernel::setFlagFileForTesting(missing.c_str());
+        CniCS section;
+        EXPECT_FALSE(RealtimeKernel::detected());
+        EXPECT_FALSE(section.usesPriorityInheritance());
+    });
 }
 
 }  // namespace

@@ -111,7 +111,10 @@ TEST(TranslateStatusToText, ShippedFilesDescribeEveryRaisedCode) {
     }
     ContextStatus nan(code(0xBFFA9126u), R"({"translator":"mxlator_vu3710API"})");
     OwnedStatus status;
-    EXPECT_EQ(translate(nan, 0, 1, status), "The input value is not a number.");
+    // The code is raised for NaN, out-of-range vertical settings, values outside
+    // an allowed list, couplings and grant times: the description holds for
+    // each (the NaN comment travels in the error context).
+    EXPECT_EQ(translate(nan, 0, 1, status), "The value is not valid for this setting.");
 }
 
 }  // namespace

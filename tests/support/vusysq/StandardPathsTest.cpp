@@ -25,12 +25,9 @@ TEST(StandardPaths, TempDirFollowsTmpdir) {
         const char* expected;
     };
     const Case cases[] = {{nullptr, "/tmp"}, {"", ""}, {"/scratch/me", "/scratch/me"}};
+    vutest::ScopedEnv tmpdir("TMPDIR", nullptr);
     for (const Case& c : cases) {
-        if (c.tmpdir != nullptr) {
-            setenv("TMPDIR", c.tmpdir, 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        tmpdir.set(c.tmpdir);
         OwnedStatus status;
         vuhtl::String out;
         out.assignCString("previous", status);
@@ -38,7 +35,6 @@ TEST(StandardPaths, TempDirFollowsTmpdir) {
         EXPECT_EQ(text(out), c.expected);
         EXPECT_EQ(status.code, 0);
     }
-    unsetenv("TMPDIR");
 
     OwnedStatus status;
     vuhtl::String out;
@@ -73,6 +69,16 @@ TEST(StandardPaths, SharedDirComesFromTheShareDirFile) {
         EXPECT_EQ(text(shared), c.expected);
         EXPECT_EQ(text(shared32), c.expected);
         EXPECT_EQ(status.code, 0);  // a missing file is not an error
+    }
+    // A NUL byte ends the text: what follows it is not part of the folder,
+    // and the string's length agrees with its C text.
+    for (const std::string content : {std::string("/opt/z\0/garbage\n", 16),
+                                      std::string("/opt/z/\0\0", 9)}) {
+        dir.write("share.dir", content);
+        OwnedStatus status;
+        vuhtl::String shared;
+        getSharedDir(shared, status);
+        EXPECT_EQ(std::string(shared.c_str(), shared.size()), "/opt/z");
     }
     SystemLocations::setShareDirFileForTesting(nullptr);
 }

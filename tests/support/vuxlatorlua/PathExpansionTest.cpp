@@ -37,7 +37,7 @@ std::string expand(const char* path, OwnedStatus& status) {
 
 TEST(ExpandPath, ReplacesVariablesUpToTheirSlash) {
     SharedFolderIs shared("/opt/maker/share");
-    setenv("TMPDIR", "/scratch", 1);
+    vutest::ScopedEnv tmpdir("TMPDIR", "/scratch");
     OwnedStatus status;
     EXPECT_EQ(expand("$_vuShared32Dir/errors", status), "/opt/maker/share/errors");
     EXPECT_EQ(expand("$_vuSharedDir/a/$_tempDir/b", status), "/opt/maker/share/a//scratch/b");

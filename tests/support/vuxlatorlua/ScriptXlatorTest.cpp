@@ -53,7 +53,7 @@ TEST(ScriptXlator, RecordAndEnvironment) {
 }
 
 TEST(ScriptXlator, SearchPathFromTheRegistration) {
-    setenv("TMPDIR", "/scratch", 1);
+    vutest::ScopedEnv tmpdir("TMPDIR", "/scratch");
     OwnedStatus status;
     XlatorPtr xlator =
         create(R"({"vuxlatorlua_xlator":"mxlator","vuxlatorlua_path":"$_tempDir/a;C:\\b\\")"

@@ -94,6 +94,47 @@ TEST_F(TranslatorScripts, EnumerationsListsAndOtherEntries) {
     (void)kEnforceRealtime;
 }
 
+// Every enumeration that serves as an attribute value type names its values
+// in error texts (a sample of attributes and values), and the class version
+// attributes carry their own short names.
+TEST_F(TranslatorScripts, EveryEnumerationNamesItsValues) {
+    const struct {
+        uint32_t attribute;
+        int32_t value;
+        const char* name;
+    } cases[] = {
+        {1250012, 1001, "Hysteresis"},  {1250012, 1004, "Software"},
+        {1250102, 2, "Auto Trigger"},   {1250018, 0, "Negative"},
+        {1250014, 1001, "AC Plus HF Reject"}, {1150012, 1, "Leaving"},
+        {1250402, 3, "Either"},         {1250503, 2, "Negative"},
+        {1250303, 1, "Positive"},       {1250403, 1, "Less Than"},
+        {1250504, 2, "Outside"},        {1150132, 0, "None"},
+        {1250201, 1045, "1080p/24 Fps"}, {1250205, 5, "Line Number"},
+        {1250204, 2, "Negative"},       {1250101, 1001, "Flex Res"},
+        {1150071, 5, "Limit Bin Width"}, {1250003, 2, "Ground"},
+        {1150107, 1, "Unbalanced Differential"}, {1150138, 1, "On Demand"},
+    };
+    for (const auto& c : cases) {
+        const std::string context =
+            R"({"translator":"mxlator_vu3710API","translator_info":{"ordered_data":[)"
+            R"({"type":"usage","usage":"kUsageTypeValue","value":)" +
+            std::to_string(c.value) + R"(,"value_type":{"type":"enum","id":)" +
+            std::to_string(c.attribute) + R"(,"value_type":"int32_t"}}]}})";
+        ContextStatus error(-52005, context.c_str());
+        EXPECT_EQ(translate(error, 0, 2), std::string("Value: ") + c.name)
+            << c.attribute << " " << c.value;
+    }
+
+    const char* versions =
+        R"({"translator":"mxlator_vu3710API","translator_info":{"ordered_data":[)"
+        R"({"type":"usage","usage":"kUsageTypeConflictingAttr","value":[1050515,1050516],)"
+        R"("value_type":"uint32_t"}]}})";
+    ContextStatus error(-52005, versions);
+    EXPECT_EQ(translate(error, 0, 2),
+              "Conflicting Properties: Class Specification Major Version, "
+              "Class Specification Minor Version");
+}
+
 TEST_F(TranslatorScripts, TermsFollowTheLanguage) {
     OwnedStatus error;
     raise(error, [](auto& w) { w.addUsageString("kUsageTypeChannelName", "0"); });

@@ -1,5 +1,6 @@
 // The driver library asks the external translator manager for the device
 // library's translator; the manager creates it through vuxlator_exported_create.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +15,24 @@ namespace {
 using vutest::ContextStatus;
 using vutest::OwnedStatus;
 
+// The stand-in manager of the build tree, in a process that has the device
+// library loaded (the manager finds vuxlator_exported_create among the loaded
+// libraries; the test loads it itself rather than rely on how it was linked).
 struct ManagerFromBuildTree {
     ManagerFromBuildTree() : path(vutest::standInManagerPath()) {
         vuxlator::setManagerLibraryForTesting(path.c_str());
+        const std::string device = vutest::binaryDir() + "/src/libvu3710api.so.1";
+        deviceLibrary = dlopen(device.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(deviceLibrary, nullptr) << dlerror();
     }
-    ~ManagerFromBuildTree() { vuxlator::setManagerLibraryForTesting(nullptr); }
+    ~ManagerFromBuildTree() {
+        vuxlator::setManagerLibraryForTesting(nullptr);
+        if (deviceLibrary != nullptr) dlclose(deviceLibrary);
+    }
+    ManagerFromBuildTree(const ManagerFromBuildTree&) = delete;
+    ManagerFromBuildTree& operator=(const ManagerFromBuildTree&) = delete;
     std::string path;
+    void* deviceLibrary = nullptr;
 };
 
 TEST(ManagerTranslation, DeviceLibraryTranslatorComesFromTheManager) {
@@ -35,7 +48,7 @@ TEST(ManagerTranslation, DeviceLibraryTranslatorComesFromTheManager) {
     vuhtl::String out;
     OwnedStatus status;
     vumxl::translateStatusToText(error, 0, 3, out, status);
-    EXPECT_EQ(status.code, 0) << status.json;
+    EXPECT_EQ(status.code, 0) << (status.json ? status.json : "");
     // The static description comes from the device library's own standard paths
     // (the system's shared folder), so only the dynamic part is fixed here.
     const std::string text = vutest::text(out);
@@ -48,7 +61,7 @@ TEST(ManagerTranslation, ExportedTranslatorsAreCachedAndDestroyedThroughTheManag
     vuxlator::Session session;
     OwnedStatus status;
     vuxlator::Xlator* first = session.getXlator("mxlator_vu3710API", status);
-    ASSERT_NE(first, nullptr) << status.json;
+    ASSERT_NE(first, nullptr) << status.code << " " << (status.json ? status.json : "");
     EXPECT_TRUE(session.managerLoaded());
     EXPECT_EQ(session.getXlator("mxlator_vu3710API", status), first);
     EXPECT_EQ(session.cachedXlatorCount(), 1u);

@@ -39,7 +39,6 @@ class SmartSessionStateTransition : public SessionStateTransitionInterface,
     void stepUpTo(int32_t target);
     void stepDown();
     void stepDownTo(int32_t target);
-    void restartFromRunning();
     void checkNotRunning();
 
     int32_t runningStatus_;

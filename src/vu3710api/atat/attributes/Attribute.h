@@ -119,31 +119,24 @@ T Attribute<T>::get() {
 template <typename T>
 void Attribute<T>::applyValue(const T& value, int32_t authorship, bool runHooks, SetterHook preHook,
                               SetterHook postHook) {
-    // A refusal here has stored nothing: no rollback, dirty flag untouched.
-    if (runHooks) (setter_->*preHook)(*this);
-
-    // Exact comparison: NaN always changes, -0.0 equals +0.0, case counts.
-    if (value == desired_ && authorship == authorship_) {
-        // Nothing is stored, so nothing is copied for a rollback: an unchanged
-        // write costs no allocation, whatever the value type.
-        if (!runHooks) return;
-        try {
-            (setter_->*postHook)(*this);
-        } catch (const std::exception&) {
-            this->setDirty(true);
-            throw;
-        }
-        return;
-    }
-
+    // The rollback snapshot is taken on entry, before the pre hook: a failed
+    // change or post hook restores the state the request found, also when
+    // the request changed nothing and a hook altered the attribute.
     T savedDesired(desired_);
     T savedCoerced(coerced_);
     const int32_t savedAuthorship = authorship_;
+
+    // A refusal here has stored nothing: no rollback, dirty flag untouched.
+    if (runHooks) (setter_->*preHook)(*this);
+
     try {
-        desired_ = value;
-        coerced_ = coerceWithIdentity(*range_, value);
-        authorship_ = authorship;
-        this->setDirty(true);
+        // Exact comparison: NaN always changes, -0.0 equals +0.0, case counts.
+        if (!(value == desired_ && authorship == authorship_)) {
+            desired_ = value;
+            coerced_ = coerceWithIdentity(*range_, value);
+            authorship_ = authorship;
+            this->setDirty(true);
+        }
         if (runHooks) (setter_->*postHook)(*this);
     } catch (const std::exception&) {
         desired_ = std::move(savedDesired);

@@ -1,17 +1,20 @@
-// Status codes that the attribute framework raises, and the guard that keeps a
-// refusal from ever carrying the success code.
+// The status codes that the attribute framework raises, under their framework
+// names (defined in the device's one table of codes), and the guard that keeps
+// a refusal from ever carrying the success code.
 #pragma once
 
 #include <cstdint>
 
+#include "codes/DeviceStatusCodes.h"
+
 namespace atat {
 
-inline constexpr int32_t kErrorAttributeNotFound = static_cast<int32_t>(0xBFFA000Cu);
-inline constexpr int32_t kErrorAttributeNotSettable = static_cast<int32_t>(0xBFFA000Du);
-inline constexpr int32_t kErrorWrongAttributeType = static_cast<int32_t>(0xBFFA0014u);
-inline constexpr int32_t kErrorInternalError = static_cast<int32_t>(0xBFFA4001u);
-inline constexpr int32_t kErrorDeviceIsRunning = static_cast<int32_t>(0xBFFA4009u);
-inline constexpr int32_t kErrorNotANumber = static_cast<int32_t>(0xBFFA9126u);
+inline constexpr int32_t kErrorAttributeNotFound = vucodes::kAttributeNotFound.code;
+inline constexpr int32_t kErrorAttributeNotSettable = vucodes::kAttributeNotSettable.code;
+inline constexpr int32_t kErrorWrongAttributeType = vucodes::kWrongAttributeType.code;
+inline constexpr int32_t kErrorInternalError = vucodes::kInternalError.code;
+inline constexpr int32_t kErrorDeviceIsRunning = vucodes::kDeviceIsRunning.code;
+inline constexpr int32_t kErrorNotANumber = vucodes::kInvalidAttributeValue.code;
 
 // A policy built with code 0 would refuse with a status that reads as
 // success; such a policy refuses with the internal error instead.

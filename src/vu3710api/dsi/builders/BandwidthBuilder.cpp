@@ -40,9 +40,8 @@ void BandwidthBuilder::resolve() {
                Comparison::compare(desired, maximum) <= 0) {
         maxInputFrequency.setCoerced(lowerBound(allowed, desired));
     } else {
-        vusdo::raiseCoercionError(kErrorInvalidAttributeValue,
-                                  vusdo::coercionContext("dsi/builders/BandwidthBuilder", 61,
-                                                         "vumxl::kErrorInvalidAttributeValue"),
+        vusdo::raiseCoercionError(vucodes::kInvalidAttributeValue, "dsi/builders/BandwidthBuilder",
+                                  61,
                                   [&](vuerr::ElaborationList& list) {
                                       list.addAttributeInfo(maxInputFrequency)
                                           .addUsageDouble("kUsageTypeInvalidValue", desired)

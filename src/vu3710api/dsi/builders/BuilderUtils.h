@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "codes/DeviceStatusCodes.h"
 #include "iattr/AttributeInfoBaseInterface.h"
 #include "midt/AttributeCoercedWriterAccessor.h"
 #include "midt/AttributeDesiredReaderAccessor.h"
 
 namespace dsi {
 
-// The code the vertical builders pass to these checks.
-inline constexpr int32_t kErrorInvalidAttributeValue = static_cast<int32_t>(0xBFFA9126u);
+// The code the vertical builders pass to these checks (from the table of codes).
+inline constexpr int32_t kErrorInvalidAttributeValue = vucodes::kInvalidAttributeValue.code;
 
 // Fails for NaN and the infinities. Defined for the desired reader and the
 // coerced writer of a double attribute.

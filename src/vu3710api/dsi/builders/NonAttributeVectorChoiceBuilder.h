@@ -46,9 +46,7 @@ class NonAttributeVectorChoiceBuilder : public midt::BuilderBase {
     // No attribute identity: the value is not an attribute.
     [[noreturn]] static void raiseNotValid(const T& value, const std::vector<T>& valid) {
         vusdo::raiseCoercionError(
-            vusdo::kErrorInvalidValue,
-            vusdo::coercionContext("dsi/builders/NonAttributeVectorChoiceBuilder", 45,
-                                   vusdo::kErrorInvalidValueConstant),
+            vucodes::kInvalidValue, "dsi/builders/NonAttributeVectorChoiceBuilder", 45,
             [&](vuerr::ElaborationList& list) {
                 list.addValueUsage("kUsageTypeInvalidValue", value)
                     .addValueListUsage("kUsageTypeValidValues", valid);

@@ -52,9 +52,7 @@ class VectorChoiceBuilder : public midt::BuilderBase {
             static_cast<const iattr::AttributeInfoBaseInterface&>(desiredInput.errorInfo())
                 .getId());
         vusdo::raiseCoercionError(
-            vusdo::kErrorInvalidValue,
-            vusdo::coercionContext("dsi/builders/VectorChoiceBuilder", std::is_enum_v<T> ? 55 : 62,
-                                   vusdo::kErrorInvalidValueConstant),
+            vucodes::kInvalidValue, "dsi/builders/VectorChoiceBuilder", std::is_enum_v<T> ? 55 : 62,
             [&](vuerr::ElaborationList& list) {
                 list.addAttributeInfo(desiredInput)
                     .addValueUsage("kUsageTypeInvalidValue", desired, enumId)

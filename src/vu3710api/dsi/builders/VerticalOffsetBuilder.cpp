@@ -9,9 +9,6 @@ namespace dsi {
 
 namespace {
 
-constexpr int32_t kErrorOffsetOutOfRange = static_cast<int32_t>(0xBFFA4075u);
-constexpr const char* kErrorOffsetOutOfRangeConstant =
-    "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)";
 
 }  // namespace
 
@@ -32,9 +29,8 @@ void VerticalOffsetBuilder::resolve() {
     const double desired = offset.getDesired();
 
     auto raiseOutOfRange = [&](uint32_t line, double reportedLimit) {
-        vusdo::raiseCoercionError(kErrorOffsetOutOfRange,
-                                  vusdo::coercionContext("dsi/builders/VerticalOffsetBuilder", line,
-                                                         kErrorOffsetOutOfRangeConstant),
+        vusdo::raiseCoercionError(vucodes::kVerticalOffsetOutOfRange,
+                                  "dsi/builders/VerticalOffsetBuilder", line,
                                   [&](vuerr::ElaborationList& list) {
                                       list.addAttributeInfo(offset)
                                           .addUsageDouble("kUsageTypeInvalidValue", desired)

@@ -14,9 +14,6 @@ namespace {
 
 using Comparison = atat::DefaultComparison<double>;
 
-constexpr int32_t kErrorRangeTooLarge = static_cast<int32_t>(0xBFFA4074u);
-constexpr const char* kErrorRangeTooLargeConstant =
-    "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 116L)";
 
 }  // namespace
 
@@ -48,9 +45,8 @@ void VerticalRangeBuilder::resolve() {
         return;
     }
     if (!std::isnan(atInput) && !std::isnan(maximum) && Comparison::compare(atInput, maximum) > 0) {
-        vusdo::raiseCoercionError(kErrorRangeTooLarge,
-                                  vusdo::coercionContext("dsi/builders/VerticalRangeBuilder", 58,
-                                                         kErrorRangeTooLargeConstant),
+        vusdo::raiseCoercionError(vucodes::kVerticalRangeTooLarge,
+                                  "dsi/builders/VerticalRangeBuilder", 58,
                                   [&](vuerr::ElaborationList& list) {
                                       list.addAttributeInfo(range)
                                           .addUsageDouble("kUsageTypeInvalidValue", desired)

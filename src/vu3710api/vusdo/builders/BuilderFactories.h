@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 
 #include "midt/BinaryActionBuilder.h"
@@ -48,46 +50,128 @@ std::unique_ptr<midt::BinaryFunctionBuilder<In1, In2, Out>> makeBinaryFunctionBu
                                                                         secondInput, output);
 }
 
-template <typename T, typename Callable>
+// Parameter types of a callable whose call operator is not overloaded or a
+// template (a function pointer, a lambda, a Boost or standard function object);
+// std::false_type when they cannot be told (a bind expression, a generic lambda).
+namespace detail {
+
+template <typename... Params>
+struct CallableParameters : std::true_type {
+    template <std::size_t I>
+    using At = std::remove_cvref_t<std::tuple_element_t<I, std::tuple<Params...>>>;
+};
+
+template <typename Signature>
+struct MemberCallParameters : std::false_type {};
+template <typename C, typename R, typename... A>
+struct MemberCallParameters<R (C::*)(A...)> : CallableParameters<A...> {};
+template <typename C, typename R, typename... A>
+struct MemberCallParameters<R (C::*)(A...) const> : CallableParameters<A...> {};
+template <typename C, typename R, typename... A>
+struct MemberCallParameters<R (C::*)(A...) noexcept> : CallableParameters<A...> {};
+template <typename C, typename R, typename... A>
+struct MemberCallParameters<R (C::*)(A...) const noexcept> : CallableParameters<A...> {};
+
+template <typename Callable>
+struct ParametersOf : std::false_type {};
+template <typename R, typename... A>
+struct ParametersOf<R (*)(A...)> : CallableParameters<A...> {};
+template <typename R, typename... A>
+struct ParametersOf<R (*)(A...) noexcept> : CallableParameters<A...> {};
+template <typename Callable>
+requires requires { &Callable::operator(); }
+struct ParametersOf<Callable> : MemberCallParameters<decltype(&Callable::operator())> {};
+
+}  // namespace detail
+
+// Stands for "the callable's own parameter type" in the action factories.
+struct DeducedParameter {};
+
+namespace detail {
+
+// The parameter type an action's I-th input is converted to: the one named by
+// the caller, else the callable's own. A callable whose parameter types cannot
+// be told must have them named, so that no value is narrowed unchecked inside it.
+template <typename Named, typename Callable, std::size_t I>
+auto actionParameter() {
+    if constexpr (!std::is_same_v<Named, DeducedParameter>) {
+        return std::type_identity<std::remove_cvref_t<Named>>{};
+    } else {
+        static_assert(ParametersOf<Callable>::value,
+                      "the operation's parameter types cannot be told from this callable "
+                      "(a bind expression or a generic lambda): name them as the factory's "
+                      "template arguments after the input types");
+        return std::type_identity<typename ParametersOf<Callable>::template At<I>>{};
+    }
+}
+
+template <typename Named, typename Callable, std::size_t I>
+using ActionParameter = typename decltype(actionParameter<Named, Callable, I>())::type;
+
+// A null function pointer gives an empty function object (the builder then
+// fails at its first resolve).
+template <typename Callable>
+bool isNullFunction(const Callable& callable) {
+    if constexpr (std::is_pointer_v<Callable>) {
+        return callable == nullptr;
+    } else {
+        return false;
+    }
+}
+
+}  // namespace detail
+
+// Any callable of the input; the input reaches the callable's parameter type
+// through the checked conversion, so a value that does not fit a narrower
+// parameter is refused with 0xBFFA0010 instead of being cut. A callable whose
+// parameter type cannot be told (a Boost bind of a hardware operation) has it
+// named: makeUnaryActionBuilder<T, uint16_t>(root, input, bound).
+template <typename T, typename Param = DeducedParameter, typename Callable>
 std::unique_ptr<midt::UnaryActionBuilder<T>> makeUnaryActionBuilder(
     midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T>& input, Callable callable) {
-    const typename midt::UnaryActionBuilder<T>::Function function(callable);
+    using Function = typename midt::UnaryActionBuilder<T>::Function;
+    using P = detail::ActionParameter<Param, Callable, 0>;
+    Function function;
+    if (detail::isNullFunction(callable)) {
+    } else if constexpr (std::is_same_v<P, T>) {
+        function = callable;
+    } else {
+        function = [callable](T value) mutable { callable(checkedConvert<P>(value)); };
+    }
     return std::make_unique<midt::UnaryActionBuilder<T>>(root, function, input);
 }
 
-// An operation of object (such as a hardware operation); the input reaches
-// the operation's parameter type through a checked conversion, so a value
-// that does not fit is refused with 0xBFFA0010 instead of being cut.
+// An operation of object (such as a hardware operation), with the same checked
+// conversion to the operation's parameter type.
 template <typename T, typename Object, typename Class, typename Param>
 requires std::is_base_of_v<Class, Object> std::unique_ptr<midt::UnaryActionBuilder<T>>
 makeUnaryActionBuilder(midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T>& input,
                        Object& object, void (Class::*operation)(Param)) {
     Class* target = &object;
-    return makeUnaryActionBuilder(root, input, [target, operation](T value) {
-        (target->*operation)(checkedConvert<std::remove_cvref_t<Param>>(value));
-    });
+    return makeUnaryActionBuilder<T, Param>(
+        root, input, [target, operation](Param value) { (target->*operation)(value); });
 }
 
-// A plain function whose parameter type differs from the input's: the same
-// checked conversion. A null pointer still gives a builder that fails at its
-// first resolve.
-template <typename T, typename Param>
-requires(!std::is_same_v<std::remove_cvref_t<Param>, T>)
-    std::unique_ptr<midt::UnaryActionBuilder<T>> makeUnaryActionBuilder(
-        midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T>& input,
-        void (*operation)(Param)) {
-    using Function = typename midt::UnaryActionBuilder<T>::Function;
-    if (operation == nullptr) return makeUnaryActionBuilder(root, input, Function());
-    return makeUnaryActionBuilder(root, input, [operation](T value) {
-        operation(checkedConvert<std::remove_cvref_t<Param>>(value));
-    });
-}
-
-template <typename T1, typename T2, typename Callable>
+// Any callable of both inputs, each converted as the unary factory does; a
+// bound operation has its parameter types named:
+// makeBinaryActionBuilder<T1, T2, P1, P2>(root, first, second, bound).
+template <typename T1, typename T2, typename Param1 = DeducedParameter,
+          typename Param2 = DeducedParameter, typename Callable>
 std::unique_ptr<midt::BinaryActionBuilder<T1, T2>> makeBinaryActionBuilder(
     midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T1>& firstInput,
     midt::CoercedReaderRecruiterInterface<T2>& secondInput, Callable callable) {
-    const typename midt::BinaryActionBuilder<T1, T2>::Function function(callable);
+    using Function = typename midt::BinaryActionBuilder<T1, T2>::Function;
+    using P1 = detail::ActionParameter<Param1, Callable, 0>;
+    using P2 = detail::ActionParameter<Param2, Callable, 1>;
+    Function function;
+    if (detail::isNullFunction(callable)) {
+    } else if constexpr (std::is_same_v<P1, T1> && std::is_same_v<P2, T2>) {
+        function = callable;
+    } else {
+        function = [callable](T1 first, T2 second) mutable {
+            callable(checkedConvert<P1>(first), checkedConvert<P2>(second));
+        };
+    }
     return std::make_unique<midt::BinaryActionBuilder<T1, T2>>(root, function, firstInput,
                                                                secondInput);
 }
@@ -100,11 +184,9 @@ makeBinaryActionBuilder(midt::Dependency& root,
                         midt::CoercedReaderRecruiterInterface<T2>& secondInput, Object& object,
                         void (Class::*operation)(Param1, Param2)) {
     Class* target = &object;
-    return makeBinaryActionBuilder(
-        root, firstInput, secondInput, [target, operation](T1 first, T2 second) {
-            (target->*operation)(checkedConvert<std::remove_cvref_t<Param1>>(first),
-                                 checkedConvert<std::remove_cvref_t<Param2>>(second));
-        });
+    return makeBinaryActionBuilder<T1, T2, Param1, Param2>(
+        root, firstInput, secondInput,
+        [target, operation](Param1 first, Param2 second) { (target->*operation)(first, second); });
 }
 
 // The error code is stored as given (the expert passes 0xBFFA0010).

@@ -8,7 +8,7 @@ namespace {
 
 template <typename Value>
 [[noreturn]] void raiseOutOfType(Value value, int64_t minimum, uint64_t maximum) {
-    raiseCoercionError(kErrorInvalidValue, VUERR_CONTEXT_CODE(kErrorInvalidValueConstant),
+    raiseCoercionError(kErrorInvalidValue, VUERR_CONTEXT_CODE(vucodes::kInvalidValue.constant),
                        [&](vuerr::ElaborationList& list) {
                            list.addValueUsage("kUsageTypeInvalidValue", value)
                                .addUsageInt64("kUsageTypeMinValue", minimum)

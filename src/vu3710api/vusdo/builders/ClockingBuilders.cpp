@@ -116,10 +116,8 @@ void checkAbsoluteSampleClockOffset(midt::CoercedReaderAccessor<double>& onboard
 void checkReferenceClockGivenSampleClock(midt::CoercedReaderAccessor<ClockingTerminal>& first,
                                          midt::CoercedReaderAccessor<ClockingTerminal>& second) {
     if (isExternalTerminal(first.get()) && isExternalTerminal(second.get())) {
-        raiseCoercionError(
-            coercionCodes::kInvalidRefClkSrcGivenSampClkSrc,
-            coercionContext(kSource, 158, coercionCodes::kInvalidRefClkSrcGivenSampClkSrcConstant),
-            [](vuerr::ElaborationList&) {});
+        raiseCoercionError(vucodes::kInvalidRefClkSrcGivenSampClkSrc, kSource, 158,
+                           [](vuerr::ElaborationList&) {});
     }
 }
 

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 #include "vusdo/builders/ElaborationList.h"
 
 namespace vusdo {
 
-// The invalid-value code and its symbolic text as error contexts carry it.
-inline constexpr int32_t kErrorInvalidValue = static_cast<int32_t>(0xBFFA0010u);
-inline constexpr const char* kErrorInvalidValueConstant =
-    "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)";
+// The invalid-value code and its symbolic text (from the table of codes).
+inline constexpr int32_t kErrorInvalidValue = vucodes::kInvalidValue.code;
+inline constexpr const char* kErrorInvalidValueConstant = vucodes::kInvalidValue.constant;
 
 // The error context of a raise site named by its source header (without
 // extension) and line.
@@ -33,12 +33,18 @@ template <typename Elaborate>
     });
 }
 
+// Raises code of the table of codes from line of source.
+template <typename Elaborate>
+[[noreturn]] void raiseCoercionError(const vucodes::StatusCode& code, const char* source,
+                                     uint32_t line, Elaborate&& elaborate) {
+    raiseCoercionError(code.code, vucodes::contextOf(code, source, line),
+                       std::forward<Elaborate>(elaborate));
+}
+
 // Raises the invalid-value error from line of source.
 template <typename Elaborate>
 [[noreturn]] void raiseInvalidValue(const char* source, uint32_t line, Elaborate&& elaborate) {
-    raiseCoercionError(kErrorInvalidValue,
-                       coercionContext(source, line, kErrorInvalidValueConstant),
-                       std::forward<Elaborate>(elaborate));
+    raiseCoercionError(vucodes::kInvalidValue, source, line, std::forward<Elaborate>(elaborate));
 }
 
 }  // namespace vusdo

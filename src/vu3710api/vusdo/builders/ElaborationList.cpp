@@ -157,4 +157,9 @@ ElaborationList& ElaborationList::addAttributeInfo(
     return *this;
 }
 
+ElaborationList& ElaborationList::addAttributeInfo(int32_t identifier) noexcept {
+    writer.addAttributeUsage(static_cast<uint32_t>(identifier), "");
+    return *this;
+}
+
 }  // namespace vuerr

@@ -48,6 +48,9 @@ class ElaborationList {
     // "kUsageTypeAttributeIdentifier", then "kUsageTypeChannelName" when the
     // attribute belongs to a channel.
     ElaborationList& addAttributeInfo(const iattr::AttributeInfoBaseInterface& attribute) noexcept;
+    // The same for an attribute known by its identifier only (a rule that
+    // reads its value through a node); no channel name.
+    ElaborationList& addAttributeInfo(int32_t identifier) noexcept;
     // The same for the attribute an accessor is bound to.
     template <typename Accessor>
     requires requires(const Accessor& accessor) { accessor.errorInfo(); }

@@ -41,7 +41,7 @@ void coerceDataTransferBlockSize(midt::AttributeDesiredReaderAccessor<long>& blo
         raiseInvalidValue(kSource, 103, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(blockSize)
                 .addUsageInt64("kUsageTypeInvalidValue", samples)
-                .addUsageInt64("kUsageTypeMinValue", kMinimumBlockBytes / bytesPerSample)
+                .addUsageInt64("kUsageTypeMinValue", minimumSamples)
                 .addUsageInt64("kUsageTypeMaxValue", maximumSamples);
         });
     }

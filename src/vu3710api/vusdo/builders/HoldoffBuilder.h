@@ -38,6 +38,11 @@ class HoldoffBuilder : public midt::BuilderBase {
 
     void resolve() override {
         const double rate = sampleRate.get();
+        // No holdoff converts at a rate that is not a positive finite number
+        // (a rate of 0 would give a NaN coerced holdoff): nothing is valid then.
+        if (!(rate > 0.0) || !std::isfinite(rate)) {
+            raiseRangeError(holdoff.errorInfo(), holdoff.getDesired(), 0.0, 0.0);
+        }
         // A ratio below 1 would leave nothing to round to.
         const int ratioValue = clockRatio.get();
         const T ratio = ratioValue > 0 ? static_cast<T>(ratioValue) : T{1};
@@ -53,10 +58,11 @@ class HoldoffBuilder : public midt::BuilderBase {
         const double effective = minimum > desired ? minimum : desired;
 
         // The tolerance of the range check (or a large device minimum) can
-        // still push the count past what fits: refuse rather than wrap.
+        // still push the count past what fits: refuse rather than wrap,
+        // naming the holdoff that failed (the device minimum when it applies).
         const double clocksValue = effective * rate;
         if (!(clocksValue >= 0.0 && clocksValue <= maximumClocksValue)) {
-            raiseRangeError(holdoff.errorInfo(), desired, 0.0, maximum);
+            raiseRangeError(holdoff.errorInfo(), effective, 0.0, maximum);
         }
         T clocks = static_cast<T>(clocksValue);
         const T remainder = clocks % ratio;

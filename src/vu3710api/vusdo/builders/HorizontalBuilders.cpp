@@ -1,5 +1,6 @@
 #include "vusdo/builders/HorizontalBuilders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -40,7 +41,10 @@ void computePretriggerSamples(midt::CoercedReaderAccessor<double>& referencePosi
                               midt::CoercedWriterAccessor<unsigned long>& posttriggerSamples) {
     const long length = recordLength.get();
     const double position = referencePosition.get() / 100.0 * static_cast<double>(length);
-    const uint64_t pretrigger = truncateToUInt64(position);
+    // The range check's tolerance lets a position a hair above 100 % through:
+    // the pretrigger part never exceeds the record (the rest would wrap).
+    const uint64_t recordSamples = length > 0 ? static_cast<uint64_t>(length) : 0;
+    const uint64_t pretrigger = std::min(truncateToUInt64(position), recordSamples);
     pretriggerSamples.set(pretrigger);
     posttriggerSamples.set(static_cast<uint64_t>(length) - pretrigger);
 }

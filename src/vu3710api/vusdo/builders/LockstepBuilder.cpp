@@ -9,6 +9,7 @@
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/NumericCast.h"
 #include "vusdo/builders/utilities.h"
+#include "vusdo/session/DeviceAttributeIdentifiers.h"
 
 namespace vusdo {
 
@@ -17,6 +18,9 @@ namespace {
 constexpr const char* kSource = "vusdo/builders/LockstepBuilder";
 
 constexpr double kMaximumHighFraction = 0.99;
+
+// The raise site of the record padding's divisor check.
+constexpr uint32_t kRecordPaddingLine = 98;
 
 }  // namespace
 
@@ -52,8 +56,7 @@ void checkLockstepTriggerClockSource(
     if (!externalSampleClockInUse.get()) return;
     const std::string source = timebaseSource.getDesired();
     raiseCoercionError(
-        coercionCodes::kLockstepTriggerClockSource,
-        coercionContext(kSource, 385, coercionCodes::kLockstepTriggerClockSourceConstant),
+        vucodes::kLockstepTriggerClockSource, kSource, 385,
         [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(timebaseSource)
                 .addUsageString("kUsageTypeInvalidValue", source.c_str());
@@ -73,11 +76,12 @@ void computeRecordPadding(midt::CoercedReaderAccessor<bool>& referenceTriggerIsL
     const uint32_t samples = samplesPerClock * lockstepDivisor.get();
     // With an external sample clock the decimation is the user's timebase
     // divisor, whose own check may run after this rule: refuse a divisor
-    // below 1 here too instead of dividing by it.
+    // below 1 here too instead of dividing by it, naming that setting.
     const int decimation = decimationFactor.get();
     if (decimation < 1) {
-        raiseInvalidValue(kSource, __LINE__, [&](vuerr::ElaborationList& list) {
-            list.addUsageInt32("kUsageTypeInvalidValue", decimation)
+        raiseInvalidValue(kSource, kRecordPaddingLine, [&](vuerr::ElaborationList& list) {
+            list.addAttributeInfo(VUSCOPE_ATTR_SAMP_CLK_TIMEBASE_DIV)
+                .addUsageInt32("kUsageTypeInvalidValue", decimation)
                 .addUsageInt32("kUsageTypeMinValue", 1);
         });
     }
@@ -103,23 +107,29 @@ void checkLockstepPipelineDelay(midt::CoercedReaderAccessor<double>& fpgaClockRa
                                 midt::AttributeCoercedReaderAccessor<unsigned int>& maximum,
                                 midt::AttributeCoercedWriterAccessor<unsigned int>& delay) {
     const uint32_t limit = maximum.getCoerced();
-    uint32_t required = 0;
+    // Computed in 64 bits: one quantum above a count near 2^32 must not wrap
+    // to a small requirement that every delay meets.
+    uint64_t required = 0;
     const double seconds = pipelineDelay.get();
     if (seconds > 0.0) {
         // A 50 % margin, in FPGA clocks.
-        const uint32_t clocks = truncateToUInt32(std::ceil(fpgaClockRate.get() * seconds * 1.5));
+        const uint64_t clocks = truncateToUInt32(std::ceil(fpgaClockRate.get() * seconds * 1.5));
         // The quantum and the delay are read-only: their values are their defaults.
-        const uint32_t step = quantum.errorInfo().getDefault();
+        const uint64_t step = std::max<uint64_t>(quantum.errorInfo().getDefault(), 1);
         required = (clocks / step + 1) * step;
     }
     const uint32_t configured = delay.errorInfo().getDefault();
-    const uint32_t coerced = configured >= required ? configured : required;
-    delay.setCoerced(coerced);
+    const uint64_t coerced = std::max<uint64_t>(configured, required);
+    delay.setCoerced(static_cast<uint32_t>(std::min<uint64_t>(coerced, UINT32_MAX)));
     if (coerced > limit) {
         raiseInvalidValue(kSource, 131, [&](vuerr::ElaborationList& list) {
-            list.addAttributeInfo(delay)
-                .addUsageUInt32("kUsageTypeInvalidValue", required)
-                .addUsageUInt32("kUsageTypeMaxValue", limit);
+            list.addAttributeInfo(delay);
+            if (required <= UINT32_MAX) {
+                list.addUsageUInt32("kUsageTypeInvalidValue", static_cast<uint32_t>(required));
+            } else {
+                list.addUsageUInt64("kUsageTypeInvalidValue", required);
+            }
+            list.addUsageUInt32("kUsageTypeMaxValue", limit);
         });
     }
 }

@@ -63,8 +63,7 @@ void MemoryVerificationBuilder::resolve() {
         lockstepPosttriggerSamples.set(acquiredSamples - acquiredPretrigger);
         return;
     }
-    raiseCoercionError(coercionCodes::kRecordTooLarge,
-                       coercionContext(kSource, 119, coercionCodes::kRecordTooLargeConstant),
+    raiseCoercionError(vucodes::kRecordTooLarge, kSource, 119,
                        [&](vuerr::ElaborationList& list) {
                            list.addEmpty()
                                .addAttributeInfo(recordLength)

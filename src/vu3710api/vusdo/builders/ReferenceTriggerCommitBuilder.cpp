@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "vusdo/builders/CheckedConversion.h"
+
 namespace vusdo {
 
 namespace {
@@ -48,8 +50,10 @@ void ReferenceTriggerCommitBuilder::resolve() {
     const TriggerType type = triggerType.get();
     if (type == TriggerType::Window) slopeCode = windowCode(windowMode.get());
 
+    // The hardware takes an 8-bit channel: a number that does not fit is
+    // refused (0xBFFA0010), never cut to its low bits.
     hardware->configureAnalogTrigger(
-        static_cast<uint8_t>(channel.get()), static_cast<int32_t>(type), high, low,
+        checkedConvert<uint8_t>(channel.get()), static_cast<int32_t>(type), high, low,
         static_cast<uint8_t>(highResolution.get()), slopeCode, autoTrigger.get(),
         longWaitTime.get(), shortWaitTime.get(), static_cast<int32_t>(coupling.get()));
 }

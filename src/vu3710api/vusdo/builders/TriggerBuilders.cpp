@@ -243,8 +243,7 @@ void coerceTimeQualifier(uint32_t condition,
             }
             break;
         default:
-            raiseCoercionError(coercionCodes::kSoftwareFault,
-                               coercionContext(kSource, 693, coercionCodes::kSoftwareFaultConstant),
+            raiseCoercionError(vucodes::kSoftwareFault, kSource, 693,
                                [](vuerr::ElaborationList& list) {
                                    list.addComment("Invalid time qualifier condition");
                                });

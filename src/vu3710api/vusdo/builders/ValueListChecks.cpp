@@ -18,8 +18,7 @@ template <typename E>
 [[noreturn]] void raiseNotInList(uint32_t line, midt::AttributeDesiredReaderAccessor<E>& attribute,
                                  E value, const std::vector<E>& values) {
     raiseCoercionError(
-        coercionCodes::kInvalidAttributeValue,
-        coercionContext(kSource, line, coercionCodes::kInvalidAttributeValueConstant),
+        vucodes::kInvalidAttributeValue, kSource, line,
         [&](vuerr::ElaborationList& list) {
             const auto enumId = static_cast<uint32_t>(attribute.errorInfo().getId());
             list.addAttributeInfo(attribute)
@@ -43,8 +42,7 @@ template <typename From, typename To>
 To mapDesired(midt::AttributeDesiredReaderAccessor<From>& attribute, const std::vector<From>& from,
               const std::vector<To>& to) {
     if (from.size() != to.size()) {
-        raiseCoercionError(coercionCodes::kSoftwareFault,
-                           coercionContext(kSource, 75, coercionCodes::kSoftwareFaultConstant),
+        raiseCoercionError(vucodes::kSoftwareFault, kSource, 75,
                            [](vuerr::ElaborationList& list) {
                                list.addComment("Vector sizes do not match in mapDesired");
                            });

@@ -7,6 +7,8 @@
 
 #include <boost/container/flat_map.hpp>
 
+#include "codes/DeviceStatusCodes.h"
+
 class AliasedAttributeMap {
   public:
     // What an identifier stands for; translate asks for the controller's value
@@ -17,7 +19,7 @@ class AliasedAttributeMap {
         bool translate;
     };
 
-    static constexpr int32_t kErrorAliasOfItself = static_cast<int32_t>(0xBFFA000Fu);
+    static constexpr int32_t kErrorAliasOfItself = vucodes::kAliasOfItself.code;
 
     // Holds the synchronisation library's aliases of the scope's settings.
     AliasedAttributeMap();

@@ -2,6 +2,7 @@
 
 #include <boost/bind/bind.hpp>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/hardware/HardwareInterface.h"
 #include "vusdo/session/ClockingTerminalNames.h"
 #include "vusdo/session/MappedSetterPolicies.h"
@@ -20,10 +21,27 @@ namespace vusdo {
 VU_CONTEXT_ONLY_ATTRIBUTE_GROUPS(VU_CONTEXT_ONLY_ATTRIBUTE_GROUP)
 #undef VU_CONTEXT_ONLY_ATTRIBUTE_GROUP
 
+namespace {
+
+// The offset is read from the hardware at every read: a group built without
+// hardware is refused at once instead of failing at the first read.
+HardwareInterface& requireHardware(HardwareInterface* hardware) {
+    if (hardware == nullptr) {
+        vucodes::raise(vucodes::kInternalError, "vusdo/session/DeviceAttributeGroups", 24,
+                          [](vuxlator::json1::OrderedDataWriter& writer) {
+                              writer.addComment("The session has no hardware.");
+                          });
+    }
+    return *hardware;
+}
+
+}  // namespace
+
 SampleClockOffsetAttributes::SampleClockOffsetAttributes(atat::AttributeRegistry& registry,
                                                          SessionAccessPolicies& policies,
                                                          HardwareInterface* hardware)
-    : offsetFunction(boost::bind(&HardwareInterface::getTimebaseAdjustment, hardware)),
+    : offsetFunction(boost::bind(&HardwareInterface::getTimebaseAdjustment,
+                                 &requireHardware(hardware))),
       onTheFlyGetter(offsetFunction),
       context{&registry, &policies, nullptr}
       VU_SAMPLE_CLOCK_OFFSET_ATTRIBUTES(VU_DEVICE_ATTRIBUTE_INIT) {}

@@ -27,9 +27,8 @@ std::string readDriverVersion(const std::string& dataRoot, const std::string& mo
     vuhtl::Vector<char> content;
     vusysq::readFile(path.c_str(), content, status);
     if (status.isError()) return kUnknownVersion;
-    // The reader appends a NUL after the content.
-    const size_t length = content.size() > 0 ? content.size() - 1 : 0;
-    return std::string(content.data(), length);
+    // Up to the first NUL (the reader appends one after the content).
+    return std::string(content.data(), vusysq::textLength(content));
 }
 
 DriverVersionAttribute::DriverVersionAttribute(atat::AttributeRegistry& registry,

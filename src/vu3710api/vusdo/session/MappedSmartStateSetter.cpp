@@ -12,14 +12,22 @@ int32_t MappedSmartStateSetter::startTriggerKind(std::string_view armSource) noe
     return vuquorin_TriggerType_Digital;
 }
 
+void MappedSmartStateSetter::updateStartTriggerKind(
+    iattr::AttributeInterface<std::string>& attribute) {
+    if (attribute.getId() != kArmSourceAttribute) return;
+    const int32_t kind = startTriggerKind(attribute.getDesired());
+    registry_->getPublicAPIAttribute<int>(kStartTriggerKindAttribute, attribute.getChannelName())
+        .setValue(kind);
+}
+
 void MappedSmartStateSetter::postSet(iattr::AttributeInterface<std::string>& attribute) {
-    if (attribute.getId() == kArmSourceAttribute) {
-        const int32_t kind = startTriggerKind(attribute.getDesired());
-        registry_
-            ->getPublicAPIAttribute<int>(kStartTriggerKindAttribute, attribute.getChannelName())
-            .setValue(kind);
-    }
+    updateStartTriggerKind(attribute);
     amiss::SmartStateSetter<std::string>::postSet(attribute);
+}
+
+void MappedSmartStateSetter::postReset(iattr::AttributeInterface<std::string>& attribute) {
+    updateStartTriggerKind(attribute);
+    amiss::SmartStateSetter<std::string>::postReset(attribute);
 }
 
 }  // namespace vusdo

@@ -1,6 +1,7 @@
 // Setter of the start-trigger (arm) source attribute: a string smart-state
-// setter that, after every accepted write, also puts the synchronisation
-// library's start-trigger kind (attribute 5011) in step with the new source.
+// setter that, after every accepted write or reset, also puts the
+// synchronisation library's start-trigger kind (attribute 5011) in step with
+// the new source.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ class MappedSmartStateSetter : public amiss::SmartStateSetter<std::string> {
     // into 5011 of the same channel; then invalidates the session. When 5011
     // cannot be found the registry's error passes and nothing is invalidated.
     void postSet(iattr::AttributeInterface<std::string>& attribute) override;
+    // The same after a reset, so that 5011 follows the source back to its
+    // default (a reset must not leave it naming the old source).
+    void postReset(iattr::AttributeInterface<std::string>& attribute) override;
 
     // The synchronisation library's start-trigger kind of an arm source:
     // 4 for no source or an immediate arm, 5 for a software arm, 2 for a
@@ -34,6 +38,10 @@ class MappedSmartStateSetter : public amiss::SmartStateSetter<std::string> {
     static int32_t startTriggerKind(std::string_view armSource) noexcept;
 
   private:
+    // Writes the kind of the attribute's desired source into 5011 when the
+    // attribute is the arm source.
+    void updateStartTriggerKind(iattr::AttributeInterface<std::string>& attribute);
+
     atat::AttributeRegistry* registry_;
 };
 

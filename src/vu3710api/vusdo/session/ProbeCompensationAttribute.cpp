@@ -2,10 +2,12 @@
 
 namespace vusdo {
 
-ProbeCompensationAttribute::ProbeCompensationAttribute(ProbeCompensationInterface& compensation)
+ProbeCompensationAttribute::ProbeCompensationAttribute(atat::AttributeRegistry& registry,
+                                                       ProbeCompensationInterface& compensation)
     : attribute_(kIdentifier, "", false, false, &atat::NullRange<bool>::instance,
                  &atat::NullGetter<bool>::instance, this),
-      compensation_(&compensation) {}
+      compensation_(&compensation),
+      registration_(registry, attribute_) {}
 
 ProbeCompensationAttribute::~ProbeCompensationAttribute() = default;
 

@@ -1,11 +1,14 @@
 // The session-wide boolean attribute 1150066 that switches the probe
 // compensation: it is its own setter, and after every write or reset it puts
-// the output in line with the attribute's value.
+// the output in line with the attribute's value. It is in the session's
+// registry exactly as long as it lives.
 #pragma once
 
 #include <cstdint>
 
 #include "atat/attributes/Attribute.h"
+#include "atat/attributes/AttributeRegistration.h"
+#include "atat/attributes/AttributeRegistry.h"
 #include "atat/attributes/Setter.h"
 #include "vusdo/session/ProbeCompensationInterface.h"
 
@@ -15,9 +18,11 @@ class ProbeCompensationAttribute : public atat::Setter<bool> {
   public:
     static constexpr int32_t kIdentifier = 1150066;
 
-    // The compensation object is not owned and must outlive this one. The
-    // builder registers attribute() with the session's registry.
-    explicit ProbeCompensationAttribute(ProbeCompensationInterface& compensation);
+    // Registered under (1150066, ""); a duplicate fails with the registry's
+    // add status and nothing remains. The compensation object is not owned
+    // and must outlive this one.
+    ProbeCompensationAttribute(atat::AttributeRegistry& registry,
+                               ProbeCompensationInterface& compensation);
     ProbeCompensationAttribute(const ProbeCompensationAttribute&) = delete;
     ProbeCompensationAttribute& operator=(const ProbeCompensationAttribute&) = delete;
     ~ProbeCompensationAttribute() override;
@@ -37,6 +42,7 @@ class ProbeCompensationAttribute : public atat::Setter<bool> {
 
     atat::Attribute<bool> attribute_;
     ProbeCompensationInterface* compensation_;
+    atat::AttributeRegistration registration_;
 };
 
 }  // namespace vusdo

@@ -13,6 +13,7 @@
 #include "atat/attributes/AttributeRegistration.h"
 #include "atat/attributes/AttributeRegistry.h"
 #include "atat/attributes/NotSettable.h"
+#include "codes/DeviceStatusCodes.h"
 
 namespace vusdo {
 
@@ -25,7 +26,7 @@ struct RangeTableEntry {
 
 class RangeTableAttribute {
   public:
-    static constexpr int32_t kErrorNotSettable = static_cast<int32_t>(0xBFFA000Du);
+    static constexpr int32_t kErrorNotSettable = vucodes::kAttributeNotSettable.code;
 
     // Builds the table from the rows (closed by the engine's end entry) and
     // registers the attribute under (identifier, ""); a registered identifier

@@ -13,6 +13,7 @@
 #include "amiss/attributes/SmartStateSetter.h"
 #include "amiss/sessionState/SmartSessionStateTransition.h"
 #include "atat/attributes/NotSettable.h"
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/session/FetchGetter.h"
 #include "vusdo/session/FetchVerifyInterface.h"
 
@@ -69,8 +70,8 @@ class SessionAccessPolicies {
   public:
     // Status of the smart-state setters' refusal while an acquisition runs,
     // and of the read-only attributes' write refusal.
-    static constexpr int32_t kErrorDeviceIsRunning = static_cast<int32_t>(0xBFFA4009u);
-    static constexpr int32_t kErrorNotSettable = static_cast<int32_t>(0xBFFA000Du);
+    static constexpr int32_t kErrorDeviceIsRunning = vucodes::kDeviceIsRunning.code;
+    static constexpr int32_t kErrorNotSettable = vucodes::kAttributeNotSettable.code;
 
     // Neither argument is owned; both must outlive the block.
     SessionAccessPolicies(amiss::SmartSessionStateTransition& transition,

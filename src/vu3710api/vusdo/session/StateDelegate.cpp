@@ -1,24 +1,24 @@
 #include "vusdo/session/StateDelegate.h"
 
-#include <cassert>
-
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace vusdo {
-
-namespace {
-
-constexpr int32_t kErrorSampleClockNotLocked = static_cast<int32_t>(0xBFFA90E8u);
-
-}  // namespace
 
 StateDelegate::StateDelegate(HardwareInterface* hardware,
                              ReadPointerCacheInterface* readPointerCache,
                              RecordTriggerTimeTable* triggerTimes) noexcept
     : hardware_(hardware), readPointerCache_(readPointerCache), triggerTimes_(triggerTimes) {}
 
+// The device session sets the expert before any step; a step without one is
+// refused in every build (not only where assertions are compiled in).
 SessionExpertInterface& StateDelegate::expert() const {
-    assert(expert_ != nullptr && "the device session sets the expert before any step");
+    if (expert_ == nullptr) {
+        vucodes::raise(vucodes::kInternalError, "vusdo/session/StateDelegate", 21,
+                          [](vuxlator::json1::OrderedDataWriter& writer) {
+                              writer.addComment("The session has no expert yet.");
+                          });
+    }
     return *expert_;
 }
 
@@ -32,10 +32,7 @@ void StateDelegate::commit() {
 
 void StateDelegate::initiate() {
     if (!hardware_->isHardwareConfigured()) {
-        vuerr::throwError(
-            kErrorSampleClockNotLocked,
-            vuerr::ErrorContext{"vusdo/session/StateDelegate", __LINE__,
-                                vuerr::libraryComponentName(), "vumxl::kErrorSampClkDCMLock"},
+        vucodes::raise(vucodes::kSampleClockNotLocked, "vusdo/session/StateDelegate", __LINE__,
             [](vuxlator::json1::OrderedDataWriter&) {});
     }
     hardware_->initiateAcquisition();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -272,6 +273,54 @@ TEST(AttributeTest, FailingRangeOrPostHookRollsBack) {
         range.failCoerce = c.failCoerce;
         setter.failPostSet = c.failPostSet;
 
+        EXPECT_THROW(attribute.setDesired(c.value), std::runtime_error);
+        EXPECT_EQ(attribute.getDesired(), 1.0);
+        EXPECT_EQ(attribute.getCoerced(), 1.5);
+        EXPECT_EQ(attribute.getAuthorship(), 1);
+        EXPECT_TRUE(attribute.isDirty());
+    }
+}
+
+// Hooks that alter the attribute before failing: the rollback restores the
+// state the request found on entry (before the pre hook), whether or not the
+// request changed the value.
+class AlteringSetter : public atat::Setter<double> {
+  public:
+    void preSet(iattr::AttributeInterface<double>& attribute) override {
+        if (preCoerced) attribute.setCoerced(*preCoerced);
+    }
+    void preReset(iattr::AttributeInterface<double>&) override {}
+    void postSet(iattr::AttributeInterface<double>& attribute) override {
+        if (!fail) return;
+        attribute.setCoerced(99.0);
+        throw std::runtime_error("postSet failed");
+    }
+    void postReset(iattr::AttributeInterface<double>&) override {}
+    std::optional<double> preCoerced;
+    bool fail = false;
+};
+
+TEST(AttributeTest, RollbackRestoresTheStateFoundOnEntry) {
+    struct Case {
+        const char* name;
+        std::optional<double> preCoerced;
+        double value;
+    };
+    const Case cases[] = {
+        {"post hook alters an unchanged write", std::nullopt, 1.0},
+        {"post hook alters a change", std::nullopt, 2.0},
+        {"pre hook alters, unchanged write", 7.0, 1.0},
+        {"pre hook alters, change", 7.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlteringSetter setter;
+        atat::Attribute<double> attribute(10, nullptr, false, 0.0, nullptr, nullptr, &setter);
+        attribute.setDesired(1.0);
+        attribute.setCoerced(1.5);
+        attribute.setDirty(false);
+        setter.preCoerced = c.preCoerced;
+        setter.fail = true;
         EXPECT_THROW(attribute.setDesired(c.value), std::runtime_error);
         EXPECT_EQ(attribute.getDesired(), 1.0);
         EXPECT_EQ(attribute.getCoerced(), 1.5);

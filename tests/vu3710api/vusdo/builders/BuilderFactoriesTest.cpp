@@ -2,6 +2,7 @@
 // factory that fails part-way leaves the graph exactly as it was.
 #include "vusdo/builders/BuilderFactories.h"
 
+#include <boost/bind/bind.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,72 @@ TEST_F(BuilderFactoriesTest, APlainNarrowFunctionGetsOnlyCheckedValues) {
     void (*none)(uint16_t) = nullptr;
     auto empty = vusdo::makeUnaryActionBuilder(root, input, none);
     EXPECT_THROW(empty->getDependencyEnabled().resolve(), boost::bad_function_call);
+}
+
+// Every other way of wiring a narrow operation gets the same check: a lambda
+// whose parameter is narrower, a bound member operation with its parameter
+// type named, and both inputs of the binary factory.
+struct Narrow16 {
+    void set(uint16_t value) { received.push_back(value); }
+    void setPair(uint16_t first, uint16_t second) {
+        received.push_back(first);
+        received.push_back(second);
+    }
+};
+
+TEST_F(BuilderFactoriesTest, EveryWiringOfANarrowOperationIsChecked) {
+    Narrow16 hardware;
+    IntermediateNode<int> other{"Other"};
+    auto expectRefused = [&](const char* wiring) {
+        received.clear();
+        input.recruitCoercedWriter().setCoerced(65537);
+        other.recruitCoercedWriter().setCoerced(7);
+        input.getDependency().markResolveRequired();
+        other.getDependency().markResolveRequired();
+        try {
+            root.resolve();
+            ADD_FAILURE() << wiring << ": 65537 reached a 16-bit parameter";
+        } catch (const vuerr::ExceptionBase& error) {
+            EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u)) << wiring;
+        }
+        EXPECT_THAT(received, IsEmpty()) << wiring;
+    };
+    {
+        auto action = vusdo::makeUnaryActionBuilder(
+            root, input, [&hardware](uint16_t value) { hardware.set(value); });
+        expectRefused("lambda");
+    }
+    {
+        auto action = vusdo::makeUnaryActionBuilder<int, uint16_t>(
+            root, input, boost::bind(&Narrow16::set, &hardware, boost::placeholders::_1));
+        expectRefused("bound member operation");
+    }
+    {
+        auto action = vusdo::makeBinaryActionBuilder(
+            root, other, input,
+            [&hardware](uint16_t first, uint16_t second) { hardware.setPair(first, second); });
+        expectRefused("binary lambda, second input");
+    }
+    {
+        auto action = vusdo::makeBinaryActionBuilder<int, int, uint16_t, uint16_t>(
+            root, input, other,
+            boost::bind(&Narrow16::setPair, &hardware, boost::placeholders::_1,
+                        boost::placeholders::_2));
+        expectRefused("bound binary member operation");
+    }
+    {
+        auto action = vusdo::makeBinaryActionBuilder(root, input, other, hardware,
+                                                     &Narrow16::setPair);
+        expectRefused("binary member operation");
+    }
+    // A value that fits passes through every wiring unchanged.
+    received.clear();
+    auto action = vusdo::makeUnaryActionBuilder<int, uint16_t>(
+        root, input, boost::bind(&Narrow16::set, &hardware, boost::placeholders::_1));
+    input.recruitCoercedWriter().setCoerced(65535);
+    input.getDependency().markResolveRequired();
+    root.resolve();
+    EXPECT_THAT(received, ElementsAre(65535));
 }
 
 }  // namespace

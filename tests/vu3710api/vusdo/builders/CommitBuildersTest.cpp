@@ -210,6 +210,44 @@ TEST(CommitBuilders, AFailingHardwareCallIsRetriedAtTheNextCommit) {
     EXPECT_THAT(tree.hardware.calls(), ElementsAre("configureAcquisition(1,1000,100,true,3,0)"));
 }
 
+// The inputs of the reference-trigger commit builder, its hardware and root.
+struct ReferenceTriggerBench {
+    ReferenceTriggerBench(TriggerType typeValue, boost::optional<TriggerSlope> slopeValue,
+                          boost::optional<TriggerWindowMode> windowValue, int lowValue,
+                          int highValue, bool highResolutionValue, unsigned int channelValue,
+                          int autoTriggerValue, unsigned int longWaitValue,
+                          unsigned int shortWaitValue)
+        : type{"Trigger Type", typeValue},
+          slope{"Trigger Slope", slopeValue},
+          window{"Window Mode", windowValue},
+          low{"Trigger Low Level", lowValue},
+          high{"Trigger High Level", highValue},
+          highResolution{"High Resolution Trigger", highResolutionValue},
+          channel{"Analog trigger channel", channelValue},
+          autoTrigger{"Auto Trigger", autoTriggerValue},
+          longWait{"Auto Trigger Long Wait Time", longWaitValue},
+          shortWait{"Auto Trigger Short Wait Time", shortWaitValue} {}
+
+    TestNode<TriggerType> type;
+    TestNode<boost::optional<TriggerSlope>> slope;
+    TestNode<boost::optional<TriggerWindowMode>> window;
+    TestNode<int> low;
+    TestNode<int> high;
+    TestNode<bool> highResolution;
+    TestNode<unsigned int> channel;
+    TestNode<int> autoTrigger;
+    TestNode<unsigned int> longWait;
+    TestNode<unsigned int> shortWait;
+    TestNode<TriggerCoupling> coupling{"Trigger Coupling", TriggerCoupling::HfReject};
+    RecordingHardware hardware;
+    midt::Dependency root{"Commit Root Node"};
+    vusdo::ReferenceTriggerCommitBuilder builder{
+        root,
+        hardware,
+        {type, slope, window, low, high, highResolution, channel, autoTrigger, longWait,
+         shortWait, coupling}};
+};
+
 TEST(CommitBuilders, ReferenceTriggerPassesLevelWordsAndTheSlopeOrWindowCode) {
     using Slope = boost::optional<TriggerSlope>;
     using Window = boost::optional<TriggerWindowMode>;
@@ -239,26 +277,31 @@ TEST(CommitBuilders, ReferenceTriggerPassesLevelWordsAndTheSlopeOrWindowCode) {
          "configureAnalogTrigger(1,1,0,0,1,0,2,100,10,3)"},
     };
     for (const auto& c : cases) {
-        TestNode<TriggerType> type{"Trigger Type", c.type};
-        TestNode<Slope> slope{"Trigger Slope", c.slope};
-        TestNode<Window> window{"Window Mode", c.window};
-        TestNode<int> low{"Trigger Low Level", c.low};
-        TestNode<int> high{"Trigger High Level", c.high};
-        TestNode<bool> highResolution{"High Resolution Trigger", true};
-        TestNode<unsigned int> channel{"Analog trigger channel", 1};
-        TestNode<int> autoTrigger{"Auto Trigger", 2};
-        TestNode<unsigned int> longWait{"Auto Trigger Long Wait Time", 100};
-        TestNode<unsigned int> shortWait{"Auto Trigger Short Wait Time", 10};
-        TestNode<TriggerCoupling> coupling{"Trigger Coupling", TriggerCoupling::HfReject};
-        RecordingHardware hardware;
-        midt::Dependency root{"Commit Root Node"};
-        vusdo::ReferenceTriggerCommitBuilder builder{
-            root,
-            hardware,
-            {type, slope, window, low, high, highResolution, channel, autoTrigger, longWait,
-             shortWait, coupling}};
-        root.resolve();
-        EXPECT_THAT(hardware.calls(), ElementsAre(c.call));
+        ReferenceTriggerBench bench(c.type, c.slope, c.window, c.low, c.high, true, 1, 2, 100, 10);
+        bench.root.resolve();
+        EXPECT_THAT(bench.hardware.calls(), ElementsAre(c.call));
+    }
+}
+
+// The channel reaches the hardware's 8-bit parameter only when it fits.
+TEST(CommitBuilders, AnalogTriggerChannelBeyondEightBitsIsRefused) {
+    for (unsigned int value : {255u, 256u, 0xFFFFFFFFu}) {
+        ReferenceTriggerBench bench(TriggerType::Edge, TriggerSlope::Positive, boost::none, 0, 0,
+                                    false, value, 0, 0, 0);
+        auto& root = bench.root;
+        auto& hardware = bench.hardware;
+        if (value <= 255u) {
+            root.resolve();
+            EXPECT_THAT(hardware.calls(), ElementsAre("configureAnalogTrigger(255,1,0,0,0,1,0,0,0,3)"));
+            continue;
+        }
+        try {
+            root.resolve();
+            ADD_FAILURE() << value << " reached the hardware";
+        } catch (const vuerr::ExceptionBase& error) {
+            EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u)) << value;
+        }
+        EXPECT_THAT(hardware.calls(), ::testing::IsEmpty()) << value;
     }
 }
 

@@ -105,6 +105,8 @@ TEST(ElaborationList, ASiteWithoutEntriesStillNamesTheTranslator) {
     EXPECT_EQ(error.translator, "mxlator_vu3710API");
     EXPECT_EQ(error.file, "vusdo/builders/FetchBuilders");
     EXPECT_EQ(error.component, "vu3710api");
+    // The ordered data is there, and empty.
+    EXPECT_TRUE(error.hasOrderedData);
     EXPECT_TRUE(error.entries.empty());
 }
 

@@ -42,6 +42,9 @@ TEST_F(CoerceDataTransferBlockSize, GivesTheFifoDepthInBytes) {
         {4294901760, 8, 4294901760u},
         {2147450880, 16, 4294901760u},
         {1366, 24, 4098},
+        {820, 40, 4100},
+        {683, 48, 4098},
+        {586, 56, 4102},
     };
     for (const Case& c : cases) {
         block.setByUser(c.samples);
@@ -62,7 +65,11 @@ TEST_F(CoerceDataTransferBlockSize, RejectsABlockOutsideTheByteLimits) {
         {2047, 16, 2048, 2147450880},
         {4294901761, 8, 4096, 4294901760},
         {-1, 16, 2048, 2147450880},
-        {1365, 24, 1365, 1431633920},
+        // The minimum named is the smallest count that passes: ceil(4096 / bytes).
+        {1365, 24, 1366, 1431633920},
+        {819, 40, 820, 858980352},
+        {682, 48, 683, 715816960},
+        {585, 56, 586, 613557394},
         // n x 4 wraps to 4096 in 64 bits; compared in samples it is far too large.
         {4611686018427388928, 32, 1024, 1073725440},
     };

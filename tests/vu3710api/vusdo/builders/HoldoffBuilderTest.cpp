@@ -117,7 +117,7 @@ TEST_F(HoldoffTest, TheLargestAcceptedHoldoffGivesACountThatFits) {
     EXPECT_THROW(root.resolve(), vuerr::ExceptionBase);
 }
 
-TEST_F(HoldoffTest, ARatioThatCannotBeReachedBelowTheLimitIsRefused) {
+TEST_F(HoldoffTest, ARatioNotDividingTheLimitStillRoundsUpWithinIt) {
     // With a ratio of 3 the largest multiple below 2^64 is 2^64 - 1; the
     // largest double below it is 2^64 - 2048, which is not a multiple of 3 and
     // rounds up within range.
@@ -127,6 +127,39 @@ TEST_F(HoldoffTest, ARatioThatCannotBeReachedBelowTheLimitIsRefused) {
     root.resolve();
     EXPECT_EQ(clocks() % 3, 0u);
     EXPECT_GE(clocks(), static_cast<unsigned long>(largest));
+}
+
+// A rate that is not a positive finite number converts no holdoff: refused,
+// with nothing written, instead of storing a NaN holdoff as success.
+TEST_F(HoldoffTest, ARateThatIsNotPositiveIsRefused) {
+    configure(1e9, 0.0, 8);
+    request(1e-6);
+    root.resolve();
+    const unsigned long before = clocks();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double rate : {0.0, -0.0, -1e9, nan, std::numeric_limits<double>::infinity()}) {
+        for (double desired : {0.0, 1e-6}) {
+            configure(rate, 0.0, 8);
+            request(desired);
+            const auto error = captureRaised([&] { root.resolve(); });
+            EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u)) << rate << " " << desired;
+            ASSERT_EQ(error.entries.size(), 4u) << rate;
+            EXPECT_EQ(error.entries[0], identifierUsage(1250016));
+            EXPECT_EQ(clocks(), before);
+            EXPECT_FALSE(std::isnan(coerced())) << rate;
+        }
+    }
+}
+
+// A device minimum that pushes the count past the limit is the value named as
+// invalid, not the user's request (which was within range).
+TEST_F(HoldoffTest, AMinimumBeyondTheLimitIsTheValueNamed) {
+    configure(1.0, kTwoTo64 * 2, 8);
+    request(1.0);
+    const auto error = captureRaised([&] { root.resolve(); });
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u));
+    ASSERT_EQ(error.entries.size(), 4u);
+    EXPECT_EQ(error.entries[1], doubleUsage("kUsageTypeInvalidValue", "36.893488e18"));
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ TEST(ComputePretriggerSamples, SplitsTheRecordAtTheReferencePosition) {
     const Case cases[] = {
         {50.0, 1000, 500, 500}, {33.3, 10, 3, 7}, {0.0, 1000, 0, 1000},
         {100.0, 7, 7, 0},       {50.0, 0, 0, 0},  {10.0, 5, 0, 5},
+        // Within the range check's tolerance above 100 %: clamped to the record.
+        {100.0 * (1 + 5e-13), 10000000000000, 10000000000000, 0},
     };
     for (const Case& c : cases) {
         position.put(c.position);

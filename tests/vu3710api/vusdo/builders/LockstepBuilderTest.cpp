@@ -148,7 +148,11 @@ TEST(ComputeRecordPadding, PadsOnlyALockstepReferenceTrigger) {
     const RaisedError error = captureRaised(
         [&] { vusdo::computeRecordPadding(lockstepIn, divisorIn, decimationIn, samplesIn, out); });
     EXPECT_EQ(error.code, kInvalidValue);
-    EXPECT_THAT(error.entries, ElementsAre(int32Usage("kUsageTypeInvalidValue", 0),
+    // A fixed raise site and the setting that was wrong (the timebase divisor).
+    EXPECT_EQ(error.file, "vusdo/builders/LockstepBuilder");
+    EXPECT_EQ(error.line, 98);
+    EXPECT_THAT(error.entries, ElementsAre(identifierUsage(1150089),
+                                           int32Usage("kUsageTypeInvalidValue", 0),
                                            int32Usage("kUsageTypeMinValue", 1)));
     EXPECT_EQ(padding.value(), 26u);
 }
@@ -238,6 +242,19 @@ TEST_F(CheckLockstepPipelineDelay, ARequirementAboveTheMaximumFails) {
     maximum.setCoerced(300);
     check();
     EXPECT_EQ(pipeline.coerced(), 196u);
+}
+
+// One quantum above a count just below 2^32 is 2^32: a requirement that does
+// not fit 32 bits fails instead of wrapping to 0 and passing.
+TEST_F(CheckLockstepPipelineDelay, ARequirementBeyondThirtyTwoBitsFails) {
+    maximum.setCoerced(0xFFFFFFFFu);
+    delay.put(std::ldexp(2863311528.0, -20));  // x 2^20 x 1.5 = 0xFFFFFFFC clocks
+    const RaisedError error = captureRaised([&] { check(); });
+    EXPECT_EQ(error.code, kInvalidValue);
+    EXPECT_THAT(error.entries,
+                ElementsAre(identifierUsage(6470),
+                            uint64Usage("kUsageTypeInvalidValue", UINT64_C(0x100000000)),
+                            uint32Usage("kUsageTypeMaxValue", 0xFFFFFFFFu)));
 }
 
 }  // namespace

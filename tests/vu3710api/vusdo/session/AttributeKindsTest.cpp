@@ -205,6 +205,18 @@ TEST_F(MappedAttributeTest, WritesMapTheSourceToTheStartTriggerKind) {
     }
 }
 
+// A reset returns the source to its default: the kind follows it there too.
+TEST_F(MappedAttributeTest, AResetMapsTheDefaultSourceToo) {
+    auto& source = registry.getPublicAPIAttribute<std::string>(1150053, "");
+    source.setValue("VAL_SW_TRIG_FUNC");
+    EXPECT_EQ(startTriggerKind(), 5);
+    machine.commit();
+    armSource.getWrapper().reset();
+    EXPECT_EQ(machine.getState(), amiss::kStateUnverified);
+    EXPECT_EQ(armSource.getWrapper().getDesired(), "VAL_IMMEDIATE");
+    EXPECT_EQ(startTriggerKind(), 4);
+}
+
 TEST_F(MappedAttributeTest, OtherAttributesOfTheMappedSetterMapNothing) {
     vusdo::MappedAttribute other(mappedContext, 1150054, "VAL_NO_SOURCE");
     other.getWrapper().setDesired("VAL_SW_TRIG_FUNC");

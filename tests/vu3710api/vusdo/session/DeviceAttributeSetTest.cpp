@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,12 +13,14 @@
 #include "atat/attributes/Attribute.h"
 #include "atat/attributes/AttributeRegistration.h"
 #include "atat/attributes/AttributeRegistry.h"
+#include "atat/attributes/ValueTypes.h"
 #include "midt/AttributeWrapper.h"
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
 #include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vu3710api/vusdo/session/SessionTestDoubles.h"
 #include "vusdo/session/ClockingTerminalNames.h"
+#include "vuDavuv3710Attributes.h"
 #include "vusdo/session/DeviceAttributeIdentifiers.h"
 #include "vusdo/session/DeviceAttributeSet.h"
 
@@ -120,6 +127,45 @@ class DeviceAttributeSetTest : public ::testing::Test,
         EXPECT_TRUE(attribute.getDesired() == value);
     }
 
+    // The attribute kind as its behaviour shows it (never as the table says):
+    // outside the graph, asking the hardware, fetch-verifying, storing while
+    // running, refusing every write, or smart-state (the mapped one also
+    // moves the start-trigger kind 5011).
+    template <typename T>
+    std::string observedKind(atat::Attribute<T>& attribute) {
+        auto* wrapper = dynamic_cast<midt::internal::AttributeWrapper<T>*>(&attribute);
+        if (wrapper == nullptr || wrapper->getOwner() == nullptr) return "Plain";
+        machine.invalidate();
+        const int verifiesBefore = verifier.calls;
+        const size_t offsetReadsBefore = hardware.count("getTimebaseAdjustment");
+        attribute.get();
+        if (hardware.count("getTimebaseAdjustment") != offsetReadsBefore) return "OnTheFly";
+        if (verifier.calls != verifiesBefore) return "FetchVerify";
+
+        machine.initiate();
+        hardwareIsDone.done = false;
+        int32_t code = 0;
+        try {
+            attribute.setDesired(attribute.getDefault());
+        } catch (const vuerr::ExceptionBase& error) {
+            code = error.code();
+        }
+        hardwareIsDone.done = true;
+        machine.abort();
+        attribute.reset();
+        if (code == 0) return "Fetch";
+        if (code == kNotSettable) return "ReadOnly";
+        if constexpr (std::is_same_v<T, std::string>) {
+            auto& kind = registry.getPublicAPIAttribute<int>(5011, "");
+            const int before = kind.getValue();
+            attribute.setDesired(before == 5 ? "VAL_IMMEDIATE" : "VAL_SW_TRIG_FUNC");
+            const bool mapped = kind.getValue() != before;
+            attribute.reset();
+            if (mapped) return "Mapped";
+        }
+        return code == kRunning ? "Standard" : "refuses with " + std::to_string(code);
+    }
+
     hardware_test::RecordingHardware hardware;
 };
 
@@ -186,7 +232,7 @@ TEST_F(DeviceAttributeSetTest, PlainConstantsRefuseWritesAndNeverVerify) {
         EXPECT_EQ(face.getValue(), c.value);
     }
 
-    auto& channelCount = registry.getPublicAPIAttribute<int>(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "");
+    auto& channelCount = registry.getPublicAPIAttribute<int>(VUSCOPE_ATTR_CHANNEL_COUNT, "");
     for (int value : {2, 3}) {
         const auto error = atat_test::captureError([&] { channelCount.setValue(value); });
         EXPECT_EQ(error.code, kNotSettable);
@@ -195,7 +241,7 @@ TEST_F(DeviceAttributeSetTest, PlainConstantsRefuseWritesAndNeverVerify) {
     delegate.log.clear();
     EXPECT_EQ(channelCount.getValue(), 2);
     EXPECT_TRUE(delegate.log.empty());
-    registry.find(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "").reset();
+    registry.find(VUSCOPE_ATTR_CHANNEL_COUNT, "").reset();
     EXPECT_EQ(channelCount.getValue(), 2);
 }
 
@@ -224,10 +270,10 @@ TEST_F(DeviceAttributeSetTest, DefaultsFromTheRecordIgnoreItsFlagsAndAreTakenOnc
         EXPECT_EQ(attribute->getDesired(), expected);
         EXPECT_EQ(attribute->getDefault(), expected);
     };
-    expectDefault(vusdo::VUSCOPE_ATTR_INPUT_IMPEDANCE, "0", 50.0);
-    expectDefault(vusdo::VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH, "", 8);
-    expectDefault(vusdo::VUSCOPE_ATTR_HORZ_SAMPLE_RATE, "", 2.5e9);
-    expectDefault(vusdo::VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, "", std::string("VAL_PXI_CLK"));
+    expectDefault(VUSCOPE_ATTR_INPUT_IMPEDANCE, "0", 50.0);
+    expectDefault(VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH, "", 8);
+    expectDefault(VUSCOPE_ATTR_HORZ_SAMPLE_RATE, "", 2.5e9);
+    expectDefault(VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, "", std::string("VAL_PXI_CLK"));
 }
 
 TEST_F(DeviceAttributeSetTest, AbsoluteSampleClockOffsetAsksTheHardwareAtEveryRead) {
@@ -242,7 +288,7 @@ TEST_F(DeviceAttributeSetTest, AbsoluteSampleClockOffsetAsksTheHardwareAtEveryRe
 TEST_F(DeviceAttributeSetTest, ArmSourceWritesKeepTheSyncStartTriggerKindInStep) {
     auto set = makeSet(deviceChannelCount);
     auto& armSource =
-        registry.getPublicAPIAttribute<std::string>(vusdo::VUSCOPE_ATTR_ACQ_ARM_SOURCE, "");
+        registry.getPublicAPIAttribute<std::string>(VUSCOPE_ATTR_ACQ_ARM_SOURCE, "");
     auto& startKind = set->syncLibrary.synchronizationStartTriggerType.getWrapper();
     armSource.setValue("VAL_SW_TRIG_FUNC");
     EXPECT_EQ(startKind.getDesired(), static_cast<vuquorin_TriggerType>(5));
@@ -261,7 +307,7 @@ TEST_F(DeviceAttributeSetTest, ChannelRecordsFollowTheChannelCount) {
             EXPECT_EQ(set->channels[index].channelName, std::to_string(index));
         }
         EXPECT_EQ(
-            registry.getPublicAPIAttribute<int>(vusdo::VUSCOPE_ATTR_CHANNEL_COUNT, "").getValue(),
+            registry.getPublicAPIAttribute<int>(VUSCOPE_ATTR_CHANNEL_COUNT, "").getValue(),
             count);
         set.reset();
         EXPECT_EQ(registry.size(), 0u);
@@ -275,7 +321,7 @@ TEST_F(DeviceAttributeSetTest, SecondSetOnTheSameRegistryFailsAtItsFirstAttribut
     EXPECT_EQ(error.code, kDuplicate);
     ASSERT_FALSE(error.entries.empty());
     EXPECT_EQ(error.entries.front(),
-              atat_test::identifierUsage(vusdo::VUSCOPE_ATTR_FETCH_RELATIVE_TO));
+              atat_test::identifierUsage(VUSCOPE_ATTR_FETCH_RELATIVE_TO));
     EXPECT_EQ(registry.size(), registered);
 }
 
@@ -287,13 +333,13 @@ TEST_F(DeviceAttributeSetTest, FailedConstructionLeavesOnlyWhatWasRegisteredBefo
         const char* channel;
     };
     const Case cases[] = {
-        {vusdo::VUSCOPE_ATTR_FETCH_RELATIVE_TO, ""},            // first row
-        {vusdo::VUSCOPE_ATTR_MAX_REAL_TIME_SAMPLING_RATE, ""},  // a plain row
-        {vusdo::VUSCOPE_ATTR_SYNC_VERSION_8849, ""},            // a plain row of another group
-        {vusdo::VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, ""},           // a group in the middle
-        {vusdo::VUSCOPE_ATTR_READY_FOR_REF_EVENT_TERMINAL_NAME, ""},  // last session row
-        {vusdo::VUSCOPE_ATTR_CHANNEL_ENABLED, "2"},                   // the third channel record
-        {vusdo::VUSCOPE_ATTR_CABLE_SENSE_MODE, "3"},  // the last row of the last record
+        {VUSCOPE_ATTR_FETCH_RELATIVE_TO, ""},            // first row
+        {VUSCOPE_ATTR_MAX_REAL_TIME_SAMPLING_RATE, ""},  // a plain row
+        {VUSCOPE_ATTR_SYNC_VERSION_8849, ""},            // a plain row of another group
+        {VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, ""},           // a group in the middle
+        {VUSCOPE_ATTR_READY_FOR_REF_EVENT_TERMINAL_NAME, ""},  // last session row
+        {VUSCOPE_ATTR_CHANNEL_ENABLED, "2"},                   // the third channel record
+        {VUSCOPE_ATTR_CABLE_SENSE_MODE, "3"},  // the last row of the last record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.identifier) + "@" + c.channel);
@@ -304,6 +350,104 @@ TEST_F(DeviceAttributeSetTest, FailedConstructionLeavesOnlyWhatWasRegisteredBefo
         EXPECT_EQ(registry.size(), 1u);
         EXPECT_EQ(&registry.find(c.identifier, c.channel), &taken);
     }
+}
+
+// The golden snapshot of what the built set registers: one line per attribute
+// and channel, "identifier<TAB>channel<TAB>value type<TAB>kind<TAB>default",
+// taken from the registry and the attributes' behaviour (never from the
+// table's columns). A change of the table shows here as a diff of the
+// checked-in snapshot, which is rewritten by running this test with
+// VU_WRITE_GOLDEN set to the snapshot's path.
+
+template <typename T>
+std::string defaultText(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return "\"" + value + "\"";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? "true" : "false";
+    } else if constexpr (std::is_enum_v<T>) {
+        return std::to_string(static_cast<long long>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return text;
+    } else {
+        return std::to_string(value);
+    }
+}
+
+// The value type's name, the kind and the default of a registered attribute.
+std::string describe(DeviceAttributeSetTest& test, iattr::AttributeBaseInterface& attribute) {
+#define VU_TEST_DESCRIBE(T)                                                                 \
+    if (auto* typed = dynamic_cast<atat::Attribute<T>*>(&attribute))                       \
+        return std::string(#T) + "\t" + test.observedKind<T>(*typed) + "\t" +              \
+               defaultText<T>(typed->getDefault());
+    VU_ATTRIBUTE_VALUE_TYPES(VU_TEST_DESCRIBE)
+#undef VU_TEST_DESCRIBE
+    return "?\t?\t?";
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.front() != '#') lines.push_back(line);
+    return lines;
+}
+
+TEST_F(DeviceAttributeSetTest, BuiltSetMatchesTheGoldenSnapshot) {
+    auto set = makeSet(deviceChannelCount);
+    std::vector<std::string> observed;
+    for (const TableRow& row : tableRows()) {
+        const std::vector<const char*> channels =
+            row.perChannel ? std::vector<const char*>{"0", "1"} : std::vector<const char*>{""};
+        for (const char* channel : channels) {
+            if (!registry.contains(row.identifier, channel)) {
+                observed.push_back(std::to_string(row.identifier) + "\t" + channel +
+                                   "\tnot registered");
+                continue;
+            }
+            observed.push_back(std::to_string(row.identifier) + "\t" + channel + "\t" +
+                               describe(*this, registry.find(row.identifier, channel)));
+        }
+    }
+    std::sort(observed.begin(), observed.end());
+
+    if (const char* target = std::getenv("VU_WRITE_GOLDEN")) {
+        std::ofstream out(target);
+        out << "# identifier\tchannel\tvalue type\tkind\tdefault\n";
+        for (const std::string& line : observed) out << line << "\n";
+        GTEST_SKIP() << "snapshot written to " << target;
+    }
+    const char* source = std::getenv("VU_TEST_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "VU_TEST_SOURCE_DIR is not set";
+    const std::vector<std::string> golden =
+        readLines(std::string(source) + "/tests/vu3710api/vusdo/session/DeviceAttributeSet.golden");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(observed, golden);
+    // Nothing registered beyond the snapshot.
+    EXPECT_EQ(registry.size(), golden.size());
+}
+
+// A set built without hardware is refused with the internal error, leaving
+// nothing registered, instead of failing at the first read of the offset.
+TEST_F(DeviceAttributeSetTest, ASetWithoutHardwareIsRefused) {
+    const auto error = atat_test::captureError([&] {
+        vusdo::DeviceAttributeSet set(registry, policies, mappedPolicies, deviceChannelCount,
+                                      defaults, nullptr);
+    });
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA4001u));
+    EXPECT_EQ(registry.size(), 0u);
+}
+
+// The identifiers are the public C header's macros; the C++ code uses the
+// same names, so a file can include both.
+TEST(DeviceAttributeIdentifiers, AreThePublicHeadersMacros) {
+    static_assert(VUSCOPE_ATTR_TRIGGER_TYPE == 1250012);
+    static_assert(VUSCOPE_ATTR_FETCH_RELATIVE_TO == 1150077);
+    static_assert(VUSCOPE_ATTR_CABLE_SENSE_MODE == 1150138);
+    const int32_t identifier = VUSCOPE_ATTR_SAMP_CLK_TIMEBASE_DIV;
+    EXPECT_EQ(identifier, 1150089);
 }
 
 }  // namespace

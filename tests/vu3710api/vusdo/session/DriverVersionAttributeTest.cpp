@@ -1,6 +1,8 @@
 #include "vusdo/session/DriverVersionAttribute.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -46,6 +48,18 @@ TEST(DriverVersionAttributeTest, ReadsTheModelsVersionFileOrGivesNA) {
 
     fs::create_directories(fs::path(root.path) / "vu-scope/version/vu3712.txt");
     EXPECT_EQ(vusdo::readDriverVersion(root.path, "vu3712"), "N/A");
+}
+
+// A NUL byte ends the version text, as it ends the shared-folder text: the
+// string's length and its C text agree.
+TEST(DriverVersionAttributeTest, ANulByteEndsTheVersionText) {
+    TemporaryDirectory root;
+    ASSERT_FALSE(root.path.empty());
+    writeFile(fs::path(root.path) / "vu-scope/version/vu3710.txt",
+              std::string("25.3.0\0hidden\n", 14));
+    const std::string version = vusdo::readDriverVersion(root.path, "vu3710");
+    EXPECT_EQ(version, "25.3.0");
+    EXPECT_EQ(version.size(), std::strlen(version.c_str()));
 }
 
 // A data root whose version path is longer than 99 characters: the file that

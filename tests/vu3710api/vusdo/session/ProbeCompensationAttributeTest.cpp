@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/status/Exception.h"
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -21,9 +23,36 @@ class FakeCompensation : public vusdo::ProbeCompensationInterface {
     bool fail = false;
 };
 
-TEST(ProbeCompensationAttributeTest, WritesSwitchTheSignal) {
+atat::AttributeRegistry makeRegistry() {
+    return atat::AttributeRegistry{static_cast<int32_t>(0xBFFA000Cu),
+                                   static_cast<int32_t>(0xBFFA0014u),
+                                   static_cast<int32_t>(0xBFFA0015u)};
+}
+
+// In the registry for exactly as long as it lives; a second one is refused
+// with the registry's add status and leaves the first registered.
+TEST(ProbeCompensationAttributeTest, RegisteredWhileItLives) {
+    atat::AttributeRegistry registry = makeRegistry();
     FakeCompensation compensation;
-    vusdo::ProbeCompensationAttribute probe(compensation);
+    {
+        vusdo::ProbeCompensationAttribute probe(registry, compensation);
+        EXPECT_EQ(&registry.find(1150066, ""), &probe.attribute());
+        try {
+            vusdo::ProbeCompensationAttribute second(registry, compensation);
+            ADD_FAILURE() << "a second attribute 1150066 was registered";
+        } catch (const vuerr::ExceptionBase& error) {
+            EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0015u));
+        }
+        EXPECT_EQ(&registry.find(1150066, ""), &probe.attribute());
+    }
+    EXPECT_FALSE(registry.contains(1150066, ""));
+    EXPECT_EQ(registry.size(), 0u);
+}
+
+TEST(ProbeCompensationAttributeTest, WritesSwitchTheSignal) {
+    atat::AttributeRegistry registry = makeRegistry();
+    FakeCompensation compensation;
+    vusdo::ProbeCompensationAttribute probe(registry, compensation);
     auto& attribute = probe.attribute();
     EXPECT_EQ(attribute.getId(), 1150066);
     EXPECT_STREQ(attribute.getChannelName(), "");
@@ -36,8 +65,9 @@ TEST(ProbeCompensationAttributeTest, WritesSwitchTheSignal) {
 }
 
 TEST(ProbeCompensationAttributeTest, ResetSwitchesTheSignalOff) {
+    atat::AttributeRegistry registry = makeRegistry();
     FakeCompensation compensation;
-    vusdo::ProbeCompensationAttribute probe(compensation);
+    vusdo::ProbeCompensationAttribute probe(registry, compensation);
     auto& attribute = probe.attribute();
     attribute.setValue(true);
     attribute.setDirty(false);
@@ -50,8 +80,9 @@ TEST(ProbeCompensationAttributeTest, ResetSwitchesTheSignalOff) {
 }
 
 TEST(ProbeCompensationAttributeTest, FailedSwitchRestoresTheValue) {
+    atat::AttributeRegistry registry = makeRegistry();
     FakeCompensation compensation;
-    vusdo::ProbeCompensationAttribute probe(compensation);
+    vusdo::ProbeCompensationAttribute probe(registry, compensation);
     compensation.fail = true;
     EXPECT_THROW(probe.attribute().setValue(true), std::runtime_error);
     EXPECT_FALSE(probe.attribute().getDesired());

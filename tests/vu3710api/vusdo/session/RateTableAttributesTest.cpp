@@ -91,10 +91,15 @@ TEST_F(RateTableAttributesTest, WritesAreRefusedAndDestructionLeavesTheRegistry)
     {
         vusdo::RateTableAttributes tables(registry, {10}, {10}, 65535, 1e9);
         EXPECT_EQ(registry.size(), 6u);
+        const IviRangeTable* before = &table(1150449);
+        const std::vector<Row> rowsBefore = rows(1150449);
         const auto error = atat_test::captureError(
             [&] { registry.getPublicAPIAttribute<unsigned long>(1150449, "").setValue(0); });
         EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA000Du));
-        EXPECT_EQ(&table(1150449), &table(1150449));
+        // The refused write leaves the attribute pointing at the same table.
+        EXPECT_EQ(registry.getPublicAPIAttribute<unsigned long>(1150449, "").getValue(),
+                  reinterpret_cast<unsigned long>(before));
+        EXPECT_EQ(rows(1150449), rowsBefore);
     }
     EXPECT_EQ(registry.size(), 0u);
 }

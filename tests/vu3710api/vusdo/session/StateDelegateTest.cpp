@@ -124,6 +124,19 @@ TEST_F(StateDelegateTest, RunningWithHardwareNotDoneRefusesEveryStateChange) {
     }
 }
 
+// Steps that need the expert before it is set are refused with the internal
+// error in every build, never a null dereference.
+TEST(StateDelegateWithoutExpertTest, StepsAreRefusedWithTheInternalError) {
+    hardware_test::RecordingHardware hardware;
+    CountingReadPointerCache cache;
+    vusdo::RecordTriggerTimeTable triggerTimes;
+    vusdo::StateDelegate delegate{&hardware, &cache, &triggerTimes};
+    for (auto step : {&vusdo::StateDelegate::verify, &vusdo::StateDelegate::commit}) {
+        const auto error = atat_test::captureError([&] { (delegate.*step)(); });
+        EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA4001u));
+    }
+}
+
 TEST(HardwareIsDoneTest, AnswersFromTheConfiguredAndDoneQueries) {
     struct Case {
         const char* name;
