@@ -14,6 +14,7 @@
 #include "rocout/session/RoCoSessionNull.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
+#include "atat/attributes/AttributeRegistry.h"
 #include "vusdo/session/ProbeCompensationAttribute.h"
 
 namespace {
@@ -29,7 +30,7 @@ class ProbeCompensationTest : public rocout_test::WithStandIn {
         session = std::make_unique<rocout::RoCoSession>();
         compensation = std::make_unique<vusdo::ProbeCompensation>(hardware, *session, "Dev1",
                                                                   "PFI0", "PulseWave0");
-        attribute = std::make_unique<vusdo::ProbeCompensationAttribute>(*compensation);
+        attribute = std::make_unique<vusdo::ProbeCompensationAttribute>(registry, *compensation);
     }
     void TearDown() override {
         attribute.reset();
@@ -42,6 +43,9 @@ class ProbeCompensationTest : public rocout_test::WithStandIn {
         return lines;
     }
 
+    atat::AttributeRegistry registry{static_cast<int32_t>(0xBFFA000Cu),
+                                     static_cast<int32_t>(0xBFFA0014u),
+                                     static_cast<int32_t>(0xBFFA0015u)};
     hardware_test::RecordingHardware hardware;
     std::unique_ptr<rocout::RoCoSession> session;
     std::unique_ptr<vusdo::ProbeCompensation> compensation;
