@@ -2,12 +2,25 @@
 
 #include <stdexcept>
 
+#include "dsi/builders/BandwidthBuilder.h"
+#include "dsi/builders/VectorChoiceBuilder.h"
+#include "dsi/builders/VerticalOffsetBuilder.h"
+#include "dsi/builders/VerticalRangeBuilder.h"
 #include "midt/Serializer.h"
 #include "vusdo/builders/BuilderFactories.h"
 #include "vusdo/builders/ClockingCommitBuilder.h"
+#include "vusdo/builders/ClockingTerminalCoercion.h"
+#include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/EnabledChannelMask.h"
+#include "vusdo/builders/FetchBuilders.h"
+#include "vusdo/builders/GreaterThanZeroBuilder.h"
+#include "vusdo/builders/HoldoffBuilder.h"
+#include "vusdo/builders/HorizontalBuilders.h"
 #include "vusdo/builders/MuxBuilder.h"
 #include "vusdo/builders/NumberOfEnabledChannels.h"
+#include "vusdo/builders/RangeToInterval.h"
+#include "vusdo/builders/TriggerBuilders.h"
+#include "vusdo/builders/TriggerSettings.h"
 #include "vusdo/expert/ChannelReaders.h"
 #include "vusdo/expert/TerminalNameRules.h"
 #include "vusdo/session/DeviceAttributeSet.h"
@@ -34,6 +47,7 @@ DavuvExpert::DavuvExpert(DeviceAttributeSet& attributes, HardwareInterface* hard
       ioResourceDescriptor("IO Resource Descriptor", ioResourceDescriptor),
       sessionIdentifier(sessionIdentifier) {
     try {
+        registerChannelBuilders();
         registerSessionBuilders(routeDeviceName);
         installCommitGate();
         registerFinalVerifyBuilders();
@@ -78,6 +92,168 @@ std::unique_ptr<DestinationRouteGroup> DavuvExpert::makeDestinationRoutes(
     return routes;
 }
 
+// The builders are numbered by their place in the expert's one registration
+// sequence across the three roots; the numbers in the comments below are that
+// sequence. Per channel: [1] to [20] ([10] on the fetch root).
+void DavuvExpert::registerChannelBuilders() {
+    for (size_t position = 0; position < attributes->channels.size(); ++position) {
+        registerChannelBuilders(position);
+    }
+}
+
+void DavuvExpert::registerChannelBuilders(size_t position) {
+    auto& verify = verifyRoot.getDependency();
+    ChannelAttributes& channel = attributes->channels[position];
+    ChannelCapabilityNodes& limits = capabilities.channels[position];
+    ChannelAcquisitionNodes& settings = acquisition.channels[position];
+    const auto identity = [](auto value) { return value; };
+
+    // [1] probe attenuation
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &checkGreaterThanZero,
+                                             channel.probeAttenuation, limits.probeAttenuation));
+    // [2] vertical range
+    verifyRoot.addBuilder(std::make_unique<dsi::VerticalRangeBuilder>(
+        verify, channel.verticalRange, limits.allowedVerticalRanges, limits.probeAttenuation,
+        settings.verticalRange));
+    // [3] vertical offset
+    verifyRoot.addBuilder(std::make_unique<dsi::VerticalOffsetBuilder>(
+        verify, channel.verticalOffset, limits.maximumOffset, limits.probeAttenuation,
+        settings.verticalOffset));
+    // [4] bandwidth, [5] its setting
+    verifyRoot.addBuilder(std::make_unique<dsi::BandwidthBuilder>(
+        verify, channel.maxInputFrequency, limits.allowedBandwidths, limits.defaultBandwidth));
+    verifyRoot.addBuilder(makeUnaryFunctionBuilder<double, double>(
+        verify, identity, channel.maxInputFrequency, settings.bandwidth));
+    // [6] coupling, [7] impedance
+    verifyRoot.addBuilder(std::make_unique<dsi::VectorChoiceBuilder<VerticalCoupling>>(
+        verify, channel.verticalCoupling, defaults.allowedCouplings, settings.coupling));
+    verifyRoot.addBuilder(std::make_unique<dsi::VectorChoiceBuilder<double>>(
+        verify, channel.inputImpedance, limits.allowedImpedances, settings.impedance));
+    // [8] nominal range at the input, [9] nominal range the user sees
+    verifyRoot.addBuilder(makeBinaryFunctionBuilder<double, double, Interval>(
+        verify, &rangeToInterval, settings.verticalRange, settings.verticalOffset,
+        limits.nominalRange));
+    verifyRoot.addBuilder(makeBinaryFunctionBuilder<double, double, Interval>(
+        verify, &rangeToInterval, channel.verticalRange, channel.verticalOffset,
+        limits.nominalUserRange));
+    // [10] the fetch scaling of the channel's codes
+    ChannelScalingNodes& scaling = acquisition.fetchNodes.scaling[position];
+    fetchRoot.addBuilder(makeBuilderAdapter(fetchRoot.getDependency(), &computeChannelScaling,
+                                            limits.actualRange, capabilities.bitsInFetch,
+                                            scaling.gain, scaling.offset));
+    // [11] the scaling attributes, [12] the normalisation attributes
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeChannelScaling, limits.actualRange,
+                                             attributes->acquisition.binarySampleWidth,
+                                             channel.scalingGain, channel.scalingOffset));
+    verifyRoot.addBuilder(
+        makeBuilderAdapter(verify, &computeRangeAdjustment, limits.nominalUserRange,
+                           limits.actualRange, attributes->acquisition.binarySampleWidth,
+                           channel.normalizationGain, channel.normalizationOffset));
+    // [13] digital correction, [14] digital range adjustment
+    verifyRoot.addBuilder(makeUnaryFunctionBuilder<bool, bool>(
+        verify, identity, channel.hwCalibrationEnabled, settings.digitalCorrectionEnabled));
+    verifyRoot.addBuilder(makeUnaryFunctionBuilder<double, double>(
+        verify, identity, channel.channelFactor, settings.digitalRangeAdjust));
+    // [15] to [20] settings this device does not offer keep their defaults
+    verifyRoot.addBuilder(
+        makeDefaultEnforcerBuilder(verify, channel.ddcEnabled, kErrorInvalidValue));
+    verifyRoot.addBuilder(makeDefaultEnforcerBuilder(verify, channel.channelTerminalConfiguration,
+                                                     kErrorInvalidValue));
+    verifyRoot.addBuilder(
+        makeDefaultEnforcerBuilder(verify, channel.ditherEnabled, kErrorInvalidValue));
+    verifyRoot.addBuilder(
+        makeDefaultEnforcerBuilder(verify, channel.bandpassFilterEnabled, kErrorInvalidValue));
+    verifyRoot.addBuilder(
+        makeDefaultEnforcerBuilder(verify, channel.signalCondGain, kErrorInvalidValue));
+    verifyRoot.addBuilder(
+        makeDefaultEnforcerBuilder(verify, channel.signalCondOffset, kErrorInvalidValue));
+}
+
+// [21] to [46]: acquisition and horizontal settings ([40] is the commit
+// root's trigger-delay action).
+void DavuvExpert::registerAcquisitionBuilders() {
+    auto& verify = verifyRoot.getDependency();
+    HorizontalAttributes& horizontal = attributes->horizontal;
+    TriggerAttributes& triggerAttributes = attributes->trigger;
+    MiscellaneousAttributes& miscellaneous = attributes->miscellaneous;
+    TriggerNodes& trigger = acquisition.trigger;
+    const auto identity = [](auto value) { return value; };
+    const auto enforceDefault = [&](auto& attribute) {
+        verifyRoot.addBuilder(makeDefaultEnforcerBuilder(verify, attribute, kErrorInvalidValue));
+    };
+
+    // [21] to [26]
+    enforceDefault(attributes->acquisition.binarySampleWidth);
+    enforceDefault(miscellaneous.dataTransferMaximumBandwidth);
+    enforceDefault(miscellaneous.dataTransferPreferredPacketSize);
+    enforceDefault(horizontal.numberOfRecordsIsFinite);
+    enforceDefault(miscellaneous.onboardMemoryEnabled);
+    enforceDefault(attributes->sampleClockOffset.sampClkRelativeDelay);
+    // [27] sample clock export terminal
+    verifyRoot.addBuilder(makeBuilderAdapter(
+        verify, &coerceClockingTerminal, capabilities.allowedSampleClockDestinations,
+        attributes->clocking.exportSampClkOutputTerm, capabilities.sampleClockExportTerminal));
+    // [28] high-resolution trigger
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeHighResolutionTrigger,
+                                             horizontal.refTrigTdcEnable, trigger.triggerType,
+                                             trigger.highResolutionTrigger));
+    // [29] reference position, [30] its split of the record
+    verifyRoot.addBuilder(
+        makeBuilderAdapter(verify, &checkReferencePosition, horizontal.horzRecordRefPosition));
+    verifyRoot.addBuilder(
+        makeBuilderAdapter(verify, &computePretriggerSamples, horizontal.horzRecordRefPosition,
+                           horizontal.horzRecordLength, capabilities.pretriggerSamples,
+                           capabilities.posttriggerSamples));
+    // [31] device time tick
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeTimestampPeriod,
+                                             capabilities.adcSampleRate,
+                                             horizontal.deviceTimeTickPeriod));
+    // [32] pretrigger samples, [33] posttrigger samples with the residual delay
+    verifyRoot.addBuilder(makeUnaryFunctionBuilder<unsigned long, unsigned long>(
+        verify, identity, capabilities.pretriggerSamples, acquisition.pretriggerSamples));
+    verifyRoot.addBuilder(
+        makeBuilderAdapter(verify, &addResidualDelaySamples, capabilities.posttriggerSamples,
+                           horizontal.horzSampleRate, acquisition.fetchNodes.residualDelay,
+                           acquisition.posttriggerSamples));
+    // [34] enabled channel count
+    verifyRoot.addBuilder(std::make_unique<NumberOfEnabledChannels>(
+        verify,
+        collectChannelAttributeReaders(attributes->channels, &ChannelAttributes::channelEnabled),
+        acquisition.enabledChannels));
+    // [35] minimum reference-to-reference holdoff, [36] and [37] the holdoffs
+    verifyRoot.addBuilder(makeBuilderAdapter(
+        verify, &computeMinimumRefToRefHoldoff, trigger.highResolutionTrigger,
+        acquisition.fpgaClockRate, capabilities.triggerInterpolatorRearmTime,
+        capabilities.minimumRefToRefHoldoffCycles, capabilities.minimumRefToRefHoldoffTime));
+    verifyRoot.addBuilder(std::make_unique<HoldoffBuilder<unsigned long, 64>>(
+        verify, capabilities.minimumRefToRefHoldoffTime, capabilities.adcSampleRate,
+        capabilities.sampleClockToFpgaClockRatio, triggerAttributes.triggerHoldoff,
+        acquisition.refToRefHoldoffClocks));
+    verifyRoot.addBuilder(std::make_unique<HoldoffBuilder<unsigned long, 64>>(
+        verify, capabilities.minimumStartToRefHoldoff, capabilities.adcSampleRate,
+        capabilities.sampleClockToFpgaClockRatio, triggerAttributes.startToRefTriggerHoldoff,
+        acquisition.startToRefHoldoffClocks));
+    // [38]
+    enforceDefault(triggerAttributes.endOfRecordToAdvanceTriggerHoldoff);
+    // [39] trigger delay in FPGA clocks and the residual seconds
+    verifyRoot.addBuilder(makeBuilderAdapter(
+        verify, &coerceTriggerDelay, triggerAttributes.triggerDelayTime, trigger.triggerDelayClocks,
+        acquisition.fpgaClockRate, acquisition.fetchNodes.residualDelay));
+    // [41] auto-trigger waits
+    verifyRoot.addBuilder(
+        makeBuilderAdapter(verify, &computeAutoTriggerWaits, acquisition.fpgaClockRate,
+                           defaults.autoTriggerLongWaitTime, defaults.autoTriggerShortWaitTime,
+                           trigger.autoTriggerLongWaitTime, trigger.autoTriggerShortWaitTime));
+    // [42] auto triggering needs a single record
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &checkTriggerModifierRecords,
+                                             triggerAttributes.triggerModifier,
+                                             horizontal.horzNumRecords));
+    // [46] interleave factor
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeInterleaveFactor,
+                                             acquisition.enabledChannels,
+                                             acquisition.interleaveFactor));
+}
+
 void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
     auto& verify = verifyRoot.getDependency();
     auto& fetch = fetchRoot.getDependency();
@@ -88,11 +264,12 @@ void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
         collectChannelAttributeReaders(channels, &ChannelAttributes::fetchChannelSelected);
     TriggerNodes& trigger = acquisition.trigger;
 
-    verifyRoot.addBuilder(std::make_unique<NumberOfEnabledChannels>(verify, enabledFlags,
-                                                                    acquisition.enabledChannels));
+    registerAcquisitionBuilders();
+    // [55]
     verifyRoot.addBuilder(
         makeBuilderAdapter(verify, &unqualifyTerminalName, attributes->trigger.triggerSource,
                            ioResourceDescriptor, capabilities.unqualifiedTriggerSource));
+    // [63] to [65] the trigger channel's ranges and resolution
     verifyRoot.addBuilder(std::make_unique<MuxBuilder<Interval>>(
         verify, trigger.analogTriggerChannel,
         collectChannelNodeReaders(capabilities.channels, &ChannelCapabilityNodes::nominalUserRange),
@@ -106,6 +283,7 @@ void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
         collectChannelNodeReaders(capabilities.channels,
                                   &ChannelCapabilityNodes::channelDatapathResolution),
         capabilities.triggerLevelResolution));
+    // [79]
     verifyRoot.addBuilder(
         std::make_unique<EnabledChannelMask>(verify, enabledFlags, acquisition.enabledChannelMask));
     fetchRoot.addBuilder(

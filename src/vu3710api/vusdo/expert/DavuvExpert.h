@@ -6,6 +6,7 @@
 // the same roots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,8 +89,13 @@ class DavuvExpert : public SessionExpertInterface {
         const RouteGroupFactory& factory, const RouteGroupContext& context,
         ExportedTerminalAttributes& exportedTerminals, midt::Dependency& verifyRoot);
 
+    // The per-channel builders, channel by channel in position order.
+    void registerChannelBuilders();
+    void registerChannelBuilders(size_t position);
     // The session-wide builders, in registration order.
     void registerSessionBuilders(const std::string& routeDeviceName);
+    // The session-wide acquisition and horizontal verify builders.
+    void registerAcquisitionBuilders();
     // The commit root's gate, the clocking commit.
     void installCommitGate();
     // The verify builders registered after the gate.
