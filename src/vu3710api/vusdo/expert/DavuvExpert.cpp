@@ -3,10 +3,13 @@
 #include <stdexcept>
 
 #include "dsi/builders/BandwidthBuilder.h"
+#include "dsi/builders/NonAttributeVectorChoiceBuilder.h"
 #include "dsi/builders/VectorChoiceBuilder.h"
 #include "dsi/builders/VerticalOffsetBuilder.h"
 #include "dsi/builders/VerticalRangeBuilder.h"
 #include "midt/Serializer.h"
+#include "vusdo/builders/AllowedTriggerSourcesBuilder.h"
+#include "vusdo/builders/AnalogTriggerLevelBuilder.h"
 #include "vusdo/builders/BuilderFactories.h"
 #include "vusdo/builders/ClockingCommitBuilder.h"
 #include "vusdo/builders/ClockingTerminalCoercion.h"
@@ -19,8 +22,12 @@
 #include "vusdo/builders/MuxBuilder.h"
 #include "vusdo/builders/NumberOfEnabledChannels.h"
 #include "vusdo/builders/RangeToInterval.h"
+#include "vusdo/builders/TimeQualifiedTriggerBuilder.h"
 #include "vusdo/builders/TriggerBuilders.h"
 #include "vusdo/builders/TriggerSettings.h"
+#include "vusdo/builders/TriggerSlopeBuilder.h"
+#include "vusdo/builders/TriggerTypeBuilder.h"
+#include "vusdo/builders/TriggerWindowModeBuilder.h"
 #include "vusdo/expert/ChannelReaders.h"
 #include "vusdo/expert/TerminalNameRules.h"
 #include "vusdo/session/DeviceAttributeSet.h"
@@ -254,38 +261,135 @@ void DavuvExpert::registerAcquisitionBuilders() {
                                              acquisition.interleaveFactor));
 }
 
-void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
+// [47] to [79]: the trigger.
+void DavuvExpert::registerTriggerBuilders() {
     auto& verify = verifyRoot.getDependency();
-    auto& fetch = fetchRoot.getDependency();
-    ChannelAttributeList& channels = attributes->channels;
-    const auto enabledFlags =
-        collectChannelAttributeReaders(channels, &ChannelAttributes::channelEnabled);
-    const auto fetchFlags =
-        collectChannelAttributeReaders(channels, &ChannelAttributes::fetchChannelSelected);
+    TriggerAttributes& settings = attributes->trigger;
     TriggerNodes& trigger = acquisition.trigger;
+    const auto add = [this](auto builder) { verifyRoot.addBuilder(std::move(builder)); };
 
-    registerAcquisitionBuilders();
-    // [55]
-    verifyRoot.addBuilder(
-        makeBuilderAdapter(verify, &unqualifyTerminalName, attributes->trigger.triggerSource,
+    // [47] type, [48] slope, [49] window mode
+    add(std::make_unique<TriggerTypeBuilder>(verify, *hardware, settings.triggerType,
+                                             trigger.triggerType));
+    add(std::make_unique<TriggerSlopeBuilder>(verify, trigger.triggerType, settings.triggerSlope,
+                                              settings.glitchPolarity, settings.widthPolarity,
+                                              settings.runtPolarity, trigger.triggerSlope));
+    add(std::make_unique<TriggerWindowModeBuilder>(
+        verify,
+        std::vector<TriggerWindowMode>{TriggerWindowMode::Entering, TriggerWindowMode::Leaving,
+                                       TriggerWindowMode::Either},
+        settings.triggerWindowMode, trigger.triggerType, trigger.windowMode));
+    // [50] to [53] choices among allowed values
+    add(std::make_unique<dsi::VectorChoiceBuilder<TriggerCoupling>>(
+        verify, settings.triggerCoupling, capabilities.allowedTriggerCouplings,
+        trigger.triggerCoupling));
+    add(std::make_unique<dsi::VectorChoiceBuilder<TriggerModifier>>(
+        verify, settings.triggerModifier, defaults.allowedTriggerModifiers, trigger.autoTrigger));
+    add(std::make_unique<dsi::VectorChoiceBuilder<CalSignal>>(
+        verify, attributes->miscellaneous.calSignal, defaults.allowedCalSignals,
+        attributes->miscellaneous.calSignal));
+    add(std::make_unique<dsi::VectorChoiceBuilder<AcquisitionType>>(
+        verify, attributes->acquisition.acquisitionType, defaults.allowedAcquisitionTypes,
+        attributes->acquisition.acquisitionType));
+    // [54] to [57] the trigger source and the reference trigger's route
+    add(std::make_unique<AllowedTriggerSourcesBuilder>(verify, attributes->channelCount,
+                                                       settings.triggerType,
+                                                       capabilities.allowedTriggerSources));
+    add(makeBuilderAdapter(verify, &unqualifyTerminalName, settings.triggerSource,
                            ioResourceDescriptor, capabilities.unqualifiedTriggerSource));
+    add(std::make_unique<dsi::NonAttributeVectorChoiceBuilder<std::string>>(
+        verify, capabilities.unqualifiedTriggerSource, capabilities.allowedTriggerSources,
+        trigger.triggerSource));
+    add(makeBuilderAdapter(verify, &selectRouteSourceTerminal, trigger.triggerSource,
+                           trigger.triggerType, routeSources.referenceTrigger));
+    // [58]
+    add(makeDefaultEnforcerBuilder(verify, attributes->miscellaneous.fiveVoltOutputTerminal,
+                                   kErrorInvalidValue));
+    // [59] window level order, [60] runt threshold order
+    add(makeBuilderAdapter(verify, &checkWindowLevelOrder, settings.triggerType,
+                           settings.triggerWindowLowLevel, settings.triggerWindowHighLevel));
+    add(makeBuilderAdapter(verify, &checkRuntThresholdOrder, settings.triggerType,
+                           settings.runtLowThreshold, settings.runtHighThreshold));
+    // [61] trigger channel, [62] time qualifiers
+    add(makeBuilderAdapter(verify, &triggerSourceToChannel, trigger.triggerSource,
+                           trigger.analogTriggerChannel));
+    add(std::make_unique<TimeQualifiedTriggerBuilder>(
+        verify,
+        TimeQualifiedTriggerBuilder::Wiring{
+            trigger.triggerType, capabilities.adcSampleRate, settings.glitchCondition,
+            settings.glitchWidth, settings.widthCondition, settings.widthLowThreshold,
+            settings.widthHighThreshold, settings.runtTimeCondition, settings.runtTimeLowLimit,
+            settings.runtTimeHighLimit, trigger.timeQualifierCondition,
+            trigger.timeQualifierMinimumSamples, trigger.timeQualifierMaximumSamples}));
     // [63] to [65] the trigger channel's ranges and resolution
-    verifyRoot.addBuilder(std::make_unique<MuxBuilder<Interval>>(
+    add(std::make_unique<MuxBuilder<Interval>>(
         verify, trigger.analogTriggerChannel,
         collectChannelNodeReaders(capabilities.channels, &ChannelCapabilityNodes::nominalUserRange),
         trigger.nominalTriggerChannelRange));
-    verifyRoot.addBuilder(std::make_unique<MuxBuilder<Interval>>(
+    add(std::make_unique<MuxBuilder<Interval>>(
         verify, trigger.analogTriggerChannel,
         collectChannelNodeReaders(capabilities.channels, &ChannelCapabilityNodes::actualRange),
         trigger.actualTriggerChannelRange));
-    verifyRoot.addBuilder(std::make_unique<MuxBuilder<unsigned int>>(
+    add(std::make_unique<MuxBuilder<unsigned int>>(
         verify, trigger.analogTriggerChannel,
         collectChannelNodeReaders(capabilities.channels,
                                   &ChannelCapabilityNodes::channelDatapathResolution),
         capabilities.triggerLevelResolution));
+    // [66] to [73] the levels of the trigger type in use lie in the trigger
+    // channel's nominal range
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfEdge, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfHysteresis, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfWindow, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerWindowLowLevel));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfWindow, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerWindowHighLevel));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfGlitch, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfWidth, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfRunt, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.runtLowThreshold));
+    add(makeBuilderAdapter(verify, &checkTriggerLevelIfRunt, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.runtHighThreshold));
+    // [74] hysteresis band, [75] hysteresis in use
+    add(makeBuilderAdapter(verify, &checkTriggerHysteresis, settings.triggerType,
+                           settings.triggerSlope, trigger.nominalTriggerChannelRange,
+                           settings.triggerLevel, settings.triggerHysteresis));
+    add(makeBuilderAdapter(verify, &computeTriggerHysteresis, settings.triggerType,
+                           trigger.nominalTriggerChannelRange, settings.triggerHysteresis,
+                           capabilities.triggerHysteresis,
+                           capabilities.defaultTriggerHysteresisFraction));
+    // [76], [77] level codes, the user's DAC values where set
+    add(makeBuilderAdapter(verify, &applyTriggerDacOverride, settings.trigLowDac,
+                           capabilities.triggerLowLevel, trigger.triggerLowLevel));
+    add(makeBuilderAdapter(verify, &applyTriggerDacOverride, settings.trigHighDac,
+                           capabilities.triggerHighLevel, trigger.triggerHighLevel));
+    // [78] levels quantised to the trigger resolution
+    add(std::make_unique<AnalogTriggerLevelBuilder>(
+        verify,
+        AnalogTriggerLevelBuilder::Wiring{
+            settings.triggerType, settings.triggerSlope, capabilities.triggerHysteresis,
+            trigger.actualTriggerChannelRange, capabilities.triggerLevelResolution,
+            settings.triggerLevel, settings.triggerHysteresis, settings.triggerWindowLowLevel,
+            settings.triggerWindowHighLevel, settings.runtLowThreshold, settings.runtHighThreshold,
+            capabilities.triggerLowLevel, capabilities.triggerHighLevel}));
     // [79]
-    verifyRoot.addBuilder(
-        std::make_unique<EnabledChannelMask>(verify, enabledFlags, acquisition.enabledChannelMask));
+    add(std::make_unique<EnabledChannelMask>(
+        verify,
+        collectChannelAttributeReaders(attributes->channels, &ChannelAttributes::channelEnabled),
+        acquisition.enabledChannelMask));
+}
+
+void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
+    auto& verify = verifyRoot.getDependency();
+    auto& fetch = fetchRoot.getDependency();
+    const auto fetchFlags = collectChannelAttributeReaders(
+        attributes->channels, &ChannelAttributes::fetchChannelSelected);
+
+    registerAcquisitionBuilders();
+    registerTriggerBuilders();
     fetchRoot.addBuilder(
         std::make_unique<EnabledChannelMask>(fetch, fetchFlags, acquisition.fetchNodes.channels));
     fetchRoot.addBuilder(std::make_unique<NumberOfEnabledChannels>(

@@ -15,6 +15,7 @@
 #include "vusdo/expert/AcquisitionNodes.h"
 #include "vusdo/expert/CapabilityNodes.h"
 #include "vusdo/expert/DefaultNodes.h"
+#include "vusdo/expert/ImportedRouteSources.h"
 #include "vusdo/expert/RootNode.h"
 #include "vusdo/expert/RouteGroups.h"
 #include "vusdo/session/SessionExpertInterface.h"
@@ -74,6 +75,7 @@ class DavuvExpert : public SessionExpertInterface {
     RootNode fetchRoot;
     std::string treeText;
     midt::ConstNode<std::string> ioResourceDescriptor;
+    ImportedRouteSources routeSources;
     int32_t sessionIdentifier;
 
     // Deletes the builders of the three roots (fetch, commit, verify), so
@@ -96,6 +98,8 @@ class DavuvExpert : public SessionExpertInterface {
     void registerSessionBuilders(const std::string& routeDeviceName);
     // The session-wide acquisition and horizontal verify builders.
     void registerAcquisitionBuilders();
+    // The trigger verify builders.
+    void registerTriggerBuilders();
     // The commit root's gate, the clocking commit.
     void installCommitGate();
     // The verify builders registered after the gate.

@@ -63,11 +63,10 @@ TEST_F(DavuvExpertTest, VerifyAggregatesChannelsAndNamesTerminals) {
     auto expert = makeSuppliedExpert(2);
     setDesired(attributes->channels[0].channelEnabled, false);
     setDesired(attributes->channels[1].channelEnabled, true);
+    // The source names no channel, so the trigger channel is channel 0.
     setDesired(attributes->trigger.triggerSource, std::string("dev1 / PFI0"));
-    auto& channels = expert->capabilities.channels;
-    setDesired(attributes->channels[1].verticalRange, 10.0);
-    writeNode(channels[1].channelDatapathResolution, 18u);
-    writeNode(expert->acquisition.trigger.analogTriggerChannel, 1u);
+    setDesired(attributes->channels[0].verticalRange, 10.0);
+    writeNode(expert->capabilities.channels[0].channelDatapathResolution, 18u);
 
     expert->verify();
     EXPECT_TRUE(expert->verifyRoot.isResolved());
@@ -95,7 +94,7 @@ TEST_F(DavuvExpertTest, VerifyAggregatesChannelsAndNamesTerminals) {
 
 TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
     auto expert = makeSuppliedExpert(2);
-    writeNode(expert->acquisition.trigger.analogTriggerChannel, 2u);
+    setDesired(attributes->trigger.triggerSource, std::string("2"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             expert->verify();
@@ -105,7 +104,7 @@ TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
         }
         EXPECT_FALSE(expert->verifyRoot.isResolved());
     }
-    writeNode(expert->acquisition.trigger.analogTriggerChannel, 0u);
+    setDesired(attributes->trigger.triggerSource, std::string("1"));
     EXPECT_NO_THROW(expert->verify());
     EXPECT_TRUE(expert->verifyRoot.isResolved());
 }

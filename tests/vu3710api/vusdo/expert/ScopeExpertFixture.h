@@ -94,6 +94,7 @@ class TestExpert : public vusdo::DavuvExpert {
     using DavuvExpert::commitRoot;
     using DavuvExpert::DavuvExpert;
     using DavuvExpert::fetchRoot;
+    using DavuvExpert::routeSources;
     using DavuvExpert::verifyRoot;
 
     void addCommitBuilders(vusdo::HardwareInterface& device) {
