@@ -10,18 +10,26 @@
 #include "midt/Serializer.h"
 #include "vusdo/builders/AllowedTriggerSourcesBuilder.h"
 #include "vusdo/builders/AnalogTriggerLevelBuilder.h"
+#include "vusdo/builders/BooleanMuxBuilder.h"
 #include "vusdo/builders/BuilderFactories.h"
+#include "vusdo/builders/ClockingBuilders.h"
 #include "vusdo/builders/ClockingCommitBuilder.h"
 #include "vusdo/builders/ClockingTerminalCoercion.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/EnabledChannelMask.h"
+#include "vusdo/builders/EnabledChannelsBuilder.h"
 #include "vusdo/builders/FetchBuilders.h"
 #include "vusdo/builders/GreaterThanZeroBuilder.h"
 #include "vusdo/builders/HoldoffBuilder.h"
 #include "vusdo/builders/HorizontalBuilders.h"
+#include "vusdo/builders/LockstepBuilder.h"
+#include "vusdo/builders/LockstepRefToRefHoldoffBuilder.h"
+#include "vusdo/builders/MemoryVerificationBuilder.h"
+#include "vusdo/builders/MinLockstepTimebaseAdjustmentBuilder.h"
 #include "vusdo/builders/MuxBuilder.h"
 #include "vusdo/builders/NumberOfEnabledChannels.h"
 #include "vusdo/builders/RangeToInterval.h"
+#include "vusdo/builders/SimulationBuilder.h"
 #include "vusdo/builders/TimeQualifiedTriggerBuilder.h"
 #include "vusdo/builders/TriggerBuilders.h"
 #include "vusdo/builders/TriggerSettings.h"
@@ -382,6 +390,232 @@ void DavuvExpert::registerTriggerBuilders() {
         acquisition.enabledChannelMask));
 }
 
+namespace {
+
+// A clocking terminal other than "no source" (1) and the onboard clock (9).
+bool isNonDefaultClockingTerminal(ClockingTerminal terminal) {
+    return terminal != ClockingTerminal::NoSource &&
+           terminal != ClockingTerminal::OnboardConfigurableRateClk;
+}
+
+}  // namespace
+
+// [89] to [153]: memory, clocking and synchronisation ([140] to [142] follow
+// in registerSessionBuilders).
+void DavuvExpert::registerClockingBuilders() {
+    auto& verify = verifyRoot.getDependency();
+    HorizontalAttributes& horizontal = attributes->horizontal;
+    ClockingAttributes& clocking = attributes->clocking;
+    SyncLibraryAttributes& sync = attributes->syncLibrary;
+    AlignmentAttributes& alignment = attributes->alignment;
+    AcquisitionAttributes& acquisitionSettings = attributes->acquisition;
+    const auto add = [this](auto builder) { verifyRoot.addBuilder(std::move(builder)); };
+    const auto terminalIs = [](ClockingTerminal value) {
+        return [value](ClockingTerminal terminal) { return terminal == value; };
+    };
+    const auto terminalIsNot = [](ClockingTerminal value) {
+        return [value](ClockingTerminal terminal) { return terminal != value; };
+    };
+    const auto identity = [](auto value) { return value; };
+
+    // [89] fetch FIFO depth
+    add(makeBuilderAdapter(
+        verify, &coerceDataTransferBlockSize, acquisitionSettings.dataTransferBlockSize,
+        acquisitionSettings.binarySampleWidth, capabilities.fetchFifoDepthInBytes));
+    // [97] reference clock source, [98] whether it is "no source"
+    add(makeBuilderAdapter(verify, &coerceClockingTerminal,
+                           capabilities.allowedReferenceClockSources, clocking.inputClockSource,
+                           capabilities.referenceClockSource));
+    add(makeUnaryFunctionBuilder<ClockingTerminal, bool>(
+        verify, terminalIs(ClockingTerminal::NoSource), capabilities.referenceClockSource,
+        sync.synchronizationFlag12240));
+    // [99] DMA timeout
+    add(makeUnaryFunctionBuilder<unsigned int, int>(verify, &computeDmaTimeout,
+                                                    capabilities.fetchFifoDepthInBytes,
+                                                    acquisition.fetchNodes.dmaTimeoutMs));
+    // [100] reference clock rate, [101] sample clock source
+    add(makeBuilderAdapter(verify, &coerceReferenceClockRate, capabilities.referenceClockSource,
+                           clocking.refClkRate, acquisition.referenceClockRate));
+    add(makeBuilderAdapter(verify, &coerceClockingTerminal, capabilities.allowedSampleClockSources,
+                           clocking.sampClkTimebaseSrc, capabilities.sampleClockSource));
+    // [102] records against the onboard memory
+    add(std::make_unique<MemoryVerificationBuilder>(
+        verify, *hardware,
+        MemoryVerificationBuilder::Wiring{
+            horizontal.horzRecordLength, acquisition.pretriggerSamples,
+            horizontal.allowMoreRecordsThanMemory, capabilities.recordPaddingInSamples,
+            acquisition.interleaveFactor, acquisitionSettings.binarySampleWidth,
+            horizontal.horzNumRecords, acquisition.numberOfRecords,
+            capabilities.lockstepPretriggerSamples, capabilities.lockstepPosttriggerSamples}));
+    // [106] to [111] start, advance and arm-reference trigger types and routes
+    add(makeBuilderAdapter(verify, &mapTriggerSourceToKind,
+                           attributes->startTriggerSource.acqArmSource,
+                           capabilities.startTriggerType));
+    add(makeBuilderAdapter(verify, &selectRouteSourceTerminal,
+                           attributes->startTriggerSource.acqArmSource,
+                           capabilities.startTriggerType, routeSources.startTrigger));
+    add(makeBuilderAdapter(verify, &mapTriggerSourceToKind, attributes->trigger.advTrigSrc,
+                           capabilities.advanceTriggerType));
+    add(makeBuilderAdapter(verify, &selectRouteSourceTerminal, attributes->trigger.advTrigSrc,
+                           capabilities.advanceTriggerType, routeSources.advanceTrigger));
+    add(makeBuilderAdapter(verify, &mapTriggerSourceToKind, attributes->trigger.armRefTrigSrc,
+                           capabilities.armReferenceTriggerType));
+    add(makeBuilderAdapter(verify, &selectRouteSourceTerminal, attributes->trigger.armRefTrigSrc,
+                           capabilities.armReferenceTriggerType, routeSources.armTrigger));
+    // [112] absolute sample clock offset
+    add(makeBuilderAdapter(verify, &checkAbsoluteSampleClockOffset,
+                           capabilities.onboardSampleClockRate,
+                           attributes->sampleClockOffset.absoluteSampleClockOffset,
+                           acquisition.absoluteSampleClockOffset));
+    // [113] requested sample rate
+    add(makeBuilderAdapter(verify, &coerceTimePerRecord, horizontal.minSampleRate,
+                           horizontal.horzMinNumPts, horizontal.horzTimePerRecord,
+                           capabilities.userRequestedSampleRate));
+    // [114] external sample clock, [115] and [116] its flags
+    add(makeUnaryFunctionBuilder<ClockingTerminal, bool>(verify, &isNonDefaultClockingTerminal,
+                                                         capabilities.sampleClockSource,
+                                                         capabilities.externalSampleClockInUse));
+    add(makeUnaryFunctionBuilder<bool, bool>(
+        verify, identity, capabilities.externalSampleClockInUse, sync.synchronizationFlag12238));
+    add(makeUnaryFunctionBuilder<bool, bool>(
+        verify, identity, capabilities.externalSampleClockInUse, sync.synchronizationFlag12239));
+    // [117], [118] clock terminals in conflict
+    add(makeBuilderAdapter(verify, &checkReferenceClockGivenSampleClock,
+                           capabilities.referenceClockSource, capabilities.sampleClockSource));
+    add(makeBuilderAdapter(verify, &checkReferenceClockGivenSampleClock,
+                           capabilities.sampleClockSource,
+                           capabilities.referenceClockExportTerminal));
+    // [119] internal decimation, [120] decimation, [121] sample clock rate
+    add(makeBuilderAdapter(
+        verify, &coerceInternalDecimationFactor, capabilities.userRequestedSampleRate,
+        defaults.maximumAllowableDecimation, capabilities.externalSampleClockInUse,
+        capabilities.adcSampleRate, capabilities.internalDecimationFactor));
+    add(std::make_unique<BooleanMuxBuilder<int>>(
+        verify, capabilities.externalSampleClockInUse, capabilities.internalDecimationFactor,
+        clocking.sampClkTimebaseDiv, acquisition.decimationFactor));
+    add(std::make_unique<BooleanMuxBuilder<double>>(
+        verify, capabilities.externalSampleClockInUse, capabilities.onboardSampleClockRate,
+        clocking.sampClkTimebaseRate, acquisition.sampleClockRate));
+    // [122] FPGA clock rate, [123] sample rate, [124] record length
+    add(makeBuilderAdapter(verify, &divideRate, acquisition.sampleClockRate,
+                           capabilities.sampleClockToFpgaClockRatio, acquisition.fpgaClockRate));
+    add(makeBuilderAdapter(verify, &divideRate, capabilities.adcSampleRate,
+                           acquisition.decimationFactor, horizontal.horzSampleRate));
+    add(makeBuilderAdapter(verify, &coerceRecordLength, capabilities.externalSampleClockInUse,
+                           capabilities.userRequestedSampleRate, horizontal.horzSampleRate,
+                           horizontal.horzMinNumPts, horizontal.horzRecordLength));
+    // [125] to [127] the external clock's rate, multiplier and divisor
+    add(makeBuilderAdapter(verify, &checkSampleClockTimebaseRate,
+                           capabilities.externalSampleClockInUse, capabilities.sampleClockSource,
+                           capabilities.onboardSampleClockRate, capabilities.externalClockRateRange,
+                           clocking.sampClkTimebaseRate));
+    add(makeBuilderAdapter(verify, &checkSampleClockTimebaseMultiplier,
+                           capabilities.externalSampleClockInUse, clocking.sampClkTimebaseMult));
+    add(makeBuilderAdapter(verify, &checkSampleClockTimebaseDivisor,
+                           capabilities.externalSampleClockInUse,
+                           defaults.maximumAllowableDecimation, clocking.sampClkTimebaseDiv));
+    // [128] sync pulse route
+    SyncLibraryClockAttributes& syncClock = attributes->syncLibraryClock;
+    add(std::make_unique<BooleanMuxBuilder<std::string>>(
+        verify, syncClock.syncPulseSourceOverrideEnable, clocking.clockSyncPulseSource,
+        syncClock.syncPulseSourceOverride, routeSources.syncPulse));
+    // [129] Lockstep duty cycle, [130] reference clock sourced
+    add(makeBuilderAdapter(verify, &coerceLockstepDutyCycle, sync.synchronizationAttribute8546,
+                           sync.synchronizationAttribute12226,
+                           acquisition.lockstepPositiveDutyCycle,
+                           acquisition.lockstepNegativeDutyCycle));
+    add(makeUnaryFunctionBuilder<ClockingTerminal, bool>(
+        verify, terminalIsNot(ClockingTerminal::NoSource), capabilities.referenceClockSource,
+        syncClock.referenceClockSourcedFlag));
+    // [131], [132] trigger-clock timebase ratios
+    add(makeBuilderAdapter(
+        verify, &computeLockstepTimebaseRatioFromReference, capabilities.adcSampleRate,
+        acquisition.decimationFactor, acquisition.referenceClockRate,
+        alignment.deriveLockstepFromLockstepTimebase, sync.synchronizationRate10735,
+        alignment.synchronizationAttribute8790, alignment.synchronizationAttribute8791));
+    add(makeBuilderAdapter(verify, &computeLockstepTimebaseRatioFromAdc, capabilities.adcSampleRate,
+                           acquisition.decimationFactor, sync.synchronizationRate10735,
+                           alignment.deriveLockstepFromLockstepTimebase,
+                           sync.synchronizationAttribute10736, sync.synchronizationAttribute10737));
+    // [133] to [135] trigger-clock rates
+    add(std::make_unique<BooleanMuxBuilder<double>>(
+        verify, alignment.deriveLockstepFromLockstepTimebase, horizontal.horzSampleRate,
+        sync.synchronizationRate10735, sync.synchronizationRate10734));
+    add(makeUnaryFunctionBuilder<double, double>(verify, identity, acquisition.fpgaClockRate,
+                                                 sync.synchronizationRate10735));
+    add(std::make_unique<BooleanMuxBuilder<double>>(
+        verify, alignment.deriveLockstepFromLockstepTimebase, acquisition.sampleClockRate,
+        sync.synchronizationRate10735, sync.synchronizationRate4867));
+    // [136] pipeline delay, [137] connector alignment delay
+    add(makeBuilderAdapter(verify, &checkLockstepPipelineDelay, acquisition.fpgaClockRate,
+                           defaults.pipelineDelay, sync.synchronizationAttribute6469,
+                           sync.synchronizationAttribute6471, sync.synchronizationAttribute6470));
+    add(makeBuilderAdapter(verify, &computeConnectorAlignmentDelay,
+                           capabilities.ioConnectorAnalogDelay, defaults.numberOfPipelinedStages,
+                           acquisition.fpgaClockRate, capabilities.analogDelayForBandwidth,
+                           alignment.connectorAlignmentDelay));
+    // [138] sample clock period, [139] clock ratio
+    add(makeBuilderAdapter(verify, &coerceSampleClockPeriod, capabilities.onboardSampleClockRate,
+                           sync.synchronizationAttribute12380));
+    add(makeUnaryFunctionBuilder<int, double>(
+        verify, [](int ratio) { return static_cast<double>(ratio); },
+        capabilities.sampleClockToFpgaClockRatio, sync.synchronizationAttribute10706));
+}
+
+// [145] to [153]: the rest of the synchronisation settings.
+void DavuvExpert::registerLockstepBuilders() {
+    auto& verify = verifyRoot.getDependency();
+    HorizontalAttributes& horizontal = attributes->horizontal;
+    SyncLibraryAttributes& sync = attributes->syncLibrary;
+    SyncLibraryClockAttributes& syncClock = attributes->syncLibraryClock;
+    const auto add = [this](auto builder) { verifyRoot.addBuilder(std::move(builder)); };
+    const auto identity = [](auto value) { return value; };
+
+    // [145] reference clock rate, [146] reference clock exported
+    add(makeUnaryFunctionBuilder<double, double>(verify, identity, acquisition.referenceClockRate,
+                                                 sync.synchronizationRate10882));
+    add(makeUnaryFunctionBuilder<ClockingTerminal, bool>(
+        verify, [](ClockingTerminal terminal) { return terminal != ClockingTerminal::NoSource; },
+        capabilities.referenceClockExportTerminal, syncClock.referenceClockExportedFlag));
+    // [147] start-to-reference holdoff, [148] reference-to-reference holdoff
+    add(makeBuilderAdapter(verify, &computeLockstepStartToRefHoldoff, horizontal.horzSampleRate,
+                           acquisition.fpgaClockRate, attributes->trigger.startToRefTriggerHoldoff,
+                           capabilities.lockstepPretriggerSamples,
+                           capabilities.lastPretriggerSampleToReadyForRef,
+                           sync.synchronizationAttribute8638));
+    add(std::make_unique<LockstepRefToRefHoldoffBuilder>(
+        verify,
+        LockstepRefToRefHoldoffBuilder::Wiring{
+            horizontal.horzSampleRate, acquisition.fpgaClockRate,
+            attributes->trigger.triggerHoldoff, capabilities.lockstepPretriggerSamples,
+            capabilities.lockstepPosttriggerSamples, capabilities.lastPretriggerSampleToReadyForRef,
+            capabilities.deadTimeBetweenRecords, sync.synchronizationAttribute8639,
+            capabilities.samplesPerFpgaClockCyclePerChannel, acquisition.interleaveFactor},
+        attributes->channelCount));
+    // [149] record padding, [150] trigger clock against an external clock
+    add(makeBuilderAdapter(verify, &computeRecordPadding, acquisition.referenceTriggerIsLockstepped,
+                           sync.synchronizationAttribute8546, acquisition.decimationFactor,
+                           capabilities.samplesPerFpgaClockCyclePerChannel,
+                           capabilities.recordPaddingInSamples));
+    add(makeBuilderAdapter(
+        verify, &checkLockstepTriggerClockSource, acquisition.referenceTriggerIsLockstepped,
+        acquisition.startTriggerIsLockstepped, capabilities.externalSampleClockInUse,
+        attributes->clocking.sampClkTimebaseSrc));
+    // [151] minimum timebase adjustment
+    add(std::make_unique<minLockstepTimebaseAdjustmentBuilder>(
+        verify, attributes->sampleClockOffset.absoluteSampleClockOffset,
+        sync.synchronizationAttribute12380, sync.synchronizationAttribute8982));
+    // [152] reference clock export terminal
+    add(makeBuilderAdapter(
+        verify, &coerceClockingTerminal, capabilities.allowedReferenceClockDestinations,
+        attributes->clocking.outputClockSource, capabilities.referenceClockExportTerminal));
+    // [153] simulation parameters
+    MiscellaneousAttributes& miscellaneous = attributes->miscellaneous;
+    add(std::make_unique<SimulationBuilder>(verify, *hardware, attributes->acquisition.resolution,
+                                            miscellaneous.simulatedNoiseLevel,
+                                            miscellaneous.simulationOnboardMemorySize));
+}
+
 void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
     auto& verify = verifyRoot.getDependency();
     auto& fetch = fetchRoot.getDependency();
@@ -390,12 +624,14 @@ void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
 
     registerAcquisitionBuilders();
     registerTriggerBuilders();
+    registerClockingBuilders();
     fetchRoot.addBuilder(
         std::make_unique<EnabledChannelMask>(fetch, fetchFlags, acquisition.fetchNodes.channels));
     fetchRoot.addBuilder(std::make_unique<NumberOfEnabledChannels>(
         fetch, fetchFlags, acquisition.fetchNodes.numberOfChannels));
 
-    // The topography's event names, qualified with the route-device name.
+    // [140] to [142] the topography's event names, qualified with the
+    // route-device name.
     const auto qualifyEvent = [routeDeviceName](const std::string& event) {
         return exportedEventTerminalName(routeDeviceName, event);
     };
@@ -409,6 +645,7 @@ void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
     verifyRoot.addBuilder(makeUnaryFunctionBuilder<std::string, std::string>(
         verify, qualifyEvent, defaults.referenceTriggerEventInTopography,
         topography.qualifiedReferenceTriggerTerminalName));
+    registerLockstepBuilders();
 }
 
 void DavuvExpert::installCommitGate() {
@@ -418,7 +655,11 @@ void DavuvExpert::installCommitGate() {
         acquisition.sampleClockRate));
 }
 
+// [161] the enabled channel list, [162] the exported-event terminal names.
 void DavuvExpert::registerFinalVerifyBuilders() {
+    verifyRoot.addBuilder(std::make_unique<EnabledChannelsBuilder>(
+        verifyRoot.getDependency(), acquisition.enabledChannelMask,
+        attributes->acquisition.enabledChannels));
     TerminalNameAttributes& names = attributes->terminalNames;
     verifyRoot.addBuilder(makeBuilderAdapter(
         verifyRoot.getDependency(), &computeExportedEventTerminals, ioResourceDescriptor,

@@ -100,6 +100,9 @@ class DavuvExpert : public SessionExpertInterface {
     void registerAcquisitionBuilders();
     // The trigger verify builders.
     void registerTriggerBuilders();
+    // The memory, clocking and synchronisation verify builders.
+    void registerClockingBuilders();
+    void registerLockstepBuilders();
     // The commit root's gate, the clocking commit.
     void installCommitGate();
     // The verify builders registered after the gate.

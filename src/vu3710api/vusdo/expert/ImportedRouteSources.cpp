@@ -3,6 +3,10 @@
 namespace vusdo {
 
 ImportedRouteSources::ImportedRouteSources()
-    : referenceTrigger("ImportedReferenceTrigger Source") {}
+    : referenceTrigger("ImportedReferenceTrigger Source"),
+      startTrigger("ImportedStartTrigger Source"),
+      advanceTrigger("ImportedAdvanceTrigger Source"),
+      armTrigger("ImportedArmTrigger Source"),
+      syncPulse("ImportedSyncPulse Source") {}
 
 }  // namespace vusdo

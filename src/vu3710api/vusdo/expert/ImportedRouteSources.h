@@ -15,6 +15,10 @@ struct ImportedRouteSources {
     ImportedRouteSources& operator=(const ImportedRouteSources&) = delete;
 
     midt::IntermediateNode<std::string> referenceTrigger;
+    midt::IntermediateNode<std::string> startTrigger;
+    midt::IntermediateNode<std::string> advanceTrigger;
+    midt::IntermediateNode<std::string> armTrigger;
+    midt::IntermediateNode<std::string> syncPulse;
 };
 
 }  // namespace vusdo

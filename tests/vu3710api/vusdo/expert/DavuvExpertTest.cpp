@@ -110,9 +110,10 @@ TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
 }
 
 TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
-    auto expert = makeExpert(2);
+    auto expert = makeSuppliedExpert(2);
     expert->addCommitBuilders(hardware);
-    writeNode(expert->acquisition.decimationFactor, 4);
+    // 2.5e8 samples per second of the 1e9 ADC: decimation 4.
+    setDesired(attributes->horizontal.minSampleRate, 2.5e8);
 
     // First commit: everything is due, the gate first.
     expert->commit();
@@ -141,7 +142,8 @@ TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
 }
 
 TEST_F(DavuvExpertTest, UnconfiguredHardwareIsReinitialisedAndFullyCommitted) {
-    auto expert = makeExpert(2);
+    auto expert = makeSuppliedExpert(2);
+    setDesired(attributes->horizontal.minSampleRate, 2.5e8);
     expert->addCommitBuilders(hardware);
     expert->commit();
     hardware.clear();
@@ -151,7 +153,7 @@ TEST_F(DavuvExpertTest, UnconfiguredHardwareIsReinitialisedAndFullyCommitted) {
     expert->commit();
     EXPECT_THAT(hardware.calls(), ElementsAre("isHardwareConfigured()", "reinitialize()",
                                               StartsWith("commitClockSettings("),
-                                              "setDecimationFactor(0)", "setTriggerDelay(0)"));
+                                              "setDecimationFactor(4)", "setTriggerDelay(0)"));
     EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@1", "destinations.release@1",
                                           "destinations.update@2", "sources.connect@2"));
 }

@@ -137,8 +137,8 @@ class ScopeExpertTest : public ::testing::Test, protected session_test::SessionP
     // Writes the capability nodes that the device's own builders fill: per
     // channel ranges {1, 2, 5, 10, 100} V, impedances 50 and 1e6 ohm,
     // bandwidths 20e6 and 400e6 Hz, offsets up to 10 V, an actual range of
-    // [-50, 50] V at 14 bits; an ADC at 1e9 Hz, an FPGA clock at 250e6 Hz
-    // (ratio 4) and no sample clock export.
+    // [-50, 50] V at 14 bits; an ADC and onboard clock at 1e9 Hz, FPGA clock
+    // ratio 4, and the clock terminals a device offers.
     static void supplyDeviceCapabilities(TestExpert& expert) {
         vusdo::CapabilityNodes& capabilities = expert.capabilities;
         for (size_t position = 0; position < capabilities.channels.size(); ++position) {
@@ -158,12 +158,27 @@ class ScopeExpertTest : public ::testing::Test, protected session_test::SessionP
         writeNode(capabilities.sampleClockToFpgaClockRatio, 4);
         writeNode(capabilities.triggerInterpolatorRearmTime, 20u);
         writeNode(capabilities.minimumRefToRefHoldoffCycles, 10u);
-        writeNode(expert.acquisition.fpgaClockRate, 250.0e6);
+        writeNode(capabilities.onboardSampleClockRate, 1.0e9);
+        writeNode(capabilities.samplesPerFpgaClockCyclePerChannel, 4);
+        writeNode(capabilities.externalClockRateRange, vusdo::Interval{10.0e6, 1.0e9});
+        using vusdo::ClockingTerminal;
+        writeNode(capabilities.allowedReferenceClockSources,
+                  std::vector<ClockingTerminal>{ClockingTerminal::NoSource,
+                                                ClockingTerminal::PxiClk, ClockingTerminal::ClkIn});
+        writeNode(capabilities.allowedSampleClockSources,
+                  std::vector<ClockingTerminal>{ClockingTerminal::NoSource, ClockingTerminal::ClkIn,
+                                                ClockingTerminal::OnboardConfigurableRateClk});
+        writeNode(
+            capabilities.allowedReferenceClockDestinations,
+            std::vector<ClockingTerminal>{ClockingTerminal::NoSource, ClockingTerminal::ClkOut});
     }
 
     std::unique_ptr<TestExpert> makeSuppliedExpert(int32_t channelCount) {
         auto expert = makeExpert(channelCount);
         supplyDeviceCapabilities(*expert);
+        // Onboard memory for a million samples per channel in up to 1000 records.
+        hardware.answers.maxSamplesPerChannel = 1000000;
+        hardware.answers.maxRecords = 1000;
         return expert;
     }
 
