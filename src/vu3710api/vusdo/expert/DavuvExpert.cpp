@@ -8,6 +8,7 @@
 #include "dsi/builders/VerticalOffsetBuilder.h"
 #include "dsi/builders/VerticalRangeBuilder.h"
 #include "midt/Serializer.h"
+#include "vusdo/builders/AbsoluteSampleClockOffsetCommitBuilder.h"
 #include "vusdo/builders/AllowedTriggerSourcesBuilder.h"
 #include "vusdo/builders/AnalogTriggerLevelBuilder.h"
 #include "vusdo/builders/BooleanMuxBuilder.h"
@@ -18,17 +19,21 @@
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/EnabledChannelMask.h"
 #include "vusdo/builders/EnabledChannelsBuilder.h"
+#include "vusdo/builders/ExportedReferenceClockBuilder.h"
 #include "vusdo/builders/FetchBuilders.h"
 #include "vusdo/builders/GreaterThanZeroBuilder.h"
 #include "vusdo/builders/HoldoffBuilder.h"
 #include "vusdo/builders/HorizontalBuilders.h"
 #include "vusdo/builders/LockstepBuilder.h"
 #include "vusdo/builders/LockstepRefToRefHoldoffBuilder.h"
+#include "vusdo/builders/LockstepTriggerCommitBuilder.h"
 #include "vusdo/builders/MemoryVerificationBuilder.h"
 #include "vusdo/builders/MinLockstepTimebaseAdjustmentBuilder.h"
 #include "vusdo/builders/MuxBuilder.h"
 #include "vusdo/builders/NumberOfEnabledChannels.h"
 #include "vusdo/builders/RangeToInterval.h"
+#include "vusdo/builders/RecordsCommitBuilder.h"
+#include "vusdo/builders/ReferenceTriggerCommitBuilder.h"
 #include "vusdo/builders/SimulationBuilder.h"
 #include "vusdo/builders/TimeQualifiedTriggerBuilder.h"
 #include "vusdo/builders/TriggerBuilders.h"
@@ -254,6 +259,10 @@ void DavuvExpert::registerAcquisitionBuilders() {
     verifyRoot.addBuilder(makeBuilderAdapter(
         verify, &coerceTriggerDelay, triggerAttributes.triggerDelayTime, trigger.triggerDelayClocks,
         acquisition.fpgaClockRate, acquisition.fetchNodes.residualDelay));
+    // [40] (commit) the trigger delay
+    commitRoot.addBuilder(makeUnaryActionBuilder(commitRoot.getDependency(),
+                                                 trigger.triggerDelayClocks, *hardware,
+                                                 &HardwareInterface::setTriggerDelay));
     // [41] auto-trigger waits
     verifyRoot.addBuilder(
         makeBuilderAdapter(verify, &computeAutoTriggerWaits, acquisition.fpgaClockRate,
@@ -263,6 +272,7 @@ void DavuvExpert::registerAcquisitionBuilders() {
     verifyRoot.addBuilder(makeBuilderAdapter(verify, &checkTriggerModifierRecords,
                                              triggerAttributes.triggerModifier,
                                              horizontal.horzNumRecords));
+    registerTriggerCommitBuilders();
     // [46] interleave factor
     verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeInterleaveFactor,
                                              acquisition.enabledChannels,
@@ -422,6 +432,10 @@ void DavuvExpert::registerClockingBuilders() {
     add(makeBuilderAdapter(
         verify, &coerceDataTransferBlockSize, acquisitionSettings.dataTransferBlockSize,
         acquisitionSettings.binarySampleWidth, capabilities.fetchFifoDepthInBytes));
+    // [90] (commit) the fetch FIFO
+    commitRoot.addBuilder(makeUnaryActionBuilder(commitRoot.getDependency(),
+                                                 capabilities.fetchFifoDepthInBytes, *hardware,
+                                                 &HardwareInterface::configureFetchFifo));
     // [97] reference clock source, [98] whether it is "no source"
     add(makeBuilderAdapter(verify, &coerceClockingTerminal,
                            capabilities.allowedReferenceClockSources, clocking.inputClockSource,
@@ -462,6 +476,7 @@ void DavuvExpert::registerClockingBuilders() {
                            capabilities.armReferenceTriggerType));
     add(makeBuilderAdapter(verify, &selectRouteSourceTerminal, attributes->trigger.armRefTrigSrc,
                            capabilities.armReferenceTriggerType, routeSources.armTrigger));
+    registerTriggerSourceCommitBuilders();
     // [112] absolute sample clock offset
     add(makeBuilderAdapter(verify, &checkAbsoluteSampleClockOffset,
                            capabilities.onboardSampleClockRate,
@@ -646,6 +661,57 @@ void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
         verify, qualifyEvent, defaults.referenceTriggerEventInTopography,
         topography.qualifiedReferenceTriggerTerminalName));
     registerLockstepBuilders();
+    registerClockingCommitBuilders();
+}
+
+// [43] to [45]: records, reference trigger and calibration signal.
+void DavuvExpert::registerTriggerCommitBuilders() {
+    auto& commit = commitRoot.getDependency();
+    commitRoot.addBuilder(std::make_unique<RecordsCommitBuilder>(
+        commit, *hardware, acquisition.numberOfRecords, acquisition.pretriggerSamples,
+        acquisition.posttriggerSamples, attributes->horizontal.allowMoreRecordsThanMemory,
+        acquisition.enabledChannelMask, capabilities.recordPaddingInSamples));
+    commitRoot.addBuilder(
+        std::make_unique<ReferenceTriggerCommitBuilder>(commit, *hardware, acquisition.trigger));
+    commitRoot.addBuilder(makeUnaryActionBuilder(commit, attributes->miscellaneous.calSignal,
+                                                 *hardware,
+                                                 &HardwareInterface::setCalibrationSignal));
+}
+
+// [103] to [105]: the start, advance and arm-reference trigger sources.
+void DavuvExpert::registerTriggerSourceCommitBuilders() {
+    auto& commit = commitRoot.getDependency();
+    commitRoot.addBuilder(makeBinaryActionBuilder(commit, capabilities.startTriggerType,
+                                                  defaults.defaultTriggerSlope, *hardware,
+                                                  &HardwareInterface::configureTriggerSource0));
+    commitRoot.addBuilder(makeBinaryActionBuilder(commit, capabilities.advanceTriggerType,
+                                                  defaults.defaultTriggerSlope, *hardware,
+                                                  &HardwareInterface::configureTriggerSource1));
+    commitRoot.addBuilder(makeBinaryActionBuilder(commit, capabilities.armReferenceTriggerType,
+                                                  defaults.defaultTriggerSlope, *hardware,
+                                                  &HardwareInterface::configureTriggerSource2));
+}
+
+// [154] to [159]: reference clock export, decimation, holdoffs, trigger clock
+// and the sample clock offset; the gate [160] follows.
+void DavuvExpert::registerClockingCommitBuilders() {
+    auto& commit = commitRoot.getDependency();
+    commitRoot.addBuilder(std::make_unique<ExportedReferenceClockBuilder>(
+        commit, *hardware, capabilities.referenceClockExportTerminal));
+    commitRoot.addBuilder(makeUnaryActionBuilder(commit, acquisition.decimationFactor, *hardware,
+                                                 &HardwareInterface::setDecimationFactor));
+    commitRoot.addBuilder(makeBinaryActionBuilder(commit, acquisition.startToRefHoldoffClocks,
+                                                  acquisition.refToRefHoldoffClocks, *hardware,
+                                                  &HardwareInterface::setTriggerTiming));
+    commitRoot.addBuilder(makeBinaryActionBuilder(commit, acquisition.lockstepPositiveDutyCycle,
+                                                  acquisition.lockstepNegativeDutyCycle, *hardware,
+                                                  &HardwareInterface::configureLockstepGenerator));
+    commitRoot.addBuilder(std::make_unique<LockstepTriggerCommitBuilder>(
+        commit, *hardware, acquisition.startTriggerIsLockstepped, acquisition.isStartTriggerMaster,
+        acquisition.referenceTriggerIsLockstepped, acquisition.isReferenceTriggerMaster));
+    commitRoot.addBuilder(std::make_unique<AbsoluteSampleClockOffsetCommitBuilder>(
+        commit, *hardware, acquisition.absoluteSampleClockOffset, capabilities.referenceClockSource,
+        capabilities.externalSampleClockInUse));
 }
 
 void DavuvExpert::installCommitGate() {

@@ -103,6 +103,10 @@ class DavuvExpert : public SessionExpertInterface {
     // The memory, clocking and synchronisation verify builders.
     void registerClockingBuilders();
     void registerLockstepBuilders();
+    // The commit builders, each registered at its place in the sequence.
+    void registerTriggerCommitBuilders();
+    void registerTriggerSourceCommitBuilders();
+    void registerClockingCommitBuilders();
     // The commit root's gate, the clocking commit.
     void installCommitGate();
     // The verify builders registered after the gate.

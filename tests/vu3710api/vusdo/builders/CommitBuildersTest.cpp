@@ -21,6 +21,7 @@
 #include "vusdo/builders/RecordsCommitBuilder.h"
 #include "vusdo/builders/ReferenceTriggerCommitBuilder.h"
 #include "vusdo/builders/SimulationBuilder.h"
+#include "vusdo/expert/TriggerNodes.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ constexpr auto kClkOut = static_cast<ClockingTerminal>(5);
 constexpr auto kOnboardClock = static_cast<ClockingTerminal>(9);
 
 // Stores a new value in a node and marks it changed, as a verify does.
+// Writes a node of a node group.
+template <typename T>
+void set(midt::CoercedWriterRecruiterInterface<T>& node, const T& value) {
+    node.recruitCoercedWriter().setCoerced(value);
+}
+
 template <typename T>
 void change(TestNode<T>& node, const T& value) {
     node.put(value);
@@ -239,24 +246,21 @@ TEST(CommitBuilders, ReferenceTriggerPassesLevelWordsAndTheSlopeOrWindowCode) {
          "configureAnalogTrigger(1,1,0,0,1,0,2,100,10,3)"},
     };
     for (const auto& c : cases) {
-        TestNode<TriggerType> type{"Trigger Type", c.type};
-        TestNode<Slope> slope{"Trigger Slope", c.slope};
-        TestNode<Window> window{"Window Mode", c.window};
-        TestNode<int> low{"Trigger Low Level", c.low};
-        TestNode<int> high{"Trigger High Level", c.high};
-        TestNode<bool> highResolution{"High Resolution Trigger", true};
-        TestNode<unsigned int> channel{"Analog trigger channel", 1};
-        TestNode<int> autoTrigger{"Auto Trigger", 2};
-        TestNode<unsigned int> longWait{"Auto Trigger Long Wait Time", 100};
-        TestNode<unsigned int> shortWait{"Auto Trigger Short Wait Time", 10};
-        TestNode<TriggerCoupling> coupling{"Trigger Coupling", TriggerCoupling::HfReject};
+        vusdo::TriggerNodes trigger;
+        set(trigger.triggerType, c.type);
+        set(trigger.triggerSlope, c.slope);
+        set(trigger.windowMode, c.window);
+        set(trigger.triggerLowLevel, c.low);
+        set(trigger.triggerHighLevel, c.high);
+        set(trigger.highResolutionTrigger, true);
+        set(trigger.analogTriggerChannel, 1u);
+        set(trigger.autoTrigger, vusdo::TriggerModifier::AutoTrigger);
+        set(trigger.autoTriggerLongWaitTime, 100u);
+        set(trigger.autoTriggerShortWaitTime, 10u);
+        set(trigger.triggerCoupling, TriggerCoupling::HfReject);
         RecordingHardware hardware;
         midt::Dependency root{"Commit Root Node"};
-        vusdo::ReferenceTriggerCommitBuilder builder{
-            root,
-            hardware,
-            {type, slope, window, low, high, highResolution, channel, autoTrigger, longWait,
-             shortWait, coupling}};
+        vusdo::ReferenceTriggerCommitBuilder builder{root, hardware, trigger};
         root.resolve();
         EXPECT_THAT(hardware.calls(), ElementsAre(c.call));
     }

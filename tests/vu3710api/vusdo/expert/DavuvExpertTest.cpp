@@ -16,6 +16,7 @@
 namespace {
 
 using namespace expert_test;
+using ::testing::ElementsAreArray;
 using DavuvExpertTest = ScopeExpertTest;
 
 TEST_F(DavuvExpertTest, ConstructionBuildsGroupsRoutesAndRoots) {
@@ -109,17 +110,35 @@ TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
     EXPECT_TRUE(expert->verifyRoot.isResolved());
 }
 
+// The hardware calls of a full commit of the default settings at decimation
+// 4: the gate, then the commit builders in registration order (the reference
+// clock export and the sample clock offset make no call by rule).
+std::vector<std::string> fullCommit(bool reinitialised) {
+    std::vector<std::string> calls{"isHardwareConfigured()"};
+    if (reinitialised) calls.push_back("reinitialize()");
+    for (const char* call :
+         {"commitClockSettings(1,1,1e8,1e9)", "setTriggerDelay(0)",
+          "configureAcquisition(1,1000,0,true,1,0)",
+          "configureAnalogTrigger(0,6,0,0,0,1,1,250000000,37500000,1)", "setCalibrationSignal(5)",
+          "configureFetchFifo(16777216)", "configureTriggerSource0(6,1)",
+          "configureTriggerSource1(6,1)", "configureTriggerSource2(6,1)", "setDecimationFactor(4)",
+          "setTriggerTiming(0,40)", "configureLockstepGenerator(0,1)",
+          "configureTriggerSync(false,false,false,false)"}) {
+        calls.emplace_back(call);
+    }
+    return calls;
+}
+
 TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
     auto expert = makeSuppliedExpert(2);
-    expert->addCommitBuilders(hardware);
     // 2.5e8 samples per second of the 1e9 ADC: decimation 4.
     setDesired(attributes->horizontal.minSampleRate, 2.5e8);
+    expert->verify();
+    hardware.clear();
 
     // First commit: everything is due, the gate first.
     expert->commit();
-    EXPECT_THAT(hardware.calls(),
-                ElementsAre("isHardwareConfigured()", StartsWith("commitClockSettings("),
-                            "setDecimationFactor(4)", "setTriggerDelay(0)"));
+    EXPECT_THAT(hardware.calls(), ElementsAreArray(fullCommit(false)));
     EXPECT_THAT(routes.steps, ElementsAre("destinations.update@1", "sources.connect@1"));
     EXPECT_TRUE(expert->commitRoot.isResolved());
 
@@ -136,31 +155,26 @@ TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
     expert->invalidateCommit();
     EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@0", "destinations.release@0"));
     expert->commit();
-    EXPECT_THAT(hardware.calls(),
-                ElementsAre("isHardwareConfigured()", StartsWith("commitClockSettings("),
-                            "setDecimationFactor(4)", "setTriggerDelay(0)"));
+    EXPECT_THAT(hardware.calls(), ElementsAreArray(fullCommit(false)));
 }
 
 TEST_F(DavuvExpertTest, UnconfiguredHardwareIsReinitialisedAndFullyCommitted) {
     auto expert = makeSuppliedExpert(2);
     setDesired(attributes->horizontal.minSampleRate, 2.5e8);
-    expert->addCommitBuilders(hardware);
+    expert->verify();
     expert->commit();
     hardware.clear();
     routes.steps.clear();
 
     hardware.answers.hardwareConfigured = false;
     expert->commit();
-    EXPECT_THAT(hardware.calls(), ElementsAre("isHardwareConfigured()", "reinitialize()",
-                                              StartsWith("commitClockSettings("),
-                                              "setDecimationFactor(4)", "setTriggerDelay(0)"));
+    EXPECT_THAT(hardware.calls(), ElementsAreArray(fullCommit(true)));
     EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@1", "destinations.release@1",
                                           "destinations.update@2", "sources.connect@2"));
 }
 
 TEST_F(DavuvExpertTest, HardwareFailuresStopTheCommitBeforeRoutesAndBuilders) {
     auto expert = makeExpert(2);
-    expert->addCommitBuilders(hardware);
     hardware.failOnce("isHardwareConfigured");
     EXPECT_THROW(expert->commit(), vuerr::Exception);
     hardware.answers.hardwareConfigured = false;
@@ -204,7 +218,6 @@ TEST_F(DavuvExpertTest, DependencyTreeTextIsBuiltOnce) {
     EXPECT_THAT(first, HasSubstr("Commit Root Node"));
     EXPECT_THAT(first, HasSubstr("Fetch Root Node"));
     EXPECT_THAT(first, HasSubstr("Clocking Commit Builder"));
-    expert->addCommitBuilders(hardware);
     EXPECT_EQ(expert->dependencyTreeText(), first);
 }
 

@@ -85,8 +85,7 @@ inline vusdo::RouteGroupFactory recordingRoutes(RouteLog& log) {
     return factory;
 }
 
-// Opens the expert's groups and roots, and adds commit builders the way the
-// device expert does.
+// Opens the expert's groups and roots.
 class TestExpert : public vusdo::DavuvExpert {
   public:
     using DavuvExpert::acquisition;
@@ -96,15 +95,6 @@ class TestExpert : public vusdo::DavuvExpert {
     using DavuvExpert::fetchRoot;
     using DavuvExpert::routeSources;
     using DavuvExpert::verifyRoot;
-
-    void addCommitBuilders(vusdo::HardwareInterface& device) {
-        commitRoot.addBuilder(
-            vusdo::makeUnaryActionBuilder(commitRoot.getDependency(), acquisition.decimationFactor,
-                                          device, &vusdo::HardwareInterface::setDecimationFactor));
-        commitRoot.addBuilder(vusdo::makeUnaryActionBuilder(
-            commitRoot.getDependency(), acquisition.trigger.triggerDelayClocks, device,
-            &vusdo::HardwareInterface::setTriggerDelay));
-    }
 };
 
 template <typename Node, typename T>
