@@ -355,22 +355,24 @@ void DavuvExpert::registerTriggerBuilders() {
         capabilities.triggerLevelResolution));
     // [66] to [73] the levels of the trigger type in use lie in the trigger
     // channel's nominal range
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfEdge, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfHysteresis, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfWindow, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.triggerWindowLowLevel));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfWindow, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.triggerWindowHighLevel));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfGlitch, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfWidth, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.triggerLevel));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfRunt, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.runtLowThreshold));
-    add(makeBuilderAdapter(verify, &checkTriggerLevelIfRunt, settings.triggerType,
-                           trigger.nominalTriggerChannelRange, settings.runtHighThreshold));
+    using LevelCheck =
+        void (*)(midt::CoercedReaderAccessor<TriggerType>&, midt::CoercedReaderAccessor<Interval>&,
+                 midt::AttributeDesiredReaderAccessor<double>&);
+    const std::pair<LevelCheck, midt::DesiredReaderAttributeRecruiterInterface<double>*>
+        levelChecks[] = {
+            {&checkTriggerLevelIfEdge, &settings.triggerLevel},
+            {&checkTriggerLevelIfHysteresis, &settings.triggerLevel},
+            {&checkTriggerLevelIfWindow, &settings.triggerWindowLowLevel},
+            {&checkTriggerLevelIfWindow, &settings.triggerWindowHighLevel},
+            {&checkTriggerLevelIfGlitch, &settings.triggerLevel},
+            {&checkTriggerLevelIfWidth, &settings.triggerLevel},
+            {&checkTriggerLevelIfRunt, &settings.runtLowThreshold},
+            {&checkTriggerLevelIfRunt, &settings.runtHighThreshold},
+        };
+    for (const auto& [check, level] : levelChecks) {
+        add(makeBuilderAdapter(verify, check, settings.triggerType,
+                               trigger.nominalTriggerChannelRange, *level));
+    }
     // [74] hysteresis band, [75] hysteresis in use
     add(makeBuilderAdapter(verify, &checkTriggerHysteresis, settings.triggerType,
                            settings.triggerSlope, trigger.nominalTriggerChannelRange,
@@ -631,19 +633,54 @@ void DavuvExpert::registerLockstepBuilders() {
                                             miscellaneous.simulationOnboardMemorySize));
 }
 
-void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
-    auto& verify = verifyRoot.getDependency();
+// [80] to [96] less the commit builder [90]: the fetch parameters.
+void DavuvExpert::registerFetchBuilders() {
     auto& fetch = fetchRoot.getDependency();
+    FetchAttributes& settings = attributes->fetch;
+    FetchNodes& nodes = acquisition.fetchNodes;
+    const auto add = [this](auto builder) { fetchRoot.addBuilder(std::move(builder)); };
+    const auto identity = [](auto value) { return value; };
     const auto fetchFlags = collectChannelAttributeReaders(
         attributes->channels, &ChannelAttributes::fetchChannelSelected);
 
+    // [80] relative to, [81] record mode, [82] data type, [83] its bits
+    add(std::make_unique<dsi::VectorChoiceBuilder<FetchRelativeTo>>(
+        fetch, settings.fetchRelativeTo, defaults.allowedFetchRelativeTo, nodes.relativeTo));
+    add(makeDefaultEnforcerBuilder(fetch, settings.fetchRecordMode, kErrorInvalidValue));
+    add(std::make_unique<dsi::VectorChoiceBuilder<FetchDataType>>(
+        fetch, settings.fetchDataType, defaults.allowedFetchDataTypes, nodes.dataType));
+    add(makeBuilderAdapter(fetch, &computeBitsInFetch, settings.fetchDataType,
+                           attributes->acquisition.binarySampleWidth, capabilities.bitsInFetch));
+    // [84] records, [85] samples, [86] offset
+    add(makeBuilderAdapter(fetch, &coerceFetchRecordRange, settings.fetchRecordNumber,
+                           settings.fetchNumRecords, acquisition.numberOfRecords, nodes.firstRecord,
+                           nodes.numberOfRecords));
+    add(makeBuilderAdapter(fetch, &coerceFetchNumberOfSamples, settings.fetchNumberOfSamples,
+                           attributes->horizontal.horzRecordLength, nodes.numberOfSamples));
+    add(makeUnaryFunctionBuilder<long, long>(fetch, identity, settings.fetchOffset, nodes.offset));
+    // [87] channels, [88] their count
+    add(std::make_unique<EnabledChannelMask>(fetch, fetchFlags, nodes.channels));
+    add(std::make_unique<NumberOfEnabledChannels>(fetch, fetchFlags, nodes.numberOfChannels));
+    // [91] waveforms, [92] sample rate, [93] timestamp clock, [94] sample width
+    add(makeBuilderAdapter(fetch, &computeFetchWaveformCount, nodes.numberOfRecords,
+                           nodes.numberOfChannels, settings.actualFetchNumberOfSamples));
+    add(makeUnaryFunctionBuilder<double, double>(
+        fetch, identity, attributes->horizontal.horzSampleRate, nodes.decimatedSampleRate));
+    add(makeUnaryFunctionBuilder<double, double>(fetch, identity, capabilities.adcSampleRate,
+                                                 nodes.timestampClockFrequency));
+    add(makeUnaryFunctionBuilder<int, int>(
+        fetch, identity, attributes->acquisition.binarySampleWidth, nodes.binarySampleWidth));
+    // [95], [96] interleaved fetches are not offered
+    add(makeDefaultEnforcerBuilder(fetch, settings.fetchInterleavedData, kErrorInvalidValue));
+    add(makeDefaultEnforcerBuilder(fetch, settings.fetchInterleavedIqData, kErrorInvalidValue));
+}
+
+void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
+    auto& verify = verifyRoot.getDependency();
     registerAcquisitionBuilders();
     registerTriggerBuilders();
+    registerFetchBuilders();
     registerClockingBuilders();
-    fetchRoot.addBuilder(
-        std::make_unique<EnabledChannelMask>(fetch, fetchFlags, acquisition.fetchNodes.channels));
-    fetchRoot.addBuilder(std::make_unique<NumberOfEnabledChannels>(
-        fetch, fetchFlags, acquisition.fetchNodes.numberOfChannels));
 
     // [140] to [142] the topography's event names, qualified with the
     // route-device name.

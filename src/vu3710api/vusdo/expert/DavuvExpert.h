@@ -103,6 +103,8 @@ class DavuvExpert : public SessionExpertInterface {
     // The memory, clocking and synchronisation verify builders.
     void registerClockingBuilders();
     void registerLockstepBuilders();
+    // The fetch root's builders.
+    void registerFetchBuilders();
     // The commit builders, each registered at its place in the sequence.
     void registerTriggerCommitBuilders();
     void registerTriggerSourceCommitBuilders();

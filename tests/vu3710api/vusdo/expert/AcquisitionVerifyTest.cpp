@@ -18,27 +18,7 @@ namespace {
 using namespace expert_test;
 using ::testing::HasSubstr;
 
-constexpr int32_t kInvalidValue = static_cast<int32_t>(0xBFFA0010u);
-
-template <typename T>
-T read(midt::CoercedReaderRecruiterInterface<T>& node) {
-    return node.recruitCoercedReader().getCoerced();
-}
-
-class AcquisitionVerifyTest : public ScopeExpertTest {
-  protected:
-    // Verify must fail with code; returns the error's text.
-    std::string verifyFailure(TestExpert& expert, int32_t code) {
-        try {
-            expert.verify();
-        } catch (const vuerr::Exception& error) {
-            EXPECT_EQ(error.code(), code) << error.what();
-            return error.what();
-        }
-        ADD_FAILURE() << "verify accepted the setting";
-        return {};
-    }
-};
+using AcquisitionVerifyTest = ScopeExpertTest;
 
 TEST_F(AcquisitionVerifyTest, DefaultsVerifyAndFillTheChannelSettings) {
     auto expert = makeSuppliedExpert(2);
@@ -72,20 +52,20 @@ TEST_F(AcquisitionVerifyTest, DefaultsVerifyAndFillTheChannelSettings) {
 TEST_F(AcquisitionVerifyTest, SettingsTheDeviceLacksMustKeepTheirDefaults) {
     auto expert = makeSuppliedExpert(2);
     setDesired(attributes->channels[1].ditherEnabled, true);
-    const std::string text = verifyFailure(*expert, kInvalidValue);
+    const std::string text = verifyFailure(*expert, 0xBFFA0010u);
     EXPECT_THAT(text, HasSubstr("1150319"));
     EXPECT_THAT(text, HasSubstr(R"("kUsageTypeChannelName","value":"1")"));
     setDesired(attributes->channels[1].ditherEnabled, false);
     EXPECT_NO_THROW(expert->verify());
 
     setDesired(attributes->miscellaneous.dataTransferPreferredPacketSize, 1024);
-    EXPECT_THAT(verifyFailure(*expert, kInvalidValue), HasSubstr("1150322"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1150322"));
 }
 
 TEST_F(AcquisitionVerifyTest, ProbeAttenuationMustBePositive) {
     auto expert = makeSuppliedExpert(1);
     setDesired(attributes->channels[0].probeAttenuation, 0.0);
-    EXPECT_THAT(verifyFailure(*expert, kInvalidValue), HasSubstr("1250004"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250004"));
     // 0.001 passes; a range of 0.1 V is then 100 V at the input.
     setDesired(attributes->channels[0].probeAttenuation, 0.001);
     setDesired(attributes->channels[0].verticalRange, 0.1);
@@ -100,7 +80,7 @@ TEST_F(AcquisitionVerifyTest, ReferencePositionLiesInZeroToHundred) {
         EXPECT_NO_THROW(expert->verify()) << position;
     }
     setDesired(attributes->horizontal.horzRecordRefPosition, 100.5);
-    EXPECT_THAT(verifyFailure(*expert, kInvalidValue), HasSubstr("1250011"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250011"));
 }
 
 TEST_F(AcquisitionVerifyTest, InterleaveFactorIsThePowerOfTwoAboveTheEnabledCount) {
@@ -125,7 +105,7 @@ TEST_F(AcquisitionVerifyTest, AutoTriggerNeedsASingleRecord) {
     auto expert = makeSuppliedExpert(1);
     setDesired(attributes->trigger.triggerModifier, vusdo::TriggerModifier::AutoTrigger);
     setDesired(attributes->horizontal.horzNumRecords, 2L);
-    EXPECT_THAT(verifyFailure(*expert, kInvalidValue), HasSubstr("1250102"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250102"));
     setDesired(attributes->horizontal.horzNumRecords, 1L);
     EXPECT_NO_THROW(expert->verify());
 }

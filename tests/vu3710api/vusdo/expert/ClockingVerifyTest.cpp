@@ -16,25 +16,9 @@ using namespace expert_test;
 using ::testing::HasSubstr;
 using vusdo::TriggerType;
 
-template <typename T>
-T read(midt::CoercedReaderRecruiterInterface<T>& node) {
-    return node.recruitCoercedReader().getCoerced();
-}
-
 class ClockingVerifyTest : public ScopeExpertTest {
   protected:
     void SetUp() override { expert = makeSuppliedExpert(2); }
-
-    std::string verifyFailure(uint32_t code) {
-        try {
-            expert->verify();
-        } catch (const vuerr::Exception& error) {
-            EXPECT_EQ(error.code(), static_cast<int32_t>(code)) << error.what();
-            return error.what();
-        }
-        ADD_FAILURE() << "verify accepted the setting";
-        return {};
-    }
 
     std::unique_ptr<TestExpert> expert;
 };
@@ -50,7 +34,7 @@ TEST_F(ClockingVerifyTest, FifoDepthGivesTheDmaTimeout) {
     EXPECT_EQ(read(expert->acquisition.fetchNodes.dmaTimeoutMs), 20000);
     // Below 4096 bytes: the minimum is given in samples.
     setDesired(attributes->acquisition.dataTransferBlockSize, 2000L);
-    const std::string text = verifyFailure(0xBFFA0010u);
+    const std::string text = verifyFailure(*expert, 0xBFFA0010u);
     EXPECT_THAT(text, HasSubstr("1150316"));
     EXPECT_THAT(text, HasSubstr(R"("kUsageTypeMinValue","value":"2048")"));
 }
@@ -76,7 +60,7 @@ TEST_F(ClockingVerifyTest, TwoClocksInUseConflict) {
     expert->verify();
     EXPECT_EQ(read(expert->acquisition.referenceClockRate), 10.0e6);
     setDesired(attributes->clocking.sampClkTimebaseSrc, std::string("VAL_CLK_IN"));
-    verifyFailure(0xBFFA90B1u);
+    verifyFailure(*expert, 0xBFFA90B1u);
     // The onboard clock is no terminal in use.
     setDesired(attributes->clocking.sampClkTimebaseSrc,
                std::string("VAL_ONBOARD_CONFIGURABLE_RATE_CLK"));
@@ -92,7 +76,7 @@ TEST_F(ClockingVerifyTest, DecimationFromTheRequestedRate) {
     EXPECT_EQ(read(expert->acquisition.fpgaClockRate), 250.0e6);
 
     setDesired(attributes->horizontal.minSampleRate, 2.0e9);
-    const std::string text = verifyFailure(0xBFFA0010u);
+    const std::string text = verifyFailure(*expert, 0xBFFA0010u);
     EXPECT_THAT(text, HasSubstr(R"("kUsageTypeMaxValue","value":"1.0e9")"));
 }
 
@@ -116,7 +100,7 @@ TEST_F(ClockingVerifyTest, LockstepReferenceTriggerRefusesAnExternalClock) {
     setDesired(attributes->clocking.sampClkTimebaseSrc, std::string("VAL_CLK_IN"));
     setDesired(attributes->clocking.sampClkTimebaseRate, 100.0e6);
     writeNode(expert->acquisition.referenceTriggerIsLockstepped, true);
-    EXPECT_THAT(verifyFailure(0xBFFA40B8u), HasSubstr("VAL_CLK_IN"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA40B8u), HasSubstr("VAL_CLK_IN"));
 }
 
 TEST_F(ClockingVerifyTest, EnabledChannelsReadAsAList) {

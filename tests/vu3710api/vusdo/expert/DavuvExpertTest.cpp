@@ -186,17 +186,16 @@ TEST_F(DavuvExpertTest, HardwareFailuresStopTheCommitBeforeRoutesAndBuilders) {
 }
 
 TEST_F(DavuvExpertTest, FetchParametersFromTheFetchFlags) {
-    auto expert = makeExpert(2);
+    auto expert = makeSuppliedExpert(2);
     setDesired(attributes->channels[0].fetchChannelSelected, true);
     setDesired(attributes->channels[1].fetchChannelSelected, true);
     writeNode(expert->capabilities.channels[1].actualRange, vusdo::Interval{-1.0, 1.0});
-    writeNode(expert->capabilities.bitsInFetch, 2);
     const vusdo::FetchParameters parameters = expert->resolveFetchParameters();
     EXPECT_TRUE(expert->fetchRoot.isResolved());
     EXPECT_EQ(parameters.channels, vusdo::ChannelSet(0b11));
     EXPECT_EQ(parameters.numberOfChannels, 2u);
     ASSERT_EQ(parameters.scaling.size(), 2u);
-    EXPECT_EQ(parameters.scaling[1].gain, 0.5);
+    EXPECT_EQ(parameters.scaling[1].gain, 2.0 / 65536.0);
 }
 
 TEST_F(DavuvExpertTest, ZeroChannelsStillRegisterTheSessionBuilders) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/status/Exception.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
 #include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vusdo/builders/BuilderFactories.h"
@@ -102,6 +103,12 @@ void setDesired(Node& attribute, const T& value) {
     attribute.getAttribute().setDesired(value);
 }
 
+// The value of a node.
+template <typename T>
+T read(midt::CoercedReaderRecruiterInterface<T>& node) {
+    return node.recruitCoercedReader().getCoerced();
+}
+
 template <typename Node>
 auto coerced(Node& attribute) {
     return attribute.getAttribute().getCoerced();
@@ -161,6 +168,18 @@ class ScopeExpertTest : public ::testing::Test, protected session_test::SessionP
         writeNode(
             capabilities.allowedReferenceClockDestinations,
             std::vector<ClockingTerminal>{ClockingTerminal::NoSource, ClockingTerminal::ClkOut});
+    }
+
+    // Verify must fail with code; returns the error's text.
+    static std::string verifyFailure(TestExpert& expert, uint32_t code) {
+        try {
+            expert.verify();
+        } catch (const vuerr::Exception& error) {
+            EXPECT_EQ(error.code(), static_cast<int32_t>(code)) << error.what();
+            return error.what();
+        }
+        ADD_FAILURE() << "verify accepted the setting";
+        return {};
     }
 
     std::unique_ptr<TestExpert> makeSuppliedExpert(int32_t channelCount) {

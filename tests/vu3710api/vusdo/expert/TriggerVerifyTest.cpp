@@ -16,13 +16,6 @@ using namespace expert_test;
 using ::testing::HasSubstr;
 using vusdo::TriggerType;
 
-constexpr int32_t kInvalidValue = static_cast<int32_t>(0xBFFA0010u);
-
-template <typename T>
-T read(midt::CoercedReaderRecruiterInterface<T>& node) {
-    return node.recruitCoercedReader().getCoerced();
-}
-
 class TriggerVerifyTest : public ScopeExpertTest {
   protected:
     // Two channels; the trigger source "1" picks channel 1 with a 10 V range
@@ -31,17 +24,6 @@ class TriggerVerifyTest : public ScopeExpertTest {
         expert = makeSuppliedExpert(2);
         setDesired(attributes->trigger.triggerSource, std::string("1"));
         setDesired(attributes->channels[1].verticalRange, 10.0);
-    }
-
-    std::string verifyFailure() {
-        try {
-            expert->verify();
-        } catch (const vuerr::Exception& error) {
-            EXPECT_EQ(error.code(), kInvalidValue) << error.what();
-            return error.what();
-        }
-        ADD_FAILURE() << "verify accepted the setting";
-        return {};
     }
 
     std::unique_ptr<TestExpert> expert;
@@ -63,7 +45,7 @@ TEST_F(TriggerVerifyTest, TheSourceChoosesTheTriggerChannel) {
 TEST_F(TriggerVerifyTest, EdgeLevelOutsideTheNominalRangeFails) {
     setDesired(attributes->trigger.triggerType, TriggerType::Edge);
     setDesired(attributes->trigger.triggerLevel, 6.0);
-    EXPECT_THAT(verifyFailure(), HasSubstr("1250017"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250017"));
     setDesired(attributes->trigger.triggerLevel, 4.0);
     EXPECT_NO_THROW(expert->verify());
 }
@@ -79,10 +61,10 @@ TEST_F(TriggerVerifyTest, WindowTriggerChecksItsTwoLevelsNotTheEdgeLevel) {
         vusdo::TriggerWindowMode::Entering);
 
     setDesired(attributes->trigger.triggerWindowHighLevel, 7.0);
-    EXPECT_THAT(verifyFailure(), HasSubstr("1150014"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1150014"));
     // Low above high fails the order check.
     setDesired(attributes->trigger.triggerWindowHighLevel, 0.5);
-    EXPECT_THAT(verifyFailure(), HasSubstr("1150013"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1150013"));
 }
 
 TEST_F(TriggerVerifyTest, HysteresisInUseFollowsTheTriggerType) {
@@ -106,10 +88,10 @@ TEST_F(TriggerVerifyTest, DigitalTriggerWritesTheRouteSource) {
 
 TEST_F(TriggerVerifyTest, UnsupportedTypeAndChoicesFail) {
     setDesired(attributes->trigger.triggerType, TriggerType::Video);
-    EXPECT_THAT(verifyFailure(), HasSubstr("1250012"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250012"));
     setDesired(attributes->trigger.triggerType, TriggerType::Immediate);
     setDesired(attributes->miscellaneous.fiveVoltOutputTerminal, std::string("VAL_PFI_0"));
-    EXPECT_THAT(verifyFailure(), HasSubstr("1150129"));
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1150129"));
 }
 
 }  // namespace
