@@ -1,5 +1,7 @@
 #include "vusdo/builders/ReferenceTriggerCommitBuilder.h"
 
+#include "vusdo/expert/TriggerNodes.h"
+
 #include <cstdint>
 
 #include "vusdo/builders/CheckedConversion.h"
@@ -25,20 +27,20 @@ int32_t windowCode(const boost::optional<TriggerWindowMode>& mode) {
 
 ReferenceTriggerCommitBuilder::ReferenceTriggerCommitBuilder(midt::Dependency& root,
                                                              HardwareInterface& hardware,
-                                                             const Inputs& inputs)
+                                                             TriggerNodes& trigger)
     : BuilderBase(root, "ReferenceTriggerCommitBuilder"),
       hardware(&hardware),
-      triggerType(self, inputs.triggerType),
-      slope(self, inputs.slope),
-      windowMode(self, inputs.windowMode),
-      lowLevel(self, inputs.lowLevel),
-      highLevel(self, inputs.highLevel),
-      highResolution(self, inputs.highResolution),
-      channel(self, inputs.channel),
-      autoTrigger(self, inputs.autoTrigger),
-      longWaitTime(self, inputs.longWaitTime),
-      shortWaitTime(self, inputs.shortWaitTime),
-      coupling(self, inputs.coupling) {}
+      triggerType(self, trigger.triggerType),
+      slope(self, trigger.triggerSlope),
+      windowMode(self, trigger.windowMode),
+      lowLevel(self, trigger.triggerLowLevel),
+      highLevel(self, trigger.triggerHighLevel),
+      highResolution(self, trigger.highResolutionTrigger),
+      channel(self, trigger.analogTriggerChannel),
+      autoTrigger(self, trigger.autoTrigger),
+      longWaitTime(self, trigger.autoTriggerLongWaitTime),
+      shortWaitTime(self, trigger.autoTriggerShortWaitTime),
+      coupling(self, trigger.triggerCoupling) {}
 
 void ReferenceTriggerCommitBuilder::resolve() {
     const uint64_t high = levelWord(highLevel.get());
@@ -54,8 +56,9 @@ void ReferenceTriggerCommitBuilder::resolve() {
     // refused (0xBFFA0010), never cut to its low bits.
     hardware->configureAnalogTrigger(
         checkedConvert<uint8_t>(channel.get()), static_cast<int32_t>(type), high, low,
-        static_cast<uint8_t>(highResolution.get()), slopeCode, autoTrigger.get(),
-        longWaitTime.get(), shortWaitTime.get(), static_cast<int32_t>(coupling.get()));
+        static_cast<uint8_t>(highResolution.get()), slopeCode,
+        static_cast<int32_t>(autoTrigger.get()), longWaitTime.get(), shortWaitTime.get(),
+        static_cast<int32_t>(coupling.get()));
 }
 
 }  // namespace vusdo

@@ -12,25 +12,14 @@
 
 namespace vusdo {
 
+struct TriggerNodes;
+
 class ReferenceTriggerCommitBuilder : public midt::BuilderBase {
   public:
-    // The trigger settings the builder reads, in reading order.
-    struct Inputs {
-        midt::CoercedReaderRecruiterInterface<TriggerType>& triggerType;
-        midt::CoercedReaderRecruiterInterface<boost::optional<TriggerSlope>>& slope;
-        midt::CoercedReaderRecruiterInterface<boost::optional<TriggerWindowMode>>& windowMode;
-        midt::CoercedReaderRecruiterInterface<int>& lowLevel;
-        midt::CoercedReaderRecruiterInterface<int>& highLevel;
-        midt::CoercedReaderRecruiterInterface<bool>& highResolution;
-        midt::CoercedReaderRecruiterInterface<unsigned int>& channel;
-        midt::CoercedReaderRecruiterInterface<int>& autoTrigger;
-        midt::CoercedReaderRecruiterInterface<unsigned int>& longWaitTime;
-        midt::CoercedReaderRecruiterInterface<unsigned int>& shortWaitTime;
-        midt::CoercedReaderRecruiterInterface<TriggerCoupling>& coupling;
-    };
-
+    // Reads the trigger node group's type, slope, window mode, level codes,
+    // high-resolution flag, channel, auto-trigger mode and waits, and coupling.
     ReferenceTriggerCommitBuilder(midt::Dependency& root, HardwareInterface& hardware,
-                                  const Inputs& inputs);
+                                  TriggerNodes& trigger);
 
     void resolve() override;
 
@@ -43,7 +32,7 @@ class ReferenceTriggerCommitBuilder : public midt::BuilderBase {
     midt::CoercedReaderAccessor<int> highLevel;
     midt::CoercedReaderAccessor<bool> highResolution;
     midt::CoercedReaderAccessor<unsigned int> channel;
-    midt::CoercedReaderAccessor<int> autoTrigger;
+    midt::CoercedReaderAccessor<TriggerModifier> autoTrigger;
     midt::CoercedReaderAccessor<unsigned int> longWaitTime;
     midt::CoercedReaderAccessor<unsigned int> shortWaitTime;
     midt::CoercedReaderAccessor<TriggerCoupling> coupling;

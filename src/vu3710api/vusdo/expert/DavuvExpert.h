@@ -6,6 +6,7 @@
 // the same roots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "vusdo/expert/AcquisitionNodes.h"
 #include "vusdo/expert/CapabilityNodes.h"
 #include "vusdo/expert/DefaultNodes.h"
+#include "vusdo/expert/ImportedRouteSources.h"
 #include "vusdo/expert/RootNode.h"
 #include "vusdo/expert/RouteGroups.h"
 #include "vusdo/session/SessionExpertInterface.h"
@@ -73,6 +75,7 @@ class DavuvExpert : public SessionExpertInterface {
     RootNode fetchRoot;
     std::string treeText;
     midt::ConstNode<std::string> ioResourceDescriptor;
+    ImportedRouteSources routeSources;
     int32_t sessionIdentifier;
 
     // Deletes the builders of the three roots (fetch, commit, verify), so
@@ -88,8 +91,24 @@ class DavuvExpert : public SessionExpertInterface {
         const RouteGroupFactory& factory, const RouteGroupContext& context,
         ExportedTerminalAttributes& exportedTerminals, midt::Dependency& verifyRoot);
 
+    // The per-channel builders, channel by channel in position order.
+    void registerChannelBuilders();
+    void registerChannelBuilders(size_t position);
     // The session-wide builders, in registration order.
     void registerSessionBuilders(const std::string& routeDeviceName);
+    // The session-wide acquisition and horizontal verify builders.
+    void registerAcquisitionBuilders();
+    // The trigger verify builders.
+    void registerTriggerBuilders();
+    // The memory, clocking and synchronisation verify builders.
+    void registerClockingBuilders();
+    void registerLockstepBuilders();
+    // The fetch root's builders.
+    void registerFetchBuilders();
+    // The commit builders, each registered at its place in the sequence.
+    void registerTriggerCommitBuilders();
+    void registerTriggerSourceCommitBuilders();
+    void registerClockingCommitBuilders();
     // The commit root's gate, the clocking commit.
     void installCommitGate();
     // The verify builders registered after the gate.

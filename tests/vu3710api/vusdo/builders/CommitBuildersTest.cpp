@@ -21,6 +21,7 @@
 #include "vusdo/builders/RecordsCommitBuilder.h"
 #include "vusdo/builders/ReferenceTriggerCommitBuilder.h"
 #include "vusdo/builders/SimulationBuilder.h"
+#include "vusdo/expert/TriggerNodes.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ constexpr auto kClkOut = static_cast<ClockingTerminal>(5);
 constexpr auto kOnboardClock = static_cast<ClockingTerminal>(9);
 
 // Stores a new value in a node and marks it changed, as a verify does.
+// Writes a node of a node group.
+template <typename T>
+void set(midt::CoercedWriterRecruiterInterface<T>& node, const T& value) {
+    node.recruitCoercedWriter().setCoerced(value);
+}
+
 template <typename T>
 void change(TestNode<T>& node, const T& value) {
     node.put(value);
@@ -216,36 +223,24 @@ struct ReferenceTriggerBench {
                           boost::optional<TriggerWindowMode> windowValue, int lowValue,
                           int highValue, bool highResolutionValue, unsigned int channelValue,
                           int autoTriggerValue, unsigned int longWaitValue,
-                          unsigned int shortWaitValue)
-        : type{"Trigger Type", typeValue},
-          slope{"Trigger Slope", slopeValue},
-          window{"Window Mode", windowValue},
-          low{"Trigger Low Level", lowValue},
-          high{"Trigger High Level", highValue},
-          highResolution{"High Resolution Trigger", highResolutionValue},
-          channel{"Analog trigger channel", channelValue},
-          autoTrigger{"Auto Trigger", autoTriggerValue},
-          longWait{"Auto Trigger Long Wait Time", longWaitValue},
-          shortWait{"Auto Trigger Short Wait Time", shortWaitValue} {}
+                          unsigned int shortWaitValue) {
+        set(trigger.triggerType, typeValue);
+        set(trigger.triggerSlope, slopeValue);
+        set(trigger.windowMode, windowValue);
+        set(trigger.triggerLowLevel, lowValue);
+        set(trigger.triggerHighLevel, highValue);
+        set(trigger.highResolutionTrigger, highResolutionValue);
+        set(trigger.analogTriggerChannel, channelValue);
+        set(trigger.autoTrigger, static_cast<vusdo::TriggerModifier>(autoTriggerValue));
+        set(trigger.autoTriggerLongWaitTime, longWaitValue);
+        set(trigger.autoTriggerShortWaitTime, shortWaitValue);
+        set(trigger.triggerCoupling, TriggerCoupling::HfReject);
+    }
 
-    TestNode<TriggerType> type;
-    TestNode<boost::optional<TriggerSlope>> slope;
-    TestNode<boost::optional<TriggerWindowMode>> window;
-    TestNode<int> low;
-    TestNode<int> high;
-    TestNode<bool> highResolution;
-    TestNode<unsigned int> channel;
-    TestNode<int> autoTrigger;
-    TestNode<unsigned int> longWait;
-    TestNode<unsigned int> shortWait;
-    TestNode<TriggerCoupling> coupling{"Trigger Coupling", TriggerCoupling::HfReject};
+    vusdo::TriggerNodes trigger;
     RecordingHardware hardware;
     midt::Dependency root{"Commit Root Node"};
-    vusdo::ReferenceTriggerCommitBuilder builder{
-        root,
-        hardware,
-        {type, slope, window, low, high, highResolution, channel, autoTrigger, longWait,
-         shortWait, coupling}};
+    vusdo::ReferenceTriggerCommitBuilder builder{root, hardware, trigger};
 };
 
 TEST(CommitBuilders, ReferenceTriggerPassesLevelWordsAndTheSlopeOrWindowCode) {

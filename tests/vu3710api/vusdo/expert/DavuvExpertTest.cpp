@@ -11,134 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "vu3710api/vusdo/hardware/RecordingHardware.h"
-#include "vu3710api/vusdo/session/SessionPolicyFixture.h"
-#include "vusdo/builders/BuilderFactories.h"
-#include "vusdo/expert/DavuvExpert.h"
-#include "vusdo/session/DeviceAttributeSet.h"
+#include "vu3710api/vusdo/expert/ScopeExpertFixture.h"
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
-
-vusdo::DeviceDefaults makeDefaults() {
-    vusdo::DeviceDefaults defaults;
-    defaults.unused.set(1);
-    defaults.inputImpedance.set(1000000.0);
-    defaults.maxVerticalRange.set(100.0);
-    defaults.binarySampleWidth.set(16);
-    defaults.resolution.set(14);
-    defaults.sampleClockTimebaseRate.set(1.0e9);
-    defaults.maxRealTimeSampleRate.set(1.0e9);
-    defaults.maxRisRate.set(1.0e9);
-    defaults.interleavingOffsetCorrection.set(false);
-    defaults.referenceClockSource.set(1);
-    return defaults;
-}
-
-// Records each route step as "<step>@<hardware calls so far>", so its place
-// among the hardware calls shows.
-struct RouteLog {
-    const hardware_test::RecordingHardware* hardware = nullptr;
-    std::vector<std::string> steps;
-    std::string deviceName;
-    int destinationsMadeOn = -1;
-
-    void add(const char* step) {
-        steps.push_back(std::string(step) + "@" + std::to_string(hardware->calls().size()));
-    }
-};
-
-class RecordingSourceRoutes : public vusdo::SourceRouteGroup {
-  public:
-    explicit RecordingSourceRoutes(RouteLog& log) : log(log) {}
-    void connectAll() override { log.add("sources.connect"); }
-    void disconnectAll() override { log.add("sources.disconnect"); }
-
-  private:
-    RouteLog& log;
-};
-
-class RecordingDestinationRoutes : public vusdo::DestinationRouteGroup {
-  public:
-    explicit RecordingDestinationRoutes(RouteLog& log) : log(log) {}
-    void updateConnections() override { log.add("destinations.update"); }
-    void releaseAll() override { log.add("destinations.release"); }
-
-  private:
-    RouteLog& log;
-};
-
-vusdo::RouteGroupFactory recordingRoutes(RouteLog& log) {
-    vusdo::RouteGroupFactory factory;
-    factory.makeSourceRoutes = [&log](const vusdo::RouteGroupContext& context) {
-        log.deviceName = context.routeDeviceName;
-        return std::make_unique<RecordingSourceRoutes>(log);
-    };
-    factory.makeDestinationRoutes = [&log](const vusdo::RouteGroupContext&,
-                                           vusdo::ExportedTerminalAttributes&,
-                                           midt::Dependency& verifyRoot) {
-        log.destinationsMadeOn = verifyRoot.getName() == "Verify Root Node" ? 1 : 0;
-        return std::make_unique<RecordingDestinationRoutes>(log);
-    };
-    return factory;
-}
-
-// Opens the expert's groups and roots, and adds commit builders the way the
-// device expert does.
-class TestExpert : public vusdo::DavuvExpert {
-  public:
-    using DavuvExpert::acquisition;
-    using DavuvExpert::capabilities;
-    using DavuvExpert::commitRoot;
-    using DavuvExpert::DavuvExpert;
-    using DavuvExpert::fetchRoot;
-    using DavuvExpert::verifyRoot;
-
-    void addCommitBuilders(vusdo::HardwareInterface& device) {
-        commitRoot.addBuilder(
-            vusdo::makeUnaryActionBuilder(commitRoot.getDependency(), acquisition.decimationFactor,
-                                          device, &vusdo::HardwareInterface::setDecimationFactor));
-        commitRoot.addBuilder(vusdo::makeUnaryActionBuilder(
-            commitRoot.getDependency(), acquisition.trigger.triggerDelayClocks, device,
-            &vusdo::HardwareInterface::setTriggerDelay));
-    }
-};
-
-template <typename Node, typename T>
-void setDesired(Node& attribute, const T& value) {
-    attribute.getAttribute().setDesired(value);
-}
-
-template <typename Node>
-auto coerced(Node& attribute) {
-    return attribute.getAttribute().getCoerced();
-}
-
-class DavuvExpertTest : public ::testing::Test, protected session_test::SessionPolicyFixture {
-  protected:
-    std::unique_ptr<TestExpert> makeExpert(int32_t channelCount,
-                                           const std::string& device = "Dev1") {
-        attributes = std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies,
-                                                                 channelCount, defaults, &hardware);
-        routes.hardware = &hardware;
-        return std::make_unique<TestExpert>(*attributes, &hardware, nullptr, device, "PXI1Slot2", 7,
-                                            vusdo::TerminalNameMapper(),
-                                            vusdo::RouteGroupFactory(recordingRoutes(routes)));
-    }
-
-    template <typename T>
-    static void writeNode(midt::CoercedWriterRecruiterInterface<T>& node, const T& value) {
-        node.recruitCoercedWriter().setCoerced(value);
-    }
-
-    const vusdo::DeviceDefaults defaults = makeDefaults();
-    hardware_test::RecordingHardware hardware;
-    RouteLog routes;
-    std::unique_ptr<vusdo::DeviceAttributeSet> attributes;
-};
+using namespace expert_test;
+using ::testing::ElementsAreArray;
+using DavuvExpertTest = ScopeExpertTest;
 
 TEST_F(DavuvExpertTest, ConstructionBuildsGroupsRoutesAndRoots) {
     auto expert = makeExpert(2);
@@ -182,15 +61,13 @@ TEST_F(DavuvExpertTest, ConstructionFailureDestroysWhatWasBuilt) {
 }
 
 TEST_F(DavuvExpertTest, VerifyAggregatesChannelsAndNamesTerminals) {
-    auto expert = makeExpert(2);
+    auto expert = makeSuppliedExpert(2);
     setDesired(attributes->channels[0].channelEnabled, false);
     setDesired(attributes->channels[1].channelEnabled, true);
+    // The source names no channel, so the trigger channel is channel 0.
     setDesired(attributes->trigger.triggerSource, std::string("dev1 / PFI0"));
-    auto& channels = expert->capabilities.channels;
-    writeNode(channels[0].nominalUserRange, vusdo::Interval{-1.0, 1.0});
-    writeNode(channels[1].nominalUserRange, vusdo::Interval{-5.0, 5.0});
-    writeNode(channels[1].channelDatapathResolution, 18u);
-    writeNode(expert->acquisition.trigger.analogTriggerChannel, 1u);
+    setDesired(attributes->channels[0].verticalRange, 10.0);
+    writeNode(expert->capabilities.channels[0].channelDatapathResolution, 18u);
 
     expert->verify();
     EXPECT_TRUE(expert->verifyRoot.isResolved());
@@ -217,8 +94,8 @@ TEST_F(DavuvExpertTest, VerifyAggregatesChannelsAndNamesTerminals) {
 }
 
 TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
-    auto expert = makeExpert(2);
-    writeNode(expert->acquisition.trigger.analogTriggerChannel, 2u);
+    auto expert = makeSuppliedExpert(2);
+    setDesired(attributes->trigger.triggerSource, std::string("2"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             expert->verify();
@@ -228,21 +105,40 @@ TEST_F(DavuvExpertTest, TriggerChannelIndexBeyondTheChannelsFailsAndRetries) {
         }
         EXPECT_FALSE(expert->verifyRoot.isResolved());
     }
-    writeNode(expert->acquisition.trigger.analogTriggerChannel, 0u);
+    setDesired(attributes->trigger.triggerSource, std::string("1"));
     EXPECT_NO_THROW(expert->verify());
     EXPECT_TRUE(expert->verifyRoot.isResolved());
 }
 
+// The hardware calls of a full commit of the default settings at decimation
+// 4: the gate, then the commit builders in registration order (the reference
+// clock export and the sample clock offset make no call by rule).
+std::vector<std::string> fullCommit(bool reinitialised) {
+    std::vector<std::string> calls{"isHardwareConfigured()"};
+    if (reinitialised) calls.push_back("reinitialize()");
+    for (const char* call :
+         {"commitClockSettings(1,1,1e8,1e9)", "setTriggerDelay(0)",
+          "configureAcquisition(1,1000,0,true,1,0)",
+          "configureAnalogTrigger(0,6,0,0,0,1,1,250000000,37500000,1)", "setCalibrationSignal(5)",
+          "configureFetchFifo(16777216)", "configureTriggerSource0(6,1)",
+          "configureTriggerSource1(6,1)", "configureTriggerSource2(6,1)", "setDecimationFactor(4)",
+          "setTriggerTiming(0,40)", "configureLockstepGenerator(0,1)",
+          "configureTriggerSync(false,false,false,false)"}) {
+        calls.emplace_back(call);
+    }
+    return calls;
+}
+
 TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
-    auto expert = makeExpert(2);
-    expert->addCommitBuilders(hardware);
-    writeNode(expert->acquisition.decimationFactor, 4);
+    auto expert = makeSuppliedExpert(2);
+    // 2.5e8 samples per second of the 1e9 ADC: decimation 4.
+    setDesired(attributes->horizontal.minSampleRate, 2.5e8);
+    expert->verify();
+    hardware.clear();
 
     // First commit: everything is due, the gate first.
     expert->commit();
-    EXPECT_THAT(hardware.calls(),
-                ElementsAre("isHardwareConfigured()", StartsWith("commitClockSettings("),
-                            "setDecimationFactor(4)", "setTriggerDelay(0)"));
+    EXPECT_THAT(hardware.calls(), ElementsAreArray(fullCommit(false)));
     EXPECT_THAT(routes.steps, ElementsAre("destinations.update@1", "sources.connect@1"));
     EXPECT_TRUE(expert->commitRoot.isResolved());
 
@@ -259,30 +155,26 @@ TEST_F(DavuvExpertTest, CommitOrderAndForcedRecommit) {
     expert->invalidateCommit();
     EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@0", "destinations.release@0"));
     expert->commit();
-    EXPECT_THAT(hardware.calls(),
-                ElementsAre("isHardwareConfigured()", StartsWith("commitClockSettings("),
-                            "setDecimationFactor(4)", "setTriggerDelay(0)"));
+    EXPECT_THAT(hardware.calls(), ElementsAreArray(fullCommit(false)));
 }
 
 TEST_F(DavuvExpertTest, UnconfiguredHardwareIsReinitialisedAndFullyCommitted) {
-    auto expert = makeExpert(2);
-    expert->addCommitBuilders(hardware);
+    auto expert = makeSuppliedExpert(2);
+    setDesired(attributes->horizontal.minSampleRate, 2.5e8);
+    expert->verify();
     expert->commit();
     hardware.clear();
     routes.steps.clear();
 
     hardware.answers.hardwareConfigured = false;
     expert->commit();
-    EXPECT_THAT(hardware.calls(), ElementsAre("isHardwareConfigured()", "reinitialize()",
-                                              StartsWith("commitClockSettings("),
-                                              "setDecimationFactor(0)", "setTriggerDelay(0)"));
+    EXPECT_THAT(hardware.calls(), ElementsAreArray(fullCommit(true)));
     EXPECT_THAT(routes.steps, ElementsAre("sources.disconnect@1", "destinations.release@1",
                                           "destinations.update@2", "sources.connect@2"));
 }
 
 TEST_F(DavuvExpertTest, HardwareFailuresStopTheCommitBeforeRoutesAndBuilders) {
     auto expert = makeExpert(2);
-    expert->addCommitBuilders(hardware);
     hardware.failOnce("isHardwareConfigured");
     EXPECT_THROW(expert->commit(), vuerr::Exception);
     hardware.answers.hardwareConfigured = false;
@@ -294,20 +186,20 @@ TEST_F(DavuvExpertTest, HardwareFailuresStopTheCommitBeforeRoutesAndBuilders) {
 }
 
 TEST_F(DavuvExpertTest, FetchParametersFromTheFetchFlags) {
-    auto expert = makeExpert(2);
+    auto expert = makeSuppliedExpert(2);
     setDesired(attributes->channels[0].fetchChannelSelected, true);
     setDesired(attributes->channels[1].fetchChannelSelected, true);
-    writeNode(expert->acquisition.fetchNodes.scaling[1].gain, 0.5);
+    writeNode(expert->capabilities.channels[1].actualRange, vusdo::Interval{-1.0, 1.0});
     const vusdo::FetchParameters parameters = expert->resolveFetchParameters();
     EXPECT_TRUE(expert->fetchRoot.isResolved());
     EXPECT_EQ(parameters.channels, vusdo::ChannelSet(0b11));
     EXPECT_EQ(parameters.numberOfChannels, 2u);
     ASSERT_EQ(parameters.scaling.size(), 2u);
-    EXPECT_EQ(parameters.scaling[1].gain, 0.5);
+    EXPECT_EQ(parameters.scaling[1].gain, 2.0 / 65536.0);
 }
 
 TEST_F(DavuvExpertTest, ZeroChannelsStillRegisterTheSessionBuilders) {
-    auto expert = makeExpert(0);
+    auto expert = makeSuppliedExpert(0);
     EXPECT_TRUE(expert->acquisition.channels.empty());
     EXPECT_FALSE(expert->verifyRoot.getBuilders().empty());
     EXPECT_FALSE(expert->fetchRoot.getBuilders().empty());
@@ -325,7 +217,6 @@ TEST_F(DavuvExpertTest, DependencyTreeTextIsBuiltOnce) {
     EXPECT_THAT(first, HasSubstr("Commit Root Node"));
     EXPECT_THAT(first, HasSubstr("Fetch Root Node"));
     EXPECT_THAT(first, HasSubstr("Clocking Commit Builder"));
-    expert->addCommitBuilders(hardware);
     EXPECT_EQ(expert->dependencyTreeText(), first);
 }
 

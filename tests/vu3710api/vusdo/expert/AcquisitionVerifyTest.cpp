@@ -1,0 +1,204 @@
+// The scope expert's channel and acquisition verify builders, wired over a real
+// attribute set with the capabilities a device would supply: the per-channel
+// checks and settings, the record split, holdoffs, trigger delay, auto-trigger
+// waits, interleave factor, and hostile numbers driven through verify.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/numeric/conversion/converter_policies.hpp>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "support/status/Exception.h"
+#include "vu3710api/vusdo/expert/ScopeExpertFixture.h"
+
+namespace {
+
+using namespace expert_test;
+using ::testing::HasSubstr;
+
+using AcquisitionVerifyTest = ScopeExpertTest;
+
+TEST_F(AcquisitionVerifyTest, DefaultsVerifyAndFillTheChannelSettings) {
+    auto expert = makeSuppliedExpert(2);
+    setDesired(attributes->channels[1].verticalRange, 4.0);
+    setDesired(attributes->channels[1].verticalOffset, 1.0);
+    setDesired(attributes->channels[1].inputImpedance, 50.0);
+    setDesired(attributes->channels[1].maxInputFrequency, 15.0e6);
+    expert->verify();
+
+    auto& channel = expert->acquisition.channels[1];
+    auto& limits = expert->capabilities.channels[1];
+    EXPECT_EQ(read(limits.probeAttenuation), 1.0);
+    EXPECT_EQ(read(channel.verticalRange), 5.0);
+    EXPECT_EQ(coerced(attributes->channels[1].verticalRange), 5.0);
+    EXPECT_EQ(read(channel.verticalOffset), 1.0);
+    EXPECT_EQ(read(channel.impedance), 50.0);
+    EXPECT_EQ(read(channel.bandwidth), 20.0e6);
+    EXPECT_EQ(read(limits.nominalRange), (vusdo::Interval{-1.5, 3.5}));
+    EXPECT_EQ(read(limits.nominalUserRange), (vusdo::Interval{-1.5, 3.5}));
+    // The default bandwidth where none was asked for.
+    EXPECT_EQ(read(expert->acquisition.channels[0].bandwidth), 400.0e6);
+    // Scaling of the [-50, 50] V codes at 16 bits; normalisation onto the
+    // user's range.
+    EXPECT_DOUBLE_EQ(coerced(attributes->channels[1].scalingGain), 100.0 / 65536.0);
+    EXPECT_DOUBLE_EQ(coerced(attributes->channels[1].scalingOffset), 0.0);
+    EXPECT_DOUBLE_EQ(coerced(attributes->channels[1].normalizationGain), 0.05);
+    EXPECT_DOUBLE_EQ(coerced(attributes->channels[1].normalizationOffset), 1.0 * 65536.0 / 100.0);
+    EXPECT_DOUBLE_EQ(coerced(attributes->horizontal.deviceTimeTickPeriod), 1.0e-9);
+}
+
+TEST_F(AcquisitionVerifyTest, SettingsTheDeviceLacksMustKeepTheirDefaults) {
+    auto expert = makeSuppliedExpert(2);
+    setDesired(attributes->channels[1].ditherEnabled, true);
+    const std::string text = verifyFailure(*expert, 0xBFFA0010u);
+    EXPECT_THAT(text, HasSubstr("1150319"));
+    EXPECT_THAT(text, HasSubstr(R"("kUsageTypeChannelName","value":"1")"));
+    setDesired(attributes->channels[1].ditherEnabled, false);
+    EXPECT_NO_THROW(expert->verify());
+
+    setDesired(attributes->miscellaneous.dataTransferPreferredPacketSize, 1024);
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1150322"));
+}
+
+TEST_F(AcquisitionVerifyTest, ProbeAttenuationMustBePositive) {
+    auto expert = makeSuppliedExpert(1);
+    setDesired(attributes->channels[0].probeAttenuation, 0.0);
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250004"));
+    // 0.001 passes; a range of 0.1 V is then 100 V at the input.
+    setDesired(attributes->channels[0].probeAttenuation, 0.001);
+    setDesired(attributes->channels[0].verticalRange, 0.1);
+    EXPECT_NO_THROW(expert->verify());
+    EXPECT_EQ(read(expert->acquisition.channels[0].verticalRange), 100.0);
+}
+
+TEST_F(AcquisitionVerifyTest, ReferencePositionLiesInZeroToHundred) {
+    auto expert = makeSuppliedExpert(1);
+    for (const double position : {0.0, 100.0}) {
+        setDesired(attributes->horizontal.horzRecordRefPosition, position);
+        EXPECT_NO_THROW(expert->verify()) << position;
+    }
+    setDesired(attributes->horizontal.horzRecordRefPosition, 100.5);
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250011"));
+}
+
+TEST_F(AcquisitionVerifyTest, InterleaveFactorIsThePowerOfTwoAboveTheEnabledCount) {
+    struct Case {
+        int enabled;
+        unsigned int factor;
+    };
+    for (const Case& c : {Case{0, 0u}, Case{1, 1u}, Case{3, 4u}}) {
+        auto expert = makeSuppliedExpert(4);
+        for (int position = 0; position < 4; ++position) {
+            setDesired(attributes->channels[position].channelEnabled, position < c.enabled);
+        }
+        expert->verify();
+        EXPECT_EQ(read(expert->acquisition.enabledChannels), static_cast<unsigned int>(c.enabled));
+        EXPECT_EQ(read(expert->acquisition.interleaveFactor), c.factor) << c.enabled;
+        expert.reset();
+        attributes.reset();
+    }
+}
+
+TEST_F(AcquisitionVerifyTest, AutoTriggerNeedsASingleRecord) {
+    auto expert = makeSuppliedExpert(1);
+    setDesired(attributes->trigger.triggerModifier, vusdo::TriggerModifier::AutoTrigger);
+    setDesired(attributes->horizontal.horzNumRecords, 2L);
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA0010u), HasSubstr("1250102"));
+    setDesired(attributes->horizontal.horzNumRecords, 1L);
+    EXPECT_NO_THROW(expert->verify());
+}
+
+TEST_F(AcquisitionVerifyTest, HoldoffsDelayAndAutoTriggerWaitsInClocks) {
+    auto expert = makeSuppliedExpert(1);
+    setDesired(attributes->trigger.triggerHoldoff, 1.0e-6);
+    setDesired(attributes->trigger.triggerDelayTime, 1.0e-6 + 2.0e-9);
+    expert->verify();
+    auto& acquisition = expert->acquisition;
+    EXPECT_EQ(read(acquisition.refToRefHoldoffClocks), 1000u);
+    EXPECT_EQ(read(acquisition.trigger.triggerDelayClocks), 250u);
+    EXPECT_NEAR(read(acquisition.fetchNodes.residualDelay), 2.0e-9, 1e-15);
+    // The high-resolution trigger is off for the immediate trigger, so the
+    // minimum holdoff is the plain 10 FPGA cycles.
+    EXPECT_FALSE(read(acquisition.trigger.highResolutionTrigger));
+    EXPECT_DOUBLE_EQ(read(expert->capabilities.minimumRefToRefHoldoffTime), 10.0 / 250.0e6);
+    EXPECT_GT(read(acquisition.trigger.autoTriggerLongWaitTime), 0u);
+}
+
+TEST_F(AcquisitionVerifyTest, OnlyDownstreamBuildersRunAfterOneWrite) {
+    auto expert = makeSuppliedExpert(2);
+    expert->verify();
+    // A write of the dither flag of channel 1 reruns its default enforcer only.
+    setDesired(attributes->channels[1].ditherEnabled, false);
+    size_t due = 0;
+    for (const auto& builder : expert->verifyRoot.getBuilders()) {
+        if (builder->getDependencyEnabled().getDependency().isResolveRequired()) ++due;
+    }
+    EXPECT_EQ(due, 1u);
+    EXPECT_NO_THROW(expert->verify());
+}
+
+// Hostile numbers through attribute writes and verify: each ends in a status
+// code or, for the record split's and waits' numeric overflow, in that
+// exception; nothing crashes.
+TEST_F(AcquisitionVerifyTest, HostileNumbersEndInAStatus) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    using Setter = void (*)(vusdo::DeviceAttributeSet&, double);
+    struct Rule {
+        const char* name;
+        Setter set;
+        bool negativeFails;
+    };
+    const Rule rules[] = {
+        {"range",
+         [](vusdo::DeviceAttributeSet& a, double v) { setDesired(a.channels[0].verticalRange, v); },
+         true},
+        {"offset",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.channels[0].verticalOffset, v);
+         },
+         false},
+        {"probe",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.channels[0].probeAttenuation, v);
+         },
+         true},
+        {"holdoff",
+         [](vusdo::DeviceAttributeSet& a, double v) { setDesired(a.trigger.triggerHoldoff, v); },
+         true},
+        {"start holdoff",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.trigger.startToRefTriggerHoldoff, v);
+         },
+         true},
+        {"trigger delay",
+         [](vusdo::DeviceAttributeSet& a, double v) { setDesired(a.trigger.triggerDelayTime, v); },
+         true},
+        {"reference position",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.horizontal.horzRecordRefPosition, v);
+         },
+         true},
+    };
+    for (const Rule& rule : rules) {
+        for (const double value : {nan, inf, -inf, -1.0, 1.0e300}) {
+            if (value == -1.0 && !rule.negativeFails) continue;
+            auto expert = makeSuppliedExpert(1);
+            rule.set(*attributes, value);
+            try {
+                expert->verify();
+                ADD_FAILURE() << rule.name << " accepted " << value;
+            } catch (const vuerr::Exception& error) {
+                EXPECT_LT(error.code(), 0) << rule.name << " " << value;
+            } catch (const boost::numeric::bad_numeric_cast&) {
+                // The numeric overflow the conversions raise.
+            }
+            expert.reset();
+            attributes.reset();
+        }
+    }
+}
+
+}  // namespace
