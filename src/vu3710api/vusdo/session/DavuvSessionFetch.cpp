@@ -220,13 +220,13 @@ double DavuvSession::triggerTimeToSeconds(uint64_t numerator, uint64_t denominat
     return -(clocks / rate) * static_cast<double>(numerator) / static_cast<double>(denominator);
 }
 
-bool DavuvSession::getRecordTriggerTime(uint32_t record, uint64_t& numerator,
-                                        uint64_t& denominator, double seconds) {
+bool DavuvSession::getRecordTriggerTime(uint32_t record, uint64_t* numerator,
+                                        uint64_t* denominator, double seconds) {
     atat::SessionLock lock(*this);
     const double milliseconds = std::ceil(seconds * 1000.0);
     if (std::isnan(milliseconds)) throw boost::numeric::bad_numeric_cast();
     const auto timeoutMs = boost::numeric_cast<int32_t>(milliseconds);
-    return computeRecordTriggerTime(record, numerator, denominator, timeoutMs);
+    return computeRecordTriggerTime(record, *numerator, *denominator, timeoutMs);
 }
 
 }  // namespace vusdo

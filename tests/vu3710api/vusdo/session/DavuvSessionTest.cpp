@@ -299,7 +299,7 @@ TEST(DavuvSession, ForwardsAndResets) {
     RecordingSession s;
     double seconds = 0.0;
     s.hardware->answers.tdcMeasurement = 3.5e-9;
-    s.session.readTdcMeasurement(seconds);
+    s.session.readTdcMeasurement(&seconds);
     EXPECT_EQ(seconds, 3.5e-9);
     s.session.measureTdcAfterSettling();
     s.session.setTdcParameter();
@@ -316,6 +316,44 @@ TEST(DavuvSession, ForwardsAndResets) {
     identifier = 42;
     EXPECT_EQ(atat_test::captureError([&] { s.session.resetAttribute(identifier, ""); }).code,
               static_cast<int32_t>(0xBFFA000Cu));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DavuvSession, StartTimestampIsThePairTakenAtTheLastInitiate) {
+    RecordingSession s;
+    int32_t words[4] = {};
+    double deviceTime = -1.0;
+    const auto read = [&] {
+        s.session.getStartTimestampInformation(&words[0], &words[1], &words[2], &words[3],
+                                               &deviceTime);
+    };
+    const auto error = atat_test::captureError(read);
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA9178u));
+    EXPECT_EQ(error.entries,
+              (std::vector<std::string>{"comment System and device time have not been coordinated"}));
+
+    s.hardware->answers.datapathStatus = 3000;
+    s.session.initiate();
+    const vusdo::TimeCoordinator::TimePair pair = s.session.timeCoordinator().read();
+    read();
+    EXPECT_EQ(static_cast<uint32_t>(words[0]), static_cast<uint32_t>(pair.systemTime.fraction));
+    EXPECT_EQ(static_cast<uint32_t>(words[1]),
+              static_cast<uint32_t>(pair.systemTime.fraction >> 32));
+    EXPECT_EQ(static_cast<uint32_t>(words[2]), static_cast<uint32_t>(pair.systemTime.seconds));
+    EXPECT_EQ(static_cast<uint32_t>(words[3]),
+              static_cast<uint32_t>(static_cast<uint64_t>(pair.systemTime.seconds) >> 32));
+    EXPECT_GT(pair.systemTime.seconds, 0);
+    EXPECT_EQ(deviceTime, pair.deviceTime);
+
+    // The pair stays until the next initiate.
+    int32_t again[4] = {};
+    double againTime = -1.0;
+    s.session.getStartTimestampInformation(&again[0], &again[1], &again[2], &again[3], &againTime);
+    EXPECT_EQ(std::vector<int32_t>(again, again + 4), std::vector<int32_t>(words, words + 4));
+    EXPECT_EQ(againTime, deviceTime);
 }
 
 }  // namespace
