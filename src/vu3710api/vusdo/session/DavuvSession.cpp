@@ -6,7 +6,10 @@
 #include "support/status/Exception.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/hardware/CableSenseInterface.h"
+#include "rocout/RouteListCursor.h"
+#include "rocout/RouteListHandle.h"
 #include "vusdo/session/HardwareStatusFlags.h"
+#include "vusdo/session/RouteReleaser.h"
 #include "vusdo/session/SessionErrors.h"
 
 namespace vusdo {
@@ -302,6 +305,21 @@ bool DavuvSession::isRecommitRequired() {
 
 bool DavuvSession::isSecondaryRecommitRequired() {
     return queryHardwareStatus(*hardware_).statusBit8;
+}
+
+void DavuvSession::releaseAllRoutes() {
+    atat::SessionLock lock(*this);
+    std::vector<std::string> names;
+    std::optional<rocout::RouteListHandle> list;  // closed last
+    if (routingSession_) {
+        list.emplace(*routingSession_, routingDeviceName_, names);
+        const RouteReleaser releaser(routingSession_, routingDeviceName_);
+        for (size_t position = 0; position < names.size(); ++position) {
+            const rocout::RouteListCursor entry(*routingSession_, list->handle(), position);
+            releaser.release(entry.getName());
+        }
+    }
+    hardware_->routesReleased(true);
 }
 
 void DavuvSession::resetCallStatus() {

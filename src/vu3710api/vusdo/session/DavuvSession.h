@@ -115,6 +115,10 @@ class DavuvSession : public atat::Session {
 
     // Per-call status of the calling thread: cleared on entry of an exported
     // call, merged into the caller's status and freed on exit.
+    // Releases every route of the device on the routing session (a route that
+    // cannot be released is skipped), then tells the hardware.
+    void releaseAllRoutes();
+
     void resetCallStatus();
     int32_t takeCallStatus(vuStatus* callerStatus);
 
