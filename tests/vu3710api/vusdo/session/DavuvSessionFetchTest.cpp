@@ -205,6 +205,11 @@ TEST_F(RecordTimingTest, MasterTimesItsRecordsOnceFromTheHardware) {
     EXPECT_EQ(n, 250u);
     EXPECT_THROW(s.session.getRecordTriggerTime(2, &n, &d, NAN), boost::numeric::bad_numeric_cast);
     EXPECT_THROW(s.session.getRecordTriggerTime(2, &n, &d, 3e6), boost::numeric::bad_numeric_cast);
+    // Outs the synchronisation library failed to give.
+    const auto noNumerator = [&] { s.session.getRecordTriggerTime(2, nullptr, &d, 0); };
+    const auto noDenominator = [&] { s.session.getRecordTriggerTime(2, &n, nullptr, 0); };
+    EXPECT_EQ(atat_test::captureError(noNumerator).code, -52005);
+    EXPECT_EQ(atat_test::captureError(noDenominator).code, -52005);
 }
 
 TEST_F(RecordTimingTest, TimeUnitOfZeroClocksIsNoTriggerTime) {

@@ -333,8 +333,8 @@ TEST(DavuvSession, StartTimestampIsThePairTakenAtTheLastInitiate) {
     };
     const auto error = atat_test::captureError(read);
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA9178u));
-    EXPECT_EQ(error.entries,
-              (std::vector<std::string>{"comment System and device time have not been coordinated"}));
+    EXPECT_EQ(error.entries, (std::vector<std::string>{
+                                 "comment System and device time have not been coordinated"}));
 
     s.hardware->answers.datapathStatus = 3000;
     s.session.initiate();
@@ -400,7 +400,8 @@ TEST(DavuvSession, ReleaseAllRoutesGoesOnPastAFailingRouteAndTellsTheHardware) {
               (std::vector<std::string>{"open Dev1", "release /Dev1/RouteA default",
                                         "release /Dev1/RouteB default",
                                         "release /Dev1/RouteC default", "close"}));
-    EXPECT_EQ(hardware->callsTo("routesReleased"), (std::vector<std::string>{"routesReleased(true)"}));
+    EXPECT_EQ(hardware->callsTo("routesReleased"),
+              (std::vector<std::string>{"routesReleased(true)"}));
 }
 
 TEST(DavuvSession, ReleaseAllRoutesWithoutARoutingSessionOnlyTellsTheHardware) {

@@ -22,8 +22,7 @@ using vutest::OwnedStatus;
 class ScopedIviEngine {
   public:
     explicit ScopedIviEngine(const char* path) {
-        vusdo::lockStep::setIviLibraryForTesting(path != nullptr ? path
-                                                                 : "/nonexistent/libivi.so");
+        vusdo::lockStep::setIviLibraryForTesting(path != nullptr ? path : "/nonexistent/libivi.so");
     }
     ~ScopedIviEngine() {
         vusdo::lockStep::releaseIviLibraryAtExit(&vusdo::lockStep::clientLockOnce());
@@ -59,7 +58,8 @@ TEST(LockstepSessionClient, RegistersTheSessionsObjectsAndUnregistersAtClose) {
         const void* functions = nullptr;
         const void* extra = nullptr;
         uint64_t word = 1;
-        ASSERT_TRUE(standIn.registration(kSession, &versionA, &versionB, &functions, &extra, &word));
+        ASSERT_TRUE(
+            standIn.registration(kSession, &versionA, &versionB, &functions, &extra, &word));
         EXPECT_EQ(versionA, 0x1000000u);
         EXPECT_EQ(versionB, 0x1000000u);
         EXPECT_EQ(word, 0u);
@@ -147,7 +147,9 @@ TEST(LockstepSessionClient, WithoutTheLibraryThereIsNoClient) {
     quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(
         "/nonexistent/libvuquorin.so");
     struct Restore {
-        ~Restore() { quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(nullptr); }
+        ~Restore() {
+            quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(nullptr);
+        }
     } restore;
     RecordingSession s;
     EXPECT_FALSE(s.session.isRegisteredForSync());
