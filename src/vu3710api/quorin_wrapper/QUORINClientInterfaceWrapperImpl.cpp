@@ -11,6 +11,14 @@ QUORINClientInterfaceWrapperImpl::~QUORINClientInterfaceWrapperImpl() {
     if (ownsInitializer_) delete initializer_;
 }
 
+bool QUORINClientInterfaceWrapperImpl::isLibraryLoaded() {
+    if (initializer_ == nullptr) return false;
+    vuerr::Status status;
+    const bool loaded = initializer_->isLoaded(&status);
+    status.release();
+    return loaded;
+}
+
 template <typename Function, typename... Args>
 auto QUORINClientInterfaceWrapperImpl::forward(Function function, vuerr::Status* status,
                                                Args... args) {

@@ -14,6 +14,8 @@ class QUORINClientInterfaceWrapperImpl : public QUORINClientInterfaceWrapper {
     // Loads and binds the library (QUORINClientFunctionsInitializerImpl).
     QUORINClientInterfaceWrapperImpl();
     ~QUORINClientInterfaceWrapperImpl() override;
+    // Whether the library and all its functions were bound.
+    bool isLibraryLoaded();
     QUORINClientInterfaceWrapperImpl(const QUORINClientInterfaceWrapperImpl&) = delete;
     QUORINClientInterfaceWrapperImpl& operator=(const QUORINClientInterfaceWrapperImpl&) = delete;
 

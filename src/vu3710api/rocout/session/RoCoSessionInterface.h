@@ -55,6 +55,26 @@ class RoCoSessionInterface {
 
     virtual uint32_t validateTerminalURI(const std::string& terminal) = 0;
     virtual uint32_t areTerminalURIsEqual(const std::string& first, const std::string& second) = 0;
+
+    // The route list of a device: openRouteList returns its handle and fills
+    // texts with one entry per route; an entry is read by its position with
+    // getRouteListStringProperty, and the list is closed with closeRouteList.
+    // A session that keeps no route lists opens an empty one.
+    virtual Handle openRouteList(const std::string& device, std::vector<std::string>& texts) {
+        (void)device;
+        texts.clear();
+        return nullptr;
+    }
+    virtual void closeRouteList(Handle list) { (void)list; }
+    virtual std::string getRouteListStringProperty(Handle list, size_t position,
+                                                   const std::string& name) {
+        (void)list, (void)position, (void)name;
+        return {};
+    }
+    // Releases the route at path ("/" + device + "/" + route) held by owner.
+    virtual void releaseRoute(const std::string& path, const std::string& owner) {
+        (void)path, (void)owner;
+    }
 };
 
 }  // namespace rocout

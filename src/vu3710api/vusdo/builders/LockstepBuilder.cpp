@@ -39,6 +39,13 @@ void coerceLockstepDutyCycle(midt::AttributeCoercedReaderAccessor<unsigned int>&
                              midt::CoercedWriterAccessor<unsigned int>& negativeDutyCycle) {
     const double fraction = checkRange(highFraction, 0.0, kMaximumHighFraction);
     const uint32_t clocks = divisor.getCoerced();
+    // A divisor of 0 leaves the trigger clock without a period, and the record
+    // timing that divides by it without a time unit.
+    if (clocks == 0) {
+        raiseInvalidValue(kSource, __LINE__, [&](vuerr::ElaborationList& list) {
+            list.addAttributeInfo(divisor).addUsageUInt32("kUsageTypeInvalidValue", clocks);
+        });
+    }
     // A fraction a hair below 0 passes the tolerant range check; it must not
     // floor to -1 high clocks (and wrap both counts).
     const double high = std::floor(std::max(fraction, 0.0) * clocks);

@@ -121,6 +121,8 @@ class HardwareInterface : public SynchronizationInterface {
     // Not supported by this device (0xBFFA0011).
     virtual void notSupportedB() = 0;
     virtual std::string getDeviceInformation() = 0;
+    // Told after the session released every route it made (true).
+    virtual void routesReleased(bool allReleased) { (void)allReleased; }
 };
 
 }  // namespace vusdo

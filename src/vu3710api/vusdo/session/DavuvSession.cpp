@@ -6,7 +6,10 @@
 #include "support/status/Exception.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/hardware/CableSenseInterface.h"
+#include "rocout/RouteListCursor.h"
+#include "rocout/RouteListHandle.h"
 #include "vusdo/session/HardwareStatusFlags.h"
+#include "vusdo/session/RouteReleaser.h"
 #include "vusdo/session/SessionErrors.h"
 
 namespace vusdo {
@@ -68,6 +71,7 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false),
       fetchCacheInvalidRegistration_(registry_, fetchCacheInvalid_),
       callStatus_(&freeCallStatus),
+      timeCoordinator_(registry_),
       syncClient_(activeSyncSessionClientFactory()(*this)) {
     registerSyncSession();
 }
@@ -84,7 +88,7 @@ DavuvSession::~DavuvSession() {
 }
 
 void DavuvSession::registerSyncSession() {
-    if (!syncClient_) return;
+    if (!syncClient_ || !syncClient_->mayRegister()) return;
     try {
         syncClient_->registerSession(syncSessionIdentifier_);
         registered_ = true;
@@ -128,6 +132,7 @@ int32_t DavuvSession::uncommit() {
 int32_t DavuvSession::initiate() {
     atat::SessionLock lock(*this);
     stateMachine_.initiate();
+    timeCoordinator_.coordinate();
     return 0;
 }
 
@@ -185,9 +190,27 @@ void DavuvSession::setCableSenseSignalEnable(bool enable) {
     }
 }
 
-void DavuvSession::readTdcMeasurement(double& seconds) {
+int32_t DavuvSession::getStartTimestampInformation(int32_t* fractionLow, int32_t* fractionHigh,
+                                                   int32_t* secondsLow, int32_t* secondsHigh,
+                                                   double* deviceTime) {
     atat::SessionLock lock(*this);
-    seconds = hardware_->readTdcMeasurement(1000);
+    const TimeCoordinator::TimePair pair = timeCoordinator_.read();
+    const auto fraction = static_cast<uint64_t>(pair.systemTime.fraction);
+    const auto seconds = static_cast<uint64_t>(pair.systemTime.seconds);
+    const auto put = [](int32_t* out, uint64_t word) {
+        if (out != nullptr) *out = static_cast<int32_t>(static_cast<uint32_t>(word));
+    };
+    put(fractionLow, fraction);
+    put(fractionHigh, fraction >> 32);
+    put(secondsLow, seconds);
+    put(secondsHigh, seconds >> 32);
+    if (deviceTime != nullptr) *deviceTime = pair.deviceTime;
+    return 0;
+}
+
+void DavuvSession::readTdcMeasurement(double* seconds) {
+    atat::SessionLock lock(*this);
+    *seconds = hardware_->readTdcMeasurement(1000);
 }
 
 void DavuvSession::measureTdcAfterSettling() {
@@ -282,6 +305,21 @@ bool DavuvSession::isRecommitRequired() {
 
 bool DavuvSession::isSecondaryRecommitRequired() {
     return queryHardwareStatus(*hardware_).statusBit8;
+}
+
+void DavuvSession::releaseAllRoutes() {
+    atat::SessionLock lock(*this);
+    std::vector<std::string> names;
+    std::optional<rocout::RouteListHandle> list;  // closed last
+    if (routingSession_) {
+        list.emplace(*routingSession_, routingDeviceName_, names);
+        const RouteReleaser releaser(routingSession_, routingDeviceName_);
+        for (size_t position = 0; position < names.size(); ++position) {
+            const rocout::RouteListCursor entry(*routingSession_, list->handle(), position);
+            releaser.release(entry.getName());
+        }
+    }
+    hardware_->routesReleased(true);
 }
 
 void DavuvSession::resetCallStatus() {

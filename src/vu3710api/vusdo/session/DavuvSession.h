@@ -20,6 +20,7 @@
 #include "atat/attributes/ReadOnlyFunctorAttribute.h"
 #include "atat/session/Session.h"
 #include "support/status/Status.h"
+#include "vusdo/lockStep/AliasedAttributeMap.h"
 #include "vusdo/fetch/FetchContext.h"
 #include "vusdo/fetch/ReadPointerCache.h"
 #include "vusdo/fetch/WaveformInfo.h"
@@ -33,6 +34,7 @@
 #include "vusdo/session/SessionAccessPolicies.h"
 #include "vusdo/session/StateDelegate.h"
 #include "vusdo/session/SyncSessionClient.h"
+#include "vusdo/utility/TimeCoordinator.h"
 
 namespace rocout {
 class RoCoSessionInterface;
@@ -70,6 +72,7 @@ class DavuvSession : public atat::Session {
     // the commit, a hardware status error fails the call with state 4 kept.
     virtual int32_t commit();
     virtual int32_t uncommit();
+    // Initiates, then relates the device time to the system time.
     virtual int32_t initiate();
     virtual int32_t abort();
     virtual void getState(int32_t& state);
@@ -80,14 +83,20 @@ class DavuvSession : public atat::Session {
     virtual int32_t fetch(void* const* buffers, WaveformInfo* const* infos, double timeout);
     virtual void sendSoftwareTriggerEdge(uint32_t kind);
     virtual void setCableSenseSignalEnable(bool enable);
-    virtual void readTdcMeasurement(double& seconds);
+    // The system and device time pair of the last initiate: the system time's
+    // fraction word and seconds word, each split into low and high halves,
+    // and the device time in seconds. Before any initiate 0xBFFA9178.
+    virtual int32_t getStartTimestampInformation(int32_t* fractionLow, int32_t* fractionHigh,
+                                                 int32_t* secondsLow, int32_t* secondsHigh,
+                                                 double* deviceTime);
+    virtual void readTdcMeasurement(double* seconds);
     virtual void measureTdcAfterSettling();
     virtual void setTdcParameter();
     virtual void sendSyncPulse();
     // The trigger time of a record of this (master) session; seconds is the
     // time the hardware may take.
-    virtual bool getRecordTriggerTime(uint32_t record, uint64_t& numerator,
-                                      uint64_t& denominator, double seconds);
+    virtual bool getRecordTriggerTime(uint32_t record, uint64_t* numerator,
+                                      uint64_t* denominator, double seconds);
     virtual void resetAttribute(int32_t& identifier, const std::string& channelName);
 
     // The operations below take no lock: they run inside locked operations
@@ -106,6 +115,10 @@ class DavuvSession : public atat::Session {
 
     // Per-call status of the calling thread: cleared on entry of an exported
     // call, merged into the caller's status and freed on exit.
+    // Releases every route of the device on the routing session (a route that
+    // cannot be released is skipped), then tells the hardware.
+    void releaseAllRoutes();
+
     void resetCallStatus();
     int32_t takeCallStatus(vuStatus* callerStatus);
 
@@ -123,6 +136,10 @@ class DavuvSession : public atat::Session {
     HardwareInterface& hardware() noexcept { return *hardware_; }
     ReadPointerCache& readPointerCache() noexcept { return readPointerCache_; }
     const RecordTriggerTimeTable& triggerTimes() const noexcept { return triggerTimes_; }
+    HardwareIsDone& hardwareIsDone() noexcept { return hardwareIsDone_; }
+    atat::Attribute<bool>& fetchCacheInvalid() noexcept { return fetchCacheInvalid_; }
+    TimeCoordinator& timeCoordinator() noexcept { return timeCoordinator_; }
+    const AliasedAttributeMap& aliases() const noexcept { return aliases_; }
     uint32_t syncSessionIdentifier() const noexcept { return syncSessionIdentifier_; }
     bool isRegisteredForSync() const noexcept { return registered_; }
 
@@ -158,6 +175,8 @@ class DavuvSession : public atat::Session {
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
     boost::thread_specific_ptr<vuerr::Status> callStatus_;
+    TimeCoordinator timeCoordinator_;
+    AliasedAttributeMap aliases_;
     std::unique_ptr<SyncSessionClientInterface> syncClient_;
     bool registered_ = false;
 };

@@ -12,6 +12,7 @@
 #include "vusdo/fetch/FetchTimer.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/hardware/FetchStalledException.h"
+#include "vusdo/lockStep/LockstepUtilities.h"
 #include "vusdo/session/DavuvSession.h"
 #include "vusdo/session/SessionErrors.h"
 
@@ -220,13 +221,16 @@ double DavuvSession::triggerTimeToSeconds(uint64_t numerator, uint64_t denominat
     return -(clocks / rate) * static_cast<double>(numerator) / static_cast<double>(denominator);
 }
 
-bool DavuvSession::getRecordTriggerTime(uint32_t record, uint64_t& numerator,
-                                        uint64_t& denominator, double seconds) {
+bool DavuvSession::getRecordTriggerTime(uint32_t record, uint64_t* numerator,
+                                        uint64_t* denominator, double seconds) {
+    // The synchronisation library hands in the two outs.
+    lockStep::requireArgument(numerator, "vusdo/session/DavuvSessionFetch", __LINE__);
+    lockStep::requireArgument(denominator, "vusdo/session/DavuvSessionFetch", __LINE__);
     atat::SessionLock lock(*this);
     const double milliseconds = std::ceil(seconds * 1000.0);
     if (std::isnan(milliseconds)) throw boost::numeric::bad_numeric_cast();
     const auto timeoutMs = boost::numeric_cast<int32_t>(milliseconds);
-    return computeRecordTriggerTime(record, numerator, denominator, timeoutMs);
+    return computeRecordTriggerTime(record, *numerator, *denominator, timeoutMs);
 }
 
 }  // namespace vusdo

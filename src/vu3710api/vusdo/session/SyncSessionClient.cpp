@@ -2,21 +2,18 @@
 
 #include <atomic>
 
+#include "vusdo/session/LockstepSessionClient.h"
+
 namespace vusdo {
 
 namespace {
 
-// The synchronisation library is not part of this build: no client.
-std::unique_ptr<SyncSessionClientInterface> makeNoClient(DavuvSession&) {
-    return nullptr;
-}
-
-std::atomic<SyncSessionClientFactory> factory{&makeNoClient};
+std::atomic<SyncSessionClientFactory> factory{&makeLockstepSessionClient};
 
 }  // namespace
 
 SyncSessionClientFactory replaceSyncSessionClientFactory(SyncSessionClientFactory next) noexcept {
-    return factory.exchange(next != nullptr ? next : &makeNoClient);
+    return factory.exchange(next != nullptr ? next : &makeLockstepSessionClient);
 }
 
 SyncSessionClientFactory activeSyncSessionClientFactory() noexcept {

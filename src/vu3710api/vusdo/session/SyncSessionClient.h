@@ -15,6 +15,8 @@ class DavuvSession;
 class SyncSessionClientInterface {
   public:
     virtual ~SyncSessionClientInterface() = default;
+    // Whether the session may register (the library's session lock is at hand).
+    virtual bool mayRegister() const noexcept { return true; }
     // A refused registration throws vuerr::Exception.
     virtual void registerSession(uint32_t sessionIdentifier) = 0;
     virtual void unregisterSession(uint32_t sessionIdentifier) = 0;
@@ -27,8 +29,9 @@ class SyncSessionClientInterface {
 // Makes the client of a session under construction, or none.
 using SyncSessionClientFactory = std::unique_ptr<SyncSessionClientInterface> (*)(DavuvSession&);
 
-// Installs factory (null restores the default, which makes no client while
-// the synchronisation library is absent) and returns the previous one.
+// Installs factory (null restores the default, which builds the session's
+// Lockstep objects and library client, or none while the synchronisation
+// library is absent) and returns the previous one.
 SyncSessionClientFactory replaceSyncSessionClientFactory(SyncSessionClientFactory factory) noexcept;
 SyncSessionClientFactory activeSyncSessionClientFactory() noexcept;
 

@@ -83,6 +83,17 @@ TEST_F(CoerceLockstepDutyCycle, TheHighFractionLiesInZeroTo99Percent) {
     EXPECT_EQ(positive.value(), 77u);
 }
 
+TEST_F(CoerceLockstepDutyCycle, ADivisorOfZeroIsRefused) {
+    divisor.setCoerced(0);
+    const RaisedError error = captureRaised([&] { coerce(); });
+    EXPECT_EQ(error.code, kInvalidValue);
+    EXPECT_EQ(error.file, "vusdo/builders/LockstepBuilder");
+    EXPECT_THAT(error.entries, ElementsAre(identifierUsage(8546),
+                                           uint32Usage("kUsageTypeInvalidValue", 0)));
+    EXPECT_EQ(positive.value(), 77u);
+    EXPECT_EQ(negative.value(), 77u);
+}
+
 TEST(CheckLockstepTriggerClockSource, ALockstepTriggerNeedsTheInternalSampleClock) {
     RuleBench bench;
     auto& reference = bench.node<bool>();

@@ -367,6 +367,10 @@ std::string RecordingHardware::getDeviceInformation() {
     return answers.deviceInformation;
 }
 
+void RecordingHardware::routesReleased(bool allReleased) {
+    record("routesReleased", {argumentText(allReleased)});
+}
+
 void RecordingHardware::setInterleavingOffsetCorrectionEnabled(uint32_t channel, bool enabled) {
     record("setInterleavingOffsetCorrectionEnabled",
            {argumentText(channel), argumentText(enabled)});

@@ -169,6 +169,7 @@ class RecordingHardware : public vu3710API::UmbraHardwareInterface {
     uint32_t constantQueryC() override;
     void notSupportedB() override;
     std::string getDeviceInformation() override;
+    void routesReleased(bool allReleased) override;
 
     void setInterleavingOffsetCorrectionEnabled(uint32_t channel, bool enabled) override;
     void setChannelFilterMode(uint32_t channel, double highPassFrequency) override;

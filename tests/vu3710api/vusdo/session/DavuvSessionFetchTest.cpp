@@ -201,10 +201,15 @@ TEST_F(RecordTimingTest, MasterTimesItsRecordsOnceFromTheHardware) {
     EXPECT_DOUBLE_EQ(s.timeOffsets.at(1), -2e-6);
 
     uint64_t n = 0, d = 0;
-    EXPECT_TRUE(s.session.getRecordTriggerTime(2, n, d, 0.5));
+    EXPECT_TRUE(s.session.getRecordTriggerTime(2, &n, &d, 0.5));
     EXPECT_EQ(n, 250u);
-    EXPECT_THROW(s.session.getRecordTriggerTime(2, n, d, NAN), boost::numeric::bad_numeric_cast);
-    EXPECT_THROW(s.session.getRecordTriggerTime(2, n, d, 3e6), boost::numeric::bad_numeric_cast);
+    EXPECT_THROW(s.session.getRecordTriggerTime(2, &n, &d, NAN), boost::numeric::bad_numeric_cast);
+    EXPECT_THROW(s.session.getRecordTriggerTime(2, &n, &d, 3e6), boost::numeric::bad_numeric_cast);
+    // Outs the synchronisation library failed to give.
+    const auto noNumerator = [&] { s.session.getRecordTriggerTime(2, nullptr, &d, 0); };
+    const auto noDenominator = [&] { s.session.getRecordTriggerTime(2, &n, nullptr, 0); };
+    EXPECT_EQ(atat_test::captureError(noNumerator).code, -52005);
+    EXPECT_EQ(atat_test::captureError(noDenominator).code, -52005);
 }
 
 TEST_F(RecordTimingTest, TimeUnitOfZeroClocksIsNoTriggerTime) {
@@ -217,7 +222,7 @@ TEST_F(RecordTimingTest, TimeUnitOfZeroClocksIsNoTriggerTime) {
     EXPECT_EQ(s.hardware->count("adjustReferenceTriggers"), 0u);
     EXPECT_TRUE(s.session.triggerTimes().empty());
     uint64_t n = 9, d = 9;
-    EXPECT_FALSE(s.session.getRecordTriggerTime(2, n, d, 0));
+    EXPECT_FALSE(s.session.getRecordTriggerTime(2, &n, &d, 0));
 }
 
 // A slave's client: answers from a table, or never.

@@ -11,6 +11,7 @@
 
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vusdo/session/DavuvSessionFixture.h"
+#include "rocout/session/RoCoSessionNull.h"
 #include "vusdo/hardware/CableSenseInterface.h"
 
 namespace {
@@ -299,7 +300,7 @@ TEST(DavuvSession, ForwardsAndResets) {
     RecordingSession s;
     double seconds = 0.0;
     s.hardware->answers.tdcMeasurement = 3.5e-9;
-    s.session.readTdcMeasurement(seconds);
+    s.session.readTdcMeasurement(&seconds);
     EXPECT_EQ(seconds, 3.5e-9);
     s.session.measureTdcAfterSettling();
     s.session.setTdcParameter();
@@ -316,6 +317,97 @@ TEST(DavuvSession, ForwardsAndResets) {
     identifier = 42;
     EXPECT_EQ(atat_test::captureError([&] { s.session.resetAttribute(identifier, ""); }).code,
               static_cast<int32_t>(0xBFFA000Cu));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DavuvSession, StartTimestampIsThePairTakenAtTheLastInitiate) {
+    RecordingSession s;
+    int32_t words[4] = {};
+    double deviceTime = -1.0;
+    const auto read = [&] {
+        s.session.getStartTimestampInformation(&words[0], &words[1], &words[2], &words[3],
+                                               &deviceTime);
+    };
+    const auto error = atat_test::captureError(read);
+    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA9178u));
+    EXPECT_EQ(error.entries, (std::vector<std::string>{
+                                 "comment System and device time have not been coordinated"}));
+
+    s.hardware->answers.datapathStatus = 3000;
+    s.session.initiate();
+    const vusdo::TimeCoordinator::TimePair pair = s.session.timeCoordinator().read();
+    read();
+    EXPECT_EQ(static_cast<uint32_t>(words[0]), static_cast<uint32_t>(pair.systemTime.fraction));
+    EXPECT_EQ(static_cast<uint32_t>(words[1]),
+              static_cast<uint32_t>(pair.systemTime.fraction >> 32));
+    EXPECT_EQ(static_cast<uint32_t>(words[2]), static_cast<uint32_t>(pair.systemTime.seconds));
+    EXPECT_EQ(static_cast<uint32_t>(words[3]),
+              static_cast<uint32_t>(static_cast<uint64_t>(pair.systemTime.seconds) >> 32));
+    EXPECT_GT(pair.systemTime.seconds, 0);
+    EXPECT_EQ(deviceTime, pair.deviceTime);
+
+    // The pair stays until the next initiate.
+    int32_t again[4] = {};
+    double againTime = -1.0;
+    s.session.getStartTimestampInformation(&again[0], &again[1], &again[2], &again[3], &againTime);
+    EXPECT_EQ(std::vector<int32_t>(again, again + 4), std::vector<int32_t>(words, words + 4));
+    EXPECT_EQ(againTime, deviceTime);
+}
+
+}  // namespace
+
+namespace {
+
+// A route-control session that lists three routes of its device and refuses
+// to release the second.
+class ListingRoutes : public rocout::RoCoSessionNull {
+  public:
+    Handle openRouteList(const std::string& device, std::vector<std::string>& texts) override {
+        calls.push_back("open " + device);
+        texts = {"a", "b", "c"};
+        return &list;
+    }
+    void closeRouteList(Handle handle) override {
+        calls.push_back(std::string("close") + (handle == &list ? "" : " wrong list"));
+    }
+    std::string getRouteListStringProperty(Handle handle, size_t position,
+                                           const std::string& name) override {
+        EXPECT_EQ(handle, &list);
+        EXPECT_EQ(name, "name");
+        return std::string("Route") + static_cast<char>('A' + position);
+    }
+    void releaseRoute(const std::string& path, const std::string& owner) override {
+        calls.push_back("release " + path + " " + owner);
+        if (path == "/Dev1/RouteB") {
+            vuerr::throwError(static_cast<int32_t>(0xBFFA4001u), VUERR_CONTEXT_CODE("x"));
+        }
+    }
+
+    int list = 0;
+    std::vector<std::string> calls;
+};
+
+TEST(DavuvSession, ReleaseAllRoutesGoesOnPastAFailingRouteAndTellsTheHardware) {
+    auto routes = std::make_shared<ListingRoutes>();
+    auto hardware = std::make_shared<hardware_test::RecordingHardware>();
+    vusdo::DavuvSession session(hardware, routes, session_test::distinctDeviceDefaults(), "SimDev1",
+                                "Dev1", 7);
+    session.releaseAllRoutes();
+    EXPECT_EQ(routes->calls,
+              (std::vector<std::string>{"open Dev1", "release /Dev1/RouteA default",
+                                        "release /Dev1/RouteB default",
+                                        "release /Dev1/RouteC default", "close"}));
+    EXPECT_EQ(hardware->callsTo("routesReleased"),
+              (std::vector<std::string>{"routesReleased(true)"}));
+}
+
+TEST(DavuvSession, ReleaseAllRoutesWithoutARoutingSessionOnlyTellsTheHardware) {
+    RecordingSession s;
+    s.session.releaseAllRoutes();
+    EXPECT_EQ(s.hardware->count("routesReleased"), 1u);
 }
 
 }  // namespace
