@@ -11,4 +11,13 @@ namespace atat {
 // with the exception's text as "std_exception_what" when the code is taken.
 void translateException(vuerr::Status* status) noexcept;
 
+// The device frame's form, call only inside a catch handler: a vuerr
+// exception's status is merged into status; out of memory becomes 0xBFFF003C
+// and any other standard exception 0xBFFA4001, each with the exception's text
+// as "std_exception_what" when the code is taken.
+void translateException(vuerr::Status& status) noexcept;
+
+inline constexpr int32_t kOutOfMemoryError = static_cast<int32_t>(0xBFFF003Cu);
+inline constexpr int32_t kInternalSoftwareError = static_cast<int32_t>(0xBFFA4001u);
+
 }  // namespace atat
