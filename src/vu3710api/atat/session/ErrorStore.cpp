@@ -1,37 +1,29 @@
 #include "atat/session/ErrorStore.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include <boost/thread/exceptions.hpp>
+#include "atat/session/PosixMutex.h"
 
 namespace atat {
 
 class ErrorStore::Lock {
   public:
     explicit Lock(pthread_mutex_t& mutex) : mutex_(mutex) {
-        int result;
-        while ((result = pthread_mutex_lock(&mutex_)) == EINTR) {
-        }
-        if (result != 0) throw boost::lock_error(result, "atat::ErrorStore mutex");
+        lockMutex(mutex_, "atat::ErrorStore mutex");
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
-    ~Lock() { pthread_mutex_unlock(&mutex_); }
+    ~Lock() { unlockMutex(mutex_); }
 
   private:
     pthread_mutex_t& mutex_;
 };
 
-ErrorStore::ErrorStore() {
-    const int result = pthread_mutex_init(&mutex_, nullptr);
-    if (result != 0) throw boost::thread_resource_error(result, "atat::ErrorStore mutex");
-}
+ErrorStore::ErrorStore() { initMutex(mutex_, "atat::ErrorStore mutex"); }
 
 ErrorStore::~ErrorStore() {
     stored_.release();
-    while (pthread_mutex_destroy(&mutex_) == EINTR) {
-    }
+    destroyMutex(mutex_);
 }
 
 bool ErrorStore::store(const vuerr::Status& status) {

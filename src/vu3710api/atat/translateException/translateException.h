@@ -2,6 +2,7 @@
 // answers a plain-function caller and must never let an exception out.
 #pragma once
 
+#include "atat/attributes/AttributeStatusCodes.h"
 #include "support/status/Status.h"
 
 namespace atat {
@@ -18,6 +19,6 @@ void translateException(vuerr::Status* status) noexcept;
 void translateException(vuerr::Status& status) noexcept;
 
 inline constexpr int32_t kOutOfMemoryError = static_cast<int32_t>(0xBFFF003Cu);
-inline constexpr int32_t kInternalSoftwareError = static_cast<int32_t>(0xBFFA4001u);
+inline constexpr int32_t kInternalSoftwareError = kErrorInternalError;
 
 }  // namespace atat

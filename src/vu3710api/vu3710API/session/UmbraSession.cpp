@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "atat/attributes/AttributeStatusCodes.h"
 #include "atat/attributes/NullGetter.h"
 #include "atat/ranges/NullRange.h"
 #include "rocout/session/RoCoSession.h"
@@ -68,7 +69,7 @@ UmbraSession::UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
               vusdo::TerminalNameMapper(&sameTerminalName), vusdo::deviceRouteGroupFactory()),
       treeDump_([this] { return expert_.dependencyTreeText(); }),
       treeGetter_(treeDump_),
-      treeSetter_(kNotSettable),
+      treeSetter_(atat::kErrorAttributeNotSettable),
       builderTree_(kBuilderTree, "", false, std::string(),
                    &atat::NullRange<std::string>::instance, &treeGetter_, &treeSetter_),
       builderTreeRegistration_(registry(), builderTree_),

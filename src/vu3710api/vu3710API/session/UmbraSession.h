@@ -31,7 +31,6 @@ class UmbraSession : public vusdo::DavuvSession {
     static constexpr int32_t kDriverVersion = 1150513;
     static constexpr int32_t kBuilderTree = 1150263;
     static constexpr int32_t kProbeCompensationOn = 1150066;
-    static constexpr int32_t kNotSettable = static_cast<int32_t>(0xBFFA000Du);
 
     UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routeSession,

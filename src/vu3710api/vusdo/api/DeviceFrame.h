@@ -9,16 +9,18 @@
 
 #include "atat/session/ErrorStore.h"
 #include "atat/session/SessionManager.h"
+#include "atat/translateException/translateException.h"
 #include "support/status/Status.h"
+#include "vusdo/api/TypedAttributeAccess.h"
 #include "vu3710API/session/UmbraSession.h"
 
 namespace vusdo {
 
 struct DavuvErrorCodes {
     static constexpr int32_t invalidSessionHandleError = static_cast<int32_t>(0xBFFA1190u);
-    static constexpr int32_t outOfMemoryError = static_cast<int32_t>(0xBFFF003Cu);
-    static constexpr int32_t internalSoftwareError = static_cast<int32_t>(0xBFFA4001u);
-    static constexpr int32_t invalidParameter = static_cast<int32_t>(0xBFFA000Fu);
+    static constexpr int32_t outOfMemoryError = atat::kOutOfMemoryError;
+    static constexpr int32_t internalSoftwareError = atat::kInternalSoftwareError;
+    static constexpr int32_t invalidParameter = kInvalidParameter;
     static constexpr int32_t resourceAlreadyOpen = static_cast<int32_t>(0xBFFA402Eu);
 };
 

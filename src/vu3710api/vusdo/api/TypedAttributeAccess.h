@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "atat/attributes/AttributeStatusCodes.h"
 #include "atat/session/Session.h"
 #include "iattr/DefaultInfoInterface.h"
 #include "iattr/PublicAPIAttributeInterface.h"
@@ -13,7 +14,7 @@
 
 namespace vusdo {
 
-inline constexpr int32_t kAttributeWrongType = static_cast<int32_t>(0xBFFA0014u);
+inline constexpr int32_t kAttributeWrongType = atat::kErrorWrongAttributeType;
 inline constexpr int32_t kInvalidParameter = static_cast<int32_t>(0xBFFA000Fu);
 
 // The view errors of a read: wrong type with the found attribute's identity,
