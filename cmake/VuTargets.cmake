@@ -12,7 +12,7 @@ set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked_SUPPORTED TRUE)
 # Compile options of our own code (third-party headers stay system includes).
 function(vu_target_defaults target)
   target_compile_options(${target} PRIVATE ${VU_WARNINGS})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 endfunction()
 
 # Collects the sources under DIR. Files ending in _capi.cpp form the exported C

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace atat {
 
@@ -24,6 +25,9 @@ class Session {
     // Never destroys the session.
     void dropReference() noexcept { referenceCount.fetch_sub(1); }
     int32_t references() const noexcept { return referenceCount.load(); }
+    // Returns once no one but the caller holds the session: polls every 5 ms
+    // without a time limit, tracing that it seems stuck after every 1001 polls.
+    void waitUntilRefCountIsOne() const;
 
     // Locks the session mutex, retrying an interrupted lock; another failure
     // raises boost::lock_error.
@@ -32,8 +36,49 @@ class Session {
     int unlockSession() noexcept;
 
   protected:
+    friend void releaseSession(Session* session) noexcept;
     pthread_mutex_t mutex;
     std::atomic<int32_t> referenceCount{0};
+};
+
+// Drops one reference and destroys the session when it was the last.
+void releaseSession(Session* session) noexcept;
+
+// A counted reference: holds one unit of the session's reference count and
+// releases it when replaced or destroyed.
+template <typename S>
+class SessionRef {
+  public:
+    SessionRef() noexcept = default;
+    // Adopts one reference the caller already holds.
+    static SessionRef adopt(S* session) noexcept {
+        SessionRef ref;
+        ref.session_ = session;
+        return ref;
+    }
+    // Takes a new reference.
+    static SessionRef share(S* session) noexcept {
+        if (session != nullptr) session->addReference();
+        return adopt(session);
+    }
+    SessionRef(const SessionRef& other) noexcept : SessionRef(share(other.session_)) {}
+    SessionRef(SessionRef&& other) noexcept : session_(other.session_) { other.session_ = nullptr; }
+    SessionRef& operator=(SessionRef other) noexcept {
+        std::swap(session_, other.session_);
+        return *this;
+    }
+    ~SessionRef() { reset(); }
+    void reset() noexcept {
+        releaseSession(session_);
+        session_ = nullptr;
+    }
+    S* get() const noexcept { return session_; }
+    S* operator->() const noexcept { return session_; }
+    S& operator*() const noexcept { return *session_; }
+    explicit operator bool() const noexcept { return session_ != nullptr; }
+
+  private:
+    S* session_ = nullptr;
 };
 
 // Holds the session mutex for a scope.

@@ -39,4 +39,21 @@ void translateException(vuerr::Status* status) noexcept {
     }
 }
 
+void translateException(vuerr::Status& status) noexcept {
+    try {
+        throw;
+    } catch (vuerr::ExceptionBase& error) {
+        status.mergeFrom(error.status());
+    } catch (const std::bad_alloc& error) {
+        recordStandardException(status, kOutOfMemoryError, __LINE__, "Errors::outOfMemoryError",
+                                error.what());
+    } catch (const std::exception& error) {
+        recordStandardException(status, kInternalSoftwareError, __LINE__,
+                                "Errors::internalSoftwareError", error.what());
+    } catch (...) {
+        recordStandardException(status, kInternalSoftwareError, __LINE__,
+                                "Errors::internalSoftwareError", nullptr);
+    }
+}
+
 }  // namespace atat

@@ -2,6 +2,7 @@
 // answers a plain-function caller and must never let an exception out.
 #pragma once
 
+#include "atat/attributes/AttributeStatusCodes.h"
 #include "support/status/Status.h"
 
 namespace atat {
@@ -10,5 +11,14 @@ namespace atat {
 // status; out of memory becomes -52000 and any other exception -52003, each
 // with the exception's text as "std_exception_what" when the code is taken.
 void translateException(vuerr::Status* status) noexcept;
+
+// The device frame's form, call only inside a catch handler: a vuerr
+// exception's status is merged into status; out of memory becomes 0xBFFF003C
+// and any other standard exception 0xBFFA4001, each with the exception's text
+// as "std_exception_what" when the code is taken.
+void translateException(vuerr::Status& status) noexcept;
+
+inline constexpr int32_t kOutOfMemoryError = static_cast<int32_t>(0xBFFF003Cu);
+inline constexpr int32_t kInternalSoftwareError = kErrorInternalError;
 
 }  // namespace atat

@@ -1,0 +1,171 @@
+/*
+ * Device API of the vu3710 digitizer (libvu3710api).
+ *
+ * Every status-taking function returns an int32_t code (< 0 error, > 0
+ * warning, 0 success) and takes a vuStatus* last, which may be NULL:
+ *   - a status already holding an error is returned unchanged and nothing runs;
+ *   - with a status, an error and its JSON context go into it;
+ *   - without one, the error is kept in the session's error store (or the
+ *     global store for handle 0, unknown handles, opens and closes) and read
+ *     with vu3710API_getLastErrorJSON.
+ * Common codes: 0xBFFA1190 unknown or closed handle; 0xBFFA000F null pointer
+ * argument or bad options value; 0xBFFA000C unknown attribute; 0xBFFA0014
+ * attribute of another value type; 0xBFFF003C out of memory; 0xBFFA4001
+ * internal software error.
+ */
+#ifndef VU3710API_H
+#define VU3710API_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#include "vuStatus.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One record per enabled channel and fetched record, 64 bytes. */
+typedef struct vu3710API_WaveformInfo {
+    double absoluteStartTime; /* seconds */
+    double relativeStartTime; /* seconds from the record's trigger */
+    double sampleInterval;    /* seconds */
+    int32_t sampleCount;      /* samples written for this channel and record */
+    uint32_t padding;
+    double offset; /* scaled value = raw * gain + offset (0 for scaled doubles) */
+    double gain;   /* (1 for scaled doubles) */
+    double reserved0;
+    double reserved1;
+} vu3710API_WaveformInfo;
+
+/* Attribute identifiers a caller of the examples needs. */
+#define VUSCOPE_ATTR_HORZ_NUM_RECORDS 1150001
+#define VUSCOPE_ATTR_HORZ_MIN_NUM_PTS 1250009
+#define VUSCOPE_ATTR_HORZ_SAMPLE_RATE 1250010
+#define VUSCOPE_ATTR_CHANNEL_ENABLED 1250005
+#define VUSCOPE_ATTR_VERTICAL_RANGE 1250001
+#define VUSCOPE_ATTR_INPUT_IMPEDANCE 1250103
+#define VUSCOPE_ATTR_TRIGGER_TYPE 1250012
+#define VUSCOPE_ATTR_TRIGGER_SOURCE 1250013
+#define VUSCOPE_ATTR_FETCH_DATA_TYPE 1150502
+#define VUSCOPE_ATTR_FETCH_NUM_RECORDS 1150080
+#define VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES 1150500
+#define VUSCOPE_ATTR_FETCH_RELATIVE_TO 1150077
+#define VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL 1100124
+#define VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH 1150005
+#define VUSCOPE_ATTR_INPUT_CLOCK_SOURCE 1150002
+#define VUSCOPE_ATTR_INTERLEAVING_OFFSET_CORRECTION_ENABLED 1150376
+#define VUSCOPE_ATTR_BUILDER_TREE 1150263
+#define VUSCOPE_ATTR_DRIVER_VERSION 1150513
+#define VUSCOPE_ATTR_IS_PROBE_COMP_ON 1150066
+
+/* Opens a session on real hardware; *handle receives the new handle (0 on
+ * failure). Codes: 0xBFFA000F null handle pointer, 0xBFFA402E resource already
+ * open (names compared ignoring case), 0xBFFA9184 unknown product code,
+ * 0xBFFA0011 real hardware not available in this build. */
+int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const char* resourceName,
+                              const char* deviceName, const char* bitfilePath,
+                              bool forceBitfileDownload, int32_t productCode,
+                              unsigned long* handle, int32_t callerSession, vuStatus* status);
+/* Opens a session on the simulated device; resourceName is also its device
+ * name. Codes as vu3710API_OpenSession. */
+int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescriptor, const char* resourceName,
+                                       int32_t productCode, unsigned long* handle,
+                                       int32_t callerSession, vuStatus* status);
+/* Closes a session after the calls still using it have finished.
+ * 0xBFFA1190 for an unknown or already closed handle. */
+int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status);
+
+/* Reads a string attribute with options (0 current, 1 desired, 2 default) into
+ * buffer of size bytes. Returns length + 1 when buffer is NULL, size is 0 or
+ * the text does not fit (then cut to size - 1 characters and a NUL); else 0
+ * (or the incoming warning), or an error code. */
+int32_t vu3710API_GetAttributeWithOptionsString(unsigned long handle, const char* channel,
+                                                int32_t attributeId, int32_t options,
+                                                char* buffer, unsigned long size,
+                                                vuStatus* status);
+/* vu3710API_GetAttributeWithOptionsString with options 0. */
+int32_t vu3710API_GetAttributeString(unsigned long handle, const char* channel,
+                                     int32_t attributeId, char* buffer, unsigned long size,
+                                     vuStatus* status);
+/* Writes a string attribute; 0xBFFA000F for a NULL value. */
+int32_t vu3710API_SetAttributeString(unsigned long handle, const char* channel,
+                                     int32_t attributeId, const char* value, vuStatus* status);
+
+/* Typed reads with options (0 current, 1 desired, 2 default; other values
+ * 0xBFFA000F), plain reads (options 0) and writes. A NULL or empty channel
+ * addresses the session-wide attribute. A NULL output gives 0xBFFA000F. */
+int32_t vu3710API_GetAttributeWithOptionsBoolean(unsigned long handle, const char* channel,
+                                                 int32_t attributeId, int32_t options,
+                                                 bool* value, vuStatus* status);
+int32_t vu3710API_GetAttributeBoolean(unsigned long handle, const char* channel,
+                                      int32_t attributeId, bool* value, vuStatus* status);
+int32_t vu3710API_SetAttributeBoolean(unsigned long handle, const char* channel,
+                                      int32_t attributeId, bool value, vuStatus* status);
+int32_t vu3710API_GetAttributeWithOptionsDouble(unsigned long handle, const char* channel,
+                                                int32_t attributeId, int32_t options,
+                                                double* value, vuStatus* status);
+int32_t vu3710API_GetAttributeDouble(unsigned long handle, const char* channel,
+                                     int32_t attributeId, double* value, vuStatus* status);
+int32_t vu3710API_SetAttributeDouble(unsigned long handle, const char* channel,
+                                     int32_t attributeId, double value, vuStatus* status);
+int32_t vu3710API_GetAttributeWithOptionsInt64(unsigned long handle, const char* channel,
+                                               int32_t attributeId, int32_t options,
+                                               int64_t* value, vuStatus* status);
+int32_t vu3710API_GetAttributeInt64(unsigned long handle, const char* channel,
+                                    int32_t attributeId, int64_t* value, vuStatus* status);
+int32_t vu3710API_SetAttributeInt64(unsigned long handle, const char* channel,
+                                    int32_t attributeId, int64_t value, vuStatus* status);
+int32_t vu3710API_GetAttributeWithOptionsInt32(unsigned long handle, const char* channel,
+                                               int32_t attributeId, int32_t options,
+                                               int32_t* value, vuStatus* status);
+int32_t vu3710API_GetAttributeInt32(unsigned long handle, const char* channel,
+                                    int32_t attributeId, int32_t* value, vuStatus* status);
+int32_t vu3710API_SetAttributeInt32(unsigned long handle, const char* channel,
+                                    int32_t attributeId, int32_t value, vuStatus* status);
+/* Pointer-sized reads (current value only) and writes. */
+int32_t vu3710API_GetAttributeUIntPtr(unsigned long handle, const char* channel,
+                                      int32_t attributeId, uintptr_t* value, vuStatus* status);
+int32_t vu3710API_SetAttributeUIntPtr(unsigned long handle, const char* channel,
+                                      int32_t attributeId, uintptr_t value, vuStatus* status);
+/* Returns an attribute to its default. */
+int32_t vu3710API_ResetAttribute(unsigned long handle, const char* channel, int32_t attributeId,
+                                 vuStatus* status);
+/* *state: 1, 2, 4 or 8. */
+int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state, vuStatus* status);
+/* Writes the settings to the hardware. A failure on hardware that lost its
+ * configuration leaves the session uncommitted. */
+int32_t vu3710API_Commit(unsigned long handle, vuStatus* status);
+int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status);
+/* Starts an acquisition (committing first when needed). */
+int32_t vu3710API_Initiate(unsigned long handle, vuStatus* status);
+int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
+/* Reads the records selected by the fetch attributes: buffers[i] and infos[i]
+ * per enabled channel; timeout in seconds (-1 no limit, 0 immediate). */
+int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
+                        vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
+int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
+                                          vuStatus* status);
+int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bool enable,
+                                              vuStatus* status);
+/* Start-timestamp information; every output must be non-NULL (0xBFFA000F). */
+int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* out0,
+                                               int32_t* out1, int32_t* out2, int32_t* out3,
+                                               double* out4, vuStatus* status);
+/* Releases every route the session's device owns. */
+int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status);
+/* Copies the stored error text of a session (handle 0 or unknown: the global
+ * store) into buffer, cut to size bytes with a NUL. Returns length + 1, or 0
+ * when nothing was ever stored or cleared. */
+unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer, unsigned long size);
+/* Clears a store: the text becomes "{}". Unknown handles clear nothing. */
+void vu3710API_clearLastError(unsigned long handle);
+/* Creates an exported message translator by name (case-sensitive); status is
+ * required. Returns NULL with -52005 for an unknown name. */
+void* vuxlator_exported_create(const char* name, const char* registrationInfo, vuStatus* status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VU3710API_H */

@@ -1,0 +1,76 @@
+#include "atat/session/ErrorStore.h"
+
+#include <cstring>
+
+#include "atat/session/PosixMutex.h"
+
+namespace atat {
+
+class ErrorStore::Lock {
+  public:
+    explicit Lock(pthread_mutex_t& mutex) : mutex_(mutex) {
+        lockMutex(mutex_, "atat::ErrorStore mutex");
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    ~Lock() { unlockMutex(mutex_); }
+
+  private:
+    pthread_mutex_t& mutex_;
+};
+
+ErrorStore::ErrorStore() { initMutex(mutex_, "atat::ErrorStore mutex"); }
+
+ErrorStore::~ErrorStore() {
+    stored_.release();
+    destroyMutex(mutex_);
+}
+
+bool ErrorStore::store(const vuerr::Status& status) {
+    Lock lock(mutex_);
+    return stored_.mergeCopy(status);
+}
+
+bool ErrorStore::copyTo(vuerr::Status& status) {
+    Lock lock(mutex_);
+    return status.mergeCopy(stored_);
+}
+
+unsigned long ErrorStore::copyJson(char* buffer, unsigned long size) {
+    Lock lock(mutex_);
+    const char* text = stored_.jsonText();
+    if (text == nullptr) return 0;
+    const unsigned long needed = std::strlen(text) + 1;
+    if (buffer != nullptr && size > 0) {
+        const unsigned long count = size < needed ? size : needed;
+        std::memcpy(buffer, text, count - 1);
+        buffer[count - 1] = '\0';
+    }
+    return needed;
+}
+
+std::string ErrorStore::json() {
+    Lock lock(mutex_);
+    const char* text = stored_.jsonText();
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+void ErrorStore::clear() {
+    Lock lock(mutex_);
+    stored_.code = 0;
+    stored_.resetJson("{}");
+}
+
+int32_t ErrorStore::code() {
+    Lock lock(mutex_);
+    return stored_.code;
+}
+
+ErrorStore& globalErrorStore() {
+    // Never destroyed: a call may still arrive from another library's
+    // destructor after this one's statics are gone.
+    static ErrorStore* store = new ErrorStore();
+    return *store;
+}
+
+}  // namespace atat

@@ -1,0 +1,238 @@
+// The exported device functions: each runs one frame of vusdo/api/DeviceFrame
+// around one session operation.
+#include <string>
+
+#include "vu3710API.h"
+#include "vusdo/api/DeviceFrame.h"
+#include "vusdo/api/TypedAttributeAccess.h"
+#include "vusdo/session/SessionErrors.h"
+
+namespace {
+
+using vusdo::DavuvSession;
+using vusdo::requirePointer;
+using vusdo::runSessionFrame;
+
+struct RealOpen {
+    const char* ioResourceDescriptor;
+    const char* resourceName;
+    const char* deviceName;
+    const char* bitfilePath;
+    bool forceBitfileDownload;
+    int32_t productCode;
+    int32_t callerSession;
+};
+
+struct SimulatedOpen {
+    const char* ioResourceDescriptor;
+    const char* resourceName;
+    int32_t productCode;
+    int32_t callerSession;
+};
+
+const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+template <typename T, typename C>
+int32_t readAttribute(unsigned long handle, const char* channel, int32_t id, int32_t options,
+                      C* value, vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        requirePointer(value, __LINE__);
+        T read{};
+        vusdo::getAttributeValue<T>(session, id, channel, options, read);
+        *value = static_cast<C>(read);
+    });
+}
+
+template <typename T>
+int32_t writeAttribute(unsigned long handle, const char* channel, int32_t id, const T& value,
+                       vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        vusdo::setAttributeValue<T>(session, id, channel, value);
+    });
+}
+
+int32_t invoke(unsigned long handle, int32_t (DavuvSession::*member)(), vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) { (session.*member)(); });
+}
+
+[[noreturn]] void raiseNotSupported(uint32_t line) {
+    vusdo::sessionErrors::raise(vusdo::sessionErrors::kNotSupported, line,
+                                vusdo::sessionErrors::kNotSupportedConstant);
+}
+
+}  // namespace
+
+extern "C" {
+
+VU_EXPORT int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const char* resourceName,
+                                        const char* deviceName, const char* bitfilePath,
+                                        bool forceBitfileDownload, int32_t productCode,
+                                        unsigned long* handle, int32_t callerSession,
+                                        vuStatus* status) {
+    const RealOpen arguments{orEmpty(ioResourceDescriptor), resourceName, orEmpty(deviceName),
+                             orEmpty(bitfilePath), forceBitfileDownload, productCode,
+                             callerSession};
+    return vusdo::runOpenFrame(
+        handle, status,
+        [](vu3710API::UmbraSession*& session, const void* raw) {
+            const auto& a = *static_cast<const RealOpen*>(raw);
+            vu3710API::openUmbraSession(session, a.ioResourceDescriptor, a.resourceName,
+                                        a.deviceName, a.bitfilePath, a.forceBitfileDownload,
+                                        a.productCode, a.callerSession);
+        },
+        &arguments, resourceName);
+}
+
+VU_EXPORT int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescriptor,
+                                                 const char* resourceName, int32_t productCode,
+                                                 unsigned long* handle, int32_t callerSession,
+                                                 vuStatus* status) {
+    const SimulatedOpen arguments{orEmpty(ioResourceDescriptor), resourceName, productCode,
+                                  callerSession};
+    return vusdo::runOpenFrame(
+        handle, status,
+        [](vu3710API::UmbraSession*& session, const void* raw) {
+            const auto& a = *static_cast<const SimulatedOpen*>(raw);
+            vu3710API::openSimulatedUmbraSession(session, a.ioResourceDescriptor, a.resourceName,
+                                                 a.productCode, a.callerSession);
+        },
+        &arguments, resourceName);
+}
+
+VU_EXPORT int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status) {
+    return vusdo::runCloseFrame(handle, status);
+}
+
+VU_EXPORT int32_t vu3710API_GetAttributeWithOptionsString(unsigned long handle,
+                                                          const char* channel, int32_t id,
+                                                          int32_t options, char* buffer,
+                                                          unsigned long size, vuStatus* status) {
+    return vusdo::runStringReadFrame(handle, channel, id, options, buffer, size, status);
+}
+
+VU_EXPORT int32_t vu3710API_GetAttributeString(unsigned long handle, const char* channel,
+                                               int32_t id, char* buffer, unsigned long size,
+                                               vuStatus* status) {
+    return vusdo::runStringReadFrame(handle, channel, id, 0, buffer, size, status);
+}
+
+VU_EXPORT int32_t vu3710API_SetAttributeString(unsigned long handle, const char* channel,
+                                               int32_t id, const char* value, vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        requirePointer(value, __LINE__);
+        vusdo::setAttributeValue<std::string>(session, id, channel, std::string(value));
+    });
+}
+
+#define VU_TYPED_ATTRIBUTE_EXPORTS(Name, CType, T)                                                 \
+    VU_EXPORT int32_t vu3710API_GetAttributeWithOptions##Name(                                     \
+        unsigned long handle, const char* channel, int32_t id, int32_t options, CType* value,      \
+        vuStatus* status) {                                                                        \
+        return readAttribute<T>(handle, channel, id, options, value, status);                      \
+    }                                                                                              \
+    VU_EXPORT int32_t vu3710API_GetAttribute##Name(unsigned long handle, const char* channel,      \
+                                                   int32_t id, CType* value, vuStatus* status) {   \
+        return readAttribute<T>(handle, channel, id, 0, value, status);                            \
+    }                                                                                              \
+    VU_EXPORT int32_t vu3710API_SetAttribute##Name(unsigned long handle, const char* channel,      \
+                                                   int32_t id, CType value, vuStatus* status) {    \
+        return writeAttribute<T>(handle, channel, id, static_cast<T>(value), status);              \
+    }
+
+VU_TYPED_ATTRIBUTE_EXPORTS(Boolean, bool, bool)
+VU_TYPED_ATTRIBUTE_EXPORTS(Double, double, double)
+VU_TYPED_ATTRIBUTE_EXPORTS(Int64, int64_t, long)
+VU_TYPED_ATTRIBUTE_EXPORTS(Int32, int32_t, int)
+#undef VU_TYPED_ATTRIBUTE_EXPORTS
+
+VU_EXPORT int32_t vu3710API_GetAttributeUIntPtr(unsigned long handle, const char* channel,
+                                                int32_t id, uintptr_t* value, vuStatus* status) {
+    return readAttribute<unsigned long>(handle, channel, id, 0, value, status);
+}
+
+VU_EXPORT int32_t vu3710API_SetAttributeUIntPtr(unsigned long handle, const char* channel,
+                                                int32_t id, uintptr_t value, vuStatus* status) {
+    return writeAttribute<unsigned long>(handle, channel, id, value, status);
+}
+
+VU_EXPORT int32_t vu3710API_ResetAttribute(unsigned long handle, const char* channel, int32_t id,
+                                           vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        int32_t identifier = id;
+        session.resetAttribute(identifier, orEmpty(channel));
+    });
+}
+
+VU_EXPORT int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state,
+                                            vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        requirePointer(state, __LINE__);
+        session.getState(*state);
+    });
+}
+
+VU_EXPORT int32_t vu3710API_Commit(unsigned long handle, vuStatus* status) {
+    return invoke(handle, &DavuvSession::commit, status);
+}
+
+VU_EXPORT int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status) {
+    return invoke(handle, &DavuvSession::uncommit, status);
+}
+
+VU_EXPORT int32_t vu3710API_Initiate(unsigned long handle, vuStatus* status) {
+    return invoke(handle, &DavuvSession::initiate, status);
+}
+
+VU_EXPORT int32_t vu3710API_Abort(unsigned long handle, vuStatus* status) {
+    return invoke(handle, &DavuvSession::abort, status);
+}
+
+VU_EXPORT int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
+                                  vu3710API_WaveformInfo* const* infos, double timeout,
+                                  vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        requirePointer(buffers, __LINE__);
+        requirePointer(infos, __LINE__);
+        session.fetch(buffers, reinterpret_cast<vusdo::WaveformInfo* const*>(infos), timeout);
+    });
+}
+
+VU_EXPORT int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
+                                                    vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        session.sendSoftwareTriggerEdge(static_cast<uint32_t>(trigger));
+    });
+}
+
+VU_EXPORT int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bool enable,
+                                                        vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        session.setCableSenseSignalEnable(enable);
+    });
+}
+
+VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* a,
+                                                         int32_t* b, int32_t* c, int32_t* d,
+                                                         double* e, vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession&) {
+        requirePointer(a, __LINE__);
+        requirePointer(b, __LINE__);
+        requirePointer(c, __LINE__);
+        requirePointer(d, __LINE__);
+        requirePointer(e, __LINE__);
+        raiseNotSupported(__LINE__);
+    });
+}
+
+VU_EXPORT int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession&) { raiseNotSupported(__LINE__); });
+}
+
+VU_EXPORT unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer,
+                                                   unsigned long size) {
+    return vusdo::copyLastErrorJson(handle, buffer, size);
+}
+
+VU_EXPORT void vu3710API_clearLastError(unsigned long handle) { vusdo::clearLastError(handle); }
+
+}  // extern "C"

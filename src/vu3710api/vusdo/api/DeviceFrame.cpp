@@ -1,0 +1,167 @@
+#include "vusdo/api/DeviceFrame.h"
+
+#include <cstring>
+#include <string>
+
+#include "atat/translateException/translateException.h"
+#include "support/status/Exception.h"
+#include "vusdo/api/TypedAttributeAccess.h"
+
+namespace vusdo {
+
+namespace {
+
+constexpr const char* kApiSource = "vusdo/api";
+constexpr const char* kHandlerSource = "atat/session/ErrorHandler";
+
+[[noreturn]] void raiseWithSource(int32_t code, const char* source, const char* constant,
+                                  uint32_t line) {
+    vuerr::throwError(code,
+                      vuerr::ErrorContext{source, line, vuerr::libraryComponentName(), constant},
+                      [](vuxlator::json1::OrderedDataWriter&) {});
+}
+
+}  // namespace
+
+DeviceSessionManager& sessionManager() {
+    // Never destroyed: sessions still open at unload are left alone.
+    static DeviceSessionManager* manager = new DeviceSessionManager();
+    return *manager;
+}
+
+[[noreturn]] void raiseApiError(int32_t code, const char* constant, uint32_t line) {
+    raiseWithSource(code, kApiSource, constant, line);
+}
+
+void requirePointer(const void* pointer, uint32_t line) {
+    if (pointer == nullptr)
+        raiseApiError(DavuvErrorCodes::invalidParameter,
+                      "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)", line);
+}
+
+ErrorHandler::ErrorHandler(vuStatus* status) noexcept
+    : callerStatus(status != nullptr ? &vuerr::Status::from(*status) : nullptr),
+      callResult(status != nullptr ? status->code : 0) {}
+
+DeviceSessionRef ErrorHandler::getSession(unsigned long handle) {
+    if (!session) sessionManager().find(handle, session);
+    if (!session)
+        raiseWithSource(DavuvErrorCodes::invalidSessionHandleError, kHandlerSource,
+                        "Errors::invalidSessionHandleError", __LINE__);
+    return session;
+}
+
+bool ErrorHandler::handleException() noexcept {
+    vuerr::Status local;
+    try {
+        throw;
+    } catch (vuerr::ExceptionBase& error) {
+        // A warning or success carried by an exception still means failure.
+        vuerr::exceptionToStatus(error, local);
+    } catch (...) {
+        atat::translateException(local);
+    }
+    bool merged = false;
+    if (local.code < 0) {
+        callResult = local.code;
+        if (callerStatus != nullptr) {
+            merged = callerStatus->mergeFrom(local);
+        } else {
+            try {
+                if (session)
+                    session->errorStore().store(local);
+                else
+                    atat::globalErrorStore().store(local);
+            } catch (...) {
+            }
+        }
+    }
+    local.release();
+    return merged;
+}
+
+int32_t runStringReadFrame(unsigned long handle, const char* channelName, int32_t identifier,
+                           int32_t options, char* buffer, unsigned long size, vuStatus* status) {
+    if (status != nullptr && status->code < 0) return status->code;
+    ErrorHandler handler(status);
+    try {
+        DeviceSessionRef call = handler.getSession(handle);
+        std::string text;
+        getAttributeValue<std::string>(*call, identifier, channelName, options, text);
+        const unsigned long needed = text.size() + 1;
+        if (buffer == nullptr || size == 0) return static_cast<int32_t>(needed);
+        if (size < needed) {
+            std::memcpy(buffer, text.data(), size - 1);
+            buffer[size - 1] = '\0';
+            return static_cast<int32_t>(needed);
+        }
+        std::memcpy(buffer, text.c_str(), needed);
+    } catch (...) {
+        handler.handleException();
+    }
+    return handler.callResult;
+}
+
+int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
+                     void (*open)(vu3710API::UmbraSession*&, const void*), const void* arguments,
+                     const char* resourceName) {
+    if (status != nullptr && status->code < 0) return status->code;
+    ErrorHandler handler(status);
+    try {
+        requirePointer(handleOut, __LINE__);
+        *handleOut = 0;
+        requirePointer(resourceName, __LINE__);
+        DeviceSessionManager& manager = sessionManager();
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+        if (manager.isResourceOpen(resourceName))
+            raiseApiError(DavuvErrorCodes::resourceAlreadyOpen,
+                          "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 46L)", __LINE__);
+        vu3710API::UmbraSession* created = nullptr;
+        open(created, arguments);
+        DeviceSessionRef opened = DeviceSessionRef::adopt(created);
+        *handleOut = manager.add(opened);
+    } catch (...) {
+        handler.handleException();
+    }
+    return handler.callResult;
+}
+
+int32_t runCloseFrame(unsigned long handle, vuStatus* status) {
+    if (status != nullptr && status->code < 0) return status->code;
+    ErrorHandler handler(status);
+    try {
+        DeviceSessionRef closing = sessionManager().remove(handle);
+        if (!closing) raiseApiError(DavuvErrorCodes::invalidSessionHandleError, "0xBFFA1190", __LINE__);
+        closing->beforeClose();
+        closing->waitUntilRefCountIsOne();
+    } catch (...) {
+        handler.handleException();
+    }
+    return handler.callResult;
+}
+
+unsigned long copyLastErrorJson(unsigned long handle, char* buffer, unsigned long size) {
+    try {
+        DeviceSessionRef session;
+        if (handle != 0) sessionManager().find(handle, session);
+        return session ? session->errorStore().copyJson(buffer, size)
+                       : atat::globalErrorStore().copyJson(buffer, size);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void clearLastError(unsigned long handle) {
+    try {
+        if (handle == 0) {
+            atat::globalErrorStore().clear();
+            return;
+        }
+        DeviceSessionRef session;
+        sessionManager().find(handle, session);
+        if (session) session->errorStore().clear();
+    } catch (...) {
+    }
+}
+
+}  // namespace vusdo

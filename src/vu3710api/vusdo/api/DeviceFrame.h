@@ -1,0 +1,104 @@
+// The call frame of the exported device functions: honours an error already
+// in the caller's status, borrows the session of the handle for the call,
+// gives the call a per-thread status, and turns exceptions back into a status
+// code, in the caller's status or in an error store.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+#include "atat/session/ErrorStore.h"
+#include "atat/session/SessionManager.h"
+#include "atat/translateException/translateException.h"
+#include "support/status/Status.h"
+#include "vusdo/api/TypedAttributeAccess.h"
+#include "vu3710API/session/UmbraSession.h"
+
+namespace vusdo {
+
+struct DavuvErrorCodes {
+    static constexpr int32_t invalidSessionHandleError = static_cast<int32_t>(0xBFFA1190u);
+    static constexpr int32_t outOfMemoryError = atat::kOutOfMemoryError;
+    static constexpr int32_t internalSoftwareError = atat::kInternalSoftwareError;
+    static constexpr int32_t invalidParameter = kInvalidParameter;
+    static constexpr int32_t resourceAlreadyOpen = static_cast<int32_t>(0xBFFA402Eu);
+};
+
+using DeviceSessionManager = atat::SessionManager<unsigned long, vu3710API::UmbraSession>;
+using DeviceSessionRef = DeviceSessionManager::Ref;
+
+// The library's one session manager.
+DeviceSessionManager& sessionManager();
+
+class ErrorHandler {
+  public:
+    explicit ErrorHandler(vuStatus* status) noexcept;
+    ErrorHandler(const ErrorHandler&) = delete;
+    ErrorHandler& operator=(const ErrorHandler&) = delete;
+    virtual ~ErrorHandler() = default;
+
+    // A second counted reference to the session of handle for the call;
+    // raises 0xBFFA1190 for an unknown handle.
+    DeviceSessionRef getSession(unsigned long handle);
+    // Run inside a catch block: records the exception in flight.
+    bool handleException() noexcept;
+    // callResult when not 0, else the operation's code.
+    int32_t result(int32_t operationCode) const noexcept {
+        return callResult != 0 ? callResult : operationCode;
+    }
+
+    DeviceSessionRef session;
+    vuerr::Status* callerStatus;
+    int32_t callResult;
+};
+
+// Raises code with an error context of the device API and the library's
+// translator, without usage entries.
+[[noreturn]] void raiseApiError(int32_t code, const char* constant, uint32_t line);
+
+// A null output or input pointer of an export: 0xBFFA000F.
+void requirePointer(const void* pointer, uint32_t line);
+
+// The standard session frame around operation(session), which returns nothing.
+template <typename Operation>
+int32_t runSessionFrame(unsigned long handle, vuStatus* status, Operation&& operation) {
+    if (status != nullptr && status->code < 0) return status->code;
+    ErrorHandler handler(status);
+    int32_t operationCode = 0;
+    try {
+        DeviceSessionRef call = handler.getSession(handle);
+        try {
+            call->resetCallStatus();
+            operation(*call);
+            operationCode = call->takeCallStatus(status);
+        } catch (...) {
+            call->takeCallStatus(nullptr);
+            // The next commit must write every setting again.
+            try {
+                if (!call->isHardwareConfigured()) call->uncommit();
+            } catch (...) {
+            }
+            throw;
+        }
+    } catch (...) {
+        handler.handleException();
+        operationCode = 0;
+    }
+    return handler.result(operationCode);
+}
+
+// The string-read frame: the size needed when the text does not fit (or no
+// buffer is given), else callResult.
+int32_t runStringReadFrame(unsigned long handle, const char* channelName, int32_t identifier,
+                           int32_t options, char* buffer, unsigned long size, vuStatus* status);
+
+// The open and close frames, under the manager's mutex.
+int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
+                     void (*open)(vu3710API::UmbraSession*&, const void*), const void* arguments,
+                     const char* resourceName);
+int32_t runCloseFrame(unsigned long handle, vuStatus* status);
+
+unsigned long copyLastErrorJson(unsigned long handle, char* buffer, unsigned long size);
+void clearLastError(unsigned long handle);
+
+}  // namespace vusdo

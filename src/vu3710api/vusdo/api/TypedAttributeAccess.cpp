@@ -1,0 +1,23 @@
+#include "vusdo/api/TypedAttributeAccess.h"
+
+#include "support/status/Exception.h"
+#include "vusdo/session/SessionErrors.h"
+
+namespace vusdo {
+
+void raiseReadViewError(const iattr::AttributeBaseInterface& attribute, uint32_t line) {
+    const char* channelName = attribute.getChannelName();
+    vuerr::throwError(kAttributeWrongType,
+                      sessionErrors::context(line, "(((-2147483647L-1) + 0x3FFA0000L) + 0x14)"),
+                      [&](vuxlator::json1::OrderedDataWriter& writer) {
+                          writer.addAttributeUsage(static_cast<uint32_t>(attribute.getId()),
+                                                   channelName != nullptr ? channelName : "");
+                      });
+}
+
+void raiseInvalidOptions(uint32_t line) {
+    vuerr::throwError(kInvalidParameter,
+                      sessionErrors::context(line, "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)"));
+}
+
+}  // namespace vusdo
