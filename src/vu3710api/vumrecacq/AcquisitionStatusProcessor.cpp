@@ -332,8 +332,8 @@ void AcquisitionStatusProcessor::adjustReferenceTriggers(uint64_t first, const i
         const uint64_t n = first + i;
         waitForTriggerCorrection(n, timeoutMs);
         RecordStatusEntry& e = entryOf(n);
-        const int64_t newOffset = e.firstSampleOffset + adjustments[i];
-        if (newOffset < 0)
+        int64_t newOffset = 0;
+        if (__builtin_add_overflow(e.firstSampleOffset, adjustments[i], &newOffset) || newOffset < 0)
             RAISE(kErrorInvalidReferenceTriggerAdjustment,
                   "invalid reference trigger adjustment. the reference trigger can not be adjusted "
                   "beyond the first pretrigger sample");

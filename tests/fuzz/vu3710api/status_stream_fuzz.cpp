@@ -28,6 +28,7 @@ bool allowed(int32_t code) {
 uint64_t take(const uint8_t*& data, size_t& size) {
     uint64_t value = 0;
     const size_t n = size < 8 ? size : 8;
+    if (n == 0) return 0;
     std::memcpy(&value, data, n);
     data += n;
     size -= n;
