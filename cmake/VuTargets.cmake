@@ -75,3 +75,21 @@ function(vu_build_before_suites target)
     endif()
   endforeach()
 endfunction()
+
+# A stand-in that the libraries link directly (rather than load by name): its
+# public headers live in INCLUDE. With VU_PLATFORM_<NAME>_LIBRARY set, the
+# target `name` names the platform's library with the same headers instead.
+function(vu_add_linked_platform_stand_in name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOVERSION;INCLUDE" "SOURCES")
+  vu_add_platform_stand_in(${name} SOVERSION ${arg_SOVERSION} SOURCES ${arg_SOURCES})
+  if(TARGET ${name})
+    target_include_directories(${name} PUBLIC ${arg_INCLUDE})
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  else()
+    string(TOUPPER ${name} upper)
+    add_library(${name} SHARED IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES
+      IMPORTED_LOCATION ${VU_PLATFORM_${upper}_LIBRARY}
+      INTERFACE_INCLUDE_DIRECTORIES ${arg_INCLUDE})
+  endif()
+endfunction()

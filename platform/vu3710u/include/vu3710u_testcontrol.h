@@ -1,0 +1,50 @@
+/*
+ * Test control of the device utility stand-in libvu3710u.so.1 (not part of
+ * the real library).
+ *
+ * Model: one board. Its device path is "vu3710:" followed by the four device
+ * properties joined by "/" (e.g. "vu3710:1/17/0/0"), unless a test replaces
+ * the bytes written with vu3710utest_setDevicePathBytes. A function taking a
+ * device path fails with VU3710U_STANDIN_UNKNOWN_DEVICE for any path other
+ * than the last one handed out. Every call is logged as one line
+ * "name(argument)\n".
+ */
+#ifndef VU3710U_TESTCONTROL_H
+#define VU3710U_TESTCONTROL_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VU3710U_STANDIN_UNKNOWN_DEVICE (-89201)
+#define VU3710U_STANDIN_INVALID_ARGUMENT (-89202)
+
+/* Calibration areas. */
+#define VU3710U_FACTORY 0
+#define VU3710U_EXTERNAL 1
+#define VU3710U_SELF 2
+
+/* Clocking status 0, revision 0, nothing corrupt, empty areas, no faults,
+ * empty log, generated device path. */
+void vu3710utest_reset(void);
+void vu3710utest_setClockingStatus(int32_t value);
+void vu3710utest_setModuleRevision(int32_t revision);
+void vu3710utest_setCorrupt(int area, bool corrupt);
+void vu3710utest_setArea(int area, const uint8_t* data, uint32_t size);
+/* Reads of the area copy only count bytes and report count. */
+void vu3710utest_setShortRead(int area, uint32_t count);
+/* getDevicePath writes exactly these bytes (no terminator is added). */
+void vu3710utest_setDevicePathBytes(const char* bytes, uint32_t length);
+/* Every further call of function (full name) fails with code. */
+void vu3710utest_failCall(const char* function, int32_t code);
+/* Valid until the next call into the stand-in. */
+const char* vu3710utest_log(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

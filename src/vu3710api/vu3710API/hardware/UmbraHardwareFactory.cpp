@@ -1,0 +1,76 @@
+#include "vu3710API/hardware/UmbraHardwareFactory.h"
+
+#include "VuFpga.h"
+#include "support/status/Exception.h"
+#include "vu3710API/hardware/DeviceResetGuard.h"
+#include "vu3710API/hardware/InstalledBitfile.h"
+#include "vu3710API/hardware/UmbraBoardDriver.h"
+
+namespace vu3710API {
+
+namespace {
+
+constexpr int32_t kErrorExtCalConstsInvalid = static_cast<int32_t>(0xBFFA9095u);
+constexpr int32_t kErrorSelfCalConstsInvalid = static_cast<int32_t>(0xBFFA9063u);
+
+[[noreturn]] void raise(int32_t code, const vuerr::ErrorContext& context) {
+    vuerr::throwError(code, context, [](vuxlator::json1::OrderedDataWriter&) {});
+}
+
+void checkFpga(int32_t code, const vuerr::ErrorContext& context) {
+    if (code < 0) raise(code, context);
+}
+
+}  // namespace
+
+std::shared_ptr<vuUmbraCalData::UmbraCalData> loadCalibrationData(const std::string& devicePath,
+                                                                  bool useExternal, bool useSelf) {
+    if (useExternal && isExternalCalibrationCorrupt(devicePath)) {
+        raise(kErrorExtCalConstsInvalid, VUERR_CONTEXT_CODE("vumxl::kErrorExtCalConstsInvalid"));
+    }
+    if (useSelf) {
+        if (isSelfCalibrationCorrupt(devicePath)) {
+            raise(kErrorSelfCalConstsInvalid,
+                  VUERR_CONTEXT_CODE("vumxl::kErrorSelfCalConstsInvalid"));
+        }
+        // Self calibration is only read together with external calibration.
+        if (!useExternal) raise(vuerr::kSoftwareFault, VUERR_CONTEXT(nVUAPALS100_tStatus_kSoftwareFault));
+        const CalibrationBlob factory = readFactoryCalibrationBlob(devicePath);
+        const CalibrationBlob external = readExternalCalibrationBlob(devicePath);
+        const CalibrationBlob self = readSelfCalibrationBlob(devicePath);
+        return std::make_shared<vuUmbraCalData::UmbraCalData>(factory, external, self);
+    }
+    const CalibrationBlob factory = readFactoryCalibrationBlob(devicePath);
+    if (useExternal) {
+        const CalibrationBlob external = readExternalCalibrationBlob(devicePath);
+        return std::make_shared<vuUmbraCalData::UmbraCalData>(factory, external);
+    }
+    return std::make_shared<vuUmbraCalData::UmbraCalData>(factory);
+}
+
+OpenedUmbraBoard openUmbraBoard(const std::string& resourceName, const std::string& bitfilePath,
+                                bool forceDownload,
+                                const std::shared_ptr<rocout::RoCoSessionInterface>& routeControl,
+                                const std::string& deviceName) {
+    const std::string bitfile = resolveInstalledBitfile(bitfilePath);
+    OpenedUmbraBoard board;
+    board.session = std::make_shared<AutoFPGASessionHandler>();
+    DeviceResetGuard reset(routeControl, deviceName);
+    reset.tryInitiate();
+
+    board.session->open(resourceName, bitfile);
+    const uint32_t handle = board.session->getHandle();
+    board.devicePath = getDevicePath(handle);
+
+    if (forceDownload || readClockingStatus(board.devicePath) != 0) {
+        if (!reset.armed()) reset.initiate();
+        checkFpga(VuFpgaDll_Download(handle), VUERR_CONTEXT(error______code));
+        checkFpga(VuFpgaDll_Run(handle, 0), VUERR_CONTEXT(error______code));
+    }
+    reset.complete();
+
+    board.calibration = loadCalibrationData(board.devicePath, true, true);
+    return board;
+}
+
+}  // namespace vu3710API

@@ -1,0 +1,74 @@
+// Test rig of a real device's board: the board model, the device utility and
+// reconfigurable-I/O server stand-ins reset around each test, the canonical
+// calibration blobs on the board, and a route-control fake that records the
+// device-reset calls and can fail them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "VuTarnSrv_testcontrol.h"
+#include "rocout/session/RoCoSessionNull.h"
+#include "testing/RaisedStatus.h"
+#include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
+#include "vu3710u_testcontrol.h"
+#include "vufpgamodel/Board.h"
+
+namespace vutest::umbra {
+
+class RecordingRouteControl : public rocout::RoCoSessionNull {
+  public:
+    void initiateDeviceReset(const std::string& device) override {
+        events.push_back("initiate " + device);
+        if (initiateFailures > 0) {
+            --initiateFailures;
+            throw std::runtime_error("reset refused");
+        }
+    }
+    void completeDeviceReset(const std::string& device) override {
+        events.push_back("complete " + device);
+        if (failComplete) throw std::runtime_error("reset not completed");
+    }
+
+    std::vector<std::string> events;
+    int initiateFailures = 0;
+    bool failComplete = false;
+};
+
+inline void setArea(int area, const std::vector<uint8_t>& bytes) {
+    vu3710utest_setArea(area, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+class BoardRig : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetAll();
+        setArea(VU3710U_FACTORY, vutest::cal::canonicalFactoryBlob());
+        setArea(VU3710U_EXTERNAL, vutest::cal::canonicalExternalBlob());
+        setArea(VU3710U_SELF, vutest::cal::canonicalSelfBlob());
+    }
+    void TearDown() override { resetAll(); }
+
+    static void resetAll() {
+        vufpgamodel::Board::instance().reset();
+        vu3710utest_reset();
+        vutarnsrvtest_reset();
+    }
+
+    static vufpgamodel::Board& board() { return vufpgamodel::Board::instance(); }
+
+    // The device path the stand-in hands out for its default properties.
+    static constexpr const char* kDevicePath = "vu3710:1/17/0/0";
+
+    std::shared_ptr<RecordingRouteControl> routeControl = std::make_shared<RecordingRouteControl>();
+};
+
+inline std::string entryAsText(const rapidjson::Value& entry) {
+    return entry.IsString() ? entry.GetString() : memberText(entry, "value");
+}
+
+}  // namespace vutest::umbra
