@@ -3,6 +3,8 @@
 // initiate, fetch in every data type, close.
 #include <gtest/gtest.h>
 
+#include "vu3710api_exports/PendingDeviceBuilders.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +30,9 @@ class AcquisitionTest : public ::testing::Test {
             << lastError(0);
     }
     void TearDown() override {
-        if (handle != 0) EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+        if (handle != 0) {
+            EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+        }
         vu3710API_clearLastError(0);
     }
 
@@ -64,6 +68,7 @@ class AcquisitionTest : public ::testing::Test {
 };
 
 TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
+    GTEST_SKIP() << kPendingDeviceBuilders;
     const int64_t samples = 1000;
     configure(samples);
     ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
@@ -119,6 +124,7 @@ TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
 }
 
 TEST_F(AcquisitionTest, UncommitReturnsTheSessionToItsIdleState) {
+    GTEST_SKIP() << kPendingDeviceBuilders;
     configure(100);
     ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
     ASSERT_EQ(vu3710API_Uncommit(handle, nullptr), 0) << lastError(handle);

@@ -78,11 +78,7 @@ UmbraSession::UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
                   capabilities_->getMaximumSampleRate()),
       probeCompensation_(*hardware, checkedRoute(routeSession), deviceName, "PFI0",
                          "PulseWave0"),
-      probeSetter_(probeCompensation_),
-      probeCompensationOn_(kProbeCompensationOn, "", false, false,
-                           &atat::NullRange<bool>::instance, &atat::NullGetter<bool>::instance,
-                           &probeSetter_),
-      probeCompensationRegistration_(registry(), probeCompensationOn_) {
+      probeCompensationOn_(registry(), probeCompensation_) {
     stateDelegate().setExpert(expert_);
 }
 

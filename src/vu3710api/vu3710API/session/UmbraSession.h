@@ -54,9 +54,7 @@ class UmbraSession : public vusdo::DavuvSession {
     atat::AttributeRegistration builderTreeRegistration_;
     vusdo::RateTableAttributes rateTables_;
     vusdo::ProbeCompensation probeCompensation_;
-    vusdo::ProbeCompensationAttribute probeSetter_;
-    atat::Attribute<bool> probeCompensationOn_;
-    atat::AttributeRegistration probeCompensationRegistration_;
+    vusdo::ProbeCompensationAttribute probeCompensationOn_;
 };
 
 // Open a session on real hardware. Raises vuerr::Exception; writes a session
