@@ -72,8 +72,8 @@ TEST(StandardPaths, SharedDirComesFromTheShareDirFile) {
     }
     // A NUL byte ends the text: what follows it is not part of the folder,
     // and the string's length agrees with its C text.
-    for (const std::string content : {std::string("/opt/z\0/garbage\n", 16),
-                                      std::string("/opt/z/\0\0", 9)}) {
+    for (const std::string& content : {std::string("/opt/z\0/garbage\n", 16),
+                                       std::string("/opt/z/\0\0", 9)}) {
         dir.write("share.dir", content);
         OwnedStatus status;
         vuhtl::String shared;
