@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "vusdo/session/DavuvSession.h"
 #include "vusdo/session/LockstepSessionClient.h"
 
 namespace vusdo {
