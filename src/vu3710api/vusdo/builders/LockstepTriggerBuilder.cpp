@@ -1,9 +1,11 @@
 #include "vusdo/builders/LockstepTriggerBuilder.h"
 
+#include <utility>
+
 namespace vusdo {
 
 LockstepTriggerBuilder::LockstepTriggerBuilder(
-    midt::Dependency& root, midt::CoercedReaderRecruiterInterface<int>& masterAttribute,
+    midt::Dependency& root, midt::CoercedReaderRecruiterInterface<unsigned int>& masterAttribute,
     int32_t masterValue, midt::CoercedWriterRecruiterInterface<bool>& isLockstep,
     midt::CoercedWriterRecruiterInterface<bool>& isMaster)
     : BuilderBase(root, "Lockstep Trigger Builder"),
@@ -13,9 +15,9 @@ LockstepTriggerBuilder::LockstepTriggerBuilder(
       masterOutput(self, isMaster) {}
 
 void LockstepTriggerBuilder::resolve() {
-    const int master = masterInput.get();
+    const unsigned int master = masterInput.get();
     lockstepOutput.set(master != 0);
-    masterOutput.set(master != 0 && master == masterValue);
+    masterOutput.set(master != 0 && std::cmp_equal(master, masterValue));
 }
 
 }  // namespace vusdo

@@ -12,10 +12,12 @@ namespace vusdo {
 
 class LockstepTriggerBuilder : public midt::BuilderBase {
   public:
-    // masterAttribute is the trigger's Lockstep master setting (0: not
-    // synchronised); masterValue is the setting that names this device.
+    // masterAttribute is the trigger's Lockstep master setting, an unsigned
+    // session identifier (0: not synchronised); masterValue is the identifier
+    // of this device's session. The two are compared as numbers, so a
+    // negative masterValue never names the master.
     LockstepTriggerBuilder(midt::Dependency& root,
-                           midt::CoercedReaderRecruiterInterface<int>& masterAttribute,
+                           midt::CoercedReaderRecruiterInterface<unsigned int>& masterAttribute,
                            int32_t masterValue,
                            midt::CoercedWriterRecruiterInterface<bool>& isLockstep,
                            midt::CoercedWriterRecruiterInterface<bool>& isMaster);
@@ -23,7 +25,7 @@ class LockstepTriggerBuilder : public midt::BuilderBase {
     void resolve() override;
 
   private:
-    midt::CoercedReaderAccessor<int> masterInput;
+    midt::CoercedReaderAccessor<unsigned int> masterInput;
     int32_t masterValue;
     midt::CoercedWriterAccessor<bool> lockstepOutput;
     midt::CoercedWriterAccessor<bool> masterOutput;

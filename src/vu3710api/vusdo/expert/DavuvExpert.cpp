@@ -26,6 +26,7 @@
 #include "vusdo/builders/HorizontalBuilders.h"
 #include "vusdo/builders/LockstepBuilder.h"
 #include "vusdo/builders/LockstepRefToRefHoldoffBuilder.h"
+#include "vusdo/builders/LockstepTriggerBuilder.h"
 #include "vusdo/builders/LockstepTriggerCommitBuilder.h"
 #include "vusdo/builders/MemoryVerificationBuilder.h"
 #include "vusdo/builders/MinLockstepTimebaseAdjustmentBuilder.h"
@@ -412,7 +413,7 @@ bool isNonDefaultClockingTerminal(ClockingTerminal terminal) {
 
 }  // namespace
 
-// [89] to [153]: memory, clocking and synchronisation ([140] to [142] follow
+// [89] to [139]: memory, clocking and synchronisation ([140] to [153] follow
 // in registerSessionBuilders).
 void DavuvExpert::registerClockingBuilders() {
     auto& verify = verifyRoot.getDependency();
@@ -697,6 +698,15 @@ void DavuvExpert::registerSessionBuilders(const std::string& routeDeviceName) {
     verifyRoot.addBuilder(makeUnaryFunctionBuilder<std::string, std::string>(
         verify, qualifyEvent, defaults.referenceTriggerEventInTopography,
         topography.qualifiedReferenceTriggerTerminalName));
+    // [143] start trigger, [144] reference trigger: synchronised, and whether
+    // this session is their master
+    SyncLibraryAttributes& sync = attributes->syncLibrary;
+    verifyRoot.addBuilder(std::make_unique<LockstepTriggerBuilder>(
+        verify, sync.synchronizationAttribute8633, sessionIdentifier,
+        acquisition.startTriggerIsLockstepped, acquisition.isStartTriggerMaster));
+    verifyRoot.addBuilder(std::make_unique<LockstepTriggerBuilder>(
+        verify, sync.synchronizationAttribute8634, sessionIdentifier,
+        acquisition.referenceTriggerIsLockstepped, acquisition.isReferenceTriggerMaster));
     registerLockstepBuilders();
     registerClockingCommitBuilders();
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "vu3710api/vusdo/builders/RuleTesting.h"
 #include "vusdo/builders/LockstepRefToRefHoldoffBuilder.h"
 #include "vusdo/builders/LockstepTriggerBuilder.h"
@@ -13,24 +15,34 @@ namespace {
 using namespace builders_test;
 
 TEST(LockstepTriggerBuilder, TellsWhetherTheTriggerIsSynchronisedAndWhoIsMaster) {
-    RuleBench bench;
-    auto& master = bench.node<int>();
-    auto& isLockstep = bench.node<bool>();
-    auto& isMaster = bench.node<bool>();
-    vusdo::LockstepTriggerBuilder builder(bench.root, master, 7, isLockstep, isMaster);
-    EXPECT_EQ(builder.getName(), "Lockstep Trigger Builder");
-
+    // The master attribute is an unsigned session identifier; the session
+    // identifier is signed, so the comparison must not wrap either one.
     struct Case {
-        int master;
+        int32_t session;
+        unsigned int master;
         bool lockstep;
         bool isMaster;
     };
-    const Case cases[] = {{0, false, false}, {7, true, true}, {3, true, false}, {-1, true, false}};
+    const Case cases[] = {
+        {7, 0u, false, false},
+        {7, 7u, true, true},
+        {7, 3u, true, false},
+        {0, 0u, false, false},  // identifier 0 never makes the device master
+        {-1, 0xFFFFFFFFu, true, false},
+        {INT32_MAX, 0x7FFFFFFFu, true, true},
+        {INT32_MIN, 0x80000000u, true, false},
+    };
     for (const Case& c : cases) {
+        RuleBench bench;
+        auto& master = bench.node<unsigned int>();
+        auto& isLockstep = bench.node<bool>(!c.lockstep);
+        auto& isMaster = bench.node<bool>(!c.isMaster);
+        vusdo::LockstepTriggerBuilder builder(bench.root, master, c.session, isLockstep, isMaster);
+        EXPECT_EQ(builder.getName(), "Lockstep Trigger Builder");
         master.put(c.master);
         builder.resolve();
-        EXPECT_EQ(isLockstep.value(), c.lockstep) << c.master;
-        EXPECT_EQ(isMaster.value(), c.isMaster) << c.master;
+        EXPECT_EQ(isLockstep.value(), c.lockstep) << c.session << " " << c.master;
+        EXPECT_EQ(isMaster.value(), c.isMaster) << c.session << " " << c.master;
     }
 }
 

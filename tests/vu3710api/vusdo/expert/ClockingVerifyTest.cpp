@@ -96,11 +96,44 @@ TEST_F(ClockingVerifyTest, RecordLengthSplitsAtTheReferencePosition) {
     }
 }
 
-TEST_F(ClockingVerifyTest, LockstepReferenceTriggerRefusesAnExternalClock) {
+TEST_F(ClockingVerifyTest, LockstepMasterAttributesGiveTheTriggerRoles) {
+    // The fixture's session identifier is 7.
+    struct Case {
+        unsigned int master;
+        bool lockstep;
+        bool isMaster;
+    };
+    const Case cases[] = {{0u, false, false}, {7u, true, true}, {3u, true, false},
+                          {0xFFFFFFFFu, true, false}, {0u, false, false}};
+    for (const Case& c : cases) {
+        setDesired(attributes->syncLibrary.synchronizationAttribute8633, c.master);
+        expert->verify();
+        EXPECT_EQ(read(expert->acquisition.startTriggerIsLockstepped), c.lockstep) << c.master;
+        EXPECT_EQ(read(expert->acquisition.isStartTriggerMaster), c.isMaster) << c.master;
+        // The reference trigger's roles follow only their own attribute.
+        EXPECT_FALSE(read(expert->acquisition.referenceTriggerIsLockstepped));
+    }
+    for (const Case& c : cases) {
+        setDesired(attributes->syncLibrary.synchronizationAttribute8634, c.master);
+        expert->verify();
+        EXPECT_EQ(read(expert->acquisition.referenceTriggerIsLockstepped), c.lockstep) << c.master;
+        EXPECT_EQ(read(expert->acquisition.isReferenceTriggerMaster), c.isMaster) << c.master;
+        EXPECT_FALSE(read(expert->acquisition.startTriggerIsLockstepped));
+    }
+}
+
+TEST_F(ClockingVerifyTest, LockstepTriggersRefuseAnExternalClock) {
     setDesired(attributes->clocking.sampClkTimebaseSrc, std::string("VAL_CLK_IN"));
     setDesired(attributes->clocking.sampClkTimebaseRate, 100.0e6);
-    writeNode(expert->acquisition.referenceTriggerIsLockstepped, true);
-    EXPECT_THAT(verifyFailure(*expert, 0xBFFA40B8u), HasSubstr("VAL_CLK_IN"));
+    EXPECT_NO_THROW(expert->verify());
+    // Another session (3) is the master of the synchronised trigger.
+    for (auto* master : {&attributes->syncLibrary.synchronizationAttribute8634,
+                         &attributes->syncLibrary.synchronizationAttribute8633}) {
+        setDesired(*master, 3u);
+        EXPECT_THAT(verifyFailure(*expert, 0xBFFA40B8u), HasSubstr("VAL_CLK_IN"));
+        setDesired(*master, 0u);
+        EXPECT_NO_THROW(expert->verify());
+    }
 }
 
 TEST_F(ClockingVerifyTest, EnabledChannelsReadAsAList) {

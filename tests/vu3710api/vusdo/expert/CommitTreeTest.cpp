@@ -81,4 +81,14 @@ TEST_F(CommitTreeTest, ReferenceClockExportIsWrittenOnlyOnceUsed) {
     EXPECT_THAT(verifyAndCommit(), Contains("setReferenceClockExport(1)"));
 }
 
+TEST_F(CommitTreeTest, LockstepRolesReachTheTriggerSync) {
+    verifyAndCommit();
+    // This session (7) masters the start trigger; session 3 the reference one.
+    setDesired(attributes->syncLibrary.synchronizationAttribute8633, 7u);
+    setDesired(attributes->syncLibrary.synchronizationAttribute8634, 3u);
+    EXPECT_THAT(verifyAndCommit(), Contains("configureTriggerSync(true,true,true,false)"));
+    setDesired(attributes->syncLibrary.synchronizationAttribute8633, 0u);
+    EXPECT_THAT(verifyAndCommit(), Contains("configureTriggerSync(false,false,true,false)"));
+}
+
 }  // namespace
