@@ -66,6 +66,7 @@ DavuvExpert::DavuvExpert(DeviceAttributeSet& attributes, HardwareInterface* hard
       commitRoot("Commit Root Node"),
       fetchRoot("Fetch Root Node"),
       ioResourceDescriptor("IO Resource Descriptor", ioResourceDescriptor),
+      routeSources(*sourceRoutes),
       sessionIdentifier(sessionIdentifier) {
     try {
         registerChannelBuilders();

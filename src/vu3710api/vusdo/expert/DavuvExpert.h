@@ -75,6 +75,7 @@ class DavuvExpert : public SessionExpertInterface {
     RootNode fetchRoot;
     std::string treeText;
     midt::ConstNode<std::string> ioResourceDescriptor;
+    // The source nodes of sourceRoutes' routes, written by verify builders.
     ImportedRouteSources routeSources;
     int32_t sessionIdentifier;
 

@@ -2,11 +2,11 @@
 
 namespace vusdo {
 
-ImportedRouteSources::ImportedRouteSources()
-    : referenceTrigger("ImportedReferenceTrigger Source"),
-      startTrigger("ImportedStartTrigger Source"),
-      advanceTrigger("ImportedAdvanceTrigger Source"),
-      armTrigger("ImportedArmTrigger Source"),
-      syncPulse("ImportedSyncPulse Source") {}
+ImportedRouteSources::ImportedRouteSources(SourceRouteGroup& group)
+    : referenceTrigger(group.sourceNode(kImportedReferenceTrigger)),
+      startTrigger(group.sourceNode(kImportedStartTrigger)),
+      advanceTrigger(group.sourceNode(kImportedAdvanceTrigger)),
+      armTrigger(group.sourceNode(kImportedArmTrigger)),
+      syncPulse(group.sourceNode(kImportedSyncPulse)) {}
 
 }  // namespace vusdo

@@ -1,24 +1,25 @@
-// The source texts that verify writes for the imported-terminal routes: one
-// node per route, read by the source route group when it connects the routes
-// at commit. An empty text routes nothing.
+// The scope expert's view of the imported routes' source nodes: the verify
+// builders that choose a trigger's source write into the node of that
+// trigger's route in the source route group, which commit reads when it
+// connects the route. A node that nothing writes keeps the empty text, which
+// routes nothing.
 #pragma once
 
-#include <string>
-
-#include "midt/IntermediateNode.h"
+#include "vusdo/expert/RouteGroups.h"
 
 namespace vusdo {
 
 struct ImportedRouteSources {
-    ImportedRouteSources();
+    // Binds to the group's nodes; the group must outlive this record.
+    explicit ImportedRouteSources(SourceRouteGroup& group);
     ImportedRouteSources(const ImportedRouteSources&) = delete;
     ImportedRouteSources& operator=(const ImportedRouteSources&) = delete;
 
-    midt::IntermediateNode<std::string> referenceTrigger;
-    midt::IntermediateNode<std::string> startTrigger;
-    midt::IntermediateNode<std::string> advanceTrigger;
-    midt::IntermediateNode<std::string> armTrigger;
-    midt::IntermediateNode<std::string> syncPulse;
+    RouteSourceNode& referenceTrigger;
+    RouteSourceNode& startTrigger;
+    RouteSourceNode& advanceTrigger;
+    RouteSourceNode& armTrigger;
+    RouteSourceNode& syncPulse;
 };
 
 }  // namespace vusdo

@@ -5,12 +5,17 @@
 // nothing.
 #pragma once
 
+#include <array>
 #include <boost/function.hpp>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "midt/Dependency.h"
+#include "midt/IntermediateNode.h"
+#include "midt/RecruiterInterfaces.h"
 
 namespace rocout {
 class RoCoSessionInterface;
@@ -23,10 +28,30 @@ struct ExportedTerminalAttributes;
 // Maps a terminal value name to the device's terminal value name.
 using TerminalNameMapper = boost::function<std::string(const std::string&)>;
 
+// The imported-terminal routes, in the order every source group holds them.
+enum ImportedRoute : size_t {
+    kImportedReferenceTrigger,
+    kImportedStartTrigger,
+    kImportedAdvanceTrigger,
+    kImportedArmTrigger,
+    kImportedSyncPulse,
+    kImportedRouteCount
+};
+// Their names, which are also the device's internal input terminals.
+const std::array<const char*, kImportedRouteCount>& importedRouteNames() noexcept;
+
+// The node holding an imported route's source: verify writes the value or
+// terminal name chosen as the trigger's source (empty for none), commit
+// reads it.
+using RouteSourceNode = midt::CoercedWriterRecruiterInterface<std::string>;
+
 // The imported-terminal routes.
 class SourceRouteGroup {
   public:
     virtual ~SourceRouteGroup() = default;
+    // The source node of a route; the expert's builders write into it, so
+    // the route connects what verify chose. Valid as long as the group.
+    virtual RouteSourceNode& sourceNode(ImportedRoute route) = 0;
     // Commit: for each route in order, map its source through the mapper to a
     // device terminal, set it as the route setting's source and connect.
     virtual void connectAll() = 0;
@@ -63,11 +88,21 @@ struct RouteGroupFactory {
         makeDestinationRoutes;
 };
 
-// The groups an empty factory gives: every step does nothing.
+// The groups an empty factory gives: every step does nothing. The source
+// group still holds a node per route, so verify has somewhere to write.
 class NoSourceRoutes : public SourceRouteGroup {
   public:
+    NoSourceRoutes();
+    NoSourceRoutes(const NoSourceRoutes&) = delete;
+    NoSourceRoutes& operator=(const NoSourceRoutes&) = delete;
+    ~NoSourceRoutes() override;
+
     void connectAll() override {}
     void disconnectAll() override {}
+    RouteSourceNode& sourceNode(ImportedRoute route) override;
+
+  private:
+    std::vector<std::unique_ptr<midt::IntermediateNode<std::string>>> nodes;
 };
 
 class NoDestinationRoutes : public DestinationRouteGroup {

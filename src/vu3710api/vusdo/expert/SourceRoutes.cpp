@@ -4,23 +4,11 @@
 
 namespace vusdo {
 
-namespace {
-
-constexpr std::array<const char*, SourceRoutes::kEntryCount> kEntryNames = {
-    "ImportedReferenceTrigger", "ImportedStartTrigger", "ImportedAdvanceTrigger",
-    "ImportedArmTrigger", "ImportedSyncPulse"};
-
-}  // namespace
-
-const std::array<const char*, SourceRoutes::kEntryCount>& SourceRoutes::entryNames() noexcept {
-    return kEntryNames;
-}
-
 SourceRoutes::SourceRoutes(rocout::RoCoSessionInterface& session, const std::string& device,
                            const TerminalNameMapper& mapper) {
-    entries_.reserve(kEntryNames.size());
+    entries_.reserve(kEntryCount);
     try {
-        for (const char* name : kEntryNames) {
+        for (const char* name : importedRouteNames()) {
             entries_.push_back(
                 std::make_unique<SourceRoute>(routes_, session, device, name, mapper));
         }
@@ -32,6 +20,10 @@ SourceRoutes::SourceRoutes(rocout::RoCoSessionInterface& session, const std::str
 
 SourceRoutes::~SourceRoutes() {
     while (!entries_.empty()) entries_.pop_back();
+}
+
+RouteSourceNode& SourceRoutes::sourceNode(ImportedRoute route) {
+    return entry(route).getNode();
 }
 
 void SourceRoutes::removeEntry(EntryList& list, SourceRoute* entry) noexcept {

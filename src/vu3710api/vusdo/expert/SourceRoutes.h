@@ -28,15 +28,9 @@ class SourceRoutes : public SourceRouteGroup {
     using EntryList = std::vector<SourceRoute*>;
 
     // The entries in order; their names are the device's input terminals.
-    enum Entry : size_t {
-        kImportedReferenceTrigger,
-        kImportedStartTrigger,
-        kImportedAdvanceTrigger,
-        kImportedArmTrigger,
-        kImportedSyncPulse,
-        kEntryCount
-    };
-    static const std::array<const char*, kEntryCount>& entryNames() noexcept;
+    using Entry = ImportedRoute;
+    using enum ImportedRoute;
+    static constexpr size_t kEntryCount = kImportedRouteCount;
 
     // Builds the five entries in order on the session (not owned, it must
     // outlive the group) for the device; each keeps a copy of the mapper.
@@ -51,6 +45,8 @@ class SourceRoutes : public SourceRouteGroup {
     void connectAll() override;
     // Invalidation: disconnects every entry's setting, in order.
     void disconnectAll() override;
+    // The entry's node.
+    RouteSourceNode& sourceNode(ImportedRoute route) override;
 
     // The entries in registration order.
     const EntryList& routes() const noexcept { return routes_; }

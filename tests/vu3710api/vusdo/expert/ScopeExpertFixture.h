@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ struct RouteLog {
     }
 };
 
-class RecordingSourceRoutes : public vusdo::SourceRouteGroup {
+// Holds the route source nodes like the group that routes nothing.
+class RecordingSourceRoutes : public vusdo::NoSourceRoutes {
   public:
     explicit RecordingSourceRoutes(RouteLog& log) : log(log) {}
     void connectAll() override { log.add("sources.connect"); }
@@ -95,6 +97,7 @@ class TestExpert : public vusdo::DavuvExpert {
     using DavuvExpert::DavuvExpert;
     using DavuvExpert::fetchRoot;
     using DavuvExpert::routeSources;
+    using DavuvExpert::sourceRoutes;
     using DavuvExpert::verifyRoot;
 };
 
@@ -121,9 +124,9 @@ class ScopeExpertTest : public ::testing::Test, protected session_test::SessionP
         attributes = std::make_unique<vusdo::DeviceAttributeSet>(registry, policies, mappedPolicies,
                                                                  channelCount, defaults, &hardware);
         routes.hardware = &hardware;
-        return std::make_unique<TestExpert>(*attributes, &hardware, nullptr, device, "PXI1Slot2", 7,
-                                            vusdo::TerminalNameMapper(),
-                                            vusdo::RouteGroupFactory(recordingRoutes(routes)));
+        return std::make_unique<TestExpert>(
+            *attributes, &hardware, routeSession, device, "PXI1Slot2", 7, mapper,
+            routeFactory ? *routeFactory : vusdo::RouteGroupFactory(recordingRoutes(routes)));
     }
 
     template <typename T>
@@ -194,6 +197,11 @@ class ScopeExpertTest : public ::testing::Test, protected session_test::SessionP
     const vusdo::DeviceDefaults defaults = makeDefaults();
     hardware_test::RecordingHardware hardware;
     RouteLog routes;
+    // What the next expert's route groups are built with: the recording
+    // groups unless a test sets a factory (and a session and mapper for it).
+    std::optional<vusdo::RouteGroupFactory> routeFactory;
+    rocout::RoCoSessionInterface* routeSession = nullptr;
+    vusdo::TerminalNameMapper mapper;
     std::unique_ptr<vusdo::DeviceAttributeSet> attributes;
 };
 
