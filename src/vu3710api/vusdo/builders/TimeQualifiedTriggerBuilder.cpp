@@ -4,27 +4,32 @@
 
 #include "vusdo/builders/TriggerBuilders.h"
 #include "vusdo/builders/ValueListChecks.h"
+#include "vusdo/session/DeviceAttributeGroups.h"
 
 namespace vusdo {
 
 using Qualifier = DataTriggerTimeQualifier;
 
-TimeQualifiedTriggerBuilder::TimeQualifiedTriggerBuilder(midt::Dependency& root,
-                                                         const Wiring& wiring)
+TimeQualifiedTriggerBuilder::TimeQualifiedTriggerBuilder(
+    midt::Dependency& root, TriggerAttributes& attributes,
+    midt::CoercedReaderRecruiterInterface<double>& sampleRate,
+    midt::CoercedWriterRecruiterInterface<boost::optional<Qualifier>>& qualifier,
+    midt::CoercedWriterRecruiterInterface<unsigned long>& minimumSamples,
+    midt::CoercedWriterRecruiterInterface<unsigned long>& maximumSamples)
     : BuilderBase(root, "Time Qualified Trigger Builder"),
-      triggerTypeInput(self, wiring.triggerType),
-      sampleRateInput(self, wiring.sampleRate),
-      glitchConditionInput(self, wiring.glitchCondition),
-      glitchWidthOutput(self, wiring.glitchWidth),
-      widthConditionInput(self, wiring.widthCondition),
-      widthLowOutput(self, wiring.widthLowThreshold),
-      widthHighOutput(self, wiring.widthHighThreshold),
-      runtTimeConditionInput(self, wiring.runtTimeCondition),
-      runtTimeLowOutput(self, wiring.runtTimeLowLimit),
-      runtTimeHighOutput(self, wiring.runtTimeHighLimit),
-      qualifierOutput(self, wiring.qualifier),
-      minimumSamplesOutput(self, wiring.minimumSamples),
-      maximumSamplesOutput(self, wiring.maximumSamples),
+      triggerTypeInput(self, attributes.triggerType),
+      sampleRateInput(self, sampleRate),
+      glitchConditionInput(self, attributes.glitchCondition),
+      glitchWidthOutput(self, attributes.glitchWidth),
+      widthConditionInput(self, attributes.widthCondition),
+      widthLowOutput(self, attributes.widthLowThreshold),
+      widthHighOutput(self, attributes.widthHighThreshold),
+      runtTimeConditionInput(self, attributes.runtTimeCondition),
+      runtTimeLowOutput(self, attributes.runtTimeLowLimit),
+      runtTimeHighOutput(self, attributes.runtTimeHighLimit),
+      qualifierOutput(self, qualifier),
+      minimumSamplesOutput(self, minimumSamples),
+      maximumSamplesOutput(self, maximumSamples),
       glitchConditions{GlitchCondition::GreaterThan, GlitchCondition::LessThan},
       glitchQualifiers{Qualifier::GreaterThan, Qualifier::LessThan},
       widthConditions{WidthCondition::Within, WidthCondition::Outside},

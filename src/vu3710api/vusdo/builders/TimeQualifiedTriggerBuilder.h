@@ -16,28 +16,20 @@
 
 namespace vusdo {
 
+struct TriggerAttributes;
+
 class TimeQualifiedTriggerBuilder : public midt::BuilderBase {
   public:
-    // What the builder reads and writes: the trigger type and sample rate
-    // nodes, the condition and limit attributes of the three trigger types
-    // and the three qualifier nodes.
-    struct Wiring {
-        midt::CoercedReaderRecruiterInterface<TriggerType>& triggerType;
-        midt::CoercedReaderRecruiterInterface<double>& sampleRate;
-        midt::DesiredReaderAttributeRecruiterInterface<GlitchCondition>& glitchCondition;
-        midt::CoercedWriterAttributeRecruiterInterface<double>& glitchWidth;
-        midt::DesiredReaderAttributeRecruiterInterface<WidthCondition>& widthCondition;
-        midt::CoercedWriterAttributeRecruiterInterface<double>& widthLowThreshold;
-        midt::CoercedWriterAttributeRecruiterInterface<double>& widthHighThreshold;
-        midt::DesiredReaderAttributeRecruiterInterface<RuntTimeCondition>& runtTimeCondition;
-        midt::CoercedWriterAttributeRecruiterInterface<double>& runtTimeLowLimit;
-        midt::CoercedWriterAttributeRecruiterInterface<double>& runtTimeHighLimit;
-        midt::CoercedWriterRecruiterInterface<boost::optional<DataTriggerTimeQualifier>>& qualifier;
-        midt::CoercedWriterRecruiterInterface<unsigned long>& minimumSamples;
-        midt::CoercedWriterRecruiterInterface<unsigned long>& maximumSamples;
-    };
-
-    TimeQualifiedTriggerBuilder(midt::Dependency& root, const Wiring& wiring);
+    // Reads the coerced trigger type and the condition and limit attributes
+    // of the three time-qualified trigger types from the trigger attribute
+    // group (which must outlive the builder), the sample rate from its node,
+    // and writes the three qualifier nodes.
+    TimeQualifiedTriggerBuilder(
+        midt::Dependency& root, TriggerAttributes& attributes,
+        midt::CoercedReaderRecruiterInterface<double>& sampleRate,
+        midt::CoercedWriterRecruiterInterface<boost::optional<DataTriggerTimeQualifier>>& qualifier,
+        midt::CoercedWriterRecruiterInterface<unsigned long>& minimumSamples,
+        midt::CoercedWriterRecruiterInterface<unsigned long>& maximumSamples);
 
     // Errors of the condition mapping and of the time-qualifier coercion pass
     // on; the qualifier node then keeps its value.

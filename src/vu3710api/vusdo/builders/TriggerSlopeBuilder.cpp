@@ -1,22 +1,20 @@
 #include "vusdo/builders/TriggerSlopeBuilder.h"
 
 #include "vusdo/builders/ValueListChecks.h"
+#include "vusdo/session/DeviceAttributeGroups.h"
 
 namespace vusdo {
 
 TriggerSlopeBuilder::TriggerSlopeBuilder(
-    midt::Dependency& root, midt::CoercedReaderRecruiterInterface<TriggerType>& triggerType,
-    midt::DesiredReaderAttributeRecruiterInterface<TriggerSlope>& slope,
-    midt::DesiredReaderAttributeRecruiterInterface<GlitchPolarity>& glitchPolarity,
-    midt::DesiredReaderAttributeRecruiterInterface<WidthPolarity>& widthPolarity,
-    midt::DesiredReaderAttributeRecruiterInterface<RuntPolarity>& runtPolarity,
+    midt::Dependency& root, TriggerAttributes& attributes,
+    midt::CoercedReaderRecruiterInterface<TriggerType>& triggerType,
     midt::CoercedWriterRecruiterInterface<boost::optional<TriggerSlope>>& output)
     : BuilderBase(root, "Trigger Slope Builder"),
       triggerTypeInput(self, triggerType),
-      slopeInput(self, slope),
-      glitchPolarityInput(self, glitchPolarity),
-      widthPolarityInput(self, widthPolarity),
-      runtPolarityInput(self, runtPolarity),
+      slopeInput(self, attributes.triggerSlope),
+      glitchPolarityInput(self, attributes.glitchPolarity),
+      widthPolarityInput(self, attributes.widthPolarity),
+      runtPolarityInput(self, attributes.runtPolarity),
       slopeOutput(self, output) {
     digitalSlopes = {TriggerSlope::Positive, TriggerSlope::Negative};
     edgeSlopes = digitalSlopes;

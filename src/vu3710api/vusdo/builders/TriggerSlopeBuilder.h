@@ -14,17 +14,16 @@
 
 namespace vusdo {
 
+struct TriggerAttributes;
+
 class TriggerSlopeBuilder : public midt::BuilderBase {
   public:
-    // The four attribute recruiters are the trigger slope and the glitch,
-    // width and runt polarity attributes of the trigger attribute group.
-    TriggerSlopeBuilder(
-        midt::Dependency& root, midt::CoercedReaderRecruiterInterface<TriggerType>& triggerType,
-        midt::DesiredReaderAttributeRecruiterInterface<TriggerSlope>& slope,
-        midt::DesiredReaderAttributeRecruiterInterface<GlitchPolarity>& glitchPolarity,
-        midt::DesiredReaderAttributeRecruiterInterface<WidthPolarity>& widthPolarity,
-        midt::DesiredReaderAttributeRecruiterInterface<RuntPolarity>& runtPolarity,
-        midt::CoercedWriterRecruiterInterface<boost::optional<TriggerSlope>>& output);
+    // Reads the trigger slope and the glitch, width and runt polarity
+    // attributes of the trigger attribute group (which must outlive the
+    // builder), the trigger type from its node, and writes the slope node.
+    TriggerSlopeBuilder(midt::Dependency& root, TriggerAttributes& attributes,
+                        midt::CoercedReaderRecruiterInterface<TriggerType>& triggerType,
+                        midt::CoercedWriterRecruiterInterface<boost::optional<TriggerSlope>>& output);
 
     // Checks the attribute the trigger type uses and writes the slope once;
     // a rejected value raises 0xBFFA9126 and leaves the output as it was.

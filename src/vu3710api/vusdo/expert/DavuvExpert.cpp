@@ -291,9 +291,8 @@ void DavuvExpert::registerTriggerBuilders() {
     // [47] type, [48] slope, [49] window mode
     add(std::make_unique<TriggerTypeBuilder>(verify, *hardware, settings.triggerType,
                                              trigger.triggerType));
-    add(std::make_unique<TriggerSlopeBuilder>(verify, trigger.triggerType, settings.triggerSlope,
-                                              settings.glitchPolarity, settings.widthPolarity,
-                                              settings.runtPolarity, trigger.triggerSlope));
+    add(std::make_unique<TriggerSlopeBuilder>(verify, settings, trigger.triggerType,
+                                              trigger.triggerSlope));
     add(std::make_unique<TriggerWindowModeBuilder>(
         verify,
         std::vector<TriggerWindowMode>{TriggerWindowMode::Entering, TriggerWindowMode::Leaving,
@@ -334,13 +333,8 @@ void DavuvExpert::registerTriggerBuilders() {
     add(makeBuilderAdapter(verify, &triggerSourceToChannel, trigger.triggerSource,
                            trigger.analogTriggerChannel));
     add(std::make_unique<TimeQualifiedTriggerBuilder>(
-        verify,
-        TimeQualifiedTriggerBuilder::Wiring{
-            trigger.triggerType, capabilities.adcSampleRate, settings.glitchCondition,
-            settings.glitchWidth, settings.widthCondition, settings.widthLowThreshold,
-            settings.widthHighThreshold, settings.runtTimeCondition, settings.runtTimeLowLimit,
-            settings.runtTimeHighLimit, trigger.timeQualifierCondition,
-            trigger.timeQualifierMinimumSamples, trigger.timeQualifierMaximumSamples}));
+        verify, settings, capabilities.adcSampleRate, trigger.timeQualifierCondition,
+        trigger.timeQualifierMinimumSamples, trigger.timeQualifierMaximumSamples));
     // [63] to [65] the trigger channel's ranges and resolution
     add(std::make_unique<MuxBuilder<Interval>>(
         verify, trigger.analogTriggerChannel,

@@ -8,6 +8,8 @@
 #include <boost/optional/optional_io.hpp>
 
 #include "vu3710api/vusdo/builders/RuleTesting.h"
+#include "vu3710api/vusdo/session/SessionPolicyFixture.h"
+#include "vusdo/session/DeviceAttributeGroups.h"
 
 namespace {
 
@@ -17,70 +19,81 @@ using vusdo::DataTriggerTimeQualifier;
 using vusdo::TriggerType;
 using Qualifier = boost::optional<DataTriggerTimeQualifier>;
 
-class TimeQualifiedTriggerBuilderTest : public ::testing::Test {
+// Sets an attribute of the trigger group as the user does.
+template <typename Attribute, typename T>
+void setByUser(Attribute& attribute, const T& value) {
+    attribute.getAttribute().setDesired(value);
+}
+
+template <typename Attribute>
+auto coerced(Attribute& attribute) {
+    return attribute.getAttribute().getCoerced();
+}
+
+class TimeQualifiedTriggerBuilderTest : public ::testing::Test,
+                                        protected session_test::SessionPolicyFixture {
   protected:
+    void SetUp() override {
+        setByUser(settings.triggerType, TriggerType::Width);
+        setByUser(settings.glitchCondition, vusdo::GlitchCondition::GreaterThan);
+        setByUser(settings.glitchWidth, 10e-9);
+        setByUser(settings.widthCondition, vusdo::WidthCondition::Within);
+        setByUser(settings.widthLowThreshold, 5e-9);
+        setByUser(settings.widthHighThreshold, 20e-9);
+        setByUser(settings.runtTimeCondition, vusdo::RuntTimeCondition::None);
+        setByUser(settings.runtTimeLowLimit, 3e-9);
+        setByUser(settings.runtTimeHighLimit, 4e-9);
+    }
+
     void expectCounts(unsigned long minimum, unsigned long maximum) {
         EXPECT_EQ(minimumSamples.value(), minimum);
         EXPECT_EQ(maximumSamples.value(), maximum);
     }
 
+    vusdo::TriggerAttributes settings{registry, policies};
     RuleBench bench;
-    TestNode<TriggerType>& type = bench.node<TriggerType>(TriggerType::Width);
     TestNode<double>& rate = bench.node<double>(1e9);
-    TestAttribute<vusdo::GlitchCondition>& glitchCondition =
-        bench.attribute<vusdo::GlitchCondition>(1250403, vusdo::GlitchCondition::GreaterThan);
-    TestAttribute<double>& glitchWidth = bench.attribute<double>(1250401, 10e-9);
-    TestAttribute<vusdo::WidthCondition>& widthCondition =
-        bench.attribute<vusdo::WidthCondition>(1250504, vusdo::WidthCondition::Within);
-    TestAttribute<double>& widthLow = bench.attribute<double>(1250501, 5e-9);
-    TestAttribute<double>& widthHigh = bench.attribute<double>(1250502, 20e-9);
-    TestAttribute<vusdo::RuntTimeCondition>& runtCondition =
-        bench.attribute<vusdo::RuntTimeCondition>(1150132, vusdo::RuntTimeCondition::None);
-    TestAttribute<double>& runtLow = bench.attribute<double>(1150133, 3e-9);
-    TestAttribute<double>& runtHigh = bench.attribute<double>(1150134, 4e-9);
     TestNode<Qualifier>& qualifier = bench.node<Qualifier>();
     TestNode<unsigned long>& minimumSamples = bench.node<unsigned long>(99);
     TestNode<unsigned long>& maximumSamples = bench.node<unsigned long>(99);
-    vusdo::TimeQualifiedTriggerBuilder builder{
-        bench.root,
-        {type, rate, glitchCondition, glitchWidth, widthCondition, widthLow, widthHigh,
-         runtCondition, runtLow, runtHigh, qualifier, minimumSamples, maximumSamples}};
+    vusdo::TimeQualifiedTriggerBuilder builder{bench.root, settings, rate, qualifier,
+                                               minimumSamples, maximumSamples};
 };
 
 TEST_F(TimeQualifiedTriggerBuilderTest, WidthConditionsQualifyTheWidthThresholds) {
     EXPECT_EQ(builder.getName(), "Time Qualified Trigger Builder");
-    widthCondition.setByUser(vusdo::WidthCondition::Outside);
+    setByUser(settings.widthCondition, vusdo::WidthCondition::Outside);
     builder.resolve();
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::Outside);
     expectCounts(5, 20);
-    EXPECT_EQ(widthLow.coerced(), 5.0 / 1e9);
-    EXPECT_EQ(widthHigh.coerced(), 20.0 / 1e9);
+    EXPECT_EQ(coerced(settings.widthLowThreshold), 5.0 / 1e9);
+    EXPECT_EQ(coerced(settings.widthHighThreshold), 20.0 / 1e9);
 
-    widthCondition.setByUser(vusdo::WidthCondition::Within);
+    setByUser(settings.widthCondition, vusdo::WidthCondition::Within);
     builder.resolve();
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::Within);
 }
 
 TEST_F(TimeQualifiedTriggerBuilderTest, TheGlitchWidthServesAsBothLimits) {
-    type.put(TriggerType::Glitch);
+    setByUser(settings.triggerType, TriggerType::Glitch);
     builder.resolve();
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::GreaterThan);
     expectCounts(0, 10);
 
-    glitchCondition.setByUser(vusdo::GlitchCondition::LessThan);
+    setByUser(settings.glitchCondition, vusdo::GlitchCondition::LessThan);
     builder.resolve();
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::LessThan);
     expectCounts(10, 0);
-    EXPECT_EQ(glitchWidth.coerced(), 10.0 / 1e9);
+    EXPECT_EQ(coerced(settings.glitchWidth), 10.0 / 1e9);
 }
 
 TEST_F(TimeQualifiedTriggerBuilderTest, ARuntWithoutTimeConditionCountsNothing) {
-    type.put(TriggerType::Runt);
+    setByUser(settings.triggerType, TriggerType::Runt);
     builder.resolve();
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::None);
     expectCounts(0, 0);
 
-    runtCondition.setByUser(vusdo::RuntTimeCondition::Within);
+    setByUser(settings.runtTimeCondition, vusdo::RuntTimeCondition::Within);
     builder.resolve();
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::Within);
     expectCounts(3, 4);
@@ -91,8 +104,8 @@ TEST_F(TimeQualifiedTriggerBuilderTest, OtherTriggerTypesGiveAnEngagedNone) {
         qualifier.put(boost::none);
         minimumSamples.put(99);
         maximumSamples.put(99);
-        glitchCondition.setByUser(static_cast<vusdo::GlitchCondition>(9));
-        type.put(other);
+        setByUser(settings.glitchCondition, static_cast<vusdo::GlitchCondition>(9));
+        setByUser(settings.triggerType, other);
         builder.resolve();
         EXPECT_EQ(qualifier.value(), Qualifier(DataTriggerTimeQualifier::None));
         expectCounts(0, 0);
@@ -100,8 +113,8 @@ TEST_F(TimeQualifiedTriggerBuilderTest, OtherTriggerTypesGiveAnEngagedNone) {
 }
 
 TEST_F(TimeQualifiedTriggerBuilderTest, ErrorsLeaveTheQualifierAsItWas) {
-    type.put(TriggerType::Glitch);
-    glitchCondition.setByUser(static_cast<vusdo::GlitchCondition>(3));
+    setByUser(settings.triggerType, TriggerType::Glitch);
+    setByUser(settings.glitchCondition, static_cast<vusdo::GlitchCondition>(3));
     qualifier.put(DataTriggerTimeQualifier::Within);
     const RaisedError error = captureRaised([&] { builder.resolve(); });
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA9126u));
@@ -112,8 +125,8 @@ TEST_F(TimeQualifiedTriggerBuilderTest, ErrorsLeaveTheQualifierAsItWas) {
                     usage("kUsageTypeValidValues", "[2,1]", enumType(1250403))));
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::Within);
 
-    type.put(TriggerType::Width);
-    widthLow.setByUser(30e-9);  // within needs low < high
+    setByUser(settings.triggerType, TriggerType::Width);
+    setByUser(settings.widthLowThreshold, 30e-9);  // within needs low < high
     const RaisedError order = captureRaised([&] { builder.resolve(); });
     EXPECT_EQ(order.line, 663);
     EXPECT_EQ(qualifier.value(), DataTriggerTimeQualifier::Within);

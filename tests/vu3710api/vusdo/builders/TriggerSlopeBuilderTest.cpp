@@ -8,7 +8,9 @@
 #include <boost/optional/optional_io.hpp>
 
 #include "vu3710api/vusdo/builders/RuleTesting.h"
+#include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vusdo/builders/TriggerWindowModeBuilder.h"
+#include "vusdo/session/DeviceAttributeGroups.h"
 
 namespace {
 
@@ -19,27 +21,23 @@ using vusdo::TriggerType;
 using vusdo::TriggerWindowMode;
 using Slope = boost::optional<TriggerSlope>;
 
-class TriggerSlopeBuilderTest : public ::testing::Test {
+class TriggerSlopeBuilderTest : public ::testing::Test,
+                                protected session_test::SessionPolicyFixture {
   protected:
     void setAll(int slopeValue, int polarity) {
-        slope.setByUser(static_cast<TriggerSlope>(slopeValue));
-        glitch.setByUser(static_cast<vusdo::GlitchPolarity>(polarity));
-        width.setByUser(static_cast<vusdo::WidthPolarity>(polarity));
-        runt.setByUser(static_cast<vusdo::RuntPolarity>(polarity));
+        settings.triggerSlope.getAttribute().setDesired(static_cast<TriggerSlope>(slopeValue));
+        settings.glitchPolarity.getAttribute().setDesired(
+            static_cast<vusdo::GlitchPolarity>(polarity));
+        settings.widthPolarity.getAttribute().setDesired(
+            static_cast<vusdo::WidthPolarity>(polarity));
+        settings.runtPolarity.getAttribute().setDesired(static_cast<vusdo::RuntPolarity>(polarity));
     }
 
+    vusdo::TriggerAttributes settings{registry, policies};
     RuleBench bench;
     TestNode<TriggerType>& type = bench.node<TriggerType>(TriggerType::Edge);
-    TestAttribute<TriggerSlope>& slope =
-        bench.attribute<TriggerSlope>(1250018, TriggerSlope::Positive);
-    TestAttribute<vusdo::GlitchPolarity>& glitch =
-        bench.attribute<vusdo::GlitchPolarity>(1250402, vusdo::GlitchPolarity::Positive);
-    TestAttribute<vusdo::WidthPolarity>& width =
-        bench.attribute<vusdo::WidthPolarity>(1250503, vusdo::WidthPolarity::Positive);
-    TestAttribute<vusdo::RuntPolarity>& runt =
-        bench.attribute<vusdo::RuntPolarity>(1250303, vusdo::RuntPolarity::Positive);
     TestNode<Slope>& output = bench.node<Slope>();
-    vusdo::TriggerSlopeBuilder builder{bench.root, type, slope, glitch, width, runt, output};
+    vusdo::TriggerSlopeBuilder builder{bench.root, settings, type, output};
 };
 
 TEST_F(TriggerSlopeBuilderTest, TakesTheSlopeOrThePolarityOfTheTriggerType) {
