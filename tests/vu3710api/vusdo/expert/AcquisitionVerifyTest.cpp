@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/status/Exception.h"
 #include "vu3710api/vusdo/expert/ScopeExpertFixture.h"
@@ -131,12 +132,19 @@ TEST_F(AcquisitionVerifyTest, OnlyDownstreamBuildersRunAfterOneWrite) {
     expert->verify();
     // A write of the dither flag of channel 1 reruns its default enforcer only.
     setDesired(attributes->channels[1].ditherEnabled, false);
-    size_t due = 0;
-    for (const auto& builder : expert->verifyRoot.getBuilders()) {
-        if (builder->getDependencyEnabled().getDependency().isResolveRequired()) ++due;
-    }
-    EXPECT_EQ(due, 1u);
+    EXPECT_EQ(dueBuilders(expert->verifyRoot).size(), 1u);
     EXPECT_NO_THROW(expert->verify());
+    EXPECT_TRUE(dueBuilders(expert->verifyRoot).empty());
+
+    // The minimum sample rate feeds the clocking chain: the builders it
+    // reaches run, the rest (the per-channel and trigger builders) do not.
+    setDesired(attributes->horizontal.minSampleRate, 2.5e8);
+    const size_t due = dueBuilders(expert->verifyRoot).size();
+    EXPECT_GT(due, 1u);
+    EXPECT_LT(due, expert->verifyRoot.getBuilders().size() / 2);
+    expert->verify();
+    EXPECT_TRUE(dueBuilders(expert->verifyRoot).empty());
+    EXPECT_EQ(read(expert->acquisition.decimationFactor), 4);
 }
 
 // Hostile numbers through attribute writes and verify: each ends in a status
@@ -181,19 +189,95 @@ TEST_F(AcquisitionVerifyTest, HostileNumbersEndInAStatus) {
              setDesired(a.horizontal.horzRecordRefPosition, v);
          },
          true},
+        {"minimum sample rate",
+         [](vusdo::DeviceAttributeSet& a, double v) { setDesired(a.horizontal.minSampleRate, v); },
+         true},
+        {"time per record",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.horizontal.horzTimePerRecord, v);
+         },
+         true},
+        {"external sample clock rate",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.clocking.sampClkTimebaseSrc, std::string("VAL_CLK_IN"));
+             setDesired(a.clocking.sampClkTimebaseRate, v);
+         },
+         true},
+        {"reference clock rate",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.clocking.inputClockSource, std::string("VAL_CLK_IN"));
+             setDesired(a.clocking.refClkRate, v);
+         },
+         true},
+        {"sample clock offset",
+         [](vusdo::DeviceAttributeSet& a, double v) {
+             setDesired(a.sampleClockOffset.absoluteSampleClockOffset, v);
+         },
+         true},
     };
     for (const Rule& rule : rules) {
         for (const double value : {nan, inf, -inf, -1.0, 1.0e300}) {
             if (value == -1.0 && !rule.negativeFails) continue;
             auto expert = makeSuppliedExpert(1);
-            rule.set(*attributes, value);
             try {
+                // A write the attribute's range refuses ends here already.
+                rule.set(*attributes, value);
                 expert->verify();
                 ADD_FAILURE() << rule.name << " accepted " << value;
             } catch (const vuerr::Exception& error) {
                 EXPECT_LT(error.code(), 0) << rule.name << " " << value;
             } catch (const boost::numeric::bad_numeric_cast&) {
                 // The numeric overflow the conversions raise.
+            }
+            expert.reset();
+            attributes.reset();
+        }
+    }
+}
+
+// Hostile integers through attribute writes and verify: the block size ends
+// in the invalid-value status; an external clock's divisor of 0 or below
+// reaches the sample rate before its own check runs, so it may also end in
+// the numeric-overflow exception of the residual-delay samples.
+TEST_F(AcquisitionVerifyTest, HostileIntegersEndInAStatus) {
+    constexpr long kLongMax = std::numeric_limits<long>::max();
+    constexpr long kLongMin = std::numeric_limits<long>::min();
+    using Setter = void (*)(vusdo::DeviceAttributeSet&, long);
+    struct Rule {
+        const char* name;
+        Setter set;
+        std::vector<long> values;
+        bool overflowAllowed;
+    };
+    const Rule rules[] = {
+        {"block size",
+         [](vusdo::DeviceAttributeSet& a, long v) {
+             setDesired(a.acquisition.dataTransferBlockSize, v);
+         },
+         // 2^31 16-bit samples are 2^32 bytes, beyond the largest FIFO.
+         {0L, -1L, 2047L, 1L << 31, kLongMax, kLongMin},
+         false},
+        {"timebase divisor",
+         [](vusdo::DeviceAttributeSet& a, long v) {
+             setDesired(a.clocking.sampClkTimebaseSrc, std::string("VAL_CLK_IN"));
+             setDesired(a.clocking.sampClkTimebaseRate, 100.0e6);
+             setDesired(a.clocking.sampClkTimebaseDiv, static_cast<int>(v));
+         },
+         {0L, -1L, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
+         true},
+    };
+    for (const Rule& rule : rules) {
+        for (const long value : rule.values) {
+            auto expert = makeSuppliedExpert(1);
+            try {
+                rule.set(*attributes, value);
+                expert->verify();
+                ADD_FAILURE() << rule.name << " accepted " << value;
+            } catch (const vuerr::Exception& error) {
+                EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u))
+                    << rule.name << " " << value << ": " << error.what();
+            } catch (const boost::numeric::bad_numeric_cast&) {
+                EXPECT_TRUE(rule.overflowAllowed) << rule.name << " " << value;
             }
             expert.reset();
             attributes.reset();

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "support/status/Exception.h"
@@ -153,6 +154,22 @@ TEST_F(ClockingVerifyTest, HostileMinimumRecordLengthEndsInAStatus) {
             EXPECT_LT(error.code(), 0) << points;
         }
     }
+}
+
+TEST_F(ClockingVerifyTest, RecordLengthBeyondTwoToTheSixtyThreeFails) {
+    // At 3e8 requested the decimation gives 1e9 / 3 samples per second, so
+    // the record length is the minimum points scaled by 10/9: the largest
+    // minimum pushes it beyond 2^63.
+    setDesired(attributes->horizontal.minSampleRate, 3.0e8);
+    setDesired(attributes->horizontal.horzMinNumPts, std::numeric_limits<long>::max());
+    const std::string text = verifyFailure(*expert, 0xBFFA0010u);
+    EXPECT_THAT(text, HasSubstr(R"("kUsageTypeMaxValue","value":"9223372036854775807")"));
+    // A minimum that scales to a length below 2^63 passes the record length
+    // and is then refused by the onboard memory.
+    setDesired(attributes->horizontal.horzMinNumPts, 8000000000000000000L);
+    EXPECT_THAT(verifyFailure(*expert, 0xBFFA4003u),
+                HasSubstr("kUsageTypeMaxSampsPerChanGivenNumRecs"));
+    EXPECT_GT(coerced(attributes->horizontal.horzRecordLength), 8000000000000000000L);
 }
 
 }  // namespace

@@ -47,6 +47,32 @@ TEST_F(CommitTreeTest, ADecimationChangeCallsOnlyItsDownstreamBuilders) {
                             "setDecimationFactor(5)"));
 }
 
+TEST_F(CommitTreeTest, AReferenceClockChangeRunsTheGateThenEveryCommitBuilder) {
+    verifyAndCommit();
+    setDesired(attributes->clocking.inputClockSource, std::string("VAL_PXI_CLK"));
+    expert->verify();
+    // The gate reads the reference clock source; every commit builder of the
+    // scope expert depends on it, so all 14 are due (some of them make no
+    // hardware call by rule, so the builders are counted, not the calls).
+    midt::BuilderBase* gate = expert->commitRoot.getGate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->getDependencyEnabled().getDependency().isResolveRequired());
+    EXPECT_EQ(expert->commitRoot.getBuilders().size(), 14u);
+    EXPECT_EQ(dueBuilders(expert->commitRoot).size(), 14u);
+
+    hardware.clear();
+    expert->commit();
+    const auto& calls = hardware.calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "isHardwareConfigured()");
+    EXPECT_THAT(calls[1], ::testing::StartsWith("commitClockSettings("));
+    EXPECT_EQ(hardware.count("commitClockSettings"), 1u);
+    EXPECT_THAT(calls, Contains(HasSubstr("adjustTimebase(true,")));
+    EXPECT_THAT(calls, Contains("setDecimationFactor(4)"));
+    EXPECT_FALSE(gate->getDependencyEnabled().getDependency().isResolveRequired());
+    EXPECT_TRUE(dueBuilders(expert->commitRoot).empty());
+}
+
 TEST_F(CommitTreeTest, AnUnchangedWriteCommitsNothing) {
     verifyAndCommit();
     setDesired(attributes->horizontal.minSampleRate, 2.5e8);

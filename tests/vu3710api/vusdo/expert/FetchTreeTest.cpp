@@ -22,13 +22,7 @@ class FetchTreeTest : public ScopeExpertTest {
         expert->verify();
     }
 
-    size_t dueFetchBuilders() const {
-        size_t due = 0;
-        for (const auto& builder : expert->fetchRoot.getBuilders()) {
-            if (builder->getDependencyEnabled().getDependency().isResolveRequired()) ++due;
-        }
-        return due;
-    }
+    size_t dueFetchBuilders() const { return dueBuilders(expert->fetchRoot).size(); }
 
     std::unique_ptr<TestExpert> expert;
 };
@@ -52,14 +46,51 @@ TEST_F(FetchTreeTest, ParametersFollowTheAttributesAndVerify) {
     EXPECT_DOUBLE_EQ(parameters.scaling[1].gain, 100.0 / 65536.0);
 }
 
+// Every field of two fetch parameter records, the scaling element by element.
+void expectSameParameters(const vusdo::FetchParameters& a, const vusdo::FetchParameters& b) {
+    EXPECT_EQ(a.samplesPerRecord, b.samplesPerRecord);
+    EXPECT_EQ(a.firstRecord, b.firstRecord);
+    EXPECT_EQ(a.numberOfRecords, b.numberOfRecords);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.channels, b.channels);
+    EXPECT_EQ(a.dataType, b.dataType);
+    EXPECT_EQ(a.relativeTo, b.relativeTo);
+    EXPECT_EQ(a.numberOfChannels, b.numberOfChannels);
+    EXPECT_EQ(a.decimatedSampleRate, b.decimatedSampleRate);
+    EXPECT_EQ(a.timestampClockFrequency, b.timestampClockFrequency);
+    EXPECT_EQ(a.residualDelay, b.residualDelay);
+    EXPECT_EQ(a.dmaTimeoutMs, b.dmaTimeoutMs);
+    EXPECT_EQ(a.binarySampleWidth, b.binarySampleWidth);
+    ASSERT_EQ(a.scaling.size(), b.scaling.size());
+    for (size_t i = 0; i < a.scaling.size(); ++i) {
+        EXPECT_EQ(a.scaling[i].gain, b.scaling[i].gain) << i;
+        EXPECT_EQ(a.scaling[i].offset, b.scaling[i].offset) << i;
+    }
+}
+
 TEST_F(FetchTreeTest, IdenticalFetchesRunNoBuilder) {
     const vusdo::FetchParameters first = expert->resolveFetchParameters();
     EXPECT_EQ(dueFetchBuilders(), 0u);
     const vusdo::FetchParameters second = expert->resolveFetchParameters();
-    EXPECT_EQ(first.firstRecord, second.firstRecord);
-    EXPECT_EQ(first.numberOfRecords, second.numberOfRecords);
-    EXPECT_EQ(first.channels, second.channels);
-    EXPECT_EQ(first.scaling.size(), second.scaling.size());
+    expectSameParameters(first, second);
+}
+
+TEST_F(FetchTreeTest, AnOffsetChangeRerunsOnlyTheOffsetBuilder) {
+    expert->resolveFetchParameters();
+    setDesired(attributes->fetch.fetchOffset, -250L);
+    const auto due = dueBuilders(expert->fetchRoot);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0]->getName(), "Unary Function Builder");
+    EXPECT_EQ(expert->resolveFetchParameters().offset, -250);
+    EXPECT_EQ(dueFetchBuilders(), 0u);
+}
+
+TEST_F(FetchTreeTest, NoChannelSelectedFetchesNoChannel) {
+    setDesired(attributes->channels[1].fetchChannelSelected, false);
+    const vusdo::FetchParameters parameters = expert->resolveFetchParameters();
+    EXPECT_EQ(parameters.channels, vusdo::ChannelSet());
+    EXPECT_EQ(parameters.numberOfChannels, 0u);
+    EXPECT_EQ(coerced(attributes->fetch.actualFetchNumberOfSamples), 0);
 }
 
 TEST_F(FetchTreeTest, InterleavedDataIsRefusedUntilReset) {

@@ -117,6 +117,18 @@ auto coerced(Node& attribute) {
     return attribute.getAttribute().getCoerced();
 }
 
+// The builders of a root that the next resolve runs (those marked
+// resolve-required), in registration order.
+inline std::vector<const midt::BuilderBase*> dueBuilders(const vusdo::RootNode& root) {
+    std::vector<const midt::BuilderBase*> due;
+    for (const auto& builder : root.getBuilders()) {
+        if (builder->getDependencyEnabled().getDependency().isResolveRequired()) {
+            due.push_back(builder.get());
+        }
+    }
+    return due;
+}
+
 class ScopeExpertTest : public ::testing::Test, protected session_test::SessionPolicyFixture {
   protected:
     std::unique_ptr<TestExpert> makeExpert(int32_t channelCount,
