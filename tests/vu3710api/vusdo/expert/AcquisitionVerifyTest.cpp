@@ -19,7 +19,36 @@ namespace {
 using namespace expert_test;
 using ::testing::HasSubstr;
 
-using AcquisitionVerifyTest = ScopeExpertTest;
+class AcquisitionVerifyTest : public ScopeExpertTest {
+  protected:
+    // For each value, on a fresh one-channel expert: set writes it and
+    // verify runs; the write or the verify must end in a status code (code,
+    // when not 0) or, where overflowAllowed, in the numeric-overflow
+    // exception of the conversions; nothing may be accepted.
+    template <typename T, typename Setter>
+    void expectEachRefused(const char* name, Setter set, const std::vector<T>& values,
+                           uint32_t code, bool overflowAllowed) {
+        for (const T& value : values) {
+            auto expert = makeSuppliedExpert(1);
+            try {
+                set(*attributes, value);
+                expert->verify();
+                ADD_FAILURE() << name << " accepted " << value;
+            } catch (const vuerr::Exception& error) {
+                if (code != 0) {
+                    EXPECT_EQ(error.code(), static_cast<int32_t>(code))
+                        << name << " " << value << ": " << error.what();
+                } else {
+                    EXPECT_LT(error.code(), 0) << name << " " << value;
+                }
+            } catch (const boost::numeric::bad_numeric_cast&) {
+                EXPECT_TRUE(overflowAllowed) << name << " " << value;
+            }
+            expert.reset();
+            attributes.reset();
+        }
+    }
+};
 
 TEST_F(AcquisitionVerifyTest, DefaultsVerifyAndFillTheChannelSettings) {
     auto expert = makeSuppliedExpert(2);
@@ -216,22 +245,9 @@ TEST_F(AcquisitionVerifyTest, HostileNumbersEndInAStatus) {
          true},
     };
     for (const Rule& rule : rules) {
-        for (const double value : {nan, inf, -inf, -1.0, 1.0e300}) {
-            if (value == -1.0 && !rule.negativeFails) continue;
-            auto expert = makeSuppliedExpert(1);
-            try {
-                // A write the attribute's range refuses ends here already.
-                rule.set(*attributes, value);
-                expert->verify();
-                ADD_FAILURE() << rule.name << " accepted " << value;
-            } catch (const vuerr::Exception& error) {
-                EXPECT_LT(error.code(), 0) << rule.name << " " << value;
-            } catch (const boost::numeric::bad_numeric_cast&) {
-                // The numeric overflow the conversions raise.
-            }
-            expert.reset();
-            attributes.reset();
-        }
+        std::vector<double> values{nan, inf, -inf, 1.0e300};
+        if (rule.negativeFails) values.push_back(-1.0);
+        expectEachRefused(rule.name, rule.set, values, 0, true);
     }
 }
 
@@ -267,21 +283,7 @@ TEST_F(AcquisitionVerifyTest, HostileIntegersEndInAStatus) {
          true},
     };
     for (const Rule& rule : rules) {
-        for (const long value : rule.values) {
-            auto expert = makeSuppliedExpert(1);
-            try {
-                rule.set(*attributes, value);
-                expert->verify();
-                ADD_FAILURE() << rule.name << " accepted " << value;
-            } catch (const vuerr::Exception& error) {
-                EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u))
-                    << rule.name << " " << value << ": " << error.what();
-            } catch (const boost::numeric::bad_numeric_cast&) {
-                EXPECT_TRUE(rule.overflowAllowed) << rule.name << " " << value;
-            }
-            expert.reset();
-            attributes.reset();
-        }
+        expectEachRefused(rule.name, rule.set, rule.values, 0xBFFA0010u, rule.overflowAllowed);
     }
 }
 

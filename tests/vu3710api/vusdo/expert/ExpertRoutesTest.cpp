@@ -9,6 +9,7 @@
 
 #include "rocout/session/RoCoSession.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vusdo/expert/AuxTerminalMapper.h"
 #include "vu3710api/vusdo/expert/ScopeExpertFixture.h"
 #include "vusdo/expert/RouteSteps.h"
 #include "vusdo/expert/SourceRoutes.h"
@@ -20,14 +21,6 @@ using ::testing::Contains;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using vusdo::SourceRoutes;
-
-// PFI1 to PFI7 are reached through the AUX0 connector.
-std::string auxMapper(const std::string& name) {
-    if (name.size() == 9 && name.rfind("VAL_PFI_", 0) == 0 && name[8] >= '1' && name[8] <= '7') {
-        return "VAL_AUX_0_PFI_" + name.substr(8);
-    }
-    return name;
-}
 
 class ExpertRoutesTest : public ScopeExpertTest {
   protected:

@@ -12,6 +12,7 @@
 
 #include "rocout/session/RoCoSession.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vusdo/expert/AuxTerminalMapper.h"
 #include "vu3710api/vusdo/session/SessionPolicyFixture.h"
 #include "vusdo/expert/DestinationRoutes.h"
 #include "vusdo/expert/RouteSteps.h"
@@ -25,13 +26,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using vusdo::SourceRoutes;
 
-// This device's rule: PFI1 to PFI7 are reached through the AUX0 connector.
-std::string auxMapper(const std::string& name) {
-    if (name.size() == 9 && name.rfind("VAL_PFI_", 0) == 0 && name[8] >= '1' && name[8] <= '7') {
-        return "VAL_AUX_0_PFI_" + name.substr(8);
-    }
-    return name;
-}
+using expert_test::auxMapper;
 
 class RouteGroupsTest : public rocout_test::WithStandIn,
                         protected session_test::SessionPolicyFixture {
