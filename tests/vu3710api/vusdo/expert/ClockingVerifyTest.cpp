@@ -106,20 +106,28 @@ TEST_F(ClockingVerifyTest, LockstepMasterAttributesGiveTheTriggerRoles) {
     };
     const Case cases[] = {{0u, false, false}, {7u, true, true}, {3u, true, false},
                           {0xFFFFFFFFu, true, false}, {0u, false, false}};
-    for (const Case& c : cases) {
-        setDesired(attributes->syncLibrary.synchronizationAttribute8633, c.master);
-        expert->verify();
-        EXPECT_EQ(read(expert->acquisition.startTriggerIsLockstepped), c.lockstep) << c.master;
-        EXPECT_EQ(read(expert->acquisition.isStartTriggerMaster), c.isMaster) << c.master;
-        // The reference trigger's roles follow only their own attribute.
-        EXPECT_FALSE(read(expert->acquisition.referenceTriggerIsLockstepped));
-    }
-    for (const Case& c : cases) {
-        setDesired(attributes->syncLibrary.synchronizationAttribute8634, c.master);
-        expert->verify();
-        EXPECT_EQ(read(expert->acquisition.referenceTriggerIsLockstepped), c.lockstep) << c.master;
-        EXPECT_EQ(read(expert->acquisition.isReferenceTriggerMaster), c.isMaster) << c.master;
-        EXPECT_FALSE(read(expert->acquisition.startTriggerIsLockstepped));
+    vusdo::AcquisitionNodes& nodes = expert->acquisition;
+    struct Trigger {
+        vusdo::StandardAttribute<unsigned int>& master;
+        midt::IntermediateNode<bool>& lockstep;
+        midt::IntermediateNode<bool>& isMaster;
+        // The other trigger's flag: each trigger follows only its own attribute.
+        midt::IntermediateNode<bool>& otherLockstep;
+    };
+    const Trigger triggers[] = {
+        {attributes->syncLibrary.synchronizationAttribute8633, nodes.startTriggerIsLockstepped,
+         nodes.isStartTriggerMaster, nodes.referenceTriggerIsLockstepped},
+        {attributes->syncLibrary.synchronizationAttribute8634, nodes.referenceTriggerIsLockstepped,
+         nodes.isReferenceTriggerMaster, nodes.startTriggerIsLockstepped},
+    };
+    for (const Trigger& trigger : triggers) {
+        for (const Case& c : cases) {
+            setDesired(trigger.master, c.master);
+            expert->verify();
+            EXPECT_EQ(read(trigger.lockstep), c.lockstep) << c.master;
+            EXPECT_EQ(read(trigger.isMaster), c.isMaster) << c.master;
+            EXPECT_FALSE(read(trigger.otherLockstep)) << c.master;
+        }
     }
 }
 
