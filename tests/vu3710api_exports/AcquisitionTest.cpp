@@ -39,9 +39,10 @@ class AcquisitionTest : public ::testing::Test {
         for (const char* channel : {"0", "1"}) {
             ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
                                                     true, nullptr), 0) << lastError(handle);
-            ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel,
-                                                    VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true,
-                                                    nullptr), 0) << lastError(handle);
+            ASSERT_EQ(vu3710API_SetAttributeBoolean(
+                          handle, channel, VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true, nullptr),
+                      0)
+                << lastError(handle);
         }
         ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
                                               samples, nullptr), 0) << lastError(handle);

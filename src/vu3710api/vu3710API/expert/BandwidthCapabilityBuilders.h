@@ -34,8 +34,7 @@ class AllowedBandwidthsBuilder : public midt::BuilderBase {
 
 class DefaultBandwidthBuilder : public midt::BuilderBase {
   public:
-    DefaultBandwidthBuilder(midt::Dependency& root,
-                            const hsaiKestrel::KestrelDevCaps& capabilities,
+    DefaultBandwidthBuilder(midt::Dependency& root, const hsaiKestrel::KestrelDevCaps& capabilities,
                             midt::CoercedReaderRecruiterInterface<double>& impedance,
                             midt::CoercedWriterRecruiterInterface<double>& output);
 

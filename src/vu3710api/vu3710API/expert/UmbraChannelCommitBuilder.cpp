@@ -4,35 +4,25 @@
 
 namespace vu3710API {
 
-UmbraChannelCommitBuilder::UmbraChannelCommitBuilder(midt::Dependency& root, int32_t channel,
-                                                     UmbraHardwareInterface& hardware,
-                                                     const Wiring& wiring)
+UmbraChannelCommitBuilder::UmbraChannelCommitBuilder(
+    midt::Dependency& root, int32_t channel, UmbraHardwareInterface& hardware,
+    vusdo::ChannelAcquisitionNodes& settings,
+    midt::CoercedReaderRecruiterInterface<bool>& skipOffsetSettling,
+    midt::CoercedReaderRecruiterInterface<bool>& interleavingEngineFrozen)
     : BuilderBase(root, "UmbraChannelCommitBuilder"),
       channel(channel),
       hardware(&hardware),
-      impedance(self, wiring.impedance),
-      verticalRange(self, wiring.verticalRange),
-      verticalOffset(self, wiring.verticalOffset),
-      bandwidth(self, wiring.bandwidth),
-      coupling(self, wiring.coupling),
-      digitalCorrectionEnabled(self, wiring.digitalCorrectionEnabled),
-      digitalRangeAdjust(self, wiring.digitalRangeAdjust),
-      skipOffsetSettling(self, wiring.skipOffsetSettling),
-      interleavingEngineFrozen(self, wiring.interleavingEngineFrozen) {}
+      frontEnd(self, settings),
+      skipOffsetSettling(self, skipOffsetSettling),
+      interleavingEngineFrozen(self, interleavingEngineFrozen) {}
 
 void UmbraChannelCommitBuilder::resolve() {
     const bool skipSettling = skipOffsetSettling.get();
-    const double rangeAdjust = digitalRangeAdjust.get();
-    const bool correction = digitalCorrectionEnabled.get();
-    const vusdo::VerticalCoupling channelCoupling = coupling.get();
-    const double channelBandwidth = bandwidth.get();
-    const double channelOffset = verticalOffset.get();
-    const double channelRange = verticalRange.get();
-    const double channelImpedance = impedance.get();
-    hardware->setBandwidthLimit(static_cast<uint32_t>(channel),
-                                static_cast<int32_t>(channelCoupling), correction, skipSettling,
-                                channelImpedance, channelRange, channelOffset, channelBandwidth,
-                                rangeAdjust);
+    const vusdo::ChannelFrontEnd settings = frontEnd.read();
+    hardware->setBandwidthLimit(
+        static_cast<uint32_t>(channel), static_cast<int32_t>(settings.coupling),
+        settings.digitalCorrectionEnabled, skipSettling, settings.impedance, settings.verticalRange,
+        settings.verticalOffset, settings.bandwidth, settings.digitalRangeAdjust);
 }
 
 }  // namespace vu3710API

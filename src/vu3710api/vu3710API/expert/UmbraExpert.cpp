@@ -84,9 +84,8 @@ void UmbraExpert::registerDeviceChannelBuilders(size_t position) {
     UmbraHardwareInterface* device = umbraHardware;
 
     // [1] maximum offset, [2] allowed vertical ranges, [3] allowed impedances
-    verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeMaximumOffset,
-                                             settings.verticalRange, settings.impedance,
-                                             limits.maximumOffset));
+    verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeMaximumOffset, settings.verticalRange,
+                                             settings.impedance, limits.maximumOffset));
     verifyRoot.addBuilder(makeBuilderAdapter(verify, &computeAllowedVerticalRanges,
                                              settings.impedance, limits.allowedVerticalRanges));
     verifyRoot.addBuilder(
@@ -106,12 +105,8 @@ void UmbraExpert::registerDeviceChannelBuilders(size_t position) {
                                              channel.hwCalibrationEnabled,
                                              limits.channelDatapathResolution));
     verifyRoot.addBuilder(std::make_unique<vusdo::ActualRangeBuilder>(
-        verify, index, *hardware,
-        vusdo::ActualRangeBuilder::Wiring{settings.impedance, settings.verticalRange,
-                                          settings.verticalOffset, settings.bandwidth,
-                                          settings.coupling, settings.digitalCorrectionEnabled,
-                                          settings.digitalRangeAdjust, limits.probeAttenuation,
-                                          capabilities.tisFactor, limits.actualRange}));
+        verify, index, *hardware, settings, limits.probeAttenuation, capabilities.tisFactor,
+        limits.actualRange));
     // [10] filter mode, [11] interleaving offset correction, [12] front end
     commitRoot.addBuilder(vusdo::makeUnaryActionBuilder<double>(
         commit, highPass,
@@ -121,12 +116,8 @@ void UmbraExpert::registerDeviceChannelBuilders(size_t position) {
             device->setInterleavingOffsetCorrectionEnabled(number, enabled);
         }));
     commitRoot.addBuilder(std::make_unique<UmbraChannelCommitBuilder>(
-        commit, index, *umbraHardware,
-        UmbraChannelCommitBuilder::Wiring{
-            settings.impedance, settings.verticalRange, settings.verticalOffset,
-            settings.bandwidth, settings.coupling, settings.digitalCorrectionEnabled,
-            settings.digitalRangeAdjust, attributes->miscellaneous.skipOffsetSettlingTime,
-            interleavingEngineFrozen}));
+        commit, index, *umbraHardware, settings, attributes->miscellaneous.skipOffsetSettlingTime,
+        interleavingEngineFrozen));
     // [13] cable-sense voltage, [14] cable-sense mode stays at its default
     verifyRoot.addBuilder(makeConstBuilder(verify, channel.cableSenseVoltage, 0.0));
     verifyRoot.addBuilder(vusdo::makeDefaultEnforcerBuilder(verify, channel.cableSenseMode,
@@ -150,9 +141,8 @@ void UmbraExpert::registerDeviceBuilders() {
     add(vusdo::makeUnaryFunctionBuilder<int, int>(verify, midt::internal::id<int>(),
                                                   limits.sampleClockToFpgaClockRatio,
                                                   limits.samplesPerFpgaClockCyclePerChannel));
-    add(vusdo::makeUnaryFunctionBuilder<double, double>(verify, midt::internal::id<double>(),
-                                                        acquisition.sampleClockRate,
-                                                        limits.adcSampleRate));
+    add(vusdo::makeUnaryFunctionBuilder<double, double>(
+        verify, midt::internal::id<double>(), acquisition.sampleClockRate, limits.adcSampleRate));
     // [4] onboard clock, [5] external clock range
     add(makeConstBuilder(verify, limits.onboardSampleClockRate, 1.0e9));
     add(makeConstBuilder(verify, limits.externalClockRateRange, vusdo::Interval{1.0e9, 1.0e9}));

@@ -34,9 +34,8 @@ class UmbraExpert : public vusdo::DavuvExpert {
     // every builder, then the device's nodes, then the scope expert part.
     UmbraExpert(vusdo::DeviceAttributeSet& attributes, UmbraHardwareInterface* hardware,
                 const hsaiKestrel::KestrelDevCaps* capabilities,
-                rocout::RoCoSessionInterface* routeSession,
-                const std::string& ioResourceDescriptor, const std::string& routeDeviceName,
-                int32_t sessionIdentifier,
+                rocout::RoCoSessionInterface* routeSession, const std::string& ioResourceDescriptor,
+                const std::string& routeDeviceName, int32_t sessionIdentifier,
                 const vusdo::RouteGroupFactory& routeFactory = vusdo::deviceRouteGroupFactory());
     // Deletes the commit root's builders, then the verify root's, then the
     // device's nodes; the scope expert part goes last.

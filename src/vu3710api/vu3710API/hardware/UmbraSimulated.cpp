@@ -23,8 +23,8 @@ void UmbraSimulated::setBandwidthLimit(uint32_t channel, int32_t coupling, bool 
                                        double bandwidth, double digitalRangeAdjust) {
     double gain = 0.0;
     double scalingOffset = 0.0;
-    getScalingCoefficients(channel, coupling, 1, digitalCorrection, gain, scalingOffset,
-                           impedance, range, offset, bandwidth, digitalRangeAdjust);
+    getScalingCoefficients(channel, coupling, 1, digitalCorrection, gain, scalingOffset, impedance,
+                           range, offset, bandwidth, digitalRangeAdjust);
     configureChannel(static_cast<int32_t>(channel), 0, 0, impedance, 2.0 * gain, offset);
 }
 

@@ -38,8 +38,8 @@ class UmbraSession : public vusdo::DavuvSession {
     UmbraSession(std::shared_ptr<UmbraHardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routeSession,
                  boost::shared_ptr<hsaiKestrel::KestrelDevCaps> capabilities,
-                 const char* ioResourceDescriptor, const char* resourceName,
-                 const char* deviceName, int32_t callerSession);
+                 const char* ioResourceDescriptor, const char* resourceName, const char* deviceName,
+                 int32_t callerSession);
     ~UmbraSession() override;
 
     atat::ErrorStore& errorStore() noexcept { return errorStore_; }

@@ -15,6 +15,7 @@
 #include "vu3710api/vusdo/builders/RuleTesting.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
 #include "vuKestrelDevCaps/3710/UmbraDevCapsFactory.h"
+#include "vusdo/expert/AcquisitionNodes.h"
 
 namespace {
 
@@ -105,11 +106,11 @@ TEST(DeviceRules, DatapathResolutionDestinationsAndAnalogDelay) {
     EXPECT_EQ(resolution.value(), 18u);
 
     vu3710API::computeAllowedReferenceClockDestinations(sourceIn, destinationsOut);
-    EXPECT_THAT(destinations.value(), ElementsAre(ClockingTerminal::NoSource,
-                                                  ClockingTerminal::ClkOut,
-                                                  ClockingTerminal::Aux0ClkOut));
-    for (ClockingTerminal other : {ClockingTerminal::NoSource, ClockingTerminal::ClkIn,
-                                   ClockingTerminal::Aux0ClkIn}) {
+    EXPECT_THAT(destinations.value(),
+                ElementsAre(ClockingTerminal::NoSource, ClockingTerminal::ClkOut,
+                            ClockingTerminal::Aux0ClkOut));
+    for (ClockingTerminal other :
+         {ClockingTerminal::NoSource, ClockingTerminal::ClkIn, ClockingTerminal::Aux0ClkIn}) {
         source.put(other);
         vu3710API::computeAllowedReferenceClockDestinations(sourceIn, destinationsOut);
         EXPECT_THAT(destinations.value(), ElementsAre(ClockingTerminal::NoSource));
@@ -141,35 +142,34 @@ TEST(BandwidthCapabilityBuilders, GiveTheFiltersAndTheFullBandwidthOfTheImpedanc
     EXPECT_EQ(fallback.value(), 300e6);
 }
 
-// One channel's coerced settings and the session flags a channel commit reads.
-struct ChannelSettings {
-    TestNode<double> impedance{"impedance setting", 50.0};
-    TestNode<double> range{"VerticalRangeSetting", 2.5};
-    TestNode<double> offset{"VerticalOffsetSetting", -0.5};
-    TestNode<double> bandwidth{"bandwidth setting", 150e6};
-    TestNode<vusdo::VerticalCoupling> coupling{"coupling setting", vusdo::VerticalCoupling::AC};
-    TestNode<bool> correction{"digitalCorrectionEnabled", true};
-    TestNode<double> adjust{"digitalRangeAdjust", 1.0};
-    TestNode<bool> skipSettling{"skip settling", true};
-    TestNode<bool> frozen{"isAdcInterleavingEngineFrozen", false};
-};
+// One channel's coerced front-end settings: 50 ohm, 2.5 V range, -0.5 V
+// offset, 150 MHz, AC coupling, digital correction on, range adjust 1.
+void fillFrontEnd(vusdo::ChannelAcquisitionNodes& settings) {
+    settings.impedance.recruitCoercedWriter().setCoerced(50.0);
+    settings.verticalRange.recruitCoercedWriter().setCoerced(2.5);
+    settings.verticalOffset.recruitCoercedWriter().setCoerced(-0.5);
+    settings.bandwidth.recruitCoercedWriter().setCoerced(150e6);
+    settings.coupling.recruitCoercedWriter().setCoerced(vusdo::VerticalCoupling::AC);
+    settings.digitalCorrectionEnabled.recruitCoercedWriter().setCoerced(true);
+    settings.digitalRangeAdjust.recruitCoercedWriter().setCoerced(1.0);
+}
 
 TEST(UmbraChannelCommitBuilder, CommitsTheChannelsSettingsInOneCall) {
     RecordingHardware hardware;
     midt::Dependency root("Commit Root Node");
-    ChannelSettings s;
-    vu3710API::UmbraChannelCommitBuilder builder(
-        root, 1, hardware,
-        {s.impedance, s.range, s.offset, s.bandwidth, s.coupling, s.correction, s.adjust,
-         s.skipSettling, s.frozen});
+    vusdo::ChannelAcquisitionNodes settings;
+    fillFrontEnd(settings);
+    TestNode<bool> skipSettling("skip settling", true);
+    TestNode<bool> frozen("isAdcInterleavingEngineFrozen", false);
+    vu3710API::UmbraChannelCommitBuilder builder(root, 1, hardware, settings, skipSettling, frozen);
     root.resolve();
     EXPECT_THAT(hardware.calls(),
                 ElementsAre("setBandwidthLimit(1,0,true,true,50,2.5,-0.5,1.5e8,1)"));
 
     // The engine state is only a prerequisite: its change commits the channel again.
     hardware.clear();
-    s.frozen.put(true);
-    s.frozen.recruitCoercedDependency().getDependency().markResolveRequired();
+    frozen.put(true);
+    frozen.recruitCoercedDependency().getDependency().markResolveRequired();
     root.resolve();
     EXPECT_THAT(hardware.calls(),
                 ElementsAre("setBandwidthLimit(1,0,true,true,50,2.5,-0.5,1.5e8,1)"));
@@ -181,7 +181,7 @@ TEST(UmbraAdcInterleavingEngineFreezeCommitBuilder, WritesTheStateOnlyAfterTheHa
     TestNode<bool> freeze("freeze", true);
     TestNode<bool> frozen("isAdcInterleavingEngineFrozen", false);
     vu3710API::UmbraAdcInterleavingEngineFreezeCommitBuilder builder(root, hardware, freeze,
-                                                                      frozen);
+                                                                     frozen);
     hardware.failOnce("setAdcInterleavingEngineFrozen");
     EXPECT_THROW(root.resolve(), vuerr::Exception);
     EXPECT_FALSE(frozen.value());

@@ -53,11 +53,17 @@ std::vector<std::string> lastNames(const vusdo::RootNode& root, size_t count) {
     return {names.end() - static_cast<std::ptrdiff_t>(count), names.end()};
 }
 
-const std::vector<std::string> kChannelVerifyNames{
-    "BuilderAdapter3",         "BuilderAdapter2",        "ConstBuilder",
-    "AllowedBandwidthsBuilder", "DefaultBandwidthBuilder", "VectorChoiceBuilder",
-    "DefaultEnforcerBuilder",  "BuilderAdapter2",        "ActualRangeBuilder",
-    "ConstBuilder",            "DefaultEnforcerBuilder"};
+const std::vector<std::string> kChannelVerifyNames{"BuilderAdapter3",
+                                                   "BuilderAdapter2",
+                                                   "ConstBuilder",
+                                                   "AllowedBandwidthsBuilder",
+                                                   "DefaultBandwidthBuilder",
+                                                   "VectorChoiceBuilder",
+                                                   "DefaultEnforcerBuilder",
+                                                   "BuilderAdapter2",
+                                                   "ActualRangeBuilder",
+                                                   "ConstBuilder",
+                                                   "DefaultEnforcerBuilder"};
 
 const std::vector<std::string> kDeviceWideNames{
     "ConstBuilder",    "Unary Function Builder", "Unary Function Builder", "ConstBuilder",
@@ -127,11 +133,11 @@ TEST_F(UmbraExpertTest, TwoChannelsAddTheirBuildersInChannelOrder) {
     verifyTail.insert(verifyTail.end(), kChannelVerifyNames.begin(), kChannelVerifyNames.end());
     verifyTail.insert(verifyTail.end(), kDeviceWideNames.begin(), kDeviceWideNames.end());
     EXPECT_EQ(lastNames(expert->verifyRoot, verifyTail.size()), verifyTail);
-    EXPECT_THAT(lastNames(expert->commitRoot, 7),
-                ElementsAre("Unary Action Builder", "Unary Action Builder",
-                            "UmbraChannelCommitBuilder", "Unary Action Builder",
-                            "Unary Action Builder", "UmbraChannelCommitBuilder",
-                            "UmbraAdcInterleavingEngineFreezeCommitBuilder"));
+    EXPECT_THAT(
+        lastNames(expert->commitRoot, 7),
+        ElementsAre("Unary Action Builder", "Unary Action Builder", "UmbraChannelCommitBuilder",
+                    "Unary Action Builder", "Unary Action Builder", "UmbraChannelCommitBuilder",
+                    "UmbraAdcInterleavingEngineFreezeCommitBuilder"));
     // Every device commit builder hangs under the clocking gate.
     ASSERT_NE(expert->commitRoot.getGate(), nullptr);
     EXPECT_EQ(expert->commitRoot.getGate()->getName(), "Clocking Commit Builder");
@@ -211,43 +217,44 @@ TEST_F(UmbraExpertTest, AHighPassFrequencyOutsideTheListFailsWithTheValidOnes) {
     EXPECT_EQ(error.file, "dsi/builders/VectorChoiceBuilder");
     EXPECT_EQ(error.line, 62);
     EXPECT_EQ(error.errorConstant, "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)");
-    EXPECT_THAT(error.entries,
-                ElementsAre(identifierUsage(1150377), channelUsage("1"),
-                            usage("kUsageTypeInvalidValue", R"("100.0")", R"("float")"),
-                            usage("kUsageTypeValidValues", R"(["0.0","90.0","450.0"])",
-                                  R"("float")")));
+    EXPECT_THAT(
+        error.entries,
+        ElementsAre(identifierUsage(1150377), channelUsage("1"),
+                    usage("kUsageTypeInvalidValue", R"("100.0")", R"("float")"),
+                    usage("kUsageTypeValidValues", R"(["0.0","90.0","450.0"])", R"("float")")));
 
     for (double frequency : {0.0, 90.0, 450.0}) {
         setDesired(attributes->channels[1].highPassFilterFrequency, frequency);
-        EXPECT_THAT(commitCalls(*expert),
-                    Contains("setChannelFilterMode(1," + hardware_test::doubleText(frequency) +
-                             ")"));
+        EXPECT_THAT(commitCalls(*expert), Contains("setChannelFilterMode(1," +
+                                                   hardware_test::doubleText(frequency) + ")"));
     }
 }
 
 TEST_F(UmbraExpertTest, SettingsHeldAtTheirDefaultsRefuseOtherValues) {
     auto expert = makeUmbraExpert(1);
     expert->verify();
-
-    setDesired(attributes->channels[0].enableTimeInterleavedSampling, true);
-    auto error = captureRaised([&] { expert->verify(); });
-    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u));
-    EXPECT_EQ(error.line, 24);
-    EXPECT_THAT(error.entries, ElementsAre(identifierUsage(1150128), channelUsage("0"),
-                                           usage("kUsageTypeInvalidValue", "true", R"("bool")"),
-                                           usage("kUsageTypeValidValues", "false", R"("bool")")));
-    setDesired(attributes->channels[0].enableTimeInterleavedSampling, false);
-
-    setDesired(attributes->channels[0].cableSenseMode, vusdo::CableSenseMode::OnDemand);
-    error = captureRaised([&] { expert->verify(); });
-    EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u));
-    EXPECT_EQ(error.line, 40);
-    EXPECT_THAT(error.entries,
-                ElementsAre(identifierUsage(1150138), channelUsage("0"),
-                            usage("kUsageTypeInvalidValue", "1", enumType(1150138)),
-                            usage("kUsageTypeValidValues", "0", enumType(1150138))));
-    setDesired(attributes->channels[0].cableSenseMode, vusdo::CableSenseMode::Disabled);
-    EXPECT_NO_THROW(expert->verify());
+    vusdo::ChannelAttributes& channel = attributes->channels[0];
+    // Sets the attribute to other, expects the refusal, then goes back to the
+    // default, which verifies again.
+    const auto refused = [&](auto& attribute, auto other, auto initial, int64_t line,
+                             const std::vector<std::string>& entries) {
+        setDesired(attribute, other);
+        const auto error = captureRaised([&] { expert->verify(); });
+        EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u));
+        EXPECT_EQ(error.line, line);
+        EXPECT_EQ(error.entries, entries);
+        setDesired(attribute, initial);
+        EXPECT_NO_THROW(expert->verify());
+    };
+    refused(channel.enableTimeInterleavedSampling, true, false, 24,
+            {identifierUsage(1150128), channelUsage("0"),
+             usage("kUsageTypeInvalidValue", "true", R"("bool")"),
+             usage("kUsageTypeValidValues", "false", R"("bool")")});
+    refused(channel.cableSenseMode, vusdo::CableSenseMode::OnDemand,
+            vusdo::CableSenseMode::Disabled, 40,
+            {identifierUsage(1150138), channelUsage("0"),
+             usage("kUsageTypeInvalidValue", "1", enumType(1150138)),
+             usage("kUsageTypeValidValues", "0", enumType(1150138))});
 }
 
 TEST_F(UmbraExpertTest, TheFreezeCommitsBeforeTheChannelsAndAChangeRecommitsOnlyThem) {
@@ -274,9 +281,9 @@ TEST_F(UmbraExpertTest, TheFreezeCommitsBeforeTheChannelsAndAChangeRecommitsOnly
     }
 
     setDesired(attributes->miscellaneous.freezeAdcInterleavingEngine, true);
-    EXPECT_THAT(commitCalls(*expert), ElementsAre("isHardwareConfigured()",
-                                                  "setAdcInterleavingEngineFrozen(true)",
-                                                  first[frontEnd(0)], first[frontEnd(1)]));
+    EXPECT_THAT(commitCalls(*expert),
+                ElementsAre("isHardwareConfigured()", "setAdcInterleavingEngineFrozen(true)",
+                            first[frontEnd(0)], first[frontEnd(1)]));
     EXPECT_TRUE(read(expert->interleavingEngineFrozen));
     EXPECT_THAT(commitCalls(*expert), ElementsAre("isHardwareConfigured()"));
 
@@ -304,8 +311,8 @@ TEST_F(UmbraExpertTest, MissingHardwareOrCapabilitiesAreRefused) {
     routes.hardware = &hardware;
     hardware.answers.maxSamplesPerChannel = 1000000;
     hardware.answers.maxRecords = 1000;
-    OpenUmbraExpert expert(*attributes, &hardware, capabilities.get(), nullptr, "Dev1",
-                           "PXI1Slot2", 7, recordingRoutes(routes));
+    OpenUmbraExpert expert(*attributes, &hardware, capabilities.get(), nullptr, "Dev1", "PXI1Slot2",
+                           7, recordingRoutes(routes));
     EXPECT_NO_THROW(expert.verify());
 }
 

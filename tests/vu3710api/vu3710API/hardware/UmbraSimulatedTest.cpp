@@ -215,8 +215,7 @@ TEST_F(SimulatedTest, ScaledOutputUsesTheChannelRangeAndOffset) {
 TEST_F(SimulatedTest, ScaledOutputFollowsTheScalingCoefficientsWithoutDigitalCorrection) {
     device.setBandwidthLimit(1, 1, false, false, 50.0, 3435973836.0, 0.25, 0.0, 1.0);
     double gain = 0.0, offset = 0.0;
-    device.getScalingCoefficients(1, 1, 1, false, gain, offset, 50.0, 3435973836.0, 0.25, 0.0,
-                                  1.0);
+    device.getScalingCoefficients(1, 1, 1, false, gain, offset, 50.0, 3435973836.0, 0.25, 0.0, 1.0);
     EXPECT_EQ(2.0 * gain, 4294967295.0);
     std::vector<std::vector<int32_t>> codes;
     fetch(0, vusdo::FetchDataType::Int32, codes);

@@ -9,6 +9,7 @@
 #include "vu3710api/vusdo/builders/RuleTesting.h"
 #include "vu3710api/vusdo/hardware/RecordingHardware.h"
 #include "vusdo/builders/ConstBuilder.h"
+#include "vusdo/expert/AcquisitionNodes.h"
 
 namespace {
 
@@ -18,22 +19,24 @@ using ::testing::ElementsAre;
 
 class ActualRangeBuilderTest : public ::testing::Test {
   protected:
+    static vusdo::ChannelAcquisitionNodes& fill(vusdo::ChannelAcquisitionNodes& settings) {
+        settings.impedance.recruitCoercedWriter().setCoerced(1000000.0);
+        settings.verticalRange.recruitCoercedWriter().setCoerced(10.0);
+        settings.verticalOffset.recruitCoercedWriter().setCoerced(0.5);
+        settings.bandwidth.recruitCoercedWriter().setCoerced(20e6);
+        settings.coupling.recruitCoercedWriter().setCoerced(vusdo::VerticalCoupling::DC);
+        settings.digitalCorrectionEnabled.recruitCoercedWriter().setCoerced(false);
+        settings.digitalRangeAdjust.recruitCoercedWriter().setCoerced(0.75);
+        return settings;
+    }
+
     RecordingHardware hardware;
     midt::Dependency root{"Verify Root Node"};
-    TestNode<double> impedance{"impedance setting", 1000000.0};
-    TestNode<double> range{"VerticalRangeSetting", 10.0};
-    TestNode<double> offset{"VerticalOffsetSetting", 0.5};
-    TestNode<double> bandwidth{"bandwidth setting", 20e6};
-    TestNode<vusdo::VerticalCoupling> coupling{"coupling setting", vusdo::VerticalCoupling::DC};
-    TestNode<bool> correction{"digitalCorrectionEnabled", false};
-    TestNode<double> adjust{"digitalRangeAdjust", 0.75};
+    vusdo::ChannelAcquisitionNodes settings;
     TestNode<double> probe{"Probe Attenuation Inode", 10.0};
     TestNode<unsigned int> tisFactor{"TIS Factor", 1u};
     TestNode<vusdo::Interval> actual{"Actual Range Inode"};
-    vusdo::ActualRangeBuilder builder{
-        root, 1, hardware,
-        vusdo::ActualRangeBuilder::Wiring{impedance, range, offset, bandwidth, coupling,
-                                          correction, adjust, probe, tisFactor, actual}};
+    vusdo::ActualRangeBuilder builder{root, 1, hardware, fill(settings), probe, tisFactor, actual};
 };
 
 TEST_F(ActualRangeBuilderTest, ScalesTheHardwaresGainAndOffsetByTheProbe) {
