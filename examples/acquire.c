@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
                                             NULL), "enable channel");
         check(vu3710API_SetAttributeDouble(session, names[c], VUSCOPE_ATTR_VERTICAL_RANGE, 10.0,
                                            NULL), "vertical range");
+        check(vu3710API_SetAttributeBoolean(session, names[c], VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                            true, NULL),
+              "select channel for fetch");
     }
     check(vu3710API_SetAttributeInt64(session, NULL, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, SAMPLES, NULL),
           "record length");

@@ -3,8 +3,7 @@
 // initiate, fetch in every data type, close.
 #include <gtest/gtest.h>
 
-#include "vu3710api_exports/PendingDeviceBuilders.h"
-
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +39,10 @@ class AcquisitionTest : public ::testing::Test {
         for (const char* channel : {"0", "1"}) {
             ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
                                                     true, nullptr), 0) << lastError(handle);
+            ASSERT_EQ(vu3710API_SetAttributeBoolean(
+                          handle, channel, VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true, nullptr),
+                      0)
+                << lastError(handle);
         }
         ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
                                               samples, nullptr), 0) << lastError(handle);
@@ -68,7 +71,6 @@ class AcquisitionTest : public ::testing::Test {
 };
 
 TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
-    GTEST_SKIP() << kPendingDeviceBuilders;
     const int64_t samples = 1000;
     configure(samples);
     ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
@@ -78,24 +80,6 @@ TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
     ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
 
     std::vector<vu3710API_WaveformInfo> scaledInfo, int16Info, int8Info, int32Info;
-    {
-        // The fetch parameters (sample width among them) come from the
-        // expert's fetch tree; until that tree resolves them the fetch is
-        // refused cleanly and the data comparison cannot run.
-        double probe[1];
-        void* buffers[2] = {probe, probe};
-        vu3710API_WaveformInfo info[2];
-        vu3710API_WaveformInfo* infoPointers[2] = {&info[0], &info[1]};
-        EXPECT_EQ(vu3710API_SetAttributeInt64(handle, nullptr,
-                                              VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, 1, nullptr), 0);
-        const int32_t code = vu3710API_Fetch(handle, buffers, infoPointers, 5.0, nullptr);
-        EXPECT_EQ(vu3710API_SetAttributeInt64(handle, nullptr,
-                                              VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, -1, nullptr), 0);
-        if (code == -52005 && lastError(handle).find("no sample conversion") != std::string::npos)
-            GTEST_SKIP() << "the expert's fetch tree does not resolve the sample width yet";
-        ASSERT_EQ(code, 0) << lastError(handle);
-        vu3710API_clearLastError(handle);
-    }
     const auto scaled = fetch<double>(8, samples, scaledInfo);
     const auto int16 = fetch<int16_t>(2, samples, int16Info);
     const auto int8 = fetch<int8_t>(1, samples, int8Info);
@@ -107,12 +91,16 @@ TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
         EXPECT_EQ(int16Info[channel].sampleCount, samples);
         bool anyNonZero = false;
         for (size_t i = 0; i < static_cast<size_t>(samples); ++i) {
+            // The simulated device scales its 32-bit codes by the range over
+            // 2^32 - 1, the coefficients by the range over 2^32: they agree to
+            // a relative 2.4e-10.
+            const double tolerance = 1e-9 * std::abs(scaled[channel][i]) + 1e-12;
             const double fromInt16 =
                 int16[channel][i] * int16Info[channel].gain + int16Info[channel].offset;
-            EXPECT_NEAR(fromInt16, scaled[channel][i], 1e-9) << channel << ":" << i;
+            EXPECT_NEAR(fromInt16, scaled[channel][i], tolerance) << channel << ":" << i;
             const double fromInt32 =
                 int32[channel][i] * int32Info[channel].gain + int32Info[channel].offset;
-            EXPECT_NEAR(fromInt32, scaled[channel][i], 1e-9) << channel << ":" << i;
+            EXPECT_NEAR(fromInt32, scaled[channel][i], tolerance) << channel << ":" << i;
             // Eight bits keep the top byte of the sixteen.
             const double fromInt8 =
                 int8[channel][i] * int8Info[channel].gain + int8Info[channel].offset;
@@ -124,7 +112,6 @@ TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
 }
 
 TEST_F(AcquisitionTest, UncommitReturnsTheSessionToItsIdleState) {
-    GTEST_SKIP() << kPendingDeviceBuilders;
     configure(100);
     ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
     ASSERT_EQ(vu3710API_Uncommit(handle, nullptr), 0) << lastError(handle);

@@ -3,8 +3,6 @@
 // simulated open, through the shared library.
 #include <gtest/gtest.h>
 
-#include "vu3710api_exports/PendingDeviceBuilders.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +90,6 @@ class DeviceApiTest : public ::testing::Test {
 };
 
 TEST_F(DeviceApiTest, SimulatedOpenGivesTheDeviceDefaults) {
-    GTEST_SKIP() << kPendingDeviceBuilders;
     Simulated session;
     ASSERT_EQ(session.code, 0) << session.text;
     ASSERT_NE(session.handle, 0u);
@@ -138,7 +135,6 @@ TEST_F(DeviceApiTest, BuilderTreeReadsTheSameTextTwiceAndRefusesWrites) {
 }
 
 TEST_F(DeviceApiTest, StringReadFollowsTheBufferConvention) {
-    GTEST_SKIP() << kPendingDeviceBuilders;
     Simulated session;
     ASSERT_EQ(session.code, 0) << session.text;
     const int32_t needed = vu3710API_GetAttributeString(
@@ -311,7 +307,6 @@ TEST_F(DeviceApiTest, CloseWaitsForACallInFlight) {
 }
 
 TEST_F(DeviceApiTest, BadInputGivesItsStatus) {
-    GTEST_SKIP() << kPendingDeviceBuilders;
     Simulated session("BadInputDev");
     ASSERT_EQ(session.code, 0);
     const unsigned long h = session.handle;

@@ -15,9 +15,17 @@ void UmbraSimulated::notSupportedB() {
                       [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
-void UmbraSimulated::setBandwidthLimit(uint32_t channel, int32_t, bool, bool, double,
-                                       double range, double offset, double, double) {
-    configureChannel(static_cast<int32_t>(channel), 0, 0, 0.0, range, offset);
+// The generated codes span the range that the channel's scaling coefficients
+// give (wider without digital correction), so that integer samples scaled
+// with the reported coefficients and the scaled samples agree.
+void UmbraSimulated::setBandwidthLimit(uint32_t channel, int32_t coupling, bool digitalCorrection,
+                                       bool, double impedance, double range, double offset,
+                                       double bandwidth, double digitalRangeAdjust) {
+    double gain = 0.0;
+    double scalingOffset = 0.0;
+    getScalingCoefficients(channel, coupling, 1, digitalCorrection, gain, scalingOffset, impedance,
+                           range, offset, bandwidth, digitalRangeAdjust);
+    configureChannel(static_cast<int32_t>(channel), 0, 0, impedance, 2.0 * gain, offset);
 }
 
 }  // namespace vu3710API

@@ -11,7 +11,6 @@
 #include "support/status/Exception.h"
 #include "vu3710API/hardware/UmbraSimulated.h"
 #include "vuKestrelDevCaps/3710/UmbraDevCapsFactory.h"
-#include "vusdo/expert/RouteSteps.h"
 #include "vusdo/session/SessionErrors.h"
 
 namespace vu3710API {
@@ -37,9 +36,6 @@ vusdo::DeviceDefaults deviceDefaults(const hsaiKestrel::KestrelDevCaps& capabili
     return defaults;
 }
 
-// The device's terminal value names need no mapping.
-std::string sameTerminalName(const std::string& name) { return name; }
-
 rocout::RoCoSessionInterface& checkedRoute(
     const std::shared_ptr<rocout::RoCoSessionInterface>& routeSession) {
     if (!routeSession) {
@@ -52,7 +48,7 @@ rocout::RoCoSessionInterface& checkedRoute(
 
 }  // namespace
 
-UmbraSession::UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
+UmbraSession::UmbraSession(std::shared_ptr<UmbraHardwareInterface> hardware,
                            std::shared_ptr<rocout::RoCoSessionInterface> routeSession,
                            boost::shared_ptr<hsaiKestrel::KestrelDevCaps> capabilities,
                            const char* ioResourceDescriptor, const char* resourceName,
@@ -65,8 +61,8 @@ UmbraSession::UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
       expert_((vusdo::registerDriverVersionAttribute(driverVersion_, registry(), "vu3710",
                                                      kDriverVersion),
                attributes()),
-              hardware.get(), routeSession.get(), ioResourceDescriptor, deviceName, callerSession,
-              vusdo::TerminalNameMapper(&sameTerminalName), vusdo::deviceRouteGroupFactory()),
+              hardware.get(), capabilities_.get(), routeSession.get(), ioResourceDescriptor,
+              deviceName, callerSession),
       treeDump_([this] { return expert_.dependencyTreeText(); }),
       treeGetter_(treeDump_),
       treeSetter_(atat::kErrorAttributeNotSettable),

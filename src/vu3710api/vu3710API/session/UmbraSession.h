@@ -16,8 +16,9 @@
 #include "atat/attributes/FunctorGetter.h"
 #include "atat/attributes/NotSettable.h"
 #include "atat/session/ErrorStore.h"
+#include "vu3710API/expert/UmbraExpert.h"
+#include "vu3710API/hardware/UmbraHardwareInterface.h"
 #include "vuKestrelDevCaps/KestrelDevCaps.h"
-#include "vusdo/expert/DavuvExpert.h"
 #include "vusdo/session/DavuvSession.h"
 #include "vusdo/session/DriverVersionAttribute.h"
 #include "vusdo/session/ProbeCompensation.h"
@@ -32,11 +33,13 @@ class UmbraSession : public vusdo::DavuvSession {
     static constexpr int32_t kBuilderTree = 1150263;
     static constexpr int32_t kProbeCompensationOn = 1150066;
 
-    UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
+    // The hardware is the device's own interface (UmbraSimulated for a
+    // simulated session); the expert's device builders call it directly.
+    UmbraSession(std::shared_ptr<UmbraHardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routeSession,
                  boost::shared_ptr<hsaiKestrel::KestrelDevCaps> capabilities,
-                 const char* ioResourceDescriptor, const char* resourceName,
-                 const char* deviceName, int32_t callerSession);
+                 const char* ioResourceDescriptor, const char* resourceName, const char* deviceName,
+                 int32_t callerSession);
     ~UmbraSession() override;
 
     atat::ErrorStore& errorStore() noexcept { return errorStore_; }
@@ -46,7 +49,7 @@ class UmbraSession : public vusdo::DavuvSession {
     atat::ErrorStore errorStore_;
     boost::shared_ptr<hsaiKestrel::KestrelDevCaps> capabilities_;
     std::optional<vusdo::DriverVersionAttribute> driverVersion_;
-    vusdo::DavuvExpert expert_;
+    UmbraExpert expert_;
     boost::function<std::string()> treeDump_;
     atat::FunctorGetter<std::string> treeGetter_;
     atat::NotSettable<std::string> treeSetter_;

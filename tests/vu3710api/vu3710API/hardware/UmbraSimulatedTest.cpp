@@ -210,6 +210,22 @@ TEST_F(SimulatedTest, ScaledOutputUsesTheChannelRangeAndOffset) {
     }
 }
 
+// Without digital correction the scaling coefficients widen the range by
+// 1.25; the scaled samples follow them, so integer and scaled fetches agree.
+TEST_F(SimulatedTest, ScaledOutputFollowsTheScalingCoefficientsWithoutDigitalCorrection) {
+    device.setBandwidthLimit(1, 1, false, false, 50.0, 3435973836.0, 0.25, 0.0, 1.0);
+    double gain = 0.0, offset = 0.0;
+    device.getScalingCoefficients(1, 1, 1, false, gain, offset, 50.0, 3435973836.0, 0.25, 0.0, 1.0);
+    EXPECT_EQ(2.0 * gain, 4294967295.0);
+    std::vector<std::vector<int32_t>> codes;
+    fetch(0, vusdo::FetchDataType::Int32, codes);
+    std::vector<std::vector<double>> volts;
+    fetch(0, vusdo::FetchDataType::Scaled, volts);
+    for (size_t j = 0; j < kRecordLength; ++j) {
+        ASSERT_EQ(volts[1][j], codes[1][j] * 1.0 + 0.25);
+    }
+}
+
 TEST_F(SimulatedTest, ResolutionKeepsTheTopBits) {
     device.setSimulationParameters(14, 0, 0.0);
     std::vector<std::vector<int32_t>> out;
