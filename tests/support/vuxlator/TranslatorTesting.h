@@ -14,6 +14,7 @@
 #include "support/PlatformTesting.h"
 #include "support/vuhtl/String.h"
 #include "support/vusysq/SystemLocations.h"
+#include "testing/SourceDir.h"
 
 namespace vutest {
 
@@ -61,8 +62,7 @@ class ShareTree {
 
     // Lays out the shipped error description files as the installation does.
     void installShippedFiles() const {
-        const char* source = std::getenv("VU_TEST_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "VU_TEST_SOURCE_DIR is not set";
+        const std::string source = vutest::sourceDir();
         const std::filesystem::path share = std::filesystem::path(source) / "share";
         const auto copy = std::filesystem::copy_options::recursive |
                           std::filesystem::copy_options::overwrite_existing;

@@ -23,6 +23,7 @@
 #include "vuDavuv3710Attributes.h"
 #include "vusdo/session/DeviceAttributeIdentifiers.h"
 #include "vusdo/session/DeviceAttributeSet.h"
+#include "testing/SourceDir.h"
 
 namespace {
 
@@ -419,10 +420,9 @@ TEST_F(DeviceAttributeSetTest, BuiltSetMatchesTheGoldenSnapshot) {
         for (const std::string& line : observed) out << line << "\n";
         GTEST_SKIP() << "snapshot written to " << target;
     }
-    const char* source = std::getenv("VU_TEST_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "VU_TEST_SOURCE_DIR is not set";
+    const std::string source = vutest::sourceDir();
     const std::vector<std::string> golden =
-        readLines(std::string(source) + "/tests/vu3710api/vusdo/session/DeviceAttributeSet.golden");
+        readLines(source + "/tests/vu3710api/vusdo/session/DeviceAttributeSet.golden");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(observed, golden);
     // Nothing registered beyond the snapshot.
