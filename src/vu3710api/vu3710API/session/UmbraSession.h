@@ -30,7 +30,6 @@ class UmbraSession : public vusdo::DavuvSession {
   public:
     static constexpr int32_t kDriverVersion = 1150513;
     static constexpr int32_t kBuilderTree = 1150263;
-    static constexpr int32_t kProbeCompensationOn = 1150066;
 
     UmbraSession(std::shared_ptr<vusdo::HardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routeSession,
