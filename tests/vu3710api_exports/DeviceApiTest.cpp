@@ -71,6 +71,32 @@ TEST_F(DeviceApiTest, BuilderTreeReadsTheSameTextTwiceAndRefusesWrites) {
                                            "x", nullptr), kNotSettable);
 }
 
+// Without a version file (none is installed for the tests) the driver
+// version reads "N/A"; the read follows the buffer convention.
+TEST_F(DeviceApiTest, DriverVersionReadsNotAvailableWithoutAVersionFile) {
+    Simulated session("VersionDev");
+    ASSERT_EQ(session.code, 0) << session.text;
+    const unsigned long h = session.handle;
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, nullptr,
+                                           static_cast<unsigned long>(-1), nullptr), 4);
+    char exact[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(vu3710API_GetAttributeString(h, "", VUSCOPE_ATTR_DRIVER_VERSION, exact, 4, nullptr),
+              0);
+    EXPECT_STREQ(exact, "N/A");
+    char one[2] = {'x', 'y'};
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, one, 1, nullptr),
+              4);
+    EXPECT_EQ(one[0], '\0');
+    EXPECT_EQ(one[1], 'y');
+    TestStatus warning(6);
+    char cut[3];
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, cut, 3,
+                                           &warning), 4);
+    EXPECT_STREQ(cut, "N/");
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, exact, 4,
+                                           &warning), 6);  // the incoming warning
+}
+
 TEST_F(DeviceApiTest, StringReadFollowsTheBufferConvention) {
     GTEST_SKIP() << kPendingDeviceBuilders;
     Simulated session;

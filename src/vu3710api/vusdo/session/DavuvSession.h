@@ -62,6 +62,8 @@ class DavuvSession : public atat::Session {
     ~DavuvSession() override;
 
     const char* getResourceName() const override { return resourceName_.c_str(); }
+    // The device's name in the route-control system.
+    const std::string& routingDeviceName() const noexcept { return routingDeviceName_; }
     // Run by a close before it waits for the session's other users; nothing
     // to do for this device.
     virtual void beforeClose() {}
