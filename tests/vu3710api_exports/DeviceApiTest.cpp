@@ -97,6 +97,22 @@ TEST_F(DeviceApiTest, DriverVersionReadsNotAvailableWithoutAVersionFile) {
                                            &warning), 6);  // the incoming warning
 }
 
+// Routes and start timestamps reach the session: a simulated device owns no
+// routes, and before the first initiate the start times are not known.
+TEST_F(DeviceApiTest, RoutesAndStartTimestampReachTheSession) {
+    Simulated session("RoutesDev");
+    ASSERT_EQ(session.code, 0) << session.text;
+    TestStatus released;
+    EXPECT_EQ(vu3710API_ReleaseAllRoutes(session.handle, &released), 0) << released.text();
+    int32_t words[4] = {};
+    double deviceTime = 0;
+    TestStatus early;
+    EXPECT_LT(vu3710API_GetStartTimestampInformation(session.handle, &words[0], &words[1],
+                                                     &words[2], &words[3], &deviceTime, &early),
+              0);
+    EXPECT_NE(early.text().find("have not been coordinated"), std::string::npos) << early.text();
+}
+
 TEST_F(DeviceApiTest, StringReadFollowsTheBufferConvention) {
     GTEST_SKIP() << kPendingDeviceBuilders;
     Simulated session;
