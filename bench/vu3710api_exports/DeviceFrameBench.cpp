@@ -60,59 +60,47 @@ void measure(benchmark::State& state, OpenSession& session, const char* step, Ca
                            benchmark::Counter::kAvgIterations);
 }
 
-void BM_SetAttributeDouble(benchmark::State& state) {
+// A write of one attribute through its typed export, two values in turn.
+template <typename T, int32_t (*Set)(unsigned long, const char*, int32_t, T, vuStatus*)>
+void BM_Set(benchmark::State& state, const char* channel, int32_t id, T first, T second) {
     OpenSession session(state);
-    double value = 1.0;
+    T value = first;
     measure(state, session, "set", [&] {
-        value = value == 1.0 ? 2.0 : 1.0;
-        return vu3710API_SetAttributeDouble(session.handle, "0", VUSCOPE_ATTR_VERTICAL_RANGE,
-                                            value, nullptr);
+        value = value == first ? second : first;
+        return Set(session.handle, channel, id, value, nullptr);
     });
 }
-BENCHMARK(BM_SetAttributeDouble);
 
-void BM_GetAttributeDouble(benchmark::State& state) {
+// A read of one attribute through its typed export with options.
+template <typename T,
+          int32_t (*Get)(unsigned long, const char*, int32_t, int32_t, T*, vuStatus*)>
+void BM_Get(benchmark::State& state, const char* channel, int32_t id, int32_t options) {
     OpenSession session(state);
-    double value = 0.0;
-    measure(state, session, "get", [&] {
-        return vu3710API_GetAttributeDouble(session.handle, "0", VUSCOPE_ATTR_VERTICAL_RANGE,
-                                            &value, nullptr);
-    });
+    T value{};
+    measure(state, session, "get",
+            [&] { return Get(session.handle, channel, id, options, &value, nullptr); });
 }
-BENCHMARK(BM_GetAttributeDouble);
 
-// The desired value: the frame and the attribute lookup without a verify.
-void BM_GetAttributeDoubleDesired(benchmark::State& state) {
-    OpenSession session(state);
-    double value = 0.0;
-    measure(state, session, "get", [&] {
-        return vu3710API_GetAttributeWithOptionsDouble(session.handle, "0",
-                                                       VUSCOPE_ATTR_VERTICAL_RANGE, 1, &value,
-                                                       nullptr);
-    });
-}
-BENCHMARK(BM_GetAttributeDoubleDesired);
-
-void BM_SetAttributeInt32(benchmark::State& state) {
-    OpenSession session(state);
-    int32_t value = 1;
-    measure(state, session, "set", [&] {
-        value = value == 1 ? 2 : 1;
-        return vu3710API_SetAttributeInt32(session.handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE,
-                                           value, nullptr);
-    });
-}
-BENCHMARK(BM_SetAttributeInt32);
-
-void BM_GetAttributeInt32(benchmark::State& state) {
-    OpenSession session(state);
-    int32_t value = 0;
-    measure(state, session, "get", [&] {
-        return vu3710API_GetAttributeInt32(session.handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE,
-                                           &value, nullptr);
-    });
-}
-BENCHMARK(BM_GetAttributeInt32);
+// The current value runs the session's verify; the desired value is the frame
+// and the attribute lookup alone.
+[[maybe_unused]] const bool registered = [] {
+    benchmark::RegisterBenchmark("BM_SetAttributeDouble/VerticalRange",
+                                 BM_Set<double, vu3710API_SetAttributeDouble>, "0",
+                                 VUSCOPE_ATTR_VERTICAL_RANGE, 1.0, 2.0);
+    benchmark::RegisterBenchmark("BM_GetAttributeDouble/VerticalRange",
+                                 BM_Get<double, vu3710API_GetAttributeWithOptionsDouble>, "0",
+                                 VUSCOPE_ATTR_VERTICAL_RANGE, 0);
+    benchmark::RegisterBenchmark("BM_GetAttributeDouble/VerticalRangeDesired",
+                                 BM_Get<double, vu3710API_GetAttributeWithOptionsDouble>, "0",
+                                 VUSCOPE_ATTR_VERTICAL_RANGE, 1);
+    benchmark::RegisterBenchmark("BM_SetAttributeInt32/FetchDataType",
+                                 BM_Set<int32_t, vu3710API_SetAttributeInt32>, nullptr,
+                                 VUSCOPE_ATTR_FETCH_DATA_TYPE, 1, 2);
+    benchmark::RegisterBenchmark("BM_GetAttributeInt32/FetchDataType",
+                                 BM_Get<int32_t, vu3710API_GetAttributeWithOptionsInt32>, nullptr,
+                                 VUSCOPE_ATTR_FETCH_DATA_TYPE, 0);
+    return true;
+}();
 
 // One record of 1000 16-bit samples on one channel, fetched again and again.
 void BM_FetchInt16(benchmark::State& state) {
