@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "atat/session/SessionManager.h"
+#include "vuapal/trace/Trace.h"
 
 namespace {
 
@@ -113,6 +115,48 @@ TEST(SessionManager, CloseWaitsForTheCallsInFlightAndDestroysAfterThem) {
     closer.join();
     EXPECT_TRUE(closed);
     EXPECT_EQ(destroyed, 1);
+}
+
+std::mutex gTraceMutex;
+std::string gTraced;
+int gTraceLines = 0;
+
+void captureTrace(const char* line) {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    gTraced = line;
+    ++gTraceLines;
+}
+
+// After about five seconds (1001 polls of 5 ms) a waiting close says once
+// that it seems stuck, and keeps waiting.
+TEST(SessionManager, ALongWaitingCloseTracesThatItSeemsStuck) {
+    const nVUAPAL000::TraceOutput previous = nVUAPAL000::setTraceOutput(&captureTrace);
+    Manager manager;
+    const unsigned long handle = open(manager, "Stuck");
+    Manager::Ref call;
+    manager.find(handle, call);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        close(manager, handle);
+        closed = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int lines = 0;
+    while (lines == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(gTraceMutex);
+        lines = gTraceLines;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
+    EXPECT_FALSE(closed);
+    call.reset();
+    closer.join();
+    nVUAPAL000::setTraceOutput(previous);
+    EXPECT_EQ(gTraceLines, 1);
+    EXPECT_NE(gTraced.find("] Session::waitUntilRefCountIsOne - Seemingly stuck.\n"),
+              std::string::npos)
+        << gTraced;
+    EXPECT_EQ(gTraced.rfind("[ vu3710api|", 0), 0u) << gTraced;
 }
 
 }  // namespace
