@@ -257,6 +257,9 @@ TEST_F(DeviceApiTest, OpenRefusesAnOpenResourceAnUnknownProductAndANullHandle) {
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(vu3710API_OpenSimulatedSession("", "Third", kProductCode, nullptr, 1, nullptr),
               kInvalidParameter);
+    EXPECT_EQ(vu3710API_OpenSimulatedSession(nullptr, nullptr, kProductCode, &handle, 1, nullptr),
+              kInvalidParameter);
+    EXPECT_EQ(handle, 0u);
     EXPECT_EQ(vu3710API_OpenSession("", "Real", "Dev", "", false, 0x1234, &handle, 1, nullptr),
               kUnknownProduct);
     EXPECT_LT(vu3710API_OpenSession("", "Real", "Dev", "", false, kProductCode, &handle, 1, nullptr),
