@@ -21,8 +21,7 @@ endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/vuStatus.h ${PROJECT_SOURCE_DIR}/include/vu3710API.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/share/errors ${PROJECT_SOURCE_DIR}/share/mierrors
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/vu3710 COMPONENT runtime)
+# The error description files: src/support/CMakeLists.txt, beside the lookup.
 
 install(EXPORT vu3710Targets NAMESPACE vu3710:: DESTINATION ${VU_INSTALL_CMAKEDIR}
   COMPONENT development)

@@ -137,23 +137,35 @@ int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state, vuStatus
 /* Writes the settings to the hardware. A failure on hardware that lost its
  * configuration leaves the session uncommitted. */
 int32_t vu3710API_Commit(unsigned long handle, vuStatus* status);
+/* Returns the session to the uncommitted state; the next commit writes every
+ * setting again. */
 int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status);
 /* Starts an acquisition (committing first when needed). */
 int32_t vu3710API_Initiate(unsigned long handle, vuStatus* status);
+/* Stops a running acquisition; the session returns to the committed state. */
 int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
 /* Reads the records selected by the fetch attributes: buffers[i] and infos[i]
  * per enabled channel; timeout in seconds (-1 no limit, 0 immediate). */
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                         vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
+/* Sends a software edge to a trigger of the acquisition (trigger: the trigger
+ * kind, 0 to 3; other kinds are refused). */
 int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
                                           vuStatus* status);
+/* Switches the cable-sense signal on or off; needs a running acquisition and
+ * a cable-sense mode, and a device that has the signal. */
 int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bool enable,
                                               vuStatus* status);
-/* Start-timestamp information; every output must be non-NULL (0xBFFA000F). */
+/* The system and device time of the last initiate: the system time's 64-bit
+ * fraction (units of 2^-64 s) and 64-bit seconds since 1904-01-01 UTC, each
+ * as low and high 32-bit halves (out0..out3), and the device time in seconds
+ * (out4). Every output must be non-NULL (0xBFFA000F); before the first
+ * initiate the times are not known and the call fails. */
 int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* out0,
                                                int32_t* out1, int32_t* out2, int32_t* out3,
                                                double* out4, vuStatus* status);
-/* Releases every route the session's device owns. */
+/* Releases every route the session's device owns (a route that cannot be
+ * released is skipped); route-control failures return their codes. */
 int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status);
 /* Copies the stored error text of a session (handle 0 or unknown: the global
  * store) into buffer, cut to size bytes with a NUL. Returns length + 1, or 0

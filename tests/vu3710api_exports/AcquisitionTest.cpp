@@ -3,6 +3,8 @@
 // initiate, fetch in every data type, close.
 #include <gtest/gtest.h>
 
+#include "vu3710api_exports/ExportTesting.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,12 +16,7 @@
 
 namespace {
 
-std::string lastError(unsigned long handle) {
-    const unsigned long needed = vu3710API_getLastErrorJSON(handle, nullptr, 0);
-    std::string text(needed, '\0');
-    if (needed > 0) vu3710API_getLastErrorJSON(handle, text.data(), needed);
-    return text;
-}
+using export_test::lastError;
 
 class AcquisitionTest : public ::testing::Test {
   protected:

@@ -3,6 +3,8 @@
 // simulated open, through the shared library.
 #include <gtest/gtest.h>
 
+#include "vu3710api_exports/ExportTesting.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -15,74 +17,7 @@
 
 namespace {
 
-constexpr int32_t kProductCode = 0x7820;  // model kind 7
-constexpr int32_t kInvalidHandle = static_cast<int32_t>(0xBFFA1190u);
-constexpr int32_t kInvalidParameter = static_cast<int32_t>(0xBFFA000Fu);
-constexpr int32_t kAlreadyOpen = static_cast<int32_t>(0xBFFA402Eu);
-constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
-constexpr int32_t kWrongType = static_cast<int32_t>(0xBFFA0014u);
-constexpr int32_t kNotSettable = static_cast<int32_t>(0xBFFA000Du);
-constexpr int32_t kUnknownProduct = static_cast<int32_t>(0xBFFA9184u);
-
-// The buffer management a caller supplies: size 0 frees, a larger size grows
-// to a power of two of at least 512 bytes.
-bool mallocAllocator(vuStatus* status, int32_t size) {
-    if (size == 0) {
-        std::free(status->json);
-        status->json = nullptr;
-        status->capacity = 0;
-        return true;
-    }
-    if (static_cast<uint32_t>(size) <= status->capacity) return true;
-    int32_t rounded = 512;
-    while (rounded < size) rounded *= 2;
-    size = rounded;
-    const bool fresh = status->json == nullptr;
-    char* grown = static_cast<char*>(std::realloc(status->json, static_cast<size_t>(size)));
-    if (grown == nullptr) return false;
-    if (fresh) std::strcpy(grown, "{}");
-    status->json = grown;
-    status->capacity = static_cast<uint32_t>(size);
-    return true;
-}
-
-// A status that frees its text.
-struct TestStatus : vuStatus {
-    TestStatus(int32_t initial = 0) : vuStatus{initial, 0, &mallocAllocator, nullptr} {}
-    ~TestStatus() {
-        if (json != nullptr && allocator != nullptr) allocator(this, 0);
-    }
-    std::string text() const { return json != nullptr ? json : ""; }
-};
-
-std::string lastError(unsigned long handle) {
-    const unsigned long needed = vu3710API_getLastErrorJSON(handle, nullptr, 0);
-    if (needed == 0) return "";
-    std::string text(needed, '\0');
-    vu3710API_getLastErrorJSON(handle, text.data(), needed);
-    text.resize(needed - 1);
-    return text;
-}
-
-// A simulated session, closed and its global error cleared at the end.
-class Simulated {
-  public:
-    explicit Simulated(const char* resource = "SimDev1") {
-        TestStatus status;
-        code = vu3710API_OpenSimulatedSession("PXI1Slot2", resource, kProductCode, &handle, 7,
-                                              &status);
-        text = status.text();
-    }
-    ~Simulated() {
-        if (handle != 0) vu3710API_CloseSession(handle, nullptr);
-    }
-    Simulated(const Simulated&) = delete;
-    Simulated& operator=(const Simulated&) = delete;
-
-    unsigned long handle = 0;
-    int32_t code = 0;
-    std::string text;
-};
+using namespace export_test;
 
 class DeviceApiTest : public ::testing::Test {
   protected:
@@ -132,6 +67,48 @@ TEST_F(DeviceApiTest, BuilderTreeReadsTheSameTextTwiceAndRefusesWrites) {
     EXPECT_EQ(first.rfind("digraph dependency_tree {", 0), 0u);
     EXPECT_EQ(vu3710API_SetAttributeString(session.handle, nullptr, VUSCOPE_ATTR_BUILDER_TREE,
                                            "x", nullptr), kNotSettable);
+}
+
+// Without a version file (none is installed for the tests) the driver
+// version reads "N/A"; the read follows the buffer convention.
+TEST_F(DeviceApiTest, DriverVersionReadsNotAvailableWithoutAVersionFile) {
+    Simulated session("VersionDev");
+    ASSERT_EQ(session.code, 0) << session.text;
+    const unsigned long h = session.handle;
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, nullptr,
+                                           static_cast<unsigned long>(-1), nullptr), 4);
+    char exact[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(vu3710API_GetAttributeString(h, "", VUSCOPE_ATTR_DRIVER_VERSION, exact, 4, nullptr),
+              0);
+    EXPECT_STREQ(exact, "N/A");
+    char one[2] = {'x', 'y'};
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, one, 1, nullptr),
+              4);
+    EXPECT_EQ(one[0], '\0');
+    EXPECT_EQ(one[1], 'y');
+    TestStatus warning(6);
+    char cut[3];
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, cut, 3,
+                                           &warning), 4);
+    EXPECT_STREQ(cut, "N/");
+    EXPECT_EQ(vu3710API_GetAttributeString(h, nullptr, VUSCOPE_ATTR_DRIVER_VERSION, exact, 4,
+                                           &warning), 6);  // the incoming warning
+}
+
+// Routes and start timestamps reach the session: a simulated device owns no
+// routes, and before the first initiate the start times are not known.
+TEST_F(DeviceApiTest, RoutesAndStartTimestampReachTheSession) {
+    Simulated session("RoutesDev");
+    ASSERT_EQ(session.code, 0) << session.text;
+    TestStatus released;
+    EXPECT_EQ(vu3710API_ReleaseAllRoutes(session.handle, &released), 0) << released.text();
+    int32_t words[4] = {};
+    double deviceTime = 0;
+    TestStatus early;
+    EXPECT_LT(vu3710API_GetStartTimestampInformation(session.handle, &words[0], &words[1],
+                                                     &words[2], &words[3], &deviceTime, &early),
+              0);
+    EXPECT_NE(early.text().find("have not been coordinated"), std::string::npos) << early.text();
 }
 
 TEST_F(DeviceApiTest, StringReadFollowsTheBufferConvention) {
@@ -277,6 +254,9 @@ TEST_F(DeviceApiTest, OpenRefusesAnOpenResourceAnUnknownProductAndANullHandle) {
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(vu3710API_OpenSimulatedSession("", "Third", kProductCode, nullptr, 1, nullptr),
               kInvalidParameter);
+    EXPECT_EQ(vu3710API_OpenSimulatedSession(nullptr, nullptr, kProductCode, &handle, 1, nullptr),
+              kInvalidParameter);
+    EXPECT_EQ(handle, 0u);
     EXPECT_EQ(vu3710API_OpenSession("", "Real", "Dev", "", false, 0x1234, &handle, 1, nullptr),
               kUnknownProduct);
     EXPECT_LT(vu3710API_OpenSession("", "Real", "Dev", "", false, kProductCode, &handle, 1, nullptr),

@@ -1,7 +1,12 @@
 #include "support/vusysq/StandardPaths.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "support/vuhtl/Vector.h"
 #include "support/vusysq/FileUtil.h"
@@ -13,6 +18,14 @@ namespace vusysq {
 namespace {
 
 constexpr const char* kDefaultSharedDir = "/usr/local/morvane/share";
+// From the installed library folder to the installation prefix, and from the
+// prefix to the shared-files folder (set by the build to match the install).
+#ifndef VU_LIBDIR_TO_PREFIX
+#define VU_LIBDIR_TO_PREFIX ".."
+#endif
+#ifndef VU_PREFIX_TO_SHARED_DIR
+#define VU_PREFIX_TO_SHARED_DIR "morvane/share"
+#endif
 
 bool isBlank(char c) {
     return c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr;
@@ -43,6 +56,11 @@ void getSharedDir(vuhtl::String& out, vuerr::Status& status) {
     const bool unreadable = fileStatus.isError();
     fileStatus.release();
     if (unreadable) {
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<void*>(&getSharedDir), &self) != 0) {
+            installedSharedDir(self.dli_fname, out, status);
+            if (status.isError() || !out.empty()) return;
+        }
         out.assignCString(kDefaultSharedDir, status);
         return;
     }
@@ -53,6 +71,24 @@ void getSharedDir(vuhtl::String& out, vuerr::Status& status) {
     size_t begin = 0;
     while (begin < end && isBlank(content[begin])) ++begin;
     out.assign(content.data() + begin, end - begin, status);
+}
+
+void installedSharedDir(const char* libraryPath, vuhtl::String& out, vuerr::Status& status) {
+    if (status.isError()) return;
+    out.clear();
+    if (libraryPath == nullptr) return;
+    const char* slash = std::strrchr(libraryPath, '/');
+    if (slash == nullptr) return;
+    std::string folder;
+    try {
+        folder.assign(libraryPath, static_cast<size_t>(slash - libraryPath))
+            .append("/" VU_LIBDIR_TO_PREFIX "/" VU_PREFIX_TO_SHARED_DIR);
+    } catch (const std::bad_alloc&) {
+        return;  // the caller falls back to the default folder
+    }
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    out.assign(folder.data(), folder.size(), status);
 }
 
 void getShared32Dir(vuhtl::String& out, vuerr::Status& status) {

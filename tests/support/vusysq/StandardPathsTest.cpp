@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ TEST(StandardPaths, SharedDirComesFromTheShareDirFile) {
         EXPECT_EQ(std::string(shared.c_str(), shared.size()), "/opt/z");
     }
     SystemLocations::setShareDirFileForTesting(nullptr);
+}
+
+// The installation's shared-files folder is found from the library's folder
+// (the installed library folder lies one or more levels below the prefix).
+TEST(StandardPaths, InstalledSharedDirIsFoundFromTheLibraryFolder) {
+    vutest::TempDirectory dir;
+    const std::filesystem::path root = dir.path();
+    const std::filesystem::path libdir = root / "p1" / "p2" / "p3" / "lib";
+    std::filesystem::create_directories(libdir);
+    const std::string library = (libdir / "libvu3710api.so.1").string();
+    OwnedStatus status;
+    vuhtl::String out;
+    installedSharedDir(library.c_str(), out, status);
+    EXPECT_TRUE(out.empty()) << text(out);  // nothing installed there
+
+    const std::vector<std::filesystem::path> prefixes{libdir.parent_path(),
+                                                      libdir.parent_path().parent_path(),
+                                                      root / "p1"};
+    for (const auto& prefix : prefixes) std::filesystem::create_directories(prefix / "morvane/share");
+    installedSharedDir(library.c_str(), out, status);
+    ASSERT_FALSE(out.empty());
+    const std::filesystem::path found = std::filesystem::canonical(text(out));
+    bool isAPrefixFolder = false;
+    for (const auto& prefix : prefixes)
+        isAPrefixFolder |= found == std::filesystem::canonical(prefix / "morvane/share");
+    EXPECT_TRUE(isAPrefixFolder) << text(out);
+
+    for (const char* odd : {static_cast<const char*>(nullptr), "libvu3710api.so.1"}) {
+        installedSharedDir(odd, out, status);
+        EXPECT_TRUE(out.empty());
+    }
+    EXPECT_EQ(status.code, 0);
 }
 
 TEST(StandardPaths, NothingHappensOnAFailedStatus) {

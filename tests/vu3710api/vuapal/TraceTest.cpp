@@ -2,9 +2,11 @@
 // messages and vusdbg_printf's 511-character limit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "vuapal/trace/Trace.h"
+#include "vuapal/trace/TraceObject.h"
 
 namespace {
 
@@ -55,6 +57,32 @@ TEST_F(TraceTest, PrintfKeeps511Characters) {
     const std::string message(600, 'y');
     vusdbg_printf("%s", message.c_str());
     EXPECT_EQ(gWritten, message.substr(0, 511));
+}
+
+// The console destination writes through vusdbg_printf and describes itself
+// by its command-line form; the library's trace object is built over it.
+TEST_F(TraceTest, ConsoleDestinationWritesAndDescribesItself) {
+    nVUAPAL000::tConsoleTraceDestination& console = nVUAPAL000::consoleTraceDestination();
+    console.write("100% sure");
+    EXPECT_EQ(gWritten, "100% sure");
+    console.writeCount("abcdef", 3);
+    EXPECT_EQ(gWritten, "abc");
+    EXPECT_STREQ(console.name(), "vusdbg_printf");
+    EXPECT_EQ(console.isReady(), 1);
+
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    size_t needed = 0;
+    console.describe(buffer, 10, &needed);
+    EXPECT_STREQ(buffer, " --destin");
+    EXPECT_EQ(buffer[10], 'x');
+    EXPECT_EQ(needed, 20u);
+    console.describe(nullptr, 0, &needed);
+    EXPECT_EQ(needed, 20u);
+
+    EXPECT_EQ(&nVUAPAL000::libraryTrace().destination(), &console);
+    EXPECT_TRUE(nVUAPAL000::libraryTrace().enabled());
+    EXPECT_EQ(nVUAPAL000::libraryTrace().count(), 50);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ class UmbraSession : public vusdo::DavuvSession {
   public:
     static constexpr int32_t kDriverVersion = 1150513;
     static constexpr int32_t kBuilderTree = 1150263;
-    static constexpr int32_t kProbeCompensationOn = 1150066;
 
     // The hardware is the device's own interface (UmbraSimulated for a
     // simulated session); the expert's device builders call it directly.

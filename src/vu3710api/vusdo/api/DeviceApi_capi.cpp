@@ -5,7 +5,6 @@
 #include "vu3710API.h"
 #include "vusdo/api/DeviceFrame.h"
 #include "vusdo/api/TypedAttributeAccess.h"
-#include "vusdo/session/SessionErrors.h"
 
 namespace {
 
@@ -53,11 +52,6 @@ int32_t writeAttribute(unsigned long handle, const char* channel, int32_t id, co
 
 int32_t invoke(unsigned long handle, int32_t (DavuvSession::*member)(), vuStatus* status) {
     return runSessionFrame(handle, status, [&](DavuvSession& session) { (session.*member)(); });
-}
-
-[[noreturn]] void raiseNotSupported(uint32_t line) {
-    vusdo::sessionErrors::raise(vusdo::sessionErrors::kNotSupported, line,
-                                vusdo::sessionErrors::kNotSupportedConstant);
 }
 
 }  // namespace
@@ -214,18 +208,19 @@ VU_EXPORT int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bo
 VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* a,
                                                          int32_t* b, int32_t* c, int32_t* d,
                                                          double* e, vuStatus* status) {
-    return runSessionFrame(handle, status, [&](DavuvSession&) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(a, __LINE__);
         requirePointer(b, __LINE__);
         requirePointer(c, __LINE__);
         requirePointer(d, __LINE__);
         requirePointer(e, __LINE__);
-        raiseNotSupported(__LINE__);
+        session.getStartTimestampInformation(a, b, c, d, e);
     });
 }
 
 VU_EXPORT int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status) {
-    return runSessionFrame(handle, status, [&](DavuvSession&) { raiseNotSupported(__LINE__); });
+    return runSessionFrame(handle, status,
+                           [&](DavuvSession& session) { session.releaseAllRoutes(); });
 }
 
 VU_EXPORT unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer,

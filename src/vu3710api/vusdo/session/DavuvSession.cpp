@@ -22,9 +22,9 @@ constexpr int32_t kAddRemove = static_cast<int32_t>(0xBFFA4001u);
 constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
 constexpr int32_t kCableSenseMode = 1150138;
 
-void freeCallStatus(vuerr::Status* status) {
-    status->release();
-    delete status;
+void freeCallStatus(DavuvSession::CallStatus* record) {
+    record->status.release();
+    delete record;
 }
 
 // Sets code into status by the status rules, with this file's context and the
@@ -322,30 +322,35 @@ void DavuvSession::releaseAllRoutes() {
     hardware_->routesReleased(true);
 }
 
+// The thread's record is made on its first call and kept until the thread
+// ends (the cleanup function frees it), so later calls allocate nothing; a
+// text buffer it still holds is reused.
 void DavuvSession::resetCallStatus() {
-    vuerr::Status* status = callStatus_.get();
-    if (status == nullptr) {
-        status = new vuerr::Status();
-        callStatus_.reset(status);
+    CallStatus* record = callStatus_.get();
+    if (record == nullptr) {
+        record = new CallStatus();
+        callStatus_.reset(record);
     }
-    status->release();
-    status->json = nullptr;
-    status->capacity = 0;
-    status->code = 0;
+    record->status.code = 0;
+    if (record->status.json != nullptr) record->status.resetJson("{}");
+    record->active = true;
 }
 
 int32_t DavuvSession::takeCallStatus(vuStatus* callerStatus) {
-    vuerr::Status* status = callStatus_.get();
-    if (status == nullptr) return 0;
-    const int32_t code = status->code;
-    if (code != 0 && callerStatus != nullptr) vuerr::Status::from(*callerStatus).mergeFrom(*status);
-    callStatus_.reset();
+    CallStatus* record = callStatus_.get();
+    if (record == nullptr || !record->active) return 0;
+    record->active = false;
+    vuerr::Status& status = record->status;
+    const int32_t code = status.code;
+    if (code != 0 && callerStatus != nullptr) vuerr::Status::from(*callerStatus).mergeFrom(status);
+    status.code = 0;
     return code;
 }
 
 void DavuvSession::mergeIntoCallStatus(vuerr::Status& local) {
     if (local.code != 0) {
-        if (vuerr::Status* status = callStatus_.get()) status->mergeFrom(local);
+        CallStatus* record = callStatus_.get();
+        if (record != nullptr && record->active) record->status.mergeFrom(local);
     }
     local.release();
 }

@@ -62,6 +62,8 @@ class DavuvSession : public atat::Session {
     ~DavuvSession() override;
 
     const char* getResourceName() const override { return resourceName_.c_str(); }
+    // The device's name in the route-control system.
+    const std::string& routingDeviceName() const noexcept { return routingDeviceName_; }
     // Run by a close before it waits for the session's other users; nothing
     // to do for this device.
     virtual void beforeClose() {}
@@ -113,14 +115,22 @@ class DavuvSession : public atat::Session {
     virtual bool isRecommitRequired();
     virtual bool isSecondaryRecommitRequired();
 
-    // Per-call status of the calling thread: cleared on entry of an exported
-    // call, merged into the caller's status and freed on exit.
     // Releases every route of the device on the routing session (a route that
     // cannot be released is skipped), then tells the hardware.
     void releaseAllRoutes();
 
+    // Per-call status of the calling thread: cleared and opened on entry of
+    // an exported call; on exit merged into the caller's status (when it
+    // holds a code and the caller gave a status) and closed, returning its
+    // code. Outside a call, merges into it are dropped.
     void resetCallStatus();
     int32_t takeCallStatus(vuStatus* callerStatus);
+
+    // One thread's per-call status on this session; open between reset and take.
+    struct CallStatus {
+        vuerr::Status status;
+        bool active = false;
+    };
 
     // Record timing (under the session mutex of the calling operation).
     double lookupRecordTriggerTime(uint32_t record, int32_t timeoutMs, bool& found);
@@ -174,7 +184,7 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
-    boost::thread_specific_ptr<vuerr::Status> callStatus_;
+    boost::thread_specific_ptr<CallStatus> callStatus_;
     TimeCoordinator timeCoordinator_;
     AliasedAttributeMap aliases_;
     std::unique_ptr<SyncSessionClientInterface> syncClient_;

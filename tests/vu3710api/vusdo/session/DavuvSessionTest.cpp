@@ -205,6 +205,32 @@ TEST(DavuvSession, OverloadIsNoCommitErrorButAWarningOfTheRead) {
     EXPECT_EQ(untouched.code, 0);
 }
 
+// The thread's record stays for later calls: a warning raised outside a call
+// reaches nobody, and every call starts clean, with or without a caller status.
+TEST(DavuvSession, CallStatusIsQuietOutsideACallAndCleanForEachCall) {
+    RecordingSession s;
+    s.hardware->answers.statusFlags[4] = true;
+    s.hardware->answers.channelOverloadMask = 0b1;
+    s.session.commit();
+    for (int call = 0; call < 3; ++call) {
+        s.session.resetCallStatus();
+        s.attribute<int>(1150504).getValue();
+        vuerr::Status caller;
+        EXPECT_EQ(s.session.takeCallStatus(call == 1 ? nullptr : &caller), 0x3FFA9000) << call;
+        EXPECT_EQ(caller.code, call == 1 ? 0 : 0x3FFA9000) << call;
+        if (call != 1) {
+            EXPECT_NE(caller.jsonText(), nullptr) << call;
+        }
+        caller.release();
+        // Outside a call the warning is dropped.
+        s.attribute<int>(1150504).getValue();
+    }
+    s.session.resetCallStatus();
+    vuerr::Status quiet;
+    EXPECT_EQ(s.session.takeCallStatus(&quiet), 0);
+    EXPECT_EQ(quiet.code, 0);
+}
+
 TEST(DavuvSession, WarningsAreKeptWhenAnErrorArrivesAndErrorsWin) {
     RecordingSession s;
     s.hardware->answers.statusFlags = {true, true, false, true, false, false};

@@ -62,6 +62,15 @@ TEST(DriverVersionAttributeTest, ANulByteEndsTheVersionText) {
     EXPECT_EQ(version.size(), std::strlen(version.c_str()));
 }
 
+// A byte 0xFF is text like any other: it and what follows are read.
+TEST(DriverVersionAttributeTest, AByteFFDoesNotEndTheVersionText) {
+    TemporaryDirectory root;
+    ASSERT_FALSE(root.path.empty());
+    const std::string text("25.3.0 \xFF build 7\n");
+    writeFile(fs::path(root.path) / "vu-scope/version/vu3710.txt", text);
+    EXPECT_EQ(vusdo::readDriverVersion(root.path, "vu3710"), text);
+}
+
 // A data root whose version path is longer than 99 characters: the file that
 // the first 99 characters would name must not be taken for the version.
 TEST(DriverVersionAttributeTest, LongDataRootReadsTheWholePath) {

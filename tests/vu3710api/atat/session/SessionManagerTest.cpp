@@ -1,0 +1,162 @@
+// The session registry and the counted session base: handles, the
+// already-open rule, removal, and a close that waits for the calls in flight.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "atat/session/SessionManager.h"
+#include "vuapal/trace/Trace.h"
+
+namespace {
+
+// A session that tells when it is destroyed.
+class NamedSession : public atat::Session {
+  public:
+    NamedSession(std::string name, std::atomic<int>* destroyed = nullptr)
+        : name_(std::move(name)), destroyed_(destroyed) {}
+    ~NamedSession() override {
+        if (destroyed_ != nullptr) ++*destroyed_;
+    }
+    const char* getResourceName() const override { return name_.c_str(); }
+
+  private:
+    std::string name_;
+    std::atomic<int>* destroyed_;
+};
+
+using Manager = atat::SessionManager<unsigned long, NamedSession>;
+
+// Opens a session the way the open export does: constructed with one
+// reference, registered, the open's reference released.
+unsigned long open(Manager& manager, const char* name, std::atomic<int>* destroyed = nullptr) {
+    std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+    auto session = Manager::Ref::share(new NamedSession(name, destroyed));
+    return manager.add(session);
+}
+
+// Closes the way the close export does; false for an unknown handle.
+bool close(Manager& manager, unsigned long handle) {
+    Manager::Ref closing = manager.remove(handle);
+    if (!closing) return false;
+    closing->waitUntilRefCountIsOne();
+    return true;
+}
+
+TEST(SessionManager, HandlesCountUpAndAreNotReused) {
+    Manager manager;
+    EXPECT_EQ(open(manager, "A"), 1u);
+    EXPECT_EQ(open(manager, "B"), 2u);
+    EXPECT_EQ(open(manager, "C"), 3u);
+    EXPECT_TRUE(close(manager, 2));
+    EXPECT_EQ(open(manager, "D"), 4u);
+    Manager::Ref found;
+    manager.find(2, found);
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(close(manager, 2));
+    manager.find(3, found);
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(found->getResourceName(), "C");
+    found.reset();
+    for (unsigned long handle : {1ul, 3ul, 4ul}) EXPECT_TRUE(close(manager, handle));
+    EXPECT_EQ(manager.size(), 0u);
+}
+
+TEST(SessionManager, ResourceNamesCompareWithoutCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {{"Dev1", "DEV1", true}, {"", "", true},        {"", "x", false},
+                          {"Dev1", "Dev10", false}, {"dev-1", "DEV-1", true}, {"Dev1", "Dev2", false}};
+    for (const Case& c : cases) EXPECT_EQ(atat::resourceNameEquals(c.a, c.b), c.equal) << c.a << "|" << c.b;
+
+    Manager manager;
+    std::atomic<int> destroyed{0};
+    const unsigned long first = open(manager, "Dev1");
+    EXPECT_EQ(open(manager, "dEV1", &destroyed), 0u);  // refused: nothing registered
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(manager.size(), 1u);
+    EXPECT_TRUE(close(manager, first));
+    const unsigned long again = open(manager, "DEV1");  // free again after the close
+    EXPECT_NE(again, 0u);
+    EXPECT_TRUE(close(manager, again));
+}
+
+TEST(SessionManager, CloseWaitsForTheCallsInFlightAndDestroysAfterThem) {
+    Manager manager;
+    std::atomic<int> destroyed{0};
+    const unsigned long handle = open(manager, "Busy", &destroyed);
+    Manager::Ref call;
+    manager.find(handle, call);  // a call in flight
+    ASSERT_TRUE(call);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        EXPECT_TRUE(close(manager, handle));
+        closed = true;
+    });
+    // The handle disappears at once, the session only after the call.
+    Manager::Ref later;
+    for (int i = 0; i < 1000; ++i) {
+        manager.find(handle, later);
+        if (!later) break;
+        later.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(later);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(destroyed, 0);
+    call.reset();
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(destroyed, 1);
+}
+
+std::mutex gTraceMutex;
+std::string gTraced;
+int gTraceLines = 0;
+
+void captureTrace(const char* line) {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    gTraced = line;
+    ++gTraceLines;
+}
+
+// After about five seconds (1001 polls of 5 ms) a waiting close says once
+// that it seems stuck, and keeps waiting.
+TEST(SessionManager, ALongWaitingCloseTracesThatItSeemsStuck) {
+    const nVUAPAL000::TraceOutput previous = nVUAPAL000::setTraceOutput(&captureTrace);
+    Manager manager;
+    const unsigned long handle = open(manager, "Stuck");
+    Manager::Ref call;
+    manager.find(handle, call);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        close(manager, handle);
+        closed = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int lines = 0;
+    while (lines == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(gTraceMutex);
+        lines = gTraceLines;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
+    EXPECT_FALSE(closed);
+    call.reset();
+    closer.join();
+    nVUAPAL000::setTraceOutput(previous);
+    EXPECT_EQ(gTraceLines, 1);
+    EXPECT_NE(gTraced.find("] Session::waitUntilRefCountIsOne - Seemingly stuck.\n"),
+              std::string::npos)
+        << gTraced;
+    EXPECT_EQ(gTraced.rfind("[ vu3710api|", 0), 0u) << gTraced;
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Helpers of the tests that call the exported device functions: a caller's
+// status with its own buffer management, the stored error text, and a
+// simulated session closed at the end.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "vu3710API.h"
+
+namespace export_test {
+
+inline constexpr int32_t kProductCode = 0x7820;  // model kind 7
+
+inline constexpr int32_t kInvalidHandle = static_cast<int32_t>(0xBFFA1190u);
+inline constexpr int32_t kInvalidParameter = static_cast<int32_t>(0xBFFA000Fu);
+inline constexpr int32_t kAlreadyOpen = static_cast<int32_t>(0xBFFA402Eu);
+inline constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
+inline constexpr int32_t kWrongType = static_cast<int32_t>(0xBFFA0014u);
+inline constexpr int32_t kNotSettable = static_cast<int32_t>(0xBFFA000Du);
+inline constexpr int32_t kUnknownProduct = static_cast<int32_t>(0xBFFA9184u);
+
+// The buffer management a caller supplies: size 0 frees, a larger size grows
+// to a power of two of at least 512 bytes.
+inline bool mallocAllocator(vuStatus* status, int32_t size) {
+    if (size == 0) {
+        std::free(status->json);
+        status->json = nullptr;
+        status->capacity = 0;
+        return true;
+    }
+    if (static_cast<uint32_t>(size) <= status->capacity) return true;
+    int32_t rounded = 512;
+    while (rounded < size) rounded *= 2;
+    size = rounded;
+    const bool fresh = status->json == nullptr;
+    char* grown = static_cast<char*>(std::realloc(status->json, static_cast<size_t>(size)));
+    if (grown == nullptr) return false;
+    if (fresh) std::strcpy(grown, "{}");
+    status->json = grown;
+    status->capacity = static_cast<uint32_t>(size);
+    return true;
+}
+
+// A status that frees its text.
+struct TestStatus : vuStatus {
+    TestStatus(int32_t initial = 0) : vuStatus{initial, 0, &mallocAllocator, nullptr} {}
+    ~TestStatus() {
+        if (json != nullptr && allocator != nullptr) allocator(this, 0);
+    }
+    TestStatus(const TestStatus&) = delete;
+    TestStatus& operator=(const TestStatus&) = delete;
+    std::string text() const { return json != nullptr ? json : ""; }
+};
+
+// The stored error text of a handle's store ("" when nothing was stored).
+inline std::string lastError(unsigned long handle) {
+    const unsigned long needed = vu3710API_getLastErrorJSON(handle, nullptr, 0);
+    if (needed == 0) return "";
+    std::string text(needed, '\0');
+    vu3710API_getLastErrorJSON(handle, text.data(), needed);
+    text.resize(needed - 1);
+    return text;
+}
+
+// A simulated session, closed at the end unless the test closed it (handle 0).
+class Simulated {
+  public:
+    explicit Simulated(const char* resource = "SimDev1") {
+        TestStatus status;
+        code = vu3710API_OpenSimulatedSession("PXI1Slot2", resource, kProductCode, &handle, 7,
+                                              &status);
+        text = status.text();
+    }
+    ~Simulated() {
+        if (handle != 0) vu3710API_CloseSession(handle, nullptr);
+    }
+    Simulated(const Simulated&) = delete;
+    Simulated& operator=(const Simulated&) = delete;
+
+    unsigned long handle = 0;
+    int32_t code = 0;
+    std::string text;
+};
+
+}  // namespace export_test
