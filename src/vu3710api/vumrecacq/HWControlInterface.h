@@ -10,6 +10,7 @@
 #include "vumrecacq/HWSettings.h"
 #include "vumrecacq/HWTraits.h"
 #include "vumrecacq/RecordStatus.h"
+#include "vumrecacq/TransitionableInterface.h"
 
 namespace vumrecacq {
 
@@ -33,7 +34,9 @@ struct SampleFormatTraits {
     uint32_t bytesPerSample = 0;
 };
 
-class HWControlInterface {
+// The commits and transitions are those of TransitionableInterface; the core
+// hands them to its state manager.
+class HWControlInterface : public TransitionableInterface {
   public:
     virtual void receiveSettings(const HWSettings& settings) = 0;
     virtual void receiveSettingsExtended(const HWSettingsExtended& settings) = 0;
@@ -48,18 +51,6 @@ class HWControlInterface {
     virtual uint64_t readFetchFifoProperty() = 0;
     virtual void updateSamplingTraits(const SamplingTraits& traits, bool refresh) = 0;
     virtual void updateSampleFormatTraits(const SampleFormatTraits& traits, bool refresh) = 0;
-    virtual void commitAllSettings(bool force) = 0;
-    virtual void commitRecordSettings(bool force) = 0;
-    virtual void commitSampleCounts(bool force) = 0;
-    virtual void commitImmediateTriggers(bool force) = 0;
-    virtual void commitMemoryArbitrationFlag(bool force) = 0;
-    virtual void commitReadGrantTime(bool force) = 0;
-    virtual void commitWriteGrantTime(bool force) = 0;
-    virtual void applyFetchFifoConfiguration() = 0;
-    virtual void prepare() = 0;
-    virtual void initiate() = 0;
-    virtual void unconfigure() = 0;
-    virtual void abort() = 0;
     virtual void requestStatusUpdate() = 0;
     virtual void getAcquisitionStatus(bool readOverflow, AcquisitionStatus& status) = 0;
     virtual void configureStatusFifo(uint64_t records) = 0;
@@ -105,7 +96,7 @@ class HWControlInterface {
     virtual void fetchSizeForRecord(uint32_t dataType, int64_t sampleCount, uint64_t& size) = 0;
     virtual void readEngineStatusBit0(bool& overflow) = 0;
     virtual void setWaitStrategy(int32_t mode) = 0;
-    virtual ~HWControlInterface() = default;
+    ~HWControlInterface() override = default;
     virtual void getHardwareTraits(HWTraits& out, bool refresh) = 0;
     virtual void getSettings(HWSettings& out) = 0;
     virtual void getSettingsExtended(HWSettingsExtended& out) = 0;
