@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "vumrecacq/RecordStatus.h"
 #include "vusdo/fetch/DataConsumerInterface.h"
 
 namespace vu3710API {
-
-// The engine's acquisition status as the hardware object reads it.
-struct AcquisitionEngineStatus {
-    bool running = false;
-    bool done = false;
-    uint64_t recordsAcquired = 0;
-    // The progress flag that follows the acquired-record count.
-    bool progress = false;
-};
 
 class AcquisitionEngine {
   public:
@@ -40,7 +32,7 @@ class AcquisitionEngine {
     virtual void abort() = 0;
     virtual void unconfigure() = 0;
     // Processes pending status messages first.
-    virtual AcquisitionEngineStatus getStatus() = 0;
+    virtual vumrecacq::AcquisitionStatus getStatus() = 0;
     // The onboard acquisition memory size in bytes.
     virtual uint64_t getHardwareTraits() = 0;
     virtual void configureFetchFifo(uint32_t depthInBytes) = 0;

@@ -154,9 +154,9 @@ double UmbraHardware::computeTriggerTimeOffset(uint64_t record, int32_t timeoutM
 uint64_t UmbraHardware::getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
                                             bool& valid) {
     AcquisitionEngine& acquisition = engine();
-    const AcquisitionEngineStatus status = acquisition.getStatus();
+    const vumrecacq::AcquisitionStatus status = acquisition.getStatus();
     valid = false;
-    if ((!status.done && !status.progress) || status.recordsAcquired < record) return 0;
+    if ((!status.done && !status.recordInProgress) || status.recordsAcquired < record) return 0;
     valid = true;
     return acquisition.getAvailableSamples(record, selectorOf(relativeTo), offset);
 }

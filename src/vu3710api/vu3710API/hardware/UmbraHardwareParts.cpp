@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
+
 namespace vu3710API {
 
 namespace {
@@ -12,9 +14,15 @@ std::mutex& partsMutex() {
     return mutex;
 }
 
-// No part of this list has its implementation in this build yet.
+// The parts this build has: the acquisition engine so far.
+UmbraHardwareParts builtParts() {
+    UmbraHardwareParts parts;
+    parts.makeEngine = &makeMultirecordAcquisitionEngine;
+    return parts;
+}
+
 UmbraHardwareParts& installed() {
-    static UmbraHardwareParts parts;
+    static UmbraHardwareParts parts = builtParts();
     return parts;
 }
 

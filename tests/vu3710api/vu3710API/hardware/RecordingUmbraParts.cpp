@@ -6,7 +6,7 @@ namespace vutest::umbra {
 
 namespace {
 
-using vu3710API::AcquisitionEngineStatus;
+using vumrecacq::AcquisitionStatus;
 
 // Shared by every fake: the log, the state and the failure switch.
 class Fake {
@@ -169,10 +169,10 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
     void initiate() override { record("engine.initiate"); }
     void abort() override { record("engine.abort"); }
     void unconfigure() override { record("engine.unconfigure"); }
-    AcquisitionEngineStatus getStatus() override {
+    vumrecacq::AcquisitionStatus getStatus() override {
         record("engine.getStatus");
         if (state().statusSequence.empty()) return state().engineStatus;
-        const AcquisitionEngineStatus next = state().statusSequence.front();
+        const vumrecacq::AcquisitionStatus next = state().statusSequence.front();
         state().statusSequence.pop_front();
         return next;
     }

@@ -68,9 +68,9 @@ struct FakeBoardState {
     double temperature = 41.5;
     uint8_t cpldDate[4] = {0x19, 0x07, 0x23, 0x11};
     // Acquisition engine.
-    vu3710API::AcquisitionEngineStatus engineStatus{false, true, 10, false};
+    vumrecacq::AcquisitionStatus engineStatus{false, true, 10, false};
     // Statuses returned by the getStatus calls still to come (then engineStatus).
-    std::deque<vu3710API::AcquisitionEngineStatus> statusSequence;
+    std::deque<vumrecacq::AcquisitionStatus> statusSequence;
     uint64_t memorySize = uint64_t{1} << 31;
     uint32_t wordsPerRecord = 4;
     // Timestamp words per record; getRecordTimestamps delivers them, in turn

@@ -203,7 +203,7 @@ TEST_F(UmbraHardwareFetchTest, AvailableSamplesUseTheSelectorOfTheRelativeTo) {
 
 TEST_F(UmbraHardwareFetchTest, AvailableSamplesOfARecordNotReached) {
     struct Case {
-        AcquisitionEngineStatus status;
+        vumrecacq::AcquisitionStatus status;
         uint64_t record;
         bool valid;
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VuFpga.h"
+#include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710api/vu3710API/hardware/UmbraHardwareTestFixture.h"
 
 namespace vu3710API {
@@ -519,6 +520,22 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     fakes.state.dramReady = true;
     hardware->reinitialize();
     EXPECT_TRUE(hardware->isHardwareConfigured());
+}
+
+TEST(UmbraHardwarePartsTest, TheBuildInstallsItsAcquisitionEngine) {
+    const UmbraHardwareParts built = installedUmbraHardwareParts();
+    EXPECT_TRUE(built.makeEngine);
+    EXPECT_FALSE(built.makeVerify || built.makeCommit || built.makeSync || built.makeScope);
+}
+
+TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {
+    UmbraHardwareParts withEngine = fakes.installed();
+    withEngine.makeEngine = &makeMultirecordAcquisitionEngine;
+    UmbraHardwarePartsOverride engine(withEngine);
+    auto hardware = create();
+    EXPECT_TRUE(hardware->isHardwareConfigured());
+    // The model's FPGA has no acquisition block: the engine is incomplete.
+    EXPECT_EQ(failure([&] { hardware->getHardwareTraits(); }).code, vuerr::kResourceNotFound);
 }
 
 }  // namespace
