@@ -19,6 +19,9 @@ struct StatusCode {
 // X(name, code, constant text)
 #define VU_DEVICE_STATUS_CODES(X)                                                              \
     X(kInvalidValue, 0xBFFA0010u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)")                 \
+    X(kNotSupported, 0xBFFA0011u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)")                 \
+    X(kRecordTimestampsMissing, 0xBFFA2003u,                                                   \
+      "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000)+0x0003L)")                                 \
     X(kAttributeNotFound, 0xBFFA000Cu, "errorAttributeNotFound")                               \
     X(kAttributeNotSettable, 0xBFFA000Du, "errorCode")                                         \
     X(kAliasOfItself, 0xBFFA000Fu, "errorCode")                                                \
@@ -26,10 +29,13 @@ struct StatusCode {
     X(kInternalError, 0xBFFA4001u, "errorInternalError")                                       \
     X(kRecordTooLarge, 0xBFFA4003u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 3L)")      \
     X(kDeviceIsRunning, 0xBFFA4009u, "errorDeviceIsRunning")                                   \
+    X(kStartTimestampMissing, 0xBFFA4016u,                                                     \
+      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 22L)")                                   \
     X(kVerticalRangeTooLarge, 0xBFFA4074u,                                                     \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 116L)")                                  \
     X(kVerticalOffsetOutOfRange, 0xBFFA4075u,                                                  \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)")                                  \
+    X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                \
     X(kLockstepTriggerClockSource, 0xBFFA40B8u,                                                \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 184L)")                                  \
     X(kInvalidRefClkSrcGivenSampClkSrc, 0xBFFA90B1u,                                           \

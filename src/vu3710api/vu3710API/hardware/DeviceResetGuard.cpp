@@ -5,6 +5,10 @@
 namespace vu3710API {
 
 DeviceResetGuard::~DeviceResetGuard() {
+    completeQuietly();
+}
+
+void DeviceResetGuard::completeQuietly() noexcept {
     if (!armed_) return;
     armed_ = false;
     try {

@@ -24,6 +24,8 @@ class DeviceResetGuard {
     void tryInitiate();
     // Begins the reset when none is begun, then completes it (exceptions propagate).
     void complete();
+    // Completes an armed reset now, as the end of the scope would.
+    void completeQuietly() noexcept;
     bool armed() const noexcept { return armed_; }
 
   private:

@@ -73,4 +73,16 @@ OpenedUmbraBoard openUmbraBoard(const std::string& resourceName, const std::stri
     return board;
 }
 
+std::shared_ptr<UmbraHardware> createUmbraHardware(
+    const std::string& resourceName, const std::string& bitfilePath, bool forceDownload,
+    const DeviceCapabilities& capabilities,
+    const std::shared_ptr<rocout::RoCoSessionInterface>& routeControl,
+    const std::string& deviceName) {
+    OpenedUmbraBoard board =
+        openUmbraBoard(resourceName, bitfilePath, forceDownload, routeControl, deviceName);
+    return std::make_shared<UmbraHardware>(std::move(board.session), std::move(board.devicePath),
+                                           std::move(board.calibration), capabilities,
+                                           routeControl, deviceName);
+}
+
 }  // namespace vu3710API

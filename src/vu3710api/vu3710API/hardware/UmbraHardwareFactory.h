@@ -8,6 +8,7 @@
 
 #include "rocout/session/RoCoSessionInterface.h"
 #include "vu3710API/hardware/AutoFPGASessionHandler.h"
+#include "vu3710API/hardware/UmbraHardware.h"
 #include "vuUmbraCalData/UmbraCalData.h"
 
 namespace vu3710API {
@@ -34,5 +35,15 @@ OpenedUmbraBoard openUmbraBoard(const std::string& resourceName, const std::stri
                                 bool forceDownload,
                                 const std::shared_ptr<rocout::RoCoSessionInterface>& routeControl,
                                 const std::string& deviceName);
+
+// A real device's hardware object: opens the board as openUmbraBoard does,
+// then builds the hardware object over it (which initialises the board). On
+// failure the reset is completed and the FPGA session closed before the
+// error leaves.
+std::shared_ptr<UmbraHardware> createUmbraHardware(
+    const std::string& resourceName, const std::string& bitfilePath, bool forceDownload,
+    const DeviceCapabilities& capabilities,
+    const std::shared_ptr<rocout::RoCoSessionInterface>& routeControl,
+    const std::string& deviceName);
 
 }  // namespace vu3710API

@@ -1,6 +1,6 @@
 #include "vu3710API/hardware/UmbraSimulated.h"
 
-#include "support/status/Exception.h"
+#include "codes/DeviceStatusCodes.h"
 
 namespace vu3710API {
 
@@ -8,11 +8,8 @@ UmbraSimulated::UmbraSimulated(int32_t productCode)
     : vusdo::SimulatedDevice(2), productCode_(productCode) {}
 
 void UmbraSimulated::notSupportedB() {
-    vuerr::throwError(static_cast<int32_t>(0xBFFA0011u),
-                      vuerr::ErrorContext{"hardware/UmbraSimulated", 58,
-                                          vuerr::libraryComponentName(),
-                                          "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)"},
-                      [](vuxlator::json1::OrderedDataWriter&) {});
+    vucodes::raise(vucodes::kNotSupported, "hardware/UmbraSimulated", 58,
+                   [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
 // The generated codes span the range that the channel's scaling coefficients

@@ -9,6 +9,7 @@
 #include "rocout/session/RoCoSessionNull.h"
 #include "atat/translateException/translateException.h"
 #include "support/status/Exception.h"
+#include "vu3710API/hardware/UmbraHardwareFactory.h"
 #include "vu3710API/hardware/UmbraSimulated.h"
 #include "vuKestrelDevCaps/3710/UmbraDevCapsFactory.h"
 #include "vusdo/session/SessionErrors.h"
@@ -83,19 +84,14 @@ UmbraSession::~UmbraSession() = default;
 void openUmbraSession(UmbraSession*& session, const char* ioResourceDescriptor,
                       const char* resourceName, const char* deviceName, const char* bitfilePath,
                       bool forceBitfileDownload, int32_t productCode, int32_t callerSession) {
-    (void)session;
-    (void)ioResourceDescriptor;
-    (void)resourceName;
-    (void)deviceName;
-    (void)bitfilePath;
-    (void)forceBitfileDownload;
-    (void)callerSession;
     auto routeSession = std::make_shared<rocout::RoCoSession>();
     auto capabilities = hsaiKestrel::makeKestrelDevCaps(static_cast<uint32_t>(productCode));
-    // The hardware object of a real device is not available in this build:
-    // the open fails cleanly before any hardware work.
-    vusdo::sessionErrors::raise(vusdo::sessionErrors::kNotSupported, __LINE__,
-                                vusdo::sessionErrors::kNotSupportedConstant);
+    auto hardware = createUmbraHardware(resourceName, bitfilePath, forceBitfileDownload,
+                                        capabilities, routeSession, deviceName);
+    auto* created = new UmbraSession(hardware, routeSession, capabilities, ioResourceDescriptor,
+                                     resourceName, deviceName, callerSession);
+    created->addReference();
+    session = created;
 }
 
 void openSimulatedUmbraSession(UmbraSession*& session, const char* ioResourceDescriptor,

@@ -1,0 +1,56 @@
+// What the hardware object asks of the multi-record acquisition engine:
+// configuration, start and stop, status, and the record data and timestamps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vumrecacq/RecordStatus.h"
+#include "vusdo/fetch/DataConsumerInterface.h"
+
+namespace vu3710API {
+
+class AcquisitionEngine {
+  public:
+    virtual ~AcquisitionEngine() = default;
+
+    // The engine's own argument lists; the hardware object passes its fixed
+    // values (see UmbraHardware) with the caller's settings.
+    virtual void configureAcquisition(uint32_t a, uint32_t b, uint64_t records,
+                                      uint64_t recordLength, uint64_t pretriggerSamples,
+                                      uint64_t recordPadding, bool mustFit, uint32_t c,
+                                      uint32_t d) = 0;
+    // Outputs in the engine's order: maximum records for the record size,
+    // maximum samples per channel for the records, and two further settings.
+    virtual void calculateSettings(uint32_t a, uint32_t b, uint64_t records, uint64_t recordLength,
+                                   uint64_t pretriggerSamples, uint64_t recordPadding, uint32_t c,
+                                   uint32_t d, uint32_t e, uint32_t channelCount, uint32_t f,
+                                   uint64_t& maxRecords, uint64_t& maxSamplesPerChannel,
+                                   uint64_t& outputC, uint64_t& outputD) = 0;
+    virtual void initiate() = 0;
+    // Asks the engine to stop and returns at once.
+    virtual void abort() = 0;
+    virtual void unconfigure() = 0;
+    // Processes pending status messages first.
+    virtual vumrecacq::AcquisitionStatus getStatus() = 0;
+    // The onboard acquisition memory size in bytes.
+    virtual uint64_t getHardwareTraits() = 0;
+    virtual void configureFetchFifo(uint32_t depthInBytes) = 0;
+    virtual void adjustReferenceTriggers(uint64_t record, const std::vector<int64_t>& adjustments,
+                                         int32_t timeoutMs) = 0;
+    // selector: 0 start, 1 trigger, 2 pretrigger, 3 now, 4 read pointer.
+    virtual uint64_t getAvailableSamples(uint64_t record, uint8_t selector, int64_t offset) = 0;
+    virtual uint32_t getTimestampWordsPerRecord() = 0;
+    // Fills words from the front and reports how many were delivered.
+    virtual void getRecordTimestamps(uint64_t record, std::vector<uint64_t>& words,
+                                     uint64_t& delivered) = 0;
+    // Streams count samples from start into the consumer (timeoutMs -1:
+    // without limit); firstPosition is the first delivered sample counted
+    // from the start trigger. Up to words.size() timestamp words are copied.
+    virtual void fetchRecord(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
+                             int64_t start, vusdo::DataConsumerInterface& consumer,
+                             uint64_t& firstPosition, std::vector<uint64_t>& words,
+                             uint64_t& deliveredWords, uint8_t channelSelection) = 0;
+};
+
+}  // namespace vu3710API

@@ -1,0 +1,164 @@
+// Record fetch and trigger timestamps of the hardware object.
+#include <algorithm>
+#include <cmath>
+
+#include "atat/ranges/DefaultComparison.h"
+#include "codes/DeviceStatusCodes.h"
+#include "vu3710API/hardware/UmbraHardware.h"
+#include "vuapal/Clock.h"
+#include "vuapal/ClockScale.h"
+#include "vuapal/TimeoutTimer.h"
+#include "vusdo/fetch/FetchContext.h"
+#include "vusdo/session/DavuvSession.h"
+
+namespace vu3710API {
+
+namespace {
+
+constexpr const char* kSource = "hardware/UmbraHardware";
+constexpr uint32_t kNeededForFetchOffset = kNeedStart | kNeedReference | kNeedSubSampleOffset;
+constexpr uint32_t kNeededForTriggerOffset =
+    kNeedReference | kNeedSubSampleOffset | kNeedSynchronizedReference;
+
+// The signed distance a - b of two timestamps, in ticks.
+double ticksBetween(uint64_t a, uint64_t b) noexcept {
+    return static_cast<double>(static_cast<int64_t>(a - b));
+}
+
+// Keeps the words the engine delivered (never more than it was given room for).
+void keepDelivered(std::vector<uint64_t>& words, uint64_t delivered, size_t capacity) {
+    words.resize(static_cast<size_t>(std::min<uint64_t>(delivered, capacity)));
+}
+
+// The engine's position selector of a fetch relative-to code.
+uint8_t selectorOf(int32_t relativeTo) noexcept {
+    switch (static_cast<vusdo::FetchRelativeTo>(relativeTo)) {
+        case vusdo::FetchRelativeTo::Start:
+            return 0;
+        case vusdo::FetchRelativeTo::Trigger:
+            return 1;
+        case vusdo::FetchRelativeTo::Now:
+            return 3;
+        case vusdo::FetchRelativeTo::ReadPointer:
+            return 4;
+        default:
+            return 2;
+    }
+}
+
+}  // namespace
+
+vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, uint64_t record,
+                                                   int32_t timeoutMs, uint32_t needed) {
+    const size_t n = engine.getTimestampWordsPerRecord();
+    std::vector<uint64_t> words(n, 0);
+    vuDavuvFPGA::RecordTimestamps result;
+    nVUAPAL000::tTimeoutTimer timer;
+    timer.begin(static_cast<uint64_t>(std::max(timeoutMs, 0)), nVUAPAL000::kTimeUnitMillisecond);
+    for (;;) {
+        words.resize(n);
+        engine.getStatus();  // lets the engine take in pending status messages
+        uint64_t delivered = 0;
+        engine.getRecordTimestamps(record, words, delivered);
+        keepDelivered(words, delivered, n);
+        result = vuDavuvFPGA::decodeRecordTimestamps(words);
+        // Only the timestamps this caller uses are waited for: a record that
+        // never gets an optional one must not hold the session for ever.
+        if (hasTimestamps(result, needed)) return result;
+        nVUAPAL000::yieldProcessor();
+        if (timeoutMs != -1 && timer.expired()) return result;
+    }
+}
+
+void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
+    AcquisitionEngine& acquisition = engine();
+    ScopeFpgaSubsystems& fpga = scope();
+    const size_t n = acquisition.getTimestampWordsPerRecord();
+    const uint32_t enabled = fpga.getEnabledChannelMask();
+    const uint8_t selection =
+        fpga.selectChannels(getNumberOfChannels(), enabled, context.getChannelMask());
+    std::vector<uint64_t> words(n, 0);
+    uint64_t first = 0;
+    uint64_t delivered = 0;
+    vusdo::DataConsumerInterface& consumer = context.prepareConsumer();
+
+    const uint64_t record = context.getRecordNumber();
+    const int32_t relativeTo = static_cast<int32_t>(context.getEffectiveRelativeTo());
+    const double residualDelay = context.getResidualDelay();
+    const double rate = capabilities_->getMaximumSampleRate();
+    const double dt = context.getXIncrement();
+
+    // A residual delay shorter than the time from the reference trigger to
+    // the next sample moves nothing; a longer one moves the start by whole
+    // samples, rounded.
+    int64_t sampleOffset = 0;
+    if (!atat::DefaultComparison<double>::equals(residualDelay, 0.0) &&
+        vusdo::isTriggerRelativeFetch(relativeTo)) {
+        const vuDavuvFPGA::RecordTimestamps t =
+            readRecordTimestamps(acquisition, record, timeoutMs, kNeededForFetchOffset);
+        if (!hasTimestamps(t, kNeededForFetchOffset)) {
+            vucodes::raise(vucodes::kRecordTimestampsMissing, kSource, __LINE__,
+                           [](vuxlator::json1::OrderedDataWriter&) {});
+        }
+        const double d =
+            (ticksBetween(t.referenceTrigger, t.startTrigger) + t.subSampleReferenceOffset) / rate;
+        const double gap = dt - std::fmod(d, dt);
+        const double e = residualDelay - gap;
+        if (e > 0) sampleOffset = static_cast<int64_t>(e / dt + 0.5);
+    }
+
+    const int64_t start = sampleOffset + context.getStartPosition();
+    acquisition.fetchRecord(record, selectorOf(relativeTo), context.getSampleCount(), timeoutMs,
+                            start, consumer, first, words, delivered, selection);
+    uint64_t lastChannelCount = 0;
+    uint64_t produced = 0;
+    consumer.getResult(lastChannelCount, produced);
+    context.completeFetch(first, produced);
+
+    keepDelivered(words, delivered, n);
+    const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);
+    if (!t.hasStartTrigger) {
+        vucodes::raise(vucodes::kStartTimestampMissing, kSource, __LINE__,
+                       [](vuxlator::json1::OrderedDataWriter&) {});
+    }
+    const double firstTime = static_cast<double>(first) * dt;
+    const double absolute = static_cast<double>(t.startTrigger) / rate + firstTime;
+    double relative = absolute;
+    if (context.hasTimeOffset() && t.hasSynchronizedReferenceTrigger) {
+        const double r = ticksBetween(t.startTrigger, t.synchronizedReferenceTrigger) / rate -
+                         context.getTimeOffset();
+        relative = r - residualDelay + firstTime;
+    } else if (t.hasReferenceTrigger) {
+        const double r =
+            (ticksBetween(t.startTrigger, t.referenceTrigger) - t.subSampleReferenceOffset) / rate;
+        relative = r - residualDelay + firstTime;
+    }
+    context.setWaveformTiming(absolute, relative);
+}
+
+double UmbraHardware::computeTriggerTimeOffset(uint64_t record, int32_t timeoutMs, bool& valid) {
+    const vuDavuvFPGA::RecordTimestamps t =
+        readRecordTimestamps(engine(), record, timeoutMs, kNeededForTriggerOffset);
+    valid = false;
+    if (!hasTimestamps(t, kNeededForTriggerOffset)) return 0.0;
+    valid = true;
+    const uint64_t delay = scope().getDelayCount();
+    const double delayTicks = static_cast<double>(delay) *
+                              capabilities_->getOnboardSampleClockRate() /
+                              capabilities_->getFpgaClockRate();
+    return (ticksBetween(t.synchronizedReferenceTrigger, t.referenceTrigger) -
+            t.subSampleReferenceOffset - delayTicks) /
+           capabilities_->getMaximumSampleRate();
+}
+
+uint64_t UmbraHardware::getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
+                                            bool& valid) {
+    AcquisitionEngine& acquisition = engine();
+    const vumrecacq::AcquisitionStatus status = acquisition.getStatus();
+    valid = false;
+    if ((!status.done && !status.recordInProgress) || status.recordsAcquired < record) return 0;
+    valid = true;
+    return acquisition.getAvailableSamples(record, selectorOf(relativeTo), offset);
+}
+
+}  // namespace vu3710API
