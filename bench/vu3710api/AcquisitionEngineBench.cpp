@@ -68,17 +68,6 @@ class CopyingConsumer final : public DataConsumerStrategyInterface {
     uint64_t written_ = 0;
 };
 
-HWTraits int16TwoChannels() {
-    HWTraits traits;
-    traits.sampleSizeBits = 16;
-    traits.traitWord33 = 2;
-    traits.bytesPerSample = 2;
-    traits.traitWord32 = 256;
-    traits.memoryWordSize = 64;
-    traits.pointSize = 4;
-    return traits;
-}
-
 // One record per iteration: wait, request, read chunks, consume, release.
 void BM_FetchRecordLoop(benchmark::State& state) {
     const uint64_t samples = static_cast<uint64_t>(state.range(0));
@@ -101,7 +90,7 @@ void BM_FetchRecordLoop(benchmark::State& state) {
     settings.recordSettings.recordSlotSize = samples;
     settings.recordSettings.finiteSamples = true;
     manager.receiveSettingsExtended(settings);
-    manager.receiveHardwareTraits(int16TwoChannels());
+    manager.receiveHardwareTraits(vumrecacq_test::int16TwoWordTraits());
     manager.setFetchFifoConfiguration({samples * 4, 0});
     manager.applyFetchFifoConfiguration();
     std::vector<uint8_t> destination(samples * 4);
@@ -172,7 +161,7 @@ void BM_StatusMessages(benchmark::State& state) {
     settings.recordSettings.finiteSamples = true;
     settings.recordSettings.timestampWordsPerRecord = 4;
     processor.receiveSettingsExtended(settings);
-    HWTraits traits = int16TwoChannels();
+    HWTraits traits = vumrecacq_test::int16TwoWordTraits();
     traits.samplesPerClock = 4;
     processor.receiveHardwareTraits(traits);
     long allocations = 0;

@@ -14,6 +14,19 @@
 
 namespace vumrecacq_test {
 
+// Two 16-bit sample words per record sample, 256-bit transfer blocks,
+// 4-byte points in 64-byte memory words.
+inline vumrecacq::HWTraits int16TwoWordTraits() {
+    vumrecacq::HWTraits traits;
+    traits.sampleSizeBits = 16;
+    traits.traitWord33 = 2;
+    traits.bytesPerSample = 2;
+    traits.traitWord32 = 256;
+    traits.memoryWordSize = 64;
+    traits.pointSize = 4;
+    return traits;
+}
+
 class FakeStatusProcessor : public vumrecacq::AcquisitionStatusProcessorInterface {
   public:
     // Answers of getRecordInfo, one per call; the last one repeats.

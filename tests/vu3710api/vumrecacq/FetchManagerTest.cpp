@@ -47,15 +47,7 @@ class FetchManagerTest : public ::testing::Test {
     HWSettingsExtended settings;
 
     void SetUp() override {
-        // Two 16-bit sample words per record sample, 256-bit transfer blocks.
-        HWTraits traits;
-        traits.sampleSizeBits = 16;
-        traits.traitWord33 = 2;
-        traits.bytesPerSample = 2;
-        traits.traitWord32 = 256;
-        traits.memoryWordSize = 64;
-        traits.pointSize = 4;
-        manager.receiveHardwareTraits(traits);
+        manager.receiveHardwareTraits(vumrecacq_test::int16TwoWordTraits());
         configure(true, true);
         table.assign(4, RecordStatusEntry{});
         timestamps.assign(4, std::vector<uint64_t>{0xA, 0xB});
