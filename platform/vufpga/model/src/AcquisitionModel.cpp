@@ -248,7 +248,17 @@ void AcquisitionModel::serveRequest() {
     const uint64_t sampleBytes = words * wordBytes;
     requestBytes_.assign((samples + padSamples) * sampleBytes, 0);
     const uint64_t span = std::max<uint64_t>(slotBytes(), 1);
-    if (!memory_.empty()) {
+    if (!memory_.empty() && sampleBytes == pointSize && slotBase + span <= memory_.size()) {
+        // The stream is the memory's bytes: copy the slot's ring in at most two runs.
+        uint64_t done = 0;
+        uint64_t from = slotOffset % span;
+        while (done < samples * pointSize) {
+            const uint64_t run = std::min(samples * pointSize - done, span - from);
+            std::memcpy(requestBytes_.data() + done, memory_.data() + slotBase + from, run);
+            done += run;
+            from = 0;
+        }
+    } else if (!memory_.empty()) {
         for (uint64_t i = 0; i < samples; ++i) {
             const uint64_t at = (slotBase + (slotOffset + i * pointSize) % span) % memory_.size();
             const uint64_t n = std::min({sampleBytes, pointSize, memory_.size() - at});
