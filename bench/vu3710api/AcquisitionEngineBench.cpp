@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "VuFpga.h"
-#include "support/vuapal/ApalStatus.h"
-#include "vu3710API/hardware/RegisterBusFpgaResources.h"
+#include "BusRig.h"
 #include "vufpgamodel/AcquisitionModel.h"
-#include "vufpgamodel/Board.h"
 #include "vuifw/SubsystemMap.h"
-#include "vuifw/fifoRegBus/FIFORegBus.h"
-#include "vuisl/BitfileTarnShared.h"
 #include "vuisl/FifoFpgaHw.h"
 #include "vumrecacq/AcquisitionStatusProcessor.h"
 #include "vumrecacq/CommandControl.h"
@@ -29,22 +24,13 @@ namespace {
 using vufpgamodel::AcquisitionModel;
 using namespace vumrecacq;
 
-// A board without logs or records with the engine model on it, a session, the
-// register bus, the engine's command control and status processor over the
-// board's FIFOs, as the engine core builds them.
-struct EngineRig {
+// The bus rig with the engine model on the board, the engine's command
+// control and status processor over the board's FIFOs, as the engine core
+// builds them.
+struct EngineRig : vubench::BusRig {
     explicit EngineRig(AcquisitionModel::Mode mode = AcquisitionModel::Mode::kRunning,
                        AcquisitionModel::Traits traits = AcquisitionModel::Traits{}) {
-        board.setCallLogging(false);
-        board.bus().setRecording(false);
         model = AcquisitionModel::install(board, traits, mode);
-        VuFpgaDll_Open("bench.lvbitx", nullptr, "RIO0", 0x80000000u, &session);
-        bitfile = std::make_unique<vuisl::BitfileTarnShared>(session);
-        resources = std::make_unique<vu3710API::RegisterBusFpgaResources>(session, *bitfile);
-        bus = std::make_unique<vuifw::FIFORegBus>(
-            resources->getControlRegister(), resources->getStatusRegister(),
-            resources->getDataRegister(), resources->getInstructionFifo(), status, false);
-        bus->reset(status);
         map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
         vuifw::Context* engine = map->getContext(0, status)
                                      ->findSubsystem(2000, 0, status)
@@ -59,7 +45,6 @@ struct EngineRig {
                                                                  table, timestamps, 2);
         processor->receiveHardwareTraits(traits_);
     }
-    ~EngineRig() { board.reset(); }
 
     // Commits the settings, sizes the tables and starts the acquisition.
     void start(const HWSettings& hw) {
@@ -91,14 +76,7 @@ struct EngineRig {
         return hw;
     }
 
-    vufpgamodel::ScopedBoard scoped;
-    vufpgamodel::Board& board = *scoped;
     std::shared_ptr<AcquisitionModel> model;
-    uint32_t session = 0;
-    nVUAPALS100::tStatus status;
-    std::unique_ptr<vuisl::BitfileTarnShared> bitfile;
-    std::unique_ptr<vu3710API::RegisterBusFpgaResources> resources;
-    std::unique_ptr<vuifw::FIFORegBus> bus;
     std::unique_ptr<vuifw::SubsystemMap> map;
     std::unique_ptr<CommandControl> control;
     HWTraits traits_;
