@@ -15,6 +15,7 @@
 #include "vumrecacq/FetchFifo.h"
 #include "vumrecacq/StateManager.h"
 #include "vumrecacq/TransitionableCommandControl.h"
+#include "vusdo/fetch/DataConsumer.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int32_t code(uint32_t value) {
 }
 
 class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
-  protected:
+  public:
     // 3 bounded records of 1000 samples (100 before the trigger) in 3 slots of
     // 100 memory words (1600 samples), 4 timestamp words each.
     static HWSettings threeRecords() { return boundedRecords(3, 3, 100, 100, 900); }
@@ -317,6 +318,73 @@ TEST_F(EngineOnModelTest, TheFetchFifoDeliversTheRecordTheEngineHolds) {
     EXPECT_EQ(model->fetchQueue()->size(), 0u);
     fetch.configure();
     EXPECT_EQ(board->callCount("VuFpgaDll_ConfigureFifo2"), 2u);  // the status FIFO's and ours
+}
+
+// Streams count samples of record from sample first through the fetch FIFO
+// into consumer, chunk by chunk, as the engine core streams a request.
+uint64_t streamRecord(EngineOnModelTest& test, FetchFifo& fetch,
+                      vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t record,
+                      uint64_t first, uint64_t count) {
+    ActiveRecordRequest active;
+    active.request = test.requestSamples(record, first, count);
+    active.isActive = true;
+    active.chunkSamples = count;
+    active.chunkBytesLeft = active.request.byteCount;
+    uint64_t produced = 0;
+    while (active.chunkBytesLeft > 0) {
+        const uint8_t* data = nullptr;
+        uint64_t bytes = 0;
+        RecordDataInfo info;
+        uint32_t bytesPerWord = 0;
+        fetch.readChunk(active, 1000, data, bytes, info, bytesPerWord);
+        produced += consumer.consume(data, bytes, 0);
+        fetch.release(bytes, active.chunkBytesLeft == 0);
+    }
+    test.processor->waitForRequestStatus(true, false);
+    return produced;
+}
+
+TEST_F(EngineOnModelTest, RecordsReachTheCallersArraysAsTheModelWroteThem) {
+    build();
+    model->setTriggerDelay(20);
+    configureAndStart(threeRecords());
+    ASSERT_TRUE(acquisitionStatus().done);
+    FetchFifo fetch(*fetchFifo);
+    fetch.receiveHardwareTraits(traits);
+    fetch.setConfiguration({4096, 0});  // several chunks a record
+    fetch.configure();
+
+    const std::vector<vudatamanip::StaticCastModifier> casts(2);
+    const std::vector<vusdo::ChannelScaling> scaling{{0.5, 1.0}, {-0.25, 0.0}};
+    for (uint64_t record = 0; record < 3; ++record) {
+        SCOPED_TRACE(record);
+        const RecordInfo info = recordInfo(record);
+        const uint64_t first = static_cast<uint64_t>(info.firstSampleOffset);  // first pretrigger sample
+        ASSERT_EQ(first, 20u);
+        std::vector<int16_t> raw[2] = {std::vector<int16_t>(1000), std::vector<int16_t>(1000)};
+        void* rawBuffers[2] = {raw[0].data(), raw[1].data()};
+        vusdo::Int16FromWideConsumer int16(2, &casts);
+        int16.setDestination(rawBuffers, 2, 1000);
+        EXPECT_EQ(streamRecord(*this, fetch, int16, record, first, 1000), 1000u);
+
+        std::vector<double> scaled[2] = {std::vector<double>(1000), std::vector<double>(1000)};
+        void* scaledBuffers[2] = {scaled[0].data(), scaled[1].data()};
+        vusdo::ScaledConsumer doubles(2, &scaling);
+        doubles.setDestination(scaledBuffers, 2, 1000);
+        EXPECT_EQ(streamRecord(*this, fetch, doubles, record, first, 1000), 1000u);
+
+        for (uint32_t channel = 0; channel < 2; ++channel) {
+            for (uint64_t i = 0; i < 1000; ++i) {
+                const auto expected =
+                    static_cast<int16_t>(model->expectedWord(record, first + i, channel));
+                ASSERT_EQ(raw[channel][i], expected) << channel << " " << i;
+                ASSERT_EQ(scaled[channel][i],
+                          expected * scaling[channel].gain + scaling[channel].offset)
+                    << channel << " " << i;
+            }
+        }
+    }
+    EXPECT_EQ(model->fetchQueue()->size(), 0u);
 }
 
 // The parts an engine core would hand the state manager: settings and traits
