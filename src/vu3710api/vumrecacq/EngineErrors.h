@@ -95,3 +95,19 @@ void runChecked(Call&& call) {
 }
 
 }  // namespace vumrecacq_errors
+
+namespace vumrecacq_errors {
+
+// Codes of the fetch side.
+inline constexpr int32_t kErrorInvalidOffsetRelativeToFirstSample = code(0xBFFA8109u);
+inline constexpr int32_t kErrorInvalidOffsetRelativeToMostRecentSample = code(0xBFFA810Au);
+inline constexpr int32_t kErrorRelativeToIncorrect = code(0xBFFA810Cu);
+inline constexpr int32_t kErrorInvalidRequest = code(0xBFFA810Eu);
+inline constexpr int32_t kErrorInvalidOffset = code(0xBFFA810Fu);
+inline constexpr int32_t kErrorRequestNotFound = code(0xBFFA8116u);
+inline constexpr int32_t kErrorTimeoutError = code(0xBFFA8117u);
+inline constexpr int32_t kErrorInvalidRecordNumber = code(0xBFFA8118u);
+inline constexpr int32_t kErrorFetchSizeTooLarge = code(0xBFFA811Bu);
+inline constexpr int32_t kErrorInvalidRecordsInFiniteAcquisition = code(0xBFFA8125u);
+
+}  // namespace vumrecacq_errors

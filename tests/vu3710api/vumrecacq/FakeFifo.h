@@ -54,14 +54,16 @@ class FakeFifo : public vuisl::Fifo<T> {
     // Acquires hand out at most this many elements per call.
     size_t acquireCap = static_cast<size_t>(-1);
     std::vector<size_t> acquireRequests;
+    std::vector<uint32_t> acquireTimeouts;
     std::vector<size_t> releases;
     std::vector<std::pair<uint32_t, uint64_t>> properties;
     std::deque<std::vector<T>> acquiredBlocks;  // keeps handed-out pointers valid
 
-    void acquireReadElements(T** out, size_t count, uint32_t, size_t* acquired, size_t* remaining,
-                             Status& status) override {
+    void acquireReadElements(T** out, size_t count, uint32_t timeoutMs, size_t* acquired,
+                             size_t* remaining, Status& status) override {
         if (status.isError()) return;
         acquireRequests.push_back(count);
+        acquireTimeouts.push_back(timeoutMs);
         size_t n = std::min({count, elements.size(), acquireCap});
         acquiredBlocks.emplace_back(elements.begin(), elements.begin() + n);
         elements.erase(elements.begin(), elements.begin() + n);
