@@ -23,7 +23,7 @@ TEST(ElementQueueTest, ElementsWrapAroundTheRingAndGrowItInOrder) {
     queue.drop(4);
     queue.append(bytes.data() + 6, 4);  // wraps
     queue.append(bytes.data(), 10);     // grows
-    ASSERT_EQ(queue.available(), 16u);
+    ASSERT_EQ(queue.available(0), 16u);
     std::vector<uint8_t> out(16);
     queue.copy(out.data(), 0, 16);
     EXPECT_EQ(out, (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));

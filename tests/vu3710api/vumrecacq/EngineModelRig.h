@@ -1,7 +1,9 @@
 // Test rig of the acquisition engine's parts on the board model: the FPGA
 // register bus of FpgaBusTest, an acquisition engine model on the board, the
 // engine's register window found through the discovery table, and the status
-// and fetch FIFOs opened by name as the facade opens them.
+// and fetch FIFOs opened by name as the facade opens them. The engine's waits
+// run on the operating system's clock (the model answers at once, and its
+// acquisitions advance as the engine polls, not as a test clock moves).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,6 +95,15 @@ class EngineModelTest : public vutest::FpgaBusTest {
         return offsets;
     }
 
+    // Puts the operating system's clock back in place of the bus rig's test
+    // clock while the test runs.
+    struct OperatingSystemClock {
+        OperatingSystemClock() : previous(nVUAPAL000::replaceClock(nullptr)) {}
+        ~OperatingSystemClock() { nVUAPAL000::replaceClock(previous); }
+        OperatingSystemClock(const OperatingSystemClock&) = delete;
+        OperatingSystemClock& operator=(const OperatingSystemClock&) = delete;
+        nVUAPAL000::iClock* previous;
+    } operatingSystemClock;
     std::shared_ptr<AcquisitionModel> model;
     std::unique_ptr<vuifw::SubsystemMap> map;
     vuifw::Context* window = nullptr;

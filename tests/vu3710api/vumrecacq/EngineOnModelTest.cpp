@@ -13,6 +13,7 @@
 #include "vumrecacq/AcquisitionStatusProcessor.h"
 #include "vumrecacq/EngineRegisters.h"
 #include "vumrecacq/FetchFifo.h"
+#include "vumrecacq/FetchManager.h"
 #include "vumrecacq/StateManager.h"
 #include "vumrecacq/TransitionableCommandControl.h"
 #include "vusdo/fetch/DataConsumer.h"
@@ -59,9 +60,65 @@ class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
         timestamps.assign(hw.recordSettings.recordSlots,
                           std::vector<uint64_t>(hw.recordSettings.timestampWordsPerRecord));
         processor->prepare();
+        if (fetchManager) {
+            fetchManager->receiveSettingsExtended(settings);
+            fetchManager->receiveHardwareTraits(traits);
+            fetchManager->commitAllSettings(false);
+            fetchManager->prepare();
+        }
         control->startAcquisition(status);
         ASSERT_EQ(status.code, 0);
         processor->initiate();
+    }
+
+    // The fetch manager over the same parts, as the engine core embeds it.
+    void buildFetchManager(uint64_t fifoDepth) {
+        fetchManager = std::make_unique<FetchManager>(*control, *processor, *fetchFifo, table,
+                                                      timestamps, pending, 2);
+        fetchManager->setFetchFifoConfiguration({fifoDepth, 0});
+    }
+
+    // Waits for count samples of record from offset to the reference point
+    // selector, then streams them into consumer chunk by chunk as the engine
+    // core streams a request; returns the samples produced per channel.
+    uint64_t streamRecord(vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t record,
+                          uint32_t selector, uint64_t count, int64_t offset, int32_t timeoutMs,
+                          uint64_t& first) {
+        RecordInfo info;
+        uint64_t available = 0;
+        fetchManager->waitForRecordData(record, selector, count, offset, timeoutMs, info, first,
+                                        available);
+        fetchManager->requestRecord(record, first, available, RecordRequestOptions{});
+        uint64_t produced = 0;
+        bool done = false;
+        while (!done) {
+            const uint8_t* data = nullptr;
+            uint64_t bytes = 0;
+            RecordDataInfo chunk;
+            uint32_t bytesPerWord = 0;
+            fetchManager->readRecordData(~uint64_t{0}, true, timeoutMs, data, bytes, chunk, done,
+                                         bytesPerWord);
+            produced += consumer.consume(data, bytes, 0);
+            fetchManager->releaseRecordData(bytes);
+        }
+        return produced;
+    }
+
+    // Every sample of both channels of record from first on equals the
+    // model's pattern, raw and scaled.
+    void expectPattern(uint64_t record, uint64_t first, const std::vector<int16_t> (&raw)[2],
+                       const std::vector<double> (&scaled)[2],
+                       const std::vector<vusdo::ChannelScaling>& scaling) {
+        for (uint32_t channel = 0; channel < 2; ++channel) {
+            for (uint64_t i = 0; i < raw[channel].size(); ++i) {
+                const auto expected =
+                    static_cast<int16_t>(model->expectedWord(record, first + i, channel));
+                ASSERT_EQ(raw[channel][i], expected) << channel << " " << i;
+                ASSERT_EQ(scaled[channel][i],
+                          expected * scaling[channel].gain + scaling[channel].offset)
+                    << channel << " " << i;
+            }
+        }
     }
 
     AcquisitionStatus acquisitionStatus() {
@@ -112,6 +169,7 @@ class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
     std::vector<RecordStatusEntry> table;
     std::vector<std::vector<uint64_t>> timestamps;
     std::unique_ptr<AcquisitionStatusProcessor> processor;
+    std::unique_ptr<FetchManager> fetchManager;
 };
 
 TEST_F(EngineOnModelTest, ThreeBoundedRecordsAreFollowedToTheirEnd) {
@@ -320,71 +378,98 @@ TEST_F(EngineOnModelTest, TheFetchFifoDeliversTheRecordTheEngineHolds) {
     EXPECT_EQ(board->callCount("VuFpgaDll_ConfigureFifo2"), 2u);  // the status FIFO's and ours
 }
 
-// Streams count samples of record from sample first through the fetch FIFO
-// into consumer, chunk by chunk, as the engine core streams a request.
-uint64_t streamRecord(EngineOnModelTest& test, FetchFifo& fetch,
-                      vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t record,
-                      uint64_t first, uint64_t count) {
-    ActiveRecordRequest active;
-    active.request = test.requestSamples(record, first, count);
-    active.isActive = true;
-    active.chunkSamples = count;
-    active.chunkBytesLeft = active.request.byteCount;
-    uint64_t produced = 0;
-    while (active.chunkBytesLeft > 0) {
-        const uint8_t* data = nullptr;
-        uint64_t bytes = 0;
-        RecordDataInfo info;
-        uint32_t bytesPerWord = 0;
-        fetch.readChunk(active, 1000, data, bytes, info, bytesPerWord);
-        produced += consumer.consume(data, bytes, 0);
-        fetch.release(bytes, active.chunkBytesLeft == 0);
-    }
-    test.processor->waitForRequestStatus(true, false);
-    return produced;
-}
-
 TEST_F(EngineOnModelTest, RecordsReachTheCallersArraysAsTheModelWroteThem) {
     build();
+    buildFetchManager(4096);  // several acquires a record
     model->setTriggerDelay(20);
     configureAndStart(threeRecords());
     ASSERT_TRUE(acquisitionStatus().done);
-    FetchFifo fetch(*fetchFifo);
-    fetch.receiveHardwareTraits(traits);
-    fetch.setConfiguration({4096, 0});  // several chunks a record
-    fetch.configure();
 
     const std::vector<vudatamanip::StaticCastModifier> casts(2);
     const std::vector<vusdo::ChannelScaling> scaling{{0.5, 1.0}, {-0.25, 0.0}};
     for (uint64_t record = 0; record < 3; ++record) {
         SCOPED_TRACE(record);
-        const RecordInfo info = recordInfo(record);
-        const uint64_t first = static_cast<uint64_t>(info.firstSampleOffset);  // first pretrigger sample
-        ASSERT_EQ(first, 20u);
         std::vector<int16_t> raw[2] = {std::vector<int16_t>(1000), std::vector<int16_t>(1000)};
         void* rawBuffers[2] = {raw[0].data(), raw[1].data()};
         vusdo::Int16FromWideConsumer int16(2, &casts);
         int16.setDestination(rawBuffers, 2, 1000);
-        EXPECT_EQ(streamRecord(*this, fetch, int16, record, first, 1000), 1000u);
+        uint64_t first = 0;
+        // From the first pretrigger sample, which the trigger delay moved.
+        EXPECT_EQ(streamRecord(int16, record, 2, 1000, 0, 1000, first), 1000u);
+        EXPECT_EQ(first, 20u);
 
         std::vector<double> scaled[2] = {std::vector<double>(1000), std::vector<double>(1000)};
         void* scaledBuffers[2] = {scaled[0].data(), scaled[1].data()};
         vusdo::ScaledConsumer doubles(2, &scaling);
         doubles.setDestination(scaledBuffers, 2, 1000);
-        EXPECT_EQ(streamRecord(*this, fetch, doubles, record, first, 1000), 1000u);
-
-        for (uint32_t channel = 0; channel < 2; ++channel) {
-            for (uint64_t i = 0; i < 1000; ++i) {
-                const auto expected =
-                    static_cast<int16_t>(model->expectedWord(record, first + i, channel));
-                ASSERT_EQ(raw[channel][i], expected) << channel << " " << i;
-                ASSERT_EQ(scaled[channel][i],
-                          expected * scaling[channel].gain + scaling[channel].offset)
-                    << channel << " " << i;
-            }
-        }
+        EXPECT_EQ(streamRecord(doubles, record, 2, 1000, 0, 1000, first), 1000u);
+        expectPattern(record, first, raw, scaled, scaling);
     }
     EXPECT_EQ(model->fetchQueue()->size(), 0u);
+    EXPECT_EQ(fetchManager->getOutstandingRequestCount(), 0u);
+}
+
+TEST_F(EngineOnModelTest, AFetchWaitsWhileTheRecordIsAcquired) {
+    build();
+    buildFetchManager(262144);
+    model->setSamplesPerPoll(50);
+    configureAndStart(threeRecords());
+    // Record 2 is not even started: the wait polls the engine forward, the
+    // request is answered once its samples are written.
+    const std::vector<vudatamanip::StaticCastModifier> casts(2);
+    std::vector<int16_t> raw[2] = {std::vector<int16_t>(200), std::vector<int16_t>(200)};
+    void* buffers[2] = {raw[0].data(), raw[1].data()};
+    vusdo::Int16FromWideConsumer int16(2, &casts);
+    int16.setDestination(buffers, 2, 200);
+    uint64_t first = 0;
+    EXPECT_EQ(streamRecord(int16, 2, 1, 200, -50, -1, first), 200u);  // around the trigger
+    EXPECT_EQ(first, 50u);
+    EXPECT_TRUE(model->acquiring());
+    for (uint64_t i = 0; i < 200; ++i) {
+        ASSERT_EQ(raw[1][i], static_cast<int16_t>(model->expectedWord(2, 50 + i, 1))) << i;
+    }
+}
+
+TEST_F(EngineOnModelTest, FetchWaitsEndAtTheirDeadlineOrAnAbort) {
+    build();
+    buildFetchManager(262144);
+    model->setTriggers(0);
+    configureAndStart(threeRecords());
+    RecordInfo info;
+    uint64_t first = 0;
+    uint64_t available = 0;
+    // No waiting: what exists now, relative to the start of the record.
+    EXPECT_FALSE(fetchManager->waitForRecordData(0, 0, 1000, 0, 0, info, first, available));
+    EXPECT_EQ(available, 100u);
+    const auto timedOut = raisedBy(
+        [&] { fetchManager->waitForRecordData(0, 1, 10, 0, 30, info, first, available); });
+    EXPECT_EQ(timedOut.code, code(0xBFFA8117));
+    EXPECT_TRUE(timedOut.has(debugMember("operation timed out")));
+    fetchManager->abortWaits();
+    const auto aborted = raisedBy(
+        [&] { fetchManager->waitForRecordData(0, 1, 10, 0, -1, info, first, available); });
+    EXPECT_EQ(aborted.code, code(0xBFFA8117));
+    EXPECT_TRUE(aborted.has(debugMember("operation aborted")));
+
+    // Once triggered the same wait succeeds.
+    model->addTriggers(1);
+    EXPECT_TRUE(fetchManager->waitForRecordData(0, 1, 10, 0, 1000, info, first, available));
+    EXPECT_EQ(first, 100u);
+    EXPECT_EQ(available, 10u);
+}
+
+TEST_F(EngineOnModelTest, AnOverwrittenRecordCannotBeFetched) {
+    build();
+    buildFetchManager(262144);
+    configureAndStart(boundedRecords(6, 4, 100, 100, 900));
+    ASSERT_EQ(acquisitionStatus().recordsAcquired, 6u);
+    RecordInfo info;
+    uint64_t first = 0;
+    uint64_t available = 0;
+    const auto raised = raisedBy(
+        [&] { fetchManager->waitForRecordData(1, 0, 10, 0, 1000, info, first, available); });
+    EXPECT_EQ(raised.code, code(0xBFFA8113));
+    EXPECT_TRUE(fetchManager->waitForRecordData(2, 0, 10, 0, 1000, info, first, available));
 }
 
 // The parts an engine core would hand the state manager: settings and traits

@@ -13,6 +13,8 @@ constexpr uint64_t kStartTimestampBase = 1000000;
 constexpr uint64_t kTicksPerSample = 4;
 constexpr uint64_t kSubSampleWord = 0x02000000;  // 0.25 in signed 32-bit, 5 integer bits
 constexpr uint64_t kTimestampValueMask = (uint64_t{1} << 61) - 1;
+// The largest memory the model keeps; an engine claiming more does not run.
+constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
 
 // A 2-bit flag field of the record flags register: 01 is true.
 bool flagField(uint64_t value, unsigned field) {
@@ -36,8 +38,11 @@ std::shared_ptr<AcquisitionModel> AcquisitionModel::install(Board& board, const 
                                                             uint64_t instance) {
     auto model = std::make_shared<AcquisitionModel>(traits, mode);
     std::weak_ptr<AcquisitionModel> weak = model;
-    model->status_->setPollHook([weak] {
+    model->status_->setPollHook([weak](size_t) {
         if (auto alive = weak.lock()) alive->poll();
+    });
+    model->fetch_->setPollHook([weak](size_t wanted) {
+        if (auto alive = weak.lock()) alive->waitForFetchBytes(wanted);
     });
     std::lock_guard lock(board.mutex());
     board.bus().discovery().table().addBoardChild(kSubsystem, instance, base, traits.version,
@@ -98,7 +103,7 @@ void AcquisitionModel::write(uint64_t offset, uint64_t value) {
     if (offset >= registers_.size()) return;
     registers_[offset] = value;
     if (offset == acq::kCommand) command(value);
-    if (offset == acq::kRequestStrobe && value == 1) serveRequest();
+    if (offset == acq::kRequestStrobe && value == 1) takeRequest();
 }
 
 void AcquisitionModel::command(uint64_t value) {
@@ -115,7 +120,7 @@ void AcquisitionModel::command(uint64_t value) {
             armed_ = false;
             break;
         case acq::kStop:
-            running_ = false;
+            stop();
             break;
         case acq::kStatusUpdate: {
             ++statusUpdates_;
@@ -137,8 +142,16 @@ void AcquisitionModel::command(uint64_t value) {
 }
 
 void AcquisitionModel::reset() {
-    running_ = armed_ = inRecord_ = triggered_ = false;
+    stop();
+    armed_ = inRecord_ = triggered_ = false;
     record_ = written_ = 0;
+}
+
+void AcquisitionModel::stop() {
+    running_ = false;
+    // Requests for samples that will never be written are answered with what
+    // the memory holds.
+    serveReadyRequests(true);
 }
 
 void AcquisitionModel::start() {
@@ -153,9 +166,11 @@ void AcquisitionModel::start() {
     settings_.finiteSamples = flagField(registers_[acq::kRecordFlags], 1);
     record_ = written_ = 0;
     inRecord_ = triggered_ = false;
+    const uint64_t memoryBytes = traits_.memoryBytes();
     const bool fits = settings_.recordSlots != 0 && settings_.recordSlotSize != 0 &&
                       traits_.pointSize() != 0 && slotBytes() >= traits_.pointSize() &&
-                      settings_.recordSlots * slotBytes() <= traits_.memoryBytes();
+                      memoryBytes <= kMaxMemoryBytes &&
+                      settings_.recordSlots <= memoryBytes / slotBytes();
     running_ = fits && (!settings_.finiteRecords || settings_.numberOfRecords != 0);
     if (!running_) return;
     if (memory_.size() != traits_.memoryBytes()) memory_.assign(traits_.memoryBytes(), 0);
@@ -163,11 +178,22 @@ void AcquisitionModel::start() {
 }
 
 void AcquisitionModel::poll() {
-    if (mode_ == Mode::kRunning && running_) writeSamples(samplesPerPoll_);
+    advance(samplesPerPoll_);
 }
 
 void AcquisitionModel::advance(uint64_t samples) {
     if (mode_ == Mode::kRunning && running_) writeSamples(samples);
+    serveReadyRequests(!running_);
+}
+
+void AcquisitionModel::waitForFetchBytes(size_t wanted) {
+    serveReadyRequests(!running_);
+    while (fetch_->size() < wanted && running_ && !requests_.empty()) {
+        const uint64_t record = record_;
+        const uint64_t written = written_;
+        advance(samplesPerPoll_);
+        if (record == record_ && written == written_) return;  // waits for a trigger
+    }
 }
 
 void AcquisitionModel::addTriggers(uint64_t triggers) {
@@ -232,16 +258,47 @@ void AcquisitionModel::writeSamples(uint64_t budget) {
     }
 }
 
-void AcquisitionModel::serveRequest() {
-    const uint64_t pointSize = traits_.pointSize();
+void AcquisitionModel::takeRequest() {
     const uint64_t g = traits_.memoryWordSize;
+    const uint64_t pointSize = traits_.pointSize();
+    Request request{};
+    request.record = registers_[acq::kRequestRecord];
+    request.slotBase = registers_[acq::kRequestTag] * g;
+    request.slotOffset =
+        registers_[acq::kRequestWordIndex] * g + registers_[acq::kRequestWordOffset];
+    // A request longer than the memory is served with the memory's length.
+    const uint64_t length = std::min(registers_[acq::kRequestLength], traits_.memoryBytes());
+    request.samples = pointSize == 0 ? 0 : std::min(length, kMaxMemoryBytes) / pointSize;
+    const uint64_t position = registers_[acq::kRequestPosition];
+    const uint64_t start = startAddress(request.record);
+    request.firstSample = pointSize == 0 || position < start ? 0 : (position - start) / pointSize;
+    requests_.push_back(request);
+    serveReadyRequests(mode_ == Mode::kScripted || !running_);
+}
+
+bool AcquisitionModel::ready(const Request& request) const {
+    if (request.record < record_) return true;  // acquired, or overwritten since
+    return request.record == record_ && inRecord_ &&
+           request.firstSample + request.samples <= written_;
+}
+
+void AcquisitionModel::serveReadyRequests(bool all) {
+    size_t served = 0;
+    while (served < requests_.size() && (all || ready(requests_[served]))) {
+        serve(requests_[served]);
+        ++served;
+    }
+    requests_.erase(requests_.begin(), requests_.begin() + static_cast<ptrdiff_t>(served));
+}
+
+void AcquisitionModel::serve(const Request& request) {
+    const uint64_t pointSize = traits_.pointSize();
     const uint64_t wordBytes = traits_.bytesPerSampleWord();
     const uint64_t words = traits_.sampleWordsPerSample;
-    const uint64_t record = registers_[acq::kRequestRecord];
-    const uint64_t slotBase = registers_[acq::kRequestTag] * g;
-    const uint64_t slotOffset =
-        registers_[acq::kRequestWordIndex] * g + registers_[acq::kRequestWordOffset];
-    const uint64_t samples = pointSize == 0 ? 0 : registers_[acq::kRequestLength] / pointSize;
+    const uint64_t record = request.record;
+    const uint64_t slotBase = request.slotBase;
+    const uint64_t slotOffset = request.slotOffset;
+    const uint64_t samples = request.samples;
     const uint64_t bitsPerSample = words * traits_.sampleSizeBits;
     const uint64_t perBlock = bitsPerSample == 0 ? 0 : traits_.transferBlockBits / bitsPerSample;
     const uint64_t padSamples = perBlock == 0 ? 0 : (perBlock - samples % perBlock) % perBlock;
@@ -275,7 +332,7 @@ void AcquisitionModel::serveRequest() {
 }
 
 uint64_t AcquisitionModel::slotBytes() const {
-    return registers_[acq::kRecordSlotSize] * traits_.memoryWordSize;
+    return settings_.recordSlotSize * traits_.memoryWordSize;
 }
 
 uint64_t AcquisitionModel::startAddress(uint64_t record) const {

@@ -311,8 +311,9 @@ int32_t Board::readFifo(const char* function, uint32_t session, uint32_t fifo, u
     if (f->direction != Direction::kTargetToHost || (data == nullptr && count != 0)) {
         return VUFPGA_ERROR_INVALID_ARGUMENT;
     }
-    // The model never waits: too few elements is a time-out at once.
-    const size_t queued = f->source ? f->source->available() : f->elements.size();
+    // The model never waits (a source may let time pass when asked): too few
+    // elements is a time-out at once.
+    const size_t queued = f->source ? f->source->available(count) : f->elements.size();
     const size_t available = queued - std::min(queued, f->acquiredCount);
     if (count > available) {
         if (remaining != nullptr) *remaining = available;
@@ -370,7 +371,8 @@ int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t 
     if (elements == nullptr || f->direction != wanted || f->instructions || f->acquiredCount != 0) {
         return VUFPGA_ERROR_INVALID_ARGUMENT;
     }
-    const size_t queued = f->source && !forWrite ? f->source->available() : f->elements.size();
+    const size_t queued =
+        f->source && !forWrite ? f->source->available(count) : f->elements.size();
     if (!forWrite && count > queued) {
         if (remaining != nullptr) *remaining = queued;
         if (acquired != nullptr) *acquired = 0;

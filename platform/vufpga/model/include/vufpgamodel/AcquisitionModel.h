@@ -1,10 +1,12 @@
 // The FPGA's multi-record acquisition engine on the board model: its register
 // window (subsystem 100), the status FIFO of 64-bit record messages and the
-// byte-wide fetch FIFO. Scripted, it emits exactly the messages a test pushes;
-// running, it acquires records into a model memory filled with a known
-// pattern, reports them through the status FIFO and serves record data
-// requests from that memory. Time passes only as the host polls the status
-// FIFO (or when a test advances the model); nothing runs in the background.
+// byte-wide fetch FIFO. Scripted, it emits exactly the messages a test pushes
+// and serves requests at once; running, it acquires records into a model
+// memory filled with a known pattern, reports them through the status FIFO
+// and serves each record data request from that memory once the requested
+// samples are written. Time passes only as the host polls the status FIFO,
+// waits for fetch data, or a test advances the model; nothing runs in the
+// background.
 #pragma once
 
 #include <array>
@@ -198,12 +200,27 @@ class AcquisitionModel : public iBlock {
     uint64_t startAddress(uint64_t record) const;
 
   private:
+    // A record data request as the engine took it from its registers.
+    struct Request {
+        uint64_t record;
+        uint64_t slotBase;    // bytes
+        uint64_t slotOffset;  // bytes
+        uint64_t samples;
+        uint64_t firstSample;  // from the record's start address
+    };
+
     void command(uint64_t value);
     void start();
+    void stop();
+    void takeRequest();
+    bool ready(const Request& request) const;
+    void serveReadyRequests(bool all);
+    void serve(const Request& request);
+    // Acquires until the fetch FIFO holds wanted bytes or nothing moves on.
+    void waitForFetchBytes(size_t wanted);
     void reset();
     void poll();
     void writeSamples(uint64_t count);
-    void serveRequest();
     uint64_t slotBytes() const;
     uint64_t timestampWord(uint64_t record, uint64_t index) const;
     uint64_t physical(uint64_t record, uint64_t offsetBytes) const;
@@ -215,6 +232,7 @@ class AcquisitionModel : public iBlock {
     std::shared_ptr<ElementQueue<uint8_t>> fetch_ = std::make_shared<ElementQueue<uint8_t>>();
     std::vector<uint8_t> memory_;
     std::vector<uint8_t> requestBytes_;
+    std::vector<Request> requests_;  // taken, not yet served, oldest first
     std::vector<uint64_t> commands_;
     std::vector<uint64_t> slotRecords_;  // record held by each slot, kUnlimited when none
     std::optional<uint64_t> updateReply_;

@@ -1,7 +1,7 @@
 // A growable ring of FIFO elements that serves a board FIFO as its source:
 // appended in bulk by a model block, read and dropped from the front without
 // allocating once it has grown to its working size. An optional poll hook runs
-// whenever the host asks how many elements there are.
+// whenever the host asks how many elements there are (with the count it wants).
 #pragma once
 
 #include <algorithm>
@@ -18,10 +18,10 @@ namespace vufpgamodel {
 template <typename T>
 class ElementQueue : public iFifoSource {
   public:
-    void setPollHook(std::function<void()> hook) { pollHook_ = std::move(hook); }
+    void setPollHook(std::function<void(size_t wanted)> hook) { pollHook_ = std::move(hook); }
 
-    size_t available() override {
-        if (pollHook_) pollHook_();
+    size_t available(size_t wanted) override {
+        if (pollHook_) pollHook_(wanted);
         return size_;
     }
     size_t size() const { return size_; }
@@ -72,7 +72,7 @@ class ElementQueue : public iFifoSource {
     std::vector<T> ring_;
     size_t head_ = 0;
     size_t size_ = 0;
-    std::function<void()> pollHook_;
+    std::function<void(size_t)> pollHook_;
 };
 
 }  // namespace vufpgamodel
