@@ -102,6 +102,8 @@ class FetchManager final : public FetchManagerInterface,
 
     const FetchFifo& fetchFifo() const noexcept { return fetchFifo_; }
     const ActiveRecordRequest& activeRequest() const noexcept { return active_; }
+    const HWTraits& traits() const noexcept { return traits_; }
+    const HWSettingsExtended& settings() const noexcept { return settings_; }
 
   private:
     void reset();
