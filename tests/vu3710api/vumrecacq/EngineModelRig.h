@@ -32,7 +32,7 @@ class EngineModelTest : public vutest::FpgaBusTest {
         model = AcquisitionModel::install(*board, traits, mode);
         map = std::make_unique<vuifw::SubsystemMap>(bus, status);
         ASSERT_EQ(status.code, 0);
-        vuifw::Context* boardContext = map->getContext(0, status)->findSubsystem(2000, 0, status);
+        boardContext = map->getContext(0, status)->findSubsystem(2000, 0, status);
         window = boardContext->findSubsystem(AcquisitionModel::kSubsystem, 0, status);
         ASSERT_EQ(status.code, 0);
         statusFifo = std::make_unique<vuisl::FifoFpgaHw<unsigned long>>(
@@ -106,6 +106,7 @@ class EngineModelTest : public vutest::FpgaBusTest {
     } operatingSystemClock;
     std::shared_ptr<AcquisitionModel> model;
     std::unique_ptr<vuifw::SubsystemMap> map;
+    vuifw::Context* boardContext = nullptr;  // the engine's parent, as the facade is given it
     vuifw::Context* window = nullptr;
     std::unique_ptr<vuisl::FifoFpgaHw<unsigned long>> statusFifo;
     std::unique_ptr<vuisl::FifoFpgaHw<unsigned char>> fetchFifo;
