@@ -1,8 +1,8 @@
 // The acquisition engine's data path on the acquisition engine model: status
-// processing of scripted record messages, the fetch of a long record through
-// the fetch FIFO into a consumer's buffer (against memcpy of the same bytes),
-// and the register traffic of settings commits. Library calls and heap
-// allocations are counted alongside.
+// processing of scripted record messages, the fetch of records through the
+// facade into an int16 consumer (against memcpy of the same bytes), and the
+// register traffic of settings commits. Library calls and heap allocations
+// are counted alongside.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "hsaiMrecacq/MultirecordAcquisition.h"
 #include "BusRig.h"
 #include "vufpgamodel/AcquisitionModel.h"
 #include "vuifw/SubsystemMap.h"
 #include "vuisl/FifoFpgaHw.h"
 #include "vumrecacq/AcquisitionStatusProcessor.h"
 #include "vumrecacq/CommandControl.h"
-#include "vumrecacq/FetchFifo.h"
+#include "vusdo/fetch/DataConsumer.h"
 
 namespace {
 
@@ -130,62 +131,74 @@ void BM_StatusProcessing(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusProcessing)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Fetch of one long record: the record data request, the chunks of the fetch
-// FIFO copied into the consumer's buffer and released, and the engine's answer.
-void BM_FetchLongRecord(benchmark::State& state) {
-    EngineRig rig;
-    const uint64_t samples = static_cast<uint64_t>(state.range(0));
-    const uint64_t pointSize = rig.traits_.pointSize;
-    const uint64_t slotWords = samples * pointSize / 64 + 2;
-    rig.start(EngineRig::records(1, 1, slotWords, samples));
+// The facade on the engine model, as the hardware object holds it.
+struct FacadeRig : vubench::BusRig {
+    FacadeRig() {
+        model = AcquisitionModel::install(board);
+        map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
+        vuifw::Context* boardContext = map->getContext(0, status)->findSubsystem(2000, 0, status);
+        engine = std::make_unique<hsaiMrecacq::MultirecordAcquisition>(session, *bus,
+                                                                        *boardContext, 0);
+    }
+    // The hardware's configure step for bounded records.
+    void configure(uint64_t records, uint64_t samples) {
+        uint64_t slotsThatFit = 0;
+        uint64_t maxSamples = 0;
+        engine->configureAcquisition(true, true, records, samples, 0, 0, false, 4, 100000,
+                                     slotsThatFit, maxSamples);
+    }
+
+    std::shared_ptr<AcquisitionModel> model;
+    std::unique_ptr<vuifw::SubsystemMap> map;
+    std::unique_ptr<hsaiMrecacq::MultirecordAcquisition> engine;
+};
+
+// The fetch loop: records acquired once, then fetched one after the other
+// through the facade (wait, request, fetch FIFO, fetch manager) into an
+// int16 consumer's two channel arrays.
+void BM_FetchRecordsInt16(benchmark::State& state) {
+    FacadeRig rig;
+    const uint64_t records = static_cast<uint64_t>(state.range(0));
+    const uint64_t samples = static_cast<uint64_t>(state.range(1));
+    rig.configure(records, samples);
+    rig.engine->initiate();
     AcquisitionStatus acquisition;
-    rig.processor->getStatus(false, acquisition);
-    FetchFifo fetch(*rig.fetchFifo);
-    fetch.receiveHardwareTraits(rig.traits_);
-    fetch.configure();
-    const uint64_t bytes = samples * rig.traits_.bytesPerSample * rig.traits_.traitWord33;
-    std::vector<uint8_t> destination(bytes);
+    while (!acquisition.done) acquisition = rig.engine->getStatus();
+    std::vector<int16_t> channels[2] = {std::vector<int16_t>(samples),
+                                        std::vector<int16_t>(samples)};
+    void* buffers[2] = {channels[0].data(), channels[1].data()};
+    const std::vector<vudatamanip::StaticCastModifier> casts(2);
+    vusdo::Int16FromWideConsumer consumer(2, &casts);
+    uint64_t timestamps[4] = {};
     long allocations = 0;
     uint64_t calls = 0;
     for (auto _ : state) {
         const long before = vubench::allocationCount();
         const uint64_t callsBefore = rig.board.totalCalls();
-        RecordDataRequest request;
-        request.length = samples * pointSize;
-        rig.control->requestRecordData(request, rig.status);
-        ActiveRecordRequest active;
-        active.request.sampleCount = active.chunkSamples = samples;
-        active.request.byteCount = active.chunkBytesLeft = bytes;
-        active.request.paddingBytes = (8 - samples % 8) % 8 * pointSize;
-        active.isActive = true;
-        rig.pending.push_back(active.request);
-        while (active.chunkBytesLeft > 0) {
-            const uint8_t* data = nullptr;
-            uint64_t count = 0;
-            RecordDataInfo info;
-            uint32_t wordBytes = 0;
-            const uint64_t offset = active.bytesRead;
-            fetch.readChunk(active, 10000, data, count, info, wordBytes);
-            std::memcpy(destination.data() + offset, data, count);
-            fetch.release(count, active.chunkBytesLeft == 0);
+        for (uint64_t record = 0; record < records; ++record) {
+            consumer.setDestination(buffers, 2, samples);
+            uint64_t first = 0;
+            uint64_t words = 0;
+            rig.engine->fetchRecord(record, 2, samples, 1000, 0, consumer, first, timestamps, 4,
+                                    4, words, false);
         }
-        rig.processor->waitForRequestStatus(true, false);
         allocations += vubench::allocationCount() - before;
         calls += rig.board.totalCalls() - callsBefore;
-        benchmark::DoNotOptimize(destination.data());
+        benchmark::DoNotOptimize(channels[0].data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["allocs/record"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["calls/record"] =
-        static_cast<double>(calls) / static_cast<double>(state.iterations());
-    if (rig.status.isError()) state.SkipWithError("engine error");
+    const double fetched = static_cast<double>(state.iterations() * records);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * records * samples * 4));
+    state.counters["allocs/record"] = static_cast<double>(allocations) / fetched;
+    state.counters["calls/record"] = static_cast<double>(calls) / fetched;
 }
-BENCHMARK(BM_FetchLongRecord)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchRecordsInt16)
+    ->Args({16, 65536})
+    ->Args({1, 1 << 20})
+    ->Unit(benchmark::kMillisecond);
 
 // The same bytes copied by memcpy: the bound the fetch path is measured against.
-void BM_MemcpyLongRecord(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(state.range(0)) * 4;
+void BM_MemcpyRecords(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0) * state.range(1)) * 4;
     std::vector<uint8_t> source(bytes, 1), destination(bytes);
     for (auto _ : state) {
         std::memcpy(destination.data(), source.data(), bytes);
@@ -194,7 +207,7 @@ void BM_MemcpyLongRecord(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_MemcpyLongRecord)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyRecords)->Args({16, 65536})->Args({1, 1 << 20})->Unit(benchmark::kMillisecond);
 
 // Register traffic of CommandControl::commitAll: library calls of a commit
 // without force when nothing changed, and of a forced commit.
@@ -211,5 +224,33 @@ void BM_CommitAll(benchmark::State& state) {
     if (rig.status.isError()) state.SkipWithError("engine error");
 }
 BENCHMARK(BM_CommitAll)->Arg(0)->Arg(1);
+
+}  // namespace
+
+namespace {
+
+// Register traffic of a whole settings commit through the facade: portion 0
+// is committed with force and the traits are read again around it.
+void BM_ConfigureAcquisition(benchmark::State& state) {
+    FacadeRig rig;
+    uint64_t transactions = 0;
+    rig.configure(3, 1000);
+    // Every register-bus transaction writes the instruction FIFO once.
+    rig.board.setCallLogging(true);
+    rig.board.clearCalls();
+    const uint64_t before = rig.board.totalCalls();
+    for (auto _ : state) {
+        rig.configure(3, 1000);
+        state.PauseTiming();
+        transactions += rig.board.callCount("VuFpgaDll_WriteFifoU64");
+        rig.board.clearCalls();
+        state.ResumeTiming();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["library_calls"] =
+        static_cast<double>(rig.board.totalCalls() - before) / iterations;
+    state.counters["bus_transactions"] = static_cast<double>(transactions) / iterations;
+}
+BENCHMARK(BM_ConfigureAcquisition);
 
 }  // namespace
