@@ -213,6 +213,32 @@ TEST_F(MultirecordAcquisitionOnModelTest, FetchTimeOuts) {
     expectPattern(0, result, false);
 }
 
+TEST_F(MultirecordAcquisitionOnModelTest, WhatTheEngineLeavesUnsaidFailsTheFetch) {
+    build();
+    model->setTriggerCorrections(false);
+    configure(1, 1000, 100);
+    engine->initiate();
+    ASSERT_TRUE(waitUntilDone().done);
+    Fetched result(100);
+    void* raw[2] = {result.raw[0].data(), result.raw[1].data()};
+    vusdo::Int16FromWideConsumer int16(2, &casts);
+    int16.setDestination(raw, 2, 100);
+    auto fetchWith = [&](uint32_t selector) {
+        return raisedBy([&] {
+            engine->fetchRecord(0, selector, 100, 1000, 0, int16, result.first,
+                                result.timestamps.data(), 4, 4, result.timestampWords, false);
+        });
+    };
+    // An acquired record whose trigger correction never came.
+    EXPECT_EQ(fetchWith(kTrigger).code, code(0xBFFA4016));
+    // A request the engine never answers.
+    model->setAnswerRequests(false);
+    const auto unanswered = fetchWith(kStart);
+    EXPECT_EQ(unanswered.code, code(0xBFFA8115));
+    EXPECT_TRUE(unanswered.has(
+        debugMember("failed to receive status back from FPGA for record request")));
+}
+
 TEST_F(MultirecordAcquisitionOnModelTest, AnAbortEndsTheAcquisitionAndItsWaits) {
     build();
     model->setTriggers(1);  // record 0 is acquired, record 1 waits for a trigger
