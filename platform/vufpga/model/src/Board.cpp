@@ -285,6 +285,7 @@ int32_t Board::stopFifo(uint32_t session, uint32_t fifo) {
     if (f == nullptr) return error;
     f->started = false;
     f->elements.clear();
+    if (f->source) f->source->clear();
     f->acquiredCount = 0;
     if (f->instructions) bus_.flush();
     return 0;
@@ -310,18 +311,25 @@ int32_t Board::readFifo(const char* function, uint32_t session, uint32_t fifo, u
     if (f->direction != Direction::kTargetToHost || (data == nullptr && count != 0)) {
         return VUFPGA_ERROR_INVALID_ARGUMENT;
     }
-    // The model never waits: too few elements is a time-out at once.
-    const size_t available = f->elements.size() - std::min(f->elements.size(), f->acquiredCount);
+    // The model never waits (a source may let time pass when asked): too few
+    // elements is a time-out at once.
+    const size_t queued = f->source ? f->source->available(count) : f->elements.size();
+    const size_t available = queued - std::min(queued, f->acquiredCount);
     if (count > available) {
         if (remaining != nullptr) *remaining = available;
         return VUFPGA_ERROR_TIMEOUT;
     }
-    if (bits == 8) {
+    if (f->source) {
+        f->source->copy(data, 0, count);
+        f->source->drop(count);
+    } else if (bits == 8) {
         copyOut<uint8_t>(data, f->elements, count);
     } else {
         copyOut<uint64_t>(data, f->elements, count);
     }
-    f->elements.erase(f->elements.begin(), f->elements.begin() + static_cast<ptrdiff_t>(count));
+    if (!f->source) {
+        f->elements.erase(f->elements.begin(), f->elements.begin() + static_cast<ptrdiff_t>(count));
+    }
     if (remaining != nullptr) *remaining = available - count;
     return 0;
 }
@@ -363,12 +371,25 @@ int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t 
     if (elements == nullptr || f->direction != wanted || f->instructions || f->acquiredCount != 0) {
         return VUFPGA_ERROR_INVALID_ARGUMENT;
     }
-    if (!forWrite && count > f->elements.size()) {
-        if (remaining != nullptr) *remaining = f->elements.size();
+    const size_t queued =
+        f->source && !forWrite ? f->source->available(count) : f->elements.size();
+    if (!forWrite && count > queued) {
+        if (remaining != nullptr) *remaining = queued;
         if (acquired != nullptr) *acquired = 0;
         return VUFPGA_ERROR_TIMEOUT;
     }
-    if (bits == 8) {
+    if (f->source && !forWrite) {
+        // The host reads the elements in place until it releases them.
+        if (bits == 8) {
+            f->acquired8.resize(count);
+            f->source->copy(f->acquired8.data(), 0, count);
+            *elements = f->acquired8.data();
+        } else {
+            f->acquired64.resize(count);
+            f->source->copy(f->acquired64.data(), 0, count);
+            *elements = f->acquired64.data();
+        }
+    } else if (bits == 8) {
         f->acquired8.assign(count, 0);
         if (!forWrite) copyOut<uint8_t>(f->acquired8.data(), f->elements, count);
         *elements = f->acquired8.data();
@@ -380,7 +401,7 @@ int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t 
     f->acquiredCount = count;
     f->acquiredForWrite = forWrite;
     if (acquired != nullptr) *acquired = count;
-    if (remaining != nullptr) *remaining = forWrite ? 0 : f->elements.size() - count;
+    if (remaining != nullptr) *remaining = forWrite ? 0 : queued - count;
     return 0;
 }
 
@@ -396,6 +417,8 @@ int32_t Board::releaseElements(uint32_t session, uint32_t fifo, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             f->elements.push_back(f->elementBits == 8 ? f->acquired8[i] : f->acquired64[i]);
         }
+    } else if (f->source) {
+        f->source->drop(count);
     } else {
         f->elements.erase(f->elements.begin(), f->elements.begin() + static_cast<ptrdiff_t>(count));
     }

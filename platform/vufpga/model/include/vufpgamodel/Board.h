@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "vufpgamodel/BusEngine.h"
+#include "vufpgamodel/FifoSource.h"
 
 namespace vufpgamodel {
 
@@ -44,6 +46,9 @@ struct HostFifo {
     uint64_t commits = 0;
     uint32_t endpoint = 0;
     std::deque<uint64_t> elements;  // queued, oldest first
+    // When set, a model block produces the (target-to-host) FIFO's elements
+    // and `elements` is not used.
+    std::shared_ptr<iFifoSource> source;
     std::map<uint32_t, uint64_t> properties;
     // Elements handed out by an acquire call until they are released.
     std::vector<uint8_t> acquired8;

@@ -1,0 +1,256 @@
+// The FPGA's multi-record acquisition engine on the board model: its register
+// window (subsystem 100), the status FIFO of 64-bit record messages and the
+// byte-wide fetch FIFO. Scripted, it emits exactly the messages a test pushes
+// and serves requests at once; running, it acquires records into a model
+// memory filled with a known pattern, reports them through the status FIFO
+// and serves each record data request from that memory once the requested
+// samples are written. Time passes only as the host polls the status FIFO,
+// waits for fetch data, or a test advances the model; nothing runs in the
+// background.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vufpgamodel/Block.h"
+#include "vufpgamodel/ElementQueue.h"
+
+namespace vufpgamodel {
+
+class Board;
+
+// Wire encodings of the engine, as the FPGA defines them.
+namespace acq {
+
+enum Register : uint64_t {
+    kCommand = 2,
+    kRecordSlots = 3,
+    kRecordSlotSize = 4,
+    kPretrigger = 5,
+    kPosttrigger = 6,
+    kNumberOfRecords = 7,
+    kTimestampWords = 8,
+    kRecordFlags = 9,
+    kEngineStatus = 10,
+    kRequestStrobe = 13,
+    kRequestWords = 14,
+    kRequestTag = 15,
+    kRequestRecord = 16,
+    kRequestPosition = 17,
+    kRequestWordIndex = 18,
+    kRequestLength = 19,
+    kRequestWordOffset = 20,
+    kMemorySize = 21,
+    kMemoryWordSize = 22,
+    kTrait23 = 23,
+    kSamplesPerClock = 24,
+    kTrait26 = 26,
+    kSampleSizeBits = 27,
+    kTrait28 = 28,
+    kTrait32 = 32,
+    kTrait33 = 33,
+    kTrait37 = 37,
+    kFetchFifoNumber = 39,
+    kStatusFifoNumber = 40,
+    kFeatures = 44,
+    kWindowSize = 64,
+};
+
+enum Command : uint64_t {
+    kReset = 0x01,
+    kStart = 0x02,
+    kStop = 0x04,
+    kStatusUpdate = 0x08,
+    kArm = 0x10,
+    kSampleCountsLoaded = 0x20,
+};
+
+enum Message : uint32_t {
+    kRequestStatus = 0,
+    kTimestampWord = 1,
+    kRecordStart = 2,
+    kRecordEnd = 3,
+    kTriggerAddress = 4,
+    kWriteAddress = 5,
+    kTriggerCorrection = 6,
+    kRecordSize = 7,
+};
+
+// Engine status register bits.
+inline constexpr uint64_t kStatusOverflow = 1;
+inline constexpr uint64_t kStatusAcquiring = 4;
+
+// Identifiers in the top three bits of a record's timestamp words.
+enum TimestampId : uint64_t { kStartTimestamp = 1, kReference, kSubSample, kSynchronized };
+
+}  // namespace acq
+
+// The values of the trait registers (raw, so a test can serve a faulty engine).
+struct EngineTraits {
+    uint16_t version = 4;
+    uint16_t oldestCompatible = 2;
+    uint64_t sampleSizeBits = 16;
+    uint64_t traitWord28 = 5;
+    uint64_t sampleWordsPerSample = 2;  // register 33
+    uint64_t traitWord23 = 2;           // bytes of one channel's sample in memory
+    uint64_t samplesPerClock = 4;
+    uint64_t traitWord26 = 2;           // channels per memory point
+    uint64_t fetchFifoNumber = 1;
+    uint64_t statusFifoNumber = 0;
+    uint64_t transferBlockBits = 256;   // register 32
+    uint64_t memoryWordSize = 64;       // bytes
+    uint64_t memorySize = uint64_t{1} << 20;  // in 8-byte units
+    uint64_t traitWord37 = 8;
+    uint64_t features = 0xF;
+
+    uint64_t pointSize() const { return traitWord23 * traitWord26; }
+    uint64_t bytesPerSampleWord() const { return (sampleSizeBits + 7) / 8; }
+    uint64_t memoryBytes() const { return memorySize * 8; }
+};
+
+// The engine's settings as the host wrote them, read at each start.
+struct EngineSettings {
+    uint64_t recordSlots = 0;
+    uint64_t recordSlotSize = 0;  // memory words
+    uint64_t pretrigger = 0;
+    uint64_t posttrigger = 0;
+    uint64_t numberOfRecords = 0;
+    uint64_t timestampWords = 0;
+    bool finiteRecords = false;
+    bool finiteSamples = false;
+};
+
+class AcquisitionModel : public iBlock {
+  public:
+    static constexpr uint16_t kSubsystem = 100;
+    static constexpr uint64_t kDefaultBase = 0x8000;
+    static constexpr uint64_t kUnlimited = ~uint64_t{0};
+
+    enum class Mode { kScripted, kRunning };
+
+    using Traits = EngineTraits;
+    using Settings = EngineSettings;
+
+    explicit AcquisitionModel(const Traits& traits = Traits{}, Mode mode = Mode::kRunning);
+
+    // Puts an engine on the board: its discovery entry (subsystem 100 under the
+    // board context, at base on the board's target), the register window and
+    // the two FIFOs named after the traits' FIFO numbers.
+    static std::shared_ptr<AcquisitionModel> install(Board& board, const Traits& traits = Traits{},
+                                                     Mode mode = Mode::kRunning,
+                                                     uint64_t base = kDefaultBase,
+                                                     uint64_t instance = 0);
+
+    uint64_t read(uint64_t offset) override;
+    void write(uint64_t offset, uint64_t value) override;
+
+    const Traits& traits() const { return traits_; }
+    std::string statusFifoName() const;
+    std::string fetchFifoName() const;
+    std::shared_ptr<ElementQueue<uint64_t>> statusQueue() const { return status_; }
+    std::shared_ptr<ElementQueue<uint8_t>> fetchQueue() const { return fetch_; }
+
+    // Scripted streams.
+    void pushMessage(uint32_t type, uint64_t payload);
+    void pushStatusWord(uint64_t word);
+    void pushFetchBytes(const std::vector<uint8_t>& bytes);
+    // In scripted mode every status-update command is answered with a
+    // write-address message of this payload (none when unset).
+    void setStatusUpdateReply(std::optional<uint64_t> writeAddress) { updateReply_ = writeAddress; }
+
+    // Running model.
+    // Extra samples written before the trigger is accepted (the first
+    // pretrigger sample then lies this far from the record's start).
+    void setTriggerDelay(uint64_t samples) { triggerDelay_ = samples; }
+    // Samples acquired per poll of the status FIFO; kUnlimited acquires as far
+    // as the triggers allow at once.
+    void setSamplesPerPoll(uint64_t samples) { samplesPerPoll_ = samples; }
+    // Triggers the model will accept (kUnlimited by default); a record waits
+    // for its trigger with its pretrigger written.
+    void setTriggers(uint64_t triggers) { triggers_ = triggers; }
+    void addTriggers(uint64_t triggers);
+    void setTriggerCorrections(bool send) { sendCorrections_ = send; }
+    void setDataOverflow(bool overflow) { overflow_ = overflow; }
+    // Record data requests are answered through the status FIFO (default on).
+    void setAnswerRequests(bool answer) { answerRequests_ = answer; }
+    // Acquires up to samples more (as a poll would).
+    void advance(uint64_t samples);
+
+    // What the host did.
+    uint64_t registerValue(uint64_t offset) const { return registers_.at(offset); }
+    const std::vector<uint64_t>& commands() const { return commands_; }
+    const Settings& settings() const { return settings_; }
+    uint64_t statusUpdates() const { return statusUpdates_; }
+    uint64_t requestsServed() const { return requestsServed_; }
+    bool acquiring() const { return running_; }
+    uint64_t recordsAcquired() const { return record_; }
+
+    // The pattern: word `word` of record sample `sample` (counted from the
+    // record's start address) of record `record`, as the fetch FIFO delivers it.
+    uint64_t expectedWord(uint64_t record, uint64_t sample, uint32_t word) const;
+    // The record's timestamp words as the model emits them.
+    std::vector<uint64_t> expectedTimestamps(uint64_t record) const;
+    uint64_t triggerCorrection(uint64_t record) const;
+    // Sample (from the record's start) at which the trigger is accepted.
+    uint64_t triggerSample() const { return settings_.pretrigger + triggerDelay_; }
+    uint64_t startAddress(uint64_t record) const;
+
+  private:
+    // A record data request as the engine took it from its registers.
+    struct Request {
+        uint64_t record;
+        uint64_t slotBase;    // bytes
+        uint64_t slotOffset;  // bytes
+        uint64_t samples;
+        uint64_t firstSample;  // from the record's start address
+    };
+
+    void command(uint64_t value);
+    void start();
+    void stop();
+    void takeRequest();
+    bool ready(const Request& request) const;
+    void serveReadyRequests(bool all);
+    void serve(const Request& request);
+    // Acquires until the fetch FIFO holds wanted bytes or nothing moves on.
+    void waitForFetchBytes(size_t wanted);
+    void reset();
+    void poll();
+    void writeSamples(uint64_t count);
+    uint64_t slotBytes() const;
+    uint64_t timestampWord(uint64_t record, uint64_t index) const;
+    uint64_t physical(uint64_t record, uint64_t offsetBytes) const;
+
+    Traits traits_;
+    Mode mode_;
+    std::array<uint64_t, acq::kWindowSize> registers_{};
+    std::shared_ptr<ElementQueue<uint64_t>> status_ = std::make_shared<ElementQueue<uint64_t>>();
+    std::shared_ptr<ElementQueue<uint8_t>> fetch_ = std::make_shared<ElementQueue<uint8_t>>();
+    std::vector<uint8_t> memory_;
+    std::vector<uint8_t> requestBytes_;
+    std::vector<Request> requests_;  // taken, not yet served, oldest first
+    std::vector<uint64_t> commands_;
+    std::vector<uint64_t> slotRecords_;  // record held by each slot, kUnlimited when none
+    std::optional<uint64_t> updateReply_;
+    Settings settings_;
+    bool armed_ = false;
+    bool running_ = false;
+    bool inRecord_ = false;
+    bool triggered_ = false;
+    bool overflow_ = false;
+    bool sendCorrections_ = true;
+    bool answerRequests_ = true;
+    uint64_t record_ = 0;         // record being acquired = records completed
+    uint64_t written_ = 0;        // samples of the record written
+    uint64_t triggerDelay_ = 0;
+    uint64_t samplesPerPoll_ = kUnlimited;
+    uint64_t triggers_ = kUnlimited;
+    uint64_t statusUpdates_ = 0;
+    uint64_t requestsServed_ = 0;
+};
+
+}  // namespace vufpgamodel

@@ -1,0 +1,384 @@
+#include "vufpgamodel/AcquisitionModel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vufpgamodel/Board.h"
+
+namespace vufpgamodel {
+
+namespace {
+
+constexpr uint64_t kStartTimestampBase = 1000000;
+constexpr uint64_t kTicksPerSample = 4;
+constexpr uint64_t kSubSampleWord = 0x02000000;  // 0.25 in signed 32-bit, 5 integer bits
+constexpr uint64_t kTimestampValueMask = (uint64_t{1} << 61) - 1;
+// The largest memory the model keeps; an engine claiming more does not run.
+constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
+
+// A 2-bit flag field of the record flags register: 01 is true.
+bool flagField(uint64_t value, unsigned field) {
+    return ((value >> (2 * field)) & 3) == 1;
+}
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x7FB5D329728EA185ULL;
+    x ^= x >> 27;
+    x *= 0x81DADEF4BC2DD44DULL;
+    return x ^ (x >> 33);
+}
+
+}  // namespace
+
+AcquisitionModel::AcquisitionModel(const Traits& traits, Mode mode) : traits_(traits), mode_(mode) {}
+
+std::shared_ptr<AcquisitionModel> AcquisitionModel::install(Board& board, const Traits& traits,
+                                                            Mode mode, uint64_t base,
+                                                            uint64_t instance) {
+    auto model = std::make_shared<AcquisitionModel>(traits, mode);
+    std::weak_ptr<AcquisitionModel> weak = model;
+    model->status_->setPollHook([weak](size_t) {
+        if (auto alive = weak.lock()) alive->poll();
+    });
+    model->fetch_->setPollHook([weak](size_t wanted) {
+        if (auto alive = weak.lock()) alive->waitForFetchBytes(wanted);
+    });
+    std::lock_guard lock(board.mutex());
+    board.bus().discovery().table().addBoardChild(kSubsystem, instance, base, traits.version,
+                                                  traits.oldestCompatible);
+    board.bus().attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), base, acq::kWindowSize,
+                       model);
+    board.addFifo(model->statusFifoName(), Direction::kTargetToHost, 64);
+    board.fifo(model->statusFifoName()).source = model->status_;
+    board.addFifo(model->fetchFifoName(), Direction::kTargetToHost, 8);
+    board.fifo(model->fetchFifoName()).source = model->fetch_;
+    return model;
+}
+
+std::string AcquisitionModel::statusFifoName() const {
+    return "acq.status fifo " + std::to_string(traits_.statusFifoNumber & 0xFF);
+}
+
+std::string AcquisitionModel::fetchFifoName() const {
+    return "acq.fetch fifo " + std::to_string(traits_.fetchFifoNumber & 0xFF);
+}
+
+uint64_t AcquisitionModel::read(uint64_t offset) {
+    switch (offset) {
+        case acq::kEngineStatus:
+            return (overflow_ ? acq::kStatusOverflow : 0) | (running_ ? acq::kStatusAcquiring : 0);
+        case acq::kMemorySize:
+            return traits_.memorySize;
+        case acq::kMemoryWordSize:
+            return traits_.memoryWordSize;
+        case acq::kTrait23:
+            return traits_.traitWord23;
+        case acq::kSamplesPerClock:
+            return traits_.samplesPerClock;
+        case acq::kTrait26:
+            return traits_.traitWord26;
+        case acq::kSampleSizeBits:
+            return traits_.sampleSizeBits;
+        case acq::kTrait28:
+            return traits_.traitWord28;
+        case acq::kTrait32:
+            return traits_.transferBlockBits;
+        case acq::kTrait33:
+            return traits_.sampleWordsPerSample;
+        case acq::kTrait37:
+            return traits_.traitWord37;
+        case acq::kFetchFifoNumber:
+            return traits_.fetchFifoNumber;
+        case acq::kStatusFifoNumber:
+            return traits_.statusFifoNumber;
+        case acq::kFeatures:
+            return traits_.features;
+        default:
+            return offset < registers_.size() ? registers_[offset] : 0;
+    }
+}
+
+void AcquisitionModel::write(uint64_t offset, uint64_t value) {
+    if (offset >= registers_.size()) return;
+    registers_[offset] = value;
+    if (offset == acq::kCommand) command(value);
+    if (offset == acq::kRequestStrobe && value == 1) takeRequest();
+}
+
+void AcquisitionModel::command(uint64_t value) {
+    commands_.push_back(value);
+    switch (value) {
+        case acq::kReset:
+            reset();
+            break;
+        case acq::kArm:
+            armed_ = true;
+            break;
+        case acq::kStart:
+            if (armed_) start();
+            armed_ = false;
+            break;
+        case acq::kStop:
+            stop();
+            break;
+        case acq::kStatusUpdate: {
+            ++statusUpdates_;
+            if (mode_ == Mode::kScripted) {
+                if (updateReply_) pushMessage(acq::kWriteAddress, *updateReply_);
+                break;
+            }
+            // The engine reports where it writes at the moment it answers.
+            poll();
+            const uint64_t record = inRecord_ || record_ == 0 ? record_ : record_ - 1;
+            const uint64_t samples =
+                inRecord_ || record_ == 0 ? written_ : triggerSample() + settings_.posttrigger;
+            pushMessage(acq::kWriteAddress, startAddress(record) + samples * traits_.pointSize());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void AcquisitionModel::reset() {
+    stop();
+    armed_ = inRecord_ = triggered_ = false;
+    record_ = written_ = 0;
+}
+
+void AcquisitionModel::stop() {
+    running_ = false;
+    // Requests for samples that will never be written are answered with what
+    // the memory holds.
+    serveReadyRequests(true);
+}
+
+void AcquisitionModel::start() {
+    if (mode_ != Mode::kRunning) return;
+    settings_.recordSlots = registers_[acq::kRecordSlots];
+    settings_.recordSlotSize = registers_[acq::kRecordSlotSize];
+    settings_.pretrigger = registers_[acq::kPretrigger];
+    settings_.posttrigger = registers_[acq::kPosttrigger];
+    settings_.numberOfRecords = registers_[acq::kNumberOfRecords];
+    settings_.timestampWords = std::min<uint64_t>(registers_[acq::kTimestampWords], 255);
+    settings_.finiteRecords = flagField(registers_[acq::kRecordFlags], 0);
+    settings_.finiteSamples = flagField(registers_[acq::kRecordFlags], 1);
+    record_ = written_ = 0;
+    inRecord_ = triggered_ = false;
+    const uint64_t memoryBytes = traits_.memoryBytes();
+    const bool fits = settings_.recordSlots != 0 && settings_.recordSlotSize != 0 &&
+                      traits_.pointSize() != 0 && slotBytes() >= traits_.pointSize() &&
+                      memoryBytes <= kMaxMemoryBytes &&
+                      settings_.recordSlots <= memoryBytes / slotBytes();
+    running_ = fits && (!settings_.finiteRecords || settings_.numberOfRecords != 0);
+    if (!running_) return;
+    if (memory_.size() != traits_.memoryBytes()) memory_.assign(traits_.memoryBytes(), 0);
+    slotRecords_.assign(settings_.recordSlots, kUnlimited);
+}
+
+void AcquisitionModel::poll() {
+    advance(samplesPerPoll_);
+}
+
+void AcquisitionModel::advance(uint64_t samples) {
+    if (mode_ == Mode::kRunning && running_) writeSamples(samples);
+    serveReadyRequests(!running_);
+}
+
+void AcquisitionModel::waitForFetchBytes(size_t wanted) {
+    serveReadyRequests(!running_);
+    while (fetch_->size() < wanted && running_ && !requests_.empty()) {
+        const uint64_t record = record_;
+        const uint64_t written = written_;
+        advance(samplesPerPoll_);
+        if (record == record_ && written == written_) return;  // waits for a trigger
+    }
+}
+
+void AcquisitionModel::addTriggers(uint64_t triggers) {
+    if (triggers_ != kUnlimited) triggers_ += triggers;
+}
+
+void AcquisitionModel::writeSamples(uint64_t budget) {
+    const uint64_t pointSize = traits_.pointSize();
+    const uint64_t slotSamples = slotBytes() / pointSize;
+    // Unbounded acquisitions acquire at most one memory's worth per call.
+    uint64_t recordsLeft = settings_.finiteRecords ? kUnlimited : settings_.recordSlots;
+    while (running_ && budget > 0 && recordsLeft > 0) {
+        if (!inRecord_) {
+            const uint64_t slot = record_ % settings_.recordSlots;
+            slotRecords_[slot] = record_;
+            pushMessage(acq::kRecordStart, startAddress(record_));
+            pushMessage(acq::kRecordSize,
+                        (settings_.pretrigger & 0xFFFFFFFF) | (settings_.posttrigger << 32));
+            inRecord_ = true;
+            written_ = 0;
+        }
+        const uint64_t trigger = triggerSample();
+        if (!triggered_ && written_ >= trigger) {
+            if (triggers_ == 0) return;  // the record waits for its trigger
+            if (triggers_ != kUnlimited) --triggers_;
+            triggered_ = true;
+            pushMessage(acq::kTriggerAddress, startAddress(record_) + trigger * pointSize);
+            for (uint64_t i = 0; i < settings_.timestampWords; ++i) {
+                pushMessage(acq::kTimestampWord, timestampWord(record_, i));
+            }
+            if (sendCorrections_) pushMessage(acq::kTriggerCorrection, triggerCorrection(record_));
+        }
+        // Without finite samples the record goes on for ever after its trigger.
+        const bool endless = triggered_ && !settings_.finiteSamples;
+        const uint64_t end = !triggered_ ? trigger
+                             : endless   ? kUnlimited
+                                         : trigger + settings_.posttrigger;
+        uint64_t count = std::min(budget, end - written_);
+        if (endless) count = std::min(count, slotSamples);
+        const uint64_t wordBytes = traits_.bytesPerSampleWord();
+        for (uint64_t k = written_; k < written_ + count; ++k) {
+            for (uint32_t w = 0; w < traits_.sampleWordsPerSample; ++w) {
+                if ((w + 1) * wordBytes > pointSize) break;
+                const uint64_t value = expectedWord(record_, k, w);
+                const uint64_t at = physical(record_, k * pointSize + w * wordBytes);
+                std::memcpy(memory_.data() + at, &value, std::min<uint64_t>(wordBytes, 8));
+            }
+        }
+        written_ += count;
+        if (budget != kUnlimited) budget -= count;
+        if (endless) {
+            if (budget == kUnlimited) return;
+            continue;
+        }
+        if (triggered_ && written_ == end) {
+            pushMessage(acq::kRecordEnd, 0);
+            inRecord_ = triggered_ = false;
+            ++record_;
+            if (recordsLeft != kUnlimited) --recordsLeft;
+            if (settings_.finiteRecords && record_ >= settings_.numberOfRecords) running_ = false;
+        }
+    }
+}
+
+void AcquisitionModel::takeRequest() {
+    const uint64_t g = traits_.memoryWordSize;
+    const uint64_t pointSize = traits_.pointSize();
+    Request request{};
+    request.record = registers_[acq::kRequestRecord];
+    request.slotBase = registers_[acq::kRequestTag] * g;
+    request.slotOffset =
+        registers_[acq::kRequestWordIndex] * g + registers_[acq::kRequestWordOffset];
+    // A request longer than the memory is served with the memory's length.
+    const uint64_t length = std::min(registers_[acq::kRequestLength], traits_.memoryBytes());
+    request.samples = pointSize == 0 ? 0 : std::min(length, kMaxMemoryBytes) / pointSize;
+    const uint64_t position = registers_[acq::kRequestPosition];
+    const uint64_t start = startAddress(request.record);
+    request.firstSample = pointSize == 0 || position < start ? 0 : (position - start) / pointSize;
+    requests_.push_back(request);
+    serveReadyRequests(mode_ == Mode::kScripted || !running_);
+}
+
+bool AcquisitionModel::ready(const Request& request) const {
+    if (request.record < record_) return true;  // acquired, or overwritten since
+    return request.record == record_ && inRecord_ &&
+           request.firstSample + request.samples <= written_;
+}
+
+void AcquisitionModel::serveReadyRequests(bool all) {
+    size_t served = 0;
+    while (served < requests_.size() && (all || ready(requests_[served]))) {
+        serve(requests_[served]);
+        ++served;
+    }
+    requests_.erase(requests_.begin(), requests_.begin() + static_cast<ptrdiff_t>(served));
+}
+
+void AcquisitionModel::serve(const Request& request) {
+    const uint64_t pointSize = traits_.pointSize();
+    const uint64_t wordBytes = traits_.bytesPerSampleWord();
+    const uint64_t words = traits_.sampleWordsPerSample;
+    const uint64_t record = request.record;
+    const uint64_t slotBase = request.slotBase;
+    const uint64_t slotOffset = request.slotOffset;
+    const uint64_t samples = request.samples;
+    const uint64_t bitsPerSample = words * traits_.sampleSizeBits;
+    const uint64_t perBlock = bitsPerSample == 0 ? 0 : traits_.transferBlockBits / bitsPerSample;
+    const uint64_t padSamples = perBlock == 0 ? 0 : (perBlock - samples % perBlock) % perBlock;
+    const uint64_t sampleBytes = words * wordBytes;
+    requestBytes_.assign((samples + padSamples) * sampleBytes, 0);
+    const uint64_t span = std::max<uint64_t>(slotBytes(), 1);
+    if (!memory_.empty() && sampleBytes == pointSize && slotBase + span <= memory_.size()) {
+        // The stream is the memory's bytes: copy the slot's ring in at most two runs.
+        uint64_t done = 0;
+        uint64_t from = slotOffset % span;
+        while (done < samples * pointSize) {
+            const uint64_t run = std::min(samples * pointSize - done, span - from);
+            std::memcpy(requestBytes_.data() + done, memory_.data() + slotBase + from, run);
+            done += run;
+            from = 0;
+        }
+    } else if (!memory_.empty()) {
+        for (uint64_t i = 0; i < samples; ++i) {
+            const uint64_t at = (slotBase + (slotOffset + i * pointSize) % span) % memory_.size();
+            const uint64_t n = std::min({sampleBytes, pointSize, memory_.size() - at});
+            std::memcpy(requestBytes_.data() + i * sampleBytes, memory_.data() + at, n);
+        }
+    }
+    fetch_->append(requestBytes_.data(), requestBytes_.size());
+    ++requestsServed_;
+    if (!answerRequests_) return;
+    const bool held = settings_.recordSlots != 0 &&
+                      slotRecords_.size() == settings_.recordSlots &&
+                      slotRecords_[record % settings_.recordSlots] == record;
+    pushMessage(acq::kRequestStatus, held ? 0 : 1);
+}
+
+uint64_t AcquisitionModel::slotBytes() const {
+    return settings_.recordSlotSize * traits_.memoryWordSize;
+}
+
+uint64_t AcquisitionModel::startAddress(uint64_t record) const {
+    const uint64_t slots = std::max<uint64_t>(settings_.recordSlots, 1);
+    return (record % slots) * slotBytes();
+}
+
+uint64_t AcquisitionModel::physical(uint64_t record, uint64_t offsetBytes) const {
+    return (startAddress(record) + offsetBytes % slotBytes()) % memory_.size();
+}
+
+void AcquisitionModel::pushMessage(uint32_t type, uint64_t payload) {
+    const uint64_t words[2] = {type, payload};
+    status_->append(words, 2);
+}
+
+void AcquisitionModel::pushStatusWord(uint64_t word) {
+    status_->push(word);
+}
+
+void AcquisitionModel::pushFetchBytes(const std::vector<uint8_t>& bytes) {
+    fetch_->append(bytes.data(), bytes.size());
+}
+
+uint64_t AcquisitionModel::expectedWord(uint64_t record, uint64_t sample, uint32_t word) const {
+    const uint64_t value = mix((record << 40) ^ (sample << 4) ^ word);
+    const uint64_t bits = traits_.bytesPerSampleWord() * 8;
+    return bits >= 64 ? value : value & ((uint64_t{1} << bits) - 1);
+}
+
+uint64_t AcquisitionModel::timestampWord(uint64_t record, uint64_t index) const {
+    const uint64_t start = kStartTimestampBase * (record + 1);
+    const uint64_t reference = start + triggerSample() * kTicksPerSample;
+    const uint64_t values[] = {start, reference, kSubSampleWord, reference};
+    if (index >= 4) return 0;
+    return ((index + 1) << 61) | (values[index] & kTimestampValueMask);
+}
+
+std::vector<uint64_t> AcquisitionModel::expectedTimestamps(uint64_t record) const {
+    std::vector<uint64_t> words(settings_.timestampWords);
+    for (uint64_t i = 0; i < words.size(); ++i) words[i] = timestampWord(record, i);
+    return words;
+}
+
+uint64_t AcquisitionModel::triggerCorrection(uint64_t record) const {
+    return 0x100 + record;
+}
+
+}  // namespace vufpgamodel

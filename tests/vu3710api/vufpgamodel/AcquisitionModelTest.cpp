@@ -1,0 +1,158 @@
+// The acquisition engine model and the FIFO sources it serves the board's
+// FIFOs through, on their own.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "VuFpga.h"
+#include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/Board.h"
+
+namespace {
+
+using vufpgamodel::AcquisitionModel;
+using vufpgamodel::ElementQueue;
+namespace acq = vufpgamodel::acq;
+
+TEST(ElementQueueTest, ElementsWrapAroundTheRingAndGrowItInOrder) {
+    ElementQueue<uint8_t> queue;
+    std::vector<uint8_t> bytes(10);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    queue.append(bytes.data(), 6);
+    queue.drop(4);
+    queue.append(bytes.data() + 6, 4);  // wraps
+    queue.append(bytes.data(), 10);     // grows
+    ASSERT_EQ(queue.available(0), 16u);
+    std::vector<uint8_t> out(16);
+    queue.copy(out.data(), 0, 16);
+    EXPECT_EQ(out, (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    queue.copy(out.data(), 14, 2);
+    EXPECT_EQ(out[0], 8);
+    queue.clear();
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+class AcquisitionModelTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        model = AcquisitionModel::install(*board);
+        ASSERT_EQ(VuFpgaDll_Open("a", nullptr, "RIO0", 0, &session), 0);
+        ASSERT_EQ(VuFpgaDll_FindFifoPrivate(session, model->statusFifoName().c_str(), 44, &statusFifo), 0);
+        ASSERT_EQ(VuFpgaDll_FindFifoPrivate(session, model->fetchFifoName().c_str(), 38, &fetchFifo), 0);
+    }
+    // Registers of a 2-record acquisition of 8 + 24 samples in 2 slots of 4 words.
+    void configure(uint64_t records = 2) {
+        const std::pair<uint64_t, uint64_t> writes[] = {
+            {acq::kRecordSlots, 2}, {acq::kRecordSlotSize, 4}, {acq::kPretrigger, 8},
+            {acq::kPosttrigger, 24}, {acq::kNumberOfRecords, records}, {acq::kTimestampWords, 4},
+            {acq::kRecordFlags, 0b100101}};
+        for (const auto& [offset, value] : writes) model->write(offset, value);
+        model->write(acq::kCommand, acq::kArm);
+        model->write(acq::kCommand, acq::kStart);
+    }
+    std::vector<uint64_t> readStatus() {
+        size_t available = 0;
+        VuFpgaDll_ReadFifoU64(session, statusFifo, nullptr, 0, 0, &available);
+        std::vector<uint64_t> words(available);
+        EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, statusFifo, words.data(), available, 0, nullptr), 0);
+        return words;
+    }
+
+    vufpgamodel::ScopedBoard board;
+    std::shared_ptr<AcquisitionModel> model;
+    uint32_t session = 0;
+    uint32_t statusFifo = 0;
+    uint32_t fetchFifo = 0;
+};
+
+TEST_F(AcquisitionModelTest, TheEngineIsFoundInTheDiscoveryTable) {
+    const auto& subsystems = board->bus().discovery().table().targets.at(0).subsystems;
+    const auto& engine = subsystems.back();
+    EXPECT_EQ(engine.type, AcquisitionModel::kSubsystem);
+    EXPECT_EQ(engine.base, AcquisitionModel::kDefaultBase);
+    EXPECT_EQ(engine.version, 4u);
+    EXPECT_EQ(model->statusFifoName(), "acq.status fifo 0");
+    EXPECT_EQ(model->fetchFifoName(), "acq.fetch fifo 1");
+    EXPECT_EQ(model->read(acq::kFeatures), 0xFu);
+}
+
+TEST_F(AcquisitionModelTest, ARunningAcquisitionEmitsEveryRecordOnce) {
+    model->setTriggerDelay(2);
+    configure();
+    EXPECT_TRUE(model->acquiring());
+    const std::vector<uint64_t> words = readStatus();
+    EXPECT_FALSE(model->acquiring());
+    EXPECT_EQ(model->recordsAcquired(), 2u);
+    // Per record: start, size, trigger, 4 timestamps, correction, end.
+    ASSERT_EQ(words.size(), 2u * 2u * 9u);
+    const uint64_t slotBytes = 4 * 64;
+    const std::vector<uint64_t> first = {acq::kRecordStart, 0,
+                                         acq::kRecordSize, 8 | (uint64_t{24} << 32),
+                                         acq::kTriggerAddress, 10 * 4};
+    EXPECT_EQ(std::vector<uint64_t>(words.begin(), words.begin() + 6), first);
+    EXPECT_EQ(words[7], model->expectedTimestamps(0)[0]);
+    EXPECT_EQ(words[7] >> 61, acq::kStartTimestamp);
+    EXPECT_EQ(words[14], acq::kTriggerCorrection);
+    EXPECT_EQ(words[16], acq::kRecordEnd);
+    EXPECT_EQ(words[19], slotBytes);  // record 1 starts in slot 1
+    EXPECT_TRUE(readStatus().empty());
+
+    // A status update reports the last write address.
+    model->write(acq::kCommand, acq::kStatusUpdate);
+    EXPECT_EQ(readStatus(), (std::vector<uint64_t>{acq::kWriteAddress, slotBytes + 34 * 4}));
+}
+
+TEST_F(AcquisitionModelTest, RequestsAreServedFromTheMemoryWithPaddingAndAnAnswer) {
+    configure();
+    readStatus();
+    model->write(acq::kRequestTag, 4);          // slot 1
+    model->write(acq::kRequestWordIndex, 0);
+    model->write(acq::kRequestWordOffset, 5 * 4);
+    model->write(acq::kRequestLength, 3 * 4);   // samples 5 to 7
+    model->write(acq::kRequestRecord, 1);
+    model->write(acq::kRequestStrobe, 1);
+    EXPECT_EQ(readStatus(), (std::vector<uint64_t>{acq::kRequestStatus, 0}));
+    uint8_t* data = nullptr;
+    size_t acquired = 0;
+    ASSERT_EQ(VuFpgaDll_AcquireFifoReadElementsU8(session, fetchFifo, &data, 32, 0, &acquired,
+                                                  nullptr),
+              0);
+    const auto* samples = reinterpret_cast<const uint16_t*>(data);
+    for (uint64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(samples[2 * i], model->expectedWord(1, 5 + i, 0));
+        EXPECT_EQ(samples[2 * i + 1], model->expectedWord(1, 5 + i, 1));
+    }
+    EXPECT_EQ(samples[6], 0u);  // padding to 8 samples
+    EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fetchFifo, 32), 0);
+    EXPECT_EQ(model->fetchQueue()->size(), 0u);
+
+    // Record 0's slot now holds record 2: its data is reported overwritten.
+    configure(3);
+    readStatus();
+    model->write(acq::kRequestTag, 0);
+    model->write(acq::kRequestRecord, 0);
+    model->write(acq::kRequestStrobe, 1);
+    EXPECT_EQ(readStatus(), (std::vector<uint64_t>{acq::kRequestStatus, 1}));
+    // Stopping the FIFO drops what it held.
+    EXPECT_EQ(VuFpgaDll_StopFifo(session, fetchFifo), 0);
+    EXPECT_EQ(model->fetchQueue()->size(), 0u);
+}
+
+TEST_F(AcquisitionModelTest, PacedAcquisitionsAdvanceWithEveryPoll) {
+    model->setSamplesPerPoll(10);
+    model->setTriggers(0);
+    configure();
+    EXPECT_EQ(readStatus().size(), 4u);  // start and size; the pretrigger waits for a trigger
+    model->addTriggers(1);
+    model->advance(100);
+    EXPECT_EQ(model->recordsAcquired(), 1u);
+    EXPECT_TRUE(model->acquiring());  // record 1 waits for a trigger
+    model->write(acq::kCommand, acq::kStop);
+    EXPECT_FALSE(model->acquiring());
+    EXPECT_EQ(model->read(acq::kEngineStatus), 0u);
+    model->setDataOverflow(true);
+    EXPECT_EQ(model->read(acq::kEngineStatus), acq::kStatusOverflow);
+}
+
+}  // namespace
