@@ -4,9 +4,9 @@
 // destination's top bit (shifts); scaled output multiplies, then adds, each
 // step rounded to double on its own (never a fused multiply-add).
 //
-// The loop is unrolled at compile time for 1, 2, 4 and 8 channels (8 in
-// cache-sized tiles), so each destination is written with unit stride and the
-// compiler can vectorise; other counts walk channel by channel. The code is compiled once per
+// The loop is unrolled at compile time for 1, 2, 3, 4 and 8 channels (8 in
+// two passes of four), so each destination is written with unit stride and
+// the compiler can vectorise; other counts walk channel by channel. The code is compiled once per
 // instruction set (DataConsumer.cpp, DataConsumerAvx2.cpp): the including
 // file names its set in VU_CONVERSION_ISA, which keeps the two copies apart.
 #pragma once
@@ -59,22 +59,19 @@ inline void convertFixed(T* const* buffers, uint64_t position, const Source* __r
         const Modifier m = modifiers[0];
         for (uint64_t f = 0; f < frames; ++f) out[f] = convertSample<T>(source[f], m);
     } else if constexpr (N == 8) {
-        // Eight streams at once defeat the vectoriser: channel by channel over
-        // tiles of frames that stay in the first-level cache instead.
-        constexpr uint64_t kTile = 64;
-        uint64_t f0 = 0;
-        for (; f0 + kTile <= frames; f0 += kTile) {
-            const Source* __restrict tile = source + f0 * N;
-            for (size_t c = 0; c < N; ++c) {
-                T* __restrict out = buffers[c] + position + f0;
-                const Modifier m = modifiers[c];
-                for (uint64_t f = 0; f < kTile; ++f) out[f] = convertSample<T>(tile[f * N + c], m);
+        // Eight streams at once defeat the vectoriser: two passes over four
+        // channels each, every pass writing four unit-stride destinations.
+        for (size_t half = 0; half < N; half += 4) {
+            T* out[4];
+            Modifier m[4];
+            for (size_t c = 0; c < 4; ++c) {
+                out[c] = buffers[half + c] + position;
+                m[c] = modifiers[half + c];
             }
-        }
-        for (size_t c = 0; c < N; ++c) {
-            T* __restrict out = buffers[c] + position;
-            const Modifier m = modifiers[c];
-            for (uint64_t f = f0; f < frames; ++f) out[f] = convertSample<T>(source[f * N + c], m);
+            for (uint64_t f = 0; f < frames; ++f) {
+                const Source* __restrict frame = source + f * N + half;
+                for (size_t c = 0; c < 4; ++c) out[c][f] = convertSample<T>(frame[c], m[c]);
+            }
         }
     } else {
         T* out[N];
@@ -108,6 +105,7 @@ void convertFrames(T* const* buffers, uint64_t position, const Source* source, u
     switch (channels) {
         case 1: return convertFixed<1>(buffers, position, source, frames, modifiers);
         case 2: return convertFixed<2>(buffers, position, source, frames, modifiers);
+        case 3: return convertFixed<3>(buffers, position, source, frames, modifiers);
         case 4: return convertFixed<4>(buffers, position, source, frames, modifiers);
         case 8: return convertFixed<8>(buffers, position, source, frames, modifiers);
         default: return convertAnyCount(buffers, position, source, frames, channels, modifiers);
