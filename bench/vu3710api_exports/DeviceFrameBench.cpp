@@ -109,6 +109,9 @@ void BM_FetchInt16(benchmark::State& state) {
     const unsigned long h = session.handle;
     if (session.failed("channel", vu3710API_SetAttributeBoolean(h, "1", VUSCOPE_ATTR_CHANNEL_ENABLED,
                                                                 false, nullptr)) ||
+        session.failed("fetch channel", vu3710API_SetAttributeBoolean(
+                                            h, "0", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true,
+                                            nullptr)) ||
         session.failed("record length", vu3710API_SetAttributeInt64(
                                             h, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, 1000,
                                             nullptr)) ||
@@ -127,6 +130,10 @@ void BM_FetchInt16(benchmark::State& state) {
     vu3710API_WaveformInfo* infos[] = {&info};
     measure(state, session, "fetch",
             [&] { return vu3710API_Fetch(h, buffers, infos, 5.0, nullptr); });
+    if (!state.error_occurred() && info.sampleCount != 1000) {
+        state.SkipWithError(("fetch returned " + std::to_string(info.sampleCount) +
+                             " samples instead of 1000").c_str());
+    }
 }
 BENCHMARK(BM_FetchInt16);
 
