@@ -83,7 +83,7 @@ void BM_FetchRecordLoop(benchmark::State& state) {
     fifo.data.assign(samples * 4, 0x5A);
     std::vector<RecordStatusEntry> table(4);
     std::vector<std::vector<uint64_t>> timestamps(4, std::vector<uint64_t>(4, 1));
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     FetchManager manager(control, processor, fifo, table, timestamps, pending, 2);
     HWSettingsExtended settings;
     settings.recordSettings.recordSlots = 4;
@@ -151,7 +151,7 @@ void BM_StatusMessages(benchmark::State& state) {
                                        kWriteAddress,  start + 2400, kRecordEnd,     0};
         fifo.data.insert(fifo.data.end(), std::begin(words), std::end(words));
     }
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     std::vector<RecordStatusEntry> table(64);
     std::vector<std::vector<uint64_t>> timestamps(64, std::vector<uint64_t>(4));
     AcquisitionStatusProcessor processor(control, fifo, pending, table, timestamps, 2);

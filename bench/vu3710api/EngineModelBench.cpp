@@ -83,7 +83,7 @@ struct EngineRig : vubench::BusRig {
     HWTraits traits_;
     std::unique_ptr<vuisl::FifoFpgaHw<unsigned long>> statusFifo;
     std::unique_ptr<vuisl::FifoFpgaHw<unsigned char>> fetchFifo;
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     std::vector<RecordStatusEntry> table;
     std::vector<std::vector<uint64_t>> timestamps;
     std::unique_ptr<AcquisitionStatusProcessor> processor;

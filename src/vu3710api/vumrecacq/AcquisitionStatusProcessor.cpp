@@ -1,9 +1,9 @@
 #include "vumrecacq/AcquisitionStatusProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "support/status/Status.h"
+#include "vuapal/Clock.h"
 #include "vumrecacq/EngineErrors.h"
 
 namespace vumrecacq {
@@ -14,7 +14,14 @@ constexpr const char* kSource = "vumrecacq/AcquisitionStatusProcessor";
 constexpr int32_t kSynchronizeMs = 1000;
 constexpr int32_t kRequestAnswerMs = 5000;
 
-using Clock = std::chrono::steady_clock;
+// The deadlines run on the device library's monotonic clock, as the fetch
+// manager's do, so that a replaced clock drives every wait of the engine.
+int64_t deadlineAfter(int32_t milliseconds) {
+    return nVUAPAL000::monotonicNanoseconds() + int64_t{milliseconds} * 1000000;
+}
+bool before(int64_t deadline) {
+    return nVUAPAL000::monotonicNanoseconds() < deadline;
+}
 
 #define RAISE(name, message) \
     ::vumrecacq_errors::raise(VUMRECACQ_CODE(name), kSource, __LINE__, message)
@@ -33,7 +40,7 @@ using vumrecacq_errors::runChecked;
 
 AcquisitionStatusProcessor::AcquisitionStatusProcessor(
     CommandControlInterface& commandControl, StatusFifo& statusFifo,
-    std::deque<RecordRequest>& pendingRequests, std::vector<RecordStatusEntry>& recordSlotTable,
+    RequestQueue<RecordRequest>& pendingRequests, std::vector<RecordStatusEntry>& recordSlotTable,
     std::vector<std::vector<uint64_t>>& recordTimestamps, int32_t waitMode)
     : commandControl_(&commandControl),
       statusFifo_(&statusFifo),
@@ -201,11 +208,11 @@ RecordState AcquisitionStatusProcessor::recordState(uint64_t n) const {
 
 void AcquisitionStatusProcessor::synchronizeStatus() {
     runChecked([&](Status& s) { commandControl_->requestStatusUpdate(s); });
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kSynchronizeMs);
+    const int64_t deadline = deadlineAfter(kSynchronizeMs);
     do {
         if (processStatusFifo()) return;
         waitStrategy_.wait();
-    } while (Clock::now() < deadline);
+    } while (before(deadline));
     if (!processStatusFifo()) RAISE(kErrorTimeout, "operation timed out");
 }
 
@@ -278,7 +285,7 @@ void AcquisitionStatusProcessor::waitForRequestStatus(bool wait, bool checkOverf
     if (checkOverflow && readDataOverflow())
         RAISE(kErrorDataOverflow, "a data overflow occurred on the FPGA");
     if (!wait) return;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kRequestAnswerMs);
+    const int64_t deadline = deadlineAfter(kRequestAnswerMs);
     bool answered = false;
     do {
         processStatusFifo();
@@ -287,7 +294,7 @@ void AcquisitionStatusProcessor::waitForRequestStatus(bool wait, bool checkOverf
             break;
         }
         waitStrategy_.wait();
-    } while (Clock::now() < deadline);
+    } while (before(deadline));
     if (!answered) {
         processStatusFifo();
         if (requestResults_.empty())
@@ -309,14 +316,14 @@ bool AcquisitionStatusProcessor::readDataOverflow() {
 void AcquisitionStatusProcessor::waitForTriggerCorrection(uint64_t n, int32_t timeoutMs) {
     if (timeoutMs < -1) RAISE(kErrorInvalidTimeout, "timeout val must be >= -1");
     const bool forever = timeoutMs == -1;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    const int64_t deadline = deadlineAfter(forever ? 0 : timeoutMs);
     RecordInfo info;
     do {
         info = RecordInfo{};
         getRecordInfo(n, true, info);
         if (info.triggerCorrectionReceived) return;
         waitStrategy_.wait();
-    } while (forever || Clock::now() < deadline);
+    } while (forever || before(deadline));
     info = RecordInfo{};
     getRecordInfo(n, true, info);
     if (!info.triggerCorrectionReceived) RAISE(kErrorTimeout, "operation timed out");

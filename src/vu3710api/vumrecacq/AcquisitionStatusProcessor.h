@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "vuisl/Fifo.h"
 #include "vumrecacq/AcquisitionStatusProcessorInterface.h"
 #include "vumrecacq/CommandControlInterface.h"
 #include "vumrecacq/RecordRequest.h"
+#include "vumrecacq/RequestQueue.h"
 #include "vumrecacq/SettingInterfaces.h"
 #include "vumrecacq/TraitInterfaces.h"
 #include "vumrecacq/TransitionableInterface.h"
@@ -28,7 +28,7 @@ class AcquisitionStatusProcessor : public AcquisitionStatusProcessorInterface,
 
     // Every reference is borrowed and must outlive the processor.
     AcquisitionStatusProcessor(CommandControlInterface& commandControl, StatusFifo& statusFifo,
-                               std::deque<RecordRequest>& pendingRequests,
+                               RequestQueue<RecordRequest>& pendingRequests,
                                std::vector<RecordStatusEntry>& recordSlotTable,
                                std::vector<std::vector<uint64_t>>& recordTimestamps,
                                int32_t waitMode);
@@ -97,8 +97,8 @@ class AcquisitionStatusProcessor : public AcquisitionStatusProcessorInterface,
     uint64_t statusFifoRecordCapacity_ = 10000;
     StatusFifo* statusFifo_;
     uint64_t configuredDepth_ = 0;
-    std::deque<RecordRequest>* pendingRequests_;
-    std::deque<uint8_t> requestResults_;
+    RequestQueue<RecordRequest>* pendingRequests_;
+    RequestQueue<uint8_t> requestResults_;
     std::vector<RecordStatusEntry>* recordSlotTable_;
     std::vector<std::vector<uint64_t>>* recordTimestamps_;
     std::vector<unsigned long> scratch_;

@@ -60,7 +60,7 @@ FetchManager::FetchManager(CommandControlInterface& commandControl,
                            AcquisitionStatusProcessorInterface& statusProcessor,
                            FetchFifo::Fifo& fetchFifo, std::vector<RecordStatusEntry>& recordTable,
                            std::vector<std::vector<uint64_t>>& timestampTable,
-                           std::deque<RecordRequest>& pendingRequests, int32_t waitMode)
+                           RequestQueue<RecordRequest>& pendingRequests, int32_t waitMode)
     : commandControl_(&commandControl),
       statusProcessor_(&statusProcessor),
       fetchFifo_(fetchFifo),

@@ -7,13 +7,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "vumrecacq/AcquisitionStatusProcessorInterface.h"
 #include "vumrecacq/CommandControlInterface.h"
 #include "vumrecacq/FetchFifo.h"
 #include "vumrecacq/FetchManagerInterface.h"
+#include "vumrecacq/RequestQueue.h"
 #include "vumrecacq/SettingInterfaces.h"
 #include "vumrecacq/TraitInterfaces.h"
 #include "vumrecacq/TransitionableInterface.h"
@@ -42,7 +42,7 @@ class FetchManager final : public FetchManagerInterface,
                  AcquisitionStatusProcessorInterface& statusProcessor, FetchFifo::Fifo& fetchFifo,
                  std::vector<RecordStatusEntry>& recordTable,
                  std::vector<std::vector<uint64_t>>& timestampTable,
-                 std::deque<RecordRequest>& pendingRequests, int32_t waitMode);
+                 RequestQueue<RecordRequest>& pendingRequests, int32_t waitMode);
     ~FetchManager() override = default;
     FetchManager(const FetchManager&) = delete;
     FetchManager& operator=(const FetchManager&) = delete;
@@ -126,8 +126,8 @@ class FetchManager final : public FetchManagerInterface,
     FetchFifo fetchFifo_;
     std::vector<RecordStatusEntry>* recordTable_;
     std::vector<std::vector<uint64_t>>* timestampTable_;
-    std::deque<RecordRequest> requestQueue_;
-    std::deque<RecordRequest>* pendingRequests_;
+    RequestQueue<RecordRequest> requestQueue_;
+    RequestQueue<RecordRequest>* pendingRequests_;
     HWTraits traits_{};
     HWSettingsExtended settings_{};
     ActiveRecordRequest active_{};

@@ -6,13 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "vuisl/Fifo.h"
 #include "vumrecacq/AcquisitionStatusProcessor.h"
 #include "vumrecacq/FetchManager.h"
 #include "vumrecacq/HWControlInterface.h"
+#include "vumrecacq/RequestQueue.h"
 #include "vumrecacq/SettingInterfaces.h"
 #include "vumrecacq/StateManager.h"
 #include "vumrecacq/TraitInterfaces.h"
@@ -140,7 +140,7 @@ class HWControl final : public HWControlInterface,
     HWSettingsExtended settings_{};
     StatusFifo* statusFifo_;
     FetchFifoElements* fetchFifo_;
-    std::deque<RecordRequest> pendingRequests_;
+    RequestQueue<RecordRequest> pendingRequests_;
     std::vector<RecordStatusEntry> recordSlotTable_;
     std::vector<std::vector<uint64_t>> recordTimestamps_;
     AcquisitionStatusProcessor statusProcessor_;

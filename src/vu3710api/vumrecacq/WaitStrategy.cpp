@@ -1,11 +1,7 @@
 #include "vumrecacq/WaitStrategy.h"
 
-#include <sched.h>
-
-#include <cerrno>
-#include <ctime>
-
 #include "support/status/Status.h"
+#include "vuapal/Clock.h"
 #include "vumrecacq/EngineErrors.h"
 
 namespace vumrecacq {
@@ -28,16 +24,14 @@ void WaitStrategy::setMode(int mode) {
 
 void WaitStrategy::wait() {
     switch (mode_) {
+        // Through the library's clock, which sleeps on after a signal and
+        // which tests replace to let the engine's waits pass without pausing.
         case kYield:
-            sched_yield();
+            nVUAPAL000::yieldProcessor();
             return;
-        case kSleep1ms: {
-            timespec request{0, 1000000};
-            timespec remaining{};
-            // A signal cuts the sleep short: sleep on for what is left.
-            while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+        case kSleep1ms:
+            nVUAPAL000::sleepNanoseconds(1000000);
             return;
-        }
         default:
             return;
     }

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nVUAPALS100::tStatus platform;
     CommandControl control(window, bus, platform, 0);
     vumrecacq_test::FakeFifo<unsigned long> fifo;
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     std::vector<RecordStatusEntry> table;
     std::vector<std::vector<uint64_t>> timestamps;
     AcquisitionStatusProcessor processor(control, fifo, pending, table, timestamps, 2);

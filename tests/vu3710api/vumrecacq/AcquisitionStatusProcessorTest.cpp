@@ -5,6 +5,7 @@
 #include "FakeEngineBus.h"
 #include "FakeFifo.h"
 #include "RaisedEngineError.h"
+#include "vu3710api/vuapal/FakeClock.h"
 #include "vumrecacq/CommandControl.h"
 #include "vumrecacq/EngineErrors.h"
 
@@ -18,15 +19,23 @@ constexpr int32_t code(uint32_t value) { return static_cast<int32_t>(value); }
 
 class StatusProcessorTest : public ::testing::Test {
   protected:
+    static constexpr int64_t kYieldStep = 1000000;  // 1 ms of test time a poll
+
+    // The processor's waits yield through the test clock, so their time-outs
+    // pass in test time without pausing.
+    StatusProcessorTest() { clock.yieldStep = kYieldStep; }
+
+    vutest::FakeClock clock;
+    nVUAPAL000::tScopedClock clockScope{clock};
     vumrecacq_test::FakeEngineWindow window;
     vumrecacq_test::FakeEngineBus bus;
     nVUAPALS100::tStatus platform;
     CommandControl control{window, bus, platform, 0};
     vumrecacq_test::FakeFifo<unsigned long> fifo;
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     std::vector<RecordStatusEntry> table;
     std::vector<std::vector<uint64_t>> timestamps;
-    AcquisitionStatusProcessor processor{control, fifo, pending, table, timestamps, 2};
+    AcquisitionStatusProcessor processor{control, fifo, pending, table, timestamps, 0};
     HWSettingsExtended settings;
 
     void SetUp() override {
@@ -186,6 +195,21 @@ TEST_F(StatusProcessorTest, SynchronisationTimesOutWithoutAWriteAddress) {
     EXPECT_EQ(raised.code, code(0xBFFA8112u));
     EXPECT_TRUE(raised.has(debugMember("operation timed out")));
     EXPECT_EQ(bus.log.back().values, (std::vector<uint64_t>{0x08}));  // status update requested
+    // The 1000 ms deadline ran out on the test clock, one poll a millisecond.
+    EXPECT_EQ(clock.now.load(), 1000 * kYieldStep);
+    EXPECT_EQ(clock.yields.load(), 1000);
+    EXPECT_EQ(clock.sleeps.load(), 0);
+}
+
+TEST_F(StatusProcessorTest, RequestAnswerTimesOutOnTheTestClock) {
+    RecordRequest request;
+    pending.push_back(request);
+    auto raised = raisedBy([&] { processor.waitForRequestStatus(true, false); });
+    EXPECT_EQ(raised.code, code(0xBFFA8115u));
+    EXPECT_TRUE(raised.has(
+        debugMember("failed to receive status back from FPGA for record request")));
+    EXPECT_EQ(clock.now.load(), 5000 * kYieldStep);
+    EXPECT_EQ(pending.size(), 1u);  // still waiting for its answer
 }
 
 TEST_F(StatusProcessorTest, RequestAnswers) {

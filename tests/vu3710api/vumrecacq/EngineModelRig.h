@@ -2,8 +2,9 @@
 // register bus of FpgaBusTest, an acquisition engine model on the board, the
 // engine's register window found through the discovery table, and the status
 // and fetch FIFOs opened by name as the facade opens them. The engine's waits
-// run on the operating system's clock (the model answers at once, and its
-// acquisitions advance as the engine polls, not as a test clock moves).
+// run on the bus rig's test clock: each poll lets a millisecond of test time
+// pass, so time-outs end without pausing (the model answers at once, and its
+// acquisitions advance as the engine polls).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -95,15 +96,6 @@ class EngineModelTest : public vutest::FpgaBusTest {
         return offsets;
     }
 
-    // Puts the operating system's clock back in place of the bus rig's test
-    // clock while the test runs.
-    struct OperatingSystemClock {
-        OperatingSystemClock() : previous(nVUAPAL000::replaceClock(nullptr)) {}
-        ~OperatingSystemClock() { nVUAPAL000::replaceClock(previous); }
-        OperatingSystemClock(const OperatingSystemClock&) = delete;
-        OperatingSystemClock& operator=(const OperatingSystemClock&) = delete;
-        nVUAPAL000::iClock* previous;
-    } operatingSystemClock;
     std::shared_ptr<AcquisitionModel> model;
     std::unique_ptr<vuifw::SubsystemMap> map;
     vuifw::Context* boardContext = nullptr;  // the engine's parent, as the facade is given it

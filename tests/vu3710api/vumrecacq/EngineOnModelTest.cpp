@@ -40,9 +40,10 @@ class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
         control = makeCommandControl();
         ASSERT_EQ(status.code, 0);
         control->getHardwareTraits(traits, false, status);
-        // No pause between polls: the model advances only as it is polled.
+        // Yields between polls, as the engine core waits: the model advances
+        // as it is polled, and each yield is a millisecond of test time.
         processor = std::make_unique<AcquisitionStatusProcessor>(*control, *statusFifo, pending,
-                                                                 table, timestamps, 2);
+                                                                 table, timestamps, 0);
         processor->receiveHardwareTraits(traits);
     }
 
@@ -74,7 +75,7 @@ class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
     // The fetch manager over the same parts, as the engine core embeds it.
     void buildFetchManager(uint64_t fifoDepth) {
         fetchManager = std::make_unique<FetchManager>(*control, *processor, *fetchFifo, table,
-                                                      timestamps, pending, 2);
+                                                      timestamps, pending, 0);
         fetchManager->setFetchFifoConfiguration({fifoDepth, 0});
     }
 
@@ -165,7 +166,7 @@ class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
     std::unique_ptr<CommandControl> control;
     HWTraits traits;
     HWSettingsExtended settings;
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     std::vector<RecordStatusEntry> table;
     std::vector<std::vector<uint64_t>> timestamps;
     std::unique_ptr<AcquisitionStatusProcessor> processor;

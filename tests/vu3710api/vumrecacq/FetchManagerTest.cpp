@@ -40,7 +40,7 @@ class FetchManagerTest : public ::testing::Test {
     vumrecacq_test::FakeFifo<unsigned char> fifo;
     std::vector<RecordStatusEntry> table;
     std::vector<std::vector<uint64_t>> timestamps;
-    std::deque<RecordRequest> pending;
+    RequestQueue<RecordRequest> pending;
     FetchManager manager{control, processor, fifo, table, timestamps, pending, 2};
     vutest::FakeClock clock;
     nVUAPAL000::tScopedClock clockScope{clock};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RaisedEngineError.h"
+#include "vu3710api/vuapal/FakeClock.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ TEST(WaitStrategyTest, ModesAndRefusals) {
     }
     EXPECT_EQ(strategy.mode(), 2);  // a refused mode leaves the old one
     EXPECT_ANY_THROW(WaitStrategy{3});
+}
+
+TEST(WaitStrategyTest, PausesThroughTheLibrarysClock) {
+    vutest::FakeClock clock;
+    nVUAPAL000::tScopedClock scope{clock};
+    WaitStrategy strategy(WaitStrategy::kYield);
+    strategy.wait();
+    EXPECT_EQ(clock.yields.load(), 1);
+    strategy.setMode(WaitStrategy::kSleep1ms);
+    strategy.wait();
+    EXPECT_EQ(clock.sleeps.load(), 1);
+    EXPECT_EQ(clock.sleptNanoseconds.load(), 1000000);
+    strategy.setMode(WaitStrategy::kNoPause);
+    strategy.wait();
+    EXPECT_EQ(clock.yields.load(), 1);
+    EXPECT_EQ(clock.sleeps.load(), 1);
 }
 
 }  // namespace
