@@ -1,6 +1,7 @@
 #include "vu3710API/expert/DeviceCoercions.h"
 
 #include "atat/ranges/DefaultComparison.h"
+#include "vu3710API/hardware/Conversion.h"
 #include "vuKestrelDevCaps/KestrelDevCaps.h"
 
 namespace vu3710API {
@@ -14,8 +15,10 @@ bool sameImpedance(double impedance, double ohms) {
 }  // namespace
 
 int impedanceCode(double impedance) {
-    return sameImpedance(impedance, kFiftyOhms) ? hsaiKestrel::KestrelDevCaps::kImpedance50Ohm
-                                                : hsaiKestrel::KestrelDevCaps::kImpedance1MOhm;
+    // The capabilities number impedances as the hardware does.
+    static_assert(hsaiKestrel::KestrelDevCaps::kImpedance50Ohm == 1 &&
+                  hsaiKestrel::KestrelDevCaps::kImpedance1MOhm == 2);
+    return impedanceToCode(impedance);
 }
 
 void computeMaximumOffset(midt::CoercedReaderAccessor<double>& range,
