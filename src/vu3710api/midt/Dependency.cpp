@@ -43,7 +43,7 @@ void Dependency::markResolveRequired() {
     if (resolveRequired) return;
     resolveRequired = true;
     // Indexed loops: a callee may link new vertices and reallocate the list.
-    for (std::size_t i = 0; i < dependents.size(); ++i) dependents[i]->markResolveRequired();
+    for (std::size_t i = 0; i < dependents.size(); ++i) dependents[i]->markResolveRequiredBy(*this);
 }
 
 void Dependency::resolve() {
@@ -52,9 +52,14 @@ void Dependency::resolve() {
     // recursing further would never end.
     if (resolving) throw std::logic_error("dependency cycle through \"" + name + "\"");
     FlagScope scope(resolving);
-    for (std::size_t i = 0; i < prerequisites.size(); ++i) prerequisites[i]->resolve();
+    resolvePrerequisites();
     doResolve();
     finishResolve();
+}
+
+void Dependency::resolvePrerequisites() {
+    // Indexed: a callee may link new vertices and reallocate the list.
+    for (std::size_t i = 0; i < prerequisites.size(); ++i) prerequisites[i]->resolve();
 }
 
 void Dependency::serialize(SerializeVisitorInterface& visitor) {

@@ -45,6 +45,8 @@ class Dependency : public internal::DependencyInterface {
     const std::vector<DependencyInterface*>& getDependents() const { return dependents; }
 
   protected:
+    // Resolves the prerequisites in list order; a clean one returns at once.
+    virtual void resolvePrerequisites();
     // The vertex's own work; a bare vertex has none.
     virtual void doResolve();
     // Runs after a successful doResolve; clears the resolve-required flag.

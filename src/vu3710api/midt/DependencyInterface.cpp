@@ -2,6 +2,10 @@
 
 namespace midt::internal {
 
+void DependencyInterface::markResolveRequiredBy(DependencyInterface&) {
+    markResolveRequired();
+}
+
 DependencyInterface::MarkResolveRequiredAssociation::MarkResolveRequiredAssociation(
     DependencyInterface& dependent, DependencyInterface& prerequisite)
     : BaseDependencyAssociation(dependent, prerequisite) {

@@ -20,6 +20,10 @@ class DependencyInterface {
 
     // Marks this vertex and, transitively, every dependent as resolve-required.
     virtual void markResolveRequired() = 0;
+    // Called on a dependent when its prerequisite has just become
+    // resolve-required; marks this vertex. A vertex that tracks which of its
+    // prerequisites are due overrides it.
+    virtual void markResolveRequiredBy(DependencyInterface& prerequisite);
     // Brings this vertex up to date: prerequisites first, then its own work.
     virtual void resolve() = 0;
     // Walks the connected graph from this vertex and draws it into the visitor.

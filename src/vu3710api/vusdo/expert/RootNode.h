@@ -11,6 +11,7 @@
 #include "midt/BuilderBase.h"
 #include "midt/Dependency.h"
 #include "midt/DependencyOwner.h"
+#include "midt/RootDependency.h"
 
 namespace vusdo {
 
@@ -70,7 +71,8 @@ class RootNode {
     void gateBuilder(midt::BuilderBase& builder);
     void removeGate() noexcept;
 
-    midt::Dependency dependency;
+    // Resolves only its due builders, in registration order.
+    midt::RootDependency dependency;
     bool resolved = false;
     std::unique_ptr<midt::BuilderBase> gate;
     std::vector<std::unique_ptr<midt::BuilderBase>> builders;
