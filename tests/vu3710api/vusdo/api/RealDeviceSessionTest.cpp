@@ -17,12 +17,14 @@
 #include "vu3710api/rocout/RoCoStandIn.h"
 #include "vu3710api/vu3710API/hardware/RecordingUmbraParts.h"
 #include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
+#include "vu3710api_exports/ExportTesting.h"
 #include "vufpgamodel/AcquisitionModel.h"
 #include "vuumbraconfig/ModelKinds.h"
 
 namespace {
 
 using vufpgamodel::AcquisitionModel;
+using export_test::lastError;
 using vutest::umbra::RecordingParts;
 
 constexpr int32_t kProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
@@ -35,16 +37,6 @@ vu3710API::UmbraHardwareParts fakesWithTheRealEngine(RecordingParts& fakes) {
     vu3710API::UmbraHardwareParts parts = fakes.installed();
     parts.makeEngine = vu3710API::installedUmbraHardwareParts().makeEngine;
     return parts;
-}
-
-// The stored error text of a handle (empty when none).
-std::string lastError(unsigned long handle) {
-    const unsigned long needed = vu3710API_getLastErrorJSON(handle, nullptr, 0);
-    if (needed == 0) return "";
-    std::string text(needed, '\0');
-    vu3710API_getLastErrorJSON(handle, text.data(), needed);
-    text.resize(needed - 1);
-    return text;
 }
 
 class RealDeviceSessionTest : public vutest::umbra::BoardRig {
@@ -89,21 +81,10 @@ class RealDeviceSessionTest : public vutest::umbra::BoardRig {
             << lastError(handle);
     }
 
-    // Both channels of the record the fetch attributes select, in dataType.
     template <typename T>
     std::vector<std::vector<T>> fetch(int32_t dataType, int64_t samples,
                                       std::vector<vu3710API_WaveformInfo>& infos) {
-        EXPECT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE,
-                                              dataType, nullptr),
-                  0)
-            << lastError(handle);
-        std::vector<std::vector<T>> data(2, std::vector<T>(static_cast<size_t>(samples)));
-        infos.assign(2, vu3710API_WaveformInfo{});
-        void* buffers[2] = {data[0].data(), data[1].data()};
-        vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
-        EXPECT_EQ(vu3710API_Fetch(handle, buffers, infoPointers, 5.0, nullptr), 0)
-            << lastError(handle);
-        return data;
+        return export_test::fetchTwoChannels<T>(handle, dataType, samples, infos);
     }
 
     rocout_test::StandIn routeControl;
