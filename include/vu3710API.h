@@ -19,6 +19,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "vuDavuv3710Attributes.h"
 #include "vuStatus.h"
 
 #ifdef __cplusplus
@@ -38,32 +39,23 @@ typedef struct vu3710API_WaveformInfo {
     double reserved1;
 } vu3710API_WaveformInfo;
 
-/* Attribute identifiers a caller of the examples needs. */
-#define VUSCOPE_ATTR_HORZ_NUM_RECORDS 1150001
-#define VUSCOPE_ATTR_HORZ_MIN_NUM_PTS 1250009
-#define VUSCOPE_ATTR_HORZ_SAMPLE_RATE 1250010
-#define VUSCOPE_ATTR_CHANNEL_ENABLED 1250005
-#define VUSCOPE_ATTR_VERTICAL_RANGE 1250001
-#define VUSCOPE_ATTR_INPUT_IMPEDANCE 1250103
-#define VUSCOPE_ATTR_TRIGGER_TYPE 1250012
-#define VUSCOPE_ATTR_TRIGGER_SOURCE 1250013
-#define VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED 1150501 /* per channel: fetch it */
-#define VUSCOPE_ATTR_FETCH_DATA_TYPE 1150502
-#define VUSCOPE_ATTR_FETCH_NUM_RECORDS 1150080
-#define VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES 1150500
-#define VUSCOPE_ATTR_FETCH_RELATIVE_TO 1150077
-#define VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL 1100124
-#define VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH 1150005
-#define VUSCOPE_ATTR_INPUT_CLOCK_SOURCE 1150002
-#define VUSCOPE_ATTR_INTERLEAVING_OFFSET_CORRECTION_ENABLED 1150376
+/* Session attributes of the device library beside those of the attribute
+ * table (vuDavuv3710Attributes.h). */
 #define VUSCOPE_ATTR_BUILDER_TREE 1150263
 #define VUSCOPE_ATTR_DRIVER_VERSION 1150513
 #define VUSCOPE_ATTR_IS_PROBE_COMP_ON 1150066
 
-/* Opens a session on real hardware; *handle receives the new handle (0 on
- * failure). Codes: 0xBFFA000F null handle pointer, 0xBFFA402E resource already
- * open (names compared ignoring case), 0xBFFA9184 unknown product code,
- * 0xBFFA0011 real hardware not available in this build. */
+/* Opens a session on real hardware: opens the FPGA session on resourceName
+ * (downloading the bitfile, a file name in the installed bitfile directory,
+ * when forced or when the board's clocking is not configured), reads the
+ * device's calibration and initialises the board. *handle receives the new
+ * handle (0 on failure); nothing stays open after a failure. Codes:
+ * 0xBFFA000F null handle pointer or resource name, 0xBFFA402E resource
+ * already open (names compared ignoring case), 0xBFFA9184 unknown product
+ * code, 0xBFFA9095/0xBFFA9063 corrupt external/self calibration,
+ * 0xBFFA830E/0xBFFA830C/0xBFFA8308 board status checks (warm-up not done,
+ * fault bit, DRAM not ready), the FPGA interface library's status when it
+ * refuses a step, -52006 when this build lacks a part the board needs. */
 int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const char* resourceName,
                               const char* deviceName, const char* bitfilePath,
                               bool forceBitfileDownload, int32_t productCode,

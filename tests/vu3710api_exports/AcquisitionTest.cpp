@@ -53,15 +53,7 @@ class AcquisitionTest : public ::testing::Test {
     template <typename T>
     std::vector<std::vector<T>> fetch(int32_t dataType, int64_t samples,
                                       std::vector<vu3710API_WaveformInfo>& infos) {
-        EXPECT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE,
-                                              dataType, nullptr), 0) << lastError(handle);
-        std::vector<std::vector<T>> data(2, std::vector<T>(static_cast<size_t>(samples)));
-        infos.assign(2, vu3710API_WaveformInfo{});
-        void* buffers[2] = {data[0].data(), data[1].data()};
-        vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
-        EXPECT_EQ(vu3710API_Fetch(handle, buffers, infoPointers, 5.0, nullptr), 0)
-            << lastError(handle);
-        return data;
+        return export_test::fetchTwoChannels<T>(handle, dataType, samples, infos);
     }
 
     unsigned long handle = 0;

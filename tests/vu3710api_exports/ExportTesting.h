@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vu3710API.h"
 
@@ -84,5 +87,24 @@ class Simulated {
     int32_t code = 0;
     std::string text;
 };
+
+// Fetches both channels of the records the fetch attributes select in
+// dataType (one record: the caller's arrays hold two channels).
+template <typename T>
+std::vector<std::vector<T>> fetchTwoChannels(unsigned long handle, int32_t dataType,
+                                             int64_t samples,
+                                             std::vector<vu3710API_WaveformInfo>& infos) {
+    EXPECT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE, dataType,
+                                          nullptr),
+              0)
+        << lastError(handle);
+    std::vector<std::vector<T>> data(2, std::vector<T>(static_cast<size_t>(samples)));
+    infos.assign(2, vu3710API_WaveformInfo{});
+    void* buffers[2] = {data[0].data(), data[1].data()};
+    vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
+    EXPECT_EQ(vu3710API_Fetch(handle, buffers, infoPointers, 5.0, nullptr), 0)
+        << lastError(handle);
+    return data;
+}
 
 }  // namespace export_test
