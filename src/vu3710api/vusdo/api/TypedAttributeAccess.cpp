@@ -8,8 +8,8 @@ namespace vusdo {
 
 void raiseReadViewError(const iattr::AttributeBaseInterface& attribute, uint32_t line) {
     const char* channelName = attribute.getChannelName();
-    vuerr::throwError(kAttributeWrongType,
-                      sessionErrors::context(line, "(((-2147483647L-1) + 0x3FFA0000L) + 0x14)"),
+    vuerr::throwError(vucodes::kAttributeWrongType.code,
+                      sessionErrors::context(line, vucodes::kAttributeWrongType.constant),
                       [&](vuxlator::json1::OrderedDataWriter& writer) {
                           writer.addAttributeUsage(static_cast<uint32_t>(attribute.getId()),
                                                    channelName != nullptr ? channelName : "");

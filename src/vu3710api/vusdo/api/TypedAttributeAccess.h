@@ -15,7 +15,7 @@
 
 namespace vusdo {
 
-inline constexpr int32_t kAttributeWrongType = atat::kErrorWrongAttributeType;
+inline constexpr int32_t kAttributeWrongType = vucodes::kAttributeWrongType.code;
 inline constexpr int32_t kInvalidParameter = vucodes::kInvalidParameter.code;
 
 // The view errors of a read: wrong type with the found attribute's identity,
