@@ -58,7 +58,7 @@ class CopyingConsumer final : public DataConsumerStrategyInterface {
         written_ += length - offset;
         return length;
     }
-    void directTransferDone() override {}
+    void directTransferDone(uint32_t, uint64_t, uint64_t) override {}
     void reservedHook() override {}
     bool wantsDirectTransfer() override { return false; }
     void restart() { written_ = 0; }

@@ -16,33 +16,88 @@ struct StatusCode {
     const char* constant;
 };
 
-// X(name, code, constant text)
-#define VU_DEVICE_STATUS_CODES(X)                                                              \
-    X(kInvalidValue, 0xBFFA0010u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)")                 \
-    X(kNotSupported, 0xBFFA0011u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)")                 \
-    X(kRecordTimestampsMissing, 0xBFFA2003u,                                                   \
-      "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000)+0x0003L)")                                 \
-    X(kAttributeNotFound, 0xBFFA000Cu, "errorAttributeNotFound")                               \
-    X(kAttributeNotSettable, 0xBFFA000Du, "errorCode")                                         \
-    X(kAliasOfItself, 0xBFFA000Fu, "errorCode")                                                \
-    X(kWrongAttributeType, 0xBFFA0014u, "errorWrongAttributeType")                             \
-    X(kInternalError, 0xBFFA4001u, "errorInternalError")                                       \
-    X(kRecordTooLarge, 0xBFFA4003u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 3L)")      \
-    X(kDeviceIsRunning, 0xBFFA4009u, "errorDeviceIsRunning")                                   \
-    X(kStartTimestampMissing, 0xBFFA4016u,                                                     \
-      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 22L)")                                   \
-    X(kVerticalRangeTooLarge, 0xBFFA4074u,                                                     \
-      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 116L)")                                  \
-    X(kVerticalOffsetOutOfRange, 0xBFFA4075u,                                                  \
-      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)")                                  \
-    X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                \
-    X(kLockstepTriggerClockSource, 0xBFFA40B8u,                                                \
-      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 184L)")                                  \
-    X(kInvalidRefClkSrcGivenSampClkSrc, 0xBFFA90B1u,                                           \
-      "vumxl::kErrorInvalidRefClkSrcGivenSampClkSrc")                                          \
-    X(kSampleClockNotLocked, 0xBFFA90E8u, "vumxl::kErrorSampClkDCMLock")                       \
-    X(kInvalidAttributeValue, 0xBFFA9126u, "vumxl::kErrorInvalidAttributeValue")               \
-    X(kSoftwareFault, 0xBFFA9178u, "vumxl::kErrorSoftwareFault")
+// X(name, code, constant text), in the order of the codes. A code that is
+// raised with more than one constant text has one entry per text.
+#define VU_DEVICE_STATUS_CODES(X)                                                                  \
+    X(kAttributeNotFound, 0xBFFA000Cu, "errorAttributeNotFound")                                   \
+    X(kAttributeNotSettable, 0xBFFA000Du, "errorCode")                                             \
+    X(kInvalidParameter, 0xBFFA000Fu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)")                 \
+    X(kInvalidValue, 0xBFFA0010u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)")                     \
+    X(kNotSupported, 0xBFFA0011u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)")                     \
+    X(kWrongAttributeType, 0xBFFA0014u, "errorWrongAttributeType")                                 \
+    X(kAttributeWrongType, 0xBFFA0014u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x14)")               \
+    X(kRecordTimestampsMissing, 0xBFFA2003u,                                                       \
+      "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000)+0x0003L)")                                     \
+    X(kTriggerTimeUnavailable, 0xBFFA2003u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000) + 3L)")  \
+    X(kInvalidSessionHandle, 0xBFFA1190u, "0xBFFA1190")                                            \
+    X(kInvalidSessionHandleError, 0xBFFA1190u, "Errors::invalidSessionHandleError")                \
+    X(kInternalError, 0xBFFA4001u, "errorInternalError")                                           \
+    X(kInternalSoftwareError, 0xBFFA4001u, "Errors::internalSoftwareError")                        \
+    X(kRecordTooLarge, 0xBFFA4003u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 3L)")          \
+    X(kDeviceIsRunning, 0xBFFA4009u, "errorDeviceIsRunning")                                       \
+    X(kNoDataAvailable, 0xBFFA4016u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 22L)")        \
+    X(kTriggerNotFinal, 0xBFFA4016u, "-1074118634")                                                \
+    X(kNotInitiated, 0xBFFA402Au, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 42L)")           \
+    X(kResourceAlreadyOpen, 0xBFFA402Eu, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 46L)")    \
+    X(kVerticalRangeTooLarge, 0xBFFA4074u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 116L)") \
+    X(kVerticalOffsetOutOfRange, 0xBFFA4075u,                                                      \
+      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)")                                      \
+    X(kLockstepTriggerClockSource, 0xBFFA40B8u,                                                    \
+      "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 184L)")                                      \
+    X(kMethodNotImplemented, 0xBFFA8301u, "hsaiConfigErrors::kErrorMethodNotImplemented")          \
+    X(kConfigInvalidValue, 0xBFFA8306u, "hsaiConfigErrors::kErrorInvalidValue")                    \
+    X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \
+    X(kTdcCalibrationInvalid, 0xBFFA830Fu, "hsaiCalDataErrors::kErrorTdcCalibrationInvalid")       \
+    X(kPhaseCalibrationInvalid, 0xBFFA8310u, "hsaiCalDataErrors::kErrorPhaseCalibrationInvalid")   \
+    X(kTimebaseCalibrationInvalid, 0xBFFA8311u,                                                    \
+      "hsaiCalDataErrors::kErrorTimebaseCalibrationInvalid")                                       \
+    X(kChannelConfigurationNotFound, 0xBFFA8313u,                                                  \
+      "hsaiCalDataErrors::kErrorChannelConfigurationNotFound")                                     \
+    X(kIocDataInvalid, 0xBFFA8314u, "hsaiCalDataErrors::kErrorIocDataInvalid")                     \
+    X(kInvalidCouplingType, 0xBFFA8319u, "hsaiDevCapsErrors::kErrorInvalidCouplingType")           \
+    X(kInvalidExportedClock, 0xBFFA831Au, "hsaiDevCapsErrors::kErrorInvalidExportedClock")         \
+    X(kInvalidReferenceClockRate, 0xBFFA831Bu,                                                     \
+      "hsaiDevCapsErrors::kErrorInvalidReferenceClockRate")                                        \
+    X(kInvalidReferenceClockSource, 0xBFFA831Cu,                                                   \
+      "hsaiDevCapsErrors::kErrorInvalidReferenceClockSource")                                      \
+    X(kInvalidExternalSampleClockRate, 0xBFFA831Du,                                                \
+      "hsaiDevCapsErrors::kErrorInvalidExternalSampleClockRate")                                   \
+    X(kInvalidExternalSampleClockSource, 0xBFFA831Eu,                                              \
+      "hsaiDevCapsErrors::kErrorInvalidExternalSampleClockSource")                                 \
+    X(kInvalidBandwidthType, 0xBFFA831Fu, "hsaiDevCapsErrors::kErrorInvalidBandwidthType")         \
+    X(kInvalidVerticalRange, 0xBFFA8320u, "hsaiDevCapsErrors::kErrorInvalidVerticalRange")         \
+    X(kInvalidImpedance, 0xBFFA8321u, "hsaiDevCapsErrors::kErrorInvalidImpedance")                 \
+    X(kInvalidChannel, 0xBFFA8322u, "hsaiDevCapsErrors::kErrorInvalidChannel")                     \
+    X(kInvalidVerticalOffset, 0xBFFA8323u, "hsaiDevCapsErrors::kErrorInvalidVerticalOffset")       \
+    X(kInvalidOutputTerminal, 0xBFFA8324u, "hsaiDevCapsErrors::kErrorInvalidOutputTerminal")       \
+    X(kInvalidRangeAdjust, 0xBFFA8325u, "hsaiDevCapsErrors::kErrorInvalidRangeAdjust")             \
+    X(kInvalidClockConfigForPhaseDac, 0xBFFA835Bu,                                                 \
+      "hsaiConfigErrors::kErrorInvalidClockConfigForPhaseDac")                                     \
+    X(kWritePositionBeyondEnd, 0xBFFA8601u, "error")                                               \
+    X(kTooFewModifiers, 0xBFFA8602u, "error")                                                      \
+    X(kNullPointer, 0xBFFA8604u, "error")                                                          \
+    X(kUnsupportedSampleWidth, 0xBFFA8607u, "error")                                               \
+    X(kNoChannels, 0xBFFA8611u, "error")                                                           \
+    X(kSoftwareTooNewForSelfCalibrationData, 0xBFFA9028u,                                          \
+      "vumxl::kErrorSoftwareTooNewForSelfCalibrationData")                                         \
+    X(kSoftwareTooNewForExtCalibrationData, 0xBFFA9029u,                                           \
+      "vumxl::kErrorSoftwareTooNewForExtCalibrationData")                                          \
+    X(kSelfCalibrationDataTooNewForSoftware, 0xBFFA902Au,                                          \
+      "vumxl::kErrorSelfCalibrationDataTooNewForSoftware")                                         \
+    X(kExtCalibrationDataTooNewForSoftware, 0xBFFA902Bu,                                           \
+      "vumxl::kErrorExtCalibrationDataTooNewForSoftware")                                          \
+    X(kSoftwareTooNewForHardware, 0xBFFA902Cu, "vumxl::kErrorSoftwareTooNewForHardware")           \
+    X(kHardwareTooNewForSoftware, 0xBFFA902Du, "vumxl::kErrorHardwareTooNewForSoftware")           \
+    X(kSelfCalConstsInvalid, 0xBFFA9063u, "vumxl::kErrorSelfCalConstsInvalid")                     \
+    X(kExtCalConstsInvalid, 0xBFFA9095u, "vumxl::kErrorExtCalConstsInvalid")                       \
+    X(kInvalidRefClkSrcGivenSampClkSrc, 0xBFFA90B1u,                                               \
+      "vumxl::kErrorInvalidRefClkSrcGivenSampClkSrc")                                              \
+    X(kSampleClockNotLocked, 0xBFFA90E8u, "vumxl::kErrorSampClkDCMLock")                           \
+    X(kInvalidAttributeValue, 0xBFFA9126u, "vumxl::kErrorInvalidAttributeValue")                   \
+    X(kDllFailedToLoad, 0xBFFA9170u, "vumxl::kErrorDllFailedToLoad")                               \
+    X(kSoftwareFault, 0xBFFA9178u, "vumxl::kErrorSoftwareFault")                                   \
+    X(kSupportForDeviceNotInstalled, 0xBFFA9184u, "vumxl::kErrorSupportForDeviceNotInstalled")     \
+    X(kOutOfMemory, 0xBFFF003Cu, "Errors::outOfMemoryError")
 
 #define VU_DEVICE_STATUS_CODE(name, value, text) \
     inline constexpr StatusCode name{static_cast<int32_t>(value), text};

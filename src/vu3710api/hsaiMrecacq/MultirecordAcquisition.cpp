@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Status.h"
 #include "vuapal/Clock.h"
 #include "vumrecacq/EngineErrors.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr const char* kSource = "hsaiMrecacq/MultirecordAcquisition";
 constexpr uint32_t kLastCommitPortion = 5;
 constexpr uint64_t kUnboundedChunk = ~uint64_t{0};
-// The code of a trigger-relative fetch whose trigger position never became final.
-constexpr int32_t kErrorTriggerNotFinal = static_cast<int32_t>(0xBFFA4016u);
 
 using vumrecacq::AcquisitionSettings;
 using vumrecacq::HWTraits;
@@ -325,9 +324,11 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
         }
     }
     if ((info.state == vumrecacq::kAcquiring || info.state == vumrecacq::kAcquired) &&
-        triggerRelative(selector) && !info.triggerCorrectionReceived)
-        raise(Code{kErrorTriggerNotFinal, "-1074118634"}, kSource, __LINE__,
-              "the record's reference trigger position is not known");
+        triggerRelative(selector) && !info.triggerCorrectionReceived) {
+        // A trigger-relative fetch whose trigger position never became final.
+        raise(Code{vucodes::kTriggerNotFinal.code, vucodes::kTriggerNotFinal.constant}, kSource,
+              __LINE__, "the record's reference trigger position is not known");
+    }
     if (info.state == vumrecacq::kOverwritten)
         raise(VUMRECACQ_CODE(kErrorDataOverwritten), kSource, __LINE__,
               vumrecacq_errors::kMessageDataOverwritten);

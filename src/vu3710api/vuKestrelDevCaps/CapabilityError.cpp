@@ -1,5 +1,6 @@
 #include "vuKestrelDevCaps/CapabilityError.h"
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/jsonz.h"
 
 namespace hsaiKestrel {
@@ -30,7 +31,7 @@ CapabilityMessage& CapabilityMessage::unsignedInteger(uint32_t value) noexcept {
     return *this;
 }
 
-void raiseCapabilityError(const CapabilityErrorCode& error, const CapabilityRaiseSite& site,
+void raiseCapabilityError(const vucodes::StatusCode& error, const CapabilityRaiseSite& site,
                           const char* text) {
     raiseCapabilityError(error, site, [text](CapabilityMessage& message) { message.text(text); });
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuKestrelDevCaps/CapabilityError.h"
 
 namespace hsaiKestrel {
@@ -21,7 +22,7 @@ template <typename Value>
 Value lookupOrThrow(const std::map<int32_t, Value>& table, int32_t key) {
     const auto entry = table.find(key);
     if (entry == table.end()) {
-        raiseCapabilityError(capabilityErrors::kInvalidValue, {kLookupSource, __LINE__}, "");
+        raiseCapabilityError(vucodes::kConfigInvalidValue, {kLookupSource, __LINE__}, "");
     }
     return entry->second;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuKestrelDevCaps/CapabilityError.h"
 #include "vuKestrelDevCaps/CapabilityLookups.h"
 #include "vuumbraconfig/ConfigurationTexts.h"
@@ -32,7 +33,7 @@ std::string listText(const std::vector<int32_t>& codes, std::string (*toText)(in
 // Accepts a code found in the allowed list; otherwise raises error with the
 // heading and the list's texts.
 int32_t verifyListed(uint32_t code, const std::vector<int32_t>& allowed,
-                     const CapabilityErrorCode& error, const char* heading,
+                     const vucodes::StatusCode& error, const char* heading,
                      std::string (*toText)(int32_t), uint32_t line) {
     const auto found = std::find_if(allowed.begin(), allowed.end(), [code](int32_t entry) {
         return entry >= 0 && static_cast<uint32_t>(entry) == code;
@@ -44,7 +45,7 @@ int32_t verifyListed(uint32_t code, const std::vector<int32_t>& allowed,
 }
 
 [[noreturn]] void raiseNotImplemented(uint32_t line) {
-    raiseCapabilityError(capabilityErrors::kMethodNotImplemented, site(line), "");
+    raiseCapabilityError(vucodes::kMethodNotImplemented, site(line), "");
 }
 
 // Accepts minimum <= value <= maximum (so never a NaN).
@@ -54,7 +55,7 @@ bool within(double value, double minimum, double maximum) noexcept {
 
 // Accepts minimum <= rate <= maximum; otherwise raises error with
 // "<heading><minimum>Hz and <maximum>Hz.".
-double verifyRate(double rate, double minimum, double maximum, const CapabilityErrorCode& error,
+double verifyRate(double rate, double minimum, double maximum, const vucodes::StatusCode& error,
                   const char* heading, uint32_t line) {
     if (within(rate, minimum, maximum)) return rate;
     raiseCapabilityError(error, site(line), [&](CapabilityMessage& message) {
@@ -66,7 +67,7 @@ double verifyRate(double rate, double minimum, double maximum, const CapabilityE
 
 int32_t KestrelDevCaps::getImpedanceSettlingParameter(uint32_t impedance) const {
     if (impedance != kImpedance50Ohm && impedance != kImpedance1MOhm) {
-        raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__), "");
+        raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__), "");
     }
     return lookupOrThrow(impedanceSettlingParameter, static_cast<int32_t>(impedance));
 }
@@ -135,7 +136,7 @@ double KestrelDevCaps::getBandwidth(int32_t bandwidthType, int32_t impedance) co
     } else if (bandwidthType == 3) {
         setting = kBandwidthSettingLimited;
     } else {
-        raiseCapabilityError(capabilityErrors::kInvalidBandwidthType, site(__LINE__), "");
+        raiseCapabilityError(vucodes::kInvalidBandwidthType, site(__LINE__), "");
     }
     return lookupOrThrow(bandwidths, setting);
 }
@@ -157,12 +158,12 @@ double KestrelDevCaps::verifyBandwidth(int32_t impedance, double bandwidth) cons
     } else if (impedance == kImpedance1MOhm) {
         limit = fullBandwidth1MOhm;
     } else {
-        raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__), "invalid impedance");
+        raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__), "invalid impedance");
     }
     // A NaN compares false with the limit; it is refused like a bandwidth
     // above it rather than accepted.
     if (bandwidth > limit || std::isnan(bandwidth)) {
-        raiseCapabilityError(capabilityErrors::kInvalidBandwidthType, site(__LINE__),
+        raiseCapabilityError(vucodes::kInvalidBandwidthType, site(__LINE__),
                              [&](CapabilityMessage& message) {
                                  message.text("Minimum bandwidth must be less than ").number(limit);
                              });
@@ -172,7 +173,7 @@ double KestrelDevCaps::verifyBandwidth(int32_t impedance, double bandwidth) cons
 
 uint32_t KestrelDevCaps::verifyChannel(uint32_t channel) const {
     if (numberOfChannels > 0 && channel < static_cast<uint32_t>(numberOfChannels)) return channel;
-    raiseCapabilityError(capabilityErrors::kInvalidChannel, site(__LINE__),
+    raiseCapabilityError(vucodes::kInvalidChannel, site(__LINE__),
                          [&](CapabilityMessage& message) {
                              message.text("Channel number must be between ")
                                  .integer(0)
@@ -183,19 +184,19 @@ uint32_t KestrelDevCaps::verifyChannel(uint32_t channel) const {
 
 int32_t KestrelDevCaps::verifyImpedance(uint32_t impedance) const {
     if (impedance == 0) return defaultImpedance;
-    return verifyListed(impedance, allowedImpedances, capabilityErrors::kInvalidImpedance,
+    return verifyListed(impedance, allowedImpedances, vucodes::kInvalidImpedance,
                         "Valid Impedances: ", vuumbraconfig::impedanceToText, __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyCoupling(uint32_t coupling) const {
     if (coupling == 0) return defaultCoupling;
-    return verifyListed(coupling, allowedCouplings, capabilityErrors::kInvalidCouplingType,
+    return verifyListed(coupling, allowedCouplings, vucodes::kInvalidCouplingType,
                         "Valid Couplings: ", vuumbraconfig::couplingToText, __LINE__);
 }
 
 double KestrelDevCaps::verifyRangeAdjust(double rangeAdjust) const {
     if (within(rangeAdjust, -1.0, 1.0)) return rangeAdjust;
-    raiseCapabilityError(capabilityErrors::kInvalidRangeAdjust, site(__LINE__),
+    raiseCapabilityError(vucodes::kInvalidRangeAdjust, site(__LINE__),
                          "Range Adjust must be between -1 and 1");
 }
 
@@ -209,12 +210,12 @@ double KestrelDevCaps::verifyVerticalRange(int32_t impedance, double range) cons
         heading = "The vertical range for 1M ohm impedance must be between 0V and ";
         maximum = maxRange1MOhm;
     } else {
-        raiseCapabilityError(capabilityErrors::kInvalidVerticalRange, site(__LINE__),
+        raiseCapabilityError(vucodes::kInvalidVerticalRange, site(__LINE__),
                              "An invalid impedance was passed into this function");
     }
     if (within(range, 0.0, maximum)) return range;
     raiseCapabilityError(
-        capabilityErrors::kInvalidVerticalRange, site(__LINE__),
+        vucodes::kInvalidVerticalRange, site(__LINE__),
         [&](CapabilityMessage& message) { message.text(heading).number(maximum).text("V."); });
 }
 
@@ -237,48 +238,48 @@ double KestrelDevCaps::verifyVerticalOffset(int32_t impedance, double offset, do
     // Both bounds must hold, so a NaN offset is refused at either impedance.
     if (within(offset, minimum, maximum)) return offset;
     raiseCapabilityError(
-        capabilityErrors::kInvalidVerticalOffset, site(__LINE__), [&](CapabilityMessage& message) {
+        vucodes::kInvalidVerticalOffset, site(__LINE__), [&](CapabilityMessage& message) {
             message.text(heading).number(minimum).text(" V and ").number(maximum).text(" V.");
         });
 }
 
 int32_t KestrelDevCaps::verifyTimeout(int32_t timeout) const {
     if (timeout >= 0) return timeout;
-    raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__),
+    raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__),
                          "Invalid timeout value for Wait Until Settled");
 }
 
 double KestrelDevCaps::verifyExternalClockRate(double rate) const {
     return verifyRate(rate, minExternalClockRate, maxExternalClockRate,
-                      capabilityErrors::kInvalidExternalSampleClockRate,
+                      vucodes::kInvalidExternalSampleClockRate,
                       "External clock rate must be between ", __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyExternalClockSource(uint32_t source) const {
     return verifyListed(
-        source, allowedExternalClockSources, capabilityErrors::kInvalidExternalSampleClockSource,
+        source, allowedExternalClockSources, vucodes::kInvalidExternalSampleClockSource,
         "Valid External Clock Sources: ", vuumbraconfig::externalClockSourceToText, __LINE__);
 }
 
 double KestrelDevCaps::verifyReferenceClockRate(double rate) const {
     return verifyRate(rate, minReferenceClockRate, maxReferenceClockRate,
-                      capabilityErrors::kInvalidReferenceClockRate,
-                      "Reference clock rate must be between ", __LINE__);
+                      vucodes::kInvalidReferenceClockRate, "Reference clock rate must be between ",
+                      __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyReferenceClockSource(uint32_t source) const {
-    return verifyListed(
-        source, allowedReferenceClockSources, capabilityErrors::kInvalidReferenceClockSource,
-        "Valid Reference Clocks: ", vuumbraconfig::referenceClockSourceToText, __LINE__);
+    return verifyListed(source, allowedReferenceClockSources, vucodes::kInvalidReferenceClockSource,
+                        "Valid Reference Clocks: ", vuumbraconfig::referenceClockSourceToText,
+                        __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyExportedClock(uint32_t clock) const {
-    return verifyListed(clock, allowedExportedClocks, capabilityErrors::kInvalidExportedClock,
+    return verifyListed(clock, allowedExportedClocks, vucodes::kInvalidExportedClock,
                         "Valid Exported Clocks: ", vuumbraconfig::clockTypeToText, __LINE__);
 }
 
 int32_t KestrelDevCaps::verifyOutputTerminal(uint32_t terminal) const {
-    return verifyListed(terminal, allowedOutputTerminals, capabilityErrors::kInvalidOutputTerminal,
+    return verifyListed(terminal, allowedOutputTerminals, vucodes::kInvalidOutputTerminal,
                         "Valid Output Terminals: ", vuumbraconfig::exportedClockToText, __LINE__);
 }
 
@@ -286,15 +287,15 @@ double KestrelDevCaps::getOffsetLimit(int32_t path, uint32_t rangeSetting) const
     // Range settings are small positive numbers; anything that does not fit
     // the table's key type is not in the table either.
     if (rangeSetting == 0 || rangeSetting > static_cast<uint32_t>(INT32_MAX)) {
-        raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__), "");
+        raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__), "");
     }
     const auto setting = static_cast<int32_t>(rangeSetting);
     if (path == 1) {
-        if (setting <= 3) raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__), "");
+        if (setting <= 3) raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__), "");
         return lookupOrThrow(maxOffset1MOhm, setting);
     }
     if (path == 0) return lookupOrThrow(primaryPathOffsetLimit, setting);
-    raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__), "");
+    raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__), "");
 }
 
 int32_t KestrelDevCaps::getStageMaximumRangeSetting(int32_t stage) const {
@@ -306,7 +307,7 @@ int32_t KestrelDevCaps::getStageMaximumRangeSetting(int32_t stage) const {
         case 2:
             return 9;
         default:
-            raiseCapabilityError(capabilityErrors::kInvalidValue, site(__LINE__), "");
+            raiseCapabilityError(vucodes::kConfigInvalidValue, site(__LINE__), "");
     }
 }
 

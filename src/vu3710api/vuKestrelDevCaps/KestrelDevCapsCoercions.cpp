@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuKestrelDevCaps/CapabilityError.h"
 #include "vuKestrelDevCaps/CapabilityLookups.h"
 #include "vuKestrelDevCaps/KestrelDevCaps.h"
@@ -43,8 +44,7 @@ int32_t KestrelDevCaps::getVerticalRangeSetting(double range) const {
     if (entry != nullptr) return entry->first;
     const double largest = rangeVolts.empty() ? 0.0 : rangeVolts.rbegin()->second;
     raiseCapabilityError(
-        capabilityErrors::kInvalidVerticalRange, {kSource, __LINE__},
-        [&](CapabilityMessage& message) {
+        vucodes::kInvalidVerticalRange, {kSource, __LINE__}, [&](CapabilityMessage& message) {
             message.text("Vertical Range must be between 0V and ").number(largest).text(" V.");
         });
 }
@@ -59,7 +59,7 @@ int32_t KestrelDevCaps::getBandwidthSetting(int32_t impedance, double bandwidth)
         });
     if (entry != nullptr) return entry->first;
     raiseCapabilityError(
-        capabilityErrors::kInvalidBandwidthType, {kSource, __LINE__},
+        vucodes::kInvalidBandwidthType, {kSource, __LINE__},
         [&](CapabilityMessage& message) { message.text("Valid Bandwidthds: ").text(passed); });
 }
 
@@ -73,7 +73,7 @@ int32_t KestrelDevCaps::isOffsetBeyondRangeLimit(int32_t rangeSetting, double of
 void KestrelDevCaps::checkPhaseDacUsable(int32_t sampleClockState, int32_t referenceSourceState,
                                          bool phaseDacEnabled) const {
     if (sampleClockState != 0 && referenceSourceState != 1 && phaseDacEnabled) return;
-    raiseCapabilityError(capabilityErrors::kInvalidClockConfigForPhaseDac, {kSource, __LINE__},
+    raiseCapabilityError(vucodes::kInvalidClockConfigForPhaseDac, {kSource, __LINE__},
                          "Must be configured for onboard sample clock with external or PXI "
                          "reference clock in order to use phase DAC");
 }

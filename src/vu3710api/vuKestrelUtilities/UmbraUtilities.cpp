@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuKestrelDevCaps/CapabilityError.h"
 
 namespace UmbraUtilities {
@@ -19,7 +20,7 @@ bool isRangeSetting(uint32_t setting) {
 
 double verticalRangeSettingToVolts(uint32_t setting) {
     if (!isRangeSetting(setting)) {
-        hsaiKestrel::raiseCapabilityError(hsaiKestrel::capabilityErrors::kInvalidValue,
+        hsaiKestrel::raiseCapabilityError(vucodes::kConfigInvalidValue,
                                           {"vuKestrelUtilities/UmbraUtilities", __LINE__},
                                           kInvalidSetting);
     }
@@ -28,7 +29,7 @@ double verticalRangeSettingToVolts(uint32_t setting) {
 
 int32_t verticalRangeSettingToFrontEndStage(uint32_t setting) {
     if (!isRangeSetting(setting)) {
-        hsaiKestrel::raiseCapabilityError(hsaiKestrel::capabilityErrors::kInvalidValue,
+        hsaiKestrel::raiseCapabilityError(vucodes::kConfigInvalidValue,
                                           {"vuKestrelUtilities/UmbraUtilities", __LINE__},
                                           kInvalidSetting);
     }
@@ -37,7 +38,7 @@ int32_t verticalRangeSettingToFrontEndStage(uint32_t setting) {
 
 int32_t checkFrontEndStage(int32_t stage) {
     if (stage < 0 || stage > 2) {
-        hsaiKestrel::raiseCapabilityError(hsaiKestrel::capabilityErrors::kInvalidValue,
+        hsaiKestrel::raiseCapabilityError(vucodes::kConfigInvalidValue,
                                           {"vuKestrelUtilities/Enum2BasicTypeConversion", __LINE__},
                                           kInvalidSetting);
     }

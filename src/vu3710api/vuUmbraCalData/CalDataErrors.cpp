@@ -1,11 +1,12 @@
 #include "vuUmbraCalData/CalDataErrors.h"
 
+#include "codes/DeviceStatusCodes.h"
+
 namespace vuUmbraCalData {
 
-void raiseCalDataError(const CalDataError& error, const char* source, uint32_t line,
+void raiseCalDataError(const vucodes::StatusCode& error, const char* source, uint32_t line,
                        const char* text) {
-    const vuerr::ErrorContext context{source, line, vuerr::libraryComponentName(), error.constant};
-    vuerr::throwError(error.code, context, [text](vuxlator::json1::OrderedDataWriter& writer) {
+    vucodes::raise(error, source, line, [text](vuxlator::json1::OrderedDataWriter& writer) {
         if (text != nullptr) writer.addStringMember(nullptr, text);
     });
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "codes/DeviceStatusCodes.h"
+
 namespace vuUmbraCalData {
 
 namespace {
@@ -33,14 +35,14 @@ void validateChannelSettings(const hsaiKestrel::ChannelSettings& settings) {
     if (settings.channel > 1 || settings.impedance == 0 || settings.coupling == 0 || range == 0 ||
         (fiftyOhm && range > 5) || (fiftyOhm && extended) ||
         (!fiftyOhm && extended && range >= 1 && range <= 3)) {
-        raiseCalDataError(calDataErrors::kChannelConfigurationNotFound, kSource, __LINE__, "");
+        raiseCalDataError(vucodes::kChannelConfigurationNotFound, kSource, __LINE__, "");
     }
 }
 
 // The front-end range stage of a range setting: 1-3 give 0, 4-6 1, 7-9 2.
 uint32_t frontEndStage(uint32_t range) {
     if (range < 1 || range > 9) {
-        raiseCalDataError(calDataErrors::kInvalidValue, kSource, __LINE__,
+        raiseCalDataError(vucodes::kConfigInvalidValue, kSource, __LINE__,
                           "Invalid Vertical Range Setting");
     }
     return (range - 1) / 3;
@@ -50,7 +52,7 @@ template <typename Map>
 const auto& lookup(const Map& map, const tDeviceConfigurationKey& key) {
     const auto* value = map.find(key);
     if (value == nullptr) {
-        raiseCalDataError(calDataErrors::kChannelConfigurationNotFound, Map::kSourceFile, __LINE__);
+        raiseCalDataError(vucodes::kChannelConfigurationNotFound, Map::kSourceFile, __LINE__);
     }
     return *value;
 }
@@ -130,22 +132,21 @@ hsaiKestrel::EqualizationFilter UmbraCalData::getEqualizationFilter(
 hsaiKestrel::InterleavingOffsetCorrectionConfiguration
 UmbraCalData::getInterleavingOffsetCorrection() const {
     if (!factory.iocValid) {
-        raiseCalDataError(calDataErrors::kIocDataInvalid, kSource, __LINE__,
-                          "IOC cal data invalid");
+        raiseCalDataError(vucodes::kIocDataInvalid, kSource, __LINE__, "IOC cal data invalid");
     }
     return factory.interleavingOffsetCorrection.configuration;
 }
 
 uint16_t UmbraCalData::getTimebaseCalCode() const {
     if (!external.timebase.timebaseCalValid) {
-        raiseCalDataError(calDataErrors::kTimebaseCalibrationInvalid, kSource, __LINE__);
+        raiseCalDataError(vucodes::kTimebaseCalibrationInvalid, kSource, __LINE__);
     }
     return external.timebase.timebaseCalCode;
 }
 
 double UmbraCalData::evaluateTdcCalibration(uint32_t count, double step) const {
     if (!self.tdcCalibrationValid) {
-        raiseCalDataError(calDataErrors::kTdcCalibrationInvalid, kSource, __LINE__);
+        raiseCalDataError(vucodes::kTdcCalibrationInvalid, kSource, __LINE__);
     }
     return evaluatePolynomial(self.tdcCalibration, static_cast<double>(count) * step);
 }
@@ -159,12 +160,12 @@ uint32_t UmbraCalData::computePhaseDacCode(double* appliedAdjustment, double cur
     const double wrapped = remainder != 0 ? remainder - half : (target > -half ? half : -half);
     if (appliedAdjustment != nullptr) *appliedAdjustment = wrapped - currentPosition;
     if (!self.phaseCalibrationValid) {
-        raiseCalDataError(calDataErrors::kPhaseCalibrationInvalid, kSource, __LINE__);
+        raiseCalDataError(vucodes::kPhaseCalibrationInvalid, kSource, __LINE__);
     }
     const double code = evaluatePolynomial(self.phaseCalibration, wrapped);
     // Written so that a NaN fails too: it is no DAC code.
     if (!(code >= 0.0 && code <= 4294967295.0)) {
-        raiseCalDataError(calDataErrors::kSoftwareFault, kSource, __LINE__);
+        raiseCalDataError(vucodes::kSoftwareFault, kSource, __LINE__);
     }
     return static_cast<uint32_t>(code);
 }

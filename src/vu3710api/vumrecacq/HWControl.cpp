@@ -1,6 +1,7 @@
 #include "vumrecacq/HWControl.h"
 
 #include "vumrecacq/EngineErrors.h"
+#include "vumrecacq/RecordDataStream.h"
 
 namespace vumrecacq {
 
@@ -286,34 +287,9 @@ void HWControl::getPendingRequestCount(uint64_t& requests) {
 void HWControl::streamRecordData(uint64_t maxSamples, bool checkOverflow, uint32_t timeoutMs,
                                  DataConsumerStrategyInterface& consumer,
                                  RecordDataInfo& progress) {
+    // Through the interface, so each step checks that the acquisition is running.
     HWControlInterface& self = *this;
-    const uint8_t* data = nullptr;
-    uint64_t bytes = 0;
-    bool done = false;
-    uint32_t wordBytes = 0;
-    const int32_t timeout = static_cast<int32_t>(timeoutMs);
-    if (consumer.wantsDirectTransfer()) {
-        self.transferFetchedData(maxSamples, checkOverflow, timeout, data, bytes, progress, done,
-                                 wordBytes);
-        consumer.directTransferDone();
-        return;
-    }
-    do {
-        self.acquireFetchedData(maxSamples, checkOverflow, timeout, data, bytes, progress, done,
-                                wordBytes);
-        try {
-            consumer.consume(data, bytes, 0);
-        } catch (...) {
-            // Give the bytes back so the FIFO is not left holding them.
-            try {
-                self.releaseFetchedData(bytes);
-            } catch (...) {
-                // The consumer's error is the one to report.
-            }
-            throw;
-        }
-        self.releaseFetchedData(bytes);
-    } while (!done);
+    streamRecordDataFrom(self, maxSamples, checkOverflow, timeoutMs, consumer, progress);
 }
 
 }  // namespace vumrecacq

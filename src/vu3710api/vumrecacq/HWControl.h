@@ -117,7 +117,7 @@ class HWControl final : public HWControlInterface,
     void getSettingsExtended(HWSettingsExtended& out) override { out = settings_; }
     void getPendingRequestCount(uint64_t& requests) override;
 
-    // Moves the oldest request's data into the consumer, chunk by chunk.
+    // Moves the oldest request's data into the consumer (streamRecordDataFrom).
     void streamRecordData(uint64_t maxSamples, bool checkOverflow, uint32_t timeoutMs,
                           DataConsumerStrategyInterface& consumer, RecordDataInfo& progress);
     // Sizes the record tables for the current settings.

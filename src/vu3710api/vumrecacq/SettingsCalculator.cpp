@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 #include "vumrecacq/EngineErrors.h"
 #include "vusdo/builders/ElaborationList.h"
@@ -39,9 +40,8 @@ uint64_t saturatingAdd(uint64_t a, uint64_t b) {
 
 [[noreturn]] void raiseGrantTime(const char* parameter, uint32_t line) {
     vuerr::throwError(
-        static_cast<int32_t>(0xBFFA9126u),
-        vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(),
-                            "vumxl::kErrorInvalidAttributeValue"},
+        vucodes::kInvalidAttributeValue.code,
+        vucodes::contextOf(vucodes::kInvalidAttributeValue, kSource, line),
         [parameter](vuerr::StatusContextWriter& writer) {
             vuerr::ElaborationList(writer)
                 .addUsageString("kUsageTypeParameterName", parameter)

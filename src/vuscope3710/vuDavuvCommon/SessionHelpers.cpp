@@ -16,8 +16,8 @@ namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
-constexpr ViStatus kDriverObjectMissing = static_cast<ViStatus>(0xBFFA1190);
+constexpr ViStatus kOutOfMemory = vuslid::kAllocationFailed;
+constexpr ViStatus kDriverObjectMissing = IVI_ERROR_INVALID_SESSION_HANDLE;
 
 ViStatus setErrorInfo(ViSession vi, ViStatus code, const char* text = nullptr) {
     const auto function = iviServices().setErrorInfo;

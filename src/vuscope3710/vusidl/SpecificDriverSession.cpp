@@ -11,14 +11,15 @@
 #include "vuDavuvCommon/SessionLanguage.h"
 #include "vusidl/ErrorMessages.h"
 #include "vuslid/DriverSetupParser.h"
+#include "vuslid/SidlErrors.h"
 
 namespace vusidl {
 
 namespace {
 
 constexpr ViAttr kDriverSetupAttribute = 1050007;
-constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
-constexpr ViStatus kLanguageNotSupported = static_cast<ViStatus>(0xBFFA004C);
+constexpr ViStatus kOutOfMemory = vuslid::kAllocationFailed;
+constexpr ViStatus kLanguageNotSupported = vuslid::kBadOptionValue.code;
 constexpr uint32_t kLanguageRenderFlags = 0x40000003;
 // Size of the engine's resource and option buffers.
 constexpr size_t kResourceBufferSize = 256;

@@ -38,6 +38,9 @@ inline constexpr int32_t kNoIndexInList = static_cast<int32_t>(0xBFFA003D);
 inline constexpr int32_t kDeviceNotFound = static_cast<int32_t>(0xBFFA0060);
 // A device that a session which may not be closed holds.
 inline constexpr int32_t kResourceReserved = static_cast<int32_t>(0xBFFA402E);
+// An allocation that failed where the driver reports through the engine's
+// error information (session creation, message and text buffers).
+inline constexpr int32_t kAllocationFailed = static_cast<int32_t>(0xBFFF003C);
 // A code passed on from a platform library.
 inline constexpr const char* kPassedOnConstant = "error";
 inline constexpr SidlCode passedOn(int32_t code) { return {code, kPassedOnConstant}; }

@@ -83,7 +83,7 @@ class RecordingConsumer : public DataConsumerStrategyInterface {
         bytes.insert(bytes.end(), first, first + length);
         return length;
     }
-    void directTransferDone() override {}
+    void directTransferDone(uint32_t, uint64_t, uint64_t) override {}
     void reservedHook() override {}
     bool wantsDirectTransfer() override { return false; }
 };

@@ -10,6 +10,7 @@
 #include "RaisedEngineError.h"
 #include "vumrecacq/CommandControl.h"
 #include "vumrecacq/EngineErrors.h"
+#include "vumrecacq/RecordDataStream.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ class RecordingConsumer : public DataConsumerStrategyInterface {
     std::vector<uint8_t> bytes;
     bool direct = false;
     int directDone = 0;
+    uint32_t directWordBytes = 0;
+    uint64_t directByteCount = 0;
+    uint64_t directSamples = 0;
 
     uint64_t consume(const void* data, uint64_t length, uint64_t offset) override {
         chunks.emplace_back(length, offset);
@@ -32,7 +36,13 @@ class RecordingConsumer : public DataConsumerStrategyInterface {
         bytes.insert(bytes.end(), first, first + length);
         return length;
     }
-    void directTransferDone() override { ++directDone; }
+    void directTransferDone(uint32_t bytesPerSampleWord, uint64_t byteCount,
+                            uint64_t sampleCount) override {
+        ++directDone;
+        directWordBytes = bytesPerSampleWord;
+        directByteCount = byteCount;
+        directSamples = sampleCount;
+    }
     void reservedHook() override {}
     bool wantsDirectTransfer() override { return direct; }
 };
@@ -202,6 +212,54 @@ TEST_F(HWControlTest, DirectTransferConsumerIsRefused) {
               vuerr::kFeatureUnsupported);
     EXPECT_EQ(consumer.directDone, 0);
     EXPECT_TRUE(consumer.chunks.empty());
+}
+
+// The engine's fetch FIFO refuses direct reads, so a source stands in for the
+// hardware control to show what a consumer that wants them would receive.
+struct DirectTransferSource {
+    int transfers = 0;
+    int acquires = 0;
+    int releases = 0;
+    int32_t timeoutSeen = 0;
+    std::vector<uint8_t> record = std::vector<uint8_t>(48, 0x5A);
+
+    void transferFetchedData(uint64_t, bool, int32_t timeoutMs, const uint8_t*& data,
+                             uint64_t& byteCount, RecordDataInfo& info, bool& chunkDone,
+                             uint32_t& bytesPerSampleWord) {
+        ++transfers;
+        timeoutSeen = timeoutMs;
+        data = record.data();
+        byteCount = record.size();
+        info.chunkSamples = 24;
+        info.chunkFirstSample = 7;
+        chunkDone = true;
+        bytesPerSampleWord = 2;
+    }
+    void acquireFetchedData(uint64_t, bool, int32_t, const uint8_t*&, uint64_t&, RecordDataInfo&,
+                            bool& chunkDone, uint32_t&) {
+        ++acquires;
+        chunkDone = true;
+    }
+    void releaseFetchedData(uint64_t) { ++releases; }
+};
+
+TEST(RecordDataStream, DirectTransferConsumerReceivesTheTransferResults) {
+    DirectTransferSource source;
+    RecordingConsumer consumer;
+    consumer.direct = true;
+    RecordDataInfo progress;
+    streamRecordDataFrom(source, ~uint64_t{0}, false, 1000, consumer, progress);
+    EXPECT_EQ(source.transfers, 1);
+    EXPECT_EQ(source.timeoutSeen, 1000);
+    EXPECT_EQ(consumer.directDone, 1);
+    EXPECT_EQ(consumer.directWordBytes, 2u);
+    EXPECT_EQ(consumer.directByteCount, 48u);
+    EXPECT_EQ(consumer.directSamples, 24u);
+    EXPECT_EQ(progress.chunkFirstSample, 7u);
+    // Nothing goes through consume, and the direct transfer is not released here.
+    EXPECT_TRUE(consumer.chunks.empty());
+    EXPECT_EQ(source.acquires, 0);
+    EXPECT_EQ(source.releases, 0);
 }
 
 TEST_F(HWControlTest, FifoConfigurationAndWaitStrategy) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace atat {
@@ -17,6 +18,11 @@ void recordStandardException(vuerr::Status& status, int32_t code, uint32_t line,
     if (!status.setCodeWithContext(code, context)) return;
     if (what == nullptr) return;
     vuerr::StatusContextWriter::openForStatus(status).addStringMember("std_exception_what", what);
+}
+
+void recordStandardException(vuerr::Status& status, const vucodes::StatusCode& code, uint32_t line,
+                             const char* what) noexcept {
+    recordStandardException(status, code.code, line, code.constant, what);
 }
 
 }  // namespace
@@ -45,14 +51,11 @@ void translateException(vuerr::Status& status) noexcept {
     } catch (vuerr::ExceptionBase& error) {
         status.mergeFrom(error.status());
     } catch (const std::bad_alloc& error) {
-        recordStandardException(status, kOutOfMemoryError, __LINE__, "Errors::outOfMemoryError",
-                                error.what());
+        recordStandardException(status, vucodes::kOutOfMemory, __LINE__, error.what());
     } catch (const std::exception& error) {
-        recordStandardException(status, kInternalSoftwareError, __LINE__,
-                                "Errors::internalSoftwareError", error.what());
+        recordStandardException(status, vucodes::kInternalSoftwareError, __LINE__, error.what());
     } catch (...) {
-        recordStandardException(status, kInternalSoftwareError, __LINE__,
-                                "Errors::internalSoftwareError", nullptr);
+        recordStandardException(status, vucodes::kInternalSoftwareError, __LINE__, nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "atat/attributes/AttributeStatusCodes.h"
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Status.h"
 
 namespace atat {
@@ -18,7 +19,7 @@ void translateException(vuerr::Status* status) noexcept;
 // as "std_exception_what" when the code is taken.
 void translateException(vuerr::Status& status) noexcept;
 
-inline constexpr int32_t kOutOfMemoryError = static_cast<int32_t>(0xBFFF003Cu);
+inline constexpr int32_t kOutOfMemoryError = vucodes::kOutOfMemory.code;
 inline constexpr int32_t kInternalSoftwareError = kErrorInternalError;
 
 }  // namespace atat

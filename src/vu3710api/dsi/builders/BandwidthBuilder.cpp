@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "atat/ranges/DefaultComparison.h"
+#include "codes/DeviceStatusCodes.h"
 #include "dsi/builders/BuilderUtils.h"
 #include "vusdo/builders/CoercionError.h"
 

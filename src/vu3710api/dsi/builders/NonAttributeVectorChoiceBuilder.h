@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atat/ranges/DefaultComparison.h"
+#include "codes/DeviceStatusCodes.h"
 #include "midt/BuilderBase.h"
 #include "midt/CoercedReaderAccessor.h"
 #include "midt/CoercedWriterAccessor.h"

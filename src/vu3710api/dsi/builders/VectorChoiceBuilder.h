@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atat/ranges/DefaultComparison.h"
+#include "codes/DeviceStatusCodes.h"
 #include "midt/AttributeDesiredReaderAccessor.h"
 #include "midt/BuilderBase.h"
 #include "midt/CoercedReaderAccessor.h"

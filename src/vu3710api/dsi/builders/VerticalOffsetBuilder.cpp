@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "codes/DeviceStatusCodes.h"
 #include "dsi/builders/BuilderUtils.h"
 #include "vusdo/builders/CoercionError.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "atat/ranges/DefaultComparison.h"
+#include "codes/DeviceStatusCodes.h"
 #include "dsi/builders/BuilderUtils.h"
 #include "vusdo/builders/CoercionError.h"
 

@@ -1,6 +1,7 @@
 #include "vu3710API/hardware/UmbraHardwareFactory.h"
 
 #include "VuFpga.h"
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 #include "vu3710API/hardware/DeviceResetGuard.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
@@ -9,9 +10,6 @@
 namespace vu3710API {
 
 namespace {
-
-constexpr int32_t kErrorExtCalConstsInvalid = static_cast<int32_t>(0xBFFA9095u);
-constexpr int32_t kErrorSelfCalConstsInvalid = static_cast<int32_t>(0xBFFA9063u);
 
 [[noreturn]] void raise(int32_t code, const vuerr::ErrorContext& context) {
     vuerr::throwError(code, context, [](vuxlator::json1::OrderedDataWriter&) {});
@@ -26,12 +24,13 @@ void checkFpga(int32_t code, const vuerr::ErrorContext& context) {
 std::shared_ptr<vuUmbraCalData::UmbraCalData> loadCalibrationData(const std::string& devicePath,
                                                                   bool useExternal, bool useSelf) {
     if (useExternal && isExternalCalibrationCorrupt(devicePath)) {
-        raise(kErrorExtCalConstsInvalid, VUERR_CONTEXT_CODE("vumxl::kErrorExtCalConstsInvalid"));
+        raise(vucodes::kExtCalConstsInvalid.code,
+              VUERR_CONTEXT_CODE(vucodes::kExtCalConstsInvalid.constant));
     }
     if (useSelf) {
         if (isSelfCalibrationCorrupt(devicePath)) {
-            raise(kErrorSelfCalConstsInvalid,
-                  VUERR_CONTEXT_CODE("vumxl::kErrorSelfCalConstsInvalid"));
+            raise(vucodes::kSelfCalConstsInvalid.code,
+                  VUERR_CONTEXT_CODE(vucodes::kSelfCalConstsInvalid.constant));
         }
         // Self calibration is only read together with external calibration.
         if (!useExternal) raise(vuerr::kSoftwareFault, VUERR_CONTEXT(nVUAPALS100_tStatus_kSoftwareFault));

@@ -118,7 +118,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     keepDelivered(words, delivered, n);
     const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);
     if (!t.hasStartTrigger) {
-        vucodes::raise(vucodes::kStartTimestampMissing, kSource, __LINE__,
+        vucodes::raise(vucodes::kNoDataAvailable, kSource, __LINE__,
                        [](vuxlator::json1::OrderedDataWriter&) {});
     }
     const double firstTime = static_cast<double>(first) * dt;

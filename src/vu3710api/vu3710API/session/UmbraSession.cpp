@@ -5,9 +5,10 @@
 #include "atat/attributes/AttributeStatusCodes.h"
 #include "atat/attributes/NullGetter.h"
 #include "atat/ranges/NullRange.h"
+#include "atat/translateException/translateException.h"
+#include "codes/DeviceStatusCodes.h"
 #include "rocout/session/RoCoSession.h"
 #include "rocout/session/RoCoSessionNull.h"
-#include "atat/translateException/translateException.h"
 #include "support/status/Exception.h"
 #include "vu3710API/hardware/UmbraHardwareFactory.h"
 #include "vu3710API/hardware/UmbraSimulated.h"
@@ -40,9 +41,8 @@ vusdo::DeviceDefaults deviceDefaults(const hsaiKestrel::KestrelDevCaps& capabili
 rocout::RoCoSessionInterface& checkedRoute(
     const std::shared_ptr<rocout::RoCoSessionInterface>& routeSession) {
     if (!routeSession) {
-        vuerr::throwError(atat::kInternalSoftwareError,
-                          vuerr::ErrorContext{kSource, __LINE__, vuerr::libraryComponentName(),
-                                              "Errors::internalSoftwareError"});
+        vuerr::throwError(vucodes::kInternalSoftwareError.code,
+                          vucodes::contextOf(vucodes::kInternalSoftwareError, kSource, __LINE__));
     }
     return *routeSession;
 }

@@ -1,5 +1,6 @@
 #include "vuKestrelDevCaps/3710/UmbraDevCapsFactory.h"
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuKestrelDevCaps/3710/Umbra1GSpsDevCaps.h"
 #include "vuKestrelDevCaps/CapabilityError.h"
 #include "vuumbraconfig/ModelKinds.h"
@@ -13,7 +14,7 @@ boost::shared_ptr<KestrelDevCaps> makeKestrelDevCaps(uint32_t productCode) {
         case 8:
             return boost::shared_ptr<KestrelDevCaps>(new Umbra1GSpsLowBWDevCaps());
         default:
-            raiseCapabilityError(capabilityErrors::kSupportForDeviceNotInstalled,
+            raiseCapabilityError(vucodes::kSupportForDeviceNotInstalled,
                                  {"vuKestrelDevCaps/3710/UmbraDevCapsFactory", __LINE__},
                                  [](CapabilityMessage&) {});
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuUmbraCalData/ExternalCal/ExternalCalHeader.h"
 #include "vuUmbraCalData/ExternalCal/ExternalDcCompAttnCal.h"
 #include "vuUmbraCalData/ExternalCal/ExternalEqualizationCal.h"
@@ -15,10 +16,9 @@ namespace vuUmbraCalData {
 
 class ExternalCalData {
   public:
-    static constexpr RevisionRequirement kRevision{
-        5, calDataErrors::kSoftwareTooNewForExtCalibrationData,
-        calDataErrors::kExtCalibrationDataTooNewForSoftware,
-        "vuUmbraCalData/ExternalCal/ExternalCalData"};
+    static constexpr RevisionRequirement kRevision{5, vucodes::kSoftwareTooNewForExtCalibrationData,
+                                                   vucodes::kExtCalibrationDataTooNewForSoftware,
+                                                   "vuUmbraCalData/ExternalCal/ExternalCalData"};
 
     ExternalCalData() = default;
     ExternalCalData(const ExternalCalHeader& headerValue, const ExternalDcCompAttnCal& dcPath,

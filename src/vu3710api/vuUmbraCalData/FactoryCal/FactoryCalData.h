@@ -4,6 +4,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuUmbraCalData/FactoryCal/FactoryCalHeader.h"
 #include "vuUmbraCalData/types/InterleavingOffsetCorrection.h"
 #include "vuUmbraCalData/types/TemperatureGainConstant.h"
@@ -14,8 +15,8 @@ namespace vuUmbraCalData {
 
 class FactoryCalData {
   public:
-    static constexpr RevisionRequirement kRevision{3, calDataErrors::kSoftwareTooNewForHardware,
-                                                   calDataErrors::kHardwareTooNewForSoftware,
+    static constexpr RevisionRequirement kRevision{3, vucodes::kSoftwareTooNewForHardware,
+                                                   vucodes::kHardwareTooNewForSoftware,
                                                    "vuUmbraCalData/FactoryCal/FactoryCalData"};
 
     FactoryCalData() = default;

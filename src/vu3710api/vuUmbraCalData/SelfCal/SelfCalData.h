@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuUmbraCalData/SelfCal/SelfCalHeader.h"
 #include "vuUmbraCalData/types/AdcCalData.h"
 #include "vuUmbraCalData/types/GainAndOffset.h"
@@ -16,8 +17,8 @@ namespace vuUmbraCalData {
 class SelfCalData {
   public:
     static constexpr RevisionRequirement kRevision{
-        3, calDataErrors::kSoftwareTooNewForSelfCalibrationData,
-        calDataErrors::kSelfCalibrationDataTooNewForSoftware, "vuUmbraCalData/SelfCal/SelfCalData"};
+        3, vucodes::kSoftwareTooNewForSelfCalibrationData,
+        vucodes::kSelfCalibrationDataTooNewForSoftware, "vuUmbraCalData/SelfCal/SelfCalData"};
 
     SelfCalData() = default;
     SelfCalData(const SelfCalHeader& headerValue,

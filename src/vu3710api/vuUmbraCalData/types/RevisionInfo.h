@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuUmbraCalData/CalDataErrors.h"
 
 namespace vuUmbraCalData {
@@ -30,8 +31,8 @@ class RevisionInfo {
 // What a record's reader accepts, and what it raises otherwise.
 struct RevisionRequirement {
     uint32_t readerRevision;
-    CalDataError mapTooOld;  // revision below the reader's
-    CalDataError mapTooNew;  // oldest compatible revision above the reader's
+    vucodes::StatusCode mapTooOld;  // revision below the reader's
+    vucodes::StatusCode mapTooNew;  // oldest compatible revision above the reader's
     const char* source;
 };
 

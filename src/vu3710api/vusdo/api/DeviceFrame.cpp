@@ -4,6 +4,7 @@
 #include <string>
 
 #include "atat/translateException/translateException.h"
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 #include "vusdo/api/TypedAttributeAccess.h"
 
@@ -14,11 +15,9 @@ namespace {
 constexpr const char* kApiSource = "vusdo/api";
 constexpr const char* kHandlerSource = "atat/session/ErrorHandler";
 
-[[noreturn]] void raiseWithSource(int32_t code, const char* source, const char* constant,
+[[noreturn]] void raiseWithSource(const vucodes::StatusCode& code, const char* source,
                                   uint32_t line) {
-    vuerr::throwError(code,
-                      vuerr::ErrorContext{source, line, vuerr::libraryComponentName(), constant},
-                      [](vuxlator::json1::OrderedDataWriter&) {});
+    vucodes::raise(code, source, line, [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
 }  // namespace
@@ -29,14 +28,12 @@ DeviceSessionManager& sessionManager() {
     return *manager;
 }
 
-[[noreturn]] void raiseApiError(int32_t code, const char* constant, uint32_t line) {
-    raiseWithSource(code, kApiSource, constant, line);
+[[noreturn]] void raiseApiError(const vucodes::StatusCode& code, uint32_t line) {
+    raiseWithSource(code, kApiSource, line);
 }
 
 void requirePointer(const void* pointer, uint32_t line) {
-    if (pointer == nullptr)
-        raiseApiError(DavuvErrorCodes::invalidParameter,
-                      "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)", line);
+    if (pointer == nullptr) raiseApiError(vucodes::kInvalidParameter, line);
 }
 
 ErrorHandler::ErrorHandler(vuStatus* status) noexcept
@@ -45,9 +42,7 @@ ErrorHandler::ErrorHandler(vuStatus* status) noexcept
 
 DeviceSessionRef ErrorHandler::getSession(unsigned long handle) {
     if (!session) sessionManager().find(handle, session);
-    if (!session)
-        raiseWithSource(DavuvErrorCodes::invalidSessionHandleError, kHandlerSource,
-                        "Errors::invalidSessionHandleError", __LINE__);
+    if (!session) raiseWithSource(vucodes::kInvalidSessionHandleError, kHandlerSource, __LINE__);
     return session;
 }
 
@@ -114,8 +109,7 @@ int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
         DeviceSessionManager& manager = sessionManager();
         std::lock_guard<std::recursive_mutex> lock(manager.mutex());
         if (manager.isResourceOpen(resourceName))
-            raiseApiError(DavuvErrorCodes::resourceAlreadyOpen,
-                          "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 46L)", __LINE__);
+            raiseApiError(vucodes::kResourceAlreadyOpen, __LINE__);
         vu3710API::UmbraSession* created = nullptr;
         open(created, arguments);
         DeviceSessionRef opened = DeviceSessionRef::adopt(created);
@@ -131,7 +125,7 @@ int32_t runCloseFrame(unsigned long handle, vuStatus* status) {
     ErrorHandler handler(status);
     try {
         DeviceSessionRef closing = sessionManager().remove(handle);
-        if (!closing) raiseApiError(DavuvErrorCodes::invalidSessionHandleError, "0xBFFA1190", __LINE__);
+        if (!closing) raiseApiError(vucodes::kInvalidSessionHandle, __LINE__);
         closing->beforeClose();
         closing->waitUntilRefCountIsOne();
     } catch (...) {

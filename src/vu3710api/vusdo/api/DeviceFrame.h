@@ -10,18 +10,19 @@
 #include "atat/session/ErrorStore.h"
 #include "atat/session/SessionManager.h"
 #include "atat/translateException/translateException.h"
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Status.h"
-#include "vusdo/api/TypedAttributeAccess.h"
 #include "vu3710API/session/UmbraSession.h"
+#include "vusdo/api/TypedAttributeAccess.h"
 
 namespace vusdo {
 
 struct DavuvErrorCodes {
-    static constexpr int32_t invalidSessionHandleError = static_cast<int32_t>(0xBFFA1190u);
+    static constexpr int32_t invalidSessionHandleError = vucodes::kInvalidSessionHandle.code;
     static constexpr int32_t outOfMemoryError = atat::kOutOfMemoryError;
     static constexpr int32_t internalSoftwareError = atat::kInternalSoftwareError;
     static constexpr int32_t invalidParameter = kInvalidParameter;
-    static constexpr int32_t resourceAlreadyOpen = static_cast<int32_t>(0xBFFA402Eu);
+    static constexpr int32_t resourceAlreadyOpen = vucodes::kResourceAlreadyOpen.code;
 };
 
 using DeviceSessionManager = atat::SessionManager<unsigned long, vu3710API::UmbraSession>;
@@ -54,7 +55,7 @@ class ErrorHandler {
 
 // Raises code with an error context of the device API and the library's
 // translator, without usage entries.
-[[noreturn]] void raiseApiError(int32_t code, const char* constant, uint32_t line);
+[[noreturn]] void raiseApiError(const vucodes::StatusCode& code, uint32_t line);
 
 // A null output or input pointer of an export: 0xBFFA000F.
 void requirePointer(const void* pointer, uint32_t line);

@@ -1,5 +1,6 @@
 #include "vusdo/api/TypedAttributeAccess.h"
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 #include "vusdo/session/SessionErrors.h"
 
@@ -7,8 +8,8 @@ namespace vusdo {
 
 void raiseReadViewError(const iattr::AttributeBaseInterface& attribute, uint32_t line) {
     const char* channelName = attribute.getChannelName();
-    vuerr::throwError(kAttributeWrongType,
-                      sessionErrors::context(line, "(((-2147483647L-1) + 0x3FFA0000L) + 0x14)"),
+    vuerr::throwError(vucodes::kAttributeWrongType.code,
+                      sessionErrors::context(line, vucodes::kAttributeWrongType.constant),
                       [&](vuxlator::json1::OrderedDataWriter& writer) {
                           writer.addAttributeUsage(static_cast<uint32_t>(attribute.getId()),
                                                    channelName != nullptr ? channelName : "");
@@ -16,8 +17,8 @@ void raiseReadViewError(const iattr::AttributeBaseInterface& attribute, uint32_t
 }
 
 void raiseInvalidOptions(uint32_t line) {
-    vuerr::throwError(kInvalidParameter,
-                      sessionErrors::context(line, "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)"));
+    vuerr::throwError(vucodes::kInvalidParameter.code,
+                      sessionErrors::context(line, vucodes::kInvalidParameter.constant));
 }
 
 }  // namespace vusdo

@@ -8,14 +8,15 @@
 
 #include "atat/attributes/AttributeStatusCodes.h"
 #include "atat/session/Session.h"
+#include "codes/DeviceStatusCodes.h"
 #include "iattr/DefaultInfoInterface.h"
 #include "iattr/PublicAPIAttributeInterface.h"
 #include "vusdo/session/DavuvSession.h"
 
 namespace vusdo {
 
-inline constexpr int32_t kAttributeWrongType = atat::kErrorWrongAttributeType;
-inline constexpr int32_t kInvalidParameter = static_cast<int32_t>(0xBFFA000Fu);
+inline constexpr int32_t kAttributeWrongType = vucodes::kAttributeWrongType.code;
+inline constexpr int32_t kInvalidParameter = vucodes::kInvalidParameter.code;
 
 // The view errors of a read: wrong type with the found attribute's identity,
 // or an options value other than 0, 1 and 2.

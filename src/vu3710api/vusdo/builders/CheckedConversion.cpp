@@ -1,5 +1,6 @@
 #include "vusdo/builders/CheckedConversion.h"
 
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/builders/CoercionError.h"
 
 namespace vusdo {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/builders/CoercionCodes.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/NumericCast.h"

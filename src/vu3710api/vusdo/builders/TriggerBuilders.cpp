@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "atat/ranges/DefaultComparison.h"
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/builders/CoercionCodes.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/NumericCast.h"

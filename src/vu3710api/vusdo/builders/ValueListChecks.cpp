@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/builders/CoercionCodes.h"
 #include "vusdo/builders/CoercionError.h"
 

@@ -4,7 +4,7 @@
 // kernels run in their AVX-512 or AVX2 build when the processor has it.
 #include "vusdo/fetch/DataConsumer.h"
 
-
+#include "codes/DeviceStatusCodes.h"
 #include "vusdo/fetch/FetchErrors.h"
 #include "vusdo/fetch/SampleConversion.h"
 #include "vusdo/fetch/SampleConversionDispatch.h"
@@ -61,9 +61,10 @@ uint64_t DataConsumer<T, Modifier>::consume(const void* data, uint64_t length, u
         case 2:
         case 4:
         case 8: break;
-        default: raiseConversionError(fetchErrors::kUnsupportedSampleWidth, __LINE__);
+        default:
+            raiseConversionError(vucodes::kUnsupportedSampleWidth, __LINE__);
     }
-    if (data == nullptr) raiseConversionError(fetchErrors::kNullPointer, __LINE__);
+    if (data == nullptr) raiseConversionError(vucodes::kNullPointer, __LINE__);
     const void* start = static_cast<const char*>(data) + offset;
     const uint64_t rawCount = bytes / rawSampleBytes_;
     switch (rawSampleBytes_) {
@@ -80,15 +81,15 @@ uint64_t DataConsumer<T, Modifier>::convertBlock(const Source* source, uint64_t 
     using fetchErrors::raiseConversionError;
     lastChannelCount_ = 0;
     if (buffers_ == nullptr || modifiers_ == nullptr || modifiers_->data() == nullptr) {
-        raiseConversionError(fetchErrors::kNullPointer, __LINE__);
+        raiseConversionError(vucodes::kNullPointer, __LINE__);
     }
     if (writePosition_ > samplesPerChannel_) {
-        raiseConversionError(fetchErrors::kWritePositionBeyondEnd, __LINE__);
+        raiseConversionError(vucodes::kWritePositionBeyondEnd, __LINE__);
     }
     if (channelCount_ > modifiers_->size()) {
-        raiseConversionError(fetchErrors::kTooFewModifiers, __LINE__);
+        raiseConversionError(vucodes::kTooFewModifiers, __LINE__);
     }
-    if (channelCount_ == 0) raiseConversionError(fetchErrors::kNoChannels, __LINE__);
+    if (channelCount_ == 0) raiseConversionError(vucodes::kNoChannels, __LINE__);
 
     uint64_t frames = rawCount / channelCount_;
     const uint64_t room = samplesPerChannel_ - writePosition_;

@@ -24,7 +24,7 @@ class DataConsumer final : public DataConsumerInterface {
     ~DataConsumer() override = default;
 
     uint64_t consume(const void* data, uint64_t length, uint64_t offset) override;
-    void directTransferDone() override {}
+    void directTransferDone(uint32_t, uint64_t, uint64_t) override {}
     void reservedHook() override {}
     bool wantsDirectTransfer() override { return false; }
 

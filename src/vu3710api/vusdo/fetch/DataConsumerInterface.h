@@ -12,8 +12,10 @@ class DataConsumerStrategyInterface {
     // Converts the bytes from offset up to length; returns the samples written
     // per channel.
     virtual uint64_t consume(const void* data, uint64_t length, uint64_t offset) = 0;
-    // Notification after a direct transfer by the engine.
-    virtual void directTransferDone() = 0;
+    // Notification after a direct transfer by the engine, with its results:
+    // the bytes per sample word, the bytes moved and the record samples moved.
+    virtual void directTransferDone(uint32_t bytesPerSampleWord, uint64_t byteCount,
+                                    uint64_t sampleCount) = 0;
     virtual void reservedHook() = 0;
     // Whether the consumer takes record data by direct transfer instead of consume.
     virtual bool wantsDirectTransfer() = 0;

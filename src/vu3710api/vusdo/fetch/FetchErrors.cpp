@@ -1,5 +1,6 @@
 #include "vusdo/fetch/FetchErrors.h"
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace vusdo::fetchErrors {
@@ -10,10 +11,8 @@ constexpr const char* kSource = "vusdo/fetch/DataConsumer";
 
 }  // namespace
 
-void raiseConversionError(int32_t code, uint32_t line) {
-    vuerr::throwError(code,
-                      vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(), "error"},
-                      [](vuxlator::json1::OrderedDataWriter&) {});
+void raiseConversionError(const vucodes::StatusCode& code, uint32_t line) {
+    vucodes::raise(code, kSource, line, [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
 void raiseInvalidParameter(const char* explanation, uint32_t line) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace {
@@ -35,13 +36,10 @@ AliasedAttributeMap::AliasedAttributeMap() {
 
 void AliasedAttributeMap::add(int32_t alias, int32_t target, bool translate) {
     if (alias == target) {
-        vuerr::throwError(kErrorAliasOfItself,
-                          vuerr::ErrorContext{"vusdo/lockStep/AliasedAttributeMap", __LINE__,
-                                              vuerr::libraryComponentName(),
-                                              "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)"},
-                          [](vuxlator::json1::OrderedDataWriter& writer) {
-                              writer.addComment("Cannot alias an attribute with itself.");
-                          });
+        vucodes::raise(vucodes::kInvalidParameter, "vusdo/lockStep/AliasedAttributeMap", __LINE__,
+                       [](vuxlator::json1::OrderedDataWriter& writer) {
+                           writer.addComment("Cannot alias an attribute with itself.");
+                       });
     }
     entries_.emplace(alias, Target{target, translate});
 }

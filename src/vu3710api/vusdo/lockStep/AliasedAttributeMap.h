@@ -19,7 +19,7 @@ class AliasedAttributeMap {
         bool translate;
     };
 
-    static constexpr int32_t kErrorAliasOfItself = vucodes::kAliasOfItself.code;
+    static constexpr int32_t kErrorAliasOfItself = vucodes::kInvalidParameter.code;
 
     // Holds the synchronisation library's aliases of the scope's settings.
     AliasedAttributeMap();

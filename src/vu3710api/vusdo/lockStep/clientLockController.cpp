@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 #include "support/vudynlib/vudynlib.h"
 
@@ -59,9 +60,9 @@ void pause(int32_t ms) noexcept {
 }
 
 void reportEngineMissing(vuerr::Status& status, uint32_t line) noexcept {
-    const vuerr::ErrorContext context{kSource, line, vuerr::libraryComponentName(),
-                                      "vumxl::kErrorDllFailedToLoad"};
-    if (!status.setCodeWithContext(kErrorDllFailedToLoad, context)) return;
+    const vuerr::ErrorContext context =
+        vucodes::contextOf(vucodes::kDllFailedToLoad, kSource, line);
+    if (!status.setCodeWithContext(vucodes::kDllFailedToLoad.code, context)) return;
     status.appendCursor(2);
     vuxlator::json1::beginOrderedData(vuerr::libraryTranslatorName(), status)
         .addUsageString("kUsageTypeLibraryName", kIviLibrary);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "codes/DeviceStatusCodes.h"
 #include "quorinch/LockstepFunctionTables.h"
 #include "support/vuapal/ApalStatus.h"
 
@@ -29,7 +30,7 @@ struct ClientLockOnce {
 namespace vusdo::lockStep {
 
 inline constexpr const char* kIviLibrary = "libivi.so";
-inline constexpr int32_t kErrorDllFailedToLoad = static_cast<int32_t>(0xBFFA9170u);
+inline constexpr int32_t kErrorDllFailedToLoad = vucodes::kDllFailedToLoad.code;
 
 // Fills record; a failed load is not reported and is tried again next time.
 void loadClientLockFunctions(ClientLockFunctions& record) noexcept;

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "codes/DeviceStatusCodes.h"
+#include "rocout/RouteListCursor.h"
+#include "rocout/RouteListHandle.h"
 #include "support/status/Exception.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/hardware/CableSenseInterface.h"
-#include "rocout/RouteListCursor.h"
-#include "rocout/RouteListHandle.h"
 #include "vusdo/session/HardwareStatusFlags.h"
 #include "vusdo/session/RouteReleaser.h"
 #include "vusdo/session/SessionErrors.h"
@@ -16,10 +17,6 @@ namespace vusdo {
 
 namespace {
 
-constexpr int32_t kNotFound = static_cast<int32_t>(0xBFFA000Cu);
-constexpr int32_t kWrongType = static_cast<int32_t>(0xBFFA0014u);
-constexpr int32_t kAddRemove = static_cast<int32_t>(0xBFFA4001u);
-constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
 constexpr int32_t kCableSenseMode = 1150138;
 
 void freeCallStatus(DavuvSession::CallStatus* record) {
@@ -49,21 +46,21 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
     : resourceName_(resourceName != nullptr ? resourceName : ""),
       routingDeviceName_(routingDeviceName != nullptr ? routingDeviceName : ""),
       syncSessionIdentifier_(syncSessionIdentifier),
-      registry_(kNotFound, kWrongType, kAddRemove),
+      registry_(vucodes::kAttributeNotFound.code, vucodes::kWrongAttributeType.code,
+                vucodes::kInternalError.code),
       hardware_(std::move(hardware)),
       routingSession_(std::move(routingSession)),
       hardwareIsDone_(hardware_.get()),
       readPointerCache_(hardware_->getNumberOfChannels()),
       stateDelegate_(hardware_.get(), &readPointerCache_, &triggerTimes_),
-      stateMachine_(kRunning, hardwareIsDone_, stateDelegate_),
+      stateMachine_(vucodes::kDeviceIsRunning.code, hardwareIsDone_, stateDelegate_),
       policies_(stateMachine_, stateDelegate_),
-      mappedPolicies_(kRunning, stateMachine_, registry_),
+      mappedPolicies_(vucodes::kDeviceIsRunning.code, stateMachine_, registry_),
       attributeSet_(registry_, policies_, mappedPolicies_,
                     static_cast<int32_t>(hardware_->getNumberOfChannels()), defaults,
                     hardware_.get()),
       hardwareInfo_(registry_, hardware_.get()),
-      recordsDone_(kRecordsDone, registry_,
-                   [this] { return static_cast<long>(getRecordsDone()); }),
+      recordsDone_(kRecordsDone, registry_, [this] { return static_cast<long>(getRecordsDone()); }),
       pointsDone_(kPointsDone, registry_, [this] { return getPointsDone(); }),
       fetchBacklog_(kFetchBacklog, registry_, [this] { return getPointsDone(); }),
       acquisitionStatus_(kAcquisitionStatus, registry_, [this] { return getAcquisitionStatus(); }),
@@ -163,8 +160,7 @@ void DavuvSession::sendSoftwareTriggerEdge(uint32_t kind) {
 void DavuvSession::setCableSenseSignalEnable(bool enable) {
     atat::SessionLock lock(*this);
     if (stateMachine_.getState() < amiss::kStateRunning) {
-        sessionErrors::raise(sessionErrors::kNotInitiated, __LINE__,
-                             sessionErrors::kNotInitiatedConstant);
+        sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
     const uint32_t channels = hardware_->getNumberOfChannels();
     std::vector<int32_t> modes(channels, 0);
@@ -183,8 +179,7 @@ void DavuvSession::setCableSenseSignalEnable(bool enable) {
     auto* cableSense = dynamic_cast<CableSenseInterface*>(hardware_.get());
     for (uint32_t k = 0; k < channels; ++k) {
         if (cableSense == nullptr) {
-            sessionErrors::raise(sessionErrors::kNotSupported, __LINE__,
-                                 sessionErrors::kNotSupportedConstant);
+            sessionErrors::raise(vucodes::kNotSupported, __LINE__);
         }
         cableSense->setCableSenseMode(k, static_cast<uint16_t>(modes[k]));
     }

@@ -8,6 +8,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include "codes/DeviceStatusCodes.h"
 #include "vuapal/Clock.h"
 #include "vusdo/fetch/FetchTimer.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
@@ -47,8 +48,7 @@ bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
 int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, double timeout) {
     atat::SessionLock lock(*this);
     if (!stateDelegate_.isInitiated()) {
-        sessionErrors::raise(sessionErrors::kNotInitiated, __LINE__,
-                             sessionErrors::kNotInitiatedConstant);
+        sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
     const FetchParameters parameters = stateDelegate_.fetchVerify();
     PowerOfTwoFetchStrategy strategy;
@@ -74,8 +74,7 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
                 }
             }
             if (contexts.empty()) {
-                sessionErrors::raise(sessionErrors::kNoDataAvailable, __LINE__,
-                                     sessionErrors::kNoDataAvailableConstant);
+                sessionErrors::raise(vucodes::kNoDataAvailable, __LINE__);
             }
         }
     }
@@ -138,8 +137,7 @@ void DavuvSession::computeRecordTimeOffset(FetchContext& context, int32_t timeou
     if (triggerRelative) {
         seconds = lookupRecordTriggerTime(record32, timeoutMs, found);
         if (!found) {
-            sessionErrors::raise(sessionErrors::kTriggerTimeUnavailable, __LINE__,
-                                 sessionErrors::kTriggerTimeUnavailableConstant);
+            sessionErrors::raise(vucodes::kTriggerTimeUnavailable, __LINE__);
         }
     } else {
         seconds = lookupRecordTriggerTime(record32, 0, found);

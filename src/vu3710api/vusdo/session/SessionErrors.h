@@ -1,30 +1,15 @@
-// The status codes the scope session raises or reports itself, with the
-// symbolic text its error contexts carry, and how it raises them.
+// How the scope session raises its status codes (those of the device's table
+// and the hardware status conditions below, with their symbolic texts).
 #pragma once
 
 #include <cstdint>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace vusdo::sessionErrors {
 
 inline constexpr const char* kSource = "vusdo/session/DavuvSession";
-
-// No acquisition was initiated since the last uncommit.
-inline constexpr int32_t kNotInitiated = static_cast<int32_t>(0xBFFA402Au);
-inline constexpr const char* kNotInitiatedConstant =
-    "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 42L)";
-// An immediate fetch found nothing in any requested record.
-inline constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
-inline constexpr const char* kNoDataAvailableConstant =
-    "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 22L)";
-// The master's trigger time of a synchronised record did not come in time.
-inline constexpr int32_t kTriggerTimeUnavailable = static_cast<int32_t>(0xBFFA2003u);
-inline constexpr const char* kTriggerTimeUnavailableConstant =
-    "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000) + 3L)";
-// The device does not support the operation.
-inline constexpr int32_t kNotSupported = static_cast<int32_t>(0xBFFA0011u);
-inline constexpr const char* kNotSupportedConstant = "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)";
 
 // The hardware status conditions (warnings and errors).
 inline constexpr int32_t kWarningOverload = 0x3FFA9000;
@@ -47,5 +32,8 @@ inline vuerr::ErrorContext context(uint32_t line, const char* constant) noexcept
 
 // Raises code with this file's context and the library's translator.
 [[noreturn]] void raise(int32_t code, uint32_t line, const char* constant);
+[[noreturn]] inline void raise(const vucodes::StatusCode& code, uint32_t line) {
+    raise(code.code, line, code.constant);
+}
 
 }  // namespace vusdo::sessionErrors

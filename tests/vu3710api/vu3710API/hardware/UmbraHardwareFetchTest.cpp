@@ -25,7 +25,7 @@ uint64_t offsetWord(double ticks) {
 class CountingConsumer : public vusdo::DataConsumerInterface {
   public:
     uint64_t consume(const void*, uint64_t, uint64_t) override { return 0; }
-    void directTransferDone() override {}
+    void directTransferDone(uint32_t, uint64_t, uint64_t) override {}
     void reservedHook() override {}
     bool wantsDirectTransfer() override { return false; }
     void setDestination(void* const*, uint64_t channels, uint64_t samples) override {
