@@ -56,7 +56,7 @@ class DavuvExpert : public SessionExpertInterface {
     // destination terminal, so the next commit rewrites everything.
     void invalidateCommit() override;
     // Resolves the fetch root and returns a copy of the fetch parameters.
-    FetchParameters resolveFetchParameters() override;
+    const FetchParameters& resolveFetchParameters() override;
     // The Graphviz text of the verify, commit and fetch trees, built at the
     // first call and returned unchanged afterwards.
     std::string dependencyTreeText();
