@@ -28,38 +28,34 @@ inline namespace VU_CONVERSION_ISA {
 
 namespace deinterleave {
 
-// The unpacks of one vector width, so that one transpose serves every width.
-inline __m128i lo16(__m128i a, __m128i b) noexcept { return _mm_unpacklo_epi16(a, b); }
-inline __m128i hi16(__m128i a, __m128i b) noexcept { return _mm_unpackhi_epi16(a, b); }
-inline __m128i lo32(__m128i a, __m128i b) noexcept { return _mm_unpacklo_epi32(a, b); }
-inline __m128i hi32(__m128i a, __m128i b) noexcept { return _mm_unpackhi_epi32(a, b); }
-inline __m128i lo64(__m128i a, __m128i b) noexcept { return _mm_unpacklo_epi64(a, b); }
-inline __m128i hi64(__m128i a, __m128i b) noexcept { return _mm_unpackhi_epi64(a, b); }
-inline void store(int16_t* to, __m128i v) noexcept {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-}
-inline __m128i load128(const int16_t* from) noexcept {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-}
+// The unpacks, load and store of one vector width (type V of Bits bits, its
+// intrinsics' prefix), so that one transpose serves every width.
+#define VU_DEINTERLEAVE_VECTOR_WIDTH(V, Bits, prefix)                                        \
+    inline V lo16(V a, V b) noexcept { return prefix##_unpacklo_epi16(a, b); }               \
+    inline V hi16(V a, V b) noexcept { return prefix##_unpackhi_epi16(a, b); }               \
+    inline V lo32(V a, V b) noexcept { return prefix##_unpacklo_epi32(a, b); }               \
+    inline V hi32(V a, V b) noexcept { return prefix##_unpackhi_epi32(a, b); }               \
+    inline V lo64(V a, V b) noexcept { return prefix##_unpacklo_epi64(a, b); }               \
+    inline V hi64(V a, V b) noexcept { return prefix##_unpackhi_epi64(a, b); }               \
+    inline void store(int16_t* to, V v) noexcept {                                           \
+        prefix##_storeu_si##Bits(reinterpret_cast<V*>(to), v);                               \
+    }                                                                                        \
+    inline V load##Bits(const int16_t* from) noexcept {                                      \
+        return prefix##_loadu_si##Bits(reinterpret_cast<const V*>(from));                    \
+    }
+
+VU_DEINTERLEAVE_VECTOR_WIDTH(__m128i, 128, _mm)
 
 #if defined(__AVX2__)
-inline __m256i lo16(__m256i a, __m256i b) noexcept { return _mm256_unpacklo_epi16(a, b); }
-inline __m256i hi16(__m256i a, __m256i b) noexcept { return _mm256_unpackhi_epi16(a, b); }
-inline __m256i lo32(__m256i a, __m256i b) noexcept { return _mm256_unpacklo_epi32(a, b); }
-inline __m256i hi32(__m256i a, __m256i b) noexcept { return _mm256_unpackhi_epi32(a, b); }
-inline __m256i lo64(__m256i a, __m256i b) noexcept { return _mm256_unpacklo_epi64(a, b); }
-inline __m256i hi64(__m256i a, __m256i b) noexcept { return _mm256_unpackhi_epi64(a, b); }
-inline void store(int16_t* to, __m256i v) noexcept {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
-}
-inline __m256i load256(const int16_t* from) noexcept {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-}
+VU_DEINTERLEAVE_VECTOR_WIDTH(__m256i, 256, _mm256)
+
 // 128-bit lanes taken from two places: lane 0 from low, lane 1 from high.
 inline __m256i load2x128(const int16_t* low, const int16_t* high) noexcept {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(low)), load128(high), 1);
 }
 #endif
+
+#undef VU_DEINTERLEAVE_VECTOR_WIDTH
 
 // Transposes, within every 128-bit lane, the 8x8 matrix of 16-bit words whose
 // row i is lane's part of rows[i]: afterwards rows[c] holds word c of every row.
@@ -132,11 +128,14 @@ constexpr ThreeChannelPlan threeChannelPlan() noexcept {
 template <int C>
 inline __m256i gatherChannelOfThree(__m256i x0, __m256i x1, __m256i x2) noexcept {
     constexpr ThreeChannelPlan plan = threeChannelPlan();
+    // Named constants: the blends take immediates, also in unoptimised builds.
+    constexpr int fromSecond = plan.blendSecond[C];
+    constexpr int fromThird = plan.blendThird[C];
     const auto& o = plan.order[C];
     const __m128i order = _mm_setr_epi8(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8],
                                         o[9], o[10], o[11], o[12], o[13], o[14], o[15]);
-    __m256i words = _mm256_blend_epi16(x0, x1, plan.blendSecond[C]);
-    words = _mm256_blend_epi16(words, x2, plan.blendThird[C]);
+    __m256i words = _mm256_blend_epi16(x0, x1, fromSecond);
+    words = _mm256_blend_epi16(words, x2, fromThird);
     return _mm256_shuffle_epi8(words, _mm256_broadcastsi128_si256(order));
 }
 
