@@ -48,7 +48,9 @@ void PowerOfTwoFetchStrategy::createSharedConsumers(std::vector<Modifier>& list,
                                                     const FetchParameters& parameters,
                                                     uint32_t rawBytes, size_t groupCount) {
     list.assign(parameters.numberOfChannels, value);
-    for (size_t g = 0; g < groupCount; ++g) consumers_[g].template emplace<Consumer>(rawBytes, &list);
+    for (size_t g = 0; g < groupCount; ++g) {
+        consumers_[g].template emplace<Consumer>(rawBytes, &list);
+    }
     consumerCount_ = groupCount;
 }
 
@@ -62,7 +64,9 @@ DataConsumerInterface& PowerOfTwoFetchStrategy::consumer(size_t group) {
             }
         },
         consumers_[group]);
-    if (found == nullptr) fetchErrors::raiseInvalidParameter("no consumer for a channel group", __LINE__);
+    if (found == nullptr) {
+        fetchErrors::raiseInvalidParameter("no consumer for a channel group", __LINE__);
+    }
     return *found;
 }
 
@@ -120,6 +124,7 @@ std::vector<FetchContext>& PowerOfTwoFetchStrategy::prepare(
     const FetchParameters& parameters, ReadPointerCache& cache,
     const std::vector<ScalingCoefficients>& coefficients, void* const* buffers,
     WaveformInfo* const* infos) {
+    releaseLargeContexts();
     contexts_.clear();
     if (parameters.samplesPerRecord > kMaximumSamples) {
         raiseInvalidValue(kSource, __LINE__, [&](vuerr::ElaborationList& list) {
@@ -155,6 +160,10 @@ std::vector<FetchContext>& PowerOfTwoFetchStrategy::prepare(
         }
     }
     return contexts_;
+}
+
+void PowerOfTwoFetchStrategy::releaseLargeContexts() noexcept {
+    if (contexts_.capacity() > kKeptContexts) std::vector<FetchContext>().swap(contexts_);
 }
 
 }  // namespace vusdo

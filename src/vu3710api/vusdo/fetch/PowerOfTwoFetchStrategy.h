@@ -48,7 +48,7 @@ class PowerOfTwoFetchStrategy final : public FetchStrategyInterface {
     std::vector<FetchContext>& prepare(const FetchParameters& parameters, ReadPointerCache& cache,
                                        const std::vector<ScalingCoefficients>& coefficients,
                                        void* const* buffers, WaveformInfo* const* infos) override;
-    void endFetch() override {}
+    void endFetch() override { releaseLargeContexts(); }
 
     // The consumers the last prepare created, one per channel group.
     size_t consumerCount() const noexcept { return consumerCount_; }
@@ -65,6 +65,9 @@ class PowerOfTwoFetchStrategy final : public FetchStrategyInterface {
                                const FetchParameters& parameters, uint32_t rawBytes,
                                size_t groupCount);
     DataConsumerInterface& consumer(size_t group);
+    // The storage of a fetch of more contexts than this is not kept.
+    static constexpr size_t kKeptContexts = 1024;
+    void releaseLargeContexts() noexcept;
 
     // Groups in use: the first groups' entries (the vector only grows, so
     // that the inner vectors keep their storage).
