@@ -20,7 +20,9 @@ constexpr double kRandMaximum = 2147483647.0;
 
 // The context's k-th output buffer (out of range: std::out_of_range).
 void* outputBuffer(std::span<void* const> buffers, size_t k) {
-    if (k >= buffers.size()) throw std::out_of_range("fetch context has no buffer for a channel");
+    if (k >= buffers.size()) {
+        throw std::out_of_range("fetch context has no buffer for a channel");
+    }
     return buffers[k];
 }
 

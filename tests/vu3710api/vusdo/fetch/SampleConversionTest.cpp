@@ -56,7 +56,8 @@ std::vector<std::pair<const char*, Kernel<T, Source, Modifier>>> runnableBuilds(
 // frames) of each channel and nothing outside them.
 template <typename T, typename Source, typename Modifier>
 void expectBuildsMatchReference(Modifier modifier) {
-    const uint64_t frameCounts[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200, 1001};
+    const uint64_t frameCounts[] = {0,  1,  2,  7,  8,  9,  15,  16,  17,
+                                    31, 32, 33, 63, 64, 65, 200, 1001};
     const uint64_t positions[] = {0, 1, 3};
     const uint64_t margin = 5;
     const T sentinel = static_cast<T>(0x5A);
