@@ -42,7 +42,8 @@ class AlwaysDone : public amiss::HardwareIsDoneInterface {
 
 class NoFetchVerifier : public vusdo::FetchVerifyInterface {
   public:
-    vusdo::FetchParameters fetchVerify() override { return {}; }
+    const vusdo::FetchParameters& fetchVerify() override { return parameters; }
+    vusdo::FetchParameters parameters;
 };
 
 // What a scope session holds before it builds its attribute set.

@@ -171,7 +171,7 @@ void BM_FetchLoopPerRecord(benchmark::State& state) {
     long perRecordAllocations = 0;
     for (auto _ : state) {
         vusdo::PowerOfTwoFetchStrategy strategy;
-        auto contexts =
+        auto& contexts =
             strategy.prepare(parameters, cache, parameters.scaling, buffers.data(), infos.data());
         const long before = vubench::allocationCount();
         for (auto& context : contexts) {

@@ -37,7 +37,7 @@ void BM_SimulatedFetch(benchmark::State& state) {
 
     for (auto _ : state) {
         vusdo::PowerOfTwoFetchStrategy strategy;
-        auto contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
+        auto& contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
         for (auto& context : contexts) device.fetch(context, -1);
         benchmark::ClobberMemory();
     }

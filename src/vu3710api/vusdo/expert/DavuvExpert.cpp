@@ -799,7 +799,7 @@ void DavuvExpert::invalidateCommit() {
     destinationRoutes->releaseAll();
 }
 
-FetchParameters DavuvExpert::resolveFetchParameters() {
+const FetchParameters& DavuvExpert::resolveFetchParameters() {
     fetchRoot.resolve();
     return acquisition.fetch.parameters;
 }

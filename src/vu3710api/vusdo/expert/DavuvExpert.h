@@ -55,8 +55,9 @@ class DavuvExpert : public SessionExpertInterface {
     // Marks the commit gate, disconnects the source routes and releases every
     // destination terminal, so the next commit rewrites everything.
     void invalidateCommit() override;
-    // Resolves the fetch root and returns a copy of the fetch parameters.
-    FetchParameters resolveFetchParameters() override;
+    // Resolves the fetch root and returns the fetch parameters (valid until
+    // the next resolve).
+    const FetchParameters& resolveFetchParameters() override;
     // The Graphviz text of the verify, commit and fetch trees, built at the
     // first call and returned unchanged afterwards.
     std::string dependencyTreeText();

@@ -9,13 +9,13 @@ namespace vusdo {
 
 FetchContext::FetchContext(uint64_t record, const FetchParameters& parameters,
                            ReadPointerCache& cache, uint64_t channelMask,
-                           std::vector<void*> buffers, std::vector<WaveformInfo*> infos,
+                           std::span<void* const> buffers, std::span<WaveformInfo* const> infos,
                            const std::vector<ScalingCoefficients>& coefficients,
                            DataConsumerInterface& consumer)
     : record_(record),
       sampleCount_(parameters.samplesPerRecord),
-      buffers_(std::move(buffers)),
-      infos_(std::move(infos)),
+      buffers_(buffers),
+      infos_(infos),
       coefficients_(&coefficients),
       consumer_(&consumer),
       channelMask_(channelMask),

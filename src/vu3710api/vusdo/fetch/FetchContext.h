@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vusdo/fetch/DataConsumerInterface.h"
@@ -20,15 +21,16 @@ class FetchContext {
   public:
     // Clears every channel's waveform information and writes its gain and
     // offset: 1.0 and 0 for scaled output, else the channel's coefficients.
-    // Parameters, cache, coefficients and consumer are not owned.
+    // Parameters, cache, the two tables (one entry per channel of the group),
+    // coefficients and consumer are not owned.
     FetchContext(uint64_t record, const FetchParameters& parameters, ReadPointerCache& cache,
-                 uint64_t channelMask, std::vector<void*> buffers,
-                 std::vector<WaveformInfo*> infos,
+                 uint64_t channelMask, std::span<void* const> buffers,
+                 std::span<WaveformInfo* const> infos,
                  const std::vector<ScalingCoefficients>& coefficients,
                  DataConsumerInterface& consumer);
 
     uint64_t getRecordNumber() const noexcept { return record_; }
-    const std::vector<void*>& getOutputBuffers() const noexcept { return buffers_; }
+    std::span<void* const> getOutputBuffers() const noexcept { return buffers_; }
     uint64_t getChannelCount() const noexcept { return buffers_.size(); }
     uint64_t getChannelMask() const noexcept { return channelMask_; }
     // Sample count = min(count, the parameters' number of samples).
@@ -58,8 +60,8 @@ class FetchContext {
   private:
     uint64_t record_;
     uint64_t sampleCount_;
-    std::vector<void*> buffers_;
-    std::vector<WaveformInfo*> infos_;
+    std::span<void* const> buffers_;
+    std::span<WaveformInfo* const> infos_;
     const std::vector<ScalingCoefficients>* coefficients_;
     DataConsumerInterface* consumer_;
     uint64_t channelMask_;

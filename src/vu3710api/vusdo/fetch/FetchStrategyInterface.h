@@ -1,7 +1,6 @@
 // How a fetch is split into units of work: prepare turns the fetch parameters
 // and the caller's tables into fetch contexts, endFetch closes the fetch. The
-// session builds one concrete strategy per fetch and destroys it as that
-// concrete type.
+// session keeps one concrete strategy and destroys it as that concrete type.
 #pragma once
 
 #include <vector>
@@ -13,8 +12,9 @@ namespace vusdo {
 class FetchStrategyInterface {
   public:
     // buffers and infos hold one entry per record and enabled channel: records
-    // from the first requested upward, channels ascending within a record.
-    virtual std::vector<FetchContext> prepare(
+    // from the first requested upward, channels ascending within a record. The
+    // contexts refer to both tables and stay the strategy's until the next prepare.
+    virtual std::vector<FetchContext>& prepare(
         const FetchParameters& parameters, ReadPointerCache& cache,
         const std::vector<ScalingCoefficients>& coefficients, void* const* buffers,
         WaveformInfo* const* infos) = 0;

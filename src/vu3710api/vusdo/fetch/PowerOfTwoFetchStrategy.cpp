@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <limits>
+#include <span>
+#include <type_traits>
 
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/fetch/DataConsumer.h"
@@ -27,8 +29,8 @@ uint32_t lowestChannels(uint32_t mask, unsigned count) {
 
 }  // namespace
 
-std::vector<uint32_t> powerOfTwoChannelGroups(uint32_t channelMask) {
-    std::vector<uint32_t> groups;
+ChannelGroups powerOfTwoChannelGroups(uint32_t channelMask) {
+    ChannelGroups groups;
     const unsigned total = static_cast<unsigned>(std::popcount(channelMask));
     uint32_t remaining = channelMask;
     for (int bit = 31; bit >= 0; --bit) {
@@ -45,19 +47,39 @@ template <typename Consumer, typename Modifier>
 void PowerOfTwoFetchStrategy::createSharedConsumers(std::vector<Modifier>& list, Modifier value,
                                                     const FetchParameters& parameters,
                                                     uint32_t rawBytes, size_t groupCount) {
-    list.resize(parameters.numberOfChannels, value);
+    list.assign(parameters.numberOfChannels, value);
     for (size_t g = 0; g < groupCount; ++g) {
-        consumers_.push_back(std::make_unique<Consumer>(rawBytes, &list));
+        consumers_[g].template emplace<Consumer>(rawBytes, &list);
     }
+    consumerCount_ = groupCount;
+}
+
+DataConsumerInterface& PowerOfTwoFetchStrategy::consumer(size_t group) {
+    DataConsumerInterface* found = std::visit(
+        [](auto& slot) -> DataConsumerInterface* {
+            if constexpr (std::is_same_v<std::decay_t<decltype(slot)>, std::monostate>) {
+                return nullptr;
+            } else {
+                return &slot;
+            }
+        },
+        consumers_[group]);
+    if (found == nullptr) {
+        fetchErrors::raiseInvalidParameter("no consumer for a channel group", __LINE__);
+    }
+    return *found;
 }
 
 void PowerOfTwoFetchStrategy::createConsumers(const FetchParameters& parameters,
                                               size_t groupCount) {
+    for (ConsumerSlot& slot : consumers_) slot.emplace<std::monostate>();
+    consumerCount_ = 0;
     const uint32_t rawBytes = parameters.binarySampleWidth == 8 ? 1 : 2;
     if (parameters.dataType == FetchDataType::Scaled) {
         for (size_t g = 0; g < groupCount; ++g) {
-            consumers_.push_back(std::make_unique<ScaledConsumer>(rawBytes, &coefficientGroups_[g]));
+            consumers_[g].emplace<ScaledConsumer>(rawBytes, &coefficientGroups_[g]);
         }
+        consumerCount_ = groupCount;
         return;
     }
     const bool wide = parameters.binarySampleWidth == 16;
@@ -98,45 +120,50 @@ void PowerOfTwoFetchStrategy::createConsumers(const FetchParameters& parameters,
                                        __LINE__);
 }
 
-std::vector<FetchContext> PowerOfTwoFetchStrategy::prepare(
+std::vector<FetchContext>& PowerOfTwoFetchStrategy::prepare(
     const FetchParameters& parameters, ReadPointerCache& cache,
     const std::vector<ScalingCoefficients>& coefficients, void* const* buffers,
     WaveformInfo* const* infos) {
+    releaseLargeContexts();
+    contexts_.clear();
     if (parameters.samplesPerRecord > kMaximumSamples) {
         raiseInvalidValue(kSource, __LINE__, [&](vuerr::ElaborationList& list) {
             list.addUsageUInt64("kUsageTypeInvalidValue", parameters.samplesPerRecord)
                 .addUsageUInt64("kUsageTypeMaxValue", kMaximumSamples);
         });
     }
-    const std::vector<uint32_t> groups =
+    const ChannelGroups groups =
         powerOfTwoChannelGroups(static_cast<uint32_t>(parameters.channels.to_ulong()));
 
-    coefficientGroups_.clear();
-    coefficientGroups_.reserve(groups.size());
-    for (uint32_t group : groups) {
-        std::vector<ScalingCoefficients>& entry = coefficientGroups_.emplace_back();
-        for (uint32_t mask = group; mask != 0; mask &= mask - 1) {
+    if (coefficientGroups_.size() < groups.size()) coefficientGroups_.resize(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<ScalingCoefficients>& entry = coefficientGroups_[g];
+        entry.clear();
+        for (uint32_t mask = groups[g]; mask != 0; mask &= mask - 1) {
             entry.push_back(coefficients.at(static_cast<size_t>(std::countr_zero(mask))));
         }
     }
 
     createConsumers(parameters, groups.size());
 
-    std::vector<FetchContext> contexts;
-    if (groups.empty()) return contexts;
-    contexts.reserve(parameters.numberOfRecords * groups.size());
+    if (groups.empty()) return contexts_;
+    contexts_.reserve(parameters.numberOfRecords * groups.size());
     size_t next = 0;
     for (uint64_t r = 0; r < parameters.numberOfRecords; ++r) {
         for (size_t g = 0; g < groups.size(); ++g) {
             const size_t n = static_cast<size_t>(std::popcount(groups[g]));
-            contexts.emplace_back(parameters.firstRecord + r, parameters, cache, groups[g],
-                                  std::vector<void*>(buffers + next, buffers + next + n),
-                                  std::vector<WaveformInfo*>(infos + next, infos + next + n),
-                                  coefficientGroups_[g], *consumers_[g]);
+            contexts_.emplace_back(parameters.firstRecord + r, parameters, cache, groups[g],
+                                   std::span<void* const>(buffers + next, n),
+                                   std::span<WaveformInfo* const>(infos + next, n),
+                                   coefficientGroups_[g], consumer(g));
             next += n;
         }
     }
-    return contexts;
+    return contexts_;
+}
+
+void PowerOfTwoFetchStrategy::releaseLargeContexts() noexcept {
+    if (contexts_.capacity() > kKeptContexts) std::vector<FetchContext>().swap(contexts_);
 }
 
 }  // namespace vusdo

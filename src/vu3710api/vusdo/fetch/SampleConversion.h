@@ -6,15 +6,19 @@
 //
 // The loop is unrolled at compile time for 1, 2, 3, 4 and 8 channels (8 in
 // two passes of four), so each destination is written with unit stride and
-// the compiler can vectorise; other counts walk channel by channel. The code is compiled once per
+// the compiler can vectorise; other counts walk channel by channel. Raw 16-bit
+// samples to int16 with three or eight channels go through explicit shuffles
+// (SampleDeinterleave.h) first. The code is compiled once per
 // instruction set (DataConsumer.cpp, DataConsumerAvx2.cpp): the including
 // file names its set in VU_CONVERSION_ISA, which keeps the two copies apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "vusdo/fetch/FetchModifiers.h"
+#include "vusdo/fetch/SampleDeinterleave.h"
 
 #ifndef VU_CONVERSION_ISA
 #define VU_CONVERSION_ISA baseline
@@ -52,8 +56,8 @@ inline T convertSample(Source s, const ScalingCoefficients& m) noexcept {
 }
 
 template <size_t N, typename T, typename Source, typename Modifier>
-inline void convertFixed(T* const* buffers, uint64_t position, const Source* __restrict source,
-                         uint64_t frames, const Modifier* modifiers) noexcept {
+inline void convertUnrolled(T* const* buffers, uint64_t position, const Source* __restrict source,
+                            uint64_t frames, const Modifier* modifiers) noexcept {
     if constexpr (N == 1) {
         T* __restrict out = buffers[0] + position;
         const Modifier m = modifiers[0];
@@ -85,6 +89,20 @@ inline void convertFixed(T* const* buffers, uint64_t position, const Source* __r
             for (size_t c = 0; c < N; ++c) out[c][f] = convertSample<T>(frame[c], m[c]);
         }
     }
+}
+
+template <size_t N, typename T, typename Source, typename Modifier>
+inline void convertFixed(T* const* buffers, uint64_t position, const Source* source,
+                         uint64_t frames, const Modifier* modifiers) noexcept {
+    if constexpr (std::is_same_v<T, int16_t> && std::is_same_v<Source, int16_t> &&
+                  std::is_same_v<Modifier, vudatamanip::StaticCastModifier>) {
+        // The shuffles take whole blocks; the unrolled loop finishes the frames left.
+        const uint64_t done = deinterleaveWords<N>(buffers, position, source, frames);
+        position += done;
+        source += done * N;
+        frames -= done;
+    }
+    convertUnrolled<N>(buffers, position, source, frames, modifiers);
 }
 
 template <typename T, typename Source, typename Modifier>

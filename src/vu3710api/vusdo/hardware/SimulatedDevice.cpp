@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <span>
+#include <stdexcept>
 
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/fetch/FetchContext.h"
@@ -15,6 +17,14 @@ namespace {
 constexpr const char* kSource = "vusdo/hardware/SimulatedDevice";
 constexpr double kFullScale = 1825361099.95;
 constexpr double kRandMaximum = 2147483647.0;
+
+// The context's k-th output buffer (out of range: std::out_of_range).
+void* outputBuffer(std::span<void* const> buffers, size_t k) {
+    if (k >= buffers.size()) {
+        throw std::out_of_range("fetch context has no buffer for a channel");
+    }
+    return buffers[k];
+}
 
 // v as int32, saturated; NaN (a record of no length) gives 0.
 int32_t saturateToInt32(double v) noexcept {
@@ -165,13 +175,13 @@ void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     const uint64_t count = context.getSampleCount();
     const int64_t start = context.getStartPosition();
     const FetchRelativeTo relativeTo = context.getEffectiveRelativeTo();
-    const std::vector<void*>& buffers = context.getOutputBuffers();
+    const std::span<void* const> buffers = context.getOutputBuffers();
     WaveformGenerator::InitialX x;
     size_t k = 0;
     for (uint64_t mask = context.getChannelMask(); mask != 0; mask &= mask - 1, ++k) {
         x = generator_.generate(static_cast<uint32_t>(std::countr_zero(mask)),
                                 context.getRecordNumber(), count, start, relativeTo,
-                                context.getDataType(), buffers.at(k));
+                                context.getDataType(), outputBuffer(buffers, k));
     }
     // The read pointer moves on from where this fetch started when the start
     // counts from the record's first sample; otherwise from 0.

@@ -22,6 +22,7 @@
 #include "support/status/Status.h"
 #include "vusdo/lockStep/AliasedAttributeMap.h"
 #include "vusdo/fetch/FetchContext.h"
+#include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/fetch/ReadPointerCache.h"
 #include "vusdo/fetch/WaveformInfo.h"
 #include "vusdo/hardware/HardwareInterface.h"
@@ -170,6 +171,9 @@ class DavuvSession : public atat::Session {
     std::shared_ptr<rocout::RoCoSessionInterface> routingSession_;
     HardwareIsDone hardwareIsDone_;
     ReadPointerCache readPointerCache_;
+    // Kept across fetches so that a repeated fetch reuses their storage.
+    FetchParameters fetchParameters_;
+    PowerOfTwoFetchStrategy fetchStrategy_;
     RecordTriggerTimeTable triggerTimes_;
     StateDelegate stateDelegate_;
     amiss::SmartSessionStateTransition stateMachine_;

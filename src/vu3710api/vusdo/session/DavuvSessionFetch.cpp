@@ -11,7 +11,6 @@
 #include "codes/DeviceStatusCodes.h"
 #include "vuapal/Clock.h"
 #include "vusdo/fetch/FetchTimer.h"
-#include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/hardware/FetchStalledException.h"
 #include "vusdo/lockStep/LockstepUtilities.h"
 #include "vusdo/session/DavuvSession.h"
@@ -50,10 +49,11 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
     if (!stateDelegate_.isInitiated()) {
         sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
-    const FetchParameters parameters = stateDelegate_.fetchVerify();
-    PowerOfTwoFetchStrategy strategy;
-    std::vector<FetchContext> contexts =
-        strategy.prepare(parameters, readPointerCache_, parameters.scaling, buffers, infos);
+    // The session's own copy, which keeps its storage from one fetch to the next.
+    fetchParameters_ = stateDelegate_.fetchVerify();
+    const FetchParameters& parameters = fetchParameters_;
+    std::vector<FetchContext>& contexts =
+        fetchStrategy_.prepare(parameters, readPointerCache_, parameters.scaling, buffers, infos);
 
     if (timeout == 0.0) {
         const uint64_t done = hardware_->getRecordStatus();
@@ -92,14 +92,14 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
             throw;
         }
     }
-    strategy.endFetch();
+    fetchStrategy_.endFetch();
     fetchCacheInvalid_.setValue(false);
     return 0;
 }
 
 uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started) {
     if (!stateDelegate_.isInitiated()) return 0;
-    const FetchParameters parameters = stateDelegate_.fetchVerify();
+    const FetchParameters& parameters = stateDelegate_.fetchVerify();
     if (!record) record = parameters.firstRecord;
     int32_t relativeTo = static_cast<int32_t>(parameters.relativeTo);
     int64_t offset = parameters.offset;

@@ -1,6 +1,6 @@
 // The fetch-verification view of the session's state delegate: resolves the
 // fetch root of the dependency graph, so every fetch setting gets its coerced
-// value, and returns a copy of the resulting fetch parameters.
+// value, and returns the resulting fetch parameters.
 #pragma once
 
 #include "vusdo/session/FetchParameters.h"
@@ -9,8 +9,9 @@ namespace vusdo {
 
 class FetchVerifyInterface {
   public:
-    // Coercion errors leave as vuerr::Exception.
-    virtual FetchParameters fetchVerify() = 0;
+    // Coercion errors leave as vuerr::Exception. The parameters stay valid
+    // until the next call.
+    virtual const FetchParameters& fetchVerify() = 0;
     virtual ~FetchVerifyInterface() = default;
 };
 

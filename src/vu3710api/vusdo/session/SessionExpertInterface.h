@@ -17,8 +17,9 @@ class SessionExpertInterface {
     // Marks the commit gate resolve-required, so the next commit runs every
     // commit builder again.
     virtual void invalidateCommit() = 0;
-    // Resolves the fetch root and returns a copy of the fetch parameters.
-    virtual FetchParameters resolveFetchParameters() = 0;
+    // Resolves the fetch root and returns the fetch parameters, which stay
+    // valid until the next resolve.
+    virtual const FetchParameters& resolveFetchParameters() = 0;
 };
 
 }  // namespace vusdo

@@ -45,7 +45,7 @@ void StateDelegate::abort() {
     hardware_->abortAcquisition();
 }
 
-FetchParameters StateDelegate::fetchVerify() {
+const FetchParameters& StateDelegate::fetchVerify() {
     return expert().resolveFetchParameters();
 }
 

@@ -39,7 +39,7 @@ class StateDelegate : public amiss::SessionStateTransitionInterface, public Fetc
     // Stops the acquisition; the start stays recorded, so the data of an
     // aborted acquisition can still be fetched.
     void abort() override;
-    FetchParameters fetchVerify() override;
+    const FetchParameters& fetchVerify() override;
 
     bool isInitiated() const noexcept { return initiated_; }
 

@@ -57,8 +57,10 @@ class UmbraHardwareFetchTest : public vutest::umbra::HardwareRig {
     vusdo::WaveformInfo fetch(int32_t timeoutMs = 0, bool timeOffset = false) {
         vusdo::WaveformInfo info{};
         std::vector<double> samples(parameters.samplesPerRecord);
-        vusdo::FetchContext context(3, parameters, cache, 1, {samples.data()}, {&info},
-                                    coefficients, consumer);
+        void* const buffers[] = {samples.data()};
+        vusdo::WaveformInfo* const infos[] = {&info};
+        vusdo::FetchContext context(3, parameters, cache, 1, buffers, infos, coefficients,
+                                    consumer);
         if (timeOffset) context.setTimeOffset(0.25);
         hardware->fetch(context, timeoutMs);
         return info;

@@ -57,7 +57,7 @@ class SimulatedTest : public ::testing::Test {
         std::vector<vusdo::WaveformInfo> infos(2);
         std::vector<vusdo::WaveformInfo*> infoPointers{&infos[0], &infos[1]};
         vusdo::PowerOfTwoFetchStrategy strategy;
-        auto contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
+        auto& contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
         for (auto& context : contexts) device.fetch(context, 1000);
         return infos;
     }

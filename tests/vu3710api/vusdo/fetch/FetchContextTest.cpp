@@ -23,8 +23,8 @@ class FetchContextTest : public ::testing::Test {
 
     // A context of record over channels 1 and 2.
     vusdo::FetchContext context(uint64_t record) {
-        return vusdo::FetchContext(record, parameters, cache, 0b110, {buffer[0], buffer[1]},
-                                   {&infos[0], &infos[1]}, coefficients, consumer);
+        return vusdo::FetchContext(record, parameters, cache, 0b110, buffer, infoPointers,
+                                   coefficients, consumer);
     }
 
     vusdo::FetchParameters parameters;
@@ -35,6 +35,7 @@ class FetchContextTest : public ::testing::Test {
     short samples[2][4] = {};
     void* buffer[2] = {samples[0], samples[1]};
     vusdo::WaveformInfo infos[2];
+    vusdo::WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
 };
 
 TEST_F(FetchContextTest, ReadPointerFetchesContinueWhereTheLastOneEnded) {

@@ -46,7 +46,9 @@ TEST(PowerOfTwoChannelGroups, BinaryDecompositionLowestChannelsFirst) {
         {0x80000001, {0x80000001}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vusdo::powerOfTwoChannelGroups(c.mask), c.groups) << std::hex << c.mask;
+        const vusdo::ChannelGroups groups = vusdo::powerOfTwoChannelGroups(c.mask);
+        EXPECT_EQ(std::vector<uint32_t>(groups.begin(), groups.end()), c.groups)
+            << std::hex << c.mask;
     }
 }
 
@@ -72,7 +74,7 @@ TEST_F(StrategyTest, ThreeChannelsOverTwoRecordsWalkBothTablesInStep) {
     vusdo::PowerOfTwoFetchStrategy strategy;
     const auto contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infos.data());
     ASSERT_EQ(contexts.size(), 4u);
-    ASSERT_EQ(strategy.consumers().size(), 2u);
+    ASSERT_EQ(strategy.consumerCount(), 2u);
     const struct {
         uint64_t record;
         uint64_t mask;
@@ -87,7 +89,9 @@ TEST_F(StrategyTest, ThreeChannelsOverTwoRecordsWalkBothTablesInStep) {
         EXPECT_EQ(context.getSampleCount(), 100u);
         std::vector<void*> want;
         for (size_t e : expected[i].entries) want.push_back(buffers[e]);
-        EXPECT_EQ(context.getOutputBuffers(), want) << "context " << i;
+        const auto buffersOfContext = context.getOutputBuffers();
+        EXPECT_EQ(std::vector<void*>(buffersOfContext.begin(), buffersOfContext.end()), want)
+            << "context " << i;
     }
     // Integer output carries each channel's coefficients; everything else is cleared.
     const vusdo::WaveformInfo& channel2 = infoStorage[5];
@@ -100,6 +104,37 @@ TEST_F(StrategyTest, ThreeChannelsOverTwoRecordsWalkBothTablesInStep) {
     EXPECT_EQ(infoStorage[4].gain, p.scaling[1].gain);
     // Entries beyond the fetch are untouched.
     EXPECT_EQ(infoStorage[6].padding, 0xABABABABu);
+}
+
+TEST_F(StrategyTest, AKeptStrategyPreparesEveryFetchAfresh) {
+    vusdo::PowerOfTwoFetchStrategy strategy;
+    const struct {
+        uint32_t mask;
+        uint64_t records;
+        FetchDataType type;
+        std::vector<uint64_t> masks;  // of the contexts, in order
+        size_t consumers;
+    } fetches[] = {
+        {0x7F, 1, FetchDataType::Scaled, {0x0F, 0x30, 0x40}, 3},
+        {0b1, 2, FetchDataType::Int16, {0b1, 0b1}, 1},
+        {0, 1, FetchDataType::Int8, {}, 0},
+        {0b111, 2, FetchDataType::Scaled, {0b11, 0b100, 0b11, 0b100}, 2},
+    };
+    for (const auto& fetch : fetches) {
+        auto p = parametersFor(fetch.mask, fetch.records, 10, fetch.type);
+        const auto& contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infos.data());
+        std::vector<uint64_t> masks;
+        size_t entry = 0;
+        for (const auto& context : contexts) {
+            masks.push_back(context.getChannelMask());
+            ASSERT_EQ(context.getChannelCount(),
+                      static_cast<uint64_t>(std::popcount(context.getChannelMask())));
+            EXPECT_EQ(context.getOutputBuffers().data(), buffers.data() + entry);
+            entry += context.getChannelCount();
+        }
+        EXPECT_EQ(masks, fetch.masks) << std::hex << fetch.mask;
+        EXPECT_EQ(strategy.consumerCount(), fetch.consumers) << std::hex << fetch.mask;
+    }
 }
 
 TEST_F(StrategyTest, ScaledOutputHasUnitGainAndZeroOffsetWhateverTheCoefficients) {
@@ -118,13 +153,13 @@ TEST_F(StrategyTest, EmptyMaskOrNoRecordsGiveNoContexts) {
         auto p = parametersFor(0, 3, 10, FetchDataType::Int16);
         vusdo::PowerOfTwoFetchStrategy strategy;
         EXPECT_TRUE(strategy.prepare(p, cache, p.scaling, buffers.data(), infos.data()).empty());
-        EXPECT_TRUE(strategy.consumers().empty());
+        EXPECT_EQ(strategy.consumerCount(), 0u);
     }
     {
         auto p = parametersFor(0b1011, 0, 10, FetchDataType::Scaled);
         vusdo::PowerOfTwoFetchStrategy strategy;
         EXPECT_TRUE(strategy.prepare(p, cache, p.scaling, buffers.data(), infos.data()).empty());
-        EXPECT_EQ(strategy.consumers().size(), 2u);
+        EXPECT_EQ(strategy.consumerCount(), 2u);
     }
 }
 
@@ -156,7 +191,8 @@ TEST_F(StrategyTest, DataTypeOrWidthWithoutConsumerIsRefused) {
 // Runs one block of raw samples through the consumer prepare creates for
 // (type, width) and returns channel 0's first output.
 template <typename T, typename Raw>
-T convertOne(FetchDataType type, int32_t width, Raw raw, vusdo::ScalingCoefficients scaling = {}) {
+T convertOne(FetchDataType type, int32_t width, Raw raw, vusdo::ScalingCoefficients scaling = {},
+             vusdo::PowerOfTwoFetchStrategy* kept = nullptr) {
     auto p = parametersFor(0b1, 1, 1, type, width);
     p.scaling[0] = scaling;
     vusdo::ReadPointerCache cache(1);
@@ -164,8 +200,9 @@ T convertOne(FetchDataType type, int32_t width, Raw raw, vusdo::ScalingCoefficie
     void* buffer = &out;
     vusdo::WaveformInfo info;
     vusdo::WaveformInfo* infoPointer = &info;
-    vusdo::PowerOfTwoFetchStrategy strategy;
-    auto contexts = strategy.prepare(p, cache, p.scaling, &buffer, &infoPointer);
+    vusdo::PowerOfTwoFetchStrategy fresh;
+    vusdo::PowerOfTwoFetchStrategy& strategy = kept != nullptr ? *kept : fresh;
+    auto& contexts = strategy.prepare(p, cache, p.scaling, &buffer, &infoPointer);
     auto& consumer = contexts.at(0).prepareConsumer();
     EXPECT_EQ(consumer.consume(&raw, sizeof raw, 0), 1u);
     return out;
@@ -182,6 +219,20 @@ TEST(SampleConversion, IntegerOutputsAlignOnTheTopBit) {
     EXPECT_EQ(convertOne<int16_t>(FetchDataType::Int16, 8, int8_t{-128}), -32768);
     EXPECT_EQ(convertOne<int16_t>(FetchDataType::Int16, 8, int8_t{1}), 256);
     EXPECT_EQ(convertOne<int32_t>(FetchDataType::Int32, 8, int8_t{-128}), INT32_MIN);
+}
+
+// The session keeps one strategy: every prepare converts with its own
+// parameters' consumer, shifts and coefficients, whatever the fetch before.
+TEST(SampleConversion, AKeptStrategyConvertsEachFetchWithItsOwnParameters) {
+    vusdo::PowerOfTwoFetchStrategy strategy;
+    EXPECT_EQ(convertOne<int16_t>(FetchDataType::Int16, 8, int8_t{1}, {}, &strategy), 256);
+    EXPECT_EQ(convertOne<int32_t>(FetchDataType::Int32, 8, int8_t{1}, {}, &strategy), 1 << 24);
+    EXPECT_EQ(convertOne<int16_t>(FetchDataType::Int16, 8, int8_t{1}, {}, &strategy), 256);
+    EXPECT_EQ(convertOne<double>(FetchDataType::Scaled, 16, int16_t{4}, {2.0, 0.5}, &strategy),
+              8.5);
+    EXPECT_EQ(convertOne<double>(FetchDataType::Scaled, 16, int16_t{4}, {-1.0, 0.0}, &strategy),
+              -4.0);
+    EXPECT_EQ(convertOne<int8_t>(FetchDataType::Int8, 16, int16_t{0x7FFF}, {}, &strategy), 127);
 }
 
 TEST(SampleConversion, ScaledOutputRoundsProductAndSumSeparately) {

@@ -3,73 +3,114 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <algorithm>
 #include <vector>
 
 #include "vusdo/fetch/SampleConversionDispatch.h"
 
 namespace {
 
-// Every build of the kernels the processor runs writes the bits of the
-// baseline build, for every channel count.
+// The conversions written out plainly, one sample at a time.
+template <typename T, typename Source>
+T reference(Source s, vudatamanip::StaticCastModifier) {
+    return static_cast<T>(s);
+}
+template <typename T, typename Source>
+T reference(Source s, vusdo::LeftShiftModifier m) {
+    const uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(s));
+    return static_cast<T>(static_cast<int32_t>(low << (m.shift % 32)));
+}
+template <typename T, typename Source>
+T reference(Source s, vusdo::RightShiftModifier m) {
+    return static_cast<T>(static_cast<int64_t>(s) >> m.shift);
+}
+template <typename T, typename Source>
+T reference(Source s, const vusdo::ScalingCoefficients& m) {
+    volatile double product = static_cast<double>(s) * m.gain;  // rounded before the sum
+    return product + m.offset;
+}
+
 template <typename T, typename Source, typename Modifier>
-void expectBuildsAgree(Modifier modifier) {
-    for (uint64_t channels : {1u, 2u, 3u, 4u, 5u, 8u}) {
-        const uint64_t frames = 101;
-        std::vector<Source> raw(frames * channels);
-        uint64_t state = 0x9E3779B97F4A7C15ull * channels;
-        for (Source& sample : raw) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            sample = static_cast<Source>(state >> 17);
-        }
-        std::vector<Modifier> modifiers(channels, modifier);
-        std::vector<std::vector<T>> baseline(channels, std::vector<T>(frames + 3));
-        std::vector<std::vector<T>> wide(channels, std::vector<T>(frames + 3));
-        std::vector<T*> basePointers, widePointers;
-        for (uint64_t c = 0; c < channels; ++c) {
-            basePointers.push_back(baseline[c].data());
-            widePointers.push_back(wide[c].data());
-        }
-        vusdo::conversion::baseline::convertFrames(basePointers.data(), 3, raw.data(), frames,
-                                                   channels, modifiers.data());
-        for (uint64_t c = 0; c < channels; ++c) {
-            EXPECT_EQ(baseline[c][3 + 7],
-                      vusdo::conversion::baseline::convertSample<T>(raw[7 * channels + c],
-                                                                    modifier));
-        }
-        using Kernel = void (*)(T* const*, uint64_t, const Source*, uint64_t, uint64_t,
-                                const Modifier*) noexcept;
-        const std::pair<bool, Kernel> builds[] = {
-            {vusdo::conversion::useAvx2(), &vusdo::conversion::convertFramesAvx2},
-            {vusdo::conversion::useAvx512(), &vusdo::conversion::convertFramesAvx512}};
-        for (const auto& [available, kernel] : builds) {
-            if (!available) continue;
-            for (auto& w : wide) std::fill(w.begin(), w.end(), T{});
-            kernel(widePointers.data(), 3, raw.data(), frames, channels, modifiers.data());
-            for (uint64_t c = 0; c < channels; ++c) {
-                EXPECT_EQ(0,
-                          std::memcmp(baseline[c].data(), wide[c].data(), sizeof(T) * (frames + 3)))
-                    << "channels " << channels << " channel " << c;
+using Kernel = void (*)(T* const*, uint64_t, const Source*, uint64_t, uint64_t,
+                        const Modifier*) noexcept;
+
+// Every build of the kernels the processor runs (baseline, AVX2, AVX-512).
+template <typename T, typename Source, typename Modifier>
+std::vector<std::pair<const char*, Kernel<T, Source, Modifier>>> runnableBuilds() {
+    std::vector<std::pair<const char*, Kernel<T, Source, Modifier>>> builds{
+        {"baseline", &vusdo::conversion::baseline::convertFrames<T, Source, Modifier>}};
+    if (vusdo::conversion::useAvx2()) {
+        builds.emplace_back("avx2", &vusdo::conversion::convertFramesAvx2<T, Source, Modifier>);
+    }
+    if (vusdo::conversion::useAvx512()) {
+        builds.emplace_back("avx512",
+                            &vusdo::conversion::convertFramesAvx512<T, Source, Modifier>);
+    }
+    return builds;
+}
+
+// Every build writes, for every channel count, frame count (around the vector
+// blocks, so that the scalar tail runs too), destination offset and source
+// alignment, exactly the reference values at positions [position, position +
+// frames) of each channel and nothing outside them.
+template <typename T, typename Source, typename Modifier>
+void expectBuildsMatchReference(Modifier modifier) {
+    const uint64_t frameCounts[] = {0,  1,  2,  7,  8,  9,  15,  16,  17,
+                                    31, 32, 33, 63, 64, 65, 200, 1001};
+    const uint64_t positions[] = {0, 1, 3};
+    const uint64_t margin = 5;
+    const T sentinel = static_cast<T>(0x5A);
+    for (const auto& [build, kernel] : runnableBuilds<T, Source, Modifier>()) {
+        for (uint64_t channels : {1u, 2u, 3u, 4u, 5u, 7u, 8u}) {
+            const std::vector<Modifier> modifiers(channels, modifier);
+            for (uint64_t frames : frameCounts) {
+                // One spare sample in front: a source one sample off its alignment.
+                std::vector<Source> storage(frames * channels + 1);
+                uint64_t state = 0x9E3779B97F4A7C15ull * (channels + 31 * frames);
+                for (Source& sample : storage) {
+                    state = state * 6364136223846793005ull + 1442695040888963407ull;
+                    sample = static_cast<Source>(state >> 17);
+                }
+                for (uint64_t skew : {0u, 1u}) {
+                    const Source* raw = storage.data() + skew;
+                    for (uint64_t position : positions) {
+                        const uint64_t length = position + frames + margin;
+                        std::vector<std::vector<T>> out(channels, std::vector<T>(length, sentinel));
+                        std::vector<T*> pointers;
+                        for (auto& channel : out) pointers.push_back(channel.data());
+                        kernel(pointers.data(), position, raw, frames, channels, modifiers.data());
+                        for (uint64_t c = 0; c < channels; ++c) {
+                            std::vector<T> expected(length, sentinel);
+                            for (uint64_t f = 0; f < frames; ++f) {
+                                expected[position + f] =
+                                    reference<T>(raw[f * channels + c], modifier);
+                            }
+                            ASSERT_EQ(0, std::memcmp(expected.data(), out[c].data(),
+                                                     sizeof(T) * length))
+                                << build << ": channels " << channels << ", channel " << c
+                                << ", frames " << frames << ", position " << position
+                                << ", source skew " << skew;
+                        }
+                    }
+                }
             }
         }
     }
 }
 
-TEST(SampleConversionBuilds, EveryBuildOfTheKernelsWritesTheSameValues) {
-    expectBuildsAgree<double, int16_t>(vusdo::ScalingCoefficients{0.001, -0.05});
-    expectBuildsAgree<double, int8_t>(vusdo::ScalingCoefficients{-3.5e-3, 0.25});
-    expectBuildsAgree<double, int32_t>(vusdo::ScalingCoefficients{1e-9, 0.0});
-    expectBuildsAgree<signed char, int16_t>(vusdo::RightShiftModifier{8});
-    expectBuildsAgree<short, int16_t>(vudatamanip::StaticCastModifier{});
-    expectBuildsAgree<int, int16_t>(vusdo::LeftShiftModifier{16});
-    expectBuildsAgree<signed char, int8_t>(vudatamanip::StaticCastModifier{});
-    expectBuildsAgree<short, int8_t>(vusdo::LeftShiftModifier{8});
-    expectBuildsAgree<int, int8_t>(vusdo::LeftShiftModifier{24});
-    expectBuildsAgree<int, int64_t>(vusdo::LeftShiftModifier{4});
-    expectBuildsAgree<signed char, int64_t>(vusdo::RightShiftModifier{40});
+TEST(SampleConversionBuilds, EveryBuildWritesTheReferenceValuesAndNothingElse) {
+    expectBuildsMatchReference<double, int16_t>(vusdo::ScalingCoefficients{0.001, -0.05});
+    expectBuildsMatchReference<double, int8_t>(vusdo::ScalingCoefficients{-3.5e-3, 0.25});
+    expectBuildsMatchReference<double, int32_t>(vusdo::ScalingCoefficients{1e-9, 0.0});
+    expectBuildsMatchReference<signed char, int16_t>(vusdo::RightShiftModifier{8});
+    expectBuildsMatchReference<short, int16_t>(vudatamanip::StaticCastModifier{});
+    expectBuildsMatchReference<int, int16_t>(vusdo::LeftShiftModifier{16});
+    expectBuildsMatchReference<signed char, int8_t>(vudatamanip::StaticCastModifier{});
+    expectBuildsMatchReference<short, int8_t>(vusdo::LeftShiftModifier{8});
+    expectBuildsMatchReference<int, int8_t>(vusdo::LeftShiftModifier{24});
+    expectBuildsMatchReference<int, int64_t>(vusdo::LeftShiftModifier{4});
+    expectBuildsMatchReference<signed char, int64_t>(vusdo::RightShiftModifier{40});
 }
 
 }  // namespace

@@ -24,11 +24,12 @@ inline constexpr int32_t kRunning = static_cast<int32_t>(0xBFFA4009u);
 
 class CountingFetchVerifier : public vusdo::FetchVerifyInterface {
   public:
-    vusdo::FetchParameters fetchVerify() override {
+    const vusdo::FetchParameters& fetchVerify() override {
         ++calls;
-        return {};
+        return parameters;
     }
     int calls = 0;
+    vusdo::FetchParameters parameters;
 };
 
 struct SessionPolicyFixture {

@@ -23,7 +23,7 @@ class TestExpert : public vusdo::SessionExpertInterface {
         if (onCommit) onCommit();
     }
     void invalidateCommit() override { calls.push_back("invalidateCommit"); }
-    vusdo::FetchParameters resolveFetchParameters() override {
+    const vusdo::FetchParameters& resolveFetchParameters() override {
         calls.push_back("resolveFetchParameters");
         return parameters;
     }

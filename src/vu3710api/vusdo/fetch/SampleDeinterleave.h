@@ -1,0 +1,197 @@
+// Vector shuffles that split frames of interleaved 16-bit samples into one
+// array per channel, unchanged (the raw 16-bit to int16 conversion) for the
+// channel counts the compiler cannot vectorise well on its own: eight (an 8x8
+// transpose of 16-bit words per eight frames with SSE2 or AVX2 unpacks; the
+// AVX-512 build uses the AVX2 form, which measured faster than 512-bit word
+// permutations) and three (word blends and one byte shuffle per channel, AVX2).
+// Each function converts whole blocks of frames and returns how many frames it
+// wrote; the caller converts the remaining frames one by one. Compiled once per
+// instruction set like SampleConversion.h, which includes it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#ifndef VU_CONVERSION_ISA
+#define VU_CONVERSION_ISA baseline
+#endif
+
+namespace vusdo::conversion {
+inline namespace VU_CONVERSION_ISA {
+
+#if defined(__SSE2__)
+
+namespace deinterleave {
+
+// The unpacks, load and store of one vector width (type V of Bits bits, its
+// intrinsics' prefix), so that one transpose serves every width.
+#define VU_DEINTERLEAVE_VECTOR_WIDTH(V, Bits, prefix)                                        \
+    inline V lo16(V a, V b) noexcept { return prefix##_unpacklo_epi16(a, b); }               \
+    inline V hi16(V a, V b) noexcept { return prefix##_unpackhi_epi16(a, b); }               \
+    inline V lo32(V a, V b) noexcept { return prefix##_unpacklo_epi32(a, b); }               \
+    inline V hi32(V a, V b) noexcept { return prefix##_unpackhi_epi32(a, b); }               \
+    inline V lo64(V a, V b) noexcept { return prefix##_unpacklo_epi64(a, b); }               \
+    inline V hi64(V a, V b) noexcept { return prefix##_unpackhi_epi64(a, b); }               \
+    inline void store(int16_t* to, V v) noexcept {                                           \
+        prefix##_storeu_si##Bits(reinterpret_cast<V*>(to), v);                               \
+    }                                                                                        \
+    inline V load##Bits(const int16_t* from) noexcept {                                      \
+        return prefix##_loadu_si##Bits(reinterpret_cast<const V*>(from));                    \
+    }
+
+VU_DEINTERLEAVE_VECTOR_WIDTH(__m128i, 128, _mm)
+
+#if defined(__AVX2__)
+VU_DEINTERLEAVE_VECTOR_WIDTH(__m256i, 256, _mm256)
+
+// 128-bit lanes taken from two places: lane 0 from low, lane 1 from high.
+inline __m256i load2x128(const int16_t* low, const int16_t* high) noexcept {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(low)), load128(high), 1);
+}
+#endif
+
+#undef VU_DEINTERLEAVE_VECTOR_WIDTH
+
+// Transposes, within every 128-bit lane, the 8x8 matrix of 16-bit words whose
+// row i is lane's part of rows[i]: afterwards rows[c] holds word c of every row.
+template <typename V>
+inline void transpose8x8(V (&rows)[8]) noexcept {
+    const V a0 = lo16(rows[0], rows[1]), a1 = hi16(rows[0], rows[1]);
+    const V a2 = lo16(rows[2], rows[3]), a3 = hi16(rows[2], rows[3]);
+    const V a4 = lo16(rows[4], rows[5]), a5 = hi16(rows[4], rows[5]);
+    const V a6 = lo16(rows[6], rows[7]), a7 = hi16(rows[6], rows[7]);
+    const V b0 = lo32(a0, a2), b1 = hi32(a0, a2), b2 = lo32(a1, a3), b3 = hi32(a1, a3);
+    const V b4 = lo32(a4, a6), b5 = hi32(a4, a6), b6 = lo32(a5, a7), b7 = hi32(a5, a7);
+    rows[0] = lo64(b0, b4);
+    rows[1] = hi64(b0, b4);
+    rows[2] = lo64(b1, b5);
+    rows[3] = hi64(b1, b5);
+    rows[4] = lo64(b2, b6);
+    rows[5] = hi64(b2, b6);
+    rows[6] = lo64(b3, b7);
+    rows[7] = hi64(b3, b7);
+}
+
+// Eight channels, Block frames per step: load(first, i) gives row i of the
+// block that starts at first, lane k holding frame 8k + i, so that after the
+// transpose row c holds channel c of the block's frames in order.
+template <typename V, uint64_t Block, typename Load>
+inline uint64_t deinterleave8(int16_t* const* out, uint64_t position, const int16_t* source,
+                              uint64_t frames, Load load) noexcept {
+    uint64_t f = 0;
+    for (; f + Block <= frames; f += Block) {
+        const int16_t* first = source + f * 8;
+        // Unrolled on every optimisation level, so that the rows stay in registers.
+        V rows[8];
+#pragma GCC unroll 8
+        for (size_t i = 0; i < 8; ++i) rows[i] = load(first, i);
+        transpose8x8(rows);
+#pragma GCC unroll 8
+        for (size_t c = 0; c < 8; ++c) store(out[c] + position + f, rows[c]);
+    }
+    return f;
+}
+
+#if defined(__AVX2__)
+// Three channels: 16 frames are six 8-word chunks x0..x5, loaded as lanes
+// {x0,x3}, {x1,x4}, {x2,x5} (two 32-bit blends and one lane swap of three
+// whole loads), so that each lane holds 8 whole frames. In 24
+// words, channel c's words sit at positions p = 3f + c; as p mod 8 differs
+// for the three chunks, two word blends gather channel c's 8 words into one
+// lane and a byte shuffle puts them in frame order.
+struct ThreeChannelPlan {
+    int blendSecond[3];  // word mask per channel: words taken from chunk 1
+    int blendThird[3];   // and from chunk 2
+    std::array<std::array<int8_t, 16>, 3> order;  // byte shuffle per channel
+};
+
+constexpr ThreeChannelPlan threeChannelPlan() noexcept {
+    ThreeChannelPlan plan{};
+    for (int c = 0; c < 3; ++c) {
+        for (int f = 0; f < 8; ++f) {
+            const int p = 3 * f + c;
+            const int chunk = p / 8, word = p % 8;
+            if (chunk == 1) plan.blendSecond[c] |= 1 << word;
+            if (chunk == 2) plan.blendThird[c] |= 1 << word;
+            plan.order[c][2 * f] = static_cast<int8_t>(2 * word);
+            plan.order[c][2 * f + 1] = static_cast<int8_t>(2 * word + 1);
+        }
+    }
+    return plan;
+}
+
+template <int C>
+inline __m256i gatherChannelOfThree(__m256i x0, __m256i x1, __m256i x2) noexcept {
+    constexpr ThreeChannelPlan plan = threeChannelPlan();
+    // Named constants: the blends take immediates, also in unoptimised builds.
+    constexpr int fromSecond = plan.blendSecond[C];
+    constexpr int fromThird = plan.blendThird[C];
+    const auto& o = plan.order[C];
+    const __m128i order = _mm_setr_epi8(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8],
+                                        o[9], o[10], o[11], o[12], o[13], o[14], o[15]);
+    __m256i words = _mm256_blend_epi16(x0, x1, fromSecond);
+    words = _mm256_blend_epi16(words, x2, fromThird);
+    return _mm256_shuffle_epi8(words, _mm256_broadcastsi128_si256(order));
+}
+
+inline uint64_t deinterleave3(int16_t* const* out, uint64_t position, const int16_t* source,
+                              uint64_t frames) noexcept {
+    uint64_t f = 0;
+    for (; f + 16 <= frames; f += 16) {
+        const int16_t* chunk = source + f * 3;
+        const __m256i x01 = load256(chunk), x23 = load256(chunk + 16), x45 = load256(chunk + 32);
+        const __m256i x0 = _mm256_blend_epi32(x01, x23, 0xF0);
+        const __m256i x1 = _mm256_permute2x128_si256(x01, x45, 0x21);
+        const __m256i x2 = _mm256_blend_epi32(x23, x45, 0xF0);
+        store(out[0] + position + f, gatherChannelOfThree<0>(x0, x1, x2));
+        store(out[1] + position + f, gatherChannelOfThree<1>(x0, x1, x2));
+        store(out[2] + position + f, gatherChannelOfThree<2>(x0, x1, x2));
+    }
+    return f;
+}
+#endif
+
+}  // namespace deinterleave
+
+#endif  // __SSE2__
+
+// Copies whole blocks of N-channel frames of 16-bit samples into the channels'
+// arrays from position on; returns the frames done (0 where this build has no
+// shuffle for N).
+template <size_t N>
+inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                                  uint64_t frames) noexcept {
+#if defined(__AVX2__)
+    if constexpr (N == 8) {
+        return deinterleave::deinterleave8<__m256i, 16>(
+            out, position, source, frames,
+            [](const int16_t* first, size_t i) noexcept {
+                return deinterleave::load2x128(first + 8 * i, first + 64 + 8 * i);
+            });
+    }
+#elif defined(__SSE2__)
+    if constexpr (N == 8) {
+        return deinterleave::deinterleave8<__m128i, 8>(
+            out, position, source, frames,
+            [](const int16_t* first, size_t i) noexcept {
+                return deinterleave::load128(first + 8 * i);
+            });
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (N == 3) return deinterleave::deinterleave3(out, position, source, frames);
+#endif
+    (void)out;
+    (void)position;
+    (void)source;
+    (void)frames;
+    return 0;
+}
+
+}  // namespace VU_CONVERSION_ISA
+}  // namespace vusdo::conversion
