@@ -25,7 +25,7 @@ std::vector<std::size_t> duePositions(const DueList& list) {
 struct Vertices {
     explicit Vertices(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            vertices.push_back(std::make_unique<midt::Dependency>("V" + std::to_string(i)));
+            vertices.push_back(std::make_unique<midt::Dependency>(std::string("V").append(std::to_string(i))));
         }
     }
     const midt::Dependency* operator[](std::size_t i) const { return vertices[i].get(); }

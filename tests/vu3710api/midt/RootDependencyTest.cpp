@@ -256,7 +256,7 @@ TEST(RootDependency, FailingBuilderLeavesItselfAndTheRestDue) {
     std::vector<std::string> log;
     std::vector<std::unique_ptr<LoggingBuilder>> builders;
     for (int k = 0; k < 4; ++k) {
-        builders.push_back(std::make_unique<LoggingBuilder>(root, "B" + std::to_string(k), &log));
+        builders.push_back(std::make_unique<LoggingBuilder>(root, std::string("B").append(std::to_string(k)), &log));
     }
     bool fail = true;
     builders[1]->action = [&] {
@@ -295,7 +295,7 @@ TEST(RootDependency, UnlinkedBuildersLeaveTheRestInOrder) {
     std::vector<std::string> log;
     std::vector<std::unique_ptr<LoggingBuilder>> builders;
     for (int k = 0; k < 70; ++k) {
-        builders.push_back(std::make_unique<LoggingBuilder>(root, "B" + std::to_string(k), &log));
+        builders.push_back(std::make_unique<LoggingBuilder>(root, std::string("B").append(std::to_string(k)), &log));
     }
     midt::DependencyOwner secondLink;
     secondLink.addDependency(root, builders[5]->getDependencyEnabled());

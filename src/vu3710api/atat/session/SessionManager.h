@@ -80,8 +80,8 @@ class SessionManager {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->first != handle) continue;
-            Ref ref = Ref::share(it->second);
-            it->second->dropReference();
+            // The manager's own reference passes to the caller.
+            Ref ref = Ref::adopt(it->second);
             entries_.erase(it);
             return ref;
         }

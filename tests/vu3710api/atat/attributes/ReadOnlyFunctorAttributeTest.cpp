@@ -37,9 +37,12 @@ TEST_F(ReadOnlyFunctorAttributeTest, FreshOnEveryReadAndNotSettable) {
     EXPECT_EQ(face.getValue(), 3.0);
 }
 
+// The functions below are plain function pointers: copying a boost::function
+// that holds a captureless lambda draws a false uninitialised-read warning
+// from GCC 12 in optimised builds.
 TEST_F(ReadOnlyFunctorAttributeTest, LeavesTheRegistryWhenDestroyed) {
     {
-        atat::ReadOnlyFunctorAttribute<bool> computed(1150278, registry, [] { return true; });
+        atat::ReadOnlyFunctorAttribute<bool> computed(1150278, registry, +[] { return true; });
         EXPECT_TRUE(registry.contains(1150278, nullptr));
     }
     EXPECT_FALSE(registry.contains(1150278, nullptr));
@@ -47,7 +50,7 @@ TEST_F(ReadOnlyFunctorAttributeTest, LeavesTheRegistryWhenDestroyed) {
 }
 
 TEST_F(ReadOnlyFunctorAttributeTest, DuplicateLeavesTheFirstRegistered) {
-    atat::ReadOnlyFunctorAttribute<long> first(1150083, registry, [] { return 1L; });
+    atat::ReadOnlyFunctorAttribute<long> first(1150083, registry, +[] { return 1L; });
     std::optional<atat::ReadOnlyFunctorAttribute<long>> second;
     auto error = captureError([&] { second.emplace(1150083, registry, [] { return 2L; }); });
     EXPECT_EQ(static_cast<uint32_t>(error.code), 0xBFFA4001u);

@@ -129,10 +129,10 @@ inline std::string uint32Usage(const std::string& key, uint32_t value) {
     return usage(key, std::to_string(value), R"("uint32_t")");
 }
 inline std::string int64Usage(const std::string& key, int64_t value) {
-    return usage(key, "\"" + std::to_string(value) + "\"", R"("int64_t")");
+    return usage(key, std::string("\"").append(std::to_string(value)).append("\""), R"("int64_t")");
 }
 inline std::string uint64Usage(const std::string& key, uint64_t value) {
-    return usage(key, "\"" + std::to_string(value) + "\"", R"("uint64_t")");
+    return usage(key, std::string("\"").append(std::to_string(value)).append("\""), R"("uint64_t")");
 }
 inline std::string stringUsage(const std::string& key, const std::string& text) {
     return usage(key, "\"" + text + "\"", R"("string")");
