@@ -42,9 +42,12 @@ bool hasTimestamps(const vuDavuvFPGA::RecordTimestamps& t, uint32_t needed) noex
 
 // Polls the engine for a record's timestamps until those of needed are all
 // present, or (time-out not -1) until timeoutMs have passed; returns what was
-// found. Engine and decoder errors pass through.
+// found. words is the storage the engine's words are read into (reused, so a
+// poll allocates nothing once it has grown). Engine and decoder errors pass
+// through.
 vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, uint64_t record,
-                                                   int32_t timeoutMs, uint32_t needed);
+                                                   int32_t timeoutMs, uint32_t needed,
+                                                   std::vector<uint64_t>& words);
 
 class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable {
   public:
@@ -185,6 +188,9 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     std::unique_ptr<ScopeFpgaSubsystems> scope_;
     bool initialized_ = false;
     std::array<bool, 5> resync_{true, true, true, true, true};
+    // The timestamp words of the record being fetched, kept so that fetching
+    // record after record allocates nothing (the session lock serialises use).
+    std::vector<uint64_t> timestampWords_;
 };
 
 }  // namespace vu3710API

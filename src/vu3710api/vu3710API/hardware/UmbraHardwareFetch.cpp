@@ -49,14 +49,14 @@ uint8_t selectorOf(int32_t relativeTo) noexcept {
 }  // namespace
 
 vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, uint64_t record,
-                                                   int32_t timeoutMs, uint32_t needed) {
+                                                   int32_t timeoutMs, uint32_t needed,
+                                                   std::vector<uint64_t>& words) {
     const size_t n = engine.getTimestampWordsPerRecord();
-    std::vector<uint64_t> words(n, 0);
     vuDavuvFPGA::RecordTimestamps result;
     nVUAPAL000::tTimeoutTimer timer;
     timer.begin(static_cast<uint64_t>(std::max(timeoutMs, 0)), nVUAPAL000::kTimeUnitMillisecond);
     for (;;) {
-        words.resize(n);
+        words.assign(n, 0);
         engine.getStatus();  // lets the engine take in pending status messages
         uint64_t delivered = 0;
         engine.getRecordTimestamps(record, words, delivered);
@@ -77,7 +77,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     const uint32_t enabled = fpga.getEnabledChannelMask();
     const uint8_t selection =
         fpga.selectChannels(getNumberOfChannels(), enabled, context.getChannelMask());
-    std::vector<uint64_t> words(n, 0);
+    std::vector<uint64_t>& words = timestampWords_;
     uint64_t first = 0;
     uint64_t delivered = 0;
     vusdo::DataConsumerInterface& consumer = context.prepareConsumer();
@@ -95,7 +95,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     if (!atat::DefaultComparison<double>::equals(residualDelay, 0.0) &&
         vusdo::isTriggerRelativeFetch(relativeTo)) {
         const vuDavuvFPGA::RecordTimestamps t =
-            readRecordTimestamps(acquisition, record, timeoutMs, kNeededForFetchOffset);
+            readRecordTimestamps(acquisition, record, timeoutMs, kNeededForFetchOffset, words);
         if (!hasTimestamps(t, kNeededForFetchOffset)) {
             vucodes::raise(vucodes::kRecordTimestampsMissing, kSource, __LINE__,
                            [](vuxlator::json1::OrderedDataWriter&) {});
@@ -108,6 +108,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     }
 
     const int64_t start = sampleOffset + context.getStartPosition();
+    words.assign(n, 0);
     acquisition.fetchRecord(record, selectorOf(relativeTo), context.getSampleCount(), timeoutMs,
                             start, consumer, first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
@@ -138,7 +139,8 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
 
 double UmbraHardware::computeTriggerTimeOffset(uint64_t record, int32_t timeoutMs, bool& valid) {
     const vuDavuvFPGA::RecordTimestamps t =
-        readRecordTimestamps(engine(), record, timeoutMs, kNeededForTriggerOffset);
+        readRecordTimestamps(engine(), record, timeoutMs, kNeededForTriggerOffset,
+                             timestampWords_);
     valid = false;
     if (!hasTimestamps(t, kNeededForTriggerOffset)) return 0.0;
     valid = true;
