@@ -78,18 +78,12 @@ void GrowableSharedMemory::openContents(uint64_t length, bool zero, SharedRegion
     if (zero) region.zero(status);
 }
 
-void GrowableSharedMemory::syncMapping(vuerr::Status& status) {
+void GrowableSharedMemory::afterLock(vuerr::Status& status) {
     if (status.isError() || sizeRegion_.address == nullptr) return;
     const uint32_t length = sizeWord();
     if (length == contents_.length) return;
     contents_.release(status);
     openContents(length, false, contents_, status);
-}
-
-void GrowableSharedMemory::lock(vuerr::Status& status) {
-    if (!mutex_ || status.isError()) return;
-    mutex_->lock(status);
-    syncMapping(status);
 }
 
 void GrowableSharedMemory::ensureSize(uint64_t n, vuerr::Status& status) {

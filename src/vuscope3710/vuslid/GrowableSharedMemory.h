@@ -20,8 +20,6 @@ class GrowableSharedMemory final : public NamedSharedMemory {
     GrowableSharedMemory& operator=(const GrowableSharedMemory&) = delete;
     ~GrowableSharedMemory() override;
 
-    // Takes the mutex and re-maps the contents when another process grew them.
-    void lock(vuerr::Status& status) override;
     // Grows to roundUpSize(n), keeping the contents; more than 0xFFFFFFFF
     // bytes gives 0xBFFA0056.
     void ensureSize(uint64_t n, vuerr::Status& status) override;
@@ -29,11 +27,14 @@ class GrowableSharedMemory final : public NamedSharedMemory {
     // 4096 for n up to 4096, else the next power of two (0xFFFFFFFF for 2^32).
     static uint64_t roundUpSize(uint64_t n, vuerr::Status& status);
 
+  protected:
+    // With the mutex taken: re-maps the contents when another process grew them.
+    void afterLock(vuerr::Status& status) override;
+
   private:
     uint32_t sizeWord() const noexcept;
     // Opens the contents file of length; zeroed when asked.
     void openContents(uint64_t length, bool zero, SharedRegion& region, vuerr::Status& status);
-    void syncMapping(vuerr::Status& status);
 
     vuhtl::String name_;
     SharedRegion sizeRegion_;

@@ -17,7 +17,12 @@ bool NamedSharedMemory::createMutex(const char* name, vuerr::Status& status) {
 }
 
 void NamedSharedMemory::lock(vuerr::Status& status) {
-    if (mutex_) mutex_->lock(status);
+    if (!mutex_ || status.isError()) return;
+    mutex_->lock(status);
+    if (status.isError()) return;
+    afterLock(status);
+    // A failed lock holds nothing.
+    if (status.isError()) mutex_->unlock();
 }
 
 void NamedSharedMemory::unlock() {

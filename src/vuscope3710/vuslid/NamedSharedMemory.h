@@ -15,6 +15,8 @@ class NamedSharedMemory : public SharedMemoryInterface {
     NamedSharedMemory(const NamedSharedMemory&) = delete;
     NamedSharedMemory& operator=(const NamedSharedMemory&) = delete;
 
+    // Takes the mutex, then does what the memory needs under it (afterLock);
+    // when that fails the mutex is released again before the error is reported.
     void lock(vuerr::Status& status) override;
     void unlock() override;
     bool isLocked() override;
@@ -26,6 +28,8 @@ class NamedSharedMemory : public SharedMemoryInterface {
     // Creates the mutex "<name>Mutex"; false (0xBFFA0056 without memory, or the
     // mutex's own error) when it is not usable.
     bool createMutex(const char* name, vuerr::Status& status);
+    // Runs with the mutex just taken; an error in status makes the lock fail.
+    virtual void afterLock(vuerr::Status&) {}
 
     std::unique_ptr<MutexCrossProcess> mutex_;
     SharedRegion contents_;

@@ -9,6 +9,7 @@
 
 #include "vuscope3710/vuslid/SidlTesting.h"
 #include "vuslid/FixedSizeSharedMemory.h"
+#include "vuslid/MutexCrossProcess.h"
 #include "vuslid/GrowableSharedMemory.h"
 #include "vuslid/StateDirectory.h"
 
@@ -186,6 +187,47 @@ TEST_F(SharedMemoryTest, ABadSizeWordIsNeverMapped) {
     EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA0013));
     EXPECT_EQ(memory.data(), nullptr);
     EXPECT_EQ(finish(child, go, ready), 0);
+}
+
+// Writes value into the size file of the growable memory "table" directly, as
+// a damaged file would hold it.
+void writeSizeWord(const std::string& root, uint32_t value) {
+    const std::string sizePath = root + "/vu-davuv/shm/tableGrowableSharedMemorySize";
+    FILE* file = std::fopen(sizePath.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(&value, sizeof value, 1, file);
+    std::fclose(file);
+}
+
+TEST_F(SharedMemoryTest, ALockThatFailsAfterTakingTheMutexLeavesNothingLocked) {
+    OwnedStatus status;
+    GrowableSharedMemory memory("table", status);
+    ASSERT_EQ(status.code, 0);
+    writeSizeWord(root_, 12345);
+    {
+        OwnedStatus failed;
+        ScopedLock guard(memory, failed);
+        EXPECT_EQ(failed.code, static_cast<int32_t>(0xBFFA0013));
+        EXPECT_FALSE(memory.isLocked());
+        // Another process takes the memory's mutex at once.
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10);  // a lock left held ends the child with SIGALRM
+            vuerr::Status own;
+            MutexCrossProcess mutex("tableMutex", own);
+            mutex.lock(own);
+            _exit(own.code == 0 && mutex.isLocked() ? 0 : 1);
+        }
+        int exit = 0;
+        waitpid(child, &exit, 0);
+        EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << exit;
+    }
+    // Once the word is sound again, this process locks and maps as before.
+    writeSizeWord(root_, 4096);
+    ScopedLock guard(memory, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_TRUE(memory.isLocked());
+    EXPECT_EQ(memory.size(), 4096u);
 }
 
 }  // namespace
