@@ -45,11 +45,12 @@ TEST(IndexList, ParsesOrRefusesEachList) {
         {"0-4294967295", kBadName, {}},
         {"5,0-2000", kBadName, {5}},
     };
+    constexpr uint32_t kCount = 1024;  // the names the lists select from
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
         OwnedStatus status;
         vuhtl::Vector<uint32_t> indices;
-        parseIndicesString(c.text, indices, status);
+        parseIndicesString(c.text, indices, status, kCount);
         EXPECT_EQ(status.code, c.code);
         EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()), c.indices);
         if (c.code == kBadName) {
@@ -70,6 +71,30 @@ TEST(IndexList, RangesAreBoundedByTheCallersLimit) {
     EXPECT_EQ(status.code, 0);
     parseIndicesString("4-0", indices, status, 4);
     EXPECT_EQ(status.code, kBadName);
+}
+
+TEST(IndexList, TheWholeListIsBoundedByTheCountAndItsLength) {
+    // 140 KB of full ranges would select 20 M indices.
+    std::string list;
+    while (list.size() < 140 * 1024) list += "0-1023,";
+    OwnedStatus status;
+    vuhtl::Vector<uint32_t> indices;
+    parseIndicesString(list.c_str(), indices, status, 1024);
+    EXPECT_EQ(status.code, kBadName);
+    EXPECT_LE(indices.size(), 1024 + list.size());
+
+    // Repeats within the bound stay, as do many plain numbers.
+    OwnedStatus repeated;
+    parseIndicesString("0-3,3-0,1", indices, repeated, 4);
+    EXPECT_EQ(repeated.code, 0);
+    EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()),
+              (std::vector<uint32_t>{0, 1, 2, 3, 3, 2, 1, 0, 1}));
+    std::string plain;
+    for (int i = 0; i < 5000; ++i) plain += "1,";
+    OwnedStatus many;
+    parseIndicesString(plain.c_str(), indices, many, 4);
+    EXPECT_EQ(many.code, 0);
+    EXPECT_EQ(indices.size(), 5000u);
 }
 
 // The driver's channel-name function over channels "0".."3" (one-based index),
@@ -96,7 +121,7 @@ struct ChannelNames : ::testing::Test {
         GetChannelNameAdapter adapter(FakeChannelNames::call);
         ChannelNameFromIndexGetter getter(&adapter, 7);
         vuhtl::String out;
-        channelNamesFromIndexList(list, getter, out, status);
+        channelNamesFromIndexList(list, getter, out, status, 4);
         return out.c_str();
     }
 };

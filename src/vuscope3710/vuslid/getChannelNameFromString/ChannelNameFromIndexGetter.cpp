@@ -44,11 +44,11 @@ void ChannelNameFromIndexGetter::getName(uint32_t index, vuhtl::String& name,
 }
 
 void channelNamesFromIndexList(const char* text, ChannelNameFromIndexGetterInterface& getter,
-                               vuhtl::String& names, vuerr::Status& status, uint32_t rangeLimit) {
+                               vuhtl::String& names, vuerr::Status& status, uint32_t count) {
     if (status.isError()) return;
     names.clear();
     vuhtl::Vector<uint32_t> indices;
-    parseIndicesString(text, indices, status, rangeLimit);
+    parseIndicesString(text, indices, status, count);
     for (size_t i = 0; i < indices.size() && !status.isError(); ++i) {
         vuhtl::String name;
         // The list counts from 0, the driver's channel names from 1.

@@ -59,10 +59,10 @@ class ChannelNameFromIndexGetter final : public ChannelNameFromIndexGetterInterf
     uint32_t session_;
 };
 
-// The names of the zero-based indices of text, joined by ','. The names
-// fetched before an error stay in names.
+// The names of the zero-based indices of text, a list that selects among
+// count channels (parseIndicesString), joined by ','. The names fetched before
+// an error stay in names.
 void channelNamesFromIndexList(const char* text, ChannelNameFromIndexGetterInterface& getter,
-                               vuhtl::String& names, vuerr::Status& status,
-                               uint32_t rangeLimit = kDefaultIndexRangeLimit);
+                               vuhtl::String& names, vuerr::Status& status, uint32_t count);
 
 }  // namespace vuslid

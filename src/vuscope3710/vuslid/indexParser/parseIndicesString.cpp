@@ -34,11 +34,18 @@ bool isRangeOperator(char c) noexcept {
     return c == ':' || c == '-';
 }
 
+// The bounds of one list: a range spans at most count indices, the whole
+// list selects at most total.
+struct Bounds {
+    uint32_t count;
+    uint64_t total;
+};
+
 // Appends first .. last (either direction); false after raising.
-bool appendRange(uint32_t first, uint32_t last, uint32_t rangeLimit,
+bool appendRange(uint32_t first, uint32_t last, const Bounds& bounds,
                  vuhtl::Vector<uint32_t>& indices, vuerr::Status& status) {
     const uint64_t span = (first <= last ? uint64_t{last} - first : uint64_t{first} - last) + 1;
-    if (span > rangeLimit) {
+    if (span > bounds.count || indices.size() + span > bounds.total) {
         VUSLID_RAISE(status, kBadChannelName);
         return false;
     }
@@ -51,7 +58,7 @@ bool appendRange(uint32_t first, uint32_t last, uint32_t rangeLimit,
 }
 
 // Parses the item at position; false after raising.
-bool parseItem(std::string_view text, size_t& position, uint32_t rangeLimit,
+bool parseItem(std::string_view text, size_t& position, const Bounds& bounds,
                vuhtl::Vector<uint32_t>& indices, vuerr::Status& status) {
     if (!isDigit(text[position])) {
         VUSLID_RAISE(status, kBadChannelName);
@@ -64,6 +71,10 @@ bool parseItem(std::string_view text, size_t& position, uint32_t rangeLimit,
     }
     // No blank may stand between the number and a range operator.
     if (position >= text.size() || !isRangeOperator(text[position])) {
+        if (indices.size() + 1 > bounds.total) {
+            VUSLID_RAISE(status, kBadChannelName);
+            return false;
+        }
         indices.pushBack(first, status);
         return !status.isError();
     }
@@ -79,21 +90,22 @@ bool parseItem(std::string_view text, size_t& position, uint32_t rangeLimit,
         VUSLID_RAISE(status, kBadChannelName);
         return false;
     }
-    return appendRange(first, last, rangeLimit, indices, status);
+    return appendRange(first, last, bounds, indices, status);
 }
 
 }  // namespace
 
 void parseIndicesString(const char* text, vuhtl::Vector<uint32_t>& indices,
-                        vuerr::Status& status, uint32_t rangeLimit) {
+                        vuerr::Status& status, uint32_t count) {
     if (status.isError()) return;
     indices.clear();
     const std::string_view list = text ? std::string_view(text) : std::string_view();
+    const Bounds bounds{count, uint64_t{count} + list.size()};
     size_t position = 0;
     for (;;) {
         position = skipBlanks(list, position);
         if (position >= list.size()) break;
-        if (!parseItem(list, position, rangeLimit, indices, status)) return;
+        if (!parseItem(list, position, bounds, indices, status)) return;
         position = skipBlanks(list, position);
         if (position >= list.size()) continue;
         if (list[position] != ',') {

@@ -9,13 +9,13 @@
 
 namespace vuslid {
 
-// The most indices one range of an index list may select by default.
-inline constexpr uint32_t kDefaultIndexRangeLimit = 1024;
-
-// Clears indices and fills them from text. A list that names no index gives
-// 0xBFFA003D; a malformed list, a number beyond 32 bits or a range of more
-// than rangeLimit indices gives 0xBFFA0054. The indices read before an error stay.
+// Clears indices and fills them from text, a list that selects among count
+// names (channels). A list that names no index gives 0xBFFA003D; a malformed
+// list, a number beyond 32 bits, a range of more than count indices, or a list
+// of more than count + its length indices in all gives 0xBFFA0054 (so what a
+// list selects is bounded by what it selects from and by its own size). The
+// indices read before an error stay.
 void parseIndicesString(const char* text, vuhtl::Vector<uint32_t>& indices,
-                        vuerr::Status& status, uint32_t rangeLimit = kDefaultIndexRangeLimit);
+                        vuerr::Status& status, uint32_t count);
 
 }  // namespace vuslid
