@@ -2,6 +2,7 @@
 #include "vuslid/AutoCloseManager.h"
 
 #include <new>
+#include <vector>
 
 #include "support/vuapal/ToApalStatus.h"
 #include "vuslid/SidlErrors.h"
@@ -9,12 +10,23 @@
 namespace vuslid {
 
 AutoCloseManager::~AutoCloseManager() {
-    LocalStatus status;
-    ScopedLock guard(*mutex_, status);
-    while (!nodes_.empty()) {
-        LocalStatus stopStatus;
-        stopAndForget(nodes_.begin(), true, stopStatus);
+    stopAll();
+}
+
+void AutoCloseManager::stopAll() noexcept {
+    std::vector<Node> stopped;
+    {
+        LocalStatus status;
+        ScopedLock guard(*mutex_, status);
+        while (!nodes_.empty()) {
+            LocalStatus stopStatus;
+            stopWatcher(nodes_.begin(), stopStatus);
+            stopped.push_back(take(nodes_.begin()));
+        }
     }
+    // A watcher inside a close may need the tree's lock (its close removes
+    // the session): joined only once that lock is free.
+    for (const Node& node : stopped) node.controller->join();
 }
 
 bool AutoCloseManager::checkCloseFunction(vuerr::Status& status) {
@@ -60,22 +72,31 @@ void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
 
 void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
     if (!checkCloseFunction(status)) return;
-    ScopedLock guard(*mutex_, status);
-    if (status.isError()) return;
-    const auto found = nodes_.find(key);
-    if (found != nodes_.end()) stopAndForget(found, false, status);
+    Node stopped;
+    {
+        ScopedLock guard(*mutex_, status);
+        if (status.isError()) return;
+        const auto found = nodes_.find(key);
+        // A watcher serving a close is left to end by itself: its close may
+        // be what called this.
+        if (found != nodes_.end() && stopWatcher(found, status)) stopped = take(found);
+    }
+    if (stopped.controller) stopped.controller->join();
 }
 
-void AutoCloseManager::stopAndForget(Tree::iterator node, bool forced, vuerr::Status& status) {
+bool AutoCloseManager::stopWatcher(Tree::iterator node, vuerr::Status& status) {
     auto signaller = signallers_->create(node->first, status);
-    const bool stopped = signaller && signaller->stop(status);
-    if (stopped || forced) joinAndErase(node);
+    return signaller && signaller->stop(status);
+}
+
+AutoCloseManager::Node AutoCloseManager::take(Tree::iterator node) {
+    Node taken = std::move(node->second);
+    nodes_.erase(node);
+    return taken;
 }
 
 void AutoCloseManager::joinAndErase(Tree::iterator node) {
-    const Node taken = node->second;
-    nodes_.erase(node);
-    taken.controller->join();
+    take(node).controller->join();
 }
 
 void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,

@@ -35,8 +35,14 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
         : mutex_(&mutex), watchers_(&watchers), signallers_(&signallers) {}
     AutoCloseManager(const AutoCloseManager&) = delete;
     AutoCloseManager& operator=(const AutoCloseManager&) = delete;
-    // Stops every watcher and joins it.
+    // Stops every watcher and joins it (stopAll).
     ~AutoCloseManager() override;
+
+    // Stops every watcher, forced, and joins it: a watcher serving a close
+    // finishes that close first, so whatever the close function uses must
+    // still exist. The joins happen without the tree's lock, and the caller
+    // must not hold a lock the close function takes (the session table's).
+    void stopAll() noexcept;
 
     void setCloseCallback(CloseFunction close, vuerr::Status& status) override;
     void add(const AutoCloseKey& key, vuerr::Status& status) override;
@@ -54,7 +60,12 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     using Tree = std::map<AutoCloseKey, Node>;
 
     bool checkCloseFunction(vuerr::Status& status);
-    void stopAndForget(Tree::iterator node, bool forced, vuerr::Status& status);
+    // Stops the node's watcher: true when it was armed and now ends without a
+    // close (see CrossProcessAutoCloseThreadSignaller::stop).
+    bool stopWatcher(Tree::iterator node, vuerr::Status& status);
+    // Takes the node out of the tree; its watcher is joined by the caller.
+    Node take(Tree::iterator node);
+    // For a watcher that has finished, which needs no lock to end.
     void joinAndErase(Tree::iterator node);
 
     CloseFunction close_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "vuslid/SidlErrors.h"
 
@@ -90,6 +91,8 @@ void CrossProcessAutoCloseThread::run() {
         if (close_ != nullptr) close_(session_);
         memory.lock(status);
     }
+    // No watcher waits any more: a later request finds the session closed.
+    writeAutoCloseWord(memory, kWordFresh, status);
     // Finished before the reply: whoever the reply wakes may join at once.
     finished_ = true;
     objects_->replySemaphore().post();
@@ -116,13 +119,46 @@ bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
 }
 
 bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
+    if (status.isError()) return false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
     SharedMemoryInterface& memory = objects_->memory();
     memory.lock(status);
     if (status.isError()) return false;
-    writeAutoCloseWord(memory, kWordCloseRequested, status);
-    objects_->requestSemaphore().post();
+    uint32_t word = readAutoCloseWord(memory, status);
+    if (word == kWordArmed) {
+        writeAutoCloseWord(memory, kWordCloseRequested, status);
+        objects_->requestSemaphore().post();
+        memory.unlock();
+        return objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
+    }
     memory.unlock();
-    return objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
+    // No watcher waits: the session is closed (or never had one).
+    if (word != kWordCloseRequested && word != kWordStop) return false;
+    // Another request or the owner's own close is being served and the
+    // session ends with it; its reply goes to whoever asked, so watch the word.
+    word = waitForWatcherEnd(deadline, status);
+    if (status.isError()) return false;
+    if (word == kWordCloseRequested || word == kWordStop) {
+        // The same time-out as a reply that does not come.
+        status.setCode(vuerr::kWaitTimedOut);
+        return false;
+    }
+    return true;
+}
+
+uint32_t CrossProcessAutoCloseThreadSignaller::waitForWatcherEnd(
+    std::chrono::steady_clock::time_point deadline, vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects_->memory();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        memory.lock(status);
+        if (status.isError()) return kWordStop;
+        const uint32_t word = readAutoCloseWord(memory, status);
+        memory.unlock();
+        if (word != kWordCloseRequested && word != kWordStop) return word;
+        if (std::chrono::steady_clock::now() >= deadline) return word;
+    }
 }
 
 std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory::create(

@@ -3,10 +3,14 @@
 // session's own process, the signaller any process uses to ask for a close or
 // to stop the watcher, and their factories.
 //
-// The word: 0 fresh, 1 close requested, 2 armed (a watcher waits), 3 stop.
+// The word: 0 no watcher waits (fresh, or its watcher has ended), 1 close
+// requested, 2 armed (a watcher waits), 3 stop. A request or a stop changes an
+// armed word only, so that exactly one party asks the watcher and waits for its
+// reply: neither can overwrite what the other asked.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "support/vuapal/Thread.h"
@@ -75,13 +79,24 @@ class CrossProcessAutoCloseThreadSignaller {
         std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects) noexcept
         : objects_(std::move(objects)) {}
 
-    // Stops an armed watcher and waits for its reply: true when it was armed.
+    // Stops an armed watcher and waits for its reply: true when it was armed
+    // (it then ends without a close and takes no lock, so it may be joined at
+    // once). A watcher serving a close is told to stop and not waited for (the
+    // caller may be that very watcher): false.
     bool stop(vuerr::Status& status);
-    // Asks the watcher to close its session and waits up to 1000 ms for the
-    // reply (-52007 when none comes).
+    // Asks an armed watcher to close its session and waits up to 1000 ms for
+    // the reply: true when it came (-52007 when none comes). When a close or a
+    // stop of the session is already under way, waits (within the same time)
+    // for its watcher to end instead and gives true. With no watcher left (a
+    // closed session) it fails at once: false, and no error.
     bool requestClose(vuerr::Status& status);
 
   private:
+    // The word after the watcher has ended, or kWordCloseRequested/kWordStop
+    // when it has not ended by the deadline.
+    uint32_t waitForWatcherEnd(std::chrono::steady_clock::time_point deadline,
+                               vuerr::Status& status);
+
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
 };
 

@@ -55,6 +55,9 @@ void SessionTableStack::build(vuerr::Status& status) {
 }
 
 void SessionTableStack::reset() noexcept {
+    // A watcher still serving a close request runs the close function, which
+    // uses the manager: every watcher ends before the manager goes.
+    if (autoClose) autoClose->stopAll();
     manager.reset();
     autoClose.reset();
     autoCloseMutex.reset();

@@ -1,8 +1,8 @@
 // Everything a process uses of the session table under one name: the table
 // in growable shared memory, the auto-close mutex, factories and manager, and
-// the manager over them, built in that order and destroyed in reverse (the
-// manager purges this process's records, the auto-close manager stops its
-// watchers).
+// the manager over them, built in that order and destroyed in reverse after
+// every watcher has been stopped and joined (the manager purges this process's
+// records).
 #pragma once
 
 #include <memory>
@@ -24,6 +24,8 @@ class SessionTableStack {
     // "nVUAPALS100_tStatus_kMemoryFull" unless an error came first, and
     // leaves nothing built.
     void build(vuerr::Status& status);
+    // Stops the watchers, then destroys the objects; call without holding the
+    // table's lock (a watcher's close takes it).
     void reset() noexcept;
 
     ProcessChecker checker;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,7 +118,7 @@ TEST_F(AutoCloseTest, ANormalCloseStopsAndJoinsTheWatcher) {
     EXPECT_EQ(word(), kWordArmed);
     manager().remove(key_, status_);
     EXPECT_EQ(status_.code, 0);
-    EXPECT_EQ(word(), kWordStop);
+    EXPECT_EQ(word(), kWordFresh);  // no watcher waits any more
     EXPECT_EQ(manager().watcherCount(), 0u);
     EXPECT_EQ(closes.load(), 0);
 }
@@ -167,12 +169,148 @@ TEST_F(AutoCloseTest, CountsLeftOnReusedSemaphoresAreIgnored) {
     EXPECT_EQ(status_.code, 0);
 }
 
-TEST_F(AutoCloseTest, ARequestWithoutAnsweringWatcherTimesOut) {
+TEST_F(AutoCloseTest, ARequestToASessionWithoutWatcherFailsAtOnce) {
     auto signaller = stack_->signallers.create(key_, status_);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(signaller->requestClose(status_));
-    EXPECT_EQ(status_.code, -52007);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_EQ(status_.code, 0);  // the session table decides on its record
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // So does a request after the watcher was stopped (a closed session).
+    manager().setCloseCallback(&countClose, status_);
+    manager().add(key_, status_);
+    manager().remove(key_, status_);
+    EXPECT_FALSE(signaller->requestClose(status_));
+    EXPECT_EQ(status_.code, 0);
+    EXPECT_EQ(closes.load(), 0);
+}
+
+TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
+    manager().setCloseCallback(&countClose, status_);
+    manager().add(key_, status_);
+    ASSERT_EQ(word(), kWordArmed);
+    {
+        // The owner's stop has written its word but not yet posted.
+        OwnedStatus status;
+        ScopedLock guard(*wordMemory_, status);
+        writeAutoCloseWord(*wordMemory_, kWordStop, status);
+    }
+    OwnedStatus requestStatus;
+    bool served = false;
+    std::thread requester([&] {
+        auto signaller = stack_->signallers.create(key_, requestStatus);
+        served = signaller && signaller->requestClose(requestStatus);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(word(), kWordStop);
+    auto objects = stack_->objects.create(key_, status_);
+    ASSERT_TRUE(objects);
+    objects->requestSemaphore().post();  // the stop's post
+    ASSERT_TRUE(objects->replySemaphore().waitFor(1000, status_));
+    requester.join();
+    // The watcher ended without a close; the requester saw the session end.
+    EXPECT_EQ(closes.load(), 0);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(requestStatus.code, 0);
+    EXPECT_EQ(word(), kWordFresh);
+}
+
+// The close function of a session table's own process: removes the session.
+SessionInformationManager* ownerManager = nullptr;
+int32_t ownerClose(uint32_t session) {
+    OwnedStatus status;
+    ScopedLock guard(*ownerManager, status);
+    ownerManager->removeSessionForThisProcess(guard, session, status);
+    return status.code;
+}
+
+std::atomic<bool> closeEntered{false};
+std::atomic<bool> closeMayGo{false};
+std::atomic<int32_t> gatedResult{1};
+int32_t gatedClose(uint32_t session) {
+    closeEntered = true;
+    while (!closeMayGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gatedResult = ownerClose(session);
+    return gatedResult;
+}
+
+TEST_F(AutoCloseTest, TeardownLetsAWatcherFinishItsCloseBeforeTheManagerGoes) {
+    ownerManager = stack_->manager.get();
+    closeEntered = false;
+    closeMayGo = false;
+    gatedResult = 1;
+    {
+        ScopedLock guard(*stack_->manager, status_);
+        stack_->manager->setCloseFunction(guard, &gatedClose, status_);
+        stack_->manager->addSessionForThisProcess(guard, kDeviceA, testing::wholeDevice(42, 2),
+                                                  status_);
+    }
+    ASSERT_EQ(status_.code, 0);
+    std::thread requester([this] {
+        OwnedStatus status;
+        auto signaller = stack_->signallers.create(key_, status);
+        if (signaller) signaller->requestClose(status);
+    });
+    while (!closeEntered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        closeMayGo = true;
+    });
+    stack_->reset();  // the watcher's close still uses the manager
+    releaser.join();
+    requester.join();
+    EXPECT_EQ(gatedResult.load(), 0);
+    ownerManager = nullptr;
+}
+
+// An owner closing its session while another party asks for the same close:
+// whoever wins, nobody hangs and the request never times out.
+TEST_F(AutoCloseTest, AnOwnersCloseRacingACloseRequestNeverHangsNorTimesOut) {
+    Child child([this](int) {
+        alarm(60);  // a hang ends the child with SIGALRM
+        OwnedStatus status;
+        SessionStack owner(base_, status);
+        SessionStack requester(base_, status);  // as another process would have
+        if (status.code != 0) return 2;
+        ownerManager = owner.manager.get();
+        {
+            ScopedLock guard(*owner.manager, status);
+            owner.manager->setCloseFunction(guard, &ownerClose, status);
+        }
+        std::mt19937 random(31);
+        for (int i = 0; i < 1000; ++i) {
+            {
+                ScopedLock guard(*owner.manager, status);
+                owner.manager->addSessionForThisProcess(guard, kDeviceA,
+                                                        testing::wholeDevice(5, 2), status);
+            }
+            if (status.code != 0) return 3;
+            std::atomic<bool> go{false};
+            std::atomic<int32_t> closed{1};
+            const auto delay = std::chrono::microseconds(random() % 300);
+            std::thread closer([&] {
+                while (!go) {
+                }
+                std::this_thread::sleep_for(delay);
+                closed = ownerClose(5);
+            });
+            OwnedStatus reserve;
+            go = true;
+            {
+                ScopedLock guard(*requester.manager, reserve);
+                requester.manager->reserveForThisProcess(
+                    guard, kDeviceA, kResourceReserved, 0,
+                    SessionInformationManager::kAllChannels, 0, reserve);
+            }
+            closer.join();
+            if (reserve.code != 0 || closed != 0) {
+                std::fprintf(stderr, "iteration %d: reserve %d, close %d\n", i, reserve.code,
+                             closed.load());
+                return 4;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(child.wait(), 0);
 }
 
 TEST(CloseFunctionPointerDeathTest, RefusesNullAndKeepsTheFunction) {
