@@ -25,16 +25,26 @@ bool isForeignError(int32_t code) {
     return code < 0 && range != 0xBFFAu && range != 0xBFFFu;
 }
 
-// The status's context as a JSON object text: its own when it is one, else
-// "{}" (a foreign library's context need not be valid JSON).
-const char* contextObject(const vuStatus& status) {
+// Puts the status's context into copy as a bare JSON object text (no white
+// space around it): its own when it is one, else "{}" (a foreign library's
+// context need not be valid JSON). False without memory.
+bool copyContextObject(const vuStatus& status, vuerr::Status& copy) {
     const char* text = status.json;
-    if (text == nullptr) return "{}";
-    jsonz_ValueInfo info;
-    const char* end = jsonz_parse(text, &info);
-    if (end == nullptr || info.kind != jsonz_kindObject) return "{}";
-    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
-    return *end == '\0' ? text : "{}";
+    if (text != nullptr) {
+        while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+        jsonz_ValueInfo info;
+        const char* end = jsonz_parse(text, &info);
+        const char* rest = end;
+        while (rest != nullptr && (*rest == ' ' || *rest == '\t' || *rest == '\n' || *rest == '\r')) {
+            ++rest;
+        }
+        if (end != nullptr && info.kind == jsonz_kindObject && *rest == '\0') {
+            if (copy.resetJson(text) == nullptr) return false;
+            copy.json[end - text] = '\0';
+            return true;
+        }
+    }
+    return copy.resetJson("{}") != nullptr;
 }
 
 // Replaces a foreign error by 0xBFFA4001 nesting it; the status stays as it
@@ -43,7 +53,7 @@ void wrapForeignError(vuerr::Status& status) {
     vuerr::Status copy;
     vuerr::Status wrapper;
     const int32_t code = status.code;
-    bool ok = copy.resetJson(contextObject(status)) != nullptr;
+    bool ok = copyContextObject(status, copy);
     if (ok && jsonz_findMember(copy.json, "code") == nullptr) {
         ok = static_cast<bool>(vuerr::StatusContextWriter::openForStatus(copy).addIntMember("code", code));
     }

@@ -95,6 +95,12 @@ TEST_F(ErrorConverter, ForeignContextThatIsNotJsonStillNests) {
     json.Parse(status.jsonText());
     ASSERT_TRUE(json.IsObject()) << status.jsonText();
     EXPECT_EQ(json["nested_error"][0]["code"].GetInt(), -201);
+
+    vutest::ContextStatus spaced(-202, " {\"a\":1}\r\n");
+    EXPECT_EQ(vuscopesdi::convertStatus(vi_, spaced), code32(0xBFFA4001u));
+    json.Parse(spaced.jsonText());
+    ASSERT_TRUE(json.IsObject()) << spaced.jsonText();
+    EXPECT_EQ(json["nested_error"][0]["a"].GetInt(), 1);
 }
 
 TEST_F(ErrorConverter, FirstLineNamesTheDevice) {
@@ -122,6 +128,17 @@ TEST_F(ErrorConverter, FirstErrorOfACallChainIsKept) {
     vuscopesdi::convertStatus(vi_, first);
     EXPECT_EQ(vuscopesdi::convertStatus(vi_, second), code32(0xBFFA9400u));
     EXPECT_EQ(recorded().primary, code32(0xBFFA8602u));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ErrorConverter, ForeignErrorWithoutContextIsNested) {
+    vuerr::Status status;
+    status.code = -200;
+    EXPECT_EQ(vuscopesdi::convertStatus(vi_, status), code32(0xBFFA4001u));
+    status.release();
 }
 
 }  // namespace
