@@ -50,36 +50,20 @@ bool copyContextObject(const vuStatus& status, vuerr::Status& copy) {
 // Replaces a foreign error by 0xBFFA4001 nesting it; the status stays as it
 // was when any step fails.
 void wrapForeignError(vuerr::Status& status) {
-    vuerr::Status copy;
     vuerr::Status wrapper;
-    const int32_t code = status.code;
-    bool ok = copyContextObject(status, copy);
-    if (ok && jsonz_findMember(copy.json, "code") == nullptr) {
-        ok = static_cast<bool>(vuerr::StatusContextWriter::openForStatus(copy).addIntMember("code", code));
-    }
-    if (ok) {
-        bool written = false;
-        ok = wrapper.setCodeWithLocation(
-                 kInternalError,
-                 vuerr::ErrorContext{__FILE__, __LINE__, vuerr::libraryComponentName(), nullptr},
-                 &written) &&
-             written;
-    }
-    if (ok) {
-        auto writer = vuerr::StatusContextWriter::openForStatus(wrapper);
-        writer.addArray("nested_error");
-        const char* nested = copy.json;
-        if (writer) writer.setCursor(jsonz_addRaw(writer.cursor(), nullptr, &nested, writer.growHandler()));
-        writer.closeArray();
-        ok = static_cast<bool>(writer);
-    }
+    bool written = false;
+    const bool ok =
+        wrapper.setCodeWithLocation(
+            kInternalError,
+            vuerr::ErrorContext{__FILE__, __LINE__, vuerr::libraryComponentName(), nullptr},
+            &written) &&
+        written && appendNestedError(wrapper, status);
     if (ok) {
         status.code = 0;
         status.resetJson("{}");
         status.mergeFrom(wrapper);
     }
     wrapper.release();
-    copy.release();
 }
 
 // The localized line naming the device, with its line feed; empty when the
@@ -113,6 +97,30 @@ void appendDeviceLine(ViSession vi, int32_t language, vuhtl::String& text) {
 }
 
 }  // namespace
+
+bool appendNestedError(vuerr::Status& target, const vuStatus& nested) noexcept {
+    vuerr::Status copy;
+    bool ok = copyContextObject(nested, copy);
+    if (ok && jsonz_findMember(copy.json, "code") == nullptr) {
+        ok = static_cast<bool>(
+            vuerr::StatusContextWriter::openForStatus(copy).addIntMember("code", nested.code));
+    }
+    if (ok && target.json != nullptr && jsonz_findMember(target.json, "nested_error") != nullptr) {
+        ok = false;  // one nesting per status
+    }
+    if (ok) {
+        auto writer = vuerr::StatusContextWriter::openForStatus(target);
+        writer.addArray("nested_error");
+        const char* element = copy.json;
+        if (writer) {
+            writer.setCursor(jsonz_addRaw(writer.cursor(), nullptr, &element, writer.growHandler()));
+        }
+        writer.closeArray();
+        ok = static_cast<bool>(writer);
+    }
+    copy.release();
+    return ok;
+}
 
 int32_t convertStatus(ViSession vi, vuerr::Status& status) noexcept {
     if (status.code == 0) return 0;

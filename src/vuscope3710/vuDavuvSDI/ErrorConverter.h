@@ -24,4 +24,10 @@ int32_t convertStatus(ViSession vi, vuerr::Status& status) noexcept;
 void setErrorInfoFromStatus(ViSession vi, const vuerr::Status& status, int32_t language,
                             int32_t* code) noexcept;
 
+// Adds to target's context the member "nested_error": an array holding
+// nested's context object ("{}" when it is not one) with "code" added when it
+// lacks one. False (target's context may be partly written) without memory or
+// when target already nests an error.
+bool appendNestedError(vuerr::Status& target, const vuStatus& nested) noexcept;
+
 }  // namespace vuscopesdi

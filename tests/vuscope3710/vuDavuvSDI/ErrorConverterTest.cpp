@@ -103,6 +103,23 @@ TEST_F(ErrorConverter, ForeignContextThatIsNotJsonStillNests) {
     EXPECT_EQ(json["nested_error"][0]["a"].GetInt(), 1);
 }
 
+TEST(NestedError, AddsTheCodeOnceAndNestsOnlyOnce) {
+    vutest::ContextStatus target(code32(0xBFFA4001u), R"({"file":"x"})");
+    vutest::ContextStatus detail(-1234, nullptr);
+    ASSERT_TRUE(vuscopesdi::appendNestedError(target, detail));
+    rapidjson::Document json;
+    json.Parse(target.jsonText());
+    ASSERT_TRUE(json.IsObject()) << target.jsonText();
+    EXPECT_STREQ(json["file"].GetString(), "x");
+    EXPECT_EQ(json["nested_error"][0]["code"].GetInt(), -1234);
+    vutest::ContextStatus withCode(-5, R"({"code":-6})");
+    vutest::ContextStatus other(code32(0xBFFA4001u), "{}");
+    ASSERT_TRUE(vuscopesdi::appendNestedError(other, withCode));
+    json.Parse(other.jsonText());
+    EXPECT_EQ(json["nested_error"][0]["code"].GetInt(), -6);  // its own code is kept
+    EXPECT_FALSE(vuscopesdi::appendNestedError(other, detail));
+}
+
 TEST_F(ErrorConverter, FirstLineNamesTheDevice) {
     vutest::ContextStatus status(code32(0xBFFA8602u), "{}");
     vuscopesdi::convertStatus(vi_, status);
