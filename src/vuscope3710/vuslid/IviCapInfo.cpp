@@ -6,6 +6,13 @@
 
 namespace vuscope3710::nVUSIDL100 {
 
+namespace {
+
+// The engine's attribute holding the pending primary error.
+constexpr ViAttr kPrimaryErrorAttribute = 1050101;
+
+}  // namespace
+
 tIviCapInfo::tIviCapInfo(ViSession session, const char* repCapName, uint32_t count)
     : session_(session), repCapName_(repCapName ? repCapName : ""), count_(count) {
     vuerr::Status status;
@@ -38,9 +45,15 @@ void tIviCapInfo::load(vuerr::Status& status) {
 
 int32_t tIviCapInfo::indexOf(const char* name) const {
     if (!valid_) return -1;
+    // The lookup is a probe: a name the engine refuses leaves no error
+    // information behind when there was none, so that the caller's report of
+    // the rejected list is the one recorded.
+    ViInt32 pending = 0;
+    Ivi_GetAttributeViInt32(session_, "", kPrimaryErrorAttribute, 0, &pending);
     ViConstString coerced = nullptr;
     const ViStatus result = isChannel() ? Ivi_CoerceChannelName(session_, name, &coerced)
                                         : Ivi_CoerceRepCapName(session_, repCapName_, name, &coerced);
+    if (result != VI_SUCCESS && pending == 0) Ivi_ClearErrorInfo(session_);
     if (result != VI_SUCCESS || coerced == nullptr) return -1;
     vuerr::Status status;
     const auto wanted = vuhtl::String::constructFromCString(coerced, status);

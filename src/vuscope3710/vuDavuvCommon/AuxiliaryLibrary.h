@@ -1,0 +1,35 @@
+// The auxiliary library's functions as the driver calls them (save, restore,
+// export and import of attribute configurations, and the per-session state
+// that session open and close set up and release), behind one replaceable
+// interface. Until the auxiliary library's exports are bound, the installed
+// library answers -52003 to every call, so a session open fails rather than
+// going on without the auxiliary state.
+#pragma once
+
+#include "ivi.h"
+
+namespace vuscopecommon {
+
+class iAuxiliaryLibrary {
+  public:
+    virtual ~iAuxiliaryLibrary() = default;
+    virtual ViStatus initialize(ViSession vi) = 0;
+    virtual ViStatus close(ViSession vi) = 0;
+    virtual ViStatus saveAttributes(ViSession vi) = 0;
+    virtual ViStatus restoreAttributes(ViSession vi) = 0;
+    virtual ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
+    virtual ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
+    // The document's needed size (size 0) or the bytes copied, or an error.
+    virtual ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                       ViInt8 buffer[]) = 0;
+    virtual ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                        ViInt8 buffer[]) = 0;
+};
+
+// The installed library (the unavailable one until another is installed).
+iAuxiliaryLibrary& auxiliaryLibrary() noexcept;
+// Installs library (null: the unavailable one again) and returns the previous
+// one; the caller keeps ownership.
+iAuxiliaryLibrary* installAuxiliaryLibrary(iAuxiliaryLibrary* library) noexcept;
+
+}  // namespace vuscopecommon

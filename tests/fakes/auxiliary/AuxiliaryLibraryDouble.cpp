@@ -1,0 +1,93 @@
+#include "auxiliary/AuxiliaryLibraryDouble.h"
+
+#include <cstring>
+
+namespace vufake {
+
+namespace {
+
+constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
+constexpr ViStatus kBufferTooSmall = static_cast<ViStatus>(0xBFFA87B5u);
+
+}  // namespace
+
+AuxiliaryLibraryDouble::AuxiliaryLibraryDouble()
+    : previous_(vuscopecommon::installAuxiliaryLibrary(this)) {}
+
+AuxiliaryLibraryDouble::~AuxiliaryLibraryDouble() {
+    vuscopecommon::installAuxiliaryLibrary(previous_);
+}
+
+bool AuxiliaryLibraryDouble::enter(const char* function, ViSession vi, const std::string& argument,
+                                   ViStatus* status) {
+    std::string call = std::string(function) + " " + std::to_string(vi);
+    if (!argument.empty()) call += " " + argument;
+    calls_.push_back(call);
+    const auto scripted = results_.find(function);
+    if (scripted == results_.end()) return false;
+    *status = scripted->second;
+    return true;
+}
+
+ViStatus AuxiliaryLibraryDouble::initialize(ViSession vi) {
+    ViStatus status = 0;
+    enter("initialize", vi, "", &status);
+    return status;
+}
+
+ViStatus AuxiliaryLibraryDouble::close(ViSession vi) {
+    ViStatus status = 0;
+    enter("close", vi, "", &status);
+    return status;
+}
+
+ViStatus AuxiliaryLibraryDouble::saveAttributes(ViSession vi) {
+    ViStatus status = 0;
+    enter("saveAttributes", vi, "", &status);
+    return status;
+}
+
+ViStatus AuxiliaryLibraryDouble::restoreAttributes(ViSession vi) {
+    ViStatus status = 0;
+    enter("restoreAttributes", vi, "", &status);
+    return status;
+}
+
+ViStatus AuxiliaryLibraryDouble::exportAttributeConfigurationFile(ViSession vi,
+                                                                  ViConstString filePath) {
+    ViStatus status = 0;
+    enter("exportAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)",
+          &status);
+    return status;
+}
+
+ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationFile(ViSession vi,
+                                                                  ViConstString filePath) {
+    ViStatus status = 0;
+    enter("importAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)",
+          &status);
+    return status;
+}
+
+ViInt32 AuxiliaryLibraryDouble::exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                   ViInt8 buffer[]) {
+    ViStatus status = 0;
+    if (enter("exportAttributeConfigurationBuffer", vi, std::to_string(size), &status)) return status;
+    const auto needed = static_cast<ViInt32>(document_.size() + 1);
+    if (size < 0) return kInvalidValue;
+    if (size == 0) return needed;
+    if (size < needed || buffer == nullptr) return kBufferTooSmall;
+    std::memcpy(buffer, document_.c_str(), document_.size() + 1);
+    return needed;
+}
+
+ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                    ViInt8 buffer[]) {
+    ViStatus status = 0;
+    if (enter("importAttributeConfigurationBuffer", vi, std::to_string(size), &status)) return status;
+    if (size < 0 || buffer == nullptr) return kInvalidValue;
+    imported_.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    return 0;
+}
+
+}  // namespace vufake

@@ -1,0 +1,62 @@
+// Test double of one measurement library: chosen values and statuses per
+// measurement id, a call log and the new-waveform flag of the real library.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vuDavuvCommon/MeasurementLibrary.h"
+
+namespace vufake {
+
+class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary {
+  public:
+    struct Statistics {
+        double result = 0.0, mean = 0.0, stdev = 0.0, min = 0.0, max = 0.0;
+        int32_t count = 0;
+    };
+    struct ArrayResult {
+        std::vector<double> values;
+        double initialX = 0.0;
+        double xIncrement = 0.0;
+    };
+
+    // What computations of id answer; an id without a choice gives value 0
+    // and status 0.
+    void setScalar(int32_t id, double value, int32_t status = 0);
+    void setStatistics(int32_t id, const Statistics& statistics, int32_t status = 0);
+    void setArray(int32_t id, const ArrayResult& array, int32_t status = 0);
+    // Status of the next addProcessingStep or clearStats calls.
+    void setStepStatus(int32_t status) { stepStatus_ = status; }
+
+    // "operation id" per call, in order.
+    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<int32_t>& processingSteps() const { return steps_; }
+
+    void markNewWaveform() override;
+    bool isNewWaveform() const override { return newWaveform_; }
+    int32_t computeScalar(int32_t id, double* value) override;
+    int32_t computeStatistics(int32_t id, double* result, double* mean, double* stdev, double* min,
+                              double* max, int32_t* count) override;
+    int32_t computeArray(int32_t id, int32_t size, double* out, int32_t* count, double* initialX,
+                         double* xIncrement) override;
+    int32_t addProcessingStep(int32_t id) override;
+    void clearProcessingSteps() override;
+    int32_t clearStats(int32_t id) override;
+    bool hasTwoChannelProcessing() const override { return twoChannel_; }
+
+  private:
+    void log(const char* operation, int32_t id);
+
+    std::map<int32_t, std::pair<double, int32_t>> scalars_;
+    std::map<int32_t, std::pair<Statistics, int32_t>> statistics_;
+    std::map<int32_t, std::pair<ArrayResult, int32_t>> arrays_;
+    std::vector<std::string> calls_;
+    std::vector<int32_t> steps_;
+    int32_t stepStatus_ = 0;
+    bool newWaveform_ = true;
+    bool twoChannel_ = false;
+};
+
+}  // namespace vufake

@@ -1,0 +1,127 @@
+// Channel and stream list parsers bound to a session.
+#include "vuDavuvCommon/RepCapParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ivi_standin.h"
+#include "support/vuxlator/TranslatorTesting.h"
+#include "vuDavuvCommon/SessionLanguage.h"
+
+namespace vuscopecommon {
+namespace {
+
+constexpr ViStatus kUnknownChannelName = static_cast<ViStatus>(0xBFFA0020u);
+constexpr ViStatus kBadSyntax = static_cast<ViStatus>(0xBFFA0054u);
+
+// A two-channel session ("0", "1") with two streams.
+class RepCapParserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        IviStandIn_Reset();
+        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
+        IviStandIn_SetAttributeViInt32(vi_, kLanguageAttribute, 0);
+        ASSERT_EQ(Ivi_BuildChannelTable(vi_, "0,1", VI_FALSE, VI_NULL), VI_SUCCESS);
+        ASSERT_EQ(Ivi_BuildRepCapTable(vi_, "P2PStreams", "0,1"), VI_SUCCESS);
+        share_.installShippedFiles();
+    }
+    void TearDown() override { IviStandIn_Reset(); }
+
+    std::vector<std::string> names(tRepCapParser& parser) {
+        vuhtl::Vector<vuhtl::String> found;
+        vutest::OwnedStatus status;
+        parser.getNames(found, status);
+        EXPECT_EQ(status.code, 0);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < found.size(); ++i) out.emplace_back(found[i].c_str());
+        return out;
+    }
+    std::string elaboration() {
+        ViChar text[1024] = {};
+        ViStatus primary = 0;
+        Ivi_GetErrorInfo(vi_, &primary, nullptr, text);
+        return text;
+    }
+
+    vutest::ShareTree share_;
+    ViSession vi_ = 0;
+};
+
+TEST_F(RepCapParserTest, EmptyListSelectsEveryChannelInIndexOrder) {
+    vutest::OwnedStatus status;
+    tDavuvChannelParser parser(vi_, "PXI1Slot2", status);
+    ASSERT_EQ(status.code, 0);
+    for (const char* list : {static_cast<const char*>(nullptr), ""}) {
+        EXPECT_EQ(parser.parse("1"), 0);
+        EXPECT_EQ(parser.parse(list), 0);
+        EXPECT_EQ(names(parser), (std::vector<std::string>{"0", "1"}));
+        vutest::OwnedStatus counting;
+        EXPECT_EQ(parser.countNames(counting), 2);
+    }
+}
+
+TEST_F(RepCapParserTest, ListOrderAndIndices) {
+    vutest::OwnedStatus status;
+    tDavuvChannelParser parser(vi_, "PXI1Slot2", status);
+    EXPECT_EQ(parser.parse("1,PXI1Slot2/0"), 0);
+    EXPECT_EQ(names(parser), (std::vector<std::string>{"1", "0"}));
+    vuhtl::Vector<uint32_t> indices;
+    parser.getIndices(indices, status);
+    ASSERT_EQ(indices.size(), 2u);
+    EXPECT_EQ(indices[0], 1u);
+    EXPECT_EQ(indices[1], 0u);
+}
+
+TEST_F(RepCapParserTest, UnknownChannelGivesTwoLines) {
+    vutest::OwnedStatus status;
+    tDavuvChannelParser parser(vi_, "PXI1Slot2", status);
+    EXPECT_EQ(parser.parse("7"), kUnknownChannelName);
+    EXPECT_EQ(elaboration(),
+              "The channel list is not valid: 7\nValid channel names: 0,1\n");
+}
+
+TEST_F(RepCapParserTest, BadSyntaxGivesTheFirstLineOnly) {
+    vutest::OwnedStatus status;
+    tDavuvChannelParser parser(vi_, "PXI1Slot2", status);
+    const ViStatus result = parser.parse("0,,");
+    EXPECT_LT(result, 0);
+    const std::string text = elaboration();
+    EXPECT_EQ(text, "The channel list is not valid: 0,,\n");
+    vutest::OwnedStatus syntax;
+    syntax.setCode(kBadSyntax);
+    EXPECT_EQ(parser.checkStatus(syntax), kBadSyntax);
+    EXPECT_EQ(elaboration(), "The channel list is not valid: 0,,\n");
+}
+
+TEST_F(RepCapParserTest, WarningsAreDroppedByTheChannelParserOnly) {
+    vutest::OwnedStatus status;
+    tDavuvChannelParser channels(vi_, "PXI1Slot2", status);
+    tP2PStreamListParser streams(vi_, 2, "PXI1Slot2", status);
+    ASSERT_EQ(status.code, 0);
+    vutest::OwnedStatus warning;
+    warning.setCode(0x3FFA0001);
+    EXPECT_EQ(channels.checkStatus(warning), 0);
+    EXPECT_EQ(streams.checkStatus(warning), 0x3FFA0001);
+}
+
+TEST_F(RepCapParserTest, StreamParserPassesErrorsBare) {
+    vutest::OwnedStatus status;
+    tP2PStreamListParser streams(vi_, 2, "PXI1Slot2", status);
+    const int calls = IviStandIn_CallCount("Ivi_SetErrorInfo");
+    EXPECT_EQ(streams.parse("1,0"), 0);
+    EXPECT_EQ(names(streams), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(streams.parse("5"), kUnknownChannelName);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_SetErrorInfo"), calls);
+}
+
+TEST(RepCapParser, BlankLists) {
+    EXPECT_TRUE(tRepCapParser::isBlankList(nullptr));
+    EXPECT_TRUE(tRepCapParser::isBlankList(""));
+    EXPECT_TRUE(tRepCapParser::isBlankList(" \t"));
+    EXPECT_FALSE(tRepCapParser::isBlankList(" a"));
+}
+
+}  // namespace
+}  // namespace vuscopecommon
