@@ -7,33 +7,19 @@
 // fetch's contexts and counts allocations per record.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "SecondsPerCall.h"
 #include "vusdo/fetch/DataConsumer.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Seconds per call of copy, averaged over enough calls to take ~20 ms.
-template <typename Copy>
-double secondsPerCall(Copy&& copy) {
-    int64_t calls = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    do {
-        copy();
-        ++calls;
-        now = Clock::now();
-    } while (now - start < std::chrono::milliseconds(20));
-    return std::chrono::duration<double>(now - start).count() / static_cast<double>(calls);
-}
+using vubench::secondsPerCall;
 
 // The consumer of the fetch strategy for raw width and output type, over
 // modifiers suited to it (owned by the caller).

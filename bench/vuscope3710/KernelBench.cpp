@@ -1,0 +1,193 @@
+// The measurements' numeric kernels on large records: the real FFT against a
+// same-run FFTW real-to-complex transform, the amplitude and phase spectrum
+// against the plain FFT, the IIR filters and the cascade against a copy of the
+// samples, and the convolution per sample and tap. Each case reports heap
+// allocations per call (the spectrum's one scratch array and the two of the
+// interpolation, none elsewhere).
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "SecondsPerCall.h"
+#include "measurements/ArrayKernels.h"
+#include "measurements/IirCascade.h"
+#include "measurements/IirFilters.h"
+#include "measurements/PolyInterpolate.h"
+#include "measurements/RealFFT.h"
+
+namespace {
+
+std::vector<double> noise(long n) {
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (double& v : x) v = value(random);
+    return x;
+}
+
+void setAllocations(benchmark::State& state, long before) {
+    state.counters["allocs/call"] = static_cast<double>(vubench::allocationCount() - before) /
+                                    static_cast<double>(state.iterations());
+}
+
+// Copy of the input and the in-place FFT; FFTW gets the same copy and its
+// planned out-of-place transform.
+void BM_RealFFT(benchmark::State& state) {
+    const long m = state.range(0);
+    const long n = 1L << m;
+    const std::vector<double> input = noise(n);
+    std::vector<double> work(input.size());
+    const long before = vubench::allocationCount();
+    for (auto _ : state) {
+        std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
+        measMath::realFFT(work.data(), n, m);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    setAllocations(state, before);
+
+    double* in = fftw_alloc_real(static_cast<std::size_t>(n));
+    fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    fftw_set_timelimit(2.0);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
+    const double fftwSeconds = vubench::secondsPerCall([&] {
+        std::memcpy(in, input.data(), input.size() * sizeof(double));
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    });
+    const double ourSeconds = vubench::secondsPerCall([&] {
+        std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
+        measMath::realFFT(work.data(), n, m);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    });
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    state.counters["ns/(N*log2N)"] = ourSeconds * 1e9 / (static_cast<double>(n) * static_cast<double>(m));
+    state.counters["vs_fftw"] = ourSeconds / fftwSeconds;
+}
+BENCHMARK(BM_RealFFT)->DenseRange(10, 22, 2)->Arg(21)->Unit(benchmark::kMicrosecond);
+
+// 10^6 samples padded with zeros to 2^20, spectrum with unwrapping, against
+// the plain FFT (with its copy) of the same padded record.
+void BM_AmplitudePhaseSpectrum(benchmark::State& state) {
+    const long n = 1L << 20;
+    const long samples = 1000000;
+    std::vector<double> input = noise(samples);
+    input.resize(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> amplitude(static_cast<std::size_t>(n / 2));
+    std::vector<double> phase(static_cast<std::size_t>(n / 2));
+    double df = 0;
+    const long before = vubench::allocationCount();
+    for (auto _ : state) {
+        measMath::amplitudePhaseSpectrum(input.data(), n, samples, 1, amplitude.data(), phase.data(), 1e-9, &df);
+        benchmark::DoNotOptimize(phase.data());
+        benchmark::ClobberMemory();
+    }
+    setAllocations(state, before);
+    std::vector<double> work(input.size());
+    const double fftSeconds = vubench::secondsPerCall([&] {
+        std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
+        measMath::realFFT(work.data(), n, 20);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    });
+    const double spectrumSeconds = vubench::secondsPerCall([&] {
+        measMath::amplitudePhaseSpectrum(input.data(), n, samples, 1, amplitude.data(), phase.data(), 1e-9, &df);
+        benchmark::DoNotOptimize(phase.data());
+        benchmark::ClobberMemory();
+    });
+    state.counters["vs_fft"] = spectrumSeconds / fftSeconds;
+}
+BENCHMARK(BM_AmplitudePhaseSpectrum)->Unit(benchmark::kMillisecond);
+
+enum Filter { kButterworth, kChebyshev, kBesselCascade, kButterworthBand };
+
+// One filter run over 10^6 samples: ns per sample, against a copy of them.
+void BM_IirFilter(benchmark::State& state) {
+    const auto filter = static_cast<Filter>(state.range(0));
+    const long order = state.range(1);
+    const long n = 1000000;
+    const std::vector<double> input = noise(n);
+    std::vector<double> y(input.size());
+    const auto run = [&] {
+        switch (filter) {
+            case kButterworth:
+                measMath::butterworthLowPass(input.data(), n, order, y.data(), 1.0, 0.1);
+                break;
+            case kChebyshev:
+                measMath::chebyshevLowPass(input.data(), n, order, y.data(), 1.0, 0.1, 0.5);
+                break;
+            case kButterworthBand:
+                measMath::butterworthBandPass(input.data(), n, order, y.data(), 1.0, 0.1, 0.2);
+                break;
+            case kBesselCascade: {
+                measMath::iirCascade* c = measMath::newCascade(measMath::lowPass, order);
+                measMath::designBessel(c, 1.0, 0.1, 0.0);
+                measMath::cascadeFilter(input.data(), n, c, y.data());
+                measMath::freeCascade(c);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    };
+    const long before = vubench::allocationCount();
+    for (auto _ : state) run();
+    setAllocations(state, before);
+    const double filterSeconds = vubench::secondsPerCall(run);
+    const double copySeconds = vubench::secondsPerCall([&] {
+        std::memcpy(y.data(), input.data(), input.size() * sizeof(double));
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    });
+    state.counters["ns/sample"] = filterSeconds * 1e9 / static_cast<double>(n);
+    state.counters["vs_copy"] = filterSeconds / copySeconds;
+}
+BENCHMARK(BM_IirFilter)
+    ->ArgsProduct({{kButterworth, kChebyshev, kButterworthBand, kBesselCascade}, {2, 3, 4, 5, 6, 7, 8}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Convolve(benchmark::State& state) {
+    const long taps = state.range(0);
+    const long n = 1000000;
+    const std::vector<double> input = noise(n);
+    const std::vector<double> h = noise(taps);
+    std::vector<double> y(static_cast<std::size_t>(n + taps - 1));
+    const long before = vubench::allocationCount();
+    for (auto _ : state) {
+        measMath::convolve(input.data(), n, h.data(), taps, y.data());
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    setAllocations(state, before);
+    state.counters["s/(sample*tap)"] = benchmark::Counter(
+        static_cast<double>(n) * static_cast<double>(taps),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Convolve)->Arg(25)->Arg(101)->Arg(1001)->Unit(benchmark::kMillisecond);
+
+// Neville interpolation through order+1 points: its two scratch arrays.
+void BM_PolyInterpolate(benchmark::State& state) {
+    const long points = state.range(0);
+    const std::vector<double> ya = noise(points);
+    std::vector<double> xa(static_cast<std::size_t>(points));
+    for (long i = 0; i < points; ++i) xa[static_cast<std::size_t>(i)] = static_cast<double>(i);
+    double y = 0, dy = 0;
+    const long before = vubench::allocationCount();
+    for (auto _ : state) {
+        measMath::polyInterpolate(xa.data(), ya.data(), points, 1.3, &y, &dy);
+        benchmark::DoNotOptimize(y);
+    }
+    setAllocations(state, before);
+}
+BENCHMARK(BM_PolyInterpolate)->Arg(2)->Arg(4);
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "ArrayMeasurements.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "ArrayKernels.h"
+#include "MeasStatus.h"
+#include "measContext.h"
+#include "measLib.h"
+
+using namespace measLibStatus;
+
+double measDirectWriter::getValue() {
+    baseMeas::getValue();
+    computed = false;
+    return 1.0;
+}
+
+uint32_t measDirectWriter::startResult(uint32_t m, double firstX, double increment) const {
+    measArray& r = result();
+    r.firstX = firstX;
+    r.increment = increment;
+    r.count = std::min(m, r.capacity);
+    return r.data != nullptr ? r.count : 0;
+}
+
+double measElementWise::compute(const double* x, uint32_t n, double increment, double firstX) {
+    const uint32_t count = startResult(n, firstX, increment);
+    double* out = result().data;
+    for (uint32_t i = 0; i < count; ++i) out[i] = op_(x[i], settings());
+    return 1.0;
+}
+
+double measWindow::compute(const double* x, uint32_t n, double increment, double firstX) {
+    const uint32_t count = startResult(n, firstX, increment);
+    if (count == 0) return 1.0;
+    double* out = result().data;
+    std::copy_n(x, count, out);
+    const long kernel = kernel_(out, count);
+    if (kernel != 0) return fail(mapKernelStatus(kernel));
+    return 1.0;
+}
+
+double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
+    if (n < 2) {
+        startResult(0, firstX + increment, increment);
+        return fail(kNoSamples);
+    }
+    const uint32_t count = startResult(n - 2, firstX + increment, increment);
+    double* out = result().data;
+    for (uint32_t i = 0; i < count; ++i) out[i] = (x[i + 2] - x[i]) / (2 * increment);
+    return 1.0;
+}
+
+double measArrayIntegral::compute(const double* x, uint32_t n, double increment, double firstX) {
+    if (n < 2) {
+        startResult(0, firstX + increment, increment);
+        return fail(kNoSamples);
+    }
+    const uint32_t count = startResult(n - 2, firstX + increment, increment);
+    if (result().data == nullptr) return 1.0;
+    const long kernel = measMath::integrate(x + 1, count, result().data, increment, x[0], x[count + 1]);
+    if (kernel != 0) return fail(mapKernelStatus(kernel));
+    return 1.0;
+}
+
+double measImpulse::compute(const double*, uint32_t n, double, double) {
+    const uint32_t count = startResult(n, 0.0, 1.0);
+    double* out = result().data;
+    std::fill_n(out, count, 0.0);
+    if (count >= 1) out[0] = 1.0;
+    context->impulseMode = true;
+    return 1.0;
+}
+
+double measChannelArithmetic::compute(const double* x, uint32_t n, double increment, double firstX) {
+    measLib* partner = settings().partner;
+    if (partner == nullptr) return fail(kPartnerIsSelf);
+    std::unique_ptr<double[]> q(new (std::nothrow) double[n]);
+    if (!q) return fail(kOutOfMemory);
+    std::fill_n(q.get(), n, 0.0);
+    uint32_t partnerCount = 0;
+    double partnerFirstX = 0, partnerIncrement = 0;
+    const int32_t code = partner->computeArray(4000, n, q.get(), &partnerCount, &partnerFirstX, &partnerIncrement);
+    if (code != 0) return fail(code);
+    const uint32_t count = startResult(n, firstX, increment);
+    double* out = result().data;
+    for (uint32_t i = 0; i < count; ++i) out[i] = op_(x[i], q[i]);
+    return 1.0;
+}

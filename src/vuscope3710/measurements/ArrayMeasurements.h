@@ -1,0 +1,72 @@
+// The array measurements that write their result straight into the context's
+// result descriptor (never more than its capacity) and are computed again at
+// every request: element-wise operations, windows, derivative, running
+// integral, unit impulse and the two-channel arithmetic.
+#pragma once
+
+#include "baseMeas.h"
+
+// Base of the direct writers: the computed flag is cleared after writing and
+// the value is 1.0.
+class measDirectWriter : public baseMeas {
+  public:
+    double getValue() override;
+
+  protected:
+    // Sets the result header; the number of values that fit in the result
+    // buffer out of m (0 without a buffer).
+    uint32_t startResult(uint32_t m, double firstX, double increment) const;
+};
+
+// value i = op(x[i]): ids 4000, 4025, 4026, 4008.
+class measElementWise : public measDirectWriter {
+  public:
+    using Op = double (*)(double x, const measSettings& settings);
+    explicit measElementWise(Op op) : op_(op) {}
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+
+  private:
+    Op op_;
+};
+
+// The samples times a window kernel: ids 4009, 4010, 4020, 4023, 4024.
+class measWindow : public measDirectWriter {
+  public:
+    using Kernel = long (*)(double* w, long n) noexcept;
+    explicit measWindow(Kernel kernel) : kernel_(kernel) {}
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+
+  private:
+    Kernel kernel_;
+};
+
+// (x[i+2] - x[i]) / (2 increment) over n - 2 values (id 4007).
+class measDerivative : public measDirectWriter {
+  public:
+    uint32_t outputLength(uint32_t n) override { return n >= 2 ? n - 2 : 0; }
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// Running integral with the 1-4-1 weights over n - 2 values (id 4006).
+class measArrayIntegral : public measDirectWriter {
+  public:
+    uint32_t outputLength(uint32_t n) override { return n >= 2 ? n - 2 : 0; }
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// 1, 0, 0, ... with first x 0 and increment 1; sets the impulse mode (id 4027).
+class measImpulse : public measDirectWriter {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// x[i] op q[i] with q the partner's processed waveform: ids 4012 to 4015.
+class measChannelArithmetic : public measDirectWriter {
+  public:
+    using Op = double (*)(double x, double q);
+    explicit measChannelArithmetic(Op op) : op_(op) {}
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+
+  private:
+    Op op_;
+};

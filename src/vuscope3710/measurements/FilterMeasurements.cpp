@@ -1,0 +1,154 @@
+#include "FilterMeasurements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ArrayKernels.h"
+#include "FirCoefficients.h"
+#include "IirCascade.h"
+#include "IirFilters.h"
+#include "MeasStatus.h"
+#include "Windows.h"
+#include "measContext.h"
+
+using namespace measLibStatus;
+
+namespace {
+
+struct Band {
+    double low;
+    double high;
+};
+
+// Low- and high-pass use the cut-off; band filters the centre +- width/2.
+Band bandOf(const measSettings& s) {
+    if (s.filterType == measMath::lowPass || s.filterType == measMath::highPass)
+        return {s.filterCutoffFrequency, s.filterCutoffFrequency};
+    return {s.filterCenterFrequency - s.filterWidth / 2, s.filterCenterFrequency + s.filterWidth / 2};
+}
+
+std::unique_ptr<double[]> scratch(uint64_t n) {
+    return std::unique_ptr<double[]>(new (std::nothrow) double[n]);
+}
+
+struct FirWindow {
+    int32_t code;
+    long (*kernel)(double*, long) noexcept;
+};
+
+constexpr FirWindow kFirWindows[] = {
+    {409, measMath::hanningWindow}, {410, measMath::flatTopWindow}, {420, measMath::hammingWindow},
+    {423, measMath::triangleWindow}, {424, measMath::blackmanWindow},
+};
+
+}  // namespace
+
+uint32_t measButterworthFilter::outputLength(uint32_t n) {
+    const double kept = std::trunc((1 - 0.01 * settings().filterTransientPercent) * n);
+    return kept > 0 ? static_cast<uint32_t>(std::min<double>(kept, n)) : 0;
+}
+
+double measButterworthFilter::compute(const double* x, uint32_t n, double increment, double firstX) {
+    const uint32_t m = outputLength(n);
+    const uint32_t count = startResult(m, firstX + (n - m) * increment, increment);
+    double* out = result().data;
+    // The filter writes n values: straight into the result when all of them are kept.
+    std::unique_ptr<double[]> temporary;
+    double* y = out;
+    if (out == nullptr || count != n) {
+        temporary = scratch(n);
+        if (!temporary) return fail(kOutOfMemory);
+        y = temporary.get();
+    }
+    const Band band = bandOf(settings());
+    const long kernel = filter(x, n, y, 1.0 / increment, band.low, band.high);
+    if (kernel != 0) return fail(mapKernelStatus(kernel));
+    // The first n - m values are the transient; the result's first values follow it.
+    if (y != out && count > 0) std::copy_n(y + (n - m), count, out);
+    return 1.0;
+}
+
+long measButterworthFilter::filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) {
+    const measSettings& s = settings();
+    switch (s.filterType) {
+        case measMath::lowPass: return measMath::butterworthLowPass(x, n, s.filterOrder, y, fs, fLow);
+        case measMath::highPass: return measMath::butterworthHighPass(x, n, s.filterOrder, y, fs, fLow);
+        case measMath::bandPass: return measMath::butterworthBandPass(x, n, s.filterOrder, y, fs, fLow, fHigh);
+        case measMath::bandStop: return measMath::butterworthBandStop(x, n, s.filterOrder, y, fs, fLow, fHigh);
+        default: return measMath::kInvalidFilterType;
+    }
+}
+
+long measChebyshevFilter::filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) {
+    const measSettings& s = settings();
+    const double ripple = s.filterRipple;
+    switch (s.filterType) {
+        case measMath::lowPass: return measMath::chebyshevLowPass(x, n, s.filterOrder, y, fs, fLow, ripple);
+        case measMath::highPass: return measMath::chebyshevHighPass(x, n, s.filterOrder, y, fs, fLow, ripple);
+        case measMath::bandPass:
+            return measMath::chebyshevBandPass(x, n, s.filterOrder, y, fs, fLow, fHigh, ripple);
+        case measMath::bandStop:
+            return measMath::chebyshevBandStop(x, n, s.filterOrder, y, fs, fLow, fHigh, ripple);
+        default: return measMath::kInvalidFilterType;
+    }
+}
+
+long measBesselFilter::filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) {
+    const measSettings& s = settings();
+    measMath::iirCascade* cascade = measMath::newCascade(s.filterType, s.filterOrder);
+    if (cascade == nullptr) return measMath::kAllocationFailed;
+    long kernel = measMath::designBessel(cascade, fs, fLow, fHigh);
+    if (kernel == 0) kernel = measMath::cascadeFilter(x, n, cascade, y);
+    measMath::freeCascade(cascade);
+    return kernel;
+}
+
+uint32_t measFIRFilter::outputLength(uint32_t n) {
+    const uint64_t taps = static_cast<uint32_t>(settings().filterTaps);
+    return taps <= uint64_t{n} + 1 ? static_cast<uint32_t>(n - taps + 1) : 0;
+}
+
+double measFIRFilter::compute(const double* x, uint32_t n, double increment, double firstX) {
+    const measSettings& s = settings();
+    const uint64_t taps = static_cast<uint32_t>(s.filterTaps);
+    if (taps == 0 || taps > uint64_t{n} + 1) {
+        startResult(0, firstX, increment);
+        return fail(kKernelTapsInvalid);
+    }
+    const uint32_t m = outputLength(n);
+    const uint32_t count = startResult(m, firstX + static_cast<double>(taps - 1) * increment, increment);
+    const uint64_t full = n + taps - 1;
+    double* out = result().data;
+    std::unique_ptr<double[]> temporary;
+    double* y = out;
+    if (out == nullptr || result().capacity < full) {
+        temporary = scratch(full);
+        if (!temporary) return fail(kOutOfMemory);
+        y = temporary.get();
+    }
+    std::unique_ptr<double[]> h = scratch(taps);
+    std::unique_ptr<double[]> w = scratch(taps);
+    if (!h || !w) return fail(kOutOfMemory);
+    const Band band = bandOf(s);
+    long kernel = measMath::firCoefficients(s.filterType, static_cast<long>(taps), h.get(), 1.0 / increment,
+                                            band.low, band.high);
+    if (kernel != 0) return fail(mapKernelStatus(kernel));
+    std::fill_n(w.get(), taps, 1.0);
+    if (s.firFilterWindow != 0) {
+        const FirWindow* window = std::find_if(std::begin(kFirWindows), std::end(kFirWindows),
+                                               [&](const FirWindow& fw) { return fw.code == s.firFilterWindow; });
+        if (window == std::end(kFirWindows)) return fail(kFirWindowInvalid);
+        // One tap has no window values: it stays unwindowed.
+        if (taps > 1) window->kernel(w.get(), static_cast<long>(taps - 1));
+    }
+    w[taps - 1] = w[0];
+    for (uint64_t i = 0; i < taps; ++i) h[i] *= w[i];
+    kernel = measMath::convolve(x, n, h.get(), static_cast<long>(taps), y);
+    if (kernel != 0) return fail(mapKernelStatus(kernel));
+    const uint64_t start = context->impulseMode ? 0 : taps - 1;
+    if (count > 0) std::memmove(out, y + start, count * sizeof(double));
+    return 1.0;
+}

@@ -1,0 +1,35 @@
+// The filter measurements: Butterworth, Chebyshev and Bessel IIR filters with
+// their transient dropped (ids 4017, 4018, 4022) and the windowed FIR filter
+// (id 4021). They write into the result descriptor like the other direct
+// writers.
+#pragma once
+
+#include "ArrayMeasurements.h"
+
+class measButterworthFilter : public measDirectWriter {
+  public:
+    // trunc((1 - transient percent / 100) * n).
+    uint32_t outputLength(uint32_t n) override;
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+
+  protected:
+    // Filters the n samples into y with the design of this class; a kernel status.
+    virtual long filter(const double* x, long n, double* y, double fs, double fLow, double fHigh);
+};
+
+class measChebyshevFilter : public measButterworthFilter {
+  protected:
+    long filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) override;
+};
+
+class measBesselFilter : public measButterworthFilter {
+  protected:
+    long filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) override;
+};
+
+class measFIRFilter : public measDirectWriter {
+  public:
+    // n - taps + 1 (0 when the taps outnumber n + 1).
+    uint32_t outputLength(uint32_t n) override;
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};

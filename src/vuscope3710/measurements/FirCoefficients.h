@@ -1,0 +1,13 @@
+// Ideal (unwindowed) FIR taps for the four filter types.
+#pragma once
+
+#include "KernelStatus.h"
+
+namespace measMath {
+
+// Writes taps values of the ideal impulse response, symmetric about the
+// centre; fHigh plays no part for lowPass and highPass.
+long firCoefficients(long type, long taps, double* h, double fs, double fLow,
+                     double fHigh) noexcept;
+
+}  // namespace measMath

@@ -1,0 +1,27 @@
+// Butterworth and Chebyshev IIR filters of a whole array from rest: bilinear
+// designs with pre-warped frequencies, run as a chain of low-order sections
+// in place over y (x and y may be the same array). fs is the sampling rate.
+#pragma once
+
+#include "KernelStatus.h"
+
+namespace measMath {
+
+long butterworthLowPass(const double* x, long n, long order, double* y, double fs,
+                        double fc) noexcept;
+long butterworthHighPass(const double* x, long n, long order, double* y, double fs,
+                         double fc) noexcept;
+long butterworthBandPass(const double* x, long n, long order, double* y, double fs,
+                         double fLow, double fHigh) noexcept;
+long butterworthBandStop(const double* x, long n, long order, double* y, double fs,
+                         double fLow, double fHigh) noexcept;
+long chebyshevLowPass(const double* x, long n, long order, double* y, double fs, double fc,
+                      double rippleDb) noexcept;
+long chebyshevHighPass(const double* x, long n, long order, double* y, double fs, double fc,
+                       double rippleDb) noexcept;
+long chebyshevBandPass(const double* x, long n, long order, double* y, double fs,
+                       double fLow, double fHigh, double rippleDb) noexcept;
+long chebyshevBandStop(const double* x, long n, long order, double* y, double fs,
+                       double fLow, double fHigh, double rippleDb) noexcept;
+
+}  // namespace measMath

@@ -1,0 +1,20 @@
+// In-place real-input FFT (split radix) and the single-sided amplitude and
+// phase spectrum built on it.
+#pragma once
+
+#include "KernelStatus.h"
+
+namespace measMath {
+
+// Forward DFT of n = 2^m real values in place, packed as Re X[0..n/2] at
+// 0..n/2 and Im X[k] at n-k (k = 1..n/2-1). Nothing happens for n <= 1.
+long realFFT(double* x, long n, long m) noexcept;
+
+// RMS amplitude and phase of lines 0 .. n/2-1 (one line when n is 1) of the
+// n samples x (n a power of two), amplitudes scaled by the scaleCount samples
+// the record had before zero padding; phases unwrapped when unwrap is
+// non-zero; *df = 1/(n*dt). One scratch array of n doubles.
+long amplitudePhaseSpectrum(const double* x, long n, long scaleCount, long unwrap,
+                            double* amplitude, double* phase, double dt, double* df) noexcept;
+
+}  // namespace measMath

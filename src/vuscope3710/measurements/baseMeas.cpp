@@ -1,0 +1,136 @@
+#include "baseMeas.h"
+
+#include <algorithm>
+#include <new>
+
+#include "MeasStatus.h"
+#include "measContext.h"
+
+using namespace measLibStatus;
+
+baseMeas::~baseMeas() = default;
+
+int32_t baseMeas::attach(measContext* ctx, baseMeas* defaultObject, uint32_t bucketCount) {
+    context = ctx;
+    dependencies.reset(bucketCount, defaultObject);
+    return 0;
+}
+
+int32_t baseMeas::createStats(int32_t mode) {
+    stats.reset();
+    if (mode != 1) return kStatisticsModeInvalid;
+    stats.reset(new (std::nothrow) measStats());
+    return stats ? kSuccess : kOutOfMemory;
+}
+
+int32_t baseMeas::addDependency(int32_t key, baseMeas* object) {
+    status() = dependencies.insert(key, object) == 0 ? kSuccess : kOutOfMemory;
+    return status();
+}
+
+double baseMeas::getValue() {
+    if (status() != 0) return 1.0;
+    if (computed) return value;
+    computed = true;
+    const measArray& s = samples();
+    value = compute(s.data, s.count, s.increment, s.firstX);
+    if (status() != 0) computed = false;
+    return value;
+}
+
+double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount, double* outFirstX,
+                          double* outIncrement) {
+    if (context->preprocessor != nullptr) context->preprocessor->getValue();
+    if (status() != 0) return 1.0;
+    measArray& r = result();
+    r.data = buffer;
+    r.capacity = capacity;
+    const bool anyOutput = outCount != nullptr || outFirstX != nullptr || outIncrement != nullptr;
+    const bool computes = capacity != 0 || !anyOutput;
+    if (computes) getValue();
+    if (outCount != nullptr && outFirstX != nullptr && outIncrement != nullptr) {
+        *outFirstX = r.firstX;
+        *outIncrement = r.increment;
+        const uint32_t n = outputLength(samples().count);
+        *outCount = n > capacity && capacity != 0 ? capacity : n;
+        r.data = nullptr;
+        r.capacity = 0;
+    }
+    if (status() != 0) return 1.0;
+    // A size query computes nothing, so it adds nothing to the statistics.
+    if (statsPending && computes) {
+        if (!stats) status() = createStats(settings().statisticsMode);
+        if (stats) stats->add(&value);
+        statsPending = false;
+    }
+    return value;
+}
+
+void baseMeas::getStats(double* mean, double* stdev, double* min, double* max, int32_t* count) {
+    if (status() != 0) return;
+    if (stats) {
+        stats->results(mean, stdev, min, max, count);
+    } else {
+        status() = kStatisticsMissing;
+    }
+}
+
+void baseMeas::invalidate() {
+    computed = false;
+    statsPending = true;
+}
+
+void baseMeas::resetStats() {
+    if (stats) stats->reset();
+}
+
+void baseMeas::setValue(const double* x) {
+    value = *x;
+    if (status() == 0) computed = true;
+}
+
+uint32_t baseMeas::elementCount() {
+    status() = kNotSupported;
+    return 1;
+}
+
+double baseMeas::valueAt(uint32_t) {
+    status() = kNotSupported;
+    return 1.0;
+}
+
+double baseMeas::xAt(uint32_t) {
+    status() = kNotSupported;
+    return 1.0;
+}
+
+int32_t& baseMeas::status() const { return context->status; }
+const measSettings& baseMeas::settings() const { return *context->settings; }
+measArray& baseMeas::samples() const { return *context->samples; }
+measArray& baseMeas::result() const { return context->result; }
+
+double baseMeas::fail(int32_t code) const {
+    if (status() == 0) status() = code;
+    return 1.0;
+}
+
+double baseArrayMeas::getValue() {
+    const double v = baseMeas::getValue();
+    if (status() == 0) {
+        measArray& r = result();
+        r.count = array.count;
+        r.firstX = array.firstX;
+        r.increment = array.increment;
+        if (r.data != nullptr && array.data != nullptr)
+            std::copy_n(array.data, std::min(array.count, r.capacity), r.data);
+    }
+    return v;
+}
+
+uint32_t baseArrayMeas::elementCount() { return computed ? array.count : 0; }
+
+double baseArrayMeas::valueAt(uint32_t i) {
+    return computed && i < array.count ? array.data[i] : 0.0;
+}
+
+double baseArrayMeas::xAt(uint32_t i) { return i * array.increment + array.firstX; }

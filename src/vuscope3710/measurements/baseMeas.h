@@ -1,0 +1,78 @@
+// The measurement object model: a cached value with its invalidation, the
+// evaluation protocol of the library, running statistics and the map of the
+// objects a measurement depends on. baseArrayMeas adds an array result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "measArray.h"
+#include "measDependencyMap.h"
+#include "measStats.h"
+
+struct measContext;
+struct measSettings;
+
+class baseMeas {
+  public:
+    baseMeas() = default;
+    baseMeas(const baseMeas&) = delete;
+    baseMeas& operator=(const baseMeas&) = delete;
+
+    // Stores the context and makes a fresh dependency map. 0, or 1 without memory.
+    virtual int32_t attach(measContext* context, baseMeas* defaultObject, uint32_t bucketCount);
+    virtual ~baseMeas();
+    // Replaces the statistics: mode 1 makes an empty one (0, 4 without
+    // memory); any other mode returns 15.
+    virtual int32_t createStats(int32_t mode);
+    // Adds a dependency under key; the status (0, or 4) is also the context's.
+    virtual int32_t addDependency(int32_t key, baseMeas* object);
+    // The cached value, computing it first when needed; 1.0 with a failed status.
+    virtual double getValue();
+    // The library's entry for every request (see measLib).
+    virtual double evaluate(uint32_t capacity, double* buffer, uint32_t* outCount, double* outFirstX,
+                            double* outIncrement);
+    // Mean, deviation, minimum, maximum and count; status 5 without statistics.
+    virtual void getStats(double* mean, double* stdev, double* min, double* max, int32_t* count);
+    virtual void invalidate();
+    virtual bool isComputed() const { return computed; }
+    virtual void resetStats();
+    // Delivers a value computed by another object.
+    virtual void setValue(const double* x);
+    // Result values compute produces for n samples.
+    virtual uint32_t outputLength(uint32_t n) { return n; }
+    // Array access: a scalar object sets status 6 and answers 1.
+    virtual uint32_t elementCount();
+    virtual double valueAt(uint32_t i);
+    virtual double xAt(uint32_t i);
+    virtual double compute(const double* data, uint32_t count, double increment, double firstX) = 0;
+
+  protected:
+    int32_t& status() const;
+    const measSettings& settings() const;
+    measArray& samples() const;
+    measArray& result() const;
+    baseMeas* dependency(int32_t key) const { return dependencies.lookup(key); }
+    // Sets the status to code unless one is already set; returns 1.0.
+    double fail(int32_t code) const;
+
+    double value = 0.0;
+    bool computed = false;
+    bool statsPending = true;
+    measContext* context = nullptr;
+    std::unique_ptr<measStats> stats;
+    measDependencyMap dependencies;
+};
+
+class baseArrayMeas : public baseMeas {
+  public:
+    // The base value, then (status 0) the own array's header and values into
+    // the result descriptor, at most its capacity of them.
+    double getValue() override;
+    uint32_t elementCount() override;
+    double valueAt(uint32_t i) override;
+    double xAt(uint32_t i) override;
+
+  protected:
+    measArray array;
+};

@@ -1,0 +1,49 @@
+// The state shared by the measurement objects of one library: the samples,
+// the active settings, the result descriptor, the status word, the registry
+// of objects and the processing steps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "invalidMeas.h"
+#include "measArray.h"
+#include "measRegistry.h"
+#include "measSettings.h"
+
+struct measStep {
+    uint32_t index;
+    baseMeas* object;
+};
+
+struct measContext {
+    static constexpr uint32_t kMaxSteps = 100;
+
+    measArray* samples = nullptr;
+    // The active settings: ownSettings, or a step's snapshot while it runs.
+    measSettings* settings = nullptr;
+    std::unique_ptr<measSettings> ownSettings;
+    measArray result;
+    baseMeas* preprocessor = nullptr;
+    int32_t status = 0;
+    bool impulseMode = false;
+    // Set by a new waveform: the processing steps run at the next evaluation.
+    bool stepsPending = true;
+    invalidMeas invalid;
+    measRegistry registry;
+    std::vector<std::unique_ptr<baseMeas>> objects;  // creation order
+    std::vector<measStep> steps;
+    std::vector<measSettings> snapshots;  // one per step, capacity kMaxSteps
+    uint32_t stepCount = 0;
+
+    measContext() = default;
+    measContext(const measContext&) = delete;
+    measContext& operator=(const measContext&) = delete;
+    // The result descriptor never owns a caller's buffer outside a call.
+    ~measContext() = default;
+
+    // The object of fromId receives the object of toId under key (nothing
+    // with a status set).
+    void connect(uint32_t fromId, uint32_t toId, int32_t key);
+};

@@ -1,0 +1,172 @@
+#include "measLib.h"
+
+#include <cmath>
+#include <new>
+
+#include "MeasStatus.h"
+#include "MeasurementFactory.h"
+#include "measValidation.h"
+
+using namespace measLibStatus;
+
+bool isTwoChannelMeasurement(uint32_t id) {
+    switch (id) {
+        case 1014:
+        case 1018:
+        case 4012:
+        case 4013:
+        case 4014:
+        case 4015: return true;
+        default: return false;
+    }
+}
+
+measLib::measLib(measArray* samples) : samples_(samples) {
+    registerMeasurements(samples);
+    newWaveform_ = true;
+}
+
+measLib::~measLib() = default;
+
+void measLib::registerMeasurements(measArray* samples) {
+    context_.samples = samples;
+    context_.status = 0;
+    samples->increment = 0.0;
+    samples->firstX = 0.0;
+    context_.ownSettings.reset(new (std::nothrow) measSettings());
+    context_.settings = context_.ownSettings.get();
+    if (context_.settings == nullptr) {
+        context_.status = kStatisticsMissing;
+        return;
+    }
+    context_.invalid.attach(&context_, nullptr, 1);
+    context_.registry.reset(measFactory::kObjectCount, &context_.invalid);
+    try {
+        context_.snapshots.reserve(measContext::kMaxSteps);
+        context_.steps.reserve(measContext::kMaxSteps);
+    } catch (const std::bad_alloc&) {
+        context_.status = kStatisticsMissing;
+        return;
+    }
+    measFactory::createMeasurements(context_);
+    if (context_.status == 0) context_.preprocessor = context_.registry.lookup(500);
+}
+
+void measLib::markNewWaveform() { newWaveform_ = true; }
+bool measLib::isNewWaveform() const { return newWaveform_; }
+uint32_t measLib::sampleCount() const { return samples_->count; }
+double measLib::sampleFirstX() const { return samples_->firstX; }
+double measLib::sampleIncrement() const { return samples_->increment; }
+
+void measLib::refreshSettings() {
+    if (!newWaveform_ && settings == *context_.ownSettings) return;
+    for (const auto& object : context_.objects) object->invalidate();
+    *context_.ownSettings = settings;
+    if (newWaveform_) context_.stepsPending = true;
+}
+
+int32_t measLib::twoChannelRule(uint32_t id) const {
+    if (!isTwoChannelMeasurement(id)) return kSuccess;
+    // A partner not set is treated as the library itself.
+    if (settings.partner == nullptr || settings.partner == this) return kPartnerIsSelf;
+    if (settings.partner->hasTwoChannelProcessing()) return kPartnerHasTwoChannelStep;
+    return kSuccess;
+}
+
+int32_t measLib::prepare(bool clearsNewWaveform) {
+    if (context_.ownSettings == nullptr || context_.preprocessor == nullptr) return kStatisticsMissing;
+    refreshSettings();
+    if (clearsNewWaveform) newWaveform_ = false;
+    return kSuccess;
+}
+
+int32_t measLib::computeScalar(uint32_t id, double* value) {
+    if (value == nullptr) return kNullOutput;
+    if (const int32_t rule = twoChannelRule(id)) return rule;
+    if (const int32_t code = prepare(true)) return code;
+    *value = 0.0;
+    if (id == 4000) return kSuccess;
+    context_.status = validateMeasInputs(*samples_, *context_.settings);
+    if (context_.status != 0) return context_.status;
+    const double v = context_.registry.lookup(id)->evaluate(0, nullptr, nullptr, nullptr, nullptr);
+    if (context_.status != 0) return context_.status;
+    *value = v;
+    return std::isnan(v) ? kResultNaN : kSuccess;
+}
+
+int32_t measLib::computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
+                                   double* max, int32_t* count) {
+    if (!value || !mean || !stdev || !min || !max || !count) return kNullOutput;
+    if (const int32_t rule = twoChannelRule(id)) return rule;
+    if (const int32_t code = prepare(true)) return code;
+    *value = *mean = *stdev = *min = *max = 0.0;
+    *count = 0;
+    if (id == 4000) return kSuccess;
+    context_.status = validateMeasInputs(*samples_, *context_.settings);
+    if (context_.status != 0) return context_.status;
+    baseMeas* object = context_.registry.lookup(id);
+    const double v = object->evaluate(0, nullptr, nullptr, nullptr, nullptr);
+    if (context_.status != 0) return context_.status;
+    double m = 0, s = 0, lo = 0, hi = 0;
+    int32_t n = 0;
+    object->getStats(&m, &s, &lo, &hi, &n);
+    if (context_.status != 0) return context_.status;
+    *value = v;
+    *mean = m;
+    *stdev = s;
+    *min = lo;
+    *max = hi;
+    *count = n;
+    for (double x : {v, m, s, lo, hi}) {
+        if (std::isnan(x)) return kResultNaN;
+    }
+    return kSuccess;
+}
+
+int32_t measLib::computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count, double* firstX,
+                              double* increment) {
+    if (!count || !firstX || !increment) return kNullOutput;
+    if (const int32_t rule = twoChannelRule(id)) return rule;
+    if (const int32_t code = prepare(buffer != nullptr || capacity != 0)) return code;
+    *count = 0;
+    *firstX = 0.0;
+    *increment = 0.0;
+    context_.status = validateMeasInputs(*samples_, *context_.settings);
+    if (context_.status != 0) return context_.status;
+    context_.registry.lookup(id)->evaluate(capacity, buffer, count, firstX, increment);
+    return context_.status;
+}
+
+int32_t measLib::clearStats(uint32_t id) {
+    context_.status = 0;
+    if (id == 10000) {
+        for (const auto& object : context_.objects) object->resetStats();
+    } else {
+        context_.registry.lookup(id)->resetStats();
+    }
+    return context_.status;
+}
+
+void measLib::clearProcessingSteps() {
+    twoChannelProcessing_ = 0;
+    context_.steps.clear();
+    context_.snapshots.clear();
+    context_.stepCount = 0;
+}
+
+int32_t measLib::addProcessingStep(uint32_t id) {
+    if (const int32_t rule = twoChannelRule(id)) return rule;
+    if (isTwoChannelMeasurement(id)) twoChannelProcessing_ = 1;
+    if (const int32_t code = prepare(false)) return code;
+    context_.status = 0;
+    if (id == 4000) return kSuccess;
+    if (context_.stepCount >= measContext::kMaxSteps) return kTooManySteps;
+    try {
+        context_.snapshots.push_back(*context_.settings);
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    context_.steps.push_back(measStep{context_.stepCount, context_.registry.lookup(id)});
+    context_.stepCount += 1;
+    return kSuccess;
+}

@@ -1,0 +1,65 @@
+// The waveform measurement library of one channel: computes scalar,
+// statistical and array measurements by id on the caller's samples, caches
+// each result until new samples or settings arrive, and runs the processing
+// steps before any measurement. Every call returns a status code 0 to 49.
+#pragma once
+
+#include <cstdint>
+
+#include "measArray.h"
+#include "measContext.h"
+#include "measSettings.h"
+
+// True for the two-channel ids 1014, 1018, 4012, 4013, 4014 and 4015.
+bool isTwoChannelMeasurement(uint32_t id);
+
+class measLib {
+  public:
+    // Builds the 92 measurement objects over the caller's samples (not owned).
+    explicit measLib(measArray* samples);
+    measLib(const measLib&) = delete;
+    measLib& operator=(const measLib&) = delete;
+    virtual ~measLib();
+
+    // Called after refilling the samples and after changing the steps.
+    virtual void markNewWaveform();
+    virtual bool isNewWaveform() const;
+    virtual int32_t computeScalar(uint32_t id, double* value);
+    virtual int32_t computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
+                                      double* max, int32_t* count);
+    // Writes at most capacity values into buffer; capacity 0 asks for the
+    // result length only (and leaves the new-waveform flag set).
+    virtual int32_t computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count,
+                                 double* firstX, double* increment);
+    virtual uint32_t sampleCount() const;
+    virtual double sampleFirstX() const;
+    virtual double sampleIncrement() const;
+    // Invalidates every object and takes the desired settings when they or
+    // the samples changed.
+    virtual void refreshSettings();
+
+    // Resets the statistics of id (10000: of every object). Returns 0.
+    int32_t clearStats(uint32_t id);
+    void clearProcessingSteps();
+    // Appends id as a processing step with a snapshot of the settings.
+    int32_t addProcessingStep(uint32_t id);
+    bool hasTwoChannelProcessing() const { return twoChannelProcessing_ != 0; }
+
+    // The object registered under id (the invalid object for none).
+    baseMeas* measurement(uint32_t id) const { return context_.registry.lookup(id); }
+    const measContext& context() const { return context_; }
+
+    // The desired settings, written field by field by the caller.
+    measSettings settings;
+
+  private:
+    void registerMeasurements(measArray* samples);
+    int32_t twoChannelRule(uint32_t id) const;
+    // Refresh, and the checks every computation starts with; the status.
+    int32_t prepare(bool clearsNewWaveform);
+
+    int32_t twoChannelProcessing_ = 0;
+    measArray* samples_ = nullptr;
+    measContext context_;
+    bool newWaveform_ = false;
+};

@@ -1,0 +1,26 @@
+// Running statistics of one measurement: count, sum, sum of squares,
+// minimum and maximum of the values added.
+#pragma once
+
+#include <cstdint>
+
+class measStats {
+  public:
+    measStats() { reset(); }
+    virtual ~measStats() = default;
+
+    virtual void add(const double* x);
+    // Mean (0 for no value), sample standard deviation (0 below two values or
+    // for a non-positive variance sum), minimum, maximum and count.
+    virtual void results(double* mean, double* stdev, double* min, double* max, int32_t* count) const;
+    // Empties the statistics: minimum and maximum at the largest finite doubles.
+    virtual void reset();
+    virtual uint32_t count() const { return count_; }
+
+  private:
+    uint32_t count_ = 0;
+    double sum_ = 0.0;
+    double sumOfSquares_ = 0.0;
+    double minimum_ = 0.0;
+    double maximum_ = 0.0;
+};

@@ -1,0 +1,35 @@
+#include "measValidation.h"
+
+#include "MeasStatus.h"
+#include "measArray.h"
+#include "measSettings.h"
+
+using namespace measLibStatus;
+
+namespace {
+
+uint32_t asUnsigned(int32_t v) { return static_cast<uint32_t>(v); }
+
+bool outsidePercent(double level) { return level < 0 || level > 100; }
+
+}  // namespace
+
+int32_t validateMeasInputs(const measArray& samples, const measSettings& s) {
+    if (samples.count == 0 || samples.data == nullptr) return kNoSamples;
+    if (!(samples.increment > 0)) return kIncrementNotPositive;
+    if (asUnsigned(s.refLevelUnits) == 1 &&
+        (outsidePercent(s.lowRef) || outsidePercent(s.midRef) || outsidePercent(s.highRef)))
+        return kRefLevelsInvalid;
+    if (s.lowRef > s.midRef || s.midRef > s.highRef) return kRefLevelsInvalid;
+    if (asUnsigned(s.filterOrder) == 0) return kKernelOrderInvalid;
+    if (asUnsigned(s.polynomialInterpolationOrder) == 0) return kInterpolationOrderZero;
+    if (asUnsigned(s.filterType) > 3) return kKernelFilterTypeInvalid;
+    if (asUnsigned(s.filterTaps) == 0) return kKernelTapsInvalid;
+    if (!(s.interpolationSamplingFactor > 0)) return kSamplingFactorInvalid;
+    if (s.filterTransientPercent < 0 || !(s.filterTransientPercent < 100)) return kTransientPercentInvalid;
+    if (asUnsigned(s.percentageMethod) > 2) return kPercentageMethodInvalid;
+    if (asUnsigned(s.refLevelUnits) > 1) return kRefLevelUnitsInvalid;
+    if (s.lastAcqHistogramSize == 0 || s.voltageHistogramSize == 0 || s.timeHistogramSize == 0)
+        return kHistogramSizeZero;
+    return kSuccess;
+}

@@ -1,0 +1,11 @@
+// The input checks run before every computation of a measurement library.
+#pragma once
+
+#include <cstdint>
+
+class measArray;
+struct measSettings;
+
+// The code of the first failing rule (7, 10, 8, 32, 41, 35, 36, 42, 43, 11,
+// 9, 39), else 0. Integer fields compare as unsigned values.
+int32_t validateMeasInputs(const measArray& samples, const measSettings& settings);

@@ -1,0 +1,356 @@
+#include "measurements/measLib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "measurements/MeasurementFactory.h"
+
+namespace {
+
+// A library over its own sample array, with helpers to load a waveform.
+class MeasLibTest : public testing::Test {
+  protected:
+    void load(measArray& samples, measLib& lib, const std::vector<double>& values, double firstX = 0.0,
+              double increment = 1.0) {
+        samples.allocate(static_cast<uint32_t>(values.size()));
+        std::copy(values.begin(), values.end(), samples.data);
+        samples.count = static_cast<uint32_t>(values.size());
+        samples.firstX = firstX;
+        samples.increment = increment;
+        lib.markNewWaveform();
+    }
+    void load(const std::vector<double>& values, double firstX = 0.0, double increment = 1.0) {
+        load(samples, lib, values, firstX, increment);
+    }
+    struct Array {
+        int32_t status;
+        std::vector<double> values;
+        double firstX;
+        double increment;
+    };
+    Array array(measLib& l, uint32_t id, uint32_t capacity = 100000) {
+        Array a{0, std::vector<double>(capacity), 0, 0};
+        uint32_t count = 0;
+        a.status = l.computeArray(id, capacity, a.values.data(), &count, &a.firstX, &a.increment);
+        a.values.resize(std::min(count, capacity));
+        return a;
+    }
+    Array array(uint32_t id, uint32_t capacity = 100000) { return array(lib, id, capacity); }
+    static std::vector<double> ramp(int n) {
+        std::vector<double> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
+        return v;
+    }
+
+    measArray samples;
+    measLib lib{&samples};
+};
+
+}  // namespace
+
+TEST_F(MeasLibTest, RegistryHoldsTheObjectsInCreationOrder) {
+    const measRegistry& registry = lib.context().registry;
+    EXPECT_EQ(registry.slotCount(), 92u);
+    const uint32_t first[] = {3, 2, 7, 6, 4001, 8, 9, 15, 5, 10};
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(measFactory::idAt(i), first[i]);
+    EXPECT_EQ(measFactory::idAt(37), 4008u);
+    EXPECT_EQ(measFactory::idAt(65), 4027u);
+    EXPECT_EQ(measFactory::idAt(66), 2000u);
+    EXPECT_EQ(measFactory::idAt(78), 2011u);
+    EXPECT_EQ(measFactory::idAt(79), 3000u);
+    EXPECT_EQ(measFactory::idAt(90), 4005u);
+    EXPECT_EQ(measFactory::idAt(91), 3011u);
+    EXPECT_THROW(measFactory::idAt(92), std::out_of_range);
+    std::set<uint32_t> ids;
+    for (uint32_t i = 0; i < 92; ++i) {
+        const uint32_t id = measFactory::idAt(i);
+        ids.insert(id);
+        EXPECT_NE(lib.measurement(id), &lib.context().invalid) << id;
+        EXPECT_EQ(lib.context().objects[i].get(), lib.measurement(id)) << id;
+    }
+    EXPECT_EQ(ids.size(), 92u);
+    EXPECT_EQ(lib.context().status, 0);
+    EXPECT_EQ(lib.measurement(4028), &lib.context().invalid);
+}
+
+TEST_F(MeasLibTest, NewWaveformFlag) {
+    EXPECT_TRUE(lib.isNewWaveform());
+    load({1, 2, 3});
+    uint32_t count = 0;
+    double firstX = 0, increment = 0;
+    EXPECT_EQ(lib.computeArray(4000, 0, nullptr, &count, &firstX, &increment), 0);
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(lib.isNewWaveform());
+    double value = 0;
+    EXPECT_EQ(lib.computeScalar(4000, &value), 0);
+    EXPECT_FALSE(lib.isNewWaveform());
+}
+
+TEST_F(MeasLibTest, Id4000AndEntryErrors) {
+    load({1, -2, 3});
+    double value = 7, mean = 7, stdev = 7, min = 7, max = 7;
+    int32_t count = 7;
+    EXPECT_EQ(lib.computeScalar(4000, &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(lib.computeStatistics(4000, &value, &mean, &stdev, &min, &max, &count), 0);
+    EXPECT_EQ(mean + stdev + min + max + count, 0);
+    const Array a = array(4000);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.values, (std::vector<double>{1, -2, 3}));
+
+    EXPECT_EQ(lib.computeScalar(6, nullptr), 40);
+    EXPECT_EQ(lib.computeStatistics(6, &value, &mean, nullptr, &min, &max, &count), 40);
+    uint32_t n = 0;
+    EXPECT_EQ(lib.computeArray(4000, 3, value == 0 ? nullptr : &value, &n, nullptr, &mean), 40);
+    EXPECT_EQ(lib.computeScalar(12345, &value), 6);
+    EXPECT_EQ(lib.computeScalar(6, &value), 6);  // not computed by this library yet
+    EXPECT_EQ(lib.computeStatistics(4001, &value, &mean, &stdev, &min, &max, &count), 6);
+    EXPECT_EQ(array(9999).status, 6);
+
+    // A scalar object has no elements.
+    lib.computeScalar(4000, &value);
+    EXPECT_EQ(lib.measurement(5)->elementCount(), 1u);
+    EXPECT_EQ(lib.context().status, 6);
+}
+
+TEST_F(MeasLibTest, ValidationBeforeComputing) {
+    double value = 0;
+    EXPECT_EQ(lib.computeScalar(4017, &value), 7);  // no samples
+    load({1, 2, 3}, 0, 0);
+    EXPECT_EQ(array(4000).status, 10);
+    load({1, 2, 3});
+    lib.settings.midRef = 95;
+    EXPECT_EQ(array(4000).status, 8);
+    lib.settings.midRef = 50;
+    EXPECT_EQ(array(4000).status, 0);
+}
+
+TEST_F(MeasLibTest, StepsRunWithTheirSnapshotsOncePerWaveform) {
+    lib.settings.arrayGain = 2;
+    EXPECT_EQ(lib.addProcessingStep(4026), 0);
+    lib.settings.arrayOffset = 1;
+    lib.settings.arrayGain = 5;  // not the gain step's
+    EXPECT_EQ(lib.addProcessingStep(4025), 0);
+    EXPECT_EQ(lib.addProcessingStep(4000), 0);  // ignored
+    EXPECT_EQ(lib.context().stepCount, 2u);
+    load({0, 1, 2});
+    EXPECT_EQ(array(4000).values, (std::vector<double>{1, 3, 5}));
+    // A settings change does not run the steps again over the processed samples.
+    lib.settings.arrayOffset = 7;
+    EXPECT_EQ(array(4000).values, (std::vector<double>{1, 3, 5}));
+    EXPECT_EQ(array(4025).values, (std::vector<double>{8, 10, 12}));
+    load({1, 1, 1});
+    EXPECT_EQ(array(4000).values, (std::vector<double>{3, 3, 3}));
+}
+
+TEST_F(MeasLibTest, StepLimitsAndFailures) {
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(lib.addProcessingStep(4000 + 25 * (i % 2)), 0);
+    EXPECT_EQ(lib.context().stepCount, 50u);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(lib.addProcessingStep(4025), 0);
+    EXPECT_EQ(lib.addProcessingStep(4025), 30);
+    lib.clearProcessingSteps();
+    EXPECT_EQ(lib.context().stepCount, 0u);
+
+    lib.settings.arrayGain = 3;
+    EXPECT_EQ(lib.addProcessingStep(4026), 0);
+    EXPECT_EQ(lib.addProcessingStep(777), 0);  // fails when it runs
+    EXPECT_EQ(lib.addProcessingStep(4026), 0);
+    load({1, 2});
+    EXPECT_EQ(array(4000).status, 6);
+    // The samples hold the last good step's result.
+    EXPECT_EQ(lib.sampleCount(), 2u);
+    EXPECT_EQ(samples.data[0], 3);
+    EXPECT_EQ(samples.data[1], 6);
+}
+
+TEST_F(MeasLibTest, TwoChannelRule) {
+    measArray otherSamples;
+    measLib other(&otherSamples);
+    load({1, 2, 3, 4});
+    load(otherSamples, other, {2, 0, 4});
+    double value = 0;
+    lib.settings.partner = &lib;
+    lib.settings.arrayGain = 9;
+    EXPECT_EQ(lib.computeScalar(4012, &value), 46);
+    EXPECT_EQ(lib.context().settings->arrayGain, 1);  // nothing copied
+    EXPECT_TRUE(lib.isNewWaveform());
+    lib.settings.partner = nullptr;
+    EXPECT_EQ(array(4013).status, 46);
+    lib.settings.partner = &other;
+    EXPECT_EQ(array(4012).values, (std::vector<double>{2, 0, 12, 0}));
+    EXPECT_EQ(array(4013).values, (std::vector<double>{3, 2, 7, 4}));
+    EXPECT_EQ(array(4014).values, (std::vector<double>{-1, 2, -1, 4}));
+    const Array divided = array(4015);
+    EXPECT_EQ(divided.values, (std::vector<double>{0.5, 1.7976931348623157e308, 0.75, 1.7976931348623157e308}));
+
+    other.settings.partner = &lib;
+    EXPECT_EQ(other.addProcessingStep(4013), 0);
+    EXPECT_TRUE(other.hasTwoChannelProcessing());
+    EXPECT_EQ(array(4012).status, 47);
+    EXPECT_EQ(lib.addProcessingStep(4014), 47);
+    other.clearProcessingSteps();
+    EXPECT_FALSE(other.hasTwoChannelProcessing());
+}
+
+TEST_F(MeasLibTest, ElementWiseAndDerivedArrays) {
+    load({2, -4, 0, 8}, 10, 0.5);
+    const Array inverse = array(4008);
+    EXPECT_EQ(inverse.values, (std::vector<double>{0.5, -0.25, 0, 0.125}));
+    EXPECT_EQ(inverse.firstX, 10);
+    EXPECT_EQ(inverse.increment, 0.5);
+
+    const Array derivative = array(4007);
+    EXPECT_EQ(derivative.values, (std::vector<double>{-2, 12}));
+    EXPECT_EQ(derivative.firstX, 10.5);
+
+    load(std::vector<double>(6, 1.0));
+    const Array integral = array(4006);
+    EXPECT_EQ(integral.status, 0);
+    ASSERT_EQ(integral.values.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(integral.values[i], i + 1.0, 1e-12);
+    EXPECT_EQ(integral.firstX, 1);
+
+    load({5});
+    EXPECT_EQ(array(4007).status, 7);
+    EXPECT_EQ(array(4006).status, 7);
+}
+
+TEST_F(MeasLibTest, WindowsMultiplyTheSamples) {
+    load(std::vector<double>(8, 2.0));
+    const Array hamming = array(4020);
+    ASSERT_EQ(hamming.values.size(), 8u);
+    EXPECT_DOUBLE_EQ(hamming.values[0], 0.16);
+    EXPECT_DOUBLE_EQ(hamming.values[4], 2.0);
+    const Array hanning = array(4009, 5);
+    EXPECT_EQ(hanning.values.size(), 5u);
+    EXPECT_EQ(hanning.values[0], 0.0);
+    EXPECT_EQ(array(4023).values[4], 2.0);
+}
+
+TEST_F(MeasLibTest, ImpulseAndFirFilter) {
+    load(ramp(1000), 0, 1e-6);
+    const Array fir = array(4021);
+    EXPECT_EQ(fir.status, 0);
+    EXPECT_EQ(fir.values.size(), 976u);
+    EXPECT_DOUBLE_EQ(fir.firstX, 24e-6);
+
+    lib.settings.filterTaps = 1002;
+    EXPECT_EQ(array(4021).status, 36);
+    lib.settings.filterTaps = 25;
+    lib.settings.firFilterWindow = 411;
+    EXPECT_EQ(array(4021).status, 45);
+    lib.settings.firFilterWindow = 409;
+    EXPECT_EQ(array(4021).status, 0);
+
+    const Array impulse = array(4027);
+    EXPECT_EQ(impulse.values.size(), 1000u);
+    EXPECT_EQ(impulse.values[0], 1.0);
+    EXPECT_EQ(impulse.values[1], 0.0);
+    EXPECT_EQ(impulse.firstX, 0);
+    EXPECT_EQ(impulse.increment, 1);
+
+    // After an impulse, FIR output starts at the first full-convolution value:
+    // the taps themselves when filtering the impulse.
+    lib.settings.firFilterWindow = 0;
+    lib.settings.filterCutoffFrequency = 0.1;  // the impulse's rate is 1
+    EXPECT_EQ(lib.addProcessingStep(4027), 0);
+    load(std::vector<double>(100, 0.0));
+    const Array taps = array(4021);
+    EXPECT_EQ(taps.status, 0);
+    ASSERT_EQ(taps.values.size(), 76u);
+    EXPECT_NEAR(taps.values[12], 0.2, 1e-12);  // centre tap: wl/pi = 2 fc / fs
+    EXPECT_EQ(taps.values[0], taps.values[24]);
+    EXPECT_EQ(taps.values[30], 0.0);
+}
+
+TEST_F(MeasLibTest, OneTapFirWithAWindowIsUnwindowed) {
+    load({1, 2, 3}, 0, 1e-6);
+    lib.settings.filterTaps = 1;
+    lib.settings.firFilterWindow = 424;
+    const Array fir = array(4021);
+    EXPECT_EQ(fir.status, 0);
+    ASSERT_EQ(fir.values.size(), 3u);
+    EXPECT_DOUBLE_EQ(fir.values[2], 3.0);  // the single tap is wl/pi = 1
+}
+
+TEST_F(MeasLibTest, IirFiltersDropTheTransient) {
+    load(std::vector<double>(1000, 1.0), 5, 1e-6);
+    lib.settings.filterCutoffFrequency = 100000;
+    for (uint32_t id : {4017u, 4018u, 4022u}) {
+        const Array filtered = array(id);
+        EXPECT_EQ(filtered.status, 0) << id;
+        EXPECT_EQ(filtered.values.size(), 800u) << id;
+        EXPECT_DOUBLE_EQ(filtered.firstX, 5 + 200e-6) << id;
+        // Past the transient a low-pass passes the constant.
+        EXPECT_NEAR(filtered.values.back(), id == 4018 ? 1 / std::sqrt(std::pow(10, 0.01)) : 1.0, 1e-6) << id;
+        // A smaller capacity gets the first values of the result.
+        const Array part = array(id, 10);
+        EXPECT_EQ(part.values.size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(part.values[i], filtered.values[i]) << id;
+        EXPECT_EQ(part.firstX, filtered.firstX);
+    }
+    lib.settings.filterCutoffFrequency = 600000;  // above fs/2
+    EXPECT_EQ(array(4017).status, 33);
+    lib.settings.filterType = 2;
+    lib.settings.filterCenterFrequency = 100000;
+    lib.settings.filterWidth = 300000;  // low edge negative
+    EXPECT_EQ(array(4017).status, 33);
+}
+
+TEST_F(MeasLibTest, PolynomialInterpolation) {
+    std::vector<double> line(100);
+    for (int i = 0; i < 100; ++i) line[static_cast<std::size_t>(i)] = 3 + 0.5 * i;
+    load(line, 1, 0.1);
+    const Array up = array(4011);
+    EXPECT_EQ(up.status, 0);
+    ASSERT_EQ(up.values.size(), 500u);
+    EXPECT_DOUBLE_EQ(up.firstX, 1);
+    EXPECT_NEAR(up.firstX + 499 * up.increment, 1 + 99 * 0.1, 1e-12);
+    for (std::size_t i = 0; i < 500; ++i) {
+        const double t = (up.firstX + static_cast<double>(i) * up.increment - 1) / 0.1;
+        EXPECT_NEAR(up.values[i], 3 + 0.5 * t, 1e-9) << i;
+    }
+    lib.settings.polynomialInterpolationOrder = 3;
+    const Array cubic = array(4011);
+    EXPECT_EQ(cubic.status, 0);
+    EXPECT_NEAR(cubic.values[250], 3 + 0.5 * ((cubic.firstX + 250 * cubic.increment - 1) / 0.1), 1e-9);
+    lib.settings.polynomialInterpolationOrder = 100;
+    EXPECT_EQ(array(4011).status, 21);
+}
+
+TEST_F(MeasLibTest, RunningAverageAndStatistics) {
+    load(std::vector<double>(4, 0.0));
+    EXPECT_EQ(array(4016).status, 0);
+    load(std::vector<double>(4, 2.0));
+    EXPECT_EQ(array(4016).values, std::vector<double>(4, 1.0));
+    EXPECT_EQ(lib.clearStats(4016), 0);
+    load(std::vector<double>(4, 5.0));
+    EXPECT_EQ(array(4016).values, std::vector<double>(4, 5.0));
+
+    EXPECT_EQ(lib.clearStats(10000), 0);
+    double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+    int32_t count = 0;
+    for (int i = 0; i < 3; ++i) {
+        load({1, 2});
+        ASSERT_EQ(lib.computeStatistics(4016, &value, &mean, &stdev, &min, &max, &count), 0);
+        // Asking again without a new waveform adds nothing.
+        ASSERT_EQ(lib.computeStatistics(4016, &value, &mean, &stdev, &min, &max, &count), 0);
+    }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(mean, 2);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(min, 1);
+    EXPECT_EQ(max, 3);
+}
+
+TEST_F(MeasLibTest, NaNSettingDoesNotInvalidateEveryRequest) {
+    lib.settings.filterRipple = std::nan("");
+    double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+    int32_t count = 0;
+    load({1, 2});
+    ASSERT_EQ(lib.computeStatistics(4016, &value, &mean, &stdev, &min, &max, &count), 0);
+    ASSERT_EQ(lib.computeStatistics(4016, &value, &mean, &stdev, &min, &max, &count), 0);
+    EXPECT_EQ(count, 1);
+}

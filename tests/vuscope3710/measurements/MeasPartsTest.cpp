@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "measurements/GenericMeasurements.h"
+#include "measurements/KernelStatus.h"
+#include "measurements/MeasStatus.h"
+#include "measurements/measArray.h"
+#include "measurements/measDependencyMap.h"
+#include "measurements/measRegistry.h"
+#include "measurements/measSettings.h"
+#include "measurements/measStats.h"
+#include "measurements/measValidation.h"
+
+TEST(MeasArray, AllocateKeepRule) {
+    measArray a;
+    EXPECT_EQ(a.allocate(0), 0);
+    EXPECT_EQ(a.data, nullptr);
+    ASSERT_EQ(a.allocate(150000), 0);
+    double* buffer = a.data;
+    EXPECT_EQ(a.capacity, 150000u);
+    EXPECT_EQ(a.count, 0u);
+    ASSERT_EQ(a.allocate(140000), 0);
+    EXPECT_EQ(a.data, buffer);
+    ASSERT_EQ(a.allocate(15000), 0);
+    EXPECT_EQ(a.data, buffer);
+    ASSERT_EQ(a.allocate(14000), 0);
+    EXPECT_EQ(a.capacity, 14000u);
+
+    measArray b;
+    ASSERT_EQ(b.allocate(90000), 0);
+    buffer = b.data;
+    ASSERT_EQ(b.allocate(1000), 0);
+    EXPECT_EQ(b.data, buffer);
+    EXPECT_EQ(b.capacity, 90000u);
+    ASSERT_EQ(b.allocate(90001), 0);  // too small: replaced
+    EXPECT_EQ(b.capacity, 90001u);
+    ASSERT_EQ(b.allocate(0), 0);      // more than 100000 / 10 x: freed, nothing new
+    EXPECT_EQ(b.capacity, 90001u);
+    b.release();
+    EXPECT_EQ(b.data, nullptr);
+    EXPECT_EQ(b.capacity, 0u);
+}
+
+TEST(MeasArray, TimingAndHeaders) {
+    measArray a;
+    measArray b;
+    a.allocate(4);
+    a.count = 4;
+    a.increment = 0.5;
+    a.firstX = -1;
+    EXPECT_FALSE(a.sameTiming(b));
+    b.assignHeader(a);
+    EXPECT_TRUE(a.sameTiming(b));
+    EXPECT_EQ(b.data, a.data);
+    EXPECT_EQ(b.elementAt(2), a.data + 2);
+    b.data = nullptr;  // a keeps the buffer
+}
+
+TEST(MeasStats, MeanDeviationExtremes) {
+    measStats s;
+    double mean = 9, stdev = 9, min = 9, max = 9;
+    int32_t count = 9;
+    s.results(&mean, &stdev, &min, &max, &count);
+    EXPECT_EQ(mean, 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(min, std::numeric_limits<double>::max());
+    EXPECT_EQ(max, -std::numeric_limits<double>::max());
+    const double one = 5;
+    s.add(&one);
+    s.results(&mean, &stdev, &min, &max, &count);
+    EXPECT_EQ(stdev, 0);
+    EXPECT_EQ(mean, 5);
+    s.reset();
+    for (double v : {1.0, 2.0, 3.0}) s.add(&v);
+    s.results(&mean, &stdev, &min, &max, &count);
+    EXPECT_DOUBLE_EQ(mean, 2);
+    EXPECT_DOUBLE_EQ(stdev, 1);
+    EXPECT_EQ(min, 1);
+    EXPECT_EQ(max, 3);
+    EXPECT_EQ(count, 3);
+}
+
+TEST(MeasRegistry, ProbingInsertAndLookup) {
+    measUnavailable fallback, a, b, c, d;
+    measRegistry r;
+    r.reset(0, &fallback);
+    EXPECT_EQ(r.insert(1, &a), 3);
+    r.reset(3, &fallback);
+    // Keys 2, 5 and 8 all start at slot 0 ((key + 1) mod 3).
+    EXPECT_EQ(r.insert(2, &a), 0);
+    EXPECT_EQ(r.insert(5, &b), 0);
+    EXPECT_EQ(r.insert(8, &c), 0);
+    EXPECT_EQ(r.insert(11, &d), 2);
+    EXPECT_EQ(r.atSlot(0), &a);
+    EXPECT_EQ(r.atSlot(1), &b);
+    EXPECT_EQ(r.atSlot(2), &c);
+    EXPECT_EQ(r.atSlot(3), &fallback);
+    EXPECT_EQ(r.lookup(2), &a);
+    EXPECT_EQ(r.lookup(5), &b);
+    EXPECT_EQ(r.lookup(8), &c);
+    EXPECT_EQ(r.lookup(11), &fallback);
+}
+
+TEST(MeasDependencyMap, NewestFirstAndDefault) {
+    measUnavailable fallback, a, b, c;
+    measDependencyMap m;
+    EXPECT_EQ(m.insert(1, &a), 1);  // no buckets yet
+    m.reset(4, &fallback);
+    EXPECT_EQ(m.insert(1, &a), 0);
+    EXPECT_EQ(m.insert(5, &b), 0);  // same bucket
+    EXPECT_EQ(m.lookup(1), &a);
+    EXPECT_EQ(m.lookup(5), &b);
+    EXPECT_EQ(m.insert(1, &c), 0);
+    EXPECT_EQ(m.lookup(1), &c);
+    EXPECT_EQ(m.lookup(9), &fallback);
+    EXPECT_EQ(m.lookup(-3), &fallback);
+}
+
+TEST(MeasSettings, FieldTableAndEquality) {
+    std::set<std::string> names;
+    for (const measSettingsField& f : kMeasSettingsFields) names.insert(f.name);
+    EXPECT_EQ(names.size(), 30u);
+    const measSettings defaults;
+    EXPECT_EQ(defaults.statisticsMode, 1);
+    EXPECT_EQ(kMeasSettingsFields[8].attributeId, 0);  // statisticsMode has no attribute
+    EXPECT_EQ(std::string(kMeasSettingsFields[29].name), "arrayGain");
+    EXPECT_EQ(kMeasSettingsFields[29].attributeId, 1150043);
+
+    // Every field takes part in the comparison.
+    for (const measSettingsField& f : kMeasSettingsFields) {
+        measSettings changed;
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(changed.*member)>;
+                if constexpr (std::is_pointer_v<T>) {
+                    changed.*member = reinterpret_cast<T>(&changed);
+                } else {
+                    changed.*member = static_cast<T>(changed.*member + 1);
+                }
+            },
+            f.member);
+        EXPECT_NE(changed, defaults) << f.name;
+    }
+    measSettings nanA, nanB;
+    nanA.filterRipple = nanB.filterRipple = std::nan("");
+    EXPECT_EQ(nanA, nanB);
+    EXPECT_NE(nanA, defaults);
+}
+
+TEST(MeasValidation, FirstFailingRuleWins) {
+    measArray samples;
+    samples.allocate(4);
+    samples.count = 4;
+    samples.increment = 1e-3;
+    struct Case {
+        const char* what;
+        void (*change)(measSettings&, measArray&);
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"defaults 10/50/90", [](measSettings&, measArray&) {}, 0},
+        {"volts -3/-1/2", [](measSettings& s, measArray&) { s.refLevelUnits = 0; s.lowRef = -3; s.midRef = -1; s.highRef = 2; }, 0},
+        {"10/60/50", [](measSettings& s, measArray&) { s.midRef = 60; s.highRef = 50; }, 8},
+        {"percent above 100", [](measSettings& s, measArray&) { s.highRef = 101; }, 8},
+        {"volts out of order", [](measSettings& s, measArray&) { s.refLevelUnits = 0; s.lowRef = 3; s.midRef = 1; }, 8},
+        {"filter order 0", [](measSettings& s, measArray&) { s.filterOrder = 0; }, 32},
+        {"interpolation order 0", [](measSettings& s, measArray&) { s.polynomialInterpolationOrder = 0; }, 41},
+        {"filter type 4", [](measSettings& s, measArray&) { s.filterType = 4; }, 35},
+        {"filter type -1", [](measSettings& s, measArray&) { s.filterType = -1; }, 35},
+        {"taps 0", [](measSettings& s, measArray&) { s.filterTaps = 0; }, 36},
+        {"taps -1 pass", [](measSettings& s, measArray&) { s.filterTaps = -1; }, 0},
+        {"factor 0", [](measSettings& s, measArray&) { s.interpolationSamplingFactor = 0; }, 42},
+        {"factor NaN", [](measSettings& s, measArray&) { s.interpolationSamplingFactor = std::nan(""); }, 42},
+        {"transient 100", [](measSettings& s, measArray&) { s.filterTransientPercent = 100; }, 43},
+        {"transient -1", [](measSettings& s, measArray&) { s.filterTransientPercent = -1; }, 43},
+        {"method 3", [](measSettings& s, measArray&) { s.percentageMethod = 3; }, 11},
+        {"units 2", [](measSettings& s, measArray&) { s.refLevelUnits = 2; }, 9},
+        {"histogram size 0", [](measSettings& s, measArray&) { s.timeHistogramSize = 0; }, 39},
+        {"no samples", [](measSettings& s, measArray& a) { a.count = 0; s.filterOrder = 0; }, 7},
+        {"increment 0", [](measSettings& s, measArray& a) { a.increment = 0; s.midRef = 60; }, 10},
+        {"order before type", [](measSettings& s, measArray&) { s.filterOrder = 0; s.filterType = 9; }, 32},
+    };
+    for (const Case& c : cases) {
+        measSettings s;
+        const uint32_t count = samples.count;
+        const double increment = samples.increment;
+        c.change(s, samples);
+        EXPECT_EQ(validateMeasInputs(samples, s), c.expected) << c.what;
+        samples.count = count;
+        samples.increment = increment;
+    }
+}
+
+TEST(MeasStatusMapping, KernelCodes) {
+    using namespace measLibStatus;
+    const std::pair<long, int32_t> rows[] = {
+        {0, 0}, {-20001, 4}, {-20003, 7}, {-20009, 31}, {-20016, 10}, {-20020, 33}, {-20023, 33},
+        {-20021, 32}, {-20024, 34}, {-20033, 36}, {-20061, 35}, {-20066, 37}, {-20049, 38}, {-1, 38}, {7, 38},
+    };
+    for (const auto& [kernel, library] : rows) EXPECT_EQ(mapKernelStatus(kernel), library) << kernel;
+}

@@ -1,0 +1,142 @@
+#include "measurements/RealFFT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "KernelTestSupport.h"
+#include "measurements/ArrayKernels.h"
+
+using namespace measMath;
+
+TEST(RealFFT, OneCycleOfCosineAndSine) {
+    std::vector<double> c(8);
+    std::vector<double> s(8);
+    for (int t = 0; t < 8; ++t) {
+        c[t] = std::cos(2 * kPi * t / 8);
+        s[t] = std::sin(2 * kPi * t / 8);
+    }
+    ASSERT_EQ(realFFT(c.data(), 8, 3), kSuccess);
+    ASSERT_EQ(realFFT(s.data(), 8, 3), kSuccess);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_NEAR(c[k], k == 1 ? 4.0 : 0.0, 1e-14) << k;
+        EXPECT_NEAR(s[k], k == 7 ? -4.0 : 0.0, 1e-14) << k;
+    }
+}
+
+TEST(RealFFT, MatchesNaiveDftForEveryPowerOfTwo) {
+    std::mt19937_64 random(57);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (long m = 1; m <= 16; ++m) {
+        const long n = 1L << m;
+        std::vector<double> x(static_cast<std::size_t>(n));
+        double absSum = 0;
+        for (double& v : x) {
+            v = value(random);
+            absSum += std::fabs(v);
+        }
+        std::vector<double> packed = x;
+        ASSERT_EQ(realFFT(packed.data(), n, m), kSuccess);
+        // The naive transform costs n per line: above 2^12 only a sample of lines.
+        std::vector<long> lines;
+        const long step = n <= 4096 ? 1 : n / 64;
+        for (long k = 0; k < n / 2; k += step) lines.push_back(k);
+        lines.push_back(n / 2 - 1);
+        lines.push_back(n / 2);
+        const meastest::NaiveDft dft(x);
+        const double tolerance = 1e-16 * absSum * static_cast<double>(m) * 4;
+        for (long k : lines) {
+            const std::complex<long double> X = dft.line(k);
+            EXPECT_NEAR(packed[static_cast<std::size_t>(k)], static_cast<double>(X.real()), tolerance)
+                << "m=" << m << " k=" << k;
+            if (k != 0 && k != n / 2) {
+                EXPECT_NEAR(packed[static_cast<std::size_t>(n - k)], static_cast<double>(X.imag()), tolerance)
+                    << "m=" << m << " k=" << k;
+            }
+        }
+    }
+}
+
+TEST(RealFFT, ShortLengthsAreLeftAlone) {
+    double one = 3.5;
+    EXPECT_EQ(realFFT(&one, 1, 0), kSuccess);
+    EXPECT_EQ(one, 3.5);
+    EXPECT_EQ(realFFT(&one, 0, -1), kSuccess);
+    EXPECT_EQ(one, 3.5);
+    double two[] = {3.0, 1.0};
+    EXPECT_EQ(realFFT(two, 2, 1), kSuccess);
+    EXPECT_EQ(two[0], 4.0);
+    EXPECT_EQ(two[1], 2.0);
+}
+
+TEST(AmplitudePhaseSpectrum, RejectsBadLengthsWithoutWriting) {
+    std::vector<double> x(6, 1.0);
+    double amplitude[3] = {9, 9, 9};
+    double phase[3] = {9, 9, 9};
+    double df = 9;
+    EXPECT_EQ(amplitudePhaseSpectrum(x.data(), 6, 6, 0, amplitude, phase, 1.0, &df), kNotPowerOfTwo);
+    EXPECT_EQ(amplitudePhaseSpectrum(x.data(), 0, 6, 0, amplitude, phase, 1.0, &df), kCountNotPositive);
+    EXPECT_EQ(amplitude[0], 9);
+    EXPECT_EQ(phase[0], 9);
+    EXPECT_EQ(df, 9);
+}
+
+TEST(AmplitudePhaseSpectrum, TwoSamplesGiveOneLineAndNegativeMeanPhasePi) {
+    const double x[] = {-1.0, -3.0};
+    double amplitude[2] = {9, 9};
+    double phase[2] = {9, 9};
+    double df = 0;
+    EXPECT_EQ(amplitudePhaseSpectrum(x, 2, 2, 1, amplitude, phase, 0.25, &df), kSuccess);
+    EXPECT_DOUBLE_EQ(amplitude[0], 2.0);
+    EXPECT_DOUBLE_EQ(phase[0], kPi);
+    EXPECT_EQ(amplitude[1], 9);
+    EXPECT_EQ(phase[1], 9);
+    EXPECT_DOUBLE_EQ(df, 2.0);
+    const double single = 5.0;
+    EXPECT_EQ(amplitudePhaseSpectrum(&single, 1, 1, 1, amplitude, phase, 1.0, &df), kSuccess);
+    EXPECT_EQ(amplitude[0], 5.0);
+    EXPECT_EQ(phase[0], 0.0);
+}
+
+TEST(AmplitudePhaseSpectrum, SineOnAnExactBinHasRmsAmplitude) {
+    const long n = 1024;
+    const double A = 3.0;
+    const double dt = 1e-3;
+    std::vector<double> x(n);
+    for (long t = 0; t < n; ++t) x[t] = A * std::sin(2 * kPi * 50 * t / n) + 0.5;
+    const std::vector<double> original = x;
+    std::vector<double> amplitude(n / 2);
+    std::vector<double> phase(n / 2);
+    double df = 0;
+    ASSERT_EQ(amplitudePhaseSpectrum(x.data(), n, n, 0, amplitude.data(), phase.data(), dt, &df), kSuccess);
+    EXPECT_EQ(x, original);
+    EXPECT_NEAR(amplitude[50], A / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(phase[50], -kPi / 2, 1e-12);
+    EXPECT_NEAR(amplitude[0], 0.5, 1e-12);
+    EXPECT_NEAR(amplitude[49], 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(df, 1.0 / (n * dt));
+
+    // Scaled by the samples before padding, not by the padded length.
+    std::vector<double> scaled(n / 2);
+    ASSERT_EQ(amplitudePhaseSpectrum(x.data(), n, 1000, 0, scaled.data(), phase.data(), dt, &df), kSuccess);
+    EXPECT_NEAR(scaled[50], amplitude[50] * 1024 / 1000, 1e-12);
+}
+
+TEST(AmplitudePhaseSpectrum, UnwrapsPhasesWhenAsked) {
+    // A delayed impulse has a linear phase that wraps.
+    const long n = 64;
+    std::vector<double> x(n, 0.0);
+    x[5] = 1.0;
+    std::vector<double> amplitude(n / 2);
+    std::vector<double> wrapped(n / 2);
+    std::vector<double> unwrapped(n / 2);
+    double df = 0;
+    ASSERT_EQ(amplitudePhaseSpectrum(x.data(), n, n, 0, amplitude.data(), wrapped.data(), 1.0, &df), kSuccess);
+    ASSERT_EQ(amplitudePhaseSpectrum(x.data(), n, n, 1, amplitude.data(), unwrapped.data(), 1.0, &df), kSuccess);
+    for (long k = 0; k < n / 2; ++k) {
+        EXPECT_NEAR(unwrapped[k], -2 * kPi * 5 * k / n, 1e-12) << k;
+        EXPECT_LE(std::fabs(wrapped[k]), kPi + 1e-12) << k;
+    }
+}
