@@ -29,7 +29,7 @@ constexpr ViAttr kElaborationAttribute = 1050103;
 [[noreturn]] void raiseNegativeSize(uint32_t line) {
     vuerr::raise(auxcodes::kInvalidValue, kSource, line,
                  [](vuxlator::json1::OrderedDataWriter& writer) {
-                     writer.addUsageString("kUsageTypeParameterName", "size");
+                     writer.addUsageString(auxcodes::kUsageParameterName, "size");
                  });
 }
 
