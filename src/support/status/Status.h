@@ -99,6 +99,8 @@ class StatusContextWriter {
     StatusContextWriter& addUsageUInt32(const char* key, uint32_t value) noexcept;
     StatusContextWriter& addUsageString(const char* key, const char* text) noexcept;
     StatusContextWriter& addInt32Usage(const char* key, int32_t value) noexcept;
+    // The number as a JSON string ("%lu"), value_type "uint64_t".
+    StatusContextWriter& addUsageUInt64(const char* key, uint64_t value) noexcept;
     StatusContextWriter& addUsageDouble(const char* key, double value) noexcept;
     StatusContextWriter& addAttributeUsage(uint32_t identifier, const char* channelName) noexcept;
     StatusContextWriter& addElaboration(const char* key) noexcept;

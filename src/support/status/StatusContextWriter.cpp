@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace vuerr {
 
@@ -73,6 +74,13 @@ StatusContextWriter& StatusContextWriter::addInt32Usage(const char* key, int32_t
     addObject(nullptr).addStringMember("type", "usage").addStringMember("usage", key);
     cursor_ = jsonz_addInt(cursor_, "value", value, grow_);
     return addStringMember("value_type", "int32_t").closeObject();
+}
+
+StatusContextWriter& StatusContextWriter::addUsageUInt64(const char* key, uint64_t value) noexcept {
+    char text[100];
+    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
+    addObject(nullptr).addStringMember("type", "usage").addStringMember("usage", key);
+    return addStringMember("value", text).addStringMember("value_type", "uint64_t").closeObject();
 }
 
 StatusContextWriter& StatusContextWriter::addUsageString(const char* key,

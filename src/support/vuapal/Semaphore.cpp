@@ -72,6 +72,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
         } else {
             VUAPAL_SET_CODE(status, errno == EINVAL   ? vuerr::kInvalidParameter
                                     : errno == ENOSYS ? vuerr::kFeatureUnsupported
+                                    : errno == EPERM  ? vuerr::kSoftwareFault
                                                       : vuerr::kOsFault);
         }
         return;

@@ -1,0 +1,30 @@
+// Recursive pthread mutex with the priority-inheritance protocol whose creation
+// failure is reported as a platform status.
+#pragma once
+
+#include <pthread.h>
+
+#include "support/vuapal/ApalStatus.h"
+
+namespace nVUAPAL000 {
+
+class tMutex {
+  public:
+    // Nothing is created when status already holds an error; a mutex that
+    // cannot be made sets -52003 on status.
+    explicit tMutex(nVUAPALS100::tStatus& status) noexcept;
+    tMutex(const tMutex&) = delete;
+    tMutex& operator=(const tMutex&) = delete;
+    ~tMutex();
+
+    bool created() const noexcept { return created_; }
+    // Both do nothing on a mutex that was not created.
+    void lock() noexcept;
+    void unlock() noexcept;
+
+  private:
+    pthread_mutex_t mutex_{};
+    bool created_ = false;
+};
+
+}  // namespace nVUAPAL000

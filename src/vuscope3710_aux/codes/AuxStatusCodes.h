@@ -1,0 +1,45 @@
+// Every status code that the auxiliary library raises, defined once with the
+// error-constant text its error contexts carry.
+#pragma once
+
+#include "support/status/StatusCode.h"
+
+namespace auxcodes {
+
+using vuerr::StatusCode;
+
+inline constexpr StatusCode kInternalSoftwareError{static_cast<int32_t>(0xBFFA0000u),
+                                                   "Errors::internalSoftwareError"};
+inline constexpr StatusCode kAttributeNotFound{static_cast<int32_t>(0xBFFA000Cu),
+                                               "(((-2147483647L-1) + 0x3FFA0000L) + 0x0C)"};
+inline constexpr StatusCode kUnknownChannelName{static_cast<int32_t>(0xBFFA0020u),
+                                                "(((-2147483647L-1) + 0x3FFA0000L) + 0x20)"};
+inline constexpr StatusCode kInvalidChannelForAttribute{
+    static_cast<int32_t>(0xBFFA0046u), "(((-2147483647L-1) + 0x3FFA0000L) + 0x46)"};
+inline constexpr StatusCode kOutOfRange{static_cast<int32_t>(0xBFFA916Eu),
+                                        "vumxl::kErrorOutOfRange"};
+inline constexpr StatusCode kSoftwareFault{static_cast<int32_t>(0xBFFA9178u),
+                                           "vumxl::kErrorSoftwareFault"};
+inline constexpr StatusCode kInvalidValue{static_cast<int32_t>(0xBFFA0010u),
+                                          "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)"};
+inline constexpr StatusCode kOutOfMemory{static_cast<int32_t>(0xBFFA0056u),
+                                         "Errors::outOfMemoryError"};
+inline constexpr StatusCode kNullParameter{static_cast<int32_t>(0xBFFA0058u),
+                                           "(((-2147483647L-1) + 0x3FFA0000L) + 0x58)"};
+inline constexpr StatusCode kInvalidSessionHandle{static_cast<int32_t>(0xBFFA1190u),
+                                                  "ivierrors::ERR_INVALID_SESSION_HANDLE"};
+
+// Constant text of an engine status raised by the IVI engine wrapper, and of a
+// code that the error accessor describes.
+inline constexpr const char* kEngineErrorConstant = "error";
+inline constexpr const char* kDescribedCodeConstant = "errorCode";
+
+// Usage kinds of elaborations.
+inline constexpr const char* kUsageAttributeId = "kUsageTypeAttributeId";
+inline constexpr const char* kUsageChannelName = "kUsageTypeChannelName";
+inline constexpr const char* kUsageParameterName = "kUsageTypeParameterName";
+
+// Comment of the null-argument errors.
+inline constexpr const char* kNullParameterComment = "Null parameter received.";
+
+}  // namespace auxcodes

@@ -1,0 +1,93 @@
+#include "impexp/importexport/AttributeFacade.h"
+
+#include "impexp/importexport/ImportExportErrors.h"
+#include "impexp/importexport/IviValueTypes.h"
+#include "miivi/iviwrapper/TypedAttributeAccess.h"
+
+namespace impexp {
+
+namespace {
+
+constexpr ViInt32 kNameBufferSize = 256;
+constexpr ViInt32 kWriteOptionFlags = 1;
+
+// The reader's getter and the engine's typed write of each value type.
+#define IMPEXP_DEFINE_VALUE_ACCESS(code, T, name)                                            \
+    void readValue(GetAttributeHelperInterface& reader, miivi::IviWrapperInterface& wrapper, \
+                   const char* channel, ViAttr id, T& value) {                               \
+        reader.getAttribute##name(wrapper, channel, id, &value);                              \
+    }                                                                                        \
+    void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr id,      \
+                    T const& value) {                                                        \
+        miivi::setAttribute##name(wrapper, channel, id, kWriteOptionFlags, value);           \
+    }
+IMPEXP_DEFINE_VALUE_ACCESS(10, void*, ViAddr)
+IMPEXP_DEFINE_VALUE_ACCESS(13, unsigned short, ViBoolean)
+IMPEXP_DEFINE_VALUE_ACCESS(1, int, ViInt32)
+IMPEXP_DEFINE_VALUE_ACCESS(2, long, ViInt64)
+IMPEXP_DEFINE_VALUE_ACCESS(4, double, ViReal64)
+IMPEXP_DEFINE_VALUE_ACCESS(11, unsigned int, ViSession)
+#undef IMPEXP_DEFINE_VALUE_ACCESS
+
+void readValue(GetAttributeHelperInterface& reader, miivi::IviWrapperInterface& wrapper,
+               const char* channel, ViAttr id, std::string& value) {
+    reader.getAttributeViString(wrapper, channel, id, value);
+}
+
+void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr id,
+                const std::string& value) {
+    miivi::setAttributeViString(wrapper, channel, id, kWriteOptionFlags, value);
+}
+
+}  // namespace
+
+template <typename T>
+AttributeFacade<T>::AttributeFacade(miivi::IviWrapperInterface& wrapper,
+                                    GetAttributeHelperInterface& reader, const AttributeKey& key)
+    : wrapper_(&wrapper), reader_(&reader), id_(key.id), channel_(key.channel) {
+    const auto id = static_cast<ViAttr>(id_);
+    if (wrapper_->attributeIsAvailable(id) == VI_FALSE) {
+        raiseWithAttributeId(kFacadeAttributeUnavailable, id_);
+    }
+    if (wrapper_->validateAttrForRepCapName(channel_.c_str(), id, 1) != 0) {
+        raiseWithAttributeIdAndChannel(kFacadeChannelInvalid, id_, channel_.c_str());
+    }
+}
+
+template <typename T>
+std::string AttributeFacade<T>::getName() const {
+    ViChar name[kNameBufferSize] = {};
+    wrapper_->getAttributeName(static_cast<ViAttr>(id_), name, kNameBufferSize, 0);
+    name[kNameBufferSize - 1] = '\0';
+    return name;
+}
+
+template <typename T>
+int32_t AttributeFacade<T>::getType() const {
+    ViInt32 type = kUnfilledTypeCode;
+    wrapper_->getAttributeType(static_cast<ViAttr>(id_), &type, 0);
+    return type;
+}
+
+template <typename T>
+bool AttributeFacade<T>::wasSetByUser() const {
+    return wrapper_->attributeWasSetByUser(channel_.c_str(), static_cast<ViAttr>(id_)) == 1;
+}
+
+template <typename T>
+T AttributeFacade<T>::getValue() const {
+    T value{};
+    readValue(*reader_, *wrapper_, channel_.c_str(), static_cast<ViAttr>(id_), value);
+    return value;
+}
+
+template <typename T>
+void AttributeFacade<T>::setValue(T const& value) {
+    writeValue(*wrapper_, channel_.c_str(), static_cast<ViAttr>(id_), value);
+}
+
+#define IMPEXP_INSTANTIATE(code, T, name) template class AttributeFacade<T>;
+IMPEXP_IVI_VALUE_TYPES(IMPEXP_INSTANTIATE)
+#undef IMPEXP_INSTANTIATE
+
+}  // namespace impexp

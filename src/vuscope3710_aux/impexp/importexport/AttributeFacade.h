@@ -1,0 +1,38 @@
+// Stands for one attribute instance of the live IVI session: reads its desired
+// value through the desired-value reader, writes through the engine with
+// option flags 1.
+#pragma once
+
+#include <boost/noncopyable.hpp>
+
+#include "impexp/importexport/GetAttributeHelperInterface.h"
+#include "impexp/importexport/IviAttributeInterface.h"
+#include "miivi/iviwrapper/IviWrapperInterface.h"
+
+namespace impexp {
+
+template <typename T>
+class AttributeFacade : public IviAttributeInterface<T>, private boost::noncopyable {
+  public:
+    // An attribute the engine reports unavailable raises 0xBFFA000C; one that
+    // is not valid for the channel (any non-zero status) 0xBFFA0046.
+    AttributeFacade(miivi::IviWrapperInterface& wrapper, GetAttributeHelperInterface& reader,
+                    const AttributeKey& key);
+
+    AttributeKey getKey() const override { return {id_, channel_}; }
+    // At most 255 characters.
+    std::string getName() const override;
+    int32_t getType() const override;
+    bool wasSetByUser() const override;
+    T getValue() const override;
+    // Writes on every call, also a value the attribute already holds.
+    void setValue(const T& value) override;
+
+  private:
+    miivi::IviWrapperInterface* wrapper_;
+    GetAttributeHelperInterface* reader_;
+    int32_t id_;
+    std::string channel_;
+};
+
+}  // namespace impexp

@@ -1,0 +1,72 @@
+#include "impexp/importexport/ExportableAttributeInformation.h"
+
+#include "impexp/importexport/ImportExportErrors.h"
+#include "impexp/importexport/IviValueTypes.h"
+#include "impexp/importexport/JSONAttributeIterator.h"
+
+namespace impexp {
+
+void copyAttributeValue(int32_t typeCode, IviAttributeBaseInterface& source,
+                        IviAttributeBaseInterface& destination) {
+    visitValueType(typeCode, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T value = dynamic_cast<IviAttributeInterface<T>&>(source).getValue();
+        dynamic_cast<IviAttributeInterface<T>&>(destination).setValue(value);
+    });
+}
+
+ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIterator begin,
+                                                               AttributeFacadeIterator end) {
+    for (auto it = begin; !(it == end); ++it) {
+        auto facade = *it;
+        facades_.push_back(Entry{facade->getKey(), std::move(facade)});
+    }
+}
+
+IviAttributeBaseInterface& ExportableAttributeInformation::find(const AttributeKey& key) const {
+    const auto& byKey = facades_.get<1>();
+    const auto found = byKey.find(key);
+    if (found != byKey.end()) return *found->facade;
+    for (const Entry& entry : facades_) {
+        if (entry.key.id == key.id) {
+            raiseWithAttributeIdAndChannel(kExportableChannelUnknown, key.id, key.channel.c_str(),
+                                           __LINE__);
+        }
+    }
+    raiseWithAttributeId(kExportableAttributeUnknown, key.id, __LINE__);
+}
+
+int32_t ExportableAttributeInformation::getType(const AttributeKey& key) {
+    return find(key).getType();
+}
+
+int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key, int32_t* value) {
+    *value = dynamic_cast<IviAttributeInterface<int>&>(find(key)).getValue();
+    return *value;
+}
+
+void ExportableAttributeInformation::copyToContainer(AttributeFacadeFactoryInterface& documentFacades,
+                                                     JSONAttributeContainerInterface& container) {
+    for (const Entry& entry : facades_) {
+        IviAttributeBaseInterface& facade = *entry.facade;
+        if (!facade.wasSetByUser()) continue;
+        const AttributeKey key = facade.getKey();
+        const int32_t type = facade.getType();
+        container.addAttribute(key, type, facade.getName());
+        const auto documentFacade = documentFacades.create(key);
+        copyAttributeValue(type, facade, *documentFacade);
+    }
+}
+
+void ExportableAttributeInformation::copyFromContainer(
+    AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container) {
+    const auto end = JSONAttributeIterator::end(container, documentFacades);
+    for (auto it = JSONAttributeIterator::begin(container, documentFacades); !(it == end); ++it) {
+        const auto documentFacade = *it;
+        if (!documentFacade->wasSetByUser()) continue;
+        IviAttributeBaseInterface& sessionFacade = find(documentFacade->getKey());
+        copyAttributeValue(sessionFacade.getType(), *documentFacade, sessionFacade);
+    }
+}
+
+}  // namespace impexp

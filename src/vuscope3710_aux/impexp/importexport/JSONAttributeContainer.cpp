@@ -1,0 +1,79 @@
+#include "impexp/importexport/JSONAttributeContainer.h"
+
+#include "impexp/importexport/ImportExportErrors.h"
+#include "impexp/importexport/JSONAttribute.h"
+
+namespace impexp {
+
+namespace {
+
+const IviAttributeBaseInterface* findEntry(const AttributeEntryList& entries,
+                                           const AttributeKey& key) {
+    for (const auto& entry : entries) {
+        if (entry.getKey() == key) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+IviAttributeBaseInterface& JSONAttributeContainer::lookup(const AttributeKey& key) const {
+    const IviAttributeBaseInterface* entry = findEntry(*entries_, key);
+    if (entry == nullptr) raiseWithAttributeId(kContainerEntryMissing, key.id);
+    return const_cast<IviAttributeBaseInterface&>(*entry);
+}
+
+int32_t JSONAttributeContainer::getAttributeType(const AttributeKey& key) const {
+    return lookup(key).getType();
+}
+
+std::string JSONAttributeContainer::getAttributeName(const AttributeKey& key) const {
+    return lookup(key).getName();
+}
+
+bool JSONAttributeContainer::hasAttribute(const AttributeKey& key) const {
+    return findEntry(*entries_, key) != nullptr;
+}
+
+size_t JSONAttributeContainer::size() const {
+    return entries_->size();
+}
+
+AttributeKey JSONAttributeContainer::keyAt(size_t index) const {
+    if (index >= entries_->size()) {
+        raiseWithComment(kContainerIndexOutOfRange, kIndexOutOfRangeComment);
+    }
+    return (*entries_)[index].getKey();
+}
+
+void JSONAttributeContainer::addAttribute(const AttributeKey& key, int32_t typeCode,
+                                          std::string name) {
+    visitValueType(typeCode, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        entries_->push_back(new JSONAttribute<T>(key, std::move(name)));
+    });
+}
+
+template <typename T>
+void JSONAttributeContainer::read(const AttributeKey& key, T& value) const {
+    auto& entry = dynamic_cast<JSONAttribute<T>&>(lookup(key));
+    if (!entry.value()) raiseWithAttributeId(kContainerValueAbsent, key.id, __LINE__);
+    value = *entry.value();
+}
+
+template <typename T>
+void JSONAttributeContainer::write(const AttributeKey& key, T const& value) {
+    dynamic_cast<JSONAttribute<T>&>(lookup(key)).value() = value;
+}
+
+#define IMPEXP_DEFINE_ACCESS(code, T, name)                                              \
+    void JSONAttributeContainer::getValue(const AttributeKey& key, T& value) const {     \
+        read(key, value);                                                                \
+    }                                                                                    \
+    void JSONAttributeContainer::setValue(const AttributeKey& key, T const& value) {     \
+        write(key, value);                                                               \
+    }
+IMPEXP_IVI_VALUE_TYPES(IMPEXP_DEFINE_ACCESS)
+#undef IMPEXP_DEFINE_ACCESS
+
+}  // namespace impexp

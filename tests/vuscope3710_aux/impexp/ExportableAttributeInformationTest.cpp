@@ -1,0 +1,283 @@
+#include "impexp/importexport/ExportableAttributeInformation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "impexp/importexport/AttributeFacadeFactory.h"
+#include "impexp/importexport/GetDesiredAttributeHelper.h"
+#include "impexp/importexport/JSONAttributeContainer.h"
+#include "impexp/importexport/JSONAttributeFacadeFactory.h"
+#include "miivi/iviwrapper/IviWrapper.h"
+#include "vuscope3710_aux/AuxTesting.h"
+#include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
+
+namespace {
+
+using impexp::AttributeKey;
+using Keys = std::vector<AttributeKey>;
+
+// Attributes of the test session (identifiers from kFirstOwn on, in this order).
+constexpr ViAttr kFirstOwn = 1150000;
+constexpr ViAttr kPlain = 1150001;        // int32, exported
+constexpr ViAttr kPerChannel = 1150002;   // real64 on CH0, CH1, CH2
+constexpr ViAttr kUnsupported = 1150003;  // not available
+constexpr ViAttr kNotReadable = 1150004;  // flags 0x2
+constexpr ViAttr kNotWritable = 1150005;  // flags 0x4
+constexpr ViAttr kNotUserRead = 1150006;  // flags 0x8
+constexpr ViAttr kNotUserWrite = 1150007; // flags 0x10
+constexpr ViAttr kText = 1150008;         // string, exported
+constexpr ViAttr kNoNames = 1150009;      // int32 of a repeated capability without names (one test)
+
+class AvailabilityWrapper : public miivi::IviWrapper {
+  public:
+    using IviWrapper::IviWrapper;
+    ViBoolean attributeIsAvailable(ViAttr id) override {
+        return noneAvailable ? VI_FALSE : IviWrapper::attributeIsAvailable(id);
+    }
+    // The engine stand-in refuses the empty name for a repeated attribute;
+    // this answers as an engine that accepts it.
+    ViStatus validateAttrForRepCapName(ViConstString name, ViAttr id, ViInt32 noThrow) override {
+        if (acceptEmptyName && name != nullptr && *name == '\0') return 0;
+        return IviWrapper::validateAttrForRepCapName(name, id, noThrow);
+    }
+    bool noneAvailable = false;
+    bool acceptEmptyName = false;
+};
+
+class ExportableAttributeTest : public auxtest::EngineSessionTest {
+  protected:
+    void SetUp() override {
+        EngineSessionTest::SetUp();
+        ASSERT_EQ(Ivi_BuildChannelTable(vi_, "CH0,CH1,CH2", VI_FALSE, VI_NULL), VI_SUCCESS);
+        ASSERT_EQ(Ivi_BuildRepCapTable(vi_, "Nothing", ""), VI_SUCCESS);
+        add32(kPlain, 0);
+        ASSERT_EQ(Ivi_AddRepeatedAttributeViReal64(vi_, "Channel", kPerChannel, "RANGE", 1.0, 0,
+                                                   nullptr, nullptr, nullptr, 0),
+                  VI_SUCCESS);
+        add32(kUnsupported, IVI_VAL_NOT_SUPPORTED);
+        add32(kNotReadable, IVI_VAL_NOT_READABLE);
+        add32(kNotWritable, IVI_VAL_NOT_WRITABLE);
+        add32(kNotUserRead, IVI_VAL_NOT_USER_READABLE);
+        add32(kNotUserWrite, IVI_VAL_NOT_USER_WRITABLE);
+        ASSERT_EQ(Ivi_AddAttributeViString(vi_, kText, "TEXT", "", 0, nullptr, nullptr),
+                  VI_SUCCESS);
+        wrapper_ = std::make_unique<AvailabilityWrapper>(vi_);
+        facades_ = std::make_unique<impexp::AttributeFacadeFactory>(*wrapper_, reader_);
+    }
+
+    void add32(ViAttr id, IviAttrFlags flags) {
+        ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, id, ("A" + std::to_string(id)).c_str(), 0, flags,
+                                          nullptr, nullptr, nullptr),
+                  VI_SUCCESS);
+    }
+
+    impexp::AttributeFacadeIterator begin() {
+        return impexp::AttributeFacadeIterator::begin(*wrapper_, *facades_);
+    }
+    impexp::AttributeFacadeIterator end() {
+        return impexp::AttributeFacadeIterator::end(*wrapper_, *facades_);
+    }
+    // The walk's keys; only the test's own attributes when ownOnly.
+    Keys walk(bool ownOnly) {
+        Keys keys;
+        for (auto it = begin(); !(it == end()); ++it) {
+            const AttributeKey key = (*it)->getKey();
+            if (!ownOnly || key.id >= static_cast<int32_t>(kFirstOwn)) keys.push_back(key);
+        }
+        return keys;
+    }
+
+    auxtest::DriverGetterStub stub_;
+    impexp::GetDesiredAttributeHelper reader_{auxtest::DriverGetterStub::kPath, "vuDavuv3710_"};
+    std::unique_ptr<AvailabilityWrapper> wrapper_;
+    std::unique_ptr<impexp::AttributeFacadeFactory> facades_;
+};
+
+TEST_F(ExportableAttributeTest, TheWalkYieldsTheExportableInstancesInEngineOrder) {
+    const int32_t plain = kPlain, perChannel = kPerChannel, text = kText;
+    EXPECT_EQ(walk(true), (Keys{{plain, ""},
+                                {perChannel, "CH0"},
+                                {perChannel, "CH1"},
+                                {perChannel, "CH2"},
+                                {text, ""}}));
+    for (const AttributeKey& key : walk(false)) {
+        EXPECT_FALSE(impexp::isInherentSessionAttribute(key.id)) << key.id;
+    }
+    for (int32_t id : {1050002, 1050003, 1050004, 1050005, 1050006, 1050007, 1050021}) {
+        EXPECT_TRUE(impexp::isInherentSessionAttribute(id)) << id;
+    }
+    EXPECT_FALSE(impexp::isInherentSessionAttribute(1050008));
+    EXPECT_FALSE(impexp::isInherentSessionAttribute(1050001));
+}
+
+TEST_F(ExportableAttributeTest, ARepeatedCapabilityWithoutNamesGivesOneInstance) {
+    ASSERT_EQ(Ivi_AddRepeatedAttributeViInt32(vi_, "Nothing", kNoNames, "NO_NAMES", 0, 0, nullptr,
+                                              nullptr, nullptr),
+              VI_SUCCESS);
+    wrapper_->acceptEmptyName = true;
+    const Keys keys = walk(true);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), (AttributeKey{static_cast<int32_t>(kNoNames), ""}));
+    EXPECT_EQ(keys.size(), 6u);
+}
+
+// Makes no facade for one attribute, as for a type outside the value types.
+class SkippingFactory : public impexp::AttributeFacadeFactoryInterface {
+  public:
+    SkippingFactory(impexp::AttributeFacadeFactoryInterface& inner, int32_t skipped)
+        : inner_(inner), skipped_(skipped) {}
+    boost::shared_ptr<impexp::IviAttributeBaseInterface> create(const AttributeKey& key) override {
+        if (key.id == skipped_) return {};
+        return inner_.create(key);
+    }
+
+  private:
+    impexp::AttributeFacadeFactoryInterface& inner_;
+    int32_t skipped_;
+};
+
+TEST_F(ExportableAttributeTest, AttributesWithoutFacadeAreSkipped) {
+    for (ViAttr skipped : {kPlain, kPerChannel, kText}) {
+        SkippingFactory factory(*facades_, static_cast<int32_t>(skipped));
+        Keys keys;
+        const auto end = impexp::AttributeFacadeIterator::end(*wrapper_, factory);
+        for (auto it = impexp::AttributeFacadeIterator::begin(*wrapper_, factory); !(it == end);
+             ++it) {
+            keys.push_back((*it)->getKey());
+        }
+        for (const AttributeKey& key : keys) EXPECT_NE(key.id, static_cast<int32_t>(skipped));
+        EXPECT_EQ(keys.size(), walk(false).size() - (skipped == kPerChannel ? 3 : 1));
+    }
+}
+
+TEST_F(ExportableAttributeTest, NothingAcceptedMakesBeginTheEnd) {
+    wrapper_->noneAvailable = true;
+    EXPECT_TRUE(begin() == end());
+    EXPECT_TRUE(impexp::SessionAttributeIterator::begin(*wrapper_) ==
+                impexp::SessionAttributeIterator::end(*wrapper_));
+    const impexp::ExportableAttributeInformation information(begin(), end());
+    EXPECT_EQ(information.size(), 0u);
+}
+
+TEST_F(ExportableAttributeTest, RepeatedCapabilityNames) {
+    int32_t index = -1;
+    std::string repCap = "x";
+    EXPECT_EQ(impexp::firstRepCapName(*wrapper_, kPerChannel, &index, &repCap), "CH0");
+    EXPECT_EQ(repCap, "Channel");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(impexp::nextRepCapName(*wrapper_, repCap, &index), "CH1");
+    EXPECT_EQ(impexp::nextRepCapName(*wrapper_, repCap, &index), "CH2");
+    EXPECT_EQ(impexp::nextRepCapName(*wrapper_, repCap, &index), "");
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(impexp::firstRepCapName(*wrapper_, kPlain, &index, &repCap), "");
+    EXPECT_EQ(repCap, "");
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(ExportableAttributeTest, OnlyUserSetInstancesAreExportedInWalkOrder) {
+    ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kText, 0, "notes"), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi_, "CH1", kPerChannel, 0, 0.5), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kPlain, 0, 12), VI_SUCCESS);
+    impexp::ExportableAttributeInformation information(begin(), end());
+
+    impexp::AttributeEntryList entries;
+    impexp::JSONAttributeContainer container(entries);
+    impexp::JSONAttributeFacadeFactory documentFacades(container);
+    information.copyToContainer(documentFacades, container);
+
+    const int32_t plain = kPlain, perChannel = kPerChannel, text = kText;
+    Keys keys;
+    for (size_t i = 0; i < container.size(); ++i) keys.push_back(container.keyAt(i));
+    EXPECT_EQ(keys, (Keys{{plain, ""}, {perChannel, "CH1"}, {text, ""}}));
+    int plainValue = 0;
+    container.getValue({plain, ""}, plainValue);
+    EXPECT_EQ(plainValue, 12);
+    double range = 0;
+    container.getValue({perChannel, "CH1"}, range);
+    EXPECT_EQ(range, 0.5);
+    std::string notes;
+    container.getValue({text, ""}, notes);
+    EXPECT_EQ(notes, "notes");
+    EXPECT_EQ(container.getAttributeName({perChannel, "CH1"}), "RANGE");
+    EXPECT_EQ(container.getAttributeType({text, ""}), 5);
+}
+
+TEST_F(ExportableAttributeTest, FindNamesWhatIsUnknown) {
+    const impexp::ExportableAttributeInformation information(begin(), end());
+    EXPECT_EQ(information.find({static_cast<int32_t>(kPerChannel), "CH2"}).getKey().channel,
+              "CH2");
+
+    const auto channel = auxtest::raised([&] {
+        information.find({static_cast<int32_t>(kPerChannel), "CH9"});
+    });
+    EXPECT_EQ(channel.code, static_cast<int32_t>(0xBFFA0020u));
+    EXPECT_EQ(channel.errorConstant, "(((-2147483647L-1) + 0x3FFA0000L) + 0x20)");
+    EXPECT_EQ(channel.file, "impexp/importexport/ExportableAttributeInformation");
+    EXPECT_EQ(channel.entries,
+              (std::vector<std::string>{
+                  "kUsageTypeAttributeId=" + std::to_string(kPerChannel) + "/uint32_t",
+                  "kUsageTypeChannelName=CH9/string"}));
+
+    for (ViAttr id : {kNotUserWrite, kUnsupported, static_cast<ViAttr>(1050002), ViAttr{4242}}) {
+        const auto unknown = auxtest::raised([&] {
+            information.find({static_cast<int32_t>(id), ""});
+        });
+        EXPECT_EQ(unknown.code, static_cast<int32_t>(0xBFFA000Cu)) << id;
+        EXPECT_EQ(unknown.entries, std::vector<std::string>{"kUsageTypeAttributeId=" +
+                                                            std::to_string(id) + "/uint32_t"});
+    }
+}
+
+TEST_F(ExportableAttributeTest, TypesAndCurrentValuesOfExportedInstances) {
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kPlain, 0, 31), VI_SUCCESS);
+    impexp::ExportableAttributeInformation information(begin(), end());
+    EXPECT_EQ(information.getType({static_cast<int32_t>(kPerChannel), "CH0"}), 4);
+    int32_t value = 0;
+    EXPECT_EQ(information.getDefaultValue({static_cast<int32_t>(kPlain), ""}, &value), 31);
+    EXPECT_EQ(value, 31);
+}
+
+TEST_F(ExportableAttributeTest, AnImportStopsAtTheFirstFailingValue) {
+    impexp::ExportableAttributeInformation information(begin(), end());
+    impexp::AttributeEntryList entries;
+    impexp::JSONAttributeContainer container(entries);
+    impexp::JSONAttributeFacadeFactory documentFacades(container);
+    const int32_t plain = kPlain, perChannel = kPerChannel, text = kText;
+    container.addAttribute({perChannel, "CH2"}, 4, "RANGE");
+    container.setValue({perChannel, "CH2"}, 8.0);
+    container.addAttribute({plain, ""}, 1, "A");
+    container.setValue({plain, ""}, 5);
+    container.addAttribute({perChannel, "CH7"}, 4, "RANGE");
+    container.setValue({perChannel, "CH7"}, 2.0);
+    container.addAttribute({text, ""}, 5, "TEXT");
+    container.setValue({text, ""}, std::string("never"));
+
+    EXPECT_EQ(auxtest::raised([&] { information.copyFromContainer(documentFacades, container); })
+                  .code,
+              static_cast<int32_t>(0xBFFA0020u));
+    ViReal64 range = 0;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi_, "CH2", kPerChannel, 0, &range), VI_SUCCESS);
+    EXPECT_EQ(range, 8.0);
+    ViInt32 number = 0;
+    ASSERT_EQ(Ivi_GetAttributeViInt32(vi_, "", kPlain, 0, &number), VI_SUCCESS);
+    EXPECT_EQ(number, 5);
+    EXPECT_FALSE(Ivi_AttributeWasSetByUser(vi_, "", kText));
+}
+
+TEST(CopyAttributeValue, CopiesByTypeCode) {
+    impexp::AttributeEntryList entries;
+    impexp::JSONAttributeContainer container(entries);
+    impexp::JSONAttributeFacadeFactory facades(container);
+    container.addAttribute({1, "a"}, 13, "B");
+    container.addAttribute({1, "b"}, 13, "B");
+    container.setValue({1, "a"}, static_cast<unsigned short>(1));
+    impexp::copyAttributeValue(13, *facades.create({1, "a"}), *facades.create({1, "b"}));
+    unsigned short copied = 0;
+    container.getValue({1, "b"}, copied);
+    EXPECT_EQ(copied, 1);
+    impexp::copyAttributeValue(3, *facades.create({1, "a"}), *facades.create({1, "b"}));
+}
+
+}  // namespace
