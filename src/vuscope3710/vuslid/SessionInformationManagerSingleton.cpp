@@ -12,8 +12,10 @@ namespace {
 
 struct Holder {
     LocalStatus status;  // the first failure, reported by every later call
-    SessionTableStack stack{kSessionInformationName};
+    // Outlives the stack: a watcher that finishes a close while the stack is
+    // torn down at exit still reaches the manager through getInstance.
     std::recursive_mutex processMutex;
+    SessionTableStack stack{kSessionInformationName};
 };
 
 Holder& holder() {

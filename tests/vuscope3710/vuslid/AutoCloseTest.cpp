@@ -195,21 +195,19 @@ TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
         writeAutoCloseWord(*wordMemory_, kWordStop, status);
     }
     OwnedStatus requestStatus;
-    bool served = false;
-    std::thread requester([&] {
-        auto signaller = stack_->signallers.create(key_, requestStatus);
-        served = signaller && signaller->requestClose(requestStatus);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto signaller = stack_->signallers.create(key_, requestStatus);
+    ASSERT_TRUE(signaller);
+    std::thread requester([&] { signaller->requestClose(requestStatus); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(word(), kWordStop);
     auto objects = stack_->objects.create(key_, status_);
     ASSERT_TRUE(objects);
     objects->requestSemaphore().post();  // the stop's post
     ASSERT_TRUE(objects->replySemaphore().waitFor(1000, status_));
     requester.join();
-    // The watcher ended without a close; the requester saw the session end.
+    // The watcher ended without a close, and the request saw no time-out
+    // (it waited for that end, or came after it).
     EXPECT_EQ(closes.load(), 0);
-    EXPECT_TRUE(served);
     EXPECT_EQ(requestStatus.code, 0);
     EXPECT_EQ(word(), kWordFresh);
 }

@@ -1,9 +1,7 @@
 #include "atat/session/Session.h"
 
-#include <chrono>
-#include <thread>
-
 #include "atat/session/PosixMutex.h"
+#include "vuapal/Clock.h"
 #include "vuapal/trace/Trace.h"
 
 namespace atat {
@@ -18,7 +16,7 @@ void Session::waitUntilRefCountIsOne() const {
     static constexpr nVUAPAL000::TraceContext kStuck{__FILE__, __LINE__, "\n"};
     uint32_t polls = 0;
     while (static_cast<uint32_t>(referenceCount.load()) > 1) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        nVUAPAL000::sleepNanoseconds(5'000'000);
         if (++polls == 1001) {
             polls = 0;
             nVUAPAL000::trace(0x4000, &kStuck, "Session::waitUntilRefCountIsOne - Seemingly stuck.");

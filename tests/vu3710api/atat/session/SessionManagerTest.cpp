@@ -7,8 +7,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "atat/session/SessionManager.h"
+#include "vu3710api/vuapal/FakeClock.h"
+#include "vuapal/Clock.h"
 #include "vuapal/trace/Trace.h"
 
 namespace {
@@ -117,20 +120,46 @@ TEST(SessionManager, CloseWaitsForTheCallsInFlightAndDestroysAfterThem) {
     EXPECT_EQ(destroyed, 1);
 }
 
-std::mutex gTraceMutex;
-std::string gTraced;
-int gTraceLines = 0;
+// Trace lines a test captures, with the number of polls (clock sleeps) the
+// waiting close had made when each came.
+struct CapturedTraces {
+    std::mutex mutex;
+    std::string last;
+    std::vector<int> atSleeps;
+    vutest::FakeClock* clock = nullptr;
+};
+CapturedTraces* gCaptured = nullptr;
 
 void captureTrace(const char* line) {
-    std::lock_guard<std::mutex> lock(gTraceMutex);
-    gTraced = line;
-    ++gTraceLines;
+    if (gCaptured == nullptr) return;
+    std::lock_guard<std::mutex> lock(gCaptured->mutex);
+    gCaptured->last = line;
+    gCaptured->atSleeps.push_back(gCaptured->clock->sleeps.load());
 }
+
+// Captures the trace output and runs the waits on a fake clock; both are put
+// back at the end of the test.
+class SessionManagerTrace : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        captured_.clock = &clock_;
+        gCaptured = &captured_;
+        previous_ = nVUAPAL000::setTraceOutput(&captureTrace);
+    }
+    void TearDown() override {
+        nVUAPAL000::setTraceOutput(previous_);
+        gCaptured = nullptr;
+    }
+
+    vutest::FakeClock clock_;
+    nVUAPAL000::tScopedClock clockScope_{clock_};
+    CapturedTraces captured_;
+    nVUAPAL000::TraceOutput previous_ = nullptr;
+};
 
 // After about five seconds (1001 polls of 5 ms) a waiting close says once
 // that it seems stuck, and keeps waiting.
-TEST(SessionManager, ALongWaitingCloseTracesThatItSeemsStuck) {
-    const nVUAPAL000::TraceOutput previous = nVUAPAL000::setTraceOutput(&captureTrace);
+TEST_F(SessionManagerTrace, ALongWaitingCloseTracesThatItSeemsStuck) {
     Manager manager;
     const unsigned long handle = open(manager, "Stuck");
     Manager::Ref call;
@@ -141,22 +170,26 @@ TEST(SessionManager, ALongWaitingCloseTracesThatItSeemsStuck) {
         closed = true;
     });
     const auto start = std::chrono::steady_clock::now();
-    int lines = 0;
-    while (lines == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> lock(gTraceMutex);
-        lines = gTraceLines;
+    for (bool traced = false;
+         !traced && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard<std::mutex> lock(captured_.mutex);
+        traced = !captured_.atSleeps.empty();
     }
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
     EXPECT_FALSE(closed);
     call.reset();
     closer.join();
-    nVUAPAL000::setTraceOutput(previous);
-    EXPECT_EQ(gTraceLines, 1);
-    EXPECT_NE(gTraced.find("] Session::waitUntilRefCountIsOne - Seemingly stuck.\n"),
+    EXPECT_TRUE(closed);
+    std::lock_guard<std::mutex> lock(captured_.mutex);
+    ASSERT_FALSE(captured_.atSleeps.empty());
+    // Once per 1001 polls of 5 ms each.
+    EXPECT_EQ(clock_.sleptNanoseconds.load() / clock_.sleeps.load(), 5'000'000);
+    for (size_t i = 0; i < captured_.atSleeps.size(); ++i)
+        EXPECT_EQ(captured_.atSleeps[i], static_cast<int>(1001 * (i + 1)));
+    EXPECT_NE(captured_.last.find("] Session::waitUntilRefCountIsOne - Seemingly stuck.\n"),
               std::string::npos)
-        << gTraced;
-    EXPECT_EQ(gTraced.rfind("[ vu3710api|", 0), 0u) << gTraced;
+        << captured_.last;
+    EXPECT_EQ(captured_.last.rfind("[ vu3710api|", 0), 0u) << captured_.last;
 }
 
 }  // namespace
