@@ -55,6 +55,9 @@ void BM_RealFFT(benchmark::State& state) {
     fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
     fftw_set_timelimit(2.0);
     fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
+    // One untimed run first: the baseline's buffers are touched before timing, as ours are.
+    std::memcpy(in, input.data(), input.size() * sizeof(double));
+    fftw_execute(plan);
     const double fftwSeconds = vubench::secondsPerCall([&] {
         std::memcpy(in, input.data(), input.size() * sizeof(double));
         fftw_execute(plan);

@@ -42,24 +42,25 @@ double measWindow::compute(const double* x, uint32_t n, double increment, double
     return 1.0;
 }
 
-double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
+uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double increment) const {
     if (n < 2) {
         startResult(0, firstX + increment, increment);
-        return fail(kNoSamples);
+        fail(kNoSamples);
+        return 0;
     }
-    const uint32_t count = startResult(n - 2, firstX + increment, increment);
+    return startResult(n - 2, firstX + increment, increment);
+}
+
+double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
+    const uint32_t count = startInnerResult(n, firstX, increment);
     double* out = result().data;
     for (uint32_t i = 0; i < count; ++i) out[i] = (x[i + 2] - x[i]) / (2 * increment);
     return 1.0;
 }
 
 double measArrayIntegral::compute(const double* x, uint32_t n, double increment, double firstX) {
-    if (n < 2) {
-        startResult(0, firstX + increment, increment);
-        return fail(kNoSamples);
-    }
-    const uint32_t count = startResult(n - 2, firstX + increment, increment);
-    if (result().data == nullptr) return 1.0;
+    const uint32_t count = startInnerResult(n, firstX, increment);
+    if (status() != 0 || result().data == nullptr) return 1.0;
     const long kernel = measMath::integrate(x + 1, count, result().data, increment, x[0], x[count + 1]);
     if (kernel != 0) return fail(mapKernelStatus(kernel));
     return 1.0;

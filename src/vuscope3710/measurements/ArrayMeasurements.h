@@ -16,6 +16,9 @@ class measDirectWriter : public baseMeas {
     // Sets the result header; the number of values that fit in the result
     // buffer out of m (0 without a buffer).
     uint32_t startResult(uint32_t m, double firstX, double increment) const;
+    // The same for the n - 2 inner samples, one increment in; fewer than two
+    // samples give no result and status 7.
+    uint32_t startInnerResult(uint32_t n, double firstX, double increment) const;
 };
 
 // value i = op(x[i]): ids 4000, 4025, 4026, 4008.

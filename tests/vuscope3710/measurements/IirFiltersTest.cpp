@@ -123,7 +123,6 @@ TEST(IirFilters, ChebyshevOneDecibelAtZeroHertz) {
 }
 
 TEST(IirFilters, ChecksInOrderLeaveYUntouched) {
-    using LowHigh = long (*)(const double*, long, long, double*, double, double);
     struct Case {
         long n, order;
         double fs, fLow, fHigh, ripple;
@@ -148,38 +147,23 @@ TEST(IirFilters, ChecksInOrderLeaveYUntouched) {
                 return band ? c.expected : kSuccess;
             return c.expected;
         };
-        const LowHigh butterworth[] = {butterworthLowPass, butterworthHighPass};
-        for (LowHigh f : butterworth) {
+        // Runs one filter on a fresh y: its status, and y untouched on failure.
+        const auto expectRun = [&](long expected, const auto& run) {
             std::fill(y.begin(), y.end(), 7.0);
-            const long expected = expectFor(false, false);
-            EXPECT_EQ(f(x, c.n, c.order, y.data(), c.fs, c.fLow), expected);
+            EXPECT_EQ(run(), expected);
             if (expected != kSuccess) {
                 EXPECT_EQ(y, std::vector<double>(4, 7.0));
             }
-        }
-        for (auto f : {chebyshevLowPass, chebyshevHighPass}) {
-            std::fill(y.begin(), y.end(), 7.0);
-            const long expected = expectFor(true, false);
-            EXPECT_EQ(f(x, c.n, c.order, y.data(), c.fs, c.fLow, c.ripple), expected);
-            if (expected != kSuccess) {
-                EXPECT_EQ(y, std::vector<double>(4, 7.0));
-            }
-        }
-        for (auto f : {butterworthBandPass, butterworthBandStop}) {
-            std::fill(y.begin(), y.end(), 7.0);
-            const long expected = expectFor(false, true);
-            EXPECT_EQ(f(x, c.n, c.order, y.data(), c.fs, c.fLow, c.fHigh), expected);
-            if (expected != kSuccess) {
-                EXPECT_EQ(y, std::vector<double>(4, 7.0));
-            }
-        }
+        };
+        for (auto f : {butterworthLowPass, butterworthHighPass})
+            expectRun(expectFor(false, false), [&] { return f(x, c.n, c.order, y.data(), c.fs, c.fLow); });
+        for (auto f : {chebyshevLowPass, chebyshevHighPass})
+            expectRun(expectFor(true, false), [&] { return f(x, c.n, c.order, y.data(), c.fs, c.fLow, c.ripple); });
+        for (auto f : {butterworthBandPass, butterworthBandStop})
+            expectRun(expectFor(false, true), [&] { return f(x, c.n, c.order, y.data(), c.fs, c.fLow, c.fHigh); });
         for (auto f : {chebyshevBandPass, chebyshevBandStop}) {
-            std::fill(y.begin(), y.end(), 7.0);
-            const long expected = expectFor(true, true);
-            EXPECT_EQ(f(x, c.n, c.order, y.data(), c.fs, c.fLow, c.fHigh, c.ripple), expected);
-            if (expected != kSuccess) {
-                EXPECT_EQ(y, std::vector<double>(4, 7.0));
-            }
+            expectRun(expectFor(true, true),
+                      [&] { return f(x, c.n, c.order, y.data(), c.fs, c.fLow, c.fHigh, c.ripple); });
         }
     }
 }

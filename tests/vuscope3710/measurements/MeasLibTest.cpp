@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "measurements/MeasurementFactory.h"
@@ -353,4 +355,12 @@ TEST_F(MeasLibTest, NaNSettingDoesNotInvalidateEveryRequest) {
     ASSERT_EQ(lib.computeStatistics(4016, &value, &mean, &stdev, &min, &max, &count), 0);
     ASSERT_EQ(lib.computeStatistics(4016, &value, &mean, &stdev, &min, &max, &count), 0);
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(MeasLibTest, StatisticsModeOtherThanOneFailsTheFirstEvaluation) {
+    load({1, 2, 3});
+    lib.settings.statisticsMode = 2;
+    EXPECT_EQ(array(4009).status, 15);
+    lib.settings.statisticsMode = 1;
+    EXPECT_EQ(array(4009).status, 0);
 }

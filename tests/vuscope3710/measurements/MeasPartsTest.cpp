@@ -4,10 +4,12 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "measurements/GenericMeasurements.h"
 #include "measurements/KernelStatus.h"
 #include "measurements/MeasStatus.h"
+#include "measurements/MeasurementFactory.h"
 #include "measurements/measArray.h"
 #include "measurements/measDependencyMap.h"
 #include "measurements/measRegistry.h"
@@ -103,6 +105,16 @@ TEST(MeasRegistry, ProbingInsertAndLookup) {
     EXPECT_EQ(r.lookup(5), &b);
     EXPECT_EQ(r.lookup(8), &c);
     EXPECT_EQ(r.lookup(11), &fallback);
+}
+
+TEST(MeasRegistry, TheLibraryTableIsFullAfterTheNinetyTwoIds) {
+    measUnavailable fallback;
+    std::vector<measUnavailable> objects(measFactory::kObjectCount);
+    measRegistry r;
+    r.reset(measFactory::kObjectCount, &fallback);
+    for (uint32_t i = 0; i < measFactory::kObjectCount; ++i) ASSERT_EQ(r.insert(measFactory::idAt(i), &objects[i]), 0);
+    EXPECT_EQ(r.insert(4028, &fallback), 2);
+    for (uint32_t i = 0; i < measFactory::kObjectCount; ++i) EXPECT_EQ(r.lookup(measFactory::idAt(i)), &objects[i]);
 }
 
 TEST(MeasDependencyMap, NewestFirstAndDefault) {
