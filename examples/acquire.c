@@ -13,7 +13,6 @@
 #define CHANNELS 2
 #define SAMPLES 1000
 #define PRODUCT_CODE 0x7820 /* a module of model kind 7 */
-#define FETCH_SCALED 8
 
 /* Buffer management of the status records: size 0 frees, larger sizes grow. */
 static bool statusAllocator(vuStatus* status, int32_t size) {
@@ -83,7 +82,8 @@ int main(int argc, char** argv) {
                                        NULL), "trigger source");
     check(vu3710API_Commit(session, NULL), "commit");
     check(vu3710API_Initiate(session, NULL), "initiate");
-    check(vu3710API_SetAttributeInt32(session, NULL, VUSCOPE_ATTR_FETCH_DATA_TYPE, FETCH_SCALED,
+    check(vu3710API_SetAttributeInt32(session, NULL, VUSCOPE_ATTR_FETCH_DATA_TYPE,
+                                      VUSCOPE_VAL_FETCH_DATA_TYPE_SCALED,
                                       NULL), "fetch data type");
     check(vu3710API_Fetch(session, buffers, infos, 5.0, NULL), "fetch");
 

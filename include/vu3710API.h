@@ -9,9 +9,16 @@
  *     global store for handle 0, unknown handles, opens and closes) and read
  *     with vu3710API_getLastErrorJSON.
  * Common codes: 0xBFFA1190 unknown or closed handle; 0xBFFA000F null pointer
- * argument or bad options value; 0xBFFA000C unknown attribute; 0xBFFA0014
- * attribute of another value type; 0xBFFF003C out of memory; 0xBFFA4001
- * internal software error.
+ * argument (the error text names the argument under "kUsageTypeParameterName",
+ * for example "value" or "buffers[3]") or bad options value; 0xBFFA000C
+ * unknown attribute; 0xBFFA0014 attribute of another value type; 0xBFFF003C
+ * out of memory; 0xBFFA4001 internal software error.
+ *
+ * Attributes: vuDavuv3710Attributes.h gives every identifier with its value
+ * type and the functions that read and write it, and the values of the
+ * enumerated attributes as VUSCOPE_VAL_* constants (for example
+ * VUSCOPE_VAL_FETCH_DATA_TYPE_SCALED, VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER,
+ * VUSCOPE_VAL_TRIGGER_TYPE_EDGE).
  */
 #ifndef VU3710API_H
 #define VU3710API_H
@@ -26,7 +33,7 @@
 extern "C" {
 #endif
 
-/* One record per enabled channel and fetched record, 64 bytes. */
+/* What a fetch tells of one fetch-selected channel of one record, 64 bytes. */
 typedef struct vu3710API_WaveformInfo {
     double absoluteStartTime; /* seconds */
     double relativeStartTime; /* seconds from the record's trigger */
@@ -126,18 +133,55 @@ int32_t vu3710API_ResetAttribute(unsigned long handle, const char* channel, int3
                                  vuStatus* status);
 /* *state: 1, 2, 4 or 8. */
 int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state, vuStatus* status);
-/* Writes the settings to the hardware. A failure on hardware that lost its
- * configuration leaves the session uncommitted. */
+/* Verifies the settings and writes them to the hardware. A failure on
+ * hardware that lost its configuration leaves the session uncommitted.
+ * Codes: 0xBFFA0010 a setting out of range or in conflict with another (the
+ * error text names the attributes and the values allowed), 0xBFFA8319 to
+ * 0xBFFA8325 a setting the device's capabilities refuse, 0xBFFA40B8 lockstep
+ * with an unsuitable clock source, 0xBFFA83xx a configuration step of the
+ * hardware failed, 0xBFFA1190, 0xBFFA4001, 0xBFFF003C. */
 int32_t vu3710API_Commit(unsigned long handle, vuStatus* status);
 /* Returns the session to the uncommitted state; the next commit writes every
  * setting again. */
 int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status);
-/* Starts an acquisition (committing first when needed). */
+/* Starts an acquisition (committing first when needed). Codes: those of
+ * vu3710API_Commit, 0xBFFA4009 an acquisition is already running, the
+ * hardware's status codes when the board reports a fault. */
 int32_t vu3710API_Initiate(unsigned long handle, vuStatus* status);
 /* Stops a running acquisition; the session returns to the committed state. */
 int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
-/* Reads the records selected by the fetch attributes: buffers[i] and infos[i]
- * per enabled channel; timeout in seconds (-1 no limit, 0 immediate). */
+/* Reads the samples the fetch attributes select into the caller's buffers.
+ *
+ * Which data: records VUSCOPE_ATTR_FETCH_RECORD_NUMBER on (count
+ * VUSCOPE_ATTR_FETCH_NUM_RECORDS, -1 every record to the last), of each
+ * fetch-selected channel (channel attribute VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED;
+ * no channel is selected by default, and a fetch then returns 0 and writes
+ * nothing), VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES samples (-1 the record
+ * length) from VUSCOPE_ATTR_FETCH_OFFSET samples after the point
+ * VUSCOPE_ATTR_FETCH_RELATIVE_TO names (VUSCOPE_VAL_FETCH_RELATIVE_TO_*).
+ *
+ * buffers, infos: arrays of N pointers, N = fetch-selected channels x records
+ * (VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES reads N); entry r * C + k is the
+ * k-th selected channel (ascending channel numbers) of the r-th record, C the
+ * number of selected channels. Every entry must be non-NULL: the array and
+ * its entries are checked before any sample is written (0xBFFA000F naming
+ * "buffers", "infos" or the entry, "buffers[3]"). Each buffer holds the
+ * samples to fetch of one channel and record, of the type that
+ * VUSCOPE_ATTR_FETCH_DATA_TYPE selects: VUSCOPE_VAL_FETCH_DATA_TYPE_INT8
+ * int8_t, _INT16 int16_t, _INT32 int32_t, _SCALED double (volts). Each info
+ * receives the samples written (fewer at the end of a record), the timing
+ * and, for the integer types, the gain and offset that turn a sample into
+ * volts (volts = sample * gain + offset).
+ *
+ * timeout: seconds to wait for the data (-1 no limit, 0 only what is there).
+ * Codes: 0xBFFA402A no acquisition initiated, 0xBFFA000F a null array or
+ * entry, 0xBFFA0010 a fetch attribute out of range (record number past the
+ * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0,
+ * 0xBFFA8117 time-out, 0xBFFA8113 data overwritten, 0xBFFA8109/0xBFFA810A
+ * offset of the wrong sign for the start of the record or the most recent
+ * sample, 0xBFFA810F a start before the record, 0xBFFA810E a start past the
+ * record's last sample, 0xBFFA8125 records past the last of the acquisition,
+ * 0xBFFA2003 a record's trigger time that never came. */
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                         vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
 /* Sends a software edge to a trigger of the acquisition (trigger: the trigger

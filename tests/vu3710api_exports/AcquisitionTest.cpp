@@ -50,6 +50,8 @@ class AcquisitionTest : public ::testing::Test {
                   0) << lastError(handle);
     }
 
+    void expectDataTypesAgree(int64_t samples, double verticalOffset);
+
     template <typename T>
     std::vector<std::vector<T>> fetch(int32_t dataType, int64_t samples,
                                       std::vector<vu3710API_WaveformInfo>& infos) {
@@ -59,31 +61,28 @@ class AcquisitionTest : public ::testing::Test {
     unsigned long handle = 0;
 };
 
-TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
-    const int64_t samples = 1000;
-    configure(samples);
-    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
-    int32_t state = 0;
-    ASSERT_EQ(vu3710API_GetSessionState(handle, &state, nullptr), 0);
-    EXPECT_EQ(state, 4);
-    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
-
+// Fetches the record in the four data types: the integer samples with their
+// gain and offset give the volts of the scaled fetch.
+void AcquisitionTest::expectDataTypesAgree(int64_t samples, double verticalOffset) {
     std::vector<vu3710API_WaveformInfo> scaledInfo, int16Info, int8Info, int32Info;
-    const auto scaled = fetch<double>(8, samples, scaledInfo);
-    const auto int16 = fetch<int16_t>(2, samples, int16Info);
-    const auto int8 = fetch<int8_t>(1, samples, int8Info);
-    const auto int32 = fetch<int32_t>(4, samples, int32Info);
+    const auto scaled = fetch<double>(VUSCOPE_VAL_FETCH_DATA_TYPE_SCALED, samples, scaledInfo);
+    const auto int16 = fetch<int16_t>(VUSCOPE_VAL_FETCH_DATA_TYPE_INT16, samples, int16Info);
+    const auto int8 = fetch<int8_t>(VUSCOPE_VAL_FETCH_DATA_TYPE_INT8, samples, int8Info);
+    const auto int32 = fetch<int32_t>(VUSCOPE_VAL_FETCH_DATA_TYPE_INT32, samples, int32Info);
     for (size_t channel = 0; channel < 2; ++channel) {
         ASSERT_EQ(scaledInfo[channel].sampleCount, samples);
         EXPECT_EQ(scaledInfo[channel].gain, 1.0);
         EXPECT_EQ(scaledInfo[channel].offset, 0.0);
         EXPECT_EQ(int16Info[channel].sampleCount, samples);
+        EXPECT_EQ(int16Info[channel].offset, verticalOffset);
+        EXPECT_EQ(int8Info[channel].offset, verticalOffset);
+        EXPECT_EQ(int32Info[channel].offset, verticalOffset);
         bool anyNonZero = false;
         for (size_t i = 0; i < static_cast<size_t>(samples); ++i) {
             // The simulated device scales its 32-bit codes by the range over
             // 2^32 - 1, the coefficients by the range over 2^32: they agree to
-            // a relative 2.4e-10.
-            const double tolerance = 1e-9 * std::abs(scaled[channel][i]) + 1e-12;
+            // a relative 2.4e-10 of the signal (the offset is exact).
+            const double tolerance = 1e-9 * std::abs(scaled[channel][i] - verticalOffset) + 1e-12;
             const double fromInt16 =
                 int16[channel][i] * int16Info[channel].gain + int16Info[channel].offset;
             EXPECT_NEAR(fromInt16, scaled[channel][i], tolerance) << channel << ":" << i;
@@ -94,10 +93,105 @@ TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
             const double fromInt8 =
                 int8[channel][i] * int8Info[channel].gain + int8Info[channel].offset;
             EXPECT_NEAR(fromInt8, scaled[channel][i], std::abs(int8Info[channel].gain) + 1e-9);
-            anyNonZero = anyNonZero || scaled[channel][i] != 0.0;
+            anyNonZero = anyNonZero || scaled[channel][i] != verticalOffset;
         }
         EXPECT_TRUE(anyNonZero);
     }
+}
+
+TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
+    const int64_t samples = 1000;
+    configure(samples);
+    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+    int32_t state = 0;
+    ASSERT_EQ(vu3710API_GetSessionState(handle, &state, nullptr), 0);
+    EXPECT_EQ(state, 4);
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    expectDataTypesAgree(samples, 0.0);
+}
+
+// The vertical offset reaches the integer fetches' coefficients as it reaches
+// the scaled samples.
+TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypesWithAVerticalOffset) {
+    const int64_t samples = 500;
+    configure(samples);
+    for (const char* channel : {"0", "1"}) {
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle, channel, VUSCOPE_ATTR_VERTICAL_RANGE, 2.0,
+                                               nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle, channel, VUSCOPE_ATTR_VERTICAL_OFFSET, 0.5,
+                                               nullptr),
+                  0)
+            << lastError(handle);
+    }
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    expectDataTypesAgree(samples, 0.5);
+}
+
+// A simulated fetch refuses and cuts the fetch window as a real one does:
+// the same codes for a start past the record, before it, or an offset of the
+// wrong sign, and a window that runs past the record's end is cut.
+TEST_F(AcquisitionTest, FetchWindowIsValidatedAsOnTheRealDevice) {
+    const int64_t samples = 100;
+    configure(samples);
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE,
+                                          VUSCOPE_VAL_FETCH_DATA_TYPE_SCALED, nullptr),
+              0);
+    auto fetchWindow = [&](int32_t relativeTo, int64_t offset, int64_t count,
+                           vu3710API_WaveformInfo* info) {
+        EXPECT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_RELATIVE_TO,
+                                              relativeTo, nullptr),
+                  0);
+        EXPECT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_OFFSET, offset,
+                                              nullptr),
+                  0);
+        EXPECT_EQ(vu3710API_SetAttributeInt64(handle, nullptr,
+                                              VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, count, nullptr),
+                  0);
+        std::vector<double> data[2] = {std::vector<double>(static_cast<size_t>(count)),
+                                       std::vector<double>(static_cast<size_t>(count))};
+        vu3710API_WaveformInfo infos[2] = {};
+        void* buffers[2] = {data[0].data(), data[1].data()};
+        vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
+        const int32_t code = vu3710API_Fetch(handle, buffers, infoPointers, 5.0, nullptr);
+        if (info != nullptr) *info = infos[0];
+        return code;
+    };
+    struct Refused {
+        const char* what;
+        int32_t relativeTo;
+        int64_t offset;
+        uint32_t code;
+    };
+    const Refused refused[] = {
+        {"start past the record", VUSCOPE_VAL_FETCH_RELATIVE_TO_START, 120, 0xBFFA810Eu},
+        {"negative offset from the start", VUSCOPE_VAL_FETCH_RELATIVE_TO_START, -1, 0xBFFA8109u},
+        {"positive offset from now", VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW, 5, 0xBFFA810Au},
+        {"start before the record", VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, -1, 0xBFFA810Fu},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(fetchWindow(r.relativeTo, r.offset, 40, nullptr), static_cast<int32_t>(r.code))
+            << lastError(handle);
+    }
+    vu3710API_WaveformInfo info{};
+    EXPECT_EQ(fetchWindow(VUSCOPE_VAL_FETCH_RELATIVE_TO_START, 90, 40, &info), 0)
+        << lastError(handle);
+    EXPECT_EQ(info.sampleCount, 10);
+    EXPECT_EQ(fetchWindow(VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW, -30, 40, &info), 0)
+        << lastError(handle);
+    EXPECT_EQ(info.sampleCount, 30);
+    // The read pointer stands at the record's end after a fetch to its end:
+    // the next fetch gets nothing, one 20 samples further is refused.
+    EXPECT_EQ(fetchWindow(VUSCOPE_VAL_FETCH_RELATIVE_TO_START, 0, 100, &info), 0);
+    EXPECT_EQ(info.sampleCount, 100);
+    EXPECT_EQ(fetchWindow(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0, 40, &info), 0)
+        << lastError(handle);
+    EXPECT_EQ(info.sampleCount, 0);
+    EXPECT_EQ(fetchWindow(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 20, 40, nullptr),
+              static_cast<int32_t>(0xBFFA810Eu));
 }
 
 TEST_F(AcquisitionTest, UncommitReturnsTheSessionToItsIdleState) {

@@ -13,6 +13,7 @@
 #include "vumrecacq/CommandControlInterface.h"
 #include "vumrecacq/FetchFifo.h"
 #include "vumrecacq/FetchManagerInterface.h"
+#include "vumrecacq/FetchWindow.h"
 #include "vumrecacq/RequestQueue.h"
 #include "vumrecacq/SettingInterfaces.h"
 #include "vumrecacq/TraitInterfaces.h"
@@ -20,16 +21,6 @@
 #include "vumrecacq/WaitStrategy.h"
 
 namespace vumrecacq {
-
-// Where a fetch starts, how many of its samples it covers and whether they
-// exist: 0 pending (the first sample is not written yet), 1 available,
-// 2 overwritten.
-struct FetchWindow {
-    enum State : uint32_t { kPending = 0, kAvailable = 1, kOverwritten = 2 };
-    uint64_t firstSample = 0;
-    uint64_t sampleCount = 0;
-    uint32_t windowState = kPending;
-};
 
 class FetchManager final : public FetchManagerInterface,
                            public TransitionableInterface,
@@ -107,8 +98,6 @@ class FetchManager final : public FetchManagerInterface,
 
   private:
     void reset();
-    void computeStart(const RecordInfo& info, uint32_t selector, int64_t offset,
-                      bool allowPastEnd, FetchWindow& window) const;
     void computeWindow(const RecordInfo& info, uint32_t selector, uint64_t sampleCount,
                        int64_t offset, bool extendToRecordEnd, bool allowPastEnd,
                        FetchWindow& window) const;

@@ -18,6 +18,7 @@
 #include "vuifw/SubsystemMap.h"
 #include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuisl/BitfileTarnShared.h"
+#include "vusdo/builders/CheckedConversion.h"
 
 namespace vu3710API {
 
@@ -418,8 +419,9 @@ void UmbraHardware::setReferenceClockExport(int32_t terminal) {
     }
 }
 
+// The register holds 16 bits: a larger factor is refused, never cut.
 void UmbraHardware::setDecimationFactor(int32_t factor) {
-    scope().setDecimationFactor(static_cast<uint16_t>(factor));
+    scope().setDecimationFactor(vusdo::checkedConvert<uint16_t>(factor));
 }
 
 void UmbraHardware::setCalibrationSignal(vusdo::CalSignal) {}

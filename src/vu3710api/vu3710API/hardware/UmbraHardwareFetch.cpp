@@ -4,6 +4,7 @@
 
 #include "atat/ranges/DefaultComparison.h"
 #include "codes/DeviceStatusCodes.h"
+#include "vu3710API/hardware/FetchSelector.h"
 #include "vu3710API/hardware/UmbraHardware.h"
 #include "vuapal/Clock.h"
 #include "vuapal/ClockScale.h"
@@ -28,22 +29,6 @@ double ticksBetween(uint64_t a, uint64_t b) noexcept {
 // Keeps the words the engine delivered (never more than it was given room for).
 void keepDelivered(std::vector<uint64_t>& words, uint64_t delivered, size_t capacity) {
     words.resize(static_cast<size_t>(std::min<uint64_t>(delivered, capacity)));
-}
-
-// The engine's position selector of a fetch relative-to code.
-uint8_t selectorOf(int32_t relativeTo) noexcept {
-    switch (static_cast<vusdo::FetchRelativeTo>(relativeTo)) {
-        case vusdo::FetchRelativeTo::Start:
-            return 0;
-        case vusdo::FetchRelativeTo::Trigger:
-            return 1;
-        case vusdo::FetchRelativeTo::Now:
-            return 3;
-        case vusdo::FetchRelativeTo::ReadPointer:
-            return 4;
-        default:
-            return 2;
-    }
 }
 
 }  // namespace
@@ -109,7 +94,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
 
     const int64_t start = sampleOffset + context.getStartPosition();
     words.assign(n, 0);
-    acquisition.fetchRecord(record, selectorOf(relativeTo), context.getSampleCount(), timeoutMs,
+    acquisition.fetchRecord(record, fetchSelectorOf(relativeTo), context.getSampleCount(), timeoutMs,
                             start, consumer, first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
     uint64_t produced = 0;
@@ -160,7 +145,7 @@ uint64_t UmbraHardware::getAvailableSamples(uint64_t record, int32_t relativeTo,
     valid = false;
     if ((!status.done && !status.recordInProgress) || status.recordsAcquired < record) return 0;
     valid = true;
-    return acquisition.getAvailableSamples(record, selectorOf(relativeTo), offset);
+    return acquisition.getAvailableSamples(record, fetchSelectorOf(relativeTo), offset);
 }
 
 }  // namespace vu3710API

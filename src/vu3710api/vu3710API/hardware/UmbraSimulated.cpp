@@ -1,6 +1,9 @@
 #include "vu3710API/hardware/UmbraSimulated.h"
 
 #include "codes/DeviceStatusCodes.h"
+#include "vu3710API/hardware/FetchSelector.h"
+#include "vumrecacq/FetchWindow.h"
+#include "vusdo/fetch/FetchContext.h"
 
 namespace vu3710API {
 
@@ -23,6 +26,33 @@ void UmbraSimulated::setBandwidthLimit(uint32_t channel, int32_t coupling, bool 
     getScalingCoefficients(channel, coupling, 1, digitalCorrection, gain, scalingOffset, impedance,
                            range, offset, bandwidth, digitalRangeAdjust);
     configureChannel(static_cast<int32_t>(channel), 0, 0, impedance, 2.0 * gain, offset);
+}
+
+vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchContext& context,
+                                                                   const RecordShape& shape) {
+    vumrecacq::RecordSettings settings;
+    settings.numberOfRecords = shape.records;
+    settings.finiteRecords = true;
+    settings.finiteSamples = true;
+    const uint32_t selector =
+        fetchSelectorOf(static_cast<int32_t>(context.getEffectiveRelativeTo()));
+    const uint64_t count = context.getSampleCount();
+    const int64_t offset = context.getStartPosition();
+    vumrecacq::validateFetchRequest(settings, context.getRecordNumber(), 1, selector, count,
+                                    offset);
+    if (count == 0) return {};
+
+    vumrecacq::RecordInfo record;
+    record.state = vumrecacq::kAcquired;
+    record.triggerCorrectionReceived = true;
+    record.triggerPosition = shape.pretriggerSamples;
+    record.samplesWritten = shape.recordLength;
+    record.lastSampleIndex = shape.recordLength > 0 ? shape.recordLength - 1 : 0;
+    vumrecacq::FetchWindow window;
+    vumrecacq::computeFetchWindow(settings, record, selector, count, offset, false, false, window);
+    // A start just past the last sample finds nothing to read.
+    if (window.windowState != vumrecacq::FetchWindow::kAvailable) return {window.firstSample, 0};
+    return {window.firstSample, window.sampleCount};
 }
 
 }  // namespace vu3710API

@@ -26,6 +26,12 @@ class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterf
                            bool skipOffsetSettling, double impedance, double range, double offset,
                            double bandwidth, double digitalRangeAdjust) override;
 
+  protected:
+    // The window a real fetch gives the same request on a complete record,
+    // refused with the same codes (records past the last, a start before the
+    // record or past its end) and cut to the record's samples.
+    FetchSpan resolveFetchSpan(vusdo::FetchContext& context, const RecordShape& shape) override;
+
   private:
     int32_t productCode_;
 };

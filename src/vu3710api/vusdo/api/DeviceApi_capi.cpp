@@ -35,7 +35,7 @@ template <typename T, typename C>
 int32_t readAttribute(unsigned long handle, const char* channel, int32_t id, int32_t options,
                       C* value, vuStatus* status) {
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
-        requirePointer(value, __LINE__);
+        requirePointer(value, "value", __LINE__);
         T read{};
         vusdo::getAttributeValue<T>(session, id, channel, options, read);
         *value = static_cast<C>(read);
@@ -113,7 +113,7 @@ VU_EXPORT int32_t vu3710API_GetAttributeString(unsigned long handle, const char*
 VU_EXPORT int32_t vu3710API_SetAttributeString(unsigned long handle, const char* channel,
                                                int32_t id, const char* value, vuStatus* status) {
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
-        requirePointer(value, __LINE__);
+        requirePointer(value, "value", __LINE__);
         vusdo::setAttributeValue<std::string>(session, id, channel, std::string(value));
     });
 }
@@ -160,7 +160,7 @@ VU_EXPORT int32_t vu3710API_ResetAttribute(unsigned long handle, const char* cha
 VU_EXPORT int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state,
                                             vuStatus* status) {
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
-        requirePointer(state, __LINE__);
+        requirePointer(state, "state", __LINE__);
         session.getState(*state);
     });
 }
@@ -185,8 +185,8 @@ VU_EXPORT int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                                   vu3710API_WaveformInfo* const* infos, double timeout,
                                   vuStatus* status) {
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
-        requirePointer(buffers, __LINE__);
-        requirePointer(infos, __LINE__);
+        requirePointer(buffers, "buffers", __LINE__);
+        requirePointer(infos, "infos", __LINE__);
         session.fetch(buffers, reinterpret_cast<vusdo::WaveformInfo* const*>(infos), timeout);
     });
 }
@@ -205,16 +205,17 @@ VU_EXPORT int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bo
     });
 }
 
-VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* a,
-                                                         int32_t* b, int32_t* c, int32_t* d,
-                                                         double* e, vuStatus* status) {
+VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* out0,
+                                                         int32_t* out1, int32_t* out2,
+                                                         int32_t* out3, double* out4,
+                                                         vuStatus* status) {
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
-        requirePointer(a, __LINE__);
-        requirePointer(b, __LINE__);
-        requirePointer(c, __LINE__);
-        requirePointer(d, __LINE__);
-        requirePointer(e, __LINE__);
-        session.getStartTimestampInformation(a, b, c, d, e);
+        requirePointer(out0, "out0", __LINE__);
+        requirePointer(out1, "out1", __LINE__);
+        requirePointer(out2, "out2", __LINE__);
+        requirePointer(out3, "out3", __LINE__);
+        requirePointer(out4, "out4", __LINE__);
+        session.getStartTimestampInformation(out0, out1, out2, out3, out4);
     });
 }
 

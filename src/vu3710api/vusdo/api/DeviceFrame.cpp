@@ -5,6 +5,7 @@
 
 #include "atat/translateException/translateException.h"
 #include "codes/DeviceStatusCodes.h"
+#include "codes/NullArgument.h"
 #include "support/status/Exception.h"
 #include "vusdo/api/TypedAttributeAccess.h"
 
@@ -32,8 +33,8 @@ DeviceSessionManager& sessionManager() {
     raiseWithSource(code, kApiSource, line);
 }
 
-void requirePointer(const void* pointer, uint32_t line) {
-    if (pointer == nullptr) raiseApiError(vucodes::kInvalidParameter, line);
+void requirePointer(const void* pointer, const char* argument, uint32_t line) {
+    vucodes::requireArgument(pointer, argument, kApiSource, line);
 }
 
 ErrorHandler::ErrorHandler(vuStatus* status) noexcept
@@ -103,9 +104,9 @@ int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
     if (status != nullptr && status->code < 0) return status->code;
     ErrorHandler handler(status);
     try {
-        requirePointer(handleOut, __LINE__);
+        requirePointer(handleOut, "handle", __LINE__);
         *handleOut = 0;
-        requirePointer(resourceName, __LINE__);
+        requirePointer(resourceName, "resourceName", __LINE__);
         DeviceSessionManager& manager = sessionManager();
         std::lock_guard<std::recursive_mutex> lock(manager.mutex());
         if (manager.isResourceOpen(resourceName))

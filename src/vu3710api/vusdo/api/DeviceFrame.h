@@ -57,8 +57,9 @@ class ErrorHandler {
 // translator, without usage entries.
 [[noreturn]] void raiseApiError(const vucodes::StatusCode& code, uint32_t line);
 
-// A null output or input pointer of an export: 0xBFFA000F.
-void requirePointer(const void* pointer, uint32_t line);
+// A null output or input pointer of an export: 0xBFFA000F naming the
+// argument.
+void requirePointer(const void* pointer, const char* argument, uint32_t line);
 
 // The standard session frame around operation(session), which returns nothing.
 template <typename Operation>

@@ -7,13 +7,13 @@ namespace vusdo {
 
 namespace {
 
-template <typename Value>
-[[noreturn]] void raiseOutOfType(Value value, int64_t minimum, uint64_t maximum) {
+template <typename Value, typename Minimum, typename Maximum>
+[[noreturn]] void raiseOutOfType(Value value, Minimum minimum, Maximum maximum) {
     raiseCoercionError(kErrorInvalidValue, VUERR_CONTEXT_CODE(vucodes::kInvalidValue.constant),
                        [&](vuerr::ElaborationList& list) {
                            list.addValueUsage("kUsageTypeInvalidValue", value)
-                               .addUsageInt64("kUsageTypeMinValue", minimum)
-                               .addUsageUInt64("kUsageTypeMaxValue", maximum);
+                               .addValueUsage("kUsageTypeMinValue", minimum)
+                               .addValueUsage("kUsageTypeMaxValue", maximum);
                        });
 }
 
@@ -24,6 +24,10 @@ void raiseConversionError(int64_t value, int64_t minimum, uint64_t maximum) {
 }
 
 void raiseConversionError(uint64_t value, int64_t minimum, uint64_t maximum) {
+    raiseOutOfType(value, minimum, maximum);
+}
+
+void raiseConversionError(double value, double minimum, double maximum) {
     raiseOutOfType(value, minimum, maximum);
 }
 

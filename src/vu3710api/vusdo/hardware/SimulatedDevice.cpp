@@ -162,17 +162,32 @@ void SimulatedDevice::getDeviceStatusFlags(bool& flag0, bool& flag1, bool& flag2
     flag0 = flag1 = flag2 = flag3 = flag4 = flag5 = false;
 }
 
+// The offset is the channel's vertical offset, which the generated scaled
+// samples carry: integer samples scaled with these coefficients give the
+// same volts as a scaled fetch.
 void SimulatedDevice::getScalingCoefficients(uint32_t, int32_t, uint32_t, bool digitalCorrection,
                                              double& gain, double& offset, double, double range,
-                                             double, double, double) {
+                                             double verticalOffset, double, double) {
     gain = range * 0.5;
     if (!digitalCorrection) gain *= 1.25;
-    offset = 0.0;
+    offset = verticalOffset;
+}
+
+SimulatedDevice::FetchSpan SimulatedDevice::resolveFetchSpan(FetchContext& context,
+                                                             const RecordShape&) {
+    // The read pointer moves on from where this fetch started when the start
+    // counts from the record's first sample; otherwise from 0.
+    const int64_t start = context.getStartPosition();
+    const uint64_t first = context.getEffectiveRelativeTo() == FetchRelativeTo::Start && start > 0
+                               ? static_cast<uint64_t>(start)
+                               : 0;
+    return {first, context.getSampleCount()};
 }
 
 void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     generator_.setSampleRate(1.0 / context.getXIncrement());
-    const uint64_t count = context.getSampleCount();
+    const FetchSpan span =
+        resolveFetchSpan(context, RecordShape{records_, recordLength_, pretriggerSamples_});
     const int64_t start = context.getStartPosition();
     const FetchRelativeTo relativeTo = context.getEffectiveRelativeTo();
     const std::span<void* const> buffers = context.getOutputBuffers();
@@ -180,14 +195,10 @@ void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     size_t k = 0;
     for (uint64_t mask = context.getChannelMask(); mask != 0; mask &= mask - 1, ++k) {
         x = generator_.generate(static_cast<uint32_t>(std::countr_zero(mask)),
-                                context.getRecordNumber(), count, start, relativeTo,
+                                context.getRecordNumber(), span.sampleCount, start, relativeTo,
                                 context.getDataType(), outputBuffer(buffers, k));
     }
-    // The read pointer moves on from where this fetch started when the start
-    // counts from the record's first sample; otherwise from 0.
-    const uint64_t first =
-        relativeTo == FetchRelativeTo::Start && start > 0 ? static_cast<uint64_t>(start) : 0;
-    context.completeFetch(first, count);
+    context.completeFetch(span.firstSample, span.sampleCount);
     context.setWaveformTiming(x.absolute, x.relative);
 }
 
@@ -195,6 +206,7 @@ void SimulatedDevice::configureAcquisition(uint64_t records, uint64_t recordLeng
                                            uint64_t pretriggerSamples, bool, uint32_t, uint64_t) {
     records_ = records;
     recordLength_ = recordLength;
+    pretriggerSamples_ = pretriggerSamples;
     generator_.setRecordShape(recordLength, pretriggerSamples);
 }
 

@@ -150,10 +150,26 @@ class SimulatedDevice : public virtual HardwareInterface {
   protected:
     WaveformGenerator& generator() noexcept { return generator_; }
 
+    // The acquisition as configured: every record complete.
+    struct RecordShape {
+        uint64_t records = 0;
+        uint64_t recordLength = 0;
+        uint64_t pretriggerSamples = 0;
+    };
+    // The record's first sample a fetch of context starts at and the samples
+    // it gets. Here the whole requested count from the start position; a
+    // device model refuses or cuts windows the way its real fetch does.
+    struct FetchSpan {
+        uint64_t firstSample = 0;
+        uint64_t sampleCount = 0;
+    };
+    virtual FetchSpan resolveFetchSpan(FetchContext& context, const RecordShape& shape);
+
   private:
     intptr_t simulationValue_ = -1;
     uint64_t records_ = 0;
     uint64_t recordLength_ = 0;
+    uint64_t pretriggerSamples_ = 0;
     WaveformGenerator generator_;
 };
 

@@ -9,6 +9,7 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include "codes/DeviceStatusCodes.h"
+#include "codes/NullArgument.h"
 #include "vuapal/Clock.h"
 #include "vusdo/fetch/FetchTimer.h"
 #include "vusdo/hardware/FetchStalledException.h"
@@ -20,6 +21,7 @@ namespace vusdo {
 
 namespace {
 
+constexpr const char* kFetchSource = "vusdo/session/DavuvSessionFetch";
 constexpr int32_t kMasterSession = 8634;
 constexpr int32_t kRecordTimingEnabled = 8637;
 constexpr int32_t kTimeUnitClocks = 8546;
@@ -52,6 +54,12 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
     // The session's own copy, which keeps its storage from one fetch to the next.
     fetchParameters_ = stateDelegate_.fetchVerify();
     const FetchParameters& parameters = fetchParameters_;
+    // One buffer and one information per fetch-selected channel and record,
+    // all checked before any sample is written.
+    const uint64_t entries =
+        static_cast<uint64_t>(parameters.channels.count()) * parameters.numberOfRecords;
+    vucodes::requireEntries(buffers, entries, "buffers", kFetchSource, __LINE__);
+    vucodes::requireEntries(infos, entries, "infos", kFetchSource, __LINE__);
     std::vector<FetchContext>& contexts =
         fetchStrategy_.prepare(parameters, readPointerCache_, parameters.scaling, buffers, infos);
 
@@ -222,8 +230,8 @@ double DavuvSession::triggerTimeToSeconds(uint64_t numerator, uint64_t denominat
 bool DavuvSession::getRecordTriggerTime(uint32_t record, uint64_t* numerator,
                                         uint64_t* denominator, double seconds) {
     // The synchronisation library hands in the two outs.
-    lockStep::requireArgument(numerator, "vusdo/session/DavuvSessionFetch", __LINE__);
-    lockStep::requireArgument(denominator, "vusdo/session/DavuvSessionFetch", __LINE__);
+    lockStep::requireArgument(numerator, kFetchSource, __LINE__);
+    lockStep::requireArgument(denominator, kFetchSource, __LINE__);
     atat::SessionLock lock(*this);
     const double milliseconds = std::ceil(seconds * 1000.0);
     if (std::isnan(milliseconds)) throw boost::numeric::bad_numeric_cast();

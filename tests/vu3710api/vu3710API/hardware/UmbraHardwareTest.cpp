@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VuFpga.h"
+#include "support/status/Exception.h"
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710api/vu3710API/hardware/UmbraHardwareTestFixture.h"
 
@@ -164,7 +165,18 @@ TEST_F(UmbraHardwareTest, OperationsMapOntoTheParts) {
         {"export terminal 5", [&] { hardware->setReferenceClockExport(5); }, {"commit.configureExportClock(2,1)"}},
         {"export terminal 8", [&] { hardware->setReferenceClockExport(8); }, {"commit.configureExportClock(2,1)"}},
         {"export terminal 2", [&] { hardware->setReferenceClockExport(2); }, {}},
-        {"decimation keeps the low 16 bits", [&] { hardware->setDecimationFactor(0x10005); }, {"scope.setDecimationFactor(5)"}},
+        {"largest decimation", [&] { hardware->setDecimationFactor(0xFFFF); }, {"scope.setDecimationFactor(65535)"}},
+        {"decimation beyond 16 bits is refused, not cut", [&] {
+             try {
+                 hardware->setDecimationFactor(0x10005);
+                 ADD_FAILURE() << "0x10005 reached the 16-bit register";
+             } catch (const vuerr::ExceptionBase& error) {
+                 EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA0010u));
+             }
+         }, {}},
+        {"negative decimation is refused", [&] {
+             EXPECT_THROW(hardware->setDecimationFactor(-1), vuerr::ExceptionBase);
+         }, {}},
         {"trigger timing", [&] { hardware->setTriggerTiming(9, 10); }, {"scope.writeTimingRegisters(9,10)"}},
         {"trigger delay", [&] { hardware->setTriggerDelay(12); }, {"scope.setDelayCount(12)"}},
         {"interleaving correction", [&] { hardware->setInterleavingOffsetCorrectionEnabled(1, true); },

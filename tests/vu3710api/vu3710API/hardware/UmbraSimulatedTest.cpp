@@ -19,6 +19,17 @@ constexpr double kRate = 1e8;
 constexpr uint64_t kRecordLength = 1000;
 constexpr uint64_t kPretrigger = 100;
 
+// The generator without the module's fetch window: every requested sample.
+class WholeRequestDevice : public vu3710API::UmbraSimulated {
+  public:
+    using UmbraSimulated::UmbraSimulated;
+
+  protected:
+    FetchSpan resolveFetchSpan(vusdo::FetchContext& context, const RecordShape& shape) override {
+        return vusdo::SimulatedDevice::resolveFetchSpan(context, shape);
+    }
+};
+
 // rand() is process-wide: every test leaves it as a fresh process has it.
 class SimulatedTest : public ::testing::Test {
   protected:
@@ -58,11 +69,12 @@ class SimulatedTest : public ::testing::Test {
         std::vector<vusdo::WaveformInfo*> infoPointers{&infos[0], &infos[1]};
         vusdo::PowerOfTwoFetchStrategy strategy;
         auto& contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
-        for (auto& context : contexts) device.fetch(context, 1000);
+        for (auto& context : contexts) target->fetch(context, 1000);
         return infos;
     }
 
     vu3710API::UmbraSimulated device{0x7CB5};
+    vusdo::SimulatedDevice* target = &device;
     vusdo::ReadPointerCache cache{2};
 };
 
@@ -101,10 +113,12 @@ TEST_F(SimulatedTest, FixedAnswersOfAHealthyDevice) {
         EXPECT_TRUE(valid);
     }
 
+    // The offset is the channel's vertical offset, which the scaled samples
+    // carry too: integer samples scaled with these coefficients agree.
     double gain = 0.0, offset = 9.0;
     hardware.getScalingCoefficients(0, 1, 0, true, gain, offset, 50.0, 2.0, 0.3, 0.0, 1.0);
     EXPECT_EQ(gain, 1.0);
-    EXPECT_EQ(offset, 0.0);
+    EXPECT_EQ(offset, 0.3);
     hardware.getScalingCoefficients(0, 1, 0, false, gain, offset, 50.0, 2.0, 0.3, 0.0, 1.0);
     EXPECT_EQ(gain, 1.25);
 }
@@ -268,14 +282,48 @@ TEST_F(SimulatedTest, TriggerRelativeFetchesStartAtThePhase) {
                 1e-20);
 }
 
+// The generator itself gives defined samples for a record of no length; the
+// module's fetch, like the real one, finds no sample in it.
 TEST_F(SimulatedTest, RecordOfNoLengthGivesDefinedSamples) {
-    device.configureAcquisition(1, 0, 0, true, 0b11, 0);
+    WholeRequestDevice plain{0x7CB5};
+    plain.configureAcquisition(1, 0, 0, true, 0b11, 0);
+    plain.setSimulationParameters(0, 12345, 0.0);
+    plain.configureAnalogTrigger(0, 1, 0, 0, 0, 0, 1, 0, 0, 1);
+    plain.configureChannel(0, 0, 0, 50.0, 2.0, 0.0);
+    plain.configureChannel(1, 0, 0, 50.0, 4.0, 0.0);
+    target = &plain;
     std::vector<std::vector<int32_t>> out;
     fetch(0, vusdo::FetchDataType::Int32, out, vusdo::FetchRelativeTo::Start, 50);
     for (size_t j = 0; j < 50; ++j) {
         ASSERT_EQ(out[0][j], 0);
         ASSERT_EQ(out[1][j], static_cast<int32_t>(-0.96 * kAmplitude / 2));
     }
+    target = &device;
+    device.configureAcquisition(1, 0, 0, true, 0b11, 0);
+    const auto infos = fetch(0, vusdo::FetchDataType::Int32, out, vusdo::FetchRelativeTo::Start, 50);
+    EXPECT_EQ(infos[0].sampleCount, 0);
+    EXPECT_EQ(infos[1].sampleCount, 0);
+}
+
+// The module's fetch validates the window as the real fetch does, with the
+// same codes: no record past the last, no start past the record's end; a
+// window that runs past the end is cut to the record.
+TEST_F(SimulatedTest, FetchWindowIsValidatedAsOnTheRealDevice) {
+    std::vector<std::vector<int16_t>> out;
+    EXPECT_EQ(atat_test::captureError([&] { fetch(2, vusdo::FetchDataType::Int16, out); }).code,
+              static_cast<int32_t>(0xBFFA8125u));
+    // Samples 900 to 999 of a trigger-relative fetch lie past the record: the
+    // 1000 samples from the trigger (sample 100) are cut to 900.
+    const auto trigger =
+        fetch(0, vusdo::FetchDataType::Int16, out, vusdo::FetchRelativeTo::Trigger);
+    EXPECT_EQ(trigger[0].sampleCount, 900);
+    EXPECT_EQ(cache.getPosition(0, 0, false), 1000u);
+    EXPECT_EQ(atat_test::captureError([&] {
+                  cache.setPosition(0, 0, 1020);
+                  fetch(0, vusdo::FetchDataType::Int16, out, vusdo::FetchRelativeTo::ReadPointer,
+                        40);
+              }).code,
+              static_cast<int32_t>(0xBFFA810Eu));
 }
 
 }  // namespace

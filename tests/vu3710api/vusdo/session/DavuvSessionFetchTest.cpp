@@ -43,12 +43,17 @@ struct FetchSession : session_test::SessionWith<TimedHardware> {
             timeOffsets.push_back(context.hasTimeOffset() ? context.getTimeOffset() : NAN);
         };
         infoPointers.resize(16);
-        for (size_t i = 0; i < infoPointers.size(); ++i) infoPointers[i] = &infos[i];
+        for (size_t i = 0; i < infoPointers.size(); ++i) {
+            infoPointers[i] = &infos[i];
+            buffers[i] = &samples[i];
+        }
     }
 
     void fetch(double timeout) { session.fetch(buffers.data(), infoPointers.data(), timeout); }
 
-    std::vector<void*> buffers = std::vector<void*>(16, nullptr);
+    // The recording hardware writes no sample; every entry must be there.
+    double samples[16] = {};
+    std::vector<void*> buffers = std::vector<void*>(16);
     vusdo::WaveformInfo infos[16] = {};
     std::vector<vusdo::WaveformInfo*> infoPointers;
     std::vector<std::pair<uint64_t, uint64_t>> fetched;

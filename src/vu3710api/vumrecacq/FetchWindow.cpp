@@ -1,0 +1,143 @@
+#include "vumrecacq/FetchWindow.h"
+
+#include "support/status/Status.h"
+#include "vumrecacq/EngineErrors.h"
+#include "vumrecacq/FetchManagerInterface.h"
+
+namespace vumrecacq {
+
+namespace {
+
+// The fetch manager's raise sites: their error contexts keep its name.
+constexpr const char* kSource = "vumrecacq/FetchManager";
+
+#define RAISE(name, message) \
+    ::vumrecacq_errors::raise(VUMRECACQ_CODE(name), kSource, __LINE__, message)
+#define RAISE_INVALID(message)                                                               \
+    ::vumrecacq_errors::raisePlatform(vuerr::kInvalidParameter, "vuapalerr_invalidParameter", \
+                                      kSource, __LINE__, message)
+
+void computeFetchStart(const RecordSettings& rs, const RecordInfo& info, uint32_t selector,
+                       int64_t offset, bool allowPastEnd, FetchWindow& window);
+
+}  // namespace
+
+void validateFetchRequest(const RecordSettings& rs, uint64_t firstRecord, uint64_t recordCount,
+                          uint32_t selector, uint64_t sampleCount, int64_t offset) {
+    const bool pastLastRecord = firstRecord + recordCount < firstRecord ||
+                                firstRecord + recordCount > rs.numberOfRecords;
+    if ((rs.finiteRecords && rs.finiteSamples && pastLastRecord) || recordCount > kMaxFetchRecords)
+        RAISE(kErrorInvalidRecordsInFiniteAcquisition, "requested number of records is too large");
+    if (sampleCount > kMaxFetchSamples)
+        RAISE(kErrorFetchSizeTooLarge, "requested fetch size is too large");
+    if (rs.finiteSamples) {
+        if (selector == kRelativeToStartOfRecord && offset < 0)
+            RAISE(kErrorInvalidOffsetRelativeToFirstSample,
+                  "offset must be greater than or equal to zero when fetching relative to first "
+                  "sample");
+        if (selector == kRelativeToMostRecentSample && offset > 0)
+            RAISE(kErrorInvalidOffsetRelativeToMostRecentSample,
+                  "offset must be less than or equal to zero when fetching relative to most "
+                  "recent sample");
+    } else if (selector == kRelativeToReferenceTrigger ||
+               selector == kRelativeToFirstPretriggerSample) {
+        RAISE(kErrorRelativeToIncorrect,
+              "data relative to reference trigger or first pretrigger sample cannot be fetched "
+              "when acquisition is configured for infinite samples");
+    }
+}
+
+namespace {
+
+void computeFetchStart(const RecordSettings& rs, const RecordInfo& info, uint32_t selector,
+                       int64_t offset, bool allowPastEnd, FetchWindow& window) {
+    if (info.state > kOverwritten) RAISE_INVALID("bad record status");
+    if (info.state == kOverwritten || info.state == kPending) {
+        window.firstSample = 0;
+        window.windowState =
+            info.state == kOverwritten ? FetchWindow::kOverwritten : FetchWindow::kPending;
+        return;
+    }
+    uint64_t base = 0;
+    switch (selector) {
+        case kRelativeToStartOfRecord:
+            break;
+        case kRelativeToReferenceTrigger:
+        case kRelativeToFirstPretriggerSample:
+            if (!info.triggerCorrectionReceived) {
+                window.windowState = FetchWindow::kPending;
+                return;
+            }
+            base = selector == kRelativeToReferenceTrigger
+                       ? info.triggerPosition
+                       : static_cast<uint64_t>(info.firstSampleOffset);
+            break;
+        case kRelativeToMostRecentSample:
+            base = info.samplesWritten;
+            break;
+        case kRelativeToReadPosition:
+            if (rs.finiteSamples) {
+                if (!info.triggerCorrectionReceived) {
+                    window.windowState = FetchWindow::kPending;
+                    return;
+                }
+                base = info.readPosition != 0 ? info.readPosition
+                                              : static_cast<uint64_t>(info.firstSampleOffset);
+            } else {
+                base = info.readPosition;
+            }
+            break;
+        default:
+            RAISE_INVALID("bad FetchRelativeTo value");
+    }
+    const uint64_t pos = base + static_cast<uint64_t>(offset);
+    if ((offset < 0 && pos > base) || (offset >= 0 && pos < base))
+        RAISE(kErrorInvalidOffset, "Starting sample num of request is negative");
+    if (!allowPastEnd && pos > info.lastSampleIndex && pos - info.lastSampleIndex > 1)
+        RAISE(kErrorInvalidRequest, "request starts past last known sample");
+    window.firstSample = pos;
+    if (info.samplesWritten == 0)
+        window.windowState = FetchWindow::kPending;
+    else if (pos < info.firstAvailableSample)
+        window.windowState = FetchWindow::kOverwritten;
+    else if (pos <= info.samplesWritten - 1)
+        window.windowState = FetchWindow::kAvailable;
+    else
+        window.windowState = FetchWindow::kPending;
+}
+
+}  // namespace
+
+void computeFetchWindow(const RecordSettings& rs, const RecordInfo& info, uint32_t selector,
+                        uint64_t sampleCount, int64_t offset, bool extendToRecordEnd,
+                        bool allowPastEnd, FetchWindow& window) {
+    if (info.state > kOverwritten) RAISE_INVALID("invalid record state");
+    if (info.state == kOverwritten) {
+        window.windowState = FetchWindow::kOverwritten;
+        return;
+    }
+    if (info.state == kPending) {
+        window.windowState = FetchWindow::kPending;
+        return;
+    }
+    computeFetchStart(rs, info, selector, offset, allowPastEnd, window);
+    if (window.windowState == FetchWindow::kPending ||
+        window.windowState == FetchWindow::kOverwritten)
+        return;
+    if (window.windowState != FetchWindow::kAvailable) RAISE_INVALID("bad sample status");
+    const uint64_t last = extendToRecordEnd ? info.lastSampleIndex : info.samplesWritten - 1;
+    if (window.firstSample > last)
+        RAISE(kErrorInvalidRequest, "request starts past the last known sample");
+    if (extendToRecordEnd && !rs.finiteSamples) {
+        window.sampleCount = sampleCount;
+    } else {
+        // last - first + 1 samples exist up to last; computed so that it cannot wrap.
+        const uint64_t span = last - window.firstSample;
+        window.sampleCount = span >= sampleCount ? sampleCount : span + 1;
+    }
+}
+
+#undef RAISE
+#undef RAISE_INVALID
+
+}  // namespace vumrecacq
