@@ -16,7 +16,8 @@ namespace vusstutf8 {
 
 // Appends text as UTF-8. Pure ASCII is copied; other text is refused with -52002
 // when asciiOnly is set, else converted through the process locale (-52027 when
-// that fails, -52000 without memory for the wide text). Returns 0 on success;
+// that fails or yields a value that is no Unicode scalar value, -52000 without
+// memory for the wide text). Returns 0 on success;
 // failures while appending go to the inserter's status.
 int32_t convertMbsToUtf8(const char* text, bool asciiOnly, vuhtl::BackInserter<char> inserter);
 

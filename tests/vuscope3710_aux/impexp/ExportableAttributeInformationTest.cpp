@@ -68,8 +68,10 @@ class ExportableAttributeTest : public auxtest::EngineSessionTest {
     }
 
     void add32(ViAttr id, IviAttrFlags flags) {
-        ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, id, ("A" + std::to_string(id)).c_str(), 0, flags,
-                                          nullptr, nullptr, nullptr),
+        std::string name = "A";
+        name += std::to_string(id);
+        ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, id, name.c_str(), 0, flags, nullptr, nullptr,
+                                          nullptr),
                   VI_SUCCESS);
     }
 

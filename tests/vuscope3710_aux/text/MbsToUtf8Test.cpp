@@ -47,6 +47,10 @@ TEST(MbsToUtf8, ConvertsThroughTheLocale) {
         {"\xF0\x9F\x98\x80!", 0, "\xF0\x9F\x98\x80!"},
         {"bad\xC3(", -52027, "old"},
         {"\xFF", -52027, "old"},
+        {"x\xF4\x90\x80\x80", -52027, "old"},  // above U+10FFFF
+        {"\xF4\xB8\xB8\x9A", -52027, "old"},
+        {"\xED\xA0\x80", -52027, "old"},  // a surrogate
+        {"\xF4\x8F\xBF\xBF", 0, "\xF4\x8F\xBF\xBF"},  // U+10FFFF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

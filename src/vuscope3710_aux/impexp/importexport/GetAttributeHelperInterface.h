@@ -10,12 +10,13 @@ namespace impexp {
 class GetAttributeHelperInterface {
   public:
     virtual ~GetAttributeHelperInterface() = default;
-    virtual void getAttributeViInt32(miivi::IviWrapperInterface& wrapper, const char* channel,
-                                     ViAttr attributeId, ViInt32* value) = 0;
-    virtual void getAttributeViInt64(miivi::IviWrapperInterface& wrapper, const char* channel,
-                                     ViAttr attributeId, ViInt64* value) = 0;
-    virtual void getAttributeViReal64(miivi::IviWrapperInterface& wrapper, const char* channel,
-                                      ViAttr attributeId, ViReal64* value) = 0;
+#define IMPEXP_DECLARE_READ(type)                                                              \
+    virtual void getAttribute##type(miivi::IviWrapperInterface& wrapper, const char* channel, \
+                                    ViAttr attributeId, type* value) = 0;
+    IMPEXP_DECLARE_READ(ViInt32)
+    IMPEXP_DECLARE_READ(ViInt64)
+    IMPEXP_DECLARE_READ(ViReal64)
+#undef IMPEXP_DECLARE_READ
     virtual void getAttributeViString(miivi::IviWrapperInterface& wrapper, const char* channel,
                                       ViAttr attributeId, std::string& value) = 0;
     virtual void getAttributeViAddr(miivi::IviWrapperInterface& wrapper, const char* channel,

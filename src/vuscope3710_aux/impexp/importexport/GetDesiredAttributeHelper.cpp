@@ -22,41 +22,14 @@ void GetDesiredAttributeHelper::readNumeric(const char* typeName, uint32_t line,
     readDesiredNumeric(getter, wrapper, vi, channel, attributeId, value, line);
 }
 
-void GetDesiredAttributeHelper::getAttributeViInt32(miivi::IviWrapperInterface& wrapper,
-                                                    const char* channel, ViAttr attributeId,
-                                                    ViInt32* value) {
-    readNumeric("ViInt32", kInt32ReadLine, wrapper, channel, attributeId, value);
-}
-
-void GetDesiredAttributeHelper::getAttributeViInt64(miivi::IviWrapperInterface& wrapper,
-                                                    const char* channel, ViAttr attributeId,
-                                                    ViInt64* value) {
-    readNumeric("ViInt64", kInt64ReadLine, wrapper, channel, attributeId, value);
-}
-
-void GetDesiredAttributeHelper::getAttributeViReal64(miivi::IviWrapperInterface& wrapper,
-                                                     const char* channel, ViAttr attributeId,
-                                                     ViReal64* value) {
-    readNumeric("ViReal64", kReal64ReadLine, wrapper, channel, attributeId, value);
-}
-
-void GetDesiredAttributeHelper::getAttributeViAddr(miivi::IviWrapperInterface& wrapper,
-                                                   const char* channel, ViAttr attributeId,
-                                                   ViAddr* value) {
-    readNumeric("ViAddr", kAddrReadLine, wrapper, channel, attributeId, value);
-}
-
-void GetDesiredAttributeHelper::getAttributeViSession(miivi::IviWrapperInterface& wrapper,
-                                                      const char* channel, ViAttr attributeId,
-                                                      ViSession* value) {
-    readNumeric("ViSession", kSessionReadLine, wrapper, channel, attributeId, value);
-}
-
-void GetDesiredAttributeHelper::getAttributeViBoolean(miivi::IviWrapperInterface& wrapper,
-                                                      const char* channel, ViAttr attributeId,
-                                                      ViBoolean* value) {
-    readNumeric("ViBoolean", kBooleanReadLine, wrapper, channel, attributeId, value);
-}
+#define IMPEXP_DEFINE_NUMERIC_READ(type, line)                                               \
+    void GetDesiredAttributeHelper::getAttribute##type(miivi::IviWrapperInterface& wrapper,    \
+                                                       const char* channel, ViAttr attributeId, \
+                                                       type* value) {                           \
+        readNumeric(#type, line, wrapper, channel, attributeId, value);                         \
+    }
+IMPEXP_NUMERIC_READS(IMPEXP_DEFINE_NUMERIC_READ)
+#undef IMPEXP_DEFINE_NUMERIC_READ
 
 void GetDesiredAttributeHelper::getAttributeViString(miivi::IviWrapperInterface& wrapper,
                                                      const char* channel, ViAttr attributeId,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "impexp/importexport/GetAttributeHelperInterface.h"
+#include "impexp/importexport/IviTypesWithoutString.h"
 
 namespace impexp {
 
@@ -16,21 +17,14 @@ class GetDesiredAttributeHelper : public GetAttributeHelperInterface {
     GetDesiredAttributeHelper(const char* libraryName, const char* functionPrefix)
         : libraryName_(libraryName), functionPrefix_(functionPrefix) {}
 
-    void getAttributeViInt32(miivi::IviWrapperInterface& wrapper, const char* channel,
-                             ViAttr attributeId, ViInt32* value) override;
-    void getAttributeViInt64(miivi::IviWrapperInterface& wrapper, const char* channel,
-                             ViAttr attributeId, ViInt64* value) override;
-    void getAttributeViReal64(miivi::IviWrapperInterface& wrapper, const char* channel,
-                              ViAttr attributeId, ViReal64* value) override;
+#define IMPEXP_DECLARE_NUMERIC_READ(type, line)                                        \
+    void getAttribute##type(miivi::IviWrapperInterface& wrapper, const char* channel, \
+                            ViAttr attributeId, type* value) override;
+    // The ViAddr read always fails (-52005): the driver exports no such getter.
+    IMPEXP_NUMERIC_READS(IMPEXP_DECLARE_NUMERIC_READ)
+#undef IMPEXP_DECLARE_NUMERIC_READ
     void getAttributeViString(miivi::IviWrapperInterface& wrapper, const char* channel,
                               ViAttr attributeId, std::string& value) override;
-    // The driver exports no address getter: this always fails (-52005).
-    void getAttributeViAddr(miivi::IviWrapperInterface& wrapper, const char* channel,
-                            ViAttr attributeId, ViAddr* value) override;
-    void getAttributeViSession(miivi::IviWrapperInterface& wrapper, const char* channel,
-                               ViAttr attributeId, ViSession* value) override;
-    void getAttributeViBoolean(miivi::IviWrapperInterface& wrapper, const char* channel,
-                               ViAttr attributeId, ViBoolean* value) override;
 
   private:
     template <typename T>

@@ -9,12 +9,15 @@
 namespace impexp {
 
 inline constexpr const char* kNumericReadSource = "impexp/importexport/IviTypesWithoutString";
-inline constexpr uint32_t kInt32ReadLine = 15;
-inline constexpr uint32_t kInt64ReadLine = 16;
-inline constexpr uint32_t kReal64ReadLine = 17;
-inline constexpr uint32_t kAddrReadLine = 18;
-inline constexpr uint32_t kSessionReadLine = 19;
-inline constexpr uint32_t kBooleanReadLine = 20;
+
+// X(IVI type name, line of a failed read of it).
+#define IMPEXP_NUMERIC_READS(X) \
+    X(ViInt32, 15)              \
+    X(ViInt64, 16)              \
+    X(ViReal64, 17)             \
+    X(ViAddr, 18)               \
+    X(ViSession, 19)            \
+    X(ViBoolean, 20)
 
 // Calls the driver getter (session, channel, id, options 1, value) and checks
 // its result.

@@ -6,40 +6,28 @@
 
 namespace miivi {
 
-ViStatus setAttributeViInt32(IviWrapperInterface& wrapper, ViConstString channelName,
-                             ViAttr attributeId, ViInt32 optionFlags, const ViInt32& value) {
-    return wrapper.setAttributeViInt32(channelName, attributeId, optionFlags, value, 0);
+namespace {
+
+// The engine's form of a value.
+template <typename T>
+const T& engineValue(const T& value) {
+    return value;
+}
+const char* engineValue(const std::string& value) {
+    return value.c_str();
 }
 
-ViStatus setAttributeViInt64(IviWrapperInterface& wrapper, ViConstString channelName,
-                             ViAttr attributeId, ViInt32 optionFlags, const ViInt64& value) {
-    return wrapper.setAttributeViInt64(channelName, attributeId, optionFlags, value, 0);
-}
+}  // namespace
 
-ViStatus setAttributeViReal64(IviWrapperInterface& wrapper, ViConstString channelName,
-                              ViAttr attributeId, ViInt32 optionFlags, const ViReal64& value) {
-    return wrapper.setAttributeViReal64(channelName, attributeId, optionFlags, value, 0);
-}
-
-ViStatus setAttributeViString(IviWrapperInterface& wrapper, ViConstString channelName,
-                              ViAttr attributeId, ViInt32 optionFlags, const std::string& value) {
-    return wrapper.setAttributeViString(channelName, attributeId, optionFlags, value.c_str(), 0);
-}
-
-ViStatus setAttributeViBoolean(IviWrapperInterface& wrapper, ViConstString channelName,
-                               ViAttr attributeId, ViInt32 optionFlags, const ViBoolean& value) {
-    return wrapper.setAttributeViBoolean(channelName, attributeId, optionFlags, value, 0);
-}
-
-ViStatus setAttributeViSession(IviWrapperInterface& wrapper, ViConstString channelName,
-                               ViAttr attributeId, ViInt32 optionFlags, const ViSession& value) {
-    return wrapper.setAttributeViSession(channelName, attributeId, optionFlags, value, 0);
-}
-
-ViStatus setAttributeViAddr(IviWrapperInterface& wrapper, ViConstString channelName,
-                            ViAttr attributeId, ViInt32 optionFlags, const ViAddr& value) {
-    return wrapper.setAttributeViAddr(channelName, attributeId, optionFlags, value, 0);
-}
+#define MIIVI_DEFINE_TYPED_WRITE(type, valueType)                                              \
+    ViStatus setAttribute##type(IviWrapperInterface& wrapper, ViConstString channelName,      \
+                                ViAttr attributeId, ViInt32 optionFlags,                      \
+                                valueType const& value) {                                     \
+        return wrapper.setAttribute##type(channelName, attributeId, optionFlags,              \
+                                          engineValue(value), 0);                             \
+    }
+MIIVI_TYPED_WRITES(MIIVI_DEFINE_TYPED_WRITE)
+#undef MIIVI_DEFINE_TYPED_WRITE
 
 void getAttributeViString(IviWrapperInterface& wrapper, ViConstString channelName,
                           ViAttr attributeId, ViInt32 optionFlags, std::string& out) {

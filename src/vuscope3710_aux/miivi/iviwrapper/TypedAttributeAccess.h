@@ -8,20 +8,24 @@
 
 namespace miivi {
 
-ViStatus setAttributeViInt32(IviWrapperInterface& wrapper, ViConstString channelName,
-                             ViAttr attributeId, ViInt32 optionFlags, const ViInt32& value);
-ViStatus setAttributeViInt64(IviWrapperInterface& wrapper, ViConstString channelName,
-                             ViAttr attributeId, ViInt32 optionFlags, const ViInt64& value);
-ViStatus setAttributeViReal64(IviWrapperInterface& wrapper, ViConstString channelName,
-                              ViAttr attributeId, ViInt32 optionFlags, const ViReal64& value);
-ViStatus setAttributeViString(IviWrapperInterface& wrapper, ViConstString channelName,
-                              ViAttr attributeId, ViInt32 optionFlags, const std::string& value);
-ViStatus setAttributeViBoolean(IviWrapperInterface& wrapper, ViConstString channelName,
-                               ViAttr attributeId, ViInt32 optionFlags, const ViBoolean& value);
-ViStatus setAttributeViSession(IviWrapperInterface& wrapper, ViConstString channelName,
-                               ViAttr attributeId, ViInt32 optionFlags, const ViSession& value);
-ViStatus setAttributeViAddr(IviWrapperInterface& wrapper, ViConstString channelName,
-                            ViAttr attributeId, ViInt32 optionFlags, const ViAddr& value);
+// X(IVI type name, value type as the caller holds it).
+#define MIIVI_TYPED_WRITES(X)         \
+    X(ViInt32, ViInt32)               \
+    X(ViInt64, ViInt64)               \
+    X(ViReal64, ViReal64)             \
+    X(ViString, std::string)          \
+    X(ViBoolean, ViBoolean)           \
+    X(ViSession, ViSession)           \
+    X(ViAddr, ViAddr)
+
+// setAttributeViInt32 and its siblings: the wrapper's write of the same name
+// with noThrow 0.
+#define MIIVI_DECLARE_TYPED_WRITE(type, valueType)                                        \
+    ViStatus setAttribute##type(IviWrapperInterface& wrapper, ViConstString channelName, \
+                                ViAttr attributeId, ViInt32 optionFlags,                 \
+                                valueType const& value);
+MIIVI_TYPED_WRITES(MIIVI_DECLARE_TYPED_WRITE)
+#undef MIIVI_DECLARE_TYPED_WRITE
 
 // The whole value of a string attribute, read under the session lock (size
 // query, then the read). On failure out is left unchanged.
