@@ -313,7 +313,11 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
         const bool bounded = timeoutMs != -1;
         const int64_t deadline =
             bounded ? nVUAPAL000::monotonicNanoseconds() + int64_t{timeoutMs} * 1000000 : 0;
-        for (;;) {
+        for (bool firstPass = true;; firstPass = false) {
+            // A pass returns at once when the fetch manager's window is there
+            // but the record is not (a trigger still to come): pause before
+            // the next one instead of spinning on the bus.
+            if (!firstPass) hwControl_->pauseBetweenFetchPolls();
             poll();
             bool enough = info.samplesWritten - firstSample >= sampleCount;
             if (triggerRelative(selector)) enough = enough && info.triggerCorrectionReceived;

@@ -122,7 +122,7 @@ bool FetchManager::waitForWindow(uint64_t record, uint32_t selector, uint64_t sa
                     (window.windowState == FetchWindow::kAvailable &&
                      window.sampleCount >= sampleCount);
         if (satisfied || lastPass) break;
-        waitStrategy_.wait();
+        pauseBetweenPolls();
     }
     switch (window.windowState) {
         case FetchWindow::kOverwritten:

@@ -39,6 +39,7 @@ class FetchManager final : public FetchManagerInterface,
     FetchManager& operator=(const FetchManager&) = delete;
 
     void setWaitMode(int32_t mode) override { waitStrategy_.setMode(mode); }
+    void pauseBetweenPolls() override { waitStrategy_.wait(); }
     void requestRecord(uint64_t record, uint64_t firstSample, uint64_t sampleCount,
                        const RecordRequestOptions& options) override;
     void readRecordData(uint64_t maxSamples, bool checkOverflow, int32_t timeoutMs,

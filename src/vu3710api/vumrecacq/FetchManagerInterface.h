@@ -40,6 +40,8 @@ inline constexpr int64_t kNoDeadline = INT64_MAX;
 class FetchManagerInterface {
   public:
     virtual void setWaitMode(int32_t mode) = 0;
+    // The pause between two polls of a wait for record data (the wait strategy).
+    virtual void pauseBetweenPolls() = 0;
     virtual void requestRecord(uint64_t record, uint64_t firstSample, uint64_t sampleCount,
                                const RecordRequestOptions& options) = 0;
     // maxSamples bounds the record samples of one chunk (all ones: no bound).

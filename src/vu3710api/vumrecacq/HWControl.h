@@ -112,6 +112,7 @@ class HWControl final : public HWControlInterface,
     void fetchSizeForRecord(uint32_t dataType, int64_t sampleCount, uint64_t& size) override;
     void readEngineStatusBit0(bool& overflow) override;
     void setWaitStrategy(int32_t mode) override;
+    void pauseBetweenFetchPolls() override { fetchManager_.pauseBetweenPolls(); }
     void getHardwareTraits(HWTraits& out, bool refresh) override;
     void getSettings(HWSettings& out) override { out = settings_; }
     void getSettingsExtended(HWSettingsExtended& out) override { out = settings_; }

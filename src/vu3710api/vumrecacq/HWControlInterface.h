@@ -96,6 +96,9 @@ class HWControlInterface : public TransitionableInterface {
     virtual void fetchSizeForRecord(uint32_t dataType, int64_t sampleCount, uint64_t& size) = 0;
     virtual void readEngineStatusBit0(bool& overflow) = 0;
     virtual void setWaitStrategy(int32_t mode) = 0;
+    // One pause of the fetch wait strategy, for a caller's own wait loop
+    // around the fetch waits.
+    virtual void pauseBetweenFetchPolls() = 0;
     ~HWControlInterface() override = default;
     virtual void getHardwareTraits(HWTraits& out, bool refresh) = 0;
     virtual void getSettings(HWSettings& out) = 0;

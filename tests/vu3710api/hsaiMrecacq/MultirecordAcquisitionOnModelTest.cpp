@@ -213,6 +213,64 @@ TEST_F(MultirecordAcquisitionOnModelTest, FetchTimeOuts) {
     expectPattern(0, result, false);
 }
 
+// The rig's clock, which also notices a wait that reads the time over and
+// over without ever pausing and then lets a second pass so that it ends.
+class SpinNoticingClock : public vutest::FakeClock {
+  public:
+    int64_t monotonicNanoseconds() noexcept override {
+        if (++readsSinceYield_ > kSpinReads) {
+            spun = true;
+            readsSinceYield_ = 0;
+            advance(1000000000);
+        }
+        return FakeClock::monotonicNanoseconds();
+    }
+    void yield() noexcept override {
+        readsSinceYield_ = 0;
+        FakeClock::yield();
+    }
+    bool sleep(int64_t nanoseconds) noexcept override {
+        readsSinceYield_ = 0;
+        return FakeClock::sleep(nanoseconds);
+    }
+
+    static constexpr int kSpinReads = 100000;
+    bool spun = false;
+
+  private:
+    int readsSinceYield_ = 0;
+};
+
+TEST_F(MultirecordAcquisitionOnModelTest,
+       AWaitForAWithheldTriggerPausesBetweenPassesUntilItsTimeOut) {
+    build();
+    model->setTriggers(0);  // record 0: pretrigger written, trigger withheld
+    configure(3, 1000, 100);
+    engine->initiate();
+    SpinNoticingClock spinClock;
+    spinClock.yieldStep = kYieldStep;
+    spinClock.now = clock.now.load();
+    nVUAPAL000::tScopedClock useSpinClock(spinClock);
+
+    Fetched result(100);
+    void* raw[2] = {result.raw[0].data(), result.raw[1].data()};
+    vusdo::Int16FromWideConsumer int16(2, &casts);
+    int16.setDestination(raw, 2, 100);
+    // The first 100 samples from the first pretrigger sample exist; the
+    // trigger-relative fetch still waits for the trigger's position.
+    const int64_t start = spinClock.now;
+    const auto raised = raisedBy([&] {
+        engine->fetchRecord(0, kFirstPretrigger, 100, 30, 0, int16, result.first,
+                            result.timestamps.data(), 4, 4, result.timestampWords, false);
+    });
+    EXPECT_EQ(raised.code, code(0xBFFA8117));
+    EXPECT_FALSE(spinClock.spun);
+    EXPECT_GT(spinClock.yields, 0);
+    const int64_t waited = spinClock.now - start;
+    EXPECT_GE(waited, 30 * kYieldStep);
+    EXPECT_LE(waited, 40 * kYieldStep);
+}
+
 TEST_F(MultirecordAcquisitionOnModelTest, WhatTheEngineLeavesUnsaidFailsTheFetch) {
     build();
     model->setTriggerCorrections(false);

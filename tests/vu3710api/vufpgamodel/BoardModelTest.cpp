@@ -2,6 +2,7 @@
 // them relies on them.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 #include "VuFpga.h"
@@ -87,6 +88,55 @@ TEST_F(BoardModelTest, HostToTargetFifosTakeWritesAndAcquiredElements) {
     uint64_t out = 0;
     EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, fifo, &out, 1, 0, &remaining),
               VUFPGA_ERROR_INVALID_ARGUMENT);
+}
+
+TEST_F(BoardModelTest, TargetToHostFifosHoldTheirDepthAndGrantWhatHasCome) {
+    uint32_t session = 0;
+    VuFpgaDll_Open("a", nullptr, "RIO0", 0, &session);
+    const uint32_t fifo = board->addFifo("target data", Direction::kTargetToHost, 64);
+    vufpgamodel::HostFifo& queue = board->fifo("target data");
+    size_t granted = 0;
+    ASSERT_EQ(VuFpgaDll_ConfigureFifo2(session, fifo, 4, &granted), 0);
+    // A full FIFO loses what the target pushes on.
+    for (uint64_t value = 10; value < 16; ++value) queue.push(value);
+    EXPECT_EQ(queue.elements, (std::deque<uint64_t>{10, 11, 12, 13}));
+    EXPECT_EQ(queue.overflowed, 2u);
+
+    // Fewer elements than asked for are granted when that is all there is,
+    // and a second acquire may follow before the first is released.
+    uint64_t* first = nullptr;
+    uint64_t* second = nullptr;
+    uint64_t* third = nullptr;
+    size_t acquired = 0;
+    size_t remaining = 9;
+    ASSERT_EQ(VuFpgaDll_AcquireFifoReadElementsU64(session, fifo, &first, 3, 0, &acquired,
+                                                   &remaining),
+              0);
+    EXPECT_EQ(acquired, 3u);
+    EXPECT_EQ(remaining, 1u);
+    ASSERT_EQ(VuFpgaDll_AcquireFifoReadElementsU64(session, fifo, &second, 3, 0, &acquired,
+                                                   &remaining),
+              0);
+    EXPECT_EQ(acquired, 1u);
+    EXPECT_EQ(remaining, 0u);
+    EXPECT_EQ(VuFpgaDll_AcquireFifoReadElementsU64(session, fifo, &third, 1, 0, &acquired,
+                                                   &remaining),
+              VUFPGA_ERROR_TIMEOUT);
+    EXPECT_EQ(acquired, 0u);
+    // Acquired elements still take room.
+    EXPECT_FALSE(queue.push(16));
+
+    // Releases go oldest first; what is not released stays readable in place.
+    EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 2), 0);
+    EXPECT_EQ(first[2], 12u);
+    EXPECT_EQ(second[0], 13u);
+    EXPECT_TRUE(queue.push(17));
+    EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 2), 0);
+    EXPECT_EQ(VuFpgaDll_ReleaseFifoElements(session, fifo, 1), VUFPGA_ERROR_NOT_ACQUIRED);
+    uint64_t out = 0;
+    EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, fifo, &out, 1, 0, &remaining), 0);
+    EXPECT_EQ(out, 17u);
+    EXPECT_EQ(remaining, 0u);
 }
 
 TEST_F(BoardModelTest, BlocksServeTheirWindowsAndOverlaysForceStatusBits) {

@@ -206,6 +206,76 @@ TEST_F(FIFORegBusTest, ASlowFpgaTimesOutUnlessTheBusWaitsForEver) {
     EXPECT_EQ(result, 42u);
 }
 
+TEST_F(FIFORegBusTest, AnAnswerLaterThanTheTimeOutIsNotTakenByTheNextRequest) {
+    // The first request's answer comes 1.5 s after it was pushed (polls of 1 ms),
+    // past the 1 s wait; the next request must get its own answer.
+    engine().window(1).write(0, 42);
+    engine().window(1).write(1, 43);
+    struct Case {
+        const char* name;
+        bool firstIsWrite;
+    };
+    const Case cases[] = {{"late read response", false}, {"late write completion", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().setAnswerDelay(1500);
+        nVUAPALS100::tStatus first;
+        if (c.firstIsWrite) {
+            const WriteRequest write{1, 2, 7};
+            bus.write(&write, true, first, 1000);
+        } else {
+            const ReadRequest read{1, 0};
+            uint64_t result = 0;
+            bus.read(&read, &result, first, 1000);
+        }
+        EXPECT_EQ(first.code, vuerr::kWaitTimedOut);
+        // The late answer arrives.
+        for (int i = 0; i < 600; ++i) engine().readStatus();
+        engine().setAnswerDelay(0);
+        engine().clearRecords();
+        board->clearCalls();
+
+        nVUAPALS100::tStatus next;
+        const ReadRequest read{1, 1};
+        uint64_t result = 0;
+        bus.read(&read, &result, next, 1000);
+        EXPECT_EQ(next.code, 0);
+        EXPECT_EQ(result, 43u);
+        EXPECT_EQ(engine().controlWrites(), (std::vector<uint32_t>{3, 0, 1, 0}));
+        EXPECT_EQ(board->callCount("VuFpgaDll_StopFifo"), 1u);
+        EXPECT_EQ(board->callCount("VuFpgaDll_StartFifo"), 1u);
+
+        // Reset once only: the request after that starts at once.
+        engine().clearRecords();
+        bus.read(&read, &result, next, 1000);
+        EXPECT_EQ(next.code, 0);
+        EXPECT_EQ(engine().controlWrites(), (std::vector<uint32_t>{1, 0}));
+    }
+}
+
+TEST_F(FIFORegBusTest, AFailedResetAfterATimeOutFailsTheRequestAndIsTriedAgain) {
+    engine().setSilent(true);
+    const ReadRequest read{1, 0};
+    uint64_t result = 0;
+    bus.read(&read, &result, status, 1000);
+    EXPECT_EQ(status.code, vuerr::kWaitTimedOut);
+    engine().setSilent(false);
+    engine().window(1).write(0, 42);
+
+    board->clearCalls();
+    board->failFunction("VuFpgaDll_StopFifo", -61099, 1);
+    nVUAPALS100::tStatus second;
+    bus.read(&read, &result, second, 1000);
+    EXPECT_EQ(second.code, -61099);
+    EXPECT_EQ(board->callCount("VuFpgaDll_WriteFifoU64"), 0u);
+
+    nVUAPALS100::tStatus third;
+    bus.read(&read, &result, third, 1000);
+    EXPECT_EQ(third.code, 0);
+    EXPECT_EQ(result, 42u);
+    EXPECT_EQ(board->callCount("VuFpgaDll_StartFifo"), 1u);
+}
+
 TEST_F(FIFORegBusTest, NothingHappensForNoRequestsOrAStatusInError) {
     const ReadRequest read{1, 0};
     const WriteRequest write{1, 0, 1};

@@ -4,6 +4,7 @@
 // memory, and the state manager driving them through an acquisition.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -161,6 +162,54 @@ class EngineOnModelTest : public vumrecacq_test::EngineModelTest {
         queued.paddingBytes = (8 - count % 8) % 8 * traits.bytesPerSample * traits.traitWord33;
         pending.push_back(queued);
         return queued;
+    }
+
+    // Three records acquired, and the fetch FIFO over the model's (a depth of 0
+    // keeps the fetch FIFO's own default).
+    std::unique_ptr<FetchFifo> acquiredWithFetchFifo(uint64_t depth = 0) {
+        build();
+        configureAndStart(threeRecords());
+        EXPECT_TRUE(acquisitionStatus().done);
+        auto fetch = std::make_unique<FetchFifo>(*fetchFifo);
+        fetch->receiveHardwareTraits(traits);
+        if (depth != 0) fetch->setConfiguration({depth, 0});
+        fetch->configure();
+        return fetch;
+    }
+
+    // A request for count samples of record from first on, made active as the
+    // fetch manager makes it: one chunk of the whole request.
+    ActiveRecordRequest activeRequest(uint64_t record, uint64_t first, uint64_t count) {
+        ActiveRecordRequest active;
+        active.request = requestSamples(record, first, count);
+        active.isActive = true;
+        active.chunkSamples = count;
+        active.chunkBytesLeft = active.request.byteCount;
+        return active;
+    }
+
+    // Reads the next part of the chunk and appends its bytes to received;
+    // returns how many there were.
+    uint64_t readChunkInto(FetchFifo& fetch, ActiveRecordRequest& active,
+                           std::vector<uint8_t>& received, RecordDataInfo& info) {
+        const uint8_t* data = nullptr;
+        uint64_t bytes = 0;
+        uint32_t bytesPerWord = 0;
+        fetch.readChunk(active, 1000, data, bytes, info, bytesPerWord);
+        EXPECT_EQ(bytesPerWord, 2u);
+        received.insert(received.end(), data, data + bytes);
+        return bytes;
+    }
+
+    // The bytes are both channels' words of samples first on of record, as
+    // the model wrote them.
+    void expectRecordBytes(uint64_t record, uint64_t first, const std::vector<uint8_t>& bytes) {
+        std::vector<uint16_t> words(bytes.size() / 2);
+        std::memcpy(words.data(), bytes.data(), words.size() * 2);
+        for (uint64_t i = 0; i < words.size() / 2; ++i) {
+            ASSERT_EQ(words[2 * i], model->expectedWord(record, first + i, 0)) << i;
+            ASSERT_EQ(words[2 * i + 1], model->expectedWord(record, first + i, 1)) << i;
+        }
     }
 
     std::unique_ptr<CommandControl> control;
@@ -337,35 +386,20 @@ TEST_F(EngineOnModelTest, AnUnansweredStatusUpdateTimesOut) {
 }
 
 TEST_F(EngineOnModelTest, TheFetchFifoDeliversTheRecordTheEngineHolds) {
-    build();
-    configureAndStart(threeRecords());
-    ASSERT_TRUE(acquisitionStatus().done);
-    FetchFifo fetch(*fetchFifo);
-    fetch.receiveHardwareTraits(traits);
-    fetch.configure();
+    const std::unique_ptr<FetchFifo> fifoOwner = acquiredWithFetchFifo();
+    FetchFifo& fetch = *fifoOwner;
     const vufpgamodel::HostFifo& fifo = board->fifo(model->fetchFifoName());
     EXPECT_EQ(fifo.depth, 262144u);
     EXPECT_TRUE(fifo.started);
 
-    ActiveRecordRequest active;
-    active.request = requestSamples(1, 10, 100);
-    active.isActive = true;
-    active.chunkSamples = 100;
-    active.chunkBytesLeft = active.request.byteCount;
-    const uint8_t* data = nullptr;
-    uint64_t bytes = 0;
+    ActiveRecordRequest active = activeRequest(1, 10, 100);
+    std::vector<uint8_t> received;
     RecordDataInfo info;
-    uint32_t bytesPerWord = 0;
-    fetch.readChunk(active, 1000, data, bytes, info, bytesPerWord);
+    const uint64_t bytes = readChunkInto(fetch, active, received, info);
     ASSERT_EQ(bytes, 400u);
-    EXPECT_EQ(bytesPerWord, 2u);
     EXPECT_EQ(info.chunkFirstSample, 10u);
     EXPECT_EQ(fetch.paddingPending(), 16u);
-    const auto* words = reinterpret_cast<const uint16_t*>(data);
-    for (uint64_t i = 0; i < 100; ++i) {
-        ASSERT_EQ(words[2 * i], model->expectedWord(1, 10 + i, 0)) << i;
-        ASSERT_EQ(words[2 * i + 1], model->expectedWord(1, 10 + i, 1)) << i;
-    }
+    expectRecordBytes(1, 10, received);
     fetch.release(bytes, true);
     EXPECT_EQ(fetch.acquiredBytes(), 0u);
     EXPECT_EQ(model->fetchQueue()->size(), 0u);
@@ -377,6 +411,77 @@ TEST_F(EngineOnModelTest, TheFetchFifoDeliversTheRecordTheEngineHolds) {
     EXPECT_EQ(model->fetchQueue()->size(), 0u);
     fetch.configure();
     EXPECT_EQ(board->callCount("VuFpgaDll_ConfigureFifo2"), 2u);  // the status FIFO's and ours
+}
+
+TEST_F(EngineOnModelTest, ARequestWhoseBytesComeSlowlyIsReadInPartsWithItsPadding) {
+    const std::unique_ptr<FetchFifo> fifoOwner = acquiredWithFetchFifo();
+    FetchFifo& fetch = *fifoOwner;
+    // 100 samples of 4 bytes and 16 bytes of padding, 204 bytes a poll.
+    model->setFetchBytesPerPoll(204);
+    ActiveRecordRequest active = activeRequest(1, 10, 100);
+    std::vector<uint8_t> received;
+    RecordDataInfo info;
+    auto read = [&] { return readChunkInto(fetch, active, received, info); };
+    // Part of the data has come: the chunk goes on at the next read.
+    EXPECT_EQ(read(), 204u);
+    EXPECT_EQ(fetch.paddingPending(), 0u);
+    EXPECT_EQ(active.chunkBytesLeft, 196u);
+    fetch.release(204, true);
+    EXPECT_EQ(fetch.acquiredBytes(), 0u);
+
+    // The rest of the data with part of the padding; the rest of the padding
+    // is taken at once by a second acquire, outstanding beside the first.
+    board->clearCalls();
+    EXPECT_EQ(read(), 196u);
+    EXPECT_EQ(board->callCount("VuFpgaDll_AcquireFifoReadElementsU8"), 2u);
+    EXPECT_EQ(fetch.paddingPending(), 16u);
+    EXPECT_EQ(fetch.acquiredBytes(), 212u);
+    EXPECT_EQ(active.chunkBytesLeft, 0u);
+    fetch.release(196, true);
+    EXPECT_EQ(fetch.acquiredBytes(), 0u);
+    EXPECT_EQ(model->fetchQueue()->size(), 0u);
+    EXPECT_EQ(model->fetchBacklog(), 0u);
+
+    ASSERT_EQ(received.size(), 400u);
+    expectRecordBytes(1, 10, received);
+    processor->waitForRequestStatus(true, false);
+}
+
+TEST_F(EngineOnModelTest, ARequestLargerThanTheFetchFifoWaitsInTheEngineForRoom) {
+    const std::unique_ptr<FetchFifo> fifoOwner = acquiredWithFetchFifo(256);
+    FetchFifo& fetch = *fifoOwner;
+    ASSERT_EQ(fetch.acquireLimit(), 256u);
+    ActiveRecordRequest active = activeRequest(0, 0, 200);  // 800 bytes, no padding
+    EXPECT_EQ(model->fetchQueue()->size(), 256u);
+    EXPECT_EQ(model->fetchBacklog(), 544u);
+    std::vector<uint8_t> received;
+    while (active.chunkBytesLeft != 0) {
+        RecordDataInfo info;
+        const uint64_t bytes = readChunkInto(fetch, active, received, info);
+        ASSERT_GT(bytes, 0u);
+        ASSERT_LE(bytes, 256u);
+        fetch.release(bytes, true);
+    }
+    ASSERT_EQ(received.size(), 800u);
+    expectRecordBytes(0, 0, received);
+    EXPECT_EQ(model->fetchBacklog(), 0u);
+    processor->waitForRequestStatus(true, false);
+}
+
+TEST_F(EngineOnModelTest, AStatusFifoTooSmallForTheMessagesOverflows) {
+    build();
+    // (4 timestamp words + 5) * 2 words: less than one record's messages.
+    processor->setStatusFifoRecordCapacity(1);
+    model->setSamplesPerPoll(0);
+    configureAndStart(threeRecords());
+    ASSERT_EQ(board->fifo(model->statusFifoName()).depth, 18u);
+    model->advance(AcquisitionModel::kUnlimited);
+    EXPECT_GT(model->lostStatusMessages(), 0u);
+    EXPECT_LE(model->statusQueue()->size(), 18u);
+    EXPECT_TRUE(processor->readDataOverflow());
+    const auto raised = raisedBy([&] { processor->waitForRequestStatus(false, true); });
+    EXPECT_EQ(raised.code, code(0xBFFA8114));
+    EXPECT_TRUE(raised.has(debugMember("a data overflow occurred on the FPGA")));
 }
 
 TEST_F(EngineOnModelTest, RecordsReachTheCallersArraysAsTheModelWroteThem) {

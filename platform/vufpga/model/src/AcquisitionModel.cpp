@@ -187,11 +187,15 @@ void AcquisitionModel::advance(uint64_t samples) {
 }
 
 void AcquisitionModel::waitForFetchBytes(size_t wanted) {
+    uint64_t budget = fetchBytesPerPoll_;
+    moveFetchBacklog(budget);
     serveReadyRequests(!running_);
+    moveFetchBacklog(budget);
     while (fetch_->size() < wanted && running_ && !requests_.empty()) {
         const uint64_t record = record_;
         const uint64_t written = written_;
         advance(samplesPerPoll_);
+        moveFetchBacklog(budget);
         if (record == record_ && written == written_) return;  // waits for a trigger
     }
 }
@@ -322,7 +326,7 @@ void AcquisitionModel::serve(const Request& request) {
             std::memcpy(requestBytes_.data() + i * sampleBytes, memory_.data() + at, n);
         }
     }
-    fetch_->append(requestBytes_.data(), requestBytes_.size());
+    sendFetchBytes(requestBytes_.data(), requestBytes_.size());
     ++requestsServed_;
     if (!answerRequests_) return;
     const bool held = settings_.recordSlots != 0 &&
@@ -346,15 +350,45 @@ uint64_t AcquisitionModel::physical(uint64_t record, uint64_t offsetBytes) const
 
 void AcquisitionModel::pushMessage(uint32_t type, uint64_t payload) {
     const uint64_t words[2] = {type, payload};
-    status_->append(words, 2);
+    sendStatusWords(words, 2);
 }
 
 void AcquisitionModel::pushStatusWord(uint64_t word) {
-    status_->push(word);
+    sendStatusWords(&word, 1);
+}
+
+bool AcquisitionModel::sendStatusWords(const uint64_t* words, size_t count) {
+    if (status_->room() < count) {
+        // The message is lost, and the engine says so.
+        ++lostStatusMessages_;
+        overflow_ = true;
+        return false;
+    }
+    status_->append(words, count);
+    return true;
 }
 
 void AcquisitionModel::pushFetchBytes(const std::vector<uint8_t>& bytes) {
-    fetch_->append(bytes.data(), bytes.size());
+    sendFetchBytes(bytes.data(), bytes.size());
+}
+
+void AcquisitionModel::sendFetchBytes(const uint8_t* bytes, size_t count) {
+    backlog_.insert(backlog_.end(), bytes, bytes + count);
+    uint64_t budget = fetchBytesPerPoll_ == kUnlimited ? kUnlimited : 0;
+    moveFetchBacklog(budget);
+}
+
+void AcquisitionModel::moveFetchBacklog(uint64_t& budget) {
+    const size_t waiting = backlog_.size() - backlogHead_;
+    const auto n = static_cast<size_t>(std::min<uint64_t>({waiting, fetch_->room(), budget}));
+    if (n == 0) return;
+    fetch_->append(backlog_.data() + backlogHead_, n);
+    backlogHead_ += n;
+    if (budget != kUnlimited) budget -= n;
+    if (backlogHead_ == backlog_.size()) {
+        backlog_.clear();
+        backlogHead_ = 0;
+    }
 }
 
 uint64_t AcquisitionModel::expectedWord(uint64_t record, uint64_t sample, uint32_t word) const {

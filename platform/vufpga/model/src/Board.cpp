@@ -22,6 +22,26 @@ void copyOut(void* data, const std::deque<uint64_t>& elements, size_t count) {
 
 }  // namespace
 
+uint64_t HostFifo::acquiredElement(size_t i) const {
+    i += releasedOfFirst;
+    for (const Acquisition& a : acquisitions) {
+        if (i < a.count) {
+            if (elementBits == 8) return a.bytes[i];
+            uint64_t value = 0;
+            std::memcpy(&value, a.bytes.data() + i * sizeof(uint64_t), sizeof(uint64_t));
+            return value;
+        }
+        i -= a.count;
+    }
+    return 0;
+}
+
+void HostFifo::dropAcquisitions() {
+    acquisitions.clear();
+    releasedOfFirst = 0;
+    acquiredCount = 0;
+}
+
 Board& Board::instance() {
     static Board board;
     return board;
@@ -265,6 +285,7 @@ int32_t Board::configureFifo(uint32_t session, uint32_t fifo, size_t requested, 
     if (f == nullptr) return error;
     if (granted == nullptr || requested == 0) return VUFPGA_ERROR_INVALID_ARGUMENT;
     f->depth = std::min(requested, kMaxFifoDepth);
+    if (f->source) f->source->setDepth(f->depth);
     *granted = f->depth;
     return 0;
 }
@@ -286,7 +307,7 @@ int32_t Board::stopFifo(uint32_t session, uint32_t fifo) {
     f->started = false;
     f->elements.clear();
     if (f->source) f->source->clear();
-    f->acquiredCount = 0;
+    f->dropAcquisitions();
     if (f->instructions) bus_.flush();
     return 0;
 }
@@ -368,40 +389,48 @@ int32_t Board::acquireElements(const char* function, uint32_t session, uint32_t 
     HostFifo* f = fifoNumbered(fifo, bits, error);
     if (f == nullptr) return error;
     const Direction wanted = forWrite ? Direction::kHostToTarget : Direction::kTargetToHost;
-    if (elements == nullptr || f->direction != wanted || f->instructions || f->acquiredCount != 0) {
+    if (elements == nullptr || f->direction != wanted || f->instructions ||
+        (f->acquiredCount != 0 && f->acquiredForWrite != forWrite)) {
         return VUFPGA_ERROR_INVALID_ARGUMENT;
     }
-    const size_t queued =
-        f->source && !forWrite ? f->source->available(count) : f->elements.size();
-    if (!forWrite && count > queued) {
-        if (remaining != nullptr) *remaining = queued;
-        if (acquired != nullptr) *acquired = 0;
-        return VUFPGA_ERROR_TIMEOUT;
-    }
-    if (f->source && !forWrite) {
-        // The host reads the elements in place until it releases them.
-        if (bits == 8) {
-            f->acquired8.resize(count);
-            f->source->copy(f->acquired8.data(), 0, count);
-            *elements = f->acquired8.data();
-        } else {
-            f->acquired64.resize(count);
-            f->source->copy(f->acquired64.data(), 0, count);
-            *elements = f->acquired64.data();
+    size_t got = count;
+    size_t left = 0;
+    if (!forWrite) {
+        // The model never waits: what has come by now is granted, fewer
+        // elements than asked for when that is all there is; none at all is a
+        // time-out.
+        const size_t queued = f->source ? f->source->available(count) : f->elements.size();
+        const size_t free = queued - std::min(queued, f->acquiredCount);
+        got = std::min(count, free);
+        left = free - got;
+        if (count != 0 && got == 0) {
+            if (remaining != nullptr) *remaining = 0;
+            if (acquired != nullptr) *acquired = 0;
+            return VUFPGA_ERROR_TIMEOUT;
         }
-    } else if (bits == 8) {
-        f->acquired8.assign(count, 0);
-        if (!forWrite) copyOut<uint8_t>(f->acquired8.data(), f->elements, count);
-        *elements = f->acquired8.data();
-    } else {
-        f->acquired64.assign(count, 0);
-        if (!forWrite) copyOut<uint64_t>(f->acquired64.data(), f->elements, count);
-        *elements = f->acquired64.data();
     }
-    f->acquiredCount = count;
+    HostFifo::Acquisition& a = f->acquisitions.emplace_back();
+    a.count = got;
+    a.bytes.assign(got * (f->elementBits / 8), 0);
+    if (!forWrite) {
+        if (f->source) {
+            f->source->copy(a.bytes.data(), f->acquiredCount, got);
+        } else {
+            for (size_t i = 0; i < got; ++i) {
+                const uint64_t element = f->elements[f->acquiredCount + i];
+                if (bits == 8) {
+                    a.bytes[i] = static_cast<uint8_t>(element);
+                } else {
+                    std::memcpy(a.bytes.data() + i * sizeof(uint64_t), &element, sizeof(uint64_t));
+                }
+            }
+        }
+    }
+    *elements = a.bytes.data();
+    f->acquiredCount += got;
     f->acquiredForWrite = forWrite;
-    if (acquired != nullptr) *acquired = count;
-    if (remaining != nullptr) *remaining = forWrite ? 0 : queued - count;
+    if (acquired != nullptr) *acquired = got;
+    if (remaining != nullptr) *remaining = left;
     return 0;
 }
 
@@ -414,15 +443,25 @@ int32_t Board::releaseElements(uint32_t session, uint32_t fifo, size_t count) {
     if (f == nullptr) return error;
     if (count > f->acquiredCount) return VUFPGA_ERROR_NOT_ACQUIRED;
     if (f->acquiredForWrite) {
-        for (size_t i = 0; i < count; ++i) {
-            f->elements.push_back(f->elementBits == 8 ? f->acquired8[i] : f->acquired64[i]);
-        }
+        for (size_t i = 0; i < count; ++i) f->elements.push_back(f->acquiredElement(i));
     } else if (f->source) {
         f->source->drop(count);
     } else {
         f->elements.erase(f->elements.begin(), f->elements.begin() + static_cast<ptrdiff_t>(count));
     }
-    f->acquiredCount = 0;
+    // Oldest first; the elements of acquires not wholly released stay where they are.
+    size_t left = count;
+    while (left > 0) {
+        HostFifo::Acquisition& first = f->acquisitions.front();
+        const size_t inFirst = std::min(left, first.count - f->releasedOfFirst);
+        f->releasedOfFirst += inFirst;
+        left -= inFirst;
+        if (f->releasedOfFirst == first.count) {
+            f->acquisitions.pop_front();
+            f->releasedOfFirst = 0;
+        }
+    }
+    f->acquiredCount -= count;
     return 0;
 }
 

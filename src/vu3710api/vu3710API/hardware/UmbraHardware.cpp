@@ -19,6 +19,7 @@
 #include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuisl/BitfileTarnShared.h"
 #include "vusdo/builders/CheckedConversion.h"
+#include "vusdo/builders/ElaborationList.h"
 
 namespace vu3710API {
 
@@ -40,21 +41,35 @@ bool bit(uint32_t word, unsigned n) noexcept {
     return ((word >> n) & 1u) != 0;
 }
 
-[[noreturn]] void raiseAbsent() {
+// Names of the parts whose absence a -52006 reports.
+constexpr const char* kBoardPart = "board subsystem";
+constexpr const char* kVerifyPart = "high-level verify";
+constexpr const char* kCommitPart = "high-level commit";
+constexpr const char* kEnginePart = "acquisition engine";
+constexpr const char* kSyncPart = "synchronization blocks";
+constexpr const char* kScopePart = "scope FPGA subsystems";
+
+// -52006 raised at line, naming the missing part.
+[[noreturn]] void raiseAbsent(const char* part, uint32_t line) {
     vuerr::throwError(vuerr::kResourceNotFound,
-                      VUERR_CONTEXT_CODE("nVUAPALS100_tStatus_kResourceNotFound"));
+                      vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(),
+                                          "nVUAPALS100_tStatus_kResourceNotFound"},
+                      [part](vuerr::StatusContextWriter& writer) {
+                          vuerr::ElaborationList(writer).addUsageString("kUsageTypeResourceName",
+                                                                        part);
+                      });
 }
 
 template <typename T>
-T& present(const std::unique_ptr<T>& part) {
-    if (!part) raiseAbsent();
+T& present(const std::unique_ptr<T>& part, const char* name, uint32_t line) {
+    if (!part) raiseAbsent(name, line);
     return *part;
 }
 
 // The factory of a part; a part this build has no factory for is absent.
 template <typename Factory>
-const Factory& factoryOf(const Factory& factory) {
-    if (!factory) raiseAbsent();
+const Factory& factoryOf(const Factory& factory, const char* name, uint32_t line) {
+    if (!factory) raiseAbsent(name, line);
     return factory;
 }
 
@@ -138,19 +153,19 @@ UmbraHardware::UmbraHardware(std::shared_ptr<AutoFPGASessionHandler> session,
 UmbraHardware::~UmbraHardware() = default;
 
 HighLevelVerify& UmbraHardware::verify() {
-    return present(verify_);
+    return present(verify_, kVerifyPart, __LINE__);
 }
 HighLevelCommit& UmbraHardware::commit() {
-    return present(commit_);
+    return present(commit_, kCommitPart, __LINE__);
 }
 AcquisitionEngine& UmbraHardware::engine() {
-    return present(engine_);
+    return present(engine_, kEnginePart, __LINE__);
 }
 SynchronizationBlocks& UmbraHardware::sync() {
-    return present(sync_);
+    return present(sync_, kSyncPart, __LINE__);
 }
 ScopeFpgaSubsystems& UmbraHardware::scope() {
-    return present(scope_);
+    return present(scope_, kScopePart, __LINE__);
 }
 
 void UmbraHardware::releaseParts() noexcept {
@@ -187,12 +202,12 @@ void UmbraHardware::initialize() {
     tStatus::throwOnError(status);
     vuifw::Context* board = root ? root->findSubsystem(kBoardType, 0, status) : nullptr;
     tStatus::throwOnError(status);
-    if (board == nullptr) raiseAbsent();
+    if (board == nullptr) raiseAbsent(kBoardPart, __LINE__);
     board_ = board;
 
-    verify_ = factoryOf(parts_.makeVerify)(capabilities_, calibration_);
-    commit_ = factoryOf(parts_.makeCommit)(*bus_, *board_, devicePath_,
-                                           static_cast<uint32_t>(capabilities_->getCommitTimeout()));
+    verify_ = factoryOf(parts_.makeVerify, kVerifyPart, __LINE__)(capabilities_, calibration_);
+    commit_ = factoryOf(parts_.makeCommit, kCommitPart, __LINE__)(
+        *bus_, *board_, devicePath_, static_cast<uint32_t>(capabilities_->getCommitTimeout()));
 
     uint32_t code = 0;
     uint32_t secondCode = 0;
@@ -203,9 +218,10 @@ void UmbraHardware::initialize() {
         resync_[kClockCommitted] = true;
     }
 
-    engine_ = factoryOf(parts_.makeEngine)(handle, *bus_, *board_, 0);
-    sync_ = factoryOf(parts_.makeSync)(*commit_, calibration_, capabilities_, *bus_, *board_);
-    scope_ = factoryOf(parts_.makeScope)(handle, *bus_, *board_);
+    engine_ = factoryOf(parts_.makeEngine, kEnginePart, __LINE__)(handle, *bus_, *board_, 0);
+    sync_ = factoryOf(parts_.makeSync, kSyncPart, __LINE__)(*commit_, calibration_, capabilities_,
+                                                            *bus_, *board_);
+    scope_ = factoryOf(parts_.makeScope, kScopePart, __LINE__)(handle, *bus_, *board_);
 
     scope_->setProbeCompensationLowCount(kProbeCompensationCount);
     scope_->setProbeCompensationHighCount(kProbeCompensationCount);

@@ -122,7 +122,7 @@ void FIFORegBus::readMultiple(const ReadRequest* requests, size_t count, uint64_
                               Status& status, int32_t timeoutMs) {
     if (status.isError() || count == 0) return;
     Lock lock(*this, status);
-    if (!lock.locked()) return;
+    if (!lock.locked() || !resetAfterTimeout(status)) return;
     Batch batch(*fifo_, status, timeoutMs);
     for (size_t i = 0; i < count; ++i) {
         const ReadRequest& request = requests[i];
@@ -146,7 +146,7 @@ void FIFORegBus::writeMultiple(const WriteRequest* requests, size_t count, bool 
                                Status& status, int32_t timeoutMs) {
     if (status.isError() || count == 0) return;
     Lock lock(*this, status);
-    if (!lock.locked()) return;
+    if (!lock.locked() || !resetAfterTimeout(status)) return;
     Batch batch(*fifo_, status, timeoutMs);
     for (size_t i = 0; i < count; ++i) {
         const WriteRequest& request = requests[i];
@@ -178,9 +178,19 @@ void FIFORegBus::reset(Status& status) {
     if (status.isError()) return;
     Lock lock(*this, status);
     if (!lock.locked()) return;
+    resetLocked(status);
+}
+
+void FIFORegBus::resetLocked(Status& status) {
     fifo_->restart(status);
     control_->write(kControlReset, status);
     control_->write(kControlIdle, status);
+    if (!status.isError()) timedOut_ = false;
+}
+
+bool FIFORegBus::resetAfterTimeout(Status& status) {
+    if (timedOut_) resetLocked(status);
+    return !status.isError();
 }
 
 void FIFORegBus::setInstructionFifoDepth(uint32_t depth, Status& status) {
@@ -222,6 +232,7 @@ void FIFORegBus::waitFor(Wait kind, Status& status, int32_t timeoutMs) {
         if (status.isError()) return;
         nVUAPAL000::yieldProcessor();
         if (expired) {
+            timedOut_ = true;
             VUAPAL_SET_CODE(status, vuerr::kWaitTimedOut);
             return;
         }

@@ -68,7 +68,10 @@ class FIFORegBus : public InstructionTarget {
                int32_t timeoutMs) override;
     void writeMultiple(const WriteRequest* requests, size_t count, bool acknowledged,
                        Status& status, int32_t timeoutMs) override;
-    // Restarts the instruction FIFO, then writes control 3 and 0.
+    // Restarts the instruction FIFO, then writes control 3 and 0. After a wait
+    // time-out the FPGA may still answer that request later: the next read or
+    // write first resets the handshake this way, so that it cannot take the
+    // late answer for its own.
     void reset(Status& status) override;
     void setInstructionFifoDepth(uint32_t depth, Status& status) override;
     uint32_t getInstructionFifoDepth() override;
@@ -80,6 +83,10 @@ class FIFORegBus : public InstructionTarget {
     class Batch;
 
     void waitFor(Wait kind, Status& status, int32_t timeoutMs);
+    // Resets the handshake when a wait timed out since the last reset; false
+    // (with the reset's failure in status) when the reset failed.
+    bool resetAfterTimeout(Status& status);
+    void resetLocked(Status& status);
     // Writes control 0 with its own status, so that the handshake goes back to
     // idle even after an error, and merges that status into status.
     void releaseHandshake(Status& status);
@@ -92,6 +99,8 @@ class FIFORegBus : public InstructionTarget {
     pthread_mutex_t mutex_{};
     bool mutexInitialised_ = false;
     uint32_t fifoDepth_ = 0;
+    // A wait timed out and the handshake has not been reset since.
+    bool timedOut_ = false;
 };
 
 }  // namespace vuifw

@@ -29,6 +29,14 @@ void ProbeCompensation::switchOffQuietly() noexcept {
     }
 }
 
+void ProbeCompensation::reconnectQuietly() noexcept {
+    try {
+        route_.connect();
+    } catch (...) {
+        // The original failure is the one reported.
+    }
+}
+
 void ProbeCompensation::enable() {
     hardware_->setProbeCompensationEnabled(true);
     try {
@@ -41,7 +49,13 @@ void ProbeCompensation::enable() {
 
 void ProbeCompensation::disable() {
     route_.disconnect();
-    hardware_->setProbeCompensationEnabled(false);
+    try {
+        hardware_->setProbeCompensationEnabled(false);
+    } catch (...) {
+        // The generator runs on: so does its route, as the attribute says.
+        reconnectQuietly();
+        throw;
+    }
 }
 
 }  // namespace vusdo

@@ -36,12 +36,15 @@ class ProbeCompensation : public ProbeCompensationInterface {
     // fails the generator is switched off again and the failure passes on.
     void enable() override;
     // Releases the route, then switches the generator off; when releasing
-    // fails the generator stays on and the failure passes on.
+    // fails the generator stays on, and when switching off fails the route is
+    // connected again; either failure passes on.
     void disable() override;
 
   private:
     // Switches the generator off, ignoring a failure to do so.
     void switchOffQuietly() noexcept;
+    // Connects the route again, ignoring a failure to do so.
+    void reconnectQuietly() noexcept;
 
     HardwareInterface* hardware_;
     rocout::RouteSetting route_;

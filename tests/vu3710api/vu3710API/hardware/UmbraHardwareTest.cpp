@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,35 @@ TEST_F(UmbraHardwareTest, APartThisBuildCannotMakeFailsWithResourceNotFound) {
     UmbraHardwarePartsOverride without(parts);
     EXPECT_EQ(failure([&] { create(); }).code, vuerr::kResourceNotFound);
     EXPECT_EQ(board().openSessions(), 0u);
+}
+
+TEST_F(UmbraHardwareTest, EachMissingPartIsNamedInTheError) {
+    struct Case {
+        const char* part;
+        void (*remove)(UmbraHardwareParts&);
+    };
+    const Case cases[] = {
+        {"high-level verify", [](UmbraHardwareParts& p) { p.makeVerify = nullptr; }},
+        {"high-level commit", [](UmbraHardwareParts& p) { p.makeCommit = nullptr; }},
+        {"acquisition engine", [](UmbraHardwareParts& p) { p.makeEngine = nullptr; }},
+        {"synchronization blocks", [](UmbraHardwareParts& p) { p.makeSync = nullptr; }},
+        {"scope FPGA subsystems", [](UmbraHardwareParts& p) { p.makeScope = nullptr; }},
+    };
+    std::vector<int64_t> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        UmbraHardwareParts parts = fakes.installed();
+        c.remove(parts);
+        UmbraHardwarePartsOverride without(parts);
+        const auto raised = failure([&] { create(); });
+        EXPECT_EQ(raised.code, vuerr::kResourceNotFound);
+        EXPECT_EQ(raised.errorConstant, "nVUAPALS100_tStatus_kResourceNotFound");
+        EXPECT_EQ(raised.entries, (std::vector<std::string>{c.part}));
+        lines.push_back(raised.line);
+    }
+    // Each raise site gives its own line.
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
 }
 
 TEST_F(UmbraHardwareTest, PendingChangesFollowTheResyncFlags) {
@@ -528,7 +558,11 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     EXPECT_EQ(failure([&] { hardware->reinitialize(); }).code,
               static_cast<int32_t>(0xBFFA8308u));
     EXPECT_FALSE(hardware->isHardwareConfigured());
-    EXPECT_EQ(failure([&] { hardware->getHardwareTraits(); }).code, vuerr::kResourceNotFound);
+    const auto released = failure([&] { hardware->getHardwareTraits(); });
+    EXPECT_EQ(released.code, vuerr::kResourceNotFound);
+    EXPECT_EQ(released.entries, (std::vector<std::string>{"acquisition engine"}));
+    EXPECT_EQ(failure([&] { hardware->readDatapathStatus(); }).entries,
+              (std::vector<std::string>{"scope FPGA subsystems"}));
     fakes.state.dramReady = true;
     hardware->reinitialize();
     EXPECT_TRUE(hardware->isHardwareConfigured());

@@ -78,12 +78,25 @@ TEST_F(ProbeCompensationTest, AFailedConnectSwitchesTheGeneratorOffAgain) {
                                               "setProbeCompensationEnabled(false)"));
 }
 
-TEST_F(ProbeCompensationTest, AFailedSwitchOffLeavesGeneratorAndAttributeOn) {
+TEST_F(ProbeCompensationTest, AFailedSwitchOffLeavesRouteGeneratorAndAttributeOn) {
     attribute->attribute().setValue(true);
+    routeCalls();
     hardware.clear();
     hardware.failOnce("setProbeCompensationEnabled");
     EXPECT_THROW(attribute->attribute().setValue(false), vuerr::ExceptionBase);
     EXPECT_TRUE(attribute->attribute().getCoerced());
+    EXPECT_THAT(hardware.calls(), ElementsAre("setProbeCompensationEnabled(false)"));
+    // The route was released before the generator refused, and is back.
+    EXPECT_THAT(routeCalls(), ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
+                                          "resetTerminal(s1, /Dev1/PFI0, default)",
+                                          "reserveRoute(s1, 1)", "programRoute(s1, 1)"));
+
+    // Off then works as usual.
+    hardware.clear();
+    attribute->attribute().setValue(false);
+    EXPECT_FALSE(attribute->attribute().getCoerced());
+    EXPECT_THAT(routeCalls(), ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
+                                          "resetTerminal(s1, /Dev1/PFI0, default)"));
     EXPECT_THAT(hardware.calls(), ElementsAre("setProbeCompensationEnabled(false)"));
 }
 

@@ -6,7 +6,9 @@
 // and serves each record data request from that memory once the requested
 // samples are written. Time passes only as the host polls the status FIFO,
 // waits for fetch data, or a test advances the model; nothing runs in the
-// background.
+// background. Both FIFOs hold at most their configured depth: a status
+// message that finds the status FIFO full is lost and sets the engine's
+// overflow bit; fetch bytes wait in the engine until the fetch FIFO has room.
 #pragma once
 
 #include <array>
@@ -154,10 +156,18 @@ class AcquisitionModel : public iBlock {
     std::shared_ptr<ElementQueue<uint64_t>> statusQueue() const { return status_; }
     std::shared_ptr<ElementQueue<uint8_t>> fetchQueue() const { return fetch_; }
 
-    // Scripted streams.
+    // Scripted streams (through the same FIFO rules as the engine's own).
     void pushMessage(uint32_t type, uint64_t payload);
     void pushStatusWord(uint64_t word);
     void pushFetchBytes(const std::vector<uint8_t>& bytes);
+    // Bytes the engine moves into the fetch FIFO each time the host asks what
+    // is there (kUnlimited by default: as much as fits at once); a slow
+    // transfer makes the host see a request's data in parts.
+    void setFetchBytesPerPoll(uint64_t bytes) { fetchBytesPerPoll_ = bytes; }
+    // Fetch bytes still in the engine, waiting for room in the FIFO.
+    size_t fetchBacklog() const { return backlog_.size() - backlogHead_; }
+    // Status messages lost to a full status FIFO.
+    uint64_t lostStatusMessages() const { return lostStatusMessages_; }
     // In scripted mode every status-update command is answered with a
     // write-address message of this payload (none when unset).
     void setStatusUpdateReply(std::optional<uint64_t> writeAddress) { updateReply_ = writeAddress; }
@@ -218,6 +228,13 @@ class AcquisitionModel : public iBlock {
     void serve(const Request& request);
     // Acquires until the fetch FIFO holds wanted bytes or nothing moves on.
     void waitForFetchBytes(size_t wanted);
+    // Queues fetch bytes behind the backlog and moves what may go now.
+    void sendFetchBytes(const uint8_t* bytes, size_t count);
+    // Moves backlog bytes into the fetch FIFO: as many as fit, at most budget
+    // (which shrinks by what moved).
+    void moveFetchBacklog(uint64_t& budget);
+    // Queues words as one status message; false when the FIFO had no room.
+    bool sendStatusWords(const uint64_t* words, size_t count);
     void reset();
     void poll();
     void writeSamples(uint64_t count);
@@ -232,6 +249,10 @@ class AcquisitionModel : public iBlock {
     std::shared_ptr<ElementQueue<uint8_t>> fetch_ = std::make_shared<ElementQueue<uint8_t>>();
     std::vector<uint8_t> memory_;
     std::vector<uint8_t> requestBytes_;
+    std::vector<uint8_t> backlog_;  // fetch bytes not yet in the FIFO, from backlogHead_
+    size_t backlogHead_ = 0;
+    uint64_t fetchBytesPerPoll_ = kUnlimited;
+    uint64_t lostStatusMessages_ = 0;
     std::vector<Request> requests_;  // taken, not yet served, oldest first
     std::vector<uint64_t> commands_;
     std::vector<uint64_t> slotRecords_;  // record held by each slot, kUnlimited when none

@@ -4,6 +4,7 @@
 // every library entry point is one method here. It starts no thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,19 @@ struct HostRegister {
     Role role = Role::kPlain;
 };
 
+// A FIFO of the bitfile. A target-to-host FIFO holds at most its configured
+// depth (unbounded until configured): an element pushed into a full FIFO is
+// lost and counted. Elements handed out by acquire calls stay in the FIFO, and
+// take up room there, until they are released, oldest first; several acquires
+// may be outstanding at once.
 struct HostFifo {
+    // The elements of one acquire call, stored where the host reads or writes
+    // them in place.
+    struct Acquisition {
+        std::vector<uint8_t> bytes;
+        size_t count = 0;
+    };
+
     std::string name;
     Direction direction = Direction::kTargetToHost;
     unsigned elementBits = 64;
@@ -50,13 +63,27 @@ struct HostFifo {
     // and `elements` is not used.
     std::shared_ptr<iFifoSource> source;
     std::map<uint32_t, uint64_t> properties;
-    // Elements handed out by an acquire call until they are released.
-    std::vector<uint8_t> acquired8;
-    std::vector<uint64_t> acquired64;
-    size_t acquiredCount = 0;
+    // Outstanding acquires, oldest first; the first may be partly released.
+    std::deque<Acquisition> acquisitions;
+    size_t releasedOfFirst = 0;
+    size_t acquiredCount = 0;  // elements acquired and not yet released
     bool acquiredForWrite = false;
+    uint64_t overflowed = 0;  // elements lost to a full FIFO
 
-    void push(uint64_t element) { elements.push_back(element); }
+    // Room left before the FIFO is full.
+    size_t room() const { return depth == 0 ? SIZE_MAX : depth - std::min(depth, elements.size()); }
+    // Queues element (target to host); false, and counted, when the FIFO is full.
+    bool push(uint64_t element) {
+        if (room() == 0) {
+            ++overflowed;
+            return false;
+        }
+        elements.push_back(element);
+        return true;
+    }
+    // Element i of the outstanding acquired elements.
+    uint64_t acquiredElement(size_t i) const;
+    void dropAcquisitions();
 };
 
 struct LibraryCall {

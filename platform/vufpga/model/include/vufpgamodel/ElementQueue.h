@@ -2,10 +2,13 @@
 // appended in bulk by a model block, read and dropped from the front without
 // allocating once it has grown to its working size. An optional poll hook runs
 // whenever the host asks how many elements there are (with the count it wants).
+// The queue knows the FIFO's configured depth; the block that fills it checks
+// room() and decides what a full FIFO means for it.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -43,6 +46,9 @@ class ElementQueue : public iFifoSource {
         size_ -= count;
     }
     void clear() override { head_ = size_ = 0; }
+    void setDepth(size_t depth) override { depth_ = depth; }
+    // Elements that still fit (unbounded until the FIFO is configured).
+    size_t room() const { return depth_ == 0 ? SIZE_MAX : depth_ - std::min(depth_, size_); }
 
     void push(T element) { append(&element, 1); }
     void append(const T* elements, size_t count) {
@@ -72,6 +78,7 @@ class ElementQueue : public iFifoSource {
     std::vector<T> ring_;
     size_t head_ = 0;
     size_t size_ = 0;
+    size_t depth_ = 0;
     std::function<void(size_t)> pollHook_;
 };
 

@@ -22,6 +22,9 @@ class iFifoSource {
     virtual void drop(size_t count) = 0;
     // The FIFO was stopped: everything queued is lost.
     virtual void clear() = 0;
+    // The FIFO was configured for depth elements: the source holds no more
+    // (elements the host acquired count until released).
+    virtual void setDepth(size_t depth) = 0;
 };
 
 }  // namespace vufpgamodel
