@@ -50,28 +50,31 @@ void BM_ClockDirectFieldAccess(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockDirectFieldAccess);
 
-void BM_ClockGetField(benchmark::State& state) {
+// call(rig, id, value) on the divider's id, with a new value each time.
+template <typename Call>
+void clockFieldLoop(benchmark::State& state, Call call) {
     ClockRig rig;
     uint64_t value = 0;
     uint32_t id = kDivider;
     for (auto _ : state) {
         benchmark::DoNotOptimize(id);
-        rig.map.get(id, value, rig.status);
+        call(rig, id, ++value);
         benchmark::DoNotOptimize(value);
     }
     rig.reportAllocations(state);
 }
+
+void BM_ClockGetField(benchmark::State& state) {
+    clockFieldLoop(state, [](ClockRig& rig, uint32_t id, uint64_t& value) {
+        rig.map.get(id, value, rig.status);
+    });
+}
 BENCHMARK(BM_ClockGetField);
 
 void BM_ClockSetField(benchmark::State& state) {
-    ClockRig rig;
-    uint64_t value = 0;
-    uint32_t id = kDivider;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(id);
-        rig.map.set(id, ++value & 0x1F, rig.status);
-    }
-    rig.reportAllocations(state);
+    clockFieldLoop(state, [](ClockRig& rig, uint32_t id, uint64_t& value) {
+        rig.map.set(id, value & 0x1F, rig.status);
+    });
 }
 BENCHMARK(BM_ClockSetField);
 

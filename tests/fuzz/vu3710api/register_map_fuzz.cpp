@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/arm/RegisterMap.h"
+#include "fuzz/FuzzInput.h"
 #include "codegen/armgen/umbraRegMaps/AD5541RegMap.h"
 #include "codegen/armgen/umbraRegMaps/KestrelWSFpgaRegMap.h"
 #include "codegen/armgen/umbraRegMaps/Lmk04828RegMap.h"
@@ -24,22 +25,7 @@ using nVUAPALS100::tStatus;
         if (!(condition)) std::abort(); \
     } while (false)
 
-class Input {
-  public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
-    uint64_t bytes(int n) {
-        uint64_t value = 0;
-        for (int i = 0; i < n; ++i) value = value << 8 | byte();
-        return value;
-    }
-    bool empty() const { return position_ >= size_; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
+using vufuzz::Input;
 
 constexpr int64_t kInjected = -52007;
 

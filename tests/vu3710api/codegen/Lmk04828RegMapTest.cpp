@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "vu3710api/codegen/MapTestSupport.h"
 #include "vu3710api/codegen/RecordingBus.h"
 #include "vuumbraconfig/ByteOffsetRegisterAccessor.h"
 
@@ -14,7 +15,6 @@ namespace {
 using nVUAPALS100::tStatus;
 using umbraRegMaps::tLmk04828RegMap;
 
-constexpr const char* kFile = "./objects/codegen/armgen/umbraRegMaps/Lmk04828RegMap";
 constexpr int64_t kInvalidParameter = -52005;
 
 class Lmk04828RegMapTest : public testing::Test {
@@ -26,19 +26,12 @@ class Lmk04828RegMapTest : public testing::Test {
         EXPECT_EQ(local.code, 0) << std::hex << id;
         return value;
     }
-    static void expectError(const tStatus& status, int64_t code, uint64_t line) {
-        EXPECT_EQ(status.code, code);
-        EXPECT_EQ(status.line, line);
-        EXPECT_STREQ(status.component, "vu3710api");
-        EXPECT_STREQ(status.file, kFile);
+    void expectError(const tStatus& status, int64_t code, uint64_t line) const {
+        EXPECT_STREQ(status.file, "./objects/codegen/armgen/umbraRegMaps/Lmk04828RegMap");
+        vutest::expectMapError(status, map, code, line);
     }
-    // Index of the register at chip address.
     size_t indexOf(uint32_t chipAddress) const {
-        for (size_t i = 0; i < map.registerCount(); ++i) {
-            if (map.descriptor().registers[i].address == chipAddress * 4) return i;
-        }
-        ADD_FAILURE() << "no register " << chipAddress;
-        return 0;
+        return vutest::registerIndex(map, chipAddress * 4);
     }
 
     vutest::AddressSpaceRig rig;
@@ -229,15 +222,7 @@ TEST_F(Lmk04828RegMapTest, ANegativeStatusChangesNothing) {
     status.setCode(-52008, "x", "y", 1);
     uint64_t value = 0xAB;
     uint32_t count = 5;
-    map.get(0x00000400, value, status);
-    map.set(0x00000400, 1, status);
-    map.read(0x00000400, value, status);
-    map.setAndWrite(0x00000400, 1, true, status);
-    map.write(0x400, true, status);
-    map.refresh(0x400, status);
-    map.describe(0x400, count, nullptr, nullptr, status);
-    map.writeAll(true, status);
-    map.refreshAll(status);
+    vutest::callEveryOperation(map, 0x00000400, value, count, status);
     EXPECT_EQ(value, 0xABu);
     EXPECT_EQ(count, 5u);
     EXPECT_TRUE(rig.bus.requests.empty());

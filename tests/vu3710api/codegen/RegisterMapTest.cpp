@@ -10,6 +10,7 @@
 #include "codegen/armgen/umbraRegMaps/AD5541RegMap.h"
 #include "codegen/armgen/umbraRegMaps/KestrelWSFpgaRegMap.h"
 #include "codegen/armgen/umbraRegMaps/RsPublicRegs.h"
+#include "vu3710api/codegen/MapTestSupport.h"
 #include "vu3710api/codegen/RecordingBus.h"
 
 namespace {
@@ -304,15 +305,7 @@ TEST_F(PublicMapTest, AStatusInErrorChangesNothing) {
     status.setCode(-52008, "x", "y", 1);
     uint64_t value = 0xAB;
     uint32_t count = 3;
-    map.get(0x80008000, value, status);
-    map.set(0x8000, 1, status);
-    map.read(0x8000, value, status);
-    map.setAndWrite(0x8000, 1, true, status);
-    map.write(0x8000, true, status);
-    map.refresh(0x8000, status);
-    map.describe(0x8000, count, nullptr, nullptr, status);
-    map.writeAll(true, status);
-    map.refreshAll(status);
+    vutest::callEveryOperation(map, 0x8000, value, count, status);
     EXPECT_EQ(value, 0xABu);
     EXPECT_EQ(count, 3u);
     EXPECT_TRUE(rig.bus.requests.empty());

@@ -3,30 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
-#include "support/status/Exception.h"
+#include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vuifw/Context.h"
 
 namespace {
 
-struct Raised {
-    int32_t code = 0;
-    std::string json;
-    bool has(const std::string& text) const { return json.find(text) != std::string::npos; }
-};
-
-template <typename Call>
-Raised raisedBy(Call&& call) {
-    Raised result;
-    try {
-        call();
-    } catch (const vuerr::ExceptionBase& error) {
-        result.code = error.code();
-        if (error.status().jsonText() != nullptr) result.json = error.status().jsonText();
-    }
-    return result;
-}
+using vumrecacq_test::Raised;
+using vumrecacq_test::raisedBy;
 
 // A parent address space with one child (503, instance 1) of the given versions.
 class MapBindingTest : public testing::Test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codegen/armgen/umbraRegMaps/Lmk04828RegMap.h"
+#include "vu3710api/codegen/MapTestSupport.h"
 #include "vu3710api/vuifw/FpgaTestRig.h"
 #include "vuifw/SubsystemMap.h"
 #include "vuumbraconfig/ByteOffsetRegisterAccessor.h"
@@ -45,17 +46,11 @@ class ClockChipTransferTest : public vutest::FpgaBusTest {
         return result;
     }
     size_t indexOf(uint32_t chipAddress) const {
-        for (size_t i = 0; i < map->registerCount(); ++i) {
-            if (map->descriptor().registers[i].address == chipAddress * 4) return i;
-        }
-        ADD_FAILURE() << "no register " << chipAddress;
-        return 0;
+        return vutest::registerIndex(*map, chipAddress * 4);
     }
-    static void expectError(const tStatus& s, int64_t code, uint64_t line) {
-        EXPECT_EQ(s.code, code);
-        EXPECT_EQ(s.line, line);
+    void expectError(const tStatus& s, int64_t code, uint64_t line) const {
         EXPECT_STREQ(s.file, kFile);
-        EXPECT_STREQ(s.component, "vu3710api");
+        vutest::expectMapError(s, *map, code, line);
     }
 
     vuifw::SubsystemMap subsystems{bus, status};
