@@ -26,18 +26,7 @@ class ConfigurationTreeTest : public vutest::FpgaBusTest {
         Context* root = map.getContext(0, status);
         return root != nullptr ? root->findSubsystem(2000, 0, status) : nullptr;
     }
-    static std::string tree(Context& context) {
-        const uint64_t identity = context.getIdentity();
-        std::string text = std::to_string(identity & 0xFFFF);
-        if (((identity >> 16) & 0xFF) != 0) text += "/" + std::to_string((identity >> 16) & 0xFF);
-        if (context.childCount() == 0) return text;
-        text += "(";
-        for (size_t i = 0; i < context.childCount(); ++i) {
-            if (i > 0) text += ",";
-            text += tree(*context.child(i));
-        }
-        return text + ")";
-    }
+    static std::string tree(Context& context) { return vutest::contextTree(context); }
 };
 
 TEST_F(ConfigurationTreeTest, TheBoardServesItsConfigurationSpaces) {
