@@ -44,6 +44,8 @@ struct StatusCode {
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)")                                      \
     X(kLockstepTriggerClockSource, 0xBFFA40B8u,                                                    \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 184L)")                                      \
+    X(kAddressSpaceTooOld, 0xBFFA8186u, "vuifw_errors:: kErrorAddressSpaceTooOld")                 \
+    X(kAddressSpaceTooNew, 0xBFFA8187u, "vuifw_errors:: kErrorAddressSpaceTooNew")                 \
     X(kMethodNotImplemented, 0xBFFA8301u, "hsaiConfigErrors::kErrorMethodNotImplemented")          \
     X(kConfigInvalidValue, 0xBFFA8306u, "hsaiConfigErrors::kErrorInvalidValue")                    \
     X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "VuFpga.h"
+#include "fuzz/FuzzInput.h"
 #include "support/vuapal/ApalStatus.h"
 #include "vu3710API/hardware/RegisterBusFpgaResources.h"
 #include "vu3710api/vuapal/FakeClock.h"
@@ -17,22 +18,7 @@
 
 namespace {
 
-class Input {
-  public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
-    uint64_t word() {
-        uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) value = value << 8 | byte();
-        return value;
-    }
-    bool empty() const { return position_ >= size_; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
+using vufuzz::Input;
 
 vufpgamodel::DiscoveryTable tableFrom(Input& in) {
     vufpgamodel::DiscoveryTable table;

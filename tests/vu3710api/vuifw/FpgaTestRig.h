@@ -6,16 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "VuFpga.h"
 #include "support/vuapal/ApalStatus.h"
 #include "vu3710API/hardware/RegisterBusFpgaResources.h"
 #include "vu3710api/vuapal/FakeClock.h"
 #include "vufpgamodel/Board.h"
+#include "vuifw/Context.h"
 #include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuisl/BitfileTarnShared.h"
 
 namespace vutest {
+
+// "type(child, ...)" for a context and its subtree; an instance other than 0
+// follows its type as "/instance".
+inline std::string contextTree(vuifw::Context& context) {
+    const uint64_t identity = context.getIdentity();
+    std::string text = std::to_string(identity & 0xFFFF);
+    const uint64_t instance = (identity >> 16) & 0xFF;
+    if (instance != 0) text += "/" + std::to_string(instance);
+    if (context.childCount() == 0) return text;
+    text += "(";
+    for (size_t i = 0; i < context.childCount(); ++i) {
+        if (i > 0) text += ",";
+        text += contextTree(*context.child(i));
+    }
+    return text + ")";
+}
 
 inline uint32_t openSession() {
     uint32_t session = 0;

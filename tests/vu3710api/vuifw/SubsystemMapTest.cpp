@@ -43,20 +43,9 @@ class SubsystemMapTest : public vutest::FpgaBusTest {
         engine().discovery().setTable(std::move(table));
         return std::make_unique<SubsystemMap>(bus, status);
     }
-    // "type(child type, ...)" for a context and its subtree.
-    static std::string tree(Context& context) {
-        std::string text = std::to_string(context.getIdentity() & 0xFFFF);
-        if (context.childCount() == 0) return text;
-        text += "(";
-        for (size_t i = 0; i < context.childCount(); ++i) {
-            if (i > 0) text += ",";
-            text += tree(*context.child(i));
-        }
-        return text + ")";
-    }
     std::string rootTree(SubsystemMap& map) {
         Context* root = map.getContext(0, status);
-        return root != nullptr ? tree(*root) : "none";
+        return root != nullptr ? vutest::contextTree(*root) : "none";
     }
 };
 

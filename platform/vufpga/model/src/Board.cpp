@@ -54,6 +54,11 @@ Board::Board() {
 void Board::reset() {
     std::lock_guard lock(mutex_);
     bus_ = BusEngine();
+    clockChip_ = std::make_shared<ClockChipModel>();
+    if (const SubsystemEntry* clock = bus_.discovery().table().find(503, 0)) {
+        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), clock->base,
+                    ClockChipModel::kWords, clockChip_);
+    }
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

@@ -74,6 +74,18 @@ void BusEngine::push(uint64_t word) {
         fullAddress |= uint64_t{address(extension_)} << 16;
         if (op != kRead) value |= uint64_t{data(extension_)} << 32;
     }
+    const bool acknowledged = op == kWriteAcknowledged;
+    AddressFault fault{};
+    if (takeFault(target(word), fullAddress, fault)) {
+        if (recording_) {
+            accesses_.push_back(
+                Access{target(word), fullAddress, value, op != kRead, acknowledged, true});
+        }
+        if (fault.silent || silent_ || (op != kRead && !acknowledged)) return;
+        if (answers_.empty()) delayLeft_ = answerDelay_;
+        answers_.push_back(Answer{op == kRead, true, fault.errorData});
+        return;
+    }
     uint64_t offset = 0;
     iBlock& block = route(target(word), fullAddress, offset);
     if (op == kRead) {
@@ -83,8 +95,26 @@ void BusEngine::push(uint64_t word) {
         return;
     }
     block.write(offset, value);
-    if (recording_) accesses_.push_back(Access{target(word), fullAddress, value, true});
-    if (op == kWriteAcknowledged) answer(false, 0);
+    if (recording_) {
+        accesses_.push_back(Access{target(word), fullAddress, value, true, acknowledged});
+    }
+    if (acknowledged) answer(false, 0);
+}
+
+bool BusEngine::takeFault(uint8_t target, uint64_t address, AddressFault& fault) {
+    auto it = addressFaults_.find({target, address});
+    if (it == addressFaults_.end()) return false;
+    fault = it->second;
+    if (!fault.always) addressFaults_.erase(it);
+    return true;
+}
+
+void BusEngine::failAddress(uint8_t target, uint64_t address, uint64_t errorData, bool always) {
+    addressFaults_[{target, address}] = AddressFault{false, errorData, always};
+}
+
+void BusEngine::silenceAddress(uint8_t target, uint64_t address, bool always) {
+    addressFaults_[{target, address}] = AddressFault{true, 0, always};
 }
 
 void BusEngine::writeControl(uint32_t value) {

@@ -10,6 +10,7 @@
 #include "support/vuapal/ApalStatus.h"
 #include "vuDavuvFPGA_cpp/DavuvSubsystems.h"
 #include "vuifw/Context.h"
+#include "vuifw/MapBinding.h"
 #include "vuifw/fifoRegBus/FIFORegBus.h"
 
 namespace vu3710API {
@@ -22,11 +23,9 @@ std::unique_ptr<T> makeDavuvSubsystem(vuifw::FIFORegBus& bus, vuifw::Context& co
     nVUAPALS100::tStatus status;
     vuifw::Context* found = context.findSubsystem(type, instance, status);
     if (status.isError() || found == nullptr) return nullptr;
-    bool tooOld = false;
-    bool tooNew = false;
-    found->checkVersion(T::kMapVersion, T::kMapOldestCompatible, false, &tooOld, &tooNew, status);
-    nVUAPALS100::tStatus::throwOnError(status);
-    if (status.isError() || tooOld || tooNew) return nullptr;
+    if (!vuifw::checkMapVersion(*found, T::kMapVersion, T::kMapOldestCompatible).fits()) {
+        return nullptr;
+    }
     return std::make_unique<T>(bus, *found);
 }
 

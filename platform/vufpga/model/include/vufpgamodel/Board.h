@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "vufpgamodel/BusEngine.h"
+#include "vufpgamodel/ClockChipModel.h"
 #include "vufpgamodel/FifoSource.h"
 
 namespace vufpgamodel {
@@ -111,6 +112,9 @@ class Board {
     HostRegister& hostRegister(const std::string& name);
     HostFifo& fifo(const std::string& name);
     BusEngine& bus() { return bus_; }
+    // The clock chip, attached at the base of its address space (503) in the
+    // default discovery table.
+    ClockChipModel& clockChip() { return *clockChip_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -181,6 +185,7 @@ class Board {
 
     std::recursive_mutex mutex_;
     BusEngine bus_;
+    std::shared_ptr<ClockChipModel> clockChip_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vufpgamodel/Block.h"
@@ -44,6 +46,8 @@ class BusEngine {
         uint64_t address;
         uint64_t value;
         bool isWrite;
+        bool acknowledged = false;  // a write that asked for completion
+        bool failed = false;        // refused by a fault at its address
     };
 
     // Field helpers of an instruction word.
@@ -72,6 +76,15 @@ class BusEngine {
     // The next count answers (read responses or write completions) carry the
     // error bit with code in the data register.
     void injectError(uint64_t code, uint32_t count = 1);
+    // Register accesses at (target, address) fail: the FPGA answers with its
+    // error bit and errorData in the data register (1 reads as the instruction
+    // error 0xBFFA8189, a negative code as itself, any other value as
+    // 0xBFFA818E), or stays silent (the host times out). The access does not
+    // reach its block; an unacknowledged write is dropped. always: every
+    // access, else the next one only.
+    void failAddress(uint8_t target, uint64_t address, uint64_t errorData, bool always = false);
+    void silenceAddress(uint8_t target, uint64_t address, bool always = false);
+    void clearAddressFaults() { addressFaults_.clear(); }
     // A silent FPGA takes instructions but never answers.
     void setSilent(bool silent) { silent_ = silent; }
     // Each answer shows in the status register only after polls status reads
@@ -101,7 +114,16 @@ class BusEngine {
         uint64_t value;
     };
 
+    struct AddressFault {
+        bool silent;
+        uint64_t errorData;
+        bool always;
+    };
+
     iBlock& route(uint8_t target, uint64_t address, uint64_t& offset);
+    // The fault of an access at (target, address), taken (a one-time fault
+    // is removed); false when there is none.
+    bool takeFault(uint8_t target, uint64_t address, AddressFault& fault);
     void answer(bool isRead, uint64_t value);
 
     std::array<std::vector<Attachment>, 256> attachments_;
@@ -123,6 +145,7 @@ class BusEngine {
     std::vector<uint32_t> controlWrites_;
     std::vector<Access> accesses_;
     uint64_t protocolErrors_ = 0;
+    std::map<std::pair<uint8_t, uint64_t>, AddressFault> addressFaults_;
 };
 
 }  // namespace vufpgamodel
