@@ -6,37 +6,29 @@
 
 #include <string>
 
-#include "ivi_standin.h"
-#include "support/vuxlator/TranslatorTesting.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "vuscope3710/DriverSessionTesting.h"
 
 namespace vuscopecommon {
 namespace {
 
 constexpr ViStatus kNotSupported = static_cast<ViStatus>(0xBFFA0011u);
 
-class ErrorReporting : public ::testing::Test {
+class ErrorReporting : public vutest::DriverSessionTest {
   protected:
     void SetUp() override {
-        IviStandIn_Reset();
-        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
-        IviStandIn_SetAttributeViInt32(vi_, kLanguageAttribute, 0);
-        share_.installShippedFiles();
+        DriverSessionTest::SetUp();
         Ivi_ClearErrorInfo(VI_NULL);
     }
     void TearDown() override {
         setGlobalLanguage(0);
         Ivi_ClearErrorInfo(VI_NULL);
-        IviStandIn_Reset();
+        DriverSessionTest::TearDown();
     }
     ViStatus primary(ViSession vi) {
         ViInt32 code = 0;
         Ivi_GetAttributeViInt32(vi, "", 1050101, 0, &code);
         return code;
     }
-
-    vutest::ShareTree share_;
-    ViSession vi_ = 0;
 };
 
 TEST_F(ErrorReporting, MessageSizeQueryWritesNothing) {
