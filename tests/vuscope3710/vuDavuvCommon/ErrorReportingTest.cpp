@@ -118,5 +118,22 @@ TEST_F(ErrorReporting, ElaborationStringBuffers) {
     EXPECT_STREQ(cut, "");
 }
 
+TEST_F(ErrorReporting, HostFormsReportTheErrorOfNoSession) {
+    Ivi_SetErrorInfo(VI_NULL, VI_FALSE, -1, 0, "stale");
+    char text[256] = "untouched";
+    EXPECT_EQ(runHostForm([] { return ViStatus{0}; }, 256, text), 0);
+    EXPECT_STREQ(text, "untouched");
+    ViStatus primary = 0;
+    Ivi_GetErrorInfo(VI_NULL, &primary, nullptr, nullptr);
+    EXPECT_EQ(primary, 0);  // cleared before the operation
+
+    const auto failing = [] {
+        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, kNotSupported, 0, "from the operation");
+        return kNotSupported;
+    };
+    EXPECT_EQ(runHostForm(failing, 256, text), kNotSupported);
+    EXPECT_NE(std::string(text).find("from the operation"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace vuscopecommon
