@@ -51,4 +51,19 @@ ViStatus getErrorInfoText(ViSession vi, ViStatus* code, ViInt32 size, ViChar* de
 // session, the code's message), cut to 641 characters and a NUL.
 ViStatus errorHandler(ViSession vi, ViStatus code, const char* source, ViChar* errorMessage) noexcept;
 
+// The shape of the graphical environment's forms of other exports: clears the
+// error information of no session, runs operation (returning a ViStatus);
+// on 0 returns 0, otherwise fills (size, text) with the error text of no
+// session in the environment's language and returns the primary code it
+// reports.
+template <typename Operation>
+ViStatus runHostForm(Operation&& operation, ViInt32 size, ViChar* text) noexcept {
+    Ivi_ClearErrorInfo(VI_NULL);
+    const int32_t language = hostLanguage();
+    if (operation() == 0) return 0;
+    ViStatus primary = 0;
+    getErrorInfoText(VI_NULL, &primary, size, text, language);
+    return primary;
+}
+
 }  // namespace vuscopecommon

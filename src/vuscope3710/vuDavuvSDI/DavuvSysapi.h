@@ -48,4 +48,7 @@ class DavuvSysapiInterface {
                           std::unique_ptr<DavuvSysapiInterface>& holder);
 };
 
+// Copies a stored name into out and returns the converted status of the copy.
+int32_t copyName(ViSession vi, const vuhtl::String& name, vuhtl::String& out) noexcept;
+
 }  // namespace vuscopesdi

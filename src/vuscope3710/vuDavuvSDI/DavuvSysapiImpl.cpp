@@ -71,6 +71,12 @@ void libraryText(const vuslid::COMString& text, const wchar_t* raw, vuhtl::Strin
 
 }  // namespace
 
+int32_t copyName(ViSession vi, const vuhtl::String& name, vuhtl::String& out) noexcept {
+    vuerr::Status status;
+    out.assignString(name, status);
+    return convertAndRelease(vi, status);
+}
+
 int32_t DavuvSysapiInterface::create(ViSession vi, const char* resourceName,
                                      std::unique_ptr<DavuvSysapiInterface>& holder) {
     DavuvSysapiInterface* made = nullptr;
@@ -94,8 +100,7 @@ DavuvSysapiImpl::DavuvSysapiImpl(ViSession vi, const char* resourceName) {
     open(resourceName != nullptr ? resourceName : "", status);
     readExpertProperty(kTarnExpert, kTarnResourceName, tarnName_, status);
     resourceName_.assignCString(resourceName != nullptr ? resourceName : "", status);
-    constructionStatus_ = convertStatus(vi, status);
-    status.release();
+    constructionStatus_ = convertAndRelease(vi, status);
 }
 
 DavuvSysapiImpl::~DavuvSysapiImpl() {
@@ -212,9 +217,7 @@ int32_t DavuvSysapiImpl::readTemperature(ViSession vi, uint32_t property, double
             *out = value;
         }
     }
-    const int32_t result = convertStatus(vi, status);
-    status.release();
-    return result;
+    return convertAndRelease(vi, status);
 }
 
 int32_t DavuvSysapiImpl::readDate(ViSession vi, uint32_t property, int32_t* year, int32_t* month,
@@ -235,9 +238,7 @@ int32_t DavuvSysapiImpl::readDate(ViSession vi, uint32_t property, int32_t* year
             if (day != nullptr) *day = date.day;
         }
     }
-    const int32_t result = convertStatus(vi, status);
-    status.release();
-    return result;
+    return convertAndRelease(vi, status);
 }
 
 int32_t DavuvSysapiImpl::getSelfCalTemperature(ViSession vi, double* out) {
@@ -259,58 +260,47 @@ int32_t DavuvSysapiImpl::getExternalCalDate(ViSession vi, int32_t* year, int32_t
 }
 
 int32_t DavuvSysapiImpl::getResourceName(ViSession vi, vuhtl::String& out) {
-    vuerr::Status status;
-    out.assignString(resourceName_, status);
-    const int32_t result = convertStatus(vi, status);
-    status.release();
-    return result;
+    return copyName(vi, resourceName_, out);
 }
 
 int32_t DavuvSysapiImpl::getTarnResourceName(ViSession vi, vuhtl::String& out) {
-    vuerr::Status status;
-    out.assignString(tarnName_, status);
-    const int32_t result = convertStatus(vi, status);
-    status.release();
-    return result;
+    return copyName(vi, tarnName_, out);
 }
 
 int32_t DavuvSysapiImpl::getRoutingDeviceName(ViSession vi, vuhtl::String& out) {
     vuerr::Status status;
     readExpertProperty(kDriverExpert, kRoutingDeviceName, out, status);
-    const int32_t result = convertStatus(vi, status);
-    status.release();
-    return result;
+    return convertAndRelease(vi, status);
+}
+
+vusys::IOperations* DavuvSysapiImpl::operations(vuerr::Status& status) {
+    vusys::IOperations* found = nullptr;
+    if (framework_ == nullptr ||
+        framework_->queryInterface(vusys::kOperationsInterfaceId, reinterpret_cast<void**>(&found)) != 0 ||
+        found == nullptr) {
+        VUSCOPESDI_RAISE(status, kInternalError);
+        return nullptr;
+    }
+    return found;
 }
 
 int32_t DavuvSysapiImpl::selfTest(ViSession vi) {
     vuerr::Status status;
-    Released<vusys::IOperations> operations;
-    if (framework_ == nullptr ||
-        framework_->queryInterface(vusys::kOperationsInterfaceId,
-                                   reinterpret_cast<void**>(&operations.object)) != 0 ||
-        operations.object == nullptr) {
-        VUSCOPESDI_RAISE(status, kInternalError);
-    } else {
+    Released<vusys::IOperations> operations{this->operations(status)};
+    if (operations.object != nullptr) {
         vuslid::COMString result;
         if (operations.object->selfTest(identifier_.c_str(), 0, result.outPointer()) != 0) {
             VUSCOPESDI_RAISE(status, kInternalError);
         }
     }
-    const int32_t code = convertStatus(vi, status);
-    status.release();
-    return code;
+    return convertAndRelease(vi, status);
 }
 
 int32_t DavuvSysapiImpl::selfCalibrate(ViSession vi) {
     vuerr::Status status;
     {
-        Released<vusys::IOperations> operations;
-        if (framework_ == nullptr ||
-            framework_->queryInterface(vusys::kOperationsInterfaceId,
-                                       reinterpret_cast<void**>(&operations.object)) != 0 ||
-            operations.object == nullptr) {
-            VUSCOPESDI_RAISE(status, kInternalError);
-        } else {
+        Released<vusys::IOperations> operations{this->operations(status)};
+        if (operations.object != nullptr) {
             vuslid::COMString result;
             if (operations.object->selfCalibrate(identifier_.c_str(), result.outPointer()) != 0) {
                 VUSCOPESDI_RAISE(status, kInternalError);
@@ -330,9 +320,7 @@ int32_t DavuvSysapiImpl::selfCalibrate(ViSession vi) {
         }
     }
     lookUpAgain(status);
-    const int32_t code = convertStatus(vi, status);
-    status.release();
-    return code;
+    return convertAndRelease(vi, status);
 }
 
 }  // namespace vuscopesdi

@@ -32,6 +32,9 @@ class DavuvSysapiImpl final : public DavuvSysapiInterface {
     // The text of property base + j of the expert called expert, in UTF-8.
     void readExpertProperty(const char* expert, uint32_t base, vuhtl::String& out,
                             vuerr::Status& status);
+    // The operations interface (one reference for the caller), or null with
+    // 0xBFFA4001.
+    vusys::IOperations* operations(vuerr::Status& status);
     // Releases the resource object and finds it again by its identifier.
     void lookUpAgain(vuerr::Status& status);
     int32_t readTemperature(ViSession vi, uint32_t property, double* out);

@@ -132,6 +132,12 @@ int32_t convertStatus(ViSession vi, vuerr::Status& status) noexcept {
     return result;
 }
 
+int32_t convertAndRelease(ViSession vi, vuerr::Status& status) noexcept {
+    const int32_t result = convertStatus(vi, status);
+    status.release();
+    return result;
+}
+
 void setErrorInfoFromStatus(ViSession vi, const vuerr::Status& status, int32_t language,
                             int32_t* code) noexcept {
     if (status.code == 0) return;

@@ -18,6 +18,10 @@ namespace vuscopesdi {
 // changed accordingly; the caller still frees it.
 int32_t convertStatus(ViSession vi, vuerr::Status& status) noexcept;
 
+// convertStatus, then frees the record's context: the last step of an
+// operation that owns its status.
+int32_t convertAndRelease(ViSession vi, vuerr::Status& status) noexcept;
+
 // Nothing for code 0; else *code = the status's code and the error
 // information is recorded: a line naming the session's IO resource (when its
 // descriptor is 7-bit text), then the rendered status, in language.

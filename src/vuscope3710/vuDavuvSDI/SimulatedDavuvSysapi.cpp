@@ -11,14 +11,6 @@ namespace {
 constexpr double kTemperature = 25.0;
 constexpr int32_t kYear = 1999, kMonth = 12, kDay = 21;
 
-int32_t copyName(ViSession vi, const vuhtl::String& name, vuhtl::String& out) {
-    vuerr::Status status;
-    out.assignString(name, status);
-    const int32_t result = convertStatus(vi, status);
-    status.release();
-    return result;
-}
-
 int32_t fixedDate(int32_t* year, int32_t* month, int32_t* day) {
     if (year != nullptr) *year = kYear;
     if (month != nullptr) *month = kMonth;
@@ -34,8 +26,7 @@ SimulatedDavuvSysapiImpl::SimulatedDavuvSysapiImpl(ViSession vi, const char* res
     std::snprintf(name, sizeof name, "Simulated_%u", static_cast<unsigned>(vi));
     resourceName_.assignCString(resourceName != nullptr ? resourceName : "", status);
     simulatedName_.assignCString(name, status);
-    constructionStatus_ = convertStatus(vi, status);
-    status.release();
+    constructionStatus_ = convertAndRelease(vi, status);
 }
 
 int32_t SimulatedDavuvSysapiImpl::selfCalibrate(ViSession) {

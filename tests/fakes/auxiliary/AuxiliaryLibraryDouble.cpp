@@ -29,44 +29,37 @@ bool AuxiliaryLibraryDouble::enter(const char* function, ViSession vi, const std
     return true;
 }
 
-ViStatus AuxiliaryLibraryDouble::initialize(ViSession vi) {
+ViStatus AuxiliaryLibraryDouble::answer(const char* function, ViSession vi,
+                                        const std::string& argument) {
     ViStatus status = 0;
-    enter("initialize", vi, "", &status);
+    enter(function, vi, argument, &status);
     return status;
+}
+
+ViStatus AuxiliaryLibraryDouble::initialize(ViSession vi) {
+    return answer("initialize", vi, "");
 }
 
 ViStatus AuxiliaryLibraryDouble::close(ViSession vi) {
-    ViStatus status = 0;
-    enter("close", vi, "", &status);
-    return status;
+    return answer("close", vi, "");
 }
 
 ViStatus AuxiliaryLibraryDouble::saveAttributes(ViSession vi) {
-    ViStatus status = 0;
-    enter("saveAttributes", vi, "", &status);
-    return status;
+    return answer("saveAttributes", vi, "");
 }
 
 ViStatus AuxiliaryLibraryDouble::restoreAttributes(ViSession vi) {
-    ViStatus status = 0;
-    enter("restoreAttributes", vi, "", &status);
-    return status;
+    return answer("restoreAttributes", vi, "");
 }
 
 ViStatus AuxiliaryLibraryDouble::exportAttributeConfigurationFile(ViSession vi,
                                                                   ViConstString filePath) {
-    ViStatus status = 0;
-    enter("exportAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)",
-          &status);
-    return status;
+    return answer("exportAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)");
 }
 
 ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationFile(ViSession vi,
                                                                   ViConstString filePath) {
-    ViStatus status = 0;
-    enter("importAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)",
-          &status);
-    return status;
+    return answer("importAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)");
 }
 
 ViInt32 AuxiliaryLibraryDouble::exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,

@@ -42,6 +42,8 @@ class AuxiliaryLibraryDouble final : public vuscopecommon::iAuxiliaryLibrary {
   private:
     // Logs the call; true with *status when a result is scripted.
     bool enter(const char* function, ViSession vi, const std::string& argument, ViStatus* status);
+    // Logs the call and answers the scripted result or 0.
+    ViStatus answer(const char* function, ViSession vi, const std::string& argument);
 
     vuscopecommon::iAuxiliaryLibrary* previous_;
     std::map<std::string, ViStatus> results_;

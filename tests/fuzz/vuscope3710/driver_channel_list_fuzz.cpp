@@ -8,26 +8,10 @@
 #include <string>
 
 #include "vuDavuvCommon/RepCapParser.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "fuzz/vuscope3710/DriverSessionFuzzing.h"
 
-#ifdef VU_IVI_STANDIN
-#include "ivi_standin.h"
-#endif
 
 namespace {
-
-ViSession session() {
-    static const ViSession vi = [] {
-        ViSession made = 0;
-        if (Ivi_SpecificDriverNew("vuDavuv", "", &made) != VI_SUCCESS) std::abort();
-        if (Ivi_BuildChannelTable(made, "0,1", VI_FALSE, VI_NULL) != VI_SUCCESS) std::abort();
-#ifdef VU_IVI_STANDIN
-        IviStandIn_SetAttributeViInt32(made, vuscopecommon::kLanguageAttribute, 0);
-#endif
-        return made;
-    }();
-    return vi;
-}
 
 bool expected(ViStatus code) {
     switch (static_cast<uint32_t>(code)) {
@@ -42,7 +26,7 @@ bool expected(ViStatus code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string list(reinterpret_cast<const char*>(data), size);
-    const ViSession vi = session();
+    const ViSession vi = fuzzDriverSession("0,1");
     Ivi_ClearErrorInfo(vi);
     vuerr::Status status;
     vuscopecommon::tDavuvChannelParser parser(vi, "PXI1Slot2", status);

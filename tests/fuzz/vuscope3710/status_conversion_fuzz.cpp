@@ -8,26 +8,11 @@
 #include <string>
 
 #include "support/status/Status.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "fuzz/vuscope3710/DriverSessionFuzzing.h"
 #include "vuDavuvSDI/ErrorConverter.h"
 
-#ifdef VU_IVI_STANDIN
-#include "ivi_standin.h"
-#endif
 
 namespace {
-
-ViSession session() {
-    static const ViSession vi = [] {
-        ViSession made = 0;
-        if (Ivi_SpecificDriverNew("vuDavuv", "", &made) != VI_SUCCESS) std::abort();
-#ifdef VU_IVI_STANDIN
-        IviStandIn_SetAttributeViInt32(made, vuscopecommon::kLanguageAttribute, 0);
-#endif
-        return made;
-    }();
-    return vi;
-}
 
 bool isObject(const char* text) {
     if (text == nullptr) return false;
@@ -49,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string descriptor = rest.substr(0, split);
     const std::string context = split == std::string::npos ? std::string() : rest.substr(split + 1);
 
-    const ViSession vi = session();
+    const ViSession vi = fuzzDriverSession(nullptr);
     Ivi_ClearErrorInfo(vi);
     Ivi_SetAttributeViString(vi, "", 1050304, 0, descriptor.c_str());
     Ivi_ClearErrorInfo(vi);

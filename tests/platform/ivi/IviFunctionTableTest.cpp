@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "IviTestSession.h"
+#include "platform/LoadedLibrary.h"
 
 namespace {
 
@@ -14,19 +15,7 @@ namespace {
 const std::vector<std::string> kNames = {IVI_ENGINE_FUNCTIONS(IVI_TEST_NAME_)};
 #undef IVI_TEST_NAME_
 
-class Library {
-  public:
-    explicit Library(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Library() {
-        if (handle_ != nullptr) dlclose(handle_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    void* handle() const { return handle_; }
-
-  private:
-    void* handle_;
-};
+using Library = vutest::LoadedLibrary;
 
 TEST(IviFunctionTable, HoldsTheEngineFunctionsInTheirOrder) {
     EXPECT_STREQ(IVI_UNVERSIONED_PATH + std::strlen(IVI_UNVERSIONED_PATH) - 10, "/libivi.so");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ivi.h"
+#include "platform/LoadedLibrary.h"
 #include "vuscope_standin.h"
 
 namespace {
@@ -69,23 +70,7 @@ extern "C" __attribute__((visibility("default"))) ViStatus vuDavuv3710_FetchMeas
 
 namespace {
 
-class Library {
-  public:
-    explicit Library(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Library() {
-        if (handle_ != nullptr) dlclose(handle_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    void* handle() const { return handle_; }
-    template <typename F>
-    F* function(const char* name) const {
-        return reinterpret_cast<F*>(dlsym(handle_, name));
-    }
-
-  private:
-    void* handle_;
-};
+using Library = vutest::LoadedLibrary;
 
 std::vector<std::string> readList(const char* path) {
     std::vector<std::string> names;

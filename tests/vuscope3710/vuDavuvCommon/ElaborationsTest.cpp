@@ -5,43 +5,18 @@
 
 #include <string>
 
-#include "ivi_standin.h"
-#include "support/vuxlator/TranslatorTesting.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "vuscope3710/DriverSessionTesting.h"
 
 namespace {
 
-class Elaborations : public ::testing::Test {
+class Elaborations : public vutest::DriverSessionTest {
   protected:
-    void SetUp() override {
-        IviStandIn_Reset();
-        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
-        // A session as the driver opens it has its language attribute.
-        IviStandIn_SetAttributeViInt32(vi_, vuscopecommon::kLanguageAttribute, 0);
-        share_.installShippedFiles();
-    }
-    void TearDown() override { IviStandIn_Reset(); }
-
     std::string text(int code) {
         vuhtl::String out;
         EXPECT_EQ(vumxlDavuvElaborations::getElaborationString(vi_, code, out), 0);
         return out.c_str();
     }
-    struct Recorded {
-        ViStatus primary = 0;
-        ViStatus secondary = 0;
-        std::string elaboration;
-    };
-    Recorded recorded() {
-        Recorded r;
-        ViChar elaboration[1024] = {};
-        Ivi_GetErrorInfo(vi_, &r.primary, &r.secondary, elaboration);
-        r.elaboration = elaboration;
-        return r;
-    }
-
-    vutest::ShareTree share_;
-    ViSession vi_ = 0;
+    vutest::RecordedError recorded() { return takeError(vi_); }
 };
 
 TEST_F(Elaborations, TextOfANumberedMessage) {
@@ -66,7 +41,7 @@ TEST_F(Elaborations, SetErrorInfoRecordsTheTextAndReturnsTheEnginesStatus) {
     EXPECT_EQ(vumxlDavuvElaborations::setErrorInfo(vi_, VI_FALSE, static_cast<ViStatus>(0xBFFA000Fu),
                                                    Ivi_ParamPositionError(3), 3179),
               VI_SUCCESS);
-    const Recorded r = recorded();
+    const vutest::RecordedError r = recorded();
     EXPECT_EQ(r.primary, static_cast<ViStatus>(0xBFFA000Fu));
     EXPECT_EQ(r.secondary, Ivi_ParamPositionError(3));
     EXPECT_EQ(r.elaboration, "The coercion record buffer is a null pointer.");
@@ -78,7 +53,7 @@ TEST_F(Elaborations, CodeZeroStillAsksTheTranslator) {
     vumxlDavuvElaborations::translateElaboration(vi_, 0, expected, status);
     status.release();
     EXPECT_EQ(vumxlDavuvElaborations::setErrorInfo(vi_, VI_FALSE, -5, 0, 0), VI_SUCCESS);
-    const Recorded r = recorded();
+    const vutest::RecordedError r = recorded();
     EXPECT_EQ(r.primary, -5);
     EXPECT_EQ(r.elaboration, expected.c_str());
 }

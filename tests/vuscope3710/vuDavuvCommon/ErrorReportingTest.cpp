@@ -6,37 +6,29 @@
 
 #include <string>
 
-#include "ivi_standin.h"
-#include "support/vuxlator/TranslatorTesting.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "vuscope3710/DriverSessionTesting.h"
 
 namespace vuscopecommon {
 namespace {
 
 constexpr ViStatus kNotSupported = static_cast<ViStatus>(0xBFFA0011u);
 
-class ErrorReporting : public ::testing::Test {
+class ErrorReporting : public vutest::DriverSessionTest {
   protected:
     void SetUp() override {
-        IviStandIn_Reset();
-        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
-        IviStandIn_SetAttributeViInt32(vi_, kLanguageAttribute, 0);
-        share_.installShippedFiles();
+        DriverSessionTest::SetUp();
         Ivi_ClearErrorInfo(VI_NULL);
     }
     void TearDown() override {
         setGlobalLanguage(0);
         Ivi_ClearErrorInfo(VI_NULL);
-        IviStandIn_Reset();
+        DriverSessionTest::TearDown();
     }
     ViStatus primary(ViSession vi) {
         ViInt32 code = 0;
         Ivi_GetAttributeViInt32(vi, "", 1050101, 0, &code);
         return code;
     }
-
-    vutest::ShareTree share_;
-    ViSession vi_ = 0;
 };
 
 TEST_F(ErrorReporting, MessageSizeQueryWritesNothing) {
@@ -124,6 +116,23 @@ TEST_F(ErrorReporting, ElaborationStringBuffers) {
     EXPECT_EQ(std::string(cut), std::string(whole).substr(0, 5));
     EXPECT_EQ(getElaborationString(vi_, kNotSupported, 1, cut), 0);
     EXPECT_STREQ(cut, "");
+}
+
+TEST_F(ErrorReporting, HostFormsReportTheErrorOfNoSession) {
+    Ivi_SetErrorInfo(VI_NULL, VI_FALSE, -1, 0, "stale");
+    char text[256] = "untouched";
+    EXPECT_EQ(runHostForm([] { return ViStatus{0}; }, 256, text), 0);
+    EXPECT_STREQ(text, "untouched");
+    ViStatus primary = 0;
+    Ivi_GetErrorInfo(VI_NULL, &primary, nullptr, nullptr);
+    EXPECT_EQ(primary, 0);  // cleared before the operation
+
+    const auto failing = [] {
+        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, kNotSupported, 0, "from the operation");
+        return kNotSupported;
+    };
+    EXPECT_EQ(runHostForm(failing, 256, text), kNotSupported);
+    EXPECT_NE(std::string(text).find("from the operation"), std::string::npos) << text;
 }
 
 }  // namespace

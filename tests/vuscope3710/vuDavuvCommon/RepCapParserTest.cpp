@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ivi_standin.h"
-#include "support/vuxlator/TranslatorTesting.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "vuscope3710/DriverSessionTesting.h"
 
 namespace vuscopecommon {
 namespace {
@@ -17,17 +15,13 @@ constexpr ViStatus kUnknownChannelName = static_cast<ViStatus>(0xBFFA0020u);
 constexpr ViStatus kBadSyntax = static_cast<ViStatus>(0xBFFA0054u);
 
 // A two-channel session ("0", "1") with two streams.
-class RepCapParserTest : public ::testing::Test {
+class RepCapParserTest : public vutest::DriverSessionTest {
   protected:
     void SetUp() override {
-        IviStandIn_Reset();
-        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
-        IviStandIn_SetAttributeViInt32(vi_, kLanguageAttribute, 0);
+        DriverSessionTest::SetUp();
         ASSERT_EQ(Ivi_BuildChannelTable(vi_, "0,1", VI_FALSE, VI_NULL), VI_SUCCESS);
         ASSERT_EQ(Ivi_BuildRepCapTable(vi_, "P2PStreams", "0,1"), VI_SUCCESS);
-        share_.installShippedFiles();
     }
-    void TearDown() override { IviStandIn_Reset(); }
 
     std::vector<std::string> names(tRepCapParser& parser) {
         vuhtl::Vector<vuhtl::String> found;
@@ -38,15 +32,7 @@ class RepCapParserTest : public ::testing::Test {
         for (size_t i = 0; i < found.size(); ++i) out.emplace_back(found[i].c_str());
         return out;
     }
-    std::string elaboration() {
-        ViChar text[1024] = {};
-        ViStatus primary = 0;
-        Ivi_GetErrorInfo(vi_, &primary, nullptr, text);
-        return text;
-    }
-
-    vutest::ShareTree share_;
-    ViSession vi_ = 0;
+    std::string elaboration() { return takeError(vi_).elaboration; }
 };
 
 TEST_F(RepCapParserTest, EmptyListSelectsEveryChannelInIndexOrder) {

@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ivi_standin.h"
-#include "support/vuxlator/TranslatorTesting.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "vuscope3710/DriverSessionTesting.h"
 #include "vusysapi_standin.h"
 
 namespace vuscopesdi {
@@ -18,24 +16,20 @@ namespace {
 constexpr int32_t kInternalError = static_cast<int32_t>(0xBFFA4001u);
 constexpr int32_t kResourceNotFound = static_cast<int32_t>(0xBFFF0011u);
 
-class DavuvSysapi : public ::testing::Test {
+class DavuvSysapi : public vutest::DriverSessionTest {
   protected:
     void SetUp() override {
-        IviStandIn_Reset();
+        DriverSessionTest::SetUp();
         vusys::standin::reset();
-        vi_ = newSession(false);
-        share_.installShippedFiles();
     }
     void TearDown() override {
         accessor_.reset();
         vusys::standin::reset();
-        IviStandIn_Reset();
+        DriverSessionTest::TearDown();
     }
-    ViSession newSession(bool simulate) {
-        ViSession vi = 0;
-        EXPECT_EQ(Ivi_SpecificDriverNew("vuDavuv", simulate ? "Simulate=1" : "", &vi), VI_SUCCESS);
-        IviStandIn_SetAttributeViInt32(vi, vuscopecommon::kLanguageAttribute, 0);
-        Ivi_SetAttributeViBoolean(vi, "", 1050005, 0, simulate ? VI_TRUE : VI_FALSE);
+    static ViSession simulatedSession() {
+        const ViSession vi = newSession("Simulate=1");
+        Ivi_SetAttributeViBoolean(vi, "", 1050005, 0, VI_TRUE);
         return vi;
     }
     std::string name(int32_t (DavuvSysapiInterface::*read)(ViSession, vuhtl::String&)) {
@@ -43,16 +37,9 @@ class DavuvSysapi : public ::testing::Test {
         EXPECT_EQ((accessor_.get()->*read)(vi_, out), 0);
         return out.c_str();
     }
-    ViStatus pendingError() {
-        ViStatus primary = 0;
-        Ivi_GetErrorInfo(vi_, &primary, nullptr, elaboration_);
-        return primary;
-    }
+    ViStatus pendingError() { return takeError(vi_).primary; }
 
-    vutest::ShareTree share_;
-    ViSession vi_ = 0;
     std::unique_ptr<DavuvSysapiInterface> accessor_;
-    ViChar elaboration_[1024] = {};
 };
 
 TEST_F(DavuvSysapi, OneMatchingDeviceGivesItsNamesAndCalibrations) {
@@ -131,8 +118,8 @@ TEST_F(DavuvSysapi, DatesAndRoutingNamesAreReadAfresh) {
 }
 
 TEST_F(DavuvSysapi, SimulatedSessionsAnswerFixedValues) {
-    const ViSession other = newSession(true);
-    vi_ = newSession(true);
+    const ViSession other = simulatedSession();
+    vi_ = simulatedSession();
     ASSERT_EQ(DavuvSysapiInterface::create(vi_, "Sim", accessor_), 0);
     double temperature = 0.0;
     EXPECT_EQ(accessor_->getExternalCalTemperature(vi_, &temperature), 0);

@@ -6,9 +6,7 @@
 
 #include <string>
 
-#include "ivi_standin.h"
-#include "support/vuxlator/TranslatorTesting.h"
-#include "vuDavuvCommon/SessionLanguage.h"
+#include "vuscope3710/DriverSessionTesting.h"
 
 namespace {
 
@@ -16,31 +14,13 @@ constexpr int32_t code32(uint32_t code) {
     return static_cast<int32_t>(code);
 }
 
-class ErrorConverter : public ::testing::Test {
+class ErrorConverter : public vutest::DriverSessionTest {
   protected:
     void SetUp() override {
-        IviStandIn_Reset();
-        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
-        IviStandIn_SetAttributeViInt32(vi_, vuscopecommon::kLanguageAttribute, 0);
+        DriverSessionTest::SetUp();
         ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", 1050304, 0, "PXI1Slot2"), VI_SUCCESS);
-        share_.installShippedFiles();
     }
-    void TearDown() override { IviStandIn_Reset(); }
-
-    struct Recorded {
-        ViStatus primary = 0;
-        std::string elaboration;
-    };
-    Recorded recorded() {
-        Recorded r;
-        ViChar elaboration[1024] = {};
-        Ivi_GetErrorInfo(vi_, &r.primary, nullptr, elaboration);
-        r.elaboration = elaboration;
-        return r;
-    }
-
-    vutest::ShareTree share_;
-    ViSession vi_ = 0;
+    vutest::RecordedError recorded() { return takeError(vi_); }
 };
 
 TEST_F(ErrorConverter, CodesAreMappedOrKept) {
@@ -59,7 +39,7 @@ TEST_F(ErrorConverter, CodesAreMappedOrKept) {
         vutest::ContextStatus status(c.in, "{}");
         EXPECT_EQ(vuscopesdi::convertStatus(vi_, status), c.out) << c.in;
         EXPECT_EQ(status.code, c.out);
-        const Recorded r = recorded();  // recorded, warnings too
+        const vutest::RecordedError r = recorded();  // recorded, warnings too
         EXPECT_EQ(r.primary, c.out) << c.in;
         EXPECT_EQ(r.elaboration.rfind("Device: PXI1Slot2\n", 0), 0u) << r.elaboration;
     }
@@ -133,7 +113,7 @@ TEST_F(ErrorConverter, NonAsciiDescriptorGivesNoDeviceLine) {
     ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", 1050304, 0, "PXI\xe9Slot2"), VI_SUCCESS);
     vutest::ContextStatus status(code32(0xBFFA8602u), "{}");
     vuscopesdi::convertStatus(vi_, status);
-    const Recorded r = recorded();
+    const vutest::RecordedError r = recorded();
     const std::string elaboration = r.elaboration;
     EXPECT_EQ(r.primary, code32(0xBFFA8602u));
     EXPECT_EQ(elaboration.find("Slot2"), std::string::npos) << elaboration;
