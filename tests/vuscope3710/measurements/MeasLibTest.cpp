@@ -107,8 +107,11 @@ TEST_F(MeasLibTest, Id4000AndEntryErrors) {
     uint32_t n = 0;
     EXPECT_EQ(lib.computeArray(4000, 3, value == 0 ? nullptr : &value, &n, nullptr, &mean), 40);
     EXPECT_EQ(lib.computeScalar(12345, &value), 6);
-    EXPECT_EQ(lib.computeScalar(6, &value), 6);  // not computed by this library yet
-    EXPECT_EQ(lib.computeStatistics(4001, &value, &mean, &stdev, &min, &max, &count), 6);
+    EXPECT_EQ(lib.computeScalar(6, &value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(lib.computeStatistics(4001, &value, &mean, &stdev, &min, &max, &count), 0);
+    EXPECT_EQ(value, 3);  // the samples in the last-acquisition histogram
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(array(9999).status, 6);
 
     // A scalar object has no elements.
