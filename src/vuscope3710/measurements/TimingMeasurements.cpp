@@ -71,54 +71,32 @@ double measAvgPeriod::compute(const double* x, uint32_t n, double increment, dou
     return (c[2 * k].time - c[0].time) / k;
 }
 
-double measWidthPositive::compute(const double* x, uint32_t n, double increment, double) {
+double measPeriod::pulseWidth(const double* x, uint32_t n, double increment, bool positive, int32_t otherKey) {
     measCrossing c[3];
     uint32_t found = 0;
     if (!midCrossings(x, n, increment, c, 3, &found)) return value;
+    // The width between crossings 0 and 1 is positive when crossing 0 rises;
+    // the one between crossings 1 and 2 is then negative, and the reverse.
+    const uint32_t own = (c[0].direction == 1) == positive ? 0 : 1;
     double width = 0.0;
-    if (found >= 2) {
-        const double first = c[1].time - c[0].time;
-        if (c[0].direction == 1) {
-            width = first;
+    for (uint32_t k = 0; k + 1 < found; ++k) {
+        const double w = c[k + 1].time - c[k].time;
+        if (k == own) {
+            width = w;
         } else {
-            dependency(11)->setValue(&first);
-        }
-    }
-    if (found == 3) {
-        const double second = c[2].time - c[1].time;
-        if (c[0].direction == 1) {
-            dependency(11)->setValue(&second);
-        } else {
-            width = second;
+            dependency(otherKey)->setValue(&w);
         }
     }
     if (found < 2 || !(width > 0)) return fail(kTooFewCrossings);
     return width;
 }
 
+double measWidthPositive::compute(const double* x, uint32_t n, double increment, double) {
+    return pulseWidth(x, n, increment, true, 11);
+}
+
 double measWidthNegative::compute(const double* x, uint32_t n, double increment, double) {
-    measCrossing c[3];
-    uint32_t found = 0;
-    if (!midCrossings(x, n, increment, c, 3, &found)) return value;
-    double width = 0.0;
-    if (found >= 2) {
-        const double first = c[1].time - c[0].time;
-        if (c[0].direction == 1) {
-            dependency(12)->setValue(&first);
-        } else {
-            width = first;
-        }
-    }
-    if (found == 3) {
-        const double second = c[2].time - c[1].time;
-        if (c[0].direction == 1) {
-            width = second;
-        } else {
-            dependency(12)->setValue(&second);
-        }
-    }
-    if (found < 2 || !(width > 0)) return fail(kTooFewCrossings);
-    return width;
+    return pulseWidth(x, n, increment, false, 12);
 }
 
 double measTimeDelay::compute(const double* x, uint32_t n, double increment, double firstX) {

@@ -28,6 +28,9 @@ class measPeriod : public baseMeas {
     // false with a failed status.
     bool midCrossings(const double* data, uint32_t n, double increment, measCrossing* out, uint32_t maxCount,
                       uint32_t* found);
+    // The positive or negative width from the first three crossings; the
+    // width of the other kind, when found, is delivered to otherKey.
+    double pulseWidth(const double* data, uint32_t n, double increment, bool positive, int32_t otherKey);
 };
 
 // Mean period over up to 256 crossings (id 1015).

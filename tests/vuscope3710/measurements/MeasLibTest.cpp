@@ -7,47 +7,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "MeasLibFixture.h"
 #include "measurements/MeasurementFactory.h"
 
 namespace {
 
-// A library over its own sample array, with helpers to load a waveform.
-class MeasLibTest : public testing::Test {
+// The library fixture with a ramp generator.
+class MeasLibTest : public meastest::MeasLibFixture {
   protected:
-    void load(measArray& samples, measLib& lib, const std::vector<double>& values, double firstX = 0.0,
-              double increment = 1.0) {
-        samples.allocate(static_cast<uint32_t>(values.size()));
-        std::copy(values.begin(), values.end(), samples.data);
-        samples.count = static_cast<uint32_t>(values.size());
-        samples.firstX = firstX;
-        samples.increment = increment;
-        lib.markNewWaveform();
-    }
-    void load(const std::vector<double>& values, double firstX = 0.0, double increment = 1.0) {
-        load(samples, lib, values, firstX, increment);
-    }
-    struct Array {
-        int32_t status;
-        std::vector<double> values;
-        double firstX;
-        double increment;
-    };
-    Array array(measLib& l, uint32_t id, uint32_t capacity = 100000) {
-        Array a{0, std::vector<double>(capacity), 0, 0};
-        uint32_t count = 0;
-        a.status = l.computeArray(id, capacity, a.values.data(), &count, &a.firstX, &a.increment);
-        a.values.resize(std::min(count, capacity));
-        return a;
-    }
-    Array array(uint32_t id, uint32_t capacity = 100000) { return array(lib, id, capacity); }
     static std::vector<double> ramp(int n) {
         std::vector<double> v(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
         return v;
     }
-
-    measArray samples;
-    measLib lib{&samples};
 };
 
 }  // namespace
