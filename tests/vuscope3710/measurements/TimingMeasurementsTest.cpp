@@ -174,3 +174,19 @@ TEST_F(TimingMeasurementsTest, StatisticsCountEachWaveformOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scalar measurement as a processing step evaluates the last-acquisition
+// histogram on the way (through the mid reference level): its 256 bins must
+// not make the 58 processed samples count more than their buffer holds.
+TEST_F(TimingMeasurementsTest, ScalarStepWithAnArrayDependencyStaysInItsBuffer) {
+    load(sine(58, 1.0, 20.0, 0.5));
+    ASSERT_EQ(lib.addProcessingStep(3), 0);
+    const Scalar period = scalar(3);
+    EXPECT_GE(period.status, 0);
+    EXPECT_LE(period.status, 49);
+    EXPECT_LE(lib.sampleCount(), 58u);
+}
+
+}  // namespace
