@@ -12,7 +12,3 @@ double measDifference::compute(const double*, uint32_t, double, double) {
     const double subtrahend = dependency(63)->getValue();
     return minuend - subtrahend;
 }
-
-double measUnavailable::compute(const double*, uint32_t, double, double) {
-    return fail(measLibStatus::kNotSupported);
-}

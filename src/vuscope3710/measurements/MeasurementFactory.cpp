@@ -7,8 +7,12 @@
 #include "ArrayMeasurements.h"
 #include "FilterMeasurements.h"
 #include "GenericMeasurements.h"
+#include "HistogramMeasurements.h"
 #include "KernelStatus.h"
+#include "LevelMeasurements.h"
 #include "MeasStatus.h"
+#include "SpectralMeasurements.h"
+#include "TimingMeasurements.h"
 #include "Windows.h"
 #include "doPreprocess.h"
 #include "measArrayAverage.h"
@@ -46,9 +50,6 @@ double add(double x, double q) { return x + q; }
 double subtract(double x, double q) { return x - q; }
 double divide(double x, double q) { return q == 0.0 ? 1.7976931348623157e308 : x / q; }
 
-// A class whose measurement this library does not compute yet answers 6.
-constexpr Creator kUnavailable = make<measUnavailable>;
-
 struct Dependency {
     int32_t key;
     uint32_t toId;
@@ -65,43 +66,43 @@ struct Row {
 const std::vector<Dependency> kRefVolts = {{15, 15}, {9, 9}, {5, 5}, {7, 7}, {27, 1006}, {38, 1017}};
 
 const std::vector<Row> kLevelAndTimingRows = {
-    {3, "measPeriod", kUnavailable, {{22, 1001}}},
-    {2, "measFrequency", kUnavailable, {{3, 3}}},
-    {7, "measVoltageMin", kUnavailable, {{6, 6}}},
-    {6, "measVoltageMax", kUnavailable, {{7, 7}}},
-    {4001, "measHistogram", kUnavailable, {{7, 7}, {5, 5}}},
-    {8, "measVoltageHi", kUnavailable, {{28, 1007}, {20, 4001}}},
-    {9, "measVoltageLo", kUnavailable, {{27, 1006}, {20, 4001}}},
+    {3, "measPeriod", make<measPeriod>, {{22, 1001}}},
+    {2, "measFrequency", make<measFrequency>, {{3, 3}}},
+    {7, "measVoltageMin", make<measVoltageMin>, {{6, 6}}},
+    {6, "measVoltageMax", make<measVoltageMax>, {{7, 7}}},
+    {4001, "measHistogram", make<measHistogram>, {{7, 7}, {5, 5}}},
+    {8, "measVoltageHi", make<measVoltageHi>, {{28, 1007}, {20, 4001}}},
+    {9, "measVoltageLo", make<measVoltageLo>, {{27, 1006}, {20, 4001}}},
     {15, "measDifference", make<measDifference>, {{62, 8}, {63, 9}}},
     {5, "measDifference", make<measDifference>, {{62, 6}, {63, 7}}},
-    {10, "measVoltageAverage", kUnavailable, {}},
-    {4, "measVoltageRMS", kUnavailable, {}},
-    {17, "measVoltageCycleAverage", kUnavailable, {{3, 3}}},
-    {16, "measVoltageCycleRMS", kUnavailable, {{3, 3}}},
-    {0, "measRiseFallTime", kUnavailable, {{64, 1000}, {65, 1002}}},
-    {1, "measRiseFallTime", kUnavailable, {{64, 1002}, {65, 1000}}},
-    {12, "measWidthPositive", kUnavailable, {{22, 1001}, {11, 11}}},
-    {11, "measWidthNegative", kUnavailable, {{22, 1001}, {12, 12}}},
-    {14, "measDutyCyclePositive", kUnavailable, {{3, 3}, {12, 12}}},
-    {13, "measDutyCycleNegative", kUnavailable, {{14, 14}}},
-    {1000, "measLowRefVolts", kUnavailable, kRefVolts},
-    {1001, "measMidRefVolts", kUnavailable, kRefVolts},
-    {1002, "measHighRefVolts", kUnavailable, kRefVolts},
-    {18, "measOvershoot", kUnavailable, {{21, 1000}, {23, 1002}, {22, 1001}, {8, 8}, {9, 9}, {15, 15}}},
-    {19, "measPreshoot", kUnavailable, {{21, 1000}, {23, 1002}, {8, 8}, {9, 9}, {15, 15}}},
-    {1003, "measArea", kUnavailable, {{10, 10}}},
-    {1004, "measCycleArea", kUnavailable, {{3, 3}, {17, 17}}},
-    {1005, "measIntegral", kUnavailable, {}},
-    {1006, "measVoltageBase", kUnavailable, {{9, 9}, {7, 7}}},
-    {1007, "measVoltageTop", kUnavailable, {{8, 8}, {6, 6}}},
-    {4002, "measPhaseSpectrum", kUnavailable, {{29, 4003}}},
-    {4003, "measAmpSpectrum", kUnavailable, {{30, 4002}}},
-    {1008, "measFFTFrequency", kUnavailable, {{29, 4003}, {32, 1009}}},
+    {10, "measVoltageAverage", make<measVoltageAverage>, {}},
+    {4, "measVoltageRMS", make<measVoltageRMS>, {}},
+    {17, "measVoltageCycleAverage", make<measVoltageCycleAverage>, {{3, 3}}},
+    {16, "measVoltageCycleRMS", make<measVoltageCycleRMS>, {{3, 3}}},
+    {0, "measRiseFallTime", make<measRiseFallTime>, {{64, 1000}, {65, 1002}}},
+    {1, "measRiseFallTime", make<measRiseFallTime>, {{64, 1002}, {65, 1000}}},
+    {12, "measWidthPositive", make<measWidthPositive>, {{22, 1001}, {11, 11}}},
+    {11, "measWidthNegative", make<measWidthNegative>, {{22, 1001}, {12, 12}}},
+    {14, "measDutyCyclePositive", make<measDutyCyclePositive>, {{3, 3}, {12, 12}}},
+    {13, "measDutyCycleNegative", make<measDutyCycleNegative>, {{14, 14}}},
+    {1000, "measLowRefVolts", make<measLowRefVolts>, kRefVolts},
+    {1001, "measMidRefVolts", make<measMidRefVolts>, kRefVolts},
+    {1002, "measHighRefVolts", make<measHighRefVolts>, kRefVolts},
+    {18, "measOvershoot", make<measOvershoot>, {{21, 1000}, {23, 1002}, {22, 1001}, {8, 8}, {9, 9}, {15, 15}}},
+    {19, "measPreshoot", make<measPreshoot>, {{21, 1000}, {23, 1002}, {8, 8}, {9, 9}, {15, 15}}},
+    {1003, "measArea", make<measArea>, {{10, 10}}},
+    {1004, "measCycleArea", make<measCycleArea>, {{3, 3}, {17, 17}}},
+    {1005, "measIntegral", make<measIntegral>, {}},
+    {1006, "measVoltageBase", make<measVoltageBase>, {{9, 9}, {7, 7}}},
+    {1007, "measVoltageTop", make<measVoltageTop>, {{8, 8}, {6, 6}}},
+    {4002, "measPhaseSpectrum", make<measPhaseSpectrum>, {{29, 4003}}},
+    {4003, "measAmpSpectrum", make<measAmpSpectrum>, {{30, 4002}}},
+    {1008, "measFFTFrequency", make<measFFTFrequency>, {{29, 4003}, {32, 1009}}},
     {1009, "measExploiter", make<measExploiter>, {{61, 1008}}},
-    {1010, "measSlewRate", kUnavailable, {{64, 1002}, {65, 1000}, {66, 0}}},
-    {1011, "measSlewRate", kUnavailable, {{64, 1000}, {65, 1002}, {66, 1}}},
-    {1012, "measACEstimate", kUnavailable, {{35, 1013}}},
-    {1013, "measDCEstimate", kUnavailable, {}},
+    {1010, "measSlewRate", make<measSlewRate>, {{64, 1002}, {65, 1000}, {66, 0}}},
+    {1011, "measSlewRate", make<measSlewRate>, {{64, 1000}, {65, 1002}, {66, 1}}},
+    {1012, "measACEstimate", make<measACEstimate>, {{35, 1013}}},
+    {1013, "measDCEstimate", make<measDCEstimate>, {}},
 };
 
 const std::vector<Row> kArrayRows = {
@@ -112,7 +113,7 @@ const std::vector<Row> kArrayRows = {
     {4007, "measDerivative", make<measDerivative>, {}},
     {4011, "measPolyInterpolate", make<measPolyInterpolate>, {}},
     {4000, "measPreprocessed", makeElementWise<identity>, {}},
-    {1014, "measTimeDelay", kUnavailable, {{22, 1001}}},
+    {1014, "measTimeDelay", make<measTimeDelay>, {{22, 1001}}},
     {4012, "measMultChannels", makeArithmetic<multiply>, {}},
     {4015, "measDivChannels", makeArithmetic<divide>, {}},
     {4013, "measAddChannels", makeArithmetic<add>, {}},
@@ -121,16 +122,16 @@ const std::vector<Row> kArrayRows = {
     {4016, "measArrayAverage", make<measArrayAverage>, {}},
     {4017, "measButterworthFilter", make<measButterworthFilter>, {}},
     {4018, "measChebyshevFilter", make<measChebyshevFilter>, {}},
-    {4019, "measDbConversion", kUnavailable, {{67, 4003}, {32, 1009}}},
+    {4019, "measDbConversion", make<measDbConversion>, {{67, 4003}, {32, 1009}}},
     {4020, "measHammingWindow", makeWindow<measMath::hammingWindow>, {}},
     {4021, "measFIRFilter", make<measFIRFilter>, {}},
     {4022, "measBesselFilter", make<measBesselFilter>, {}},
     {4023, "measTriangleWindow", makeWindow<measMath::triangleWindow>, {}},
     {4024, "measBlackmanWindow", makeWindow<measMath::blackmanWindow>, {}},
-    {1015, "measAvgPeriod", kUnavailable, {{22, 1001}}},
-    {1016, "measFrequency", kUnavailable, {{3, 1015}}},
+    {1015, "measAvgPeriod", make<measAvgPeriod>, {{22, 1001}}},
+    {1016, "measFrequency", make<measFrequency>, {{3, 1015}}},
     {1017, "measDifference", make<measDifference>, {{62, 1007}, {63, 1006}}},
-    {1018, "measPhaseDelay", kUnavailable, {{3, 3}, {37, 1014}}},
+    {1018, "measPhaseDelay", make<measPhaseDelay>, {{3, 3}, {37, 1014}}},
     {4025, "measArrayOffset", makeElementWise<addOffset>, {}},
     {4026, "measArrayGain", makeElementWise<applyGain>, {}},
     {4027, "measImpulse", make<measImpulse>, {}},
@@ -139,7 +140,7 @@ const std::vector<Row> kArrayRows = {
 // The voltage histogram family; the time family is the same with 20xx
 // replaced by 30xx and the histogram 4004 by 4005.
 const std::vector<Row> kVoltageHistogramRows = {
-    {2000, "measHistogramMean", kUnavailable,
+    {2000, "measHistogramMean", make<measHistogramMean>,
      {{57, 4004}, {51, 2001}, {56, 2006}, {55, 2005}, {54, 2004}, {69, 2010}}},
     {2001, "measExploiter", make<measExploiter>, {{61, 2000}}},
     {2004, "measExploiter", make<measExploiter>, {{61, 2000}}},
@@ -147,12 +148,12 @@ const std::vector<Row> kVoltageHistogramRows = {
     {2006, "measExploiter", make<measExploiter>, {{61, 2000}}},
     {2010, "measExploiter", make<measExploiter>, {{61, 2000}}},
     {2002, "measDifference", make<measDifference>, {{62, 2005}, {63, 2006}}},
-    {2007, "measHistogramMeanPlusStdev", kUnavailable,
+    {2007, "measHistogramMeanPlusStdev", make<measHistogramMeanPlusStdev>,
      {{50, 2000}, {51, 2001}, {54, 2004}, {57, 4004}, {53, 2003}, {59, 2008}, {60, 2009}}},
     {2008, "measExploiter", make<measExploiter>, {{61, 2007}}},
     {2009, "measExploiter", make<measExploiter>, {{61, 2007}}},
     {2003, "measExploiter", make<measExploiter>, {{61, 2007}}},
-    {4004, "measRunVoltageHistogram", kUnavailable, {{68, 2011}}},
+    {4004, "measRunVoltageHistogram", make<measRunVoltageHistogram>, {{68, 2011}}},
     {2011, "measExploiter", make<measExploiter>, {{61, 4004}}},
 };
 
@@ -168,7 +169,10 @@ std::vector<Row> allRows() {
     rows.insert(rows.end(), kVoltageHistogramRows.begin(), kVoltageHistogramRows.end());
     for (Row row : kVoltageHistogramRows) {
         row.id = toTimeFamily(row.id);
-        if (row.id == 4005) row.className = "measRunTimeHistogram";
+        if (row.id == 4005) {
+            row.className = "measRunTimeHistogram";
+            row.create = make<measRunTimeHistogram>;
+        }
         for (Dependency& d : row.dependencies) d.toId = toTimeFamily(d.toId);
         rows.push_back(row);
     }

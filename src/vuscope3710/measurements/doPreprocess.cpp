@@ -27,6 +27,9 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         step->getValue();
         step->invalidate();
         if (status() != 0) break;
+        // An array a step depends on may have set a longer count than its
+        // own output: the samples never count more than the buffer holds.
+        if (work.count > work.capacity) work.count = work.capacity;
         std::swap(samples.data, work.data);
         std::swap(samples.count, work.count);
         std::swap(samples.firstX, work.firstX);

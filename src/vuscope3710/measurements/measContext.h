@@ -30,6 +30,9 @@ struct measContext {
     bool impulseMode = false;
     // Set by a new waveform: the processing steps run at the next evaluation.
     bool stepsPending = true;
+    // Counts the waveforms marked new: the accumulating histograms add each
+    // waveform once.
+    uint64_t waveformGeneration = 1;
     invalidMeas invalid;
     measRegistry registry;
     std::vector<std::unique_ptr<baseMeas>> objects;  // creation order

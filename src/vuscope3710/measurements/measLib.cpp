@@ -52,7 +52,10 @@ void measLib::registerMeasurements(measArray* samples) {
     if (context_.status == 0) context_.preprocessor = context_.registry.lookup(500);
 }
 
-void measLib::markNewWaveform() { newWaveform_ = true; }
+void measLib::markNewWaveform() {
+    newWaveform_ = true;
+    context_.waveformGeneration += 1;
+}
 bool measLib::isNewWaveform() const { return newWaveform_; }
 uint32_t measLib::sampleCount() const { return samples_->count; }
 double measLib::sampleFirstX() const { return samples_->firstX; }

@@ -7,47 +7,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "MeasLibFixture.h"
 #include "measurements/MeasurementFactory.h"
 
 namespace {
 
-// A library over its own sample array, with helpers to load a waveform.
-class MeasLibTest : public testing::Test {
+// The library fixture with a ramp generator.
+class MeasLibTest : public meastest::MeasLibFixture {
   protected:
-    void load(measArray& samples, measLib& lib, const std::vector<double>& values, double firstX = 0.0,
-              double increment = 1.0) {
-        samples.allocate(static_cast<uint32_t>(values.size()));
-        std::copy(values.begin(), values.end(), samples.data);
-        samples.count = static_cast<uint32_t>(values.size());
-        samples.firstX = firstX;
-        samples.increment = increment;
-        lib.markNewWaveform();
-    }
-    void load(const std::vector<double>& values, double firstX = 0.0, double increment = 1.0) {
-        load(samples, lib, values, firstX, increment);
-    }
-    struct Array {
-        int32_t status;
-        std::vector<double> values;
-        double firstX;
-        double increment;
-    };
-    Array array(measLib& l, uint32_t id, uint32_t capacity = 100000) {
-        Array a{0, std::vector<double>(capacity), 0, 0};
-        uint32_t count = 0;
-        a.status = l.computeArray(id, capacity, a.values.data(), &count, &a.firstX, &a.increment);
-        a.values.resize(std::min(count, capacity));
-        return a;
-    }
-    Array array(uint32_t id, uint32_t capacity = 100000) { return array(lib, id, capacity); }
     static std::vector<double> ramp(int n) {
         std::vector<double> v(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
         return v;
     }
-
-    measArray samples;
-    measLib lib{&samples};
 };
 
 }  // namespace
@@ -107,8 +79,11 @@ TEST_F(MeasLibTest, Id4000AndEntryErrors) {
     uint32_t n = 0;
     EXPECT_EQ(lib.computeArray(4000, 3, value == 0 ? nullptr : &value, &n, nullptr, &mean), 40);
     EXPECT_EQ(lib.computeScalar(12345, &value), 6);
-    EXPECT_EQ(lib.computeScalar(6, &value), 6);  // not computed by this library yet
-    EXPECT_EQ(lib.computeStatistics(4001, &value, &mean, &stdev, &min, &max, &count), 6);
+    EXPECT_EQ(lib.computeScalar(6, &value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(lib.computeStatistics(4001, &value, &mean, &stdev, &min, &max, &count), 0);
+    EXPECT_EQ(value, 3);  // the samples in the last-acquisition histogram
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(array(9999).status, 6);
 
     // A scalar object has no elements.

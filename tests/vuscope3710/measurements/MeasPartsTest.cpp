@@ -87,7 +87,7 @@ TEST(MeasStats, MeanDeviationExtremes) {
 }
 
 TEST(MeasRegistry, ProbingInsertAndLookup) {
-    measUnavailable fallback, a, b, c, d;
+    measExploiter fallback, a, b, c, d;
     measRegistry r;
     r.reset(0, &fallback);
     EXPECT_EQ(r.insert(1, &a), 3);
@@ -108,8 +108,8 @@ TEST(MeasRegistry, ProbingInsertAndLookup) {
 }
 
 TEST(MeasRegistry, TheLibraryTableIsFullAfterTheNinetyTwoIds) {
-    measUnavailable fallback;
-    std::vector<measUnavailable> objects(measFactory::kObjectCount);
+    measExploiter fallback;
+    std::vector<measExploiter> objects(measFactory::kObjectCount);
     measRegistry r;
     r.reset(measFactory::kObjectCount, &fallback);
     for (uint32_t i = 0; i < measFactory::kObjectCount; ++i) ASSERT_EQ(r.insert(measFactory::idAt(i), &objects[i]), 0);
@@ -118,7 +118,7 @@ TEST(MeasRegistry, TheLibraryTableIsFullAfterTheNinetyTwoIds) {
 }
 
 TEST(MeasDependencyMap, NewestFirstAndDefault) {
-    measUnavailable fallback, a, b, c;
+    measExploiter fallback, a, b, c;
     measDependencyMap m;
     EXPECT_EQ(m.insert(1, &a), 1);  // no buckets yet
     m.reset(4, &fallback);

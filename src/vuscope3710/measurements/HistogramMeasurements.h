@@ -1,0 +1,75 @@
+// Histograms of waveform samples and the statistics of the accumulating ones:
+// the last-acquisition voltage histogram, rebuilt from each waveform between
+// its extremes, and the voltage and time histograms that add every new
+// waveform to fixed bins until their statistics are cleared.
+#pragma once
+
+#include <cmath>
+
+#include "baseMeas.h"
+
+// Last-acquisition histogram (id 4001): one count per bin, first x the centre
+// of bin 0, increment the bin width; the value is the sample count.
+class measHistogram : public baseArrayMeas {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+    uint32_t outputLength(uint32_t n) override;
+    virtual double firstBinCenter() { return array.firstX; }
+
+  protected:
+    // Bin of x: trunc((x − lowEdge) / width) as a double (NaN for NaN x).
+    double binOf(double x) const { return std::trunc((x - lowEdge) / array.increment); }
+    // Sets lowEdge, the width and the count of the bins.
+    void layBins(double low, double width, uint32_t count);
+
+    double lowEdge = 0.0;
+};
+
+// Accumulating voltage histogram (id 4004) over fixed bins.
+class measRunVoltageHistogram : public measHistogram {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+    uint32_t outputLength(uint32_t n) override;
+    // Restarts the histogram at its next computation, then the statistics.
+    void resetStats() override;
+    // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
+    virtual int32_t resetBins();
+    virtual uint32_t configuredBinCount() const;
+    // Lays out the bins from the settings: 0, or 44 for bounds out of order.
+    virtual int32_t setupBins();
+
+  protected:
+    // Adds the samples inside the bins; the number added.
+    virtual double addSamples(const double* data, uint32_t count, double increment, double firstX);
+
+    bool needsReset = true;
+
+  private:
+    uint64_t addedGeneration_ = 0;
+    double newHits_ = 0.0;
+};
+
+// Accumulating time histogram (id 4005): samples strictly between the volt
+// bounds, binned by their time.
+class measRunTimeHistogram : public measRunVoltageHistogram {
+  public:
+    uint32_t configuredBinCount() const override;
+    int32_t setupBins() override;
+
+  protected:
+    double addSamples(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// Mean of an accumulating histogram (ids 2000, 3000); delivers the standard
+// deviation, the lowest and highest occupied bin centres, the hits and the mode.
+class measHistogramMean : public baseMeas {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// Percent of hits within one standard deviation of the mean (ids 2007,
+// 3007); delivers the median and the shares within two and three.
+class measHistogramMeanPlusStdev : public baseMeas {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};

@@ -1,0 +1,78 @@
+#include "SpectralMeasurements.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MeasStatus.h"
+#include "RealFFT.h"
+
+using namespace measLibStatus;
+
+uint32_t measSpectrumLines(uint32_t n) {
+    if (n < 2) return 0;
+    uint64_t lines = 1;
+    while (lines * 2 < n) lines *= 2;
+    return static_cast<uint32_t>(lines);
+}
+
+double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, double) {
+    // N, the smallest power of two not below n.
+    const uint64_t length = 2 * static_cast<uint64_t>(measSpectrumLines(n));
+    if (n > (1u << 31) || length <= 1) return fail(kSpectrumLengthInvalid);
+    const uint32_t lines = static_cast<uint32_t>(length / 2);
+    const double* input = x;
+    if (length != n) {
+        if (padded_.allocate(static_cast<uint32_t>(length)) != 0) return fail(kOutOfMemory);
+        std::copy_n(x, n, padded_.data);
+        std::fill(padded_.data + n, padded_.data + length, 0.0);
+        input = padded_.data;
+    }
+    measAmpSpectrum* phase = dynamic_cast<measAmpSpectrum*>(dependency(30));
+    if (phase == nullptr) return fail(kNotSupported);
+    if (array.allocate(lines) != 0 || phase->array.allocate(lines) != 0) return fail(kOutOfMemory);
+    array.count = phase->array.count = lines;
+    double df = 0.0;
+    const int32_t code = mapKernelStatus(measMath::amplitudePhaseSpectrum(
+        input, static_cast<long>(length), n, 1, array.data, phase->array.data, increment, &df));
+    if (code != 0) return fail(code);
+    array.increment = phase->array.increment = df;
+    array.firstX = phase->array.firstX = 0.0;
+    return static_cast<double>(length);
+}
+
+double measPhaseSpectrum::compute(const double*, uint32_t, double, double) { return dependency(29)->getValue(); }
+
+double measFFTFrequency::compute(const double*, uint32_t, double, double) {
+    baseMeas* spectrum = dependency(29);
+    spectrum->getValue();
+    if (status() != 0) return value;
+    const uint32_t lines = spectrum->elementCount();
+    if (lines <= 2) return fail(kSpectrumLengthInvalid);
+    uint32_t best = 1;
+    double amplitude = spectrum->valueAt(1);
+    for (uint32_t i = 2; i < lines; ++i) {
+        const double a = spectrum->valueAt(i);
+        if (a > amplitude) {
+            amplitude = a;
+            best = i;
+        }
+    }
+    dependency(32)->setValue(&amplitude);
+    return spectrum->xAt(best);
+}
+
+double measDbConversion::compute(const double*, uint32_t, double, double) {
+    computed = false;
+    dependency(67)->getValue();
+    if (status() != 0) return value;
+    measArray& r = result();
+    if (r.count == 0) return fail(kNoSamples);
+    const double reference = dependency(32)->getValue();
+    if (status() != 0) return value;
+    if (reference == 0.0) return fail(kReferenceAmplitudeZero);
+    if (r.data != nullptr) {
+        const uint32_t m = std::min(r.count, r.capacity);
+        for (uint32_t i = 0; i < m; ++i) r.data[i] = 20 * std::log10(r.data[i] / reference);
+    }
+    return 1.0;
+}

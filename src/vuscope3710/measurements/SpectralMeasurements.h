@@ -1,0 +1,42 @@
+// The spectral measurements: amplitude and phase spectra of one waveform
+// (zero-padded to a power of two), the frequency and amplitude of the
+// strongest non-DC line, and the spectrum in dB relative to that line.
+#pragma once
+
+#include "baseMeas.h"
+
+// Largest power of two below n (0 for n < 2): the lines of a spectrum of n samples.
+uint32_t measSpectrumLines(uint32_t n);
+
+// Amplitude spectrum (id 4003): RMS amplitudes, first x 0 Hz, increment df;
+// also writes the phases into the phase spectrum (dependency 30). The value
+// is the transform length.
+class measAmpSpectrum : public baseArrayMeas {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+    uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
+
+  private:
+    measArray padded_;  // the zero-padded copy of a record not a power of two long
+};
+
+// Phase spectrum (id 4002): unwrapped phases in radians, computed by the
+// amplitude spectrum (dependency 29).
+class measPhaseSpectrum : public measAmpSpectrum {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// Frequency of the largest non-DC line (id 1008); delivers its amplitude to 1009.
+class measFFTFrequency : public baseMeas {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+};
+
+// The amplitude spectrum in dB relative to the FFT amplitude (id 4019),
+// computed afresh at every request.
+class measDbConversion : public baseMeas {
+  public:
+    double compute(const double* data, uint32_t count, double increment, double firstX) override;
+    uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
+};

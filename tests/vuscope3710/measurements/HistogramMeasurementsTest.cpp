@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "MeasLibFixture.h"
+
+namespace {
+
+using meastest::generate;
+
+class HistogramMeasurementsTest : public meastest::MeasLibFixture {
+  protected:
+    // Centre of bin k of the default voltage layout (-10 V to 10 V in 256 bins).
+    static double centre(int k) { return -10.0 + (k + 0.5) * 0.078125; }
+    static double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+};
+
+TEST_F(HistogramMeasurementsTest, LastAcquisitionHistogramSpansTheExtremes) {
+    lib.settings.lastAcqHistogramSize = 4;
+    load({0, 1, 2, 3});
+    Array h = array(4001);
+    ASSERT_EQ(h.status, 0);
+    EXPECT_EQ(h.values, (std::vector<double>{1, 1, 1, 1}));  // the maximum in the last bin
+    EXPECT_EQ(h.firstX, 0.375);
+    EXPECT_EQ(h.increment, 0.75);
+    load({0, 0, 0, 3});
+    h = array(4001);
+    EXPECT_EQ(h.values, (std::vector<double>{3, 0, 0, 1}));
+    EXPECT_EQ(value(4001), 4.0);
+    load({2, 2});
+    EXPECT_EQ(array(4001).status, 2);
+}
+
+TEST_F(HistogramMeasurementsTest, SamplesOutsideTheBinsAddNothing) {
+    load(std::vector<double>(100, 20.0));
+    EXPECT_EQ(value(4004), 0.0);
+    EXPECT_EQ(value(2011), 0.0);
+    EXPECT_EQ(scalar(2000).status, 16);
+}
+
+TEST_F(HistogramMeasurementsTest, AcquisitionsAccumulateUntilTheStatisticsAreCleared) {
+    const std::vector<double> x = generate(1000, [](int i) { return std::sin(i * 0.01); });
+    load(x);
+    EXPECT_EQ(value(2004), 1000.0);
+    load(x);
+    EXPECT_EQ(value(2004), 2000.0);
+    EXPECT_EQ(value(2011), 1000.0);
+    // A change of settings recomputes without adding the same waveform again.
+    lib.settings.lowRef = 20.0;
+    EXPECT_EQ(value(2004), 2000.0);
+    const Array h = array(4004);
+    ASSERT_EQ(h.values.size(), 256u);
+    EXPECT_EQ(sum(h.values), 2000.0);
+    EXPECT_EQ(lib.clearStats(10000), 0);
+    load(x);
+    EXPECT_EQ(value(2004), 1000.0);
+    EXPECT_EQ(sum(array(4004).values), 1000.0);
+    // Clearing one histogram restarts it and adds the present waveform once.
+    lib.clearStats(4004);
+    lib.settings.lowRef = 10.0;
+    EXPECT_EQ(value(2004), 1000.0);
+}
+
+TEST_F(HistogramMeasurementsTest, SingleOccupiedBin) {
+    load(std::vector<double>(5, 0.5));
+    const double c = centre(134);
+    for (uint32_t id : {2000u, 2003u, 2005u, 2006u, 2010u}) EXPECT_EQ(value(id), c) << id;
+    EXPECT_EQ(value(2001), 0.0);
+    EXPECT_EQ(value(2002), 0.0);
+    EXPECT_EQ(value(2004), 5.0);
+    for (uint32_t id : {2007u, 2008u, 2009u}) EXPECT_EQ(value(id), 0.0) << id;
+}
+
+TEST_F(HistogramMeasurementsTest, StatisticsOfThreeBins) {
+    // 10 hits 2.03125 V below a centre bin of 80 hits and 10 above it.
+    std::vector<double> x(80, centre(128));
+    x.insert(x.end(), 10, centre(102));
+    x.insert(x.end(), 10, centre(154));
+    load(x);
+    const double d = centre(154) - centre(128);
+    EXPECT_EQ(value(2000), centre(128));
+    EXPECT_NEAR(value(2001), d * std::sqrt(20.0 / 99), 1e-12);
+    EXPECT_EQ(value(2003), centre(128));
+    EXPECT_EQ(value(2006), centre(102));
+    EXPECT_EQ(value(2005), centre(154));
+    EXPECT_EQ(value(2002), centre(154) - centre(102));
+    EXPECT_EQ(value(2010), centre(128));
+    EXPECT_DOUBLE_EQ(value(2007), 80.0);
+    EXPECT_DOUBLE_EQ(value(2008), 80.0);
+    EXPECT_DOUBLE_EQ(value(2009), 100.0);
+}
+
+TEST_F(HistogramMeasurementsTest, TimeHistogramCountsSamplesInsideTheVoltBounds) {
+    std::vector<double> x(1000, 0.0);
+    for (int i = 0; i < 1000; i += 10) x[static_cast<std::size_t>(i)] = 15.0;  // above the volt bounds
+    load(x, -0.0005, 1e-6);
+    EXPECT_EQ(value(3011), 900.0);
+    const Array h = array(4005);
+    ASSERT_EQ(h.values.size(), 256u);
+    EXPECT_EQ(sum(h.values), 900.0);
+    EXPECT_DOUBLE_EQ(h.increment, 1e-3 / 256);
+    // Time spreads evenly: the mean is near the middle of the record.
+    EXPECT_NEAR(value(3000), -0.0005 + 499.5e-6, 2e-6);
+}
+
+TEST_F(HistogramMeasurementsTest, BoundsOutOfOrder) {
+    lib.settings.timeHistogramLowTime = lib.settings.timeHistogramHighTime;
+    load({0.1, 0.2, 0.3});
+    EXPECT_EQ(scalar(4005).status, 44);
+    EXPECT_EQ(scalar(3000).status, 44);
+    EXPECT_EQ(value(4004), 3.0);
+    lib.settings.voltageHistogramLow = 10.0;
+    lib.clearStats(4004);
+    load({0.1, 0.2, 0.3});
+    EXPECT_EQ(scalar(2004).status, 44);
+}
+
+}  // namespace
