@@ -1,9 +1,11 @@
 # Installs the build into a temporary prefix and builds the example against
 # the installed files only (found through pkg-config), so a header or file
-# missing from the install shows; then runs a program built the same way that
-# asks the library's translator for an error description, which it finds only
-# in the installed error description files.
-# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DCC [-DEXTRA_FLAGS] [-DRUN_LIBRARY_PATH]
+# missing from the install shows, and runs it: a simulated acquisition, whose
+# platform libraries (the stand-ins) the installed device library finds in its
+# own folder. Then runs a program built the same way that asks the library's
+# translator for an error description, which it finds only in the installed
+# error description files. Nothing of the build tree is on a search path.
+# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DCC [-DEXTRA_FLAGS]
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE rc)
@@ -20,28 +22,50 @@ if(NOT rc EQUAL 0)
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
-execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${SOURCE} ${flags}
-  -o ${PREFIX}/acquire RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the example does not build against the installed files")
-endif()
 foreach(lib vu3710api vuscope3710 vuscope3710_aux)
   file(GLOB found ${PREFIX}/*/lib${lib}.so.1 ${PREFIX}/*/*/lib${lib}.so.1)
   if(NOT found)
     message(FATAL_ERROR "lib${lib}.so.1 is not installed")
   endif()
 endforeach()
-
-# The platform's stand-ins are not installed: the program finds them where
-# they were built.
 file(GLOB installed ${PREFIX}/*/libvu3710api.so.1 ${PREFIX}/*/*/libvu3710api.so.1)
 get_filename_component(libdir "${installed}" DIRECTORY)
-execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DESCRIBE_SOURCE} ${flags}
-  -o ${PREFIX}/describe_error RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the description check does not build against the installed files")
+# The stand-ins stay out of the library folder, where they would stand in for
+# the platform in every program.
+file(GLOB shadowing ${libdir}/libVuFpga.so* ${libdir}/libvu3710u.so* ${libdir}/libVuTarnSrv.so*)
+if(shadowing)
+  message(FATAL_ERROR "platform stand-ins installed in the library folder: ${shadowing}")
 endif()
-set(ENV{LD_LIBRARY_PATH} "${libdir}:${RUN_LIBRARY_PATH}")
+# The device library looks for the platform's libraries in the platform's
+# folders first and in its stand-ins' folder last.
+file(READ_ELF ${installed} RUNPATH runpath)
+string(REPLACE ":" ";" runpath "${runpath}")
+list(POP_BACK runpath last)
+if(NOT last STREQUAL "$ORIGIN/vu3710api/platform" OR NOT runpath)
+  message(FATAL_ERROR "the device library's RUNPATH does not end in its stand-ins' folder "
+    "after the platform's folders: ${runpath};${last}")
+endif()
+# The programs find the installed libraries through their RUNPATH, as a
+# program of a user installing into a folder of their own does.
+set(ENV{LD_LIBRARY_PATH} "")
+execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${SOURCE} ${flags}
+  -Wl,-rpath,${libdir} -o ${PREFIX}/acquire RESULT_VARIABLE rc ERROR_VARIABLE failure)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the example does not build against the installed files: ${failure}")
+endif()
+execute_process(COMMAND ${PREFIX}/acquire ${PREFIX}/waveforms.csv
+  OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/waveforms.csv)
+  message(FATAL_ERROR "the example built against the installed files does not acquire: "
+    "${rc} ${acquired} ${failure}")
+endif()
+
+execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DESCRIBE_SOURCE} ${flags}
+  -Wl,-rpath,${libdir} -o ${PREFIX}/describe_error RESULT_VARIABLE rc ERROR_VARIABLE failure)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR
+    "the description check does not build against the installed files: ${failure}")
+endif()
 # A description only this install has (another installation on the machine
 # cannot answer for it), then one from the installed driver file.
 file(GLOB driver_dir ${PREFIX}/*/*/mierrors/vuDavuv/English)

@@ -1,6 +1,8 @@
 # What a user of the libraries needs: the three shared libraries with their
 # sonames and development links, the public headers, the error description
-# files, a pkg-config file per library and a CMake package file.
+# files, a pkg-config file per library and a CMake package file; and the
+# platform stand-ins the device library links, where the platform's own
+# libraries were not given.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -18,6 +20,56 @@ foreach(lib vu3710api vuscope3710 vuscope3710_aux)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${lib}.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 endforeach()
+
+# The platform libraries the device library links (FPGA interface, device
+# utility, reconfigurable-I/O server). Where this tree built stand-ins for them,
+# they are installed as the component "simulation" in a folder of their own,
+# which only the device library searches (its RUNPATH): a machine without the
+# platform links and runs simulated sessions against the install alone. The
+# folders of the platform's own libraries come first in that RUNPATH, so where
+# the platform is installed its libraries are the ones loaded (and
+# LD_LIBRARY_PATH still comes before both).
+set(VU_INSTALL_PLATFORM_STAND_IN_DIR ${CMAKE_INSTALL_LIBDIR}/vu3710api/platform)
+set(VU_PLATFORM_LIBRARY_DIRS "" CACHE STRING
+  "Folders of the platform's libraries, searched by the installed device library before its
+  stand-ins (default: the folders of the configured platform libraries, else /usr/local/lib
+  and the system's library folders)")
+set(vu_platform_dirs ${VU_PLATFORM_LIBRARY_DIRS})
+set(vu_stand_ins "")
+foreach(platform_lib VuFpga vu3710u VuTarnSrv)
+  string(TOUPPER ${platform_lib} upper)
+  if(VU_PLATFORM_${upper}_LIBRARY)
+    get_filename_component(dir ${VU_PLATFORM_${upper}_LIBRARY} DIRECTORY)
+    if(NOT VU_PLATFORM_LIBRARY_DIRS)
+      list(APPEND vu_platform_dirs ${dir})
+    endif()
+  else()
+    list(APPEND vu_stand_ins ${platform_lib})
+  endif()
+endforeach()
+if(vu_stand_ins)
+  if(NOT vu_platform_dirs)
+    set(vu_platform_dirs /usr/local/lib)
+    if(CMAKE_LIBRARY_ARCHITECTURE)
+      list(APPEND vu_platform_dirs /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+    endif()
+    list(APPEND vu_platform_dirs /usr/lib64 /usr/lib)
+  endif()
+  # The FPGA interface's stand-in runs on the board model, its own library.
+  if("VuFpga" IN_LIST vu_stand_ins AND TARGET vufpgamodel)
+    list(APPEND vu_stand_ins vufpgamodel)
+  endif()
+  foreach(stand_in IN LISTS vu_stand_ins)
+    set_target_properties(${stand_in} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${stand_in}
+      LIBRARY DESTINATION ${VU_INSTALL_PLATFORM_STAND_IN_DIR} COMPONENT simulation NAMELINK_SKIP)
+  endforeach()
+  file(RELATIVE_PATH libdir_to_stand_ins ${CMAKE_INSTALL_FULL_LIBDIR}
+    ${CMAKE_INSTALL_PREFIX}/${VU_INSTALL_PLATFORM_STAND_IN_DIR})
+  list(APPEND vu_platform_dirs "$ORIGIN/${libdir_to_stand_ins}")
+endif()
+list(REMOVE_DUPLICATES vu_platform_dirs)
+set_target_properties(vu3710api PROPERTIES INSTALL_RPATH "${vu_platform_dirs}")
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/vuStatus.h ${PROJECT_SOURCE_DIR}/include/vu3710API.h
   ${PROJECT_SOURCE_DIR}/include/vuDavuv3710Attributes.h

@@ -27,19 +27,49 @@ function(vu_collect_sources dir out_core out_capi)
   set(${out_capi} ${capi} PARENT_SCOPE)
 endfunction()
 
-# Google Test executable from every .cpp under DIR, one CTest test per test case.
+# CTest entries running the Google Test program TARGET whole, split into SHARDS
+# parts (Google Test's own sharding: part i runs every SHARDS-th test from the
+# i-th). A sanitized test program takes seconds to start, so a process per test
+# case would cost more than the tests; a failing test is named in the entry's
+# output ("[  FAILED  ] Suite.Case"), which ctest --output-on-failure shows.
+# Entries are named TARGET, or TARGET/i-of-SHARDS when split. Death tests still
+# get their own process from Google Test (a death-test child is never sharded).
+function(vu_add_gtest_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS" "ENVIRONMENT")
+  if(NOT arg_SHARDS)
+    set(arg_SHARDS 1)
+  endif()
+  if(arg_SHARDS EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    return()
+  endif()
+  math(EXPR last "${arg_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test_name ${target}/${number}-of-${arg_SHARDS})
+    add_test(NAME ${test_name} COMMAND ${target})
+    set(environment ${arg_ENVIRONMENT} GTEST_TOTAL_SHARDS=${arg_SHARDS} GTEST_SHARD_INDEX=${index})
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
+  endforeach()
+endfunction()
+
+# Google Test executable from every .cpp under DIR (see vu_add_gtest_program
+# for its CTest entries; SHARDS n splits them in n).
+# vu_add_test_suite(NAME DIR [SHARDS n] libs...)
 function(vu_add_test_suite name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SHARDS" "")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   vu_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE VU_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "VU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  vu_add_gtest_program(${name} SHARDS ${arg_SHARDS}
+    ENVIRONMENT "VU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # Stand-in NAME for a platform library that the code loads by name at run time,

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "support/status/jsonz.h"
+#include "support/vuapal/Utf8Encode.h"
 
 namespace {
 
@@ -283,25 +284,10 @@ class Unescaper {
 
     void encode(uint32_t c) {
         pendingIndex_ = 0;
-        if (c < 0x80) {
-            pending_[0] = static_cast<char>(c);
-            pendingCount_ = 1;
-        } else if (c < 0x800) {
-            pending_[0] = static_cast<char>(0xC0 | (c >> 6));
-            pending_[1] = static_cast<char>(0x80 | (c & 0x3F));
-            pendingCount_ = 2;
-        } else if (c < 0x10000) {
-            pending_[0] = static_cast<char>(0xE0 | (c >> 12));
-            pending_[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            pending_[2] = static_cast<char>(0x80 | (c & 0x3F));
-            pendingCount_ = 3;
-        } else {
-            pending_[0] = static_cast<char>(0xF0 | (c >> 18));
-            pending_[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            pending_[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            pending_[3] = static_cast<char>(0x80 | (c & 0x3F));
-            pendingCount_ = 4;
-        }
+        pendingCount_ = 0;
+        utf8_encodeCodePoint(c, [this](uint32_t byte) {
+            pending_[pendingCount_++] = static_cast<char>(byte);
+        });
     }
 
     const char* p_;

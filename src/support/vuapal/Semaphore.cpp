@@ -9,6 +9,12 @@
 
 #include "support/status/Status.h"
 
+// Sets code on a tStatus with the library's component, the source that the
+// semaphore's errors name and the current line.
+#define SEMAPHORE_SET_CODE(status, newCode)                      \
+    (status).setCode((newCode), ::vuerr::libraryComponentName(), \
+                     "vuapal/protons/synchronization/tSemaphore", static_cast<uint64_t>(__LINE__))
+
 namespace nVUAPAL000 {
 
 namespace {
@@ -70,7 +76,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
         if (sem_init(&storage_, 0, initialCount) == 0) {
             handle_ = &storage_;
         } else {
-            VUAPAL_SET_CODE(status, errno == EINVAL   ? vuerr::kInvalidParameter
+            SEMAPHORE_SET_CODE(status, errno == EINVAL   ? vuerr::kInvalidParameter
                                     : errno == ENOSYS ? vuerr::kFeatureUnsupported
                                     : errno == EPERM  ? vuerr::kSoftwareFault
                                                       : vuerr::kOsFault);
@@ -79,12 +85,12 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
     }
     const size_t length = std::strlen(name);
     if (length + 2 > kMaxNameLength + 2 || mode < kOpenExisting || mode > kCreateExclusive) {
-        VUAPAL_SET_CODE(status, vuerr::kInvalidParameter);
+        SEMAPHORE_SET_CODE(status, vuerr::kInvalidParameter);
         return;
     }
     name_ = new (std::nothrow) char[length + 2];
     if (name_ == nullptr) {
-        VUAPAL_SET_CODE(status, vuerr::kMemoryFull);
+        SEMAPHORE_SET_CODE(status, vuerr::kMemoryFull);
         return;
     }
     name_[0] = '/';
@@ -98,7 +104,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
     if (handle == SEM_FAILED) {
         const int error = errno;
         unlinkOnClose_ = false;
-        VUAPAL_SET_CODE(status, openErrorCode(error, mode));
+        SEMAPHORE_SET_CODE(status, openErrorCode(error, mode));
         return;
     }
     handle_ = handle;
@@ -120,7 +126,7 @@ bool tSemaphore::wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept
         }
     }
     if (result == 0) return true;
-    VUAPAL_SET_CODE(status, waitErrorCode(errno));
+    SEMAPHORE_SET_CODE(status, waitErrorCode(errno));
     return false;
 }
 

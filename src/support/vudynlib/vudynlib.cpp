@@ -6,6 +6,14 @@
 
 namespace {
 
+// The source that the loader's error contexts name.
+constexpr const char* kSource = "vudynlib/dynload";
+
+vuerr::ErrorContext invalidParameterAt(uint32_t line) noexcept {
+    return vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(),
+                               "vuapalerr_invalidParameter"};
+}
+
 // Raises -52005 and describes the loader's failure; reads (and so clears) the
 // loader's error state whether or not the code was taken.
 void reportLoaderFailure(vuerr::Status& status, const vuerr::ErrorContext& context,
@@ -31,7 +39,7 @@ void* vudynlib_load(const char* path, int flags, vuerr::Status& status) noexcept
     if (status.isError()) return nullptr;
     void* handle = dlopen(path, flags);
     if (handle == nullptr) {
-        reportLoaderFailure(status, VUERR_CONTEXT_CODE("vuapalerr_invalidParameter"),
+        reportLoaderFailure(status, invalidParameterAt(__LINE__),
                             "failed to vudynlib_load library", "path", path);
     }
     return handle;
@@ -42,7 +50,7 @@ void* vudynlib_symbol(void* handle, const char* name, vuerr::Status& status) noe
     dlerror();
     void* address = dlsym(handle, name);
     if (address == nullptr) {
-        reportLoaderFailure(status, VUERR_CONTEXT_CODE("vuapalerr_invalidParameter"),
+        reportLoaderFailure(status, invalidParameterAt(__LINE__),
                             "failed to get symbol", "vudynlib_symbol", name);
     }
     return address;

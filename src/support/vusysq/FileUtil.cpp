@@ -9,6 +9,11 @@
 
 #include "support/status/Exception.h"
 
+// An error context of the standard paths at this line, with constant text.
+#define PATHS_CONTEXT(text)                                          \
+    (::vuerr::ErrorContext{::vusysq::kStandardPathsSource, __LINE__, \
+                           ::vuerr::libraryComponentName(), text})
+
 namespace vusysq {
 
 namespace {
@@ -52,7 +57,7 @@ void readFile(const char* path, vuhtl::Vector<char>& out, vuerr::Status& status)
     }
     if (!file) {
         const vuerr::ErrnoInfo error;
-        raise(status, vuerr::kResourceNotFound, VUERR_CONTEXT_CODE("vuapalerr_resourceNotFound"),
+        raise(status, vuerr::kResourceNotFound, PATHS_CONTEXT("vuapalerr_resourceNotFound"),
               error, [&](auto& w) {
                   w.addStringMember("desc", "error opening file").addStringMember("filename", path);
               });
@@ -62,7 +67,7 @@ void readFile(const char* path, vuhtl::Vector<char>& out, vuerr::Status& status)
     if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
         const vuerr::ErrnoInfo error;
-        raise(status, vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"), error,
+        raise(status, vuerr::kOsFault, PATHS_CONTEXT("vuapalerr_osFault"), error,
               [&](auto& w) {
                   w.addStringMember("desc", "error seeking file").addStringMember("filename", path);
               });
@@ -75,7 +80,7 @@ void readFile(const char* path, vuhtl::Vector<char>& out, vuerr::Status& status)
     const size_t bytesRead = std::fread(out.data(), 1, fileSize, file.get());
     if (bytesRead != fileSize) {
         const vuerr::ErrnoInfo error;
-        raise(status, vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"), error,
+        raise(status, vuerr::kOsFault, PATHS_CONTEXT("vuapalerr_osFault"), error,
               [&](auto& w) {
                   w.addStringMember("desc", "didn't read full content of file");
                   addUInt64(w, "fileSize", fileSize);
@@ -104,16 +109,16 @@ void ensureDirectory(const char* path, bool& existed, vuerr::Status& status) {
         const vuerr::ErrnoInfo error;
         raise(
             status, vuerr::kObjectNameCollision,
-            VUERR_CONTEXT_CODE("vuapalerr_objectNameCollision"), error, [&](auto& w) {
+            PATHS_CONTEXT("vuapalerr_objectNameCollision"), error, [&](auto& w) {
                 w.addStringMember("desc", "path exist but not a dir").addStringMember("path", path);
             });
     } else if (mkdirError == ENOENT) {
         const vuerr::ErrnoInfo error;
-        raise(status, vuerr::kResourceNotFound, VUERR_CONTEXT_CODE("vuapalerr_resourceNotFound"),
+        raise(status, vuerr::kResourceNotFound, PATHS_CONTEXT("vuapalerr_resourceNotFound"),
               error, [&](auto& w) { w.addStringMember("desc", "parent not found"); });
     } else {
         const vuerr::ErrnoInfo error;
-        raise(status, vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"), error,
+        raise(status, vuerr::kOsFault, PATHS_CONTEXT("vuapalerr_osFault"), error,
               [&](auto& w) {
                   w.addStringMember("desc", "mkdir failed").addStringMember("path", path);
               });

@@ -6,6 +6,10 @@
 
 namespace vusysq {
 
+// The source that the error contexts of the standard paths name (file access,
+// directory creation, the relocation table).
+inline constexpr const char* kStandardPathsSource = "vusysq/stdpath_util";
+
 // Reads the whole file into out, followed by a NUL. -52006 when it cannot be
 // opened (or is a directory), -52008 when it cannot be read in full.
 void readFile(const char* path, vuhtl::Vector<char>& out, vuerr::Status& status);

@@ -11,6 +11,12 @@
 #include "support/vuapal/ToApalStatus.h"
 #include "support/vudynlib/vudynlib.h"
 #include "support/vusysq/SystemLocations.h"
+#include "support/vusysq/FileUtil.h"
+
+// An error context of the standard paths at this line, with constant text.
+#define PATHS_CONTEXT(text)                                          \
+    (::vuerr::ErrorContext{::vusysq::kStandardPathsSource, __LINE__, \
+                           ::vuerr::libraryComponentName(), text})
 
 namespace vusysq {
 
@@ -115,7 +121,7 @@ void RelocationDirs::relocate() {
         if (!buffer) {
             if (apalStatus.code == vuerr::kMemoryFull && !moduleStatus_.isError()) {
                 moduleStatus_.setCodeWithContext(vuerr::kMemoryFull,
-                                                 VUERR_CONTEXT_CODE("vuapalerr_memoryFull"));
+                                                 PATHS_CONTEXT("vuapalerr_memoryFull"));
             }
             continue;
         }
@@ -125,7 +131,7 @@ void RelocationDirs::relocate() {
             setDir(dir.name, buffer.get(), strnlen(buffer.get(), kRelocationBufferSize));
         } else if (result < 0) {
             moduleStatus_.setCodeWithContext(vuerr::kResourceNotFound,
-                                             VUERR_CONTEXT_CODE("vuapalerr_resourceNotFound"));
+                                             PATHS_CONTEXT("vuapalerr_resourceNotFound"));
         }
     }
     vudynlib_close(library);

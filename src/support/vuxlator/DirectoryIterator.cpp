@@ -37,24 +37,33 @@ bool DirectoryIterator::open(const char* directory, vuerr::Status& status) noexc
 
 bool DirectoryIterator::next(vuerr::Status& status) noexcept {
     if (status.isError() || directory_ == nullptr) return false;
-    errno = 0;
-    const dirent* entry = readdir(directory_);
-    if (entry == nullptr) {
-        if (errno != 0) raiseInfoFailure(status);
-        return false;
-    }
-    const size_t nameLength = std::strlen(entry->d_name);
-    if (nameLength > kMaxNameLength || directoryLength_ + 1 + nameLength > kMaxPathLength) {
-        errno = ENAMETOOLONG;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(directory_);
+        if (entry == nullptr) {
+            if (errno != 0) raiseInfoFailure(status);
+            return false;
+        }
+        const size_t nameLength = std::strlen(entry->d_name);
+        if (nameLength > kMaxNameLength || directoryLength_ + 1 + nameLength > kMaxPathLength) {
+            errno = ENAMETOOLONG;
+            raiseInfoFailure(status);
+            return false;
+        }
+        std::memcpy(path_ + directoryLength_ + 1, entry->d_name, nameLength + 1);
+        if (stat(path_, &info_) == 0) return true;
+        // A symbolic link to nothing (or into a loop) names no file: one
+        // stale link must not hide the entries listed after it.
+        if (isBrokenLink()) continue;
         raiseInfoFailure(status);
         return false;
     }
-    std::memcpy(path_ + directoryLength_ + 1, entry->d_name, nameLength + 1);
-    if (stat(path_, &info_) != 0) {
-        raiseInfoFailure(status);
-        return false;
-    }
-    return true;
+}
+
+bool DirectoryIterator::isBrokenLink() const noexcept {
+    if (errno != ENOENT && errno != ELOOP) return false;
+    struct stat link = {};
+    return lstat(path_, &link) == 0 && S_ISLNK(link.st_mode);
 }
 
 const char* DirectoryIterator::extension() const noexcept {

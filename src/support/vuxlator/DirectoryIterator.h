@@ -22,8 +22,9 @@ class DirectoryIterator {
     // directory must outlive the walk. Failure: -52006 with "internal_error" and
     // {"debug":"open dir failed","path"}.
     bool open(const char* directory, vuerr::Status& status) noexcept;
-    // Moves to the next entry; false at the end. An entry whose path or status
-    // cannot be read gives -52006 with {"vuxlator":"get file info failed","path"}.
+    // Moves to the next entry; false at the end. Symbolic links that lead to no
+    // file are passed over. An entry whose path or status cannot be read gives
+    // -52006 with {"vuxlator":"get file info failed","path"}.
     bool next(vuerr::Status& status) noexcept;
 
     const char* path() const noexcept { return path_; }
@@ -33,6 +34,9 @@ class DirectoryIterator {
     bool isRegularFile() const noexcept { return S_ISREG(info_.st_mode); }
 
   private:
+    // After a failed stat of the entry (errno kept): it is a symbolic link
+    // whose target is missing or loops.
+    bool isBrokenLink() const noexcept;
     void raiseInfoFailure(vuerr::Status& status) const noexcept;
 
     DIR* directory_ = nullptr;

@@ -1,4 +1,5 @@
-// Every status code that the device library raises, defined once with the
+// Every status code that the device library raises or reports (the hardware
+// status conditions among them, warnings included), defined once with the
 // error-constant text its error context carries, and the one helper that
 // raises a code from this table.
 #pragma once
@@ -16,11 +17,20 @@ struct StatusCode {
     const char* constant;
 };
 
+// The constant text of the framework's raise sites that raise the code their
+// owner configured them with (a registry's, range's, policy's or enforcer's
+// code), whichever code that is.
+inline constexpr const char* kConfiguredCodeConstant = "errorCode";
+
 // X(name, code, constant text), in the order of the codes. A code that is
 // raised with more than one constant text has one entry per text.
 #define VU_DEVICE_STATUS_CODES(X)                                                                  \
+    X(kWarningClockingFault, 0x3FFA830Bu, "(0x3FFA0000L + 0x830B)")                                \
+    X(kWarningStatusBit2, 0x3FFA830Cu, "(0x3FFA0000L + 0x830C)")                                   \
+    X(kWarningOverload, 0x3FFA9000u, "(0x3FFA0000L + 0x9000)")                                     \
+    X(kWarningStatusBit3, 0x3FFA9002u, "(0x3FFA0000L + 0x9002)")                                   \
     X(kAttributeNotFound, 0xBFFA000Cu, "errorAttributeNotFound")                                   \
-    X(kAttributeNotSettable, 0xBFFA000Du, "errorCode")                                             \
+    X(kAttributeNotSettable, 0xBFFA000Du, kConfiguredCodeConstant)                                 \
     X(kInvalidParameter, 0xBFFA000Fu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x0F)")                 \
     X(kInvalidValue, 0xBFFA0010u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)")                     \
     X(kNotSupported, 0xBFFA0011u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x11)")                     \
@@ -49,6 +59,9 @@ struct StatusCode {
     X(kMethodNotImplemented, 0xBFFA8301u, "hsaiConfigErrors::kErrorMethodNotImplemented")          \
     X(kConfigInvalidValue, 0xBFFA8306u, "hsaiConfigErrors::kErrorInvalidValue")                    \
     X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \
+    X(kErrorClockingFault, 0xBFFA830Bu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830B)")             \
+    X(kErrorStatusBit2, 0xBFFA830Cu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830C)")                \
+    X(kErrorStatusBit8, 0xBFFA830Du, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830D)")                \
     X(kTdcCalibrationInvalid, 0xBFFA830Fu, "hsaiCalDataErrors::kErrorTdcCalibrationInvalid")       \
     X(kPhaseCalibrationInvalid, 0xBFFA8310u, "hsaiCalDataErrors::kErrorPhaseCalibrationInvalid")   \
     X(kTimebaseCalibrationInvalid, 0xBFFA8311u,                                                    \
@@ -94,6 +107,8 @@ struct StatusCode {
     X(kExtCalConstsInvalid, 0xBFFA9095u, "vumxl::kErrorExtCalConstsInvalid")                       \
     X(kInvalidRefClkSrcGivenSampClkSrc, 0xBFFA90B1u,                                               \
       "vumxl::kErrorInvalidRefClkSrcGivenSampClkSrc")                                              \
+    X(kErrorStatusBit3, 0xBFFA90E1u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x90E1)")                \
+    X(kErrorStatusBit4or5, 0xBFFA90E7u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x90E7)")             \
     X(kSampleClockNotLocked, 0xBFFA90E8u, "vumxl::kErrorSampClkDCMLock")                           \
     X(kInvalidAttributeValue, 0xBFFA9126u, "vumxl::kErrorInvalidAttributeValue")                   \
     X(kDllFailedToLoad, 0xBFFA9170u, "vumxl::kErrorDllFailedToLoad")                               \
@@ -105,6 +120,16 @@ struct StatusCode {
     inline constexpr StatusCode name{static_cast<int32_t>(value), text};
 VU_DEVICE_STATUS_CODES(VU_DEVICE_STATUS_CODE)
 #undef VU_DEVICE_STATUS_CODE
+
+// The first entry of the table with code (the one whose text a code raised
+// with several texts reports by default), or nullptr when code is not in it.
+inline const StatusCode* findStatusCode(int32_t code) noexcept {
+#define VU_DEVICE_STATUS_CODE(name, value, text) \
+    if (code == name.code) return &name;
+    VU_DEVICE_STATUS_CODES(VU_DEVICE_STATUS_CODE)
+#undef VU_DEVICE_STATUS_CODE
+    return nullptr;
+}
 
 // The error context of a raise site named by its source (without extension)
 // and line, for code.

@@ -22,6 +22,7 @@ TEST(Semaphore, NameLengthIsCheckedBeforeAnythingIsAllocated) {
     tStatus tooLong;
     semaphore.open(0, std::string(250, 'n').c_str(), tSemaphore::kOpenExisting, tooLong);
     EXPECT_EQ(tooLong.code, -52005);
+    EXPECT_STREQ(tooLong.file, "vuapal/protons/synchronization/tSemaphore");
     EXPECT_EQ(semaphore.systemName(), nullptr);
     EXPECT_FALSE(semaphore.isOpen());
 
@@ -71,6 +72,7 @@ TEST(Semaphore, WaitOnAZeroCountTimesOut) {
     tStatus timed;
     EXPECT_FALSE(semaphore.wait(20, timed));
     EXPECT_EQ(timed.code, -52007);
+    EXPECT_STREQ(timed.file, "vuapal/protons/synchronization/tSemaphore");
 
     // A failed status makes wait return at once without taking the count.
     semaphore.post();

@@ -24,6 +24,7 @@ TEST(Vudynlib, MissingLibraryIsDescribed) {
               (std::vector<std::string>{"error_constant", "file", "line", "component",
                                         "vudynlib_debug", "internal_error"}));
     EXPECT_EQ(vutest::stringAt(context, "error_constant"), "vuapalerr_invalidParameter");
+    EXPECT_EQ(vutest::stringAt(context, "file"), "vudynlib/dynload");
     const auto& debug = context["vudynlib_debug"];
     EXPECT_EQ(vutest::stringAt(debug, "debug"), "failed to vudynlib_load library");
     EXPECT_EQ(vutest::stringAt(debug, "path"), path);
@@ -47,6 +48,7 @@ TEST(Vudynlib, SymbolsAreFoundOrDescribed) {
     EXPECT_EQ(status.code, vuerr::kInvalidParameter);
     const auto context = vutest::parseContext(status);
     const auto& debug = context["vudynlib_debug"];
+    EXPECT_EQ(vutest::stringAt(context, "file"), "vudynlib/dynload");
     EXPECT_EQ(vutest::stringAt(debug, "debug"), "failed to get symbol");
     EXPECT_EQ(vutest::stringAt(debug, "vudynlib_symbol"), "no_such_symbol");
     EXPECT_EQ(vutest::stringAt(context["internal_error"], "api"), "dlerror");

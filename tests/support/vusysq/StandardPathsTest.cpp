@@ -159,6 +159,7 @@ TEST(ReadFile, MissingFileIsDescribed) {
               (std::vector<std::string>{"error_constant", "file", "line", "component",
                                         "internal_error", "vusysq_debug"}));
     EXPECT_EQ(vutest::stringAt(context, "error_constant"), "vuapalerr_resourceNotFound");
+    EXPECT_EQ(vutest::stringAt(context, "file"), "vusysq/stdpath_util");
     EXPECT_EQ(vutest::stringAt(context["internal_error"], "api"), "errno");
     EXPECT_EQ(context["internal_error"]["code"].GetInt(), ENOENT);
     EXPECT_EQ(vutest::stringAt(context["vusysq_debug"], "desc"), "error opening file");
@@ -209,6 +210,7 @@ TEST(EnsureDirectory, FailuresAreDescribed) {
         EXPECT_EQ(status.code, c.code) << c.path;
         const auto context = vutest::parseContext(status);
         EXPECT_EQ(context["internal_error"]["code"].GetInt(), c.errnoValue) << c.path;
+        EXPECT_EQ(vutest::stringAt(context, "file"), "vusysq/stdpath_util");
         const auto& debug = context["vusysq_debug"];
         EXPECT_EQ(vutest::stringAt(debug, "desc"), c.desc);
         EXPECT_EQ(vutest::stringAt(debug, "path"), c.hasPath ? c.path : "<none>");

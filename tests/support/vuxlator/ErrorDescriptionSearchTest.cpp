@@ -1,6 +1,7 @@
 #include "support/vuxlator/ErrorDescriptionSearch.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,21 @@ TEST(ErrorDescriptionSearch, ABrokenFileStopsTheSearch) {
     OwnedStatus status;
     searchDir(dir.path(), 1, status);
     EXPECT_EQ(status.code, vuerr::kResourceNotFound);
+}
+
+// A stale link (to a removed file, or to itself) is passed over wherever the
+// system lists it; the files around it are still searched.
+TEST(ErrorDescriptionSearch, ABrokenLinkIsSkipped) {
+    vutest::TempDirectory dir;
+    dir.write("a.err", errorDocument({{"1", "from a"}}));
+    dir.write("z.err", errorDocument({{"2", "from z"}}));
+    ASSERT_EQ(symlink(dir.file("removed.err").c_str(), dir.file("m.err").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("n.err").c_str(), dir.file("n.err").c_str()), 0);
+    OwnedStatus status;
+    EXPECT_EQ(searchDir(dir.path(), 1, status), "from a");
+    EXPECT_EQ(searchDir(dir.path(), 2, status), "from z");
+    EXPECT_EQ(searchDir(dir.path(), 3, status), "");
+    EXPECT_EQ(status.code, 0) << status.json;
 }
 
 TEST(ErrorDescriptionSearch, ErrorsDirectorySearchesTheLanguageThenItself) {

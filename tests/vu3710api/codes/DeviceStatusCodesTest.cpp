@@ -5,26 +5,37 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "vu3710api/atat/ErrorJson.h"
 
 namespace {
 
-TEST(DeviceStatusCodes, EveryCodeIsAnErrorWithItsConstantText) {
-#define VU_TEST_CODE(name, value, text)                                          \
-    EXPECT_LT(vucodes::name.code, 0) << #name;                                   \
-    EXPECT_EQ(static_cast<uint32_t>(vucodes::name.code), value) << #name;        \
+// Errors are negative; the hardware status warnings (kWarning...) positive.
+TEST(DeviceStatusCodes, EveryCodeHasItsSignAndConstantText) {
+#define VU_TEST_CODE(name, value, text)                                                          \
+    EXPECT_EQ(vucodes::name.code > 0, std::string_view(#name).starts_with("kWarning")) << #name; \
+    EXPECT_EQ(static_cast<uint32_t>(vucodes::name.code), value) << #name;                        \
     EXPECT_GT(std::strlen(vucodes::name.constant), 0u) << #name;
     VU_DEVICE_STATUS_CODES(VU_TEST_CODE)
 #undef VU_TEST_CODE
 }
 
+TEST(DeviceStatusCodes, LookupByCodeGivesTheFirstEntryOfTheCode) {
+    EXPECT_EQ(vucodes::findStatusCode(static_cast<int32_t>(0xBFFA90E7u)),
+              &vucodes::kErrorStatusBit4or5);
+    EXPECT_EQ(vucodes::findStatusCode(0x3FFA9000), &vucodes::kWarningOverload);
+    EXPECT_EQ(vucodes::findStatusCode(static_cast<int32_t>(0xBFFA0014u)),
+              &vucodes::kWrongAttributeType);
+    EXPECT_EQ(vucodes::findStatusCode(0), nullptr);
+    EXPECT_EQ(vucodes::findStatusCode(static_cast<int32_t>(0xBFFA7FFEu)), nullptr);
+}
+
 TEST(DeviceStatusCodes, RaiseCarriesTheCodeItsConstantAndTheSite) {
     const auto error = atat_test::captureError([] {
-        vucodes::raise(vucodes::kRecordTooLarge, "vusdo/builders/MemoryVerificationBuilder", 119,
-                       [](vuxlator::json1::OrderedDataWriter& writer) {
-                           writer.addComment("too large");
-                       });
+        vucodes::raise(
+            vucodes::kRecordTooLarge, "vusdo/builders/MemoryVerificationBuilder", 119,
+            [](vuxlator::json1::OrderedDataWriter& writer) { writer.addComment("too large"); });
     });
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA4003u));
     EXPECT_EQ(error.errorConstant, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 3L)");

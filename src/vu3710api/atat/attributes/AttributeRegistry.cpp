@@ -71,8 +71,8 @@ void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
     const Key key = keyOf(attribute);
     auto it = lowerBound(key);
     if (it != entries_.end() && compareKeys(*it, key) == 0) {
-        raiseWithIdentity(addRemoveStatus_, VUERR_CONTEXT(errorInternalError), attribute.getId(),
-                          attribute.getChannelName(),
+        raiseWithIdentity(addRemoveStatus_, VUERR_CONTEXT_CODE(vucodes::kInternalError.constant),
+                          attribute.getId(), attribute.getChannelName(),
                           "The attribute id was already added to the attribute registry.");
     }
     entries_.insert(it, Entry{key.identifier, std::string(key.channelName), &attribute});
@@ -82,8 +82,8 @@ void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
     const Key key = keyOf(attribute);
     auto it = lowerBound(key);
     if (it == entries_.end() || compareKeys(*it, key) != 0) {
-        raiseWithIdentity(addRemoveStatus_, VUERR_CONTEXT(errorInternalError), attribute.getId(),
-                          attribute.getChannelName(),
+        raiseWithIdentity(addRemoveStatus_, VUERR_CONTEXT_CODE(vucodes::kInternalError.constant),
+                          attribute.getId(), attribute.getChannelName(),
                           "Trying to remove an attribute that was not registered.");
     }
     entries_.erase(it);
@@ -93,8 +93,8 @@ iattr::AttributeBaseInterface& AttributeRegistry::find(int32_t identifier,
                                                        const char* channelName) const {
     const Entry* entry = lookUp(Key{identifier, orEmpty(channelName)});
     if (entry == nullptr) {
-        raiseWithIdentity(notFoundStatus_, VUERR_CONTEXT(errorAttributeNotFound), identifier,
-                          channelName, nullptr);
+        raiseWithIdentity(notFoundStatus_, VUERR_CONTEXT_CODE(vucodes::kAttributeNotFound.constant),
+                          identifier, channelName, nullptr);
     }
     return *entry->attribute;
 }
@@ -104,8 +104,8 @@ bool AttributeRegistry::contains(int32_t identifier, const char* channelName) co
 }
 
 void AttributeRegistry::raiseWrongType(int32_t identifier, const char* channelName) const {
-    raiseWithIdentity(wrongTypeStatus_, VUERR_CONTEXT(errorWrongAttributeType), identifier,
-                      channelName, nullptr);
+    raiseWithIdentity(wrongTypeStatus_, VUERR_CONTEXT_CODE(vucodes::kWrongAttributeType.constant),
+                      identifier, channelName, nullptr);
 }
 
 }  // namespace atat

@@ -1,5 +1,6 @@
 #include "atat/attributes/NotSettable.h"
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace atat {
@@ -8,7 +9,8 @@ void raiseNotSettable(int32_t code, uint32_t line,
                       const iattr::AttributeInfoBaseInterface& attribute) {
     vuerr::throwError(code,
                       vuerr::ErrorContext{"atat/attributes/NotSettable", line,
-                                          vuerr::libraryComponentName(), "errorCode"},
+                                          vuerr::libraryComponentName(),
+                                          vucodes::kConfiguredCodeConstant},
                       [&attribute](vuxlator::json1::OrderedDataWriter& writer) {
                           const char* channelName = attribute.getChannelName();
                           writer.addAttributeUsage(static_cast<uint32_t>(attribute.getId()),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
 
 namespace atat {
@@ -11,7 +12,8 @@ double NullRange<double, DefaultComparison<double>>::coerce(const double& value)
     if (!std::isnan(value)) return value;
     vuerr::throwError(code_,
                       vuerr::ErrorContext{"atat/ranges/NullRange", __LINE__,
-                                          vuerr::libraryComponentName(), "errorCode"},
+                                          vuerr::libraryComponentName(),
+                                          vucodes::kConfiguredCodeConstant},
                       [value](vuxlator::json1::OrderedDataWriter& writer) {
                           writer.addUsageDouble("kUsageTypeInvalidInput", value)
                               .addComment("The input value is not a number.");

@@ -34,7 +34,8 @@ class DefaultEnforcerBuilder : public BuilderBase {
             static_cast<const iattr::AttributeInfoBaseInterface&>(attribute).getId());
         vusdo::raiseCoercionError(errorCode,
                                   vusdo::coercionContext("midt/builders/DefaultEnforcer",
-                                                         std::is_enum_v<T> ? 40 : 24, "errorCode"),
+                                                         std::is_enum_v<T> ? 40 : 24,
+                                                         vucodes::kConfiguredCodeConstant),
                                   [&](vuerr::ElaborationList& list) {
                                       list.addAttributeInfo(desiredInput)
                                           .addValueUsage("kUsageTypeInvalidValue", desired, enumId)

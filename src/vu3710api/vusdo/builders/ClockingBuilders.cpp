@@ -9,6 +9,7 @@
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/builders/NumericCast.h"
 #include "vusdo/builders/utilities.h"
+#include "vusdo/session/ClockingTerminalNames.h"
 
 namespace vusdo {
 
@@ -18,13 +19,6 @@ constexpr const char* kSource = "vusdo/builders/ClockingBuilders";
 
 constexpr double kOnboardReferenceClockRate = 100000000.0;
 constexpr double kExternalReferenceClockRate = 10000000.0;
-
-// "No source" and the onboard clock are the defaults; every other terminal
-// brings a clock from outside.
-bool isExternalTerminal(ClockingTerminal terminal) {
-    return terminal != ClockingTerminal::NoSource &&
-           terminal != ClockingTerminal::OnboardConfigurableRateClk;
-}
 
 // A rate rounded half up to whole hertz.
 uint64_t roundedRate(double rate) {
@@ -116,7 +110,7 @@ void checkAbsoluteSampleClockOffset(midt::CoercedReaderAccessor<double>& onboard
 
 void checkReferenceClockGivenSampleClock(midt::CoercedReaderAccessor<ClockingTerminal>& first,
                                          midt::CoercedReaderAccessor<ClockingTerminal>& second) {
-    if (isExternalTerminal(first.get()) && isExternalTerminal(second.get())) {
+    if (isNonDefaultClockingTerminal(first.get()) && isNonDefaultClockingTerminal(second.get())) {
         raiseCoercionError(vucodes::kInvalidRefClkSrcGivenSampClkSrc, kSource, 158,
                            [](vuerr::ElaborationList&) {});
     }

@@ -22,6 +22,10 @@ constexpr double kMaximumHighFraction = 0.99;
 
 // The raise site of the record padding's divisor check.
 constexpr uint32_t kRecordPaddingLine = 98;
+// The raise site of the duty cycle's divisor check, between the sample clock
+// period's (217) and the trigger clock source's (385); fixed like them, so an
+// edit of this file does not move it.
+constexpr uint32_t kDutyCycleDivisorLine = 236;
 
 }  // namespace
 
@@ -43,7 +47,7 @@ void coerceLockstepDutyCycle(midt::AttributeCoercedReaderAccessor<unsigned int>&
     // A divisor of 0 leaves the trigger clock without a period, and the record
     // timing that divides by it without a time unit.
     if (clocks == 0) {
-        raiseInvalidValue(kSource, __LINE__, [&](vuerr::ElaborationList& list) {
+        raiseInvalidValue(kSource, kDutyCycleDivisorLine, [&](vuerr::ElaborationList& list) {
             list.addAttributeInfo(divisor).addUsageUInt32("kUsageTypeInvalidValue", clocks);
         });
     }

@@ -44,6 +44,7 @@
 #include "vusdo/builders/TriggerWindowModeBuilder.h"
 #include "vusdo/expert/ChannelReaders.h"
 #include "vusdo/expert/TerminalNameRules.h"
+#include "vusdo/session/ClockingTerminalNames.h"
 #include "vusdo/session/DeviceAttributeSet.h"
 
 namespace vusdo {
@@ -398,16 +399,6 @@ void DavuvExpert::registerTriggerBuilders() {
         acquisition.enabledChannelMask));
 }
 
-namespace {
-
-// A clocking terminal other than "no source" (1) and the onboard clock (9).
-bool isNonDefaultClockingTerminal(ClockingTerminal terminal) {
-    return terminal != ClockingTerminal::NoSource &&
-           terminal != ClockingTerminal::OnboardConfigurableRateClk;
-}
-
-}  // namespace
-
 // [89] to [139]: memory, clocking and synchronisation ([140] to [153] follow
 // in registerSessionBuilders).
 void DavuvExpert::registerClockingBuilders() {
@@ -485,9 +476,9 @@ void DavuvExpert::registerClockingBuilders() {
                            horizontal.horzMinNumPts, horizontal.horzTimePerRecord,
                            capabilities.userRequestedSampleRate));
     // [114] external sample clock, [115] and [116] its flags
-    add(makeUnaryFunctionBuilder<ClockingTerminal, bool>(verify, &isNonDefaultClockingTerminal,
-                                                         capabilities.sampleClockSource,
-                                                         capabilities.externalSampleClockInUse));
+    add(makeUnaryFunctionBuilder<ClockingTerminal, bool>(
+        verify, [](ClockingTerminal terminal) { return isNonDefaultClockingTerminal(terminal); },
+        capabilities.sampleClockSource, capabilities.externalSampleClockInUse));
     add(makeUnaryFunctionBuilder<bool, bool>(
         verify, identity, capabilities.externalSampleClockInUse, sync.synchronizationFlag12238));
     add(makeUnaryFunctionBuilder<bool, bool>(

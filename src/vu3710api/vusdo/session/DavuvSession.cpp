@@ -27,9 +27,9 @@ void freeCallStatus(DavuvSession::CallStatus* record) {
 // Sets code into status by the status rules, with this file's context and the
 // library's translator; elaborate writes the ordered data.
 template <typename Elaborate>
-void setStatusCondition(vuerr::Status& status, int32_t code, const char* constant, uint32_t line,
+void setStatusCondition(vuerr::Status& status, const vucodes::StatusCode& code, uint32_t line,
                         Elaborate&& elaborate) {
-    if (!status.setCodeWithContext(code, sessionErrors::context(line, constant))) return;
+    if (!status.setCodeWithContext(code.code, sessionErrors::context(line, code.constant))) return;
     status.appendCursor(2);
     auto writer = vuxlator::json1::beginOrderedData(vuerr::libraryTranslatorName(), status);
     elaborate(writer);
@@ -116,7 +116,10 @@ int32_t DavuvSession::commit() {
     vuerr::Status local;
     const int32_t code = checkHardwareStatus(local, true);
     local.release();
-    if (code < 0) sessionErrors::raise(code, __LINE__, sessionErrors::constantOf(code));
+    if (code < 0) {
+        const vucodes::StatusCode* condition = vucodes::findStatusCode(code);
+        sessionErrors::raise(code, __LINE__, condition != nullptr ? condition->constant : "error");
+    }
     return 0;
 }
 
@@ -256,28 +259,27 @@ bool DavuvSession::isAutoTriggered() {
 int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) {
     if (status.isError()) return status.code;
     const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
-    using namespace sessionErrors;
     if (flags.overloadedChannels != 0 && !asErrors) {
-        setStatusCondition(status, kWarningOverload, constantOf(kWarningOverload), __LINE__,
-                           [&](vuxlator::json1::OrderedDataWriter& writer) {
-                               writer.addObject(nullptr)
-                                   .addStringMember("type", "usage")
-                                   .addStringMember("usage", "kUsageTypeChannelName")
-                                   .addArray("value");
-                               for (int32_t i = 0; i < 8; ++i) {
-                                   if (flags.overloadedChannels & (1u << i)) {
-                                       writer.addIntMember(nullptr, i);
-                                   }
-                               }
-                               writer.closeArray()
-                                   .addStringMember("value_type", "uint32_t")
-                                   .closeObject();
-                           });
+        setStatusCondition(
+            status, vucodes::kWarningOverload, __LINE__,
+            [&](vuxlator::json1::OrderedDataWriter& writer) {
+                writer.addObject(nullptr)
+                    .addStringMember("type", "usage")
+                    .addStringMember("usage", "kUsageTypeChannelName")
+                    .addArray("value");
+                for (int32_t i = 0; i < 8; ++i) {
+                    if (flags.overloadedChannels & (1u << i)) {
+                        writer.addIntMember(nullptr, i);
+                    }
+                }
+                writer.closeArray().addStringMember("value_type", "uint32_t").closeObject();
+            });
     }
+    using namespace vucodes;
     const struct {
         bool condition;
-        int32_t warning;
-        int32_t error;
+        const StatusCode& warning;
+        const StatusCode& error;
     } conditions[] = {
         {flags.statusBit4or5, kErrorStatusBit4or5, kErrorStatusBit4or5},
         {flags.statusBit3, kWarningStatusBit3, kErrorStatusBit3},
@@ -287,8 +289,7 @@ int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) 
     };
     for (const auto& c : conditions) {
         if (!c.condition) continue;
-        const int32_t code = asErrors ? c.error : c.warning;
-        setStatusCondition(status, code, constantOf(code), __LINE__, noEntries);
+        setStatusCondition(status, asErrors ? c.error : c.warning, __LINE__, noEntries);
     }
     return status.code;
 }

@@ -1,8 +1,8 @@
 #include "vusdo/utility/TimeCoordinator.h"
 
 #include "atat/attributes/AttributeRegistry.h"
+#include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
-#include "vusdo/builders/CoercionCodes.h"
 
 namespace vusdo {
 
@@ -22,8 +22,8 @@ void TimeCoordinator::coordinate() {
 
 TimeCoordinator::TimePair TimeCoordinator::read() const {
     if (!valid_) {
-        vuerr::throwError(coercionCodes::kSoftwareFault,
-                          VUERR_CONTEXT_CODE(coercionCodes::kSoftwareFaultConstant),
+        vuerr::throwError(vucodes::kSoftwareFault.code,
+                          VUERR_CONTEXT_CODE(vucodes::kSoftwareFault.constant),
                           [](vuxlator::json1::OrderedDataWriter& writer) {
                               writer.addComment("System and device time have not been coordinated");
                           });

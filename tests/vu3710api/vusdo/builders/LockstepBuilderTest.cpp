@@ -88,6 +88,7 @@ TEST_F(CoerceLockstepDutyCycle, ADivisorOfZeroIsRefused) {
     const RaisedError error = captureRaised([&] { coerce(); });
     EXPECT_EQ(error.code, kInvalidValue);
     EXPECT_EQ(error.file, "vusdo/builders/LockstepBuilder");
+    EXPECT_EQ(error.line, 236);
     EXPECT_THAT(error.entries, ElementsAre(identifierUsage(8546),
                                            uint32Usage("kUsageTypeInvalidValue", 0)));
     EXPECT_EQ(positive.value(), 77u);
