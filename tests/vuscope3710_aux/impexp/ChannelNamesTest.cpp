@@ -51,10 +51,14 @@ TEST(ChannelNamesTest, ChannelListsOnOneInstrument) {
         const char* list;
         bool oneInstrument;
     } cases[] = {
-        {"Davuv1/0,davuv1/1", true},  {"Davuv1/0 , Davuv1/1", true},
-        {"Davuv1/0,Davuv2/1", false}, {"Davuv1/0,1", false},
-        {"Davuv1/a/0", false},        {",,Davuv1/0, ,", true},
-        {"", false},                  {",,,", true},
+        {"Davuv1/0,davuv1/1", true},
+        {"Davuv1/0 , Davuv1/1", true},
+        {"Davuv1/0,Davuv2/1", false},
+        {"Davuv1/0,1", false},
+        {"Davuv1/a/0", false},
+        {",,Davuv1/0, ,", true},
+        {"", false},
+        {",,,", true},
         {" , ", true},
     };
     for (const auto& c : cases) {

@@ -70,8 +70,7 @@ TEST(FullyQualifiedAttributeValueRetargeterTest, NoPairsKeepsNamesButDropsBlanks
 TEST(RetargetingMapsTest, EmptyChannelListsPairNothing) {
     Names documentInstruments{"DavuvA", "DavuvC"};
     Names sessionInstruments{"DavuvB"};
-    for (const auto& [document, session] :
-         std::vector<std::pair<const char*, const char*>>{
+    for (const auto& [document, session] : std::vector<std::pair<const char*, const char*>>{
              {"", ""}, {"DavuvA/0", ""}, {"", "DavuvB/0"}, {nullptr, "DavuvB/0"}}) {
         impexp::RetargetingMaps maps(document, session, documentInstruments, sessionInstruments);
         EXPECT_TRUE(maps.channelMap().empty());

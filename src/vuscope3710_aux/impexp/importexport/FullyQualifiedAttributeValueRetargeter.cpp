@@ -63,8 +63,7 @@ std::string retargetChannelList(const PairMap& pairs, const std::string& value) 
 
 std::string FullyQualifiedAttributeValueRetargeter::retarget(NameIterator keysBegin,
                                                              NameIterator keysEnd,
-                                                             NameIterator valuesBegin,
-                                                             std::string,
+                                                             NameIterator valuesBegin, std::string,
                                                              const std::string& value) const {
     PairMap pairs;
     for (auto key = keysBegin, mapped = valuesBegin; key != keysEnd; ++key, ++mapped) {

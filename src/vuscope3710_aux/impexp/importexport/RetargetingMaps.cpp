@@ -15,9 +15,8 @@ RetargetingMaps::RetargetingMaps(const char* documentChannels, const char* sessi
     const std::vector<std::string> documentEntries = splitCommaSeparated(document, false);
     const std::vector<std::string> sessionEntries = splitCommaSeparated(session, false);
     if (documentEntries.size() != sessionEntries.size()) {
-        vuerr::raise(auxcodes::kIncompatibleSessionChannels,
-                     "impexp/importexport/RetargetingMaps", 37,
-                     [&](vuxlator::json1::OrderedDataWriter& writer) {
+        vuerr::raise(auxcodes::kIncompatibleSessionChannels, "impexp/importexport/RetargetingMaps",
+                     37, [&](vuxlator::json1::OrderedDataWriter& writer) {
                          writer.addUsageString(auxcodes::kUsageSessionChannels, session)
                              .addUsageString(auxcodes::kUsageExpectedSessionChannels, document);
                      });
