@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "codes/DocumentStatusCodes.h"
+#include "impexp/parser/SchemaViolation.h"
 
 namespace impexp {
 
@@ -68,12 +69,7 @@ boost::shared_ptr<rapidjson::Document> JSONStringParser::parse(const char* text)
         const std::string rule = uriFragment(validator.GetInvalidSchemaPointer());
         const std::string keyword = validator.GetInvalidSchemaKeyword();
         const std::string location = uriFragment(validator.GetInvalidDocumentPointer());
-        vuerr::raise(auxcodes::kInvalidSchema, kSource, 104,
-                     [&](vuxlator::json1::OrderedDataWriter& writer) {
-                         writer.addUsageString(auxcodes::kUsageSchemaRuleViolation, rule.c_str())
-                             .addUsageString(auxcodes::kUsageSchemaViolationType, keyword.c_str())
-                             .addUsageString(auxcodes::kUsageSchemaErrorPath, location.c_str());
-                     });
+        raiseSchemaViolation(kSource, 104, rule, keyword, location);
     }
     return document;
 }
