@@ -92,7 +92,9 @@ void JSONDocumentParser::checkModelNumbers(
         }
         return;
     }
-    for (const auto& [documentChannel, sessionChannel] : channelMap) {
+    for (const auto& pair : channelMap) {
+        const std::string& documentChannel = pair.first;
+        const std::string& sessionChannel = pair.second;
         const rapidjson::Value* device = deviceWithAlias(devices, instrumentPart(documentChannel));
         if (device == nullptr) {
             vuerr::raise(auxcodes::kIncompatibleModelNumber, kSource, 120,
