@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "impexp/importexport/ImportExportErrors.h"
 #include "impexp/importexport/JSONAttributeContainer.h"
 #include "impexp/importexport/JSONAttributeFacadeFactory.h"
+#include "impexp/parser/JSONDocumentParser.h"
 #include "impexp/parser/JSONStringParser.h"
 #include "vuscope3710_aux/AuxTesting.h"
 
@@ -207,6 +210,25 @@ TEST_F(AttributeJSONParserTest, TextValuesAreRetargetedOnlyWithDocumentInstrumen
     entries_.clear();
     read(entries);
     EXPECT_EQ(valueOf<std::string>({kTerminal, ""}), " /DavuvA/TrigOut ");
+}
+
+TEST_F(AttributeJSONParserTest, HeaderCheckPairsTheDocumentAliasWithTheSessions) {
+    const impexp::ConfigurationHeaderInfo header(
+        "DavuvB", "", "", std::vector<impexp::DeviceInfo>{{"DavuvB", 14096}}, 1, 1);
+    impexp::JSONDocumentParser documentParser(&header);
+    documentParser.setValueRetargeter(
+        kTerminal, std::make_shared<impexp::FullyQualifiedAttributeValueRetargeter>(false));
+    const char* text =
+        R"({"formatVersion": 1, "oldestCompatibleFormatVersion": 1, "timeStamp": "t",
+            "session": {"channels": "", "optionString": ""},
+            "generatedBy": {"name": "n", "version": "1.0.0f1"},
+            "devices": [{"alias": "DavuvA", "modelNumber": 14096}],
+            "attributes": [{"id": 1150098, "channel": "", "value": "/DavuvA/TrigOut"}]})";
+    documentParser.parseHeader(impexp::JSONStringParser(impexp::kDocumentSchema).parse(text),
+                               {boost::make_shared<impexp::AttributeJSONParser>(
+                                   &types_, nullptr, &copier_, &facades_, &container_)});
+    EXPECT_EQ(copier_.calls, 1);
+    EXPECT_EQ(valueOf<std::string>({kTerminal, ""}), "/DavuvB/TrigOut");
 }
 
 TEST_F(AttributeJSONParserTest, RepeatedEntriesWriteTheFirst) {
