@@ -6,7 +6,7 @@
 #include "ivi.h"
 #include "support/vuhtl/String.h"
 #include "support/vuhtl/Vector.h"
-#include "vuslid/RepCapInfo.h"
+#include "support/vuslid/RepCapInfo.h"
 
 namespace vuscope3710::nVUSIDL100 {
 

@@ -12,7 +12,7 @@
 
 #include "support/status/Status.h"
 #include "testing/RaisedStatus.h"
-#include "vuslid/RepCapInfo.h"
+#include "support/vuslid/RepCapInfo.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid::testing {
