@@ -35,6 +35,14 @@ int32_t convertMbsToUtf8(const char* text, bool asciiOnly, vuhtl::BackInserter<c
     if (std::mbstowcs(wide.get(), text, wideLength + 1) == static_cast<size_t>(-1)) {
         return vuerr::kMultibyteConversionFailed;
     }
+    // The locale may decode values that have no UTF-8 form (surrogates,
+    // values above U+10FFFF): refused before anything is appended.
+    for (size_t i = 0; i < wideLength; ++i) {
+        const auto codePoint = static_cast<uint32_t>(wide[i]);
+        if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return vuerr::kMultibyteConversionFailed;
+        }
+    }
     for (size_t i = 0; i < wideLength; ++i) {
         vuhtl::appendUtf8CodePoint(static_cast<uint32_t>(wide[i]), inserter);
     }

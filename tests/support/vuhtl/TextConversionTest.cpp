@@ -116,6 +116,18 @@ TEST(TextConversion, Utf8ToLocaleRefusesEveryMalformedForm) {
     }
 }
 
+TEST(TextConversion, LocaleValuesWithoutUtf8FormAreRefused) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    OwnedStatus status;
+    String out;
+    // The locale's decoder may accept a value above U+10FFFF; UTF-8 has no form for it.
+    const int32_t code =
+        vusstutf8::convertMbsToUtf8("a\xF4\x90\x80\x80", false, backInserter(out, status));
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(code, vuerr::kMultibyteConversionFailed);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(TextConversion, Utf8ToLocale) {
     OwnedStatus status;
     String out;
