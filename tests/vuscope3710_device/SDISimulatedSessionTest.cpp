@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "vuDavuvCommon/IviServices.h"
-#include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvSDI/SDI.h"
-#include "vuscope3710/DriverSessionTesting.h"
+#include "vuscope3710/BridgeSessionTesting.h"
 
 namespace {
 
@@ -16,32 +14,11 @@ constexpr int32_t code32(uint32_t code) {
 }
 constexpr int32_t kProductCode = 0x7820;
 
-ViStatus engineString(ViSession vi, ViConstString channel, ViAttr attribute, ViInt32 size,
-                      ViChar* buffer) {
-    return Ivi_GetAttributeViString(vi, channel, attribute, 0, size, buffer);
-}
-
-class SimulatedBridge : public vutest::DriverSessionTest {
+class SimulatedBridge : public vutest::BridgeSessionTest {
   protected:
-    void SetUp() override {
-        DriverSessionTest::SetUp();
-        vuscopecommon::IviServices services;
-        services.getAttributeViString = engineString;
-        services.setErrorInfo = Ivi_SetErrorInfo;
-        previous_ = vuscopecommon::installIviServices(services);
+    static ViSession simulatedSession(const char* driverSetup) {
+        return BridgeSessionTest::simulatedSession(kProductCode, driverSetup);
     }
-    void TearDown() override {
-        vuscopecommon::installIviServices(previous_);
-        DriverSessionTest::TearDown();
-    }
-    ViSession simulatedSession(const char* driverSetup) {
-        ViSession vi = newSession("Simulate=1");
-        IviStandIn_SetAttributeViInt32(vi, 1100105, kProductCode);
-        Ivi_SetAttributeViString(vi, "", vuscopecommon::kDriverSetupAttribute, 0, driverSetup);
-        return vi;
-    }
-
-    vuscopecommon::IviServices previous_;
 };
 
 TEST_F(SimulatedBridge, OpenAppliesDriverSetupAndReadsValues) {

@@ -6,6 +6,7 @@
 #include "support/vuhtl/Vector.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/IviAttributeTypes.h"
+#include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
 
@@ -62,11 +63,9 @@ class iAPIAttributeGeneric : public iAPIAttributeTypeless {
             T value{};
             const ViStatus read = getValue(name, &value, options);
             if (read < 0) return read;
-            vuerr::Status grow;
+            vuslid::LocalStatus grow;
             savedValues_.pushBack(value, grow);
-            const bool failed = grow.isError();
-            grow.release();
-            if (failed) return outOfMemory();
+            if (grow.isError()) return outOfMemory();
             return read;
         });
         if (result < 0) savedValues_.freeStorage();

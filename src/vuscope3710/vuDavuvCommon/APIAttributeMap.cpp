@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vuslid/SidlErrors.h"
+
 namespace vuscopecommon {
 
 APIAttributeMap::~APIAttributeMap() {
@@ -11,11 +13,9 @@ APIAttributeMap::~APIAttributeMap() {
 
 ViStatus APIAttributeMap::addAttribute(iAPIAttribute* attribute) {
     if (attribute == nullptr) return kIviOutOfMemory;
-    vuerr::Status status;
+    vuslid::LocalStatus status;
     entries_.pushBack(Entry{attribute->attributeId(), attribute}, status);
-    const bool failed = status.isError();
-    status.release();
-    if (failed) {
+    if (status.isError()) {
         delete attribute;
         return kIviOutOfMemory;
     }

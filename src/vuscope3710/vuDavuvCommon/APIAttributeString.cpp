@@ -4,17 +4,11 @@
 #include <new>
 #include <utility>
 
+#include "vuslid/SidlErrors.h"
+
 namespace vuscopecommon {
 
 namespace {
-
-// A status of one step, freed at the end of its scope.
-struct StepStatus : vuerr::Status {
-    StepStatus() = default;
-    StepStatus(const StepStatus&) = delete;
-    StepStatus& operator=(const StepStatus&) = delete;
-    ~StepStatus() { release(); }
-};
 
 void freeTexts(vuhtl::Vector<vuhtl::String>& texts) {
     for (vuhtl::String& text : texts) text.freeStorage();
@@ -32,7 +26,7 @@ ViStatus tAPIAttributeString::setDefaultValue(const char* value) {
     defaultValue_.clear();
     hasDefault_ = 1;
     if (value == nullptr) return 0;
-    StepStatus status;
+    vuslid::LocalStatus status;
     defaultValue_.assignCString(value, status);
     if (!status.isError()) return 0;
     hasDefault_ = 0;
@@ -110,7 +104,7 @@ ViStatus tAPIAttributeString::readWhole(const char* channelName, ViInt32 options
             continue;
         }
         buffer[static_cast<size_t>(size) - 1] = '\0';
-        StepStatus status;
+        vuslid::LocalStatus status;
         value.assignCString(buffer.get(), status);
         if (status.isError()) return outOfMemory();
         return 0;
@@ -127,7 +121,7 @@ ViStatus tAPIAttributeString::saveValues(ViInt32 options) {
             value.freeStorage();
             return read;
         }
-        StepStatus grow;
+        vuslid::LocalStatus grow;
         savedValues_.pushBack(std::move(value), grow);
         if (grow.isError()) {
             value.freeStorage();

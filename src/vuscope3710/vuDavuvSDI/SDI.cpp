@@ -13,6 +13,7 @@
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvSDI/ErrorConverter.h"
+#include "vuslid/SidlErrors.h"
 
 namespace vuscopesdi {
 
@@ -31,14 +32,6 @@ constexpr uint32_t kDeviceReady = 0x10;
 
 #define VU_SDI_CONTEXT(constant) \
     vuerr::ErrorContext { __FILE__, __LINE__, "vuDavuvSDI", constant }
-
-// A status record owned by one operation.
-struct OwnedStatus : vuerr::Status {
-    OwnedStatus() = default;
-    OwnedStatus(const OwnedStatus&) = delete;
-    OwnedStatus& operator=(const OwnedStatus&) = delete;
-    ~OwnedStatus() { release(); }
-};
 
 // Copies of a caller's optional out-value: the device always gets a valid
 // address; the result goes back only where the caller gave one.
@@ -166,7 +159,7 @@ ViStatus tSDI::getAttributeWithOptionsViReal64(const char* channel, int32_t id, 
 ViStatus tSDI::getAttributeWithOptionsViString(const char* channel, int32_t id, int32_t options,
                                                int32_t bufferSize, char* buffer,
                                                vuscopecommon::SetStringValueCallback callback) {
-    OwnedStatus status;
+    vuslid::LocalStatus status;
     const int32_t needed =
         vu3710API_GetAttributeWithOptionsString(handle_, channel, id, options, nullptr, 0, &status);
     if (status.isError() || needed <= 0) return convertStatus(vi_, status);
@@ -264,7 +257,7 @@ void tSDI::openDevice(bool forceDownload, const char* bitfilePath, vuerr::Status
                           bitfilePath, forceDownload, productCode, &handle_, vi_, &status);
     if (forceDownload && status.isError()) {
         // One more try without the forced download; the first error stands.
-        OwnedStatus retry;
+        vuslid::LocalStatus retry;
         vu3710API_OpenSession(resourceName_.c_str(), ioResourceName_.c_str(),
                               routeDeviceName_.c_str(), bitfilePath, false, productCode, &handle_,
                               vi_, &retry);

@@ -8,7 +8,7 @@
 
 #include "vu3710api/DeviceLibraryFake.h"
 #include "vuDavuvSDI/SDI.h"
-#include "vuscope3710/DriverSessionTesting.h"
+#include "vuscope3710/BridgeSessionTesting.h"
 
 namespace vuscopecommon {
 namespace {
@@ -25,13 +25,12 @@ constexpr ViAttr kInt64 = 1150014;
 constexpr ViAttr kSession = 1150015;
 constexpr IviAttrFlags kDriverFlags = 0x4020;
 
-class AttributeCallbacks : public vutest::DriverSessionTest {
+class AttributeCallbacks : public vutest::BridgeSessionTest {
   protected:
     void SetUp() override {
-        DriverSessionTest::SetUp();
+        BridgeSessionTest::SetUp();
         fake().reset();
-        sim_ = newSession("Simulate=1");
-        IviStandIn_SetAttributeViInt32(sim_, 1100105, 0x7A10);
+        sim_ = simulatedSession(0x7A10, "");
         ASSERT_EQ(sdi_.open(sim_, "PXI1Slot2", "RIO0", "", ""), 0);
         ASSERT_EQ(Ivi_AddAttributeViReal64(sim_, kReal, "REAL", 0, kDriverFlags,
                                            readAttributeCallbackViReal64,
@@ -60,7 +59,7 @@ class AttributeCallbacks : public vutest::DriverSessionTest {
     void TearDown() override {
         sdi_.close();
         fake().reset();
-        DriverSessionTest::TearDown();
+        BridgeSessionTest::TearDown();
     }
     static vufake::DeviceLibraryFake& fake() { return vufake::DeviceLibraryFake::instance(); }
     void installHandler() {

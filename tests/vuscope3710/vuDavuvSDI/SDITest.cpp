@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "vu3710api/DeviceLibraryFake.h"
-#include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/RepCapParser.h"
-#include "vuDavuvCommon/SessionHelpers.h"
 #include "support/PlatformTesting.h"
-#include "vuscope3710/DriverSessionTesting.h"
+#include "vuscope3710/BridgeSessionTesting.h"
 
 namespace {
 
@@ -36,45 +34,28 @@ ViStatus deliver(ViSession, ViAttr, ViConstString value) {
     return g_deliveryResult;
 }
 
-ViStatus engineString(ViSession vi, ViConstString channel, ViAttr attribute, ViInt32 size,
-                      ViChar* buffer) {
-    return Ivi_GetAttributeViString(vi, channel, attribute, 0, size, buffer);
-}
-
-class Bridge : public vutest::DriverSessionTest {
+class Bridge : public vutest::BridgeSessionTest {
   protected:
     void SetUp() override {
-        DriverSessionTest::SetUp();
+        BridgeSessionTest::SetUp();
         fake().reset();
-        vuscopecommon::IviServices services;
-        services.getAttributeViString = engineString;
-        services.setErrorInfo = Ivi_SetErrorInfo;
-        previous_ = vuscopecommon::installIviServices(services);
         g_delivered.clear();
         g_deliveries = 0;
         g_deliveryResult = 0;
     }
     void TearDown() override {
-        vuscopecommon::installIviServices(previous_);
         fake().reset();
-        DriverSessionTest::TearDown();
+        BridgeSessionTest::TearDown();
     }
     static vufake::DeviceLibraryFake& fake() { return vufake::DeviceLibraryFake::instance(); }
 
-    // A simulating IVI session with driverSetup, and a bridge opened on it.
-    ViSession simulatedSession(const char* driverSetup) {
-        ViSession vi = newSession("Simulate=1");
-        IviStandIn_SetAttributeViInt32(vi, 1100105, 0x7A10);
-        Ivi_SetAttributeViString(vi, "", vuscopecommon::kDriverSetupAttribute, 0, driverSetup);
-        return vi;
-    }
+    // A bridge opened on a simulating IVI session with driverSetup.
     void openSimulated(vuscopesdi::tSDI& sdi, const char* driverSetup = "") {
-        sim_ = simulatedSession(driverSetup);
+        sim_ = simulatedSession(0x7A10, driverSetup);
         ASSERT_EQ(sdi.open(sim_, "PXI1Slot2", "RIO0", "", ""), 0);
         ASSERT_NE(sdi.handle(), 0u);
     }
 
-    vuscopecommon::IviServices previous_;
     ViSession sim_ = 0;
 };
 
