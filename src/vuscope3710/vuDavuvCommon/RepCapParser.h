@@ -11,7 +11,7 @@
 #include "support/vuhtl/String.h"
 #include "support/vuhtl/Vector.h"
 #include "vuslid/FullyQualifiedChannelParser.h"
-#include "vuslid/RepCapInfo.h"
+#include "support/vuslid/RepCapInfo.h"
 
 namespace vuscopecommon {
 
