@@ -79,8 +79,11 @@ void quantise(const double* src, To* dst, size_t len, Scaling& scaling) noexcept
     constexpr double top = static_cast<double>(std::numeric_limits<To>::max());
     constexpr double bottom = static_cast<double>(std::numeric_limits<To>::min());
     for (size_t i = 0; i < len; ++i) {
-        const double q = std::trunc((src[i] - centre) / scale);
-        dst[i] = std::isnan(q) ? To{0} : static_cast<To>(std::clamp(q, bottom, top));
+        // Clamped first (NaN passes both tests unchanged), then truncated by the cast.
+        double q = (src[i] - centre) / scale;
+        q = q < bottom ? bottom : q;
+        q = q > top ? top : q;
+        dst[i] = q == q ? static_cast<To>(q) : To{0};
     }
     scaling = {scale, centre};
 }
