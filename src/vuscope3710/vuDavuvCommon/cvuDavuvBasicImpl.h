@@ -1,0 +1,48 @@
+// The device-independent layer of the driver object: a body for every
+// operation of the interface except the 24 left to the device layer, the 16
+// operations it adds (orders 215 to 230), and the members it holds. The
+// calibration, EEPROM, register, memory, equalization and configuration-list
+// families only refuse (function not supported).
+#pragma once
+
+#include "vuDavuvCommon/cvuDavuvBase.h"
+
+namespace vuscopecommon {
+
+// Refusals of the defaults.
+inline constexpr ViStatus kFunctionNotSupported = static_cast<ViStatus>(0xBFFA0011);
+inline constexpr ViStatus kConfigurationListNotSupported = static_cast<ViStatus>(0xBFFA40B0);
+
+class cvuDavuvBasicImpl : public cvuDavuvBase {
+  public:
+    ~cvuDavuvBasicImpl() override = default;
+
+#define VU_BASIC_DECLARE_Base_SDI_Destructor(name, result, parameters)
+#define VU_BASIC_DECLARE_Base_SDI_Operation(name, result, parameters)
+#define VU_BASIC_DECLARE_Base_SDI_Overridden(name, result, parameters) result name parameters override;
+#define VU_BASIC_DECLARE_Base_Basic_Operation VU_BASIC_DECLARE_Base_SDI_Overridden
+#define VU_BASIC_DECLARE_Base_Basic_NotSupported VU_BASIC_DECLARE_Base_SDI_Overridden
+#define VU_BASIC_DECLARE_Base_Basic_Silent VU_BASIC_DECLARE_Base_SDI_Overridden
+#define VU_BASIC_DECLARE_Base_Basic_ConfigList VU_BASIC_DECLARE_Base_SDI_Overridden
+#define VU_BASIC_DECLARE_Base_Basic_Special VU_BASIC_DECLARE_Base_SDI_Overridden
+#define VU_BASIC_DECLARE_Basic_Basic_Operation(name, result, parameters) virtual result name parameters;
+#define VU_BASIC_DECLARE_Basic_SDI_Operation(name, result, parameters) virtual result name parameters = 0;
+#define VU_BASIC_DECLARE_SDI_SDI_Operation(name, result, parameters)
+#define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
+    VU_BASIC_DECLARE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
+#include "vuDavuvCommon/DriverOperations.def"
+#undef VU_DRIVER_OPERATION
+
+    ViInt32 channelCount() const noexcept { return channelCount_; }
+    ViConstString p2pStreamList() const noexcept { return p2pStreamList_; }
+    ViInt32 p2pStreamCount() const noexcept { return p2pStreamCount_; }
+
+  protected:
+    cvuDavuvBasicImpl() noexcept = default;
+
+    ViInt32 channelCount_ = 0;
+    ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
+    ViInt32 p2pStreamCount_ = 1;
+};
+
+}  // namespace vuscopecommon
