@@ -20,6 +20,18 @@ namespace vusstutf8 {
 // failures while appending go to the inserter's status.
 int32_t convertMbsToUtf8(const char* text, bool asciiOnly, vuhtl::BackInserter<char> inserter);
 
+// Appends UTF-8 text in the process's multibyte encoding. Pure ASCII is
+// copied; other text must be well-formed UTF-8 (no invalid lead byte, missing
+// continuation, overlong form, surrogate, value above U+10FFFF or sequence cut
+// short by the end: -52027), is refused with -52002 when asciiOnly is set and
+// is converted through the process locale (-52027 when that fails, -52000
+// without memory). Returns 0 on success; failures while appending go to the
+// inserter's status.
+int32_t convertUtf8ToMbs(const char* text, bool asciiOnly, vuhtl::BackInserter<char> inserter);
+
+// Whether [first, last) is well-formed UTF-8 by the rules above.
+bool isWellFormedUtf8(const unsigned char* first, const unsigned char* last) noexcept;
+
 // Decodes UTF-8 in [first, last) and appends UTF-16 code units (one per element).
 // Continuation bytes are not checked; a byte that starts no sequence, or a
 // sequence cut short by the end of the input, gives one unit of its own value.

@@ -89,5 +89,56 @@ TEST(TextConversion, MultibyteTextToUtf8) {
     std::setlocale(LC_CTYPE, "C");
 }
 
+TEST(TextConversion, Utf8ToLocaleRefusesEveryMalformedForm) {
+    const struct {
+        const char* text;
+        const char* what;
+    } cases[] = {
+        {"a\x80", "stray continuation byte"},
+        {"\xC0\xAF", "overlong two-byte form"},
+        {"\xE0\x80\xAF", "overlong three-byte form"},
+        {"\xF0\x80\x80\xAF", "overlong four-byte form"},
+        {"\xED\xA0\x80", "surrogate"},
+        {"\xF4\x90\x80\x80", "above U+10FFFF"},
+        {"\xF8\x88\x80\x80\x80", "invalid lead byte"},
+        {"\xC3(", "missing continuation byte"},
+        {"ok\xE2\x82", "sequence cut short by the end"},
+        {"\xF0\x9F\x98", "four-byte sequence cut short"},
+    };
+    for (const auto& c : cases) {
+        OwnedStatus status;
+        String out;
+        EXPECT_EQ(vusstutf8::convertUtf8ToMbs(c.text, false, backInserter(out, status)),
+                  vuerr::kMultibyteConversionFailed)
+            << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+        EXPECT_EQ(status.code, 0) << c.what;
+    }
+}
+
+TEST(TextConversion, Utf8ToLocale) {
+    OwnedStatus status;
+    String out;
+    EXPECT_EQ(vusstutf8::convertUtf8ToMbs(nullptr, false, backInserter(out, status)), 0);
+    EXPECT_EQ(vusstutf8::convertUtf8ToMbs("", false, backInserter(out, status)), 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(vusstutf8::convertUtf8ToMbs("plain", true, backInserter(out, status)), 0);
+    EXPECT_STREQ(out.c_str(), "plain");
+    out.clear();
+    EXPECT_EQ(vusstutf8::convertUtf8ToMbs("caf\xC3\xA9", true, backInserter(out, status)),
+              vuerr::kFeatureUnsupported);
+    // Well-formed, but the "C" locale has no byte for U+00E9.
+    EXPECT_EQ(vusstutf8::convertUtf8ToMbs("caf\xC3\xA9", false, backInserter(out, status)),
+              vuerr::kMultibyteConversionFailed);
+    EXPECT_TRUE(out.empty());
+
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    const char* text = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+    EXPECT_EQ(vusstutf8::convertUtf8ToMbs(text, false, backInserter(out, status)), 0);
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_STREQ(out.c_str(), text);
+    EXPECT_EQ(status.code, 0);
+}
+
 }  // namespace
 }  // namespace vuhtl

@@ -1,0 +1,105 @@
+// The bridge to the device library: the only object of the driver that calls
+// vu3710API_*. It owns one IVI session's device-session handle, turns each
+// request into device calls with a fresh status record, converts the outcome
+// into an IVI status with error information, and converts text between the
+// locale's encoding and the UTF-8 of the device library.
+#pragma once
+
+#include <cstdint>
+
+#include "ivi.h"
+#include "support/status/Status.h"
+#include "support/vuhtl/String.h"
+#include "vu3710API.h"
+#include "vuDavuvCommon/AttributeHandlerInterface.h"
+
+namespace vuscopecommon {
+class tRepCapParser;
+}
+
+namespace vuscopesdi {
+
+class tSDI : public vuscopecommon::AttributeHandlerInterface {
+  public:
+    tSDI() noexcept = default;
+    ~tSDI() override;
+    tSDI(const tSDI&) = delete;
+    tSDI& operator=(const tSDI&) = delete;
+
+    ViStatus setAttributeViBoolean(const char* channel, int32_t id, ViBoolean value) override;
+    ViStatus getAttributeViBoolean(const char* channel, int32_t id, ViBoolean* out) override;
+    ViStatus setAttributeViInt32(const char* channel, int32_t id, int32_t value) override;
+    ViStatus getAttributeViInt32(const char* channel, int32_t id, int32_t* out) override;
+    ViStatus setAttributeViInt64(const char* channel, int32_t id, int64_t value) override;
+    ViStatus getAttributeViInt64(const char* channel, int32_t id, int64_t* out) override;
+    ViStatus setAttributeViReal64(const char* channel, int32_t id, double value) override;
+    ViStatus getAttributeViReal64(const char* channel, int32_t id, double* out) override;
+    ViStatus setAttributeViString(const char* channel, int32_t id, const char* value) override;
+    ViStatus getAttributeViString(const char* channel, int32_t id,
+                                  vuscopecommon::SetStringValueCallback callback) override;
+    // No caller; 0 without output.
+    ViStatus getAttributeOtherType(const char* channel, int32_t id, void* out) override;
+    ViStatus resetAttribute(const char* channel, int32_t id) override;
+    ViStatus getAttributeWithOptionsViInt32(const char* channel, int32_t id, int32_t options,
+                                            int32_t* out) override;
+    ViStatus getAttributeWithOptionsViInt64(const char* channel, int32_t id, int32_t options,
+                                            int64_t* out) override;
+    ViStatus getAttributeWithOptionsViReal64(const char* channel, int32_t id, int32_t options,
+                                             double* out) override;
+    ViStatus getAttributeWithOptionsViString(
+        const char* channel, int32_t id, int32_t options, int32_t bufferSize, char* buffer,
+        vuscopecommon::SetStringValueCallback callback) override;
+    ViStatus getAttributeWithOptionsViBoolean(const char* channel, int32_t id, int32_t options,
+                                              ViBoolean* out) override;
+
+    // Keeps vi and the three names, then opens the device session (no forced
+    // download). A simulating IVI session opens the simulated device.
+    virtual ViStatus open(ViSession vi, const char* resourceName, const char* ioResourceName,
+                          const char* routeDeviceName, const char* bitfilePath);
+    virtual ViStatus abort();
+    // Closes and opens again with the IVI session's bitfile path, then
+    // releases every route; reopenWithDownload forces the bitfile download
+    // and releases none.
+    virtual ViStatus reopen();
+    virtual ViStatus reopenWithDownload();
+    virtual ViStatus close();
+    virtual ViStatus commit();
+    virtual ViStatus uncommit();
+    virtual ViStatus initiate();
+    virtual ViStatus getAcquisitionStatus(int32_t* out);
+    virtual ViStatus getSessionState(int32_t* out);
+    virtual ViStatus sendSoftwareTriggerEdge(int32_t triggerKind);
+    virtual ViStatus writeCableSenseSignalEnable(ViBoolean enable);
+    virtual ViStatus getStartTimestampInformation(int32_t* word1, int32_t* word2, int32_t* word3,
+                                                  int32_t* word4, double* value);
+    // No caller; 0 without output.
+    virtual ViStatus getAttributeWithOptionsOtherType(const char* channel, int32_t id,
+                                                      int32_t options, void* out);
+    // Fetches the waveforms of the parser's channels: the device receives
+    // them record by record, channels ascending, each pointing at the
+    // caller's entry of the caller's channel order.
+    virtual ViStatus fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
+                           int32_t bytesPerSample, void** waveforms,
+                           vu3710API_WaveformInfo* informationBase, double timeout);
+
+    unsigned long handle() const noexcept { return handle_; }
+
+  private:
+    void openDevice(bool forceDownload, const char* bitfilePath, vuerr::Status& status);
+    void closeDeviceSession(vuerr::Status& status);
+    ViStatus reopenDevice(bool forceDownload);
+    // Runs call(status) with a fresh record and converts the outcome.
+    template <typename Call>
+    ViStatus run(Call&& call);
+
+    unsigned long handle_ = 0;
+    vuhtl::String resourceName_;
+    vuhtl::String ioResourceName_;
+    vuhtl::String routeDeviceName_;
+    ViSession vi_ = 0;
+};
+
+// The device's part of the device-ready query: ORs 0x10 into *flags.
+ViStatus queryDeviceReadyFlags(const char* resource, const char* channelList, uint32_t* flags);
+
+}  // namespace vuscopesdi
