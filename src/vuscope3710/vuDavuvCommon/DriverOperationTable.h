@@ -57,7 +57,7 @@ constexpr bool declaredContiguously(DriverLayer layer, int first, int count) {
 // Left for the device layer: implemented there and not given a body by cvuDavuvBasicImpl.
 constexpr bool leftPure(const DriverOperationRow& row) {
     return row.implementedIn == DriverLayer::SDI && row.declaredIn != DriverLayer::SDI &&
-           row.kind == DriverOperationKind::Operation;
+           (row.kind == DriverOperationKind::Operation || row.kind == DriverOperationKind::Special);
 }
 constexpr bool overriddenByDevice(const DriverOperationRow& row) {
     return row.implementedIn == DriverLayer::SDI &&
@@ -84,6 +84,7 @@ static_assert(driver_table::countRows([](const DriverOperationRow& r) {
               }) == 35);
 static_assert(driver_table::countRows([](const DriverOperationRow& r) {
                   return r.kind != DriverOperationKind::Operation &&
+                         r.kind != DriverOperationKind::Special &&
                          r.kind != DriverOperationKind::Destructor &&
                          r.implementedIn == DriverLayer::SDI && r.kind != DriverOperationKind::Overridden;
               }) == 0,

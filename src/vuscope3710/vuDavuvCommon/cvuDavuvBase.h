@@ -19,6 +19,7 @@ class cvuDavuvBase {
 #define VU_BASE_DECLARE_Base_Overridden VU_BASE_DECLARE_Base_Operation
 #define VU_BASE_DECLARE_Base_Special VU_BASE_DECLARE_Base_Operation
 #define VU_BASE_DECLARE_Basic_Operation(name, result, parameters)
+#define VU_BASE_DECLARE_Basic_Special(name, result, parameters)
 #define VU_BASE_DECLARE_SDI_Operation(name, result, parameters)
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
     VU_BASE_DECLARE_##declaredIn##_##kind(name, result, parameters)

@@ -20,6 +20,8 @@ constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
     result cvuDavuvBasicImpl::name VU_DRIVER_NAMED parameters { body }
 #define VU_BASIC_DEFINE_Base_SDI_Destructor(name, result, parameters)
 #define VU_BASIC_DEFINE_Base_SDI_Operation(name, result, parameters)
+#define VU_BASIC_DEFINE_Base_SDI_Special(name, result, parameters)
+#define VU_BASIC_DEFINE_Basic_SDI_Special(name, result, parameters)
 #define VU_BASIC_DEFINE_Base_SDI_Overridden(name, result, parameters) \
     VU_BASIC_BODY(name, result, parameters, return refuse(vi, kFunctionNotSupported);)
 #define VU_BASIC_DEFINE_Base_Basic_Operation VU_BASIC_DEFINE_Base_SDI_Overridden

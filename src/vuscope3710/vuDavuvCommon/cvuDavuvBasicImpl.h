@@ -5,6 +5,7 @@
 // families only refuse (function not supported).
 #pragma once
 
+#include "vuDavuvCommon/APIAttributeMap.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
 namespace vuscopecommon {
@@ -19,6 +20,7 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
 
 #define VU_BASIC_DECLARE_Base_SDI_Destructor(name, result, parameters)
 #define VU_BASIC_DECLARE_Base_SDI_Operation(name, result, parameters)
+#define VU_BASIC_DECLARE_Base_SDI_Special(name, result, parameters)
 #define VU_BASIC_DECLARE_Base_SDI_Overridden(name, result, parameters) result name parameters override;
 #define VU_BASIC_DECLARE_Base_Basic_Operation VU_BASIC_DECLARE_Base_SDI_Overridden
 #define VU_BASIC_DECLARE_Base_Basic_NotSupported VU_BASIC_DECLARE_Base_SDI_Overridden
@@ -27,6 +29,7 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
 #define VU_BASIC_DECLARE_Base_Basic_Special VU_BASIC_DECLARE_Base_SDI_Overridden
 #define VU_BASIC_DECLARE_Basic_Basic_Operation(name, result, parameters) virtual result name parameters;
 #define VU_BASIC_DECLARE_Basic_SDI_Operation(name, result, parameters) virtual result name parameters = 0;
+#define VU_BASIC_DECLARE_Basic_SDI_Special VU_BASIC_DECLARE_Basic_SDI_Operation
 #define VU_BASIC_DECLARE_SDI_SDI_Operation(name, result, parameters)
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
     VU_BASIC_DECLARE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
@@ -36,6 +39,7 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViInt32 channelCount() const noexcept { return channelCount_; }
     ViConstString p2pStreamList() const noexcept { return p2pStreamList_; }
     ViInt32 p2pStreamCount() const noexcept { return p2pStreamCount_; }
+    APIAttributeMap& attributeMap() noexcept { return attributeMap_; }
 
   protected:
     cvuDavuvBasicImpl() noexcept = default;
@@ -43,6 +47,7 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViInt32 channelCount_ = 0;
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;
+    APIAttributeMap attributeMap_;  // attribute identifier -> typed attribute object
 };
 
 }  // namespace vuscopecommon

@@ -22,6 +22,8 @@ class DeviceLayerStub final : public cvuDavuvBasicImpl {
     VU_STUB_CHOOSE_##declaredIn##_##implementedIn##_##kind
 #define VU_STUB_CHOOSE_Base_SDI_Operation VU_STUB_Base_SDI_Operation
 #define VU_STUB_CHOOSE_Basic_SDI_Operation VU_STUB_Basic_SDI_Operation
+#define VU_STUB_CHOOSE_Base_SDI_Special VU_STUB_Base_SDI_Operation
+#define VU_STUB_CHOOSE_Basic_SDI_Special VU_STUB_Base_SDI_Operation
 #define VU_STUB_CHOOSE_Base_SDI_Destructor(name, result, parameters)
 #define VU_STUB_CHOOSE_Base_SDI_Overridden(name, result, parameters)
 #define VU_STUB_CHOOSE_SDI_SDI_Operation(name, result, parameters)
