@@ -1,10 +1,8 @@
 #include "entrypoints/FlatBuffer.h"
 
-namespace vuscopecommon {
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
-namespace {
-constexpr ViStatus kAllocationFailed = static_cast<ViStatus>(0xBFFF003C);
-}
+namespace vuscopecommon {
 
 ViStatus tFlatBuffer::prepare(int32_t, uint64_t numSamples, int32_t numWaveforms,
                               int32_t multiplier, SamplePointers& pointers,
@@ -14,7 +12,7 @@ ViStatus tFlatBuffer::prepare(int32_t, uint64_t numSamples, int32_t numWaveforms
     pointers.resize(count, status);
     const bool grown = !status.isError();
     status.release();
-    if (!grown) return kAllocationFailed;
+    if (!grown) return kOutOfMemory;
     // Unsigned 64-bit arithmetic: the caller's memory is taken as large enough.
     const uint64_t stride = numSamples * static_cast<uint64_t>(static_cast<int64_t>(multiplier)) *
                             sampleElementSize(sampleType_);

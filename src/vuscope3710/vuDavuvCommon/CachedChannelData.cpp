@@ -8,13 +8,11 @@
 #include <new>
 #include <type_traits>
 
+#include "vuDavuvCommon/DriverStatusCodes.h"
+
 namespace vuscopecommon {
 
 namespace {
-
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
-constexpr ViStatus kUnknownStoredType = static_cast<ViStatus>(0xBFFA4027);
-constexpr ViStatus kAllocationFailed = static_cast<ViStatus>(0xBFFF003C);
 
 void* defaultAllocate(size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 
@@ -214,7 +212,7 @@ void tCachedChannelData::store(std::span<const uint32_t> channels, uint64_t numS
             if (samplePointers[k] == nullptr) continue;
             entry.samples = allocate_(bytes);
             if (entry.samples == nullptr) {
-                status_ = kAllocationFailed;
+                status_ = kOutOfMemory;
                 return;
             }
             std::memcpy(entry.samples, samplePointers[k], bytes);
@@ -225,7 +223,7 @@ void tCachedChannelData::store(std::span<const uint32_t> channels, uint64_t numS
         status.release();
         if (!inserted) {
             freeEntry(entry);
-            status_ = kAllocationFailed;
+            status_ = kOutOfMemory;
             return;
         }
         std::rotate(entries_.begin() + at, entries_.end() - 1, entries_.end());
@@ -265,7 +263,7 @@ ViStatus tCachedChannelData::retrieve(std::span<const uint32_t> channels, uint64
         void* dst = len != 0 ? static_cast<std::byte*>(buffer) + k * stride : nullptr;
         Scaling scaling{out.gain, out.offset};
         if (!convertSamples(storedCategory_, requested, entry->samples, dst, len, scaling)) {
-            fail(kUnknownStoredType);
+            fail(kUnknownCachedSampleType);
             continue;
         }
         out.gain = scaling.gain;

@@ -9,9 +9,6 @@ ViStatus refuse(ViSession vi, ViStatus code) noexcept {
     return code;
 }
 
-constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010);
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
-
 }  // namespace
 
 // Generated bodies. An operation whose behaviour is not part of this layer yet

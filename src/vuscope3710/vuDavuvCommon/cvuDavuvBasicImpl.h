@@ -6,13 +6,10 @@
 #pragma once
 
 #include "vuDavuvCommon/APIAttributeMap.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
 namespace vuscopecommon {
-
-// Refusals of the defaults.
-inline constexpr ViStatus kFunctionNotSupported = static_cast<ViStatus>(0xBFFA0011);
-inline constexpr ViStatus kConfigurationListNotSupported = static_cast<ViStatus>(0xBFFA40B0);
 
 class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:

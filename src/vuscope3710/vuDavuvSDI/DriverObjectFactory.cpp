@@ -6,7 +6,6 @@ namespace vuscopesdi {
 
 namespace {
 
-constexpr ViStatus kAllocationFailed = static_cast<ViStatus>(0xBFFF003C);
 constexpr IviAttrFlags kHidden = 0x18;
 constexpr IviAttrFlags kNotWritable = 4;
 constexpr ViInt32 kSetOptions = 4;
@@ -30,8 +29,8 @@ ViStatus createDriverObject(ViSession vi, ViInt32 productCode, bool simulated,
     tSDIBaseImpl* object = bridge != nullptr ? makers.makeObject(vi, simulated, bridge) : nullptr;
     if (object == nullptr) {
         delete bridge;
-        Ivi_SetErrorInfo(vi, VI_FALSE, kAllocationFailed, 0, nullptr);
-        return kAllocationFailed;
+        Ivi_SetErrorInfo(vi, VI_FALSE, vuscopecommon::kOutOfMemory, 0, nullptr);
+        return vuscopecommon::kOutOfMemory;
     }
     ViStatus result = VI_SUCCESS;
     const auto step = [&result](ViStatus status) {

@@ -1,4 +1,5 @@
 #include "vuDavuvCommon/CachedChannelData.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 namespace vuscopecommon {
 namespace {
 
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
-constexpr ViStatus kAllocationFailed = static_cast<ViStatus>(0xBFFF003C);
+
+
 
 WaveformInfoRecord record(int32_t count, double gain, double offset) {
     WaveformInfoRecord r{};
@@ -334,13 +335,13 @@ TEST(CachedChannelData, FailedStoreBlocksRetrieveUntilClear) {
     tCachedChannelData cache(&failingAllocate);
     cache.setEnabled(true);
     storeOne<int16_t>(cache, 0, kSampleInt16, {1, 2});
-    EXPECT_EQ(cache.status(), kAllocationFailed);
+    EXPECT_EQ(cache.status(), kOutOfMemory);
     WaveformInfoRecord out = record(9, 4.0, 4.0);
-    retrieveOne<int16_t>(cache, 0, kSampleInt16, 2, out, kAllocationFailed);
-    retrieveOne<int16_t>(cache, 5, kSampleComplexInt16, 2, out, kAllocationFailed);
+    retrieveOne<int16_t>(cache, 0, kSampleInt16, 2, out, kOutOfMemory);
+    retrieveOne<int16_t>(cache, 5, kSampleComplexInt16, 2, out, kOutOfMemory);
     EXPECT_EQ(out.sampleCount, 9);
     cache.setEnabled(false);
-    retrieveOne<int16_t>(cache, 0, kSampleInt16, 2, out, kAllocationFailed);
+    retrieveOne<int16_t>(cache, 0, kSampleInt16, 2, out, kOutOfMemory);
     cache.clear();
     EXPECT_EQ(cache.status(), 0);
     retrieveOne<int16_t>(cache, 0, kSampleInt16, 2, out, 0);
