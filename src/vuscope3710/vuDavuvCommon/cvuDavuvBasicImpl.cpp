@@ -11,6 +11,16 @@ ViStatus refuse(ViSession vi, ViStatus code) noexcept {
 
 }  // namespace
 
+cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
+    if (measurementLibraries_ != nullptr) {
+        for (ViInt32 i = 0; i < 2 * channelCount_; ++i) delete measurementLibraries_[i];
+        delete[] measurementLibraries_;
+        measurementLibraries_ = nullptr;
+    }
+    delete[] fetchSignatures_;
+    fetchSignatures_ = nullptr;
+}
+
 // Generated bodies. An operation whose behaviour is not part of this layer yet
 // refuses like the unsupported ones, so that no caller mistakes it for success.
 #define VU_BASIC_BODY(name, result, parameters, body) \

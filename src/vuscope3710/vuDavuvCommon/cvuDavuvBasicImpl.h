@@ -7,13 +7,26 @@
 
 #include "vuDavuvCommon/APIAttributeMap.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/MeasurementLibrary.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
 namespace vuscopecommon {
 
+// What the measurement fetches last read for a channel.
+struct MeasurementFetchSignature {
+    int32_t channelIndex;
+    int32_t recordNumber;
+    int32_t fetchRelativeTo;
+    int32_t fetchOffset;
+    int32_t sampleCount;
+};
+
 class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
-    ~cvuDavuvBasicImpl() override = default;
+    // Destroys every measurement library (2 x channel count entries, empty
+    // ones skipped) and its array, the fetch signatures, then the attribute map
+    // with its attribute objects.
+    ~cvuDavuvBasicImpl() override;
 
 #define VU_BASIC_DECLARE_Base_SDI_Destructor(name, result, parameters)
 #define VU_BASIC_DECLARE_Base_SDI_Operation(name, result, parameters)
@@ -41,6 +54,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
   protected:
     cvuDavuvBasicImpl() noexcept = default;
 
+    iMeasurementLibrary** measurementLibraries_ = nullptr;  // 2 x channel count, owned
+    MeasurementFetchSignature* fetchSignatures_ = nullptr;  // channel count, owned
     ViInt32 channelCount_ = 0;
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;

@@ -15,6 +15,13 @@ namespace {
 // layer answered trivially, so that its own bodies can run.
 class DeviceLayerStub final : public cvuDavuvBasicImpl {
   public:
+    // Two libraries per channel, some of them empty.
+    void installLibraries(ViInt32 channels, const std::vector<iMeasurementLibrary*>& libraries) {
+        channelCount_ = channels;
+        measurementLibraries_ = new iMeasurementLibrary*[libraries.size()];
+        for (size_t i = 0; i < libraries.size(); ++i) measurementLibraries_[i] = libraries[i];
+        fetchSignatures_ = new MeasurementFetchSignature[static_cast<size_t>(channels)]{};
+    }
 #define VU_STUB_Base_SDI_Operation(name, result, parameters) \
     result name parameters override { return {}; }
 #define VU_STUB_Basic_SDI_Operation VU_STUB_Base_SDI_Operation
@@ -168,6 +175,41 @@ TEST_F(DefaultOperations, FrequencyResponseRefusesNoRoomAndWritesNothing) {
         EXPECT_EQ(coefficients[0], 5.0f);
         EXPECT_EQ(takeError(vi_).primary, c.expected);
     }
+}
+
+class CountedLibrary final : public iMeasurementLibrary {
+  public:
+    explicit CountedLibrary(int& destroyed) : destroyed_(destroyed) {}
+    ~CountedLibrary() override { ++destroyed_; }
+    void markNewWaveform() override {}
+    bool isNewWaveform() const override { return false; }
+    int32_t computeScalar(int32_t, double*) override { return 0; }
+    int32_t computeStatistics(int32_t, double*, double*, double*, double*, double*, int32_t*) override {
+        return 0;
+    }
+    int32_t computeArray(int32_t, int32_t, double*, int32_t*, double*, double*) override { return 0; }
+    int32_t addProcessingStep(int32_t) override { return 0; }
+    void clearProcessingSteps() override {}
+    int32_t clearStats(int32_t) override { return 0; }
+    bool hasTwoChannelProcessing() const override { return false; }
+
+  private:
+    int& destroyed_;
+};
+
+TEST(DeviceIndependentLayer, DestructionDeletesEveryMeasurementLibrarySkippingEmptyOnes) {
+    int destroyed = 0;
+    {
+        DeviceLayerStub driver;
+        driver.installLibraries(2, {new CountedLibrary(destroyed), nullptr,
+                                    new CountedLibrary(destroyed), new CountedLibrary(destroyed)});
+    }
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST(DeviceIndependentLayer, DestructionWithoutMeasurementArraysIsClean) {
+    DeviceLayerStub driver;
+    EXPECT_EQ(driver.attributeMap().size(), 0u);
 }
 
 TEST_F(DefaultOperations, ConstructionStartsWithOneDefaultStream) {
