@@ -1,0 +1,15 @@
+// Statuses the driver object and its helpers return (IVI codes).
+#pragma once
+
+#include "ivi.h"
+
+namespace vuscopecommon {
+
+inline constexpr ViStatus kNullPointer = IVI_ERROR_NULL_POINTER;                   // 0xBFFA000F
+inline constexpr ViStatus kInvalidValue = IVI_ERROR_INVALID_VALUE;                 // 0xBFFA0010
+inline constexpr ViStatus kFunctionNotSupported = IVI_ERROR_FUNCTION_NOT_SUPPORTED;  // 0xBFFA0011
+inline constexpr ViStatus kConfigurationListNotSupported = static_cast<ViStatus>(0xBFFA40B0);
+inline constexpr ViStatus kUnknownCachedSampleType = static_cast<ViStatus>(0xBFFA4027);
+inline constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
+
+}  // namespace vuscopecommon

@@ -1,0 +1,75 @@
+// The device layer of the driver object: the operations the device-independent
+// layer leaves open, the few refusals it replaces, and the members that tie an
+// IVI session to its device: the bridge (handed over at construction), the
+// device-properties object, the device names, the list parsers and the cached
+// channel data. Nothing in construction talks to the IVI engine or the device.
+#pragma once
+
+#include <memory>
+
+#include "support/vuhtl/String.h"
+#include "vuDavuvCommon/CachedChannelData.h"
+#include "vuDavuvCommon/RepCapParser.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuDavuvSDI/DavuvSysapi.h"
+#include "vuDavuvSDI/SDI.h"
+
+namespace vuscopesdi {
+
+// Names the operation table uses.
+using vuscopecommon::iFetchDestination;
+using vuscopecommon::tDavuvChannelParser;
+using vuscopecommon::tP2PStreamListParser;
+using vuscopecommon::ViReal32;
+using vuscopecommon::WaveformInfoRecord;
+
+class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
+  public:
+    // Takes bridge over (bridge is left null). vi and simulated are the
+    // session the object serves and whether it simulates its device.
+    tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept;
+    // Releases, in this order: the stream parser, the channel parser, the three
+    // device names, the device-properties object, the bridge, the cached data;
+    // then the device-independent members.
+    ~tSDIBaseImpl() override = default;
+
+#define VU_SDI_DECLARE_NONE(name, result, parameters)
+#define VU_SDI_DECLARE(name, result, parameters) result name parameters override;
+#define VU_SDI_DECLARE_Base_SDI_Destructor VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Base_SDI_Operation VU_SDI_DECLARE
+#define VU_SDI_DECLARE_Base_SDI_Special VU_SDI_DECLARE
+#define VU_SDI_DECLARE_Base_SDI_Overridden VU_SDI_DECLARE
+#define VU_SDI_DECLARE_Basic_SDI_Operation VU_SDI_DECLARE
+#define VU_SDI_DECLARE_Basic_SDI_Special VU_SDI_DECLARE
+#define VU_SDI_DECLARE_SDI_SDI_Operation(name, result, parameters) virtual result name parameters;
+#define VU_SDI_DECLARE_Base_Basic_Operation VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Base_Basic_NotSupported VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Base_Basic_Silent VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Base_Basic_ConfigList VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Base_Basic_Special VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Basic_Basic_Operation VU_SDI_DECLARE_NONE
+#define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
+    VU_SDI_DECLARE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
+#include "vuDavuvCommon/DriverOperations.def"
+#undef VU_DRIVER_OPERATION
+
+    ViSession session() const noexcept { return vi_; }
+    bool simulated() const noexcept { return simulated_; }
+    tSDI* bridge() const noexcept { return bridge_.get(); }
+    vuscopecommon::tCachedChannelData& cachedChannelData() noexcept { return cachedChannelData_; }
+
+  protected:
+    ViSession vi_;
+    bool simulated_;
+    vuscopecommon::tCachedChannelData cachedChannelData_;
+    std::unique_ptr<tSDI> bridge_;
+    ViReal64 inputImpedance_ = 1000000.0;  // of channel "0", read at open
+    std::unique_ptr<DavuvSysapiInterface> deviceProperties_;
+    vuhtl::String resourceName_;
+    vuhtl::String ioResourceName_;
+    vuhtl::String routingDeviceName_;
+    std::unique_ptr<vuscopecommon::tDavuvChannelParser> channelParser_;
+    std::unique_ptr<vuscopecommon::tP2PStreamListParser> streamParser_;
+};
+
+}  // namespace vuscopesdi
