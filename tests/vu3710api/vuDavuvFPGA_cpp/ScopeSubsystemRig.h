@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,29 @@ class ScopeSubsystemTest : public FpgaBusTest {
     void failRegister(uint64_t type, uint64_t index, int64_t code) {
         engine().failAddress(static_cast<uint8_t>(vufpgamodel::DiscoveryTable::kBoardTarget),
                              baseOf(type) + index, static_cast<uint64_t>(code), true);
+    }
+
+    // Runs call while another exception unwinds; true when call threw.
+    template <typename Call>
+    static bool throwsWhileUnwinding(Call&& call) {
+        struct Guard {
+            Call& call;
+            bool& threw;
+            ~Guard() {
+                try {
+                    call();
+                } catch (...) {
+                    threw = true;
+                }
+            }
+        };
+        bool threw = false;
+        try {
+            Guard guard{call, threw};
+            throw std::runtime_error("unwinding");
+        } catch (const std::runtime_error&) {
+        }
+        return threw;
     }
 
     vuifw::SubsystemMap map{bus, status};
