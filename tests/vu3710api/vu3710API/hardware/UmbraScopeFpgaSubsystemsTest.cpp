@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,39 @@ TEST_F(UmbraScopeFpgaSubsystemsTest, SoftwareTriggerKindsPulseTheirStrobes) {
         hardware->sendSoftwareTrigger(c.kind);
         EXPECT_EQ(writesOf(2002), c.writes);
     }
+}
+
+TEST_F(UmbraScopeFpgaSubsystemsTest, AChangedTriggerCouplingIsLoadedOnceAndTheTriggerFollows) {
+    UmbraHardwarePartsOverride scope(withScope());
+    auto hardware = create();
+    board().bus().clearRecords();
+    fakes.log.clear();
+    const uint64_t upper = 0x0000800000000000ull;
+    const uint64_t lower = 0x0000400000000000ull;
+    // Window trigger (1003) on channel 1, entering, auto trigger, HF reject.
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        hardware->configureAnalogTrigger(1, 1003, upper, lower, 0, 0, 2, 1000, 10, 3);
+    }
+    EXPECT_EQ(board().filters().applied(1), (vufpgamodel::FiltersModel::Codes{0, 0, 1}));
+    EXPECT_EQ(board().filters().loads(1), 2u);  // initialisation, then the change
+    EXPECT_EQ(fakes.log.matching("commit.startSettlingTimer"),
+              std::vector<std::string>{"commit.startSettlingTimer(16)"});
+    EXPECT_EQ(writesOf(2002),
+              (Writes{{3, 0x2 | (0x2 << 18) | (uint64_t{1} << 36)},
+                      {4, 0x1 | (0x1 << 18)},
+                      {5, 0x0201 | (1u << 25)},
+                      {6, (uint64_t{8} << 32) | 998}}));
+}
+
+TEST_F(UmbraScopeFpgaSubsystemsTest, DatapathAndDecimationThroughTheHardwareObject) {
+    UmbraHardwarePartsOverride scope(withScope());
+    auto hardware = create();
+    board().bus().clearRecords();
+    hardware->setDecimationFactor(4);
+    hardware->setDecimationFactor(4);
+    hardware->setTriggerDelay(100);
+    EXPECT_EQ(writesOf(2001), (Writes{{0, 4}}));
+    EXPECT_EQ(writesOf(2002), (Writes{{9, 0x0100000000000064ull}}));
 }
 
 }  // namespace
