@@ -15,6 +15,12 @@
 #include "codegen/armgen/umbraRegMaps/KestrelWSFpgaRegMap.h"
 #include "codegen/armgen/umbraRegMaps/Lmk04828RegMap.h"
 #include "codegen/armgen/umbraRegMaps/RsPublicRegs.h"
+#include "codegen/armgen/vuDavuvFPGA_cpp_regmap/DatapathControlSubsystem.h"
+#include "codegen/armgen/vuDavuvFPGA_cpp_regmap/DecimationSubsystem.h"
+#include "codegen/armgen/vuDavuvFPGA_cpp_regmap/FetchChannelSelectSubsystem.h"
+#include "codegen/armgen/vuDavuvFPGA_cpp_regmap/FiltersSubsystem.h"
+#include "codegen/armgen/vuDavuvFPGA_cpp_regmap/ProbeCompensationSubsystem.h"
+#include "codegen/armgen/vuDavuvFPGA_cpp_regmap/TriggerSubsystem.h"
 
 namespace {
 
@@ -258,11 +264,17 @@ void fuzzMap(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
-    switch (in.byte() % 4) {
+    switch (in.byte() % 10) {
         case 0: fuzzMap<umbraRegMaps::tRsPublicRegs>(in); break;
         case 1: fuzzMap<umbraRegMaps::tKestrelWSFpgaRegMap>(in); break;
         case 2: fuzzMap<umbraRegMaps::tAD5541RegMap>(in); break;
-        default: fuzzMap<umbraRegMaps::tLmk04828RegMap>(in); break;
+        case 3: fuzzMap<umbraRegMaps::tLmk04828RegMap>(in); break;
+        case 4: fuzzMap<DatapathControlSubsystem_regmap::tDatapathControlSubsystem>(in); break;
+        case 5: fuzzMap<DecimationSubsystem_regmap::tDecimationSubsystem>(in); break;
+        case 6: fuzzMap<FetchChannelSelectSubsystem_regmap::tFetchChannelSelectSubsystem>(in); break;
+        case 7: fuzzMap<FiltersSubsystem_regmap::tFiltersSubsystem>(in); break;
+        case 8: fuzzMap<ProbeCompensationSubsystem_regmap::tProbeCompensationSubsystem>(in); break;
+        default: fuzzMap<TriggerSubsystem_regmap::tTriggerSubsystem>(in); break;
     }
     return 0;
 }

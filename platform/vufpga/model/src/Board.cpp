@@ -59,6 +59,11 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), clock->base,
                     ClockChipModel::kWords, clockChip_);
     }
+    filters_ = std::make_shared<FiltersModel>();
+    if (const SubsystemEntry* filters = bus_.discovery().table().find(2005, 0)) {
+        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), filters->base,
+                    FiltersModel::kRegisters, filters_);
+    }
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

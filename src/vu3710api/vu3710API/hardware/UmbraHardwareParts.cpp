@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
+#include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
 
 namespace vu3710API {
 
@@ -14,10 +15,11 @@ std::mutex& partsMutex() {
     return mutex;
 }
 
-// The parts this build has: the acquisition engine so far.
+// The parts this build has: the acquisition engine and the scope FPGA blocks.
 UmbraHardwareParts builtParts() {
     UmbraHardwareParts parts;
     parts.makeEngine = &makeMultirecordAcquisitionEngine;
+    parts.makeScope = &makeUmbraScopeFpgaSubsystems;
     return parts;
 }
 

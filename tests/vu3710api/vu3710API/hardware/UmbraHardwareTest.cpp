@@ -568,10 +568,10 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     EXPECT_TRUE(hardware->isHardwareConfigured());
 }
 
-TEST(UmbraHardwarePartsTest, TheBuildInstallsItsAcquisitionEngine) {
+TEST(UmbraHardwarePartsTest, TheBuildInstallsItsAcquisitionEngineAndScopeBlocks) {
     const UmbraHardwareParts built = installedUmbraHardwareParts();
-    EXPECT_TRUE(built.makeEngine);
-    EXPECT_FALSE(built.makeVerify || built.makeCommit || built.makeSync || built.makeScope);
+    EXPECT_TRUE(built.makeEngine && built.makeScope);
+    EXPECT_FALSE(built.makeVerify || built.makeCommit || built.makeSync);
 }
 
 TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {

@@ -19,6 +19,7 @@
 
 #include "vufpgamodel/BusEngine.h"
 #include "vufpgamodel/ClockChipModel.h"
+#include "vufpgamodel/FiltersModel.h"
 #include "vufpgamodel/FifoSource.h"
 
 namespace vufpgamodel {
@@ -115,6 +116,9 @@ class Board {
     // The clock chip, attached at the base of its address space (503) in the
     // default discovery table.
     ClockChipModel& clockChip() { return *clockChip_; }
+    // The scope FPGA's filters block, attached at the base of its address
+    // space (2005) in the default discovery table.
+    FiltersModel& filters() { return *filters_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -186,6 +190,7 @@ class Board {
     std::recursive_mutex mutex_;
     BusEngine bus_;
     std::shared_ptr<ClockChipModel> clockChip_;
+    std::shared_ptr<FiltersModel> filters_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
