@@ -20,7 +20,7 @@ foreach(lib vu3710api vuscope3710 vuscope3710_aux)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/vuStatus.h ${PROJECT_SOURCE_DIR}/include/vu3710API.h
-  ${PROJECT_SOURCE_DIR}/include/vuDavuv3710Attributes.h
+  ${PROJECT_SOURCE_DIR}/include/vuDavuv3710Attributes.h ${PROJECT_SOURCE_DIR}/include/vuscope3710Attributes.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # The error description files: src/support/CMakeLists.txt, beside the lookup.
 
