@@ -18,6 +18,7 @@
 
 #include "vufpgamodel/BusEngine.h"
 #include "vufpgamodel/ClockChipModel.h"
+#include "vufpgamodel/CpldModel.h"
 #include "vufpgamodel/FifoSource.h"
 
 namespace vufpgamodel {
@@ -88,6 +89,8 @@ class Board {
     // The clock chip, attached at the base of its address space (503) in the
     // default discovery table.
     ClockChipModel& clockChip() { return *clockChip_; }
+    // The CPLD, attached at the base of the FPGA public address space (502).
+    CpldModel& cpld() { return *cpld_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -159,6 +162,7 @@ class Board {
     std::recursive_mutex mutex_;
     BusEngine bus_;
     std::shared_ptr<ClockChipModel> clockChip_;
+    std::shared_ptr<CpldModel> cpld_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
