@@ -56,6 +56,7 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 184L)")                                      \
     X(kAddressSpaceTooOld, 0xBFFA8186u, "vuifw_errors:: kErrorAddressSpaceTooOld")                 \
     X(kAddressSpaceTooNew, 0xBFFA8187u, "vuifw_errors:: kErrorAddressSpaceTooNew")                 \
+    X(kConfiguration, 0xBFFA8300u, "hsaiConfigErrors::kErrorConfiguration")                        \
     X(kMethodNotImplemented, 0xBFFA8301u, "hsaiConfigErrors::kErrorMethodNotImplemented")          \
     X(kConfigInvalidValue, 0xBFFA8306u, "hsaiConfigErrors::kErrorInvalidValue")                    \
     X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \
@@ -86,6 +87,7 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kInvalidVerticalOffset, 0xBFFA8323u, "hsaiDevCapsErrors::kErrorInvalidVerticalOffset")       \
     X(kInvalidOutputTerminal, 0xBFFA8324u, "hsaiDevCapsErrors::kErrorInvalidOutputTerminal")       \
     X(kInvalidRangeAdjust, 0xBFFA8325u, "hsaiDevCapsErrors::kErrorInvalidRangeAdjust")             \
+    X(kDevCapsInvalidValue, 0xBFFA8326u, "hsaiDevCapsErrors::kErrorInvalidValue")                  \
     X(kInvalidClockConfigForPhaseDac, 0xBFFA835Bu,                                                 \
       "hsaiConfigErrors::kErrorInvalidClockConfigForPhaseDac")                                     \
     X(kWritePositionBeyondEnd, 0xBFFA8601u, "error")                                               \

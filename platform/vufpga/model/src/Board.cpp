@@ -64,6 +64,11 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), filters->base,
                     FiltersModel::kRegisters, filters_);
     }
+    cpld_ = std::make_shared<CpldModel>();
+    if (const SubsystemEntry* space = bus_.discovery().table().find(502, 0)) {
+        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
+                    CpldModel::kRegisters, cpld_);
+    }
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

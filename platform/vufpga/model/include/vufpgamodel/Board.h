@@ -20,6 +20,7 @@
 #include "vufpgamodel/BusEngine.h"
 #include "vufpgamodel/ClockChipModel.h"
 #include "vufpgamodel/FiltersModel.h"
+#include "vufpgamodel/CpldModel.h"
 #include "vufpgamodel/FifoSource.h"
 
 namespace vufpgamodel {
@@ -119,6 +120,8 @@ class Board {
     // The scope FPGA's filters block, attached at the base of its address
     // space (2005) in the default discovery table.
     FiltersModel& filters() { return *filters_; }
+    // The CPLD, attached at the base of the FPGA public address space (502).
+    CpldModel& cpld() { return *cpld_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -191,6 +194,7 @@ class Board {
     BusEngine bus_;
     std::shared_ptr<ClockChipModel> clockChip_;
     std::shared_ptr<FiltersModel> filters_;
+    std::shared_ptr<CpldModel> cpld_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
