@@ -16,6 +16,8 @@
 using quorinch::LockstepSessionExtraFunctions;
 using quorinch::LockstepSessionFunctions;
 
+extern "C" void __lsan_ignore_object(const void*) __attribute__((weak));
+
 namespace {
 
 struct Registration {
@@ -37,8 +39,17 @@ struct State {
     uint32_t nextKey = 0x10000;
 };
 
+State* makeState() {
+    auto* state = new State;
+    // Deliberately never freed, so that it outlives every caller, also at
+    // exit; a leak checker is told so, since the pointer to it disappears when
+    // the library is unloaded before the process ends.
+    if (__lsan_ignore_object != nullptr) __lsan_ignore_object(state);
+    return state;
+}
+
 State& state() {
-    static State* instance = new State;  // outlives every caller, also at exit
+    static State* instance = makeState();
     return *instance;
 }
 
