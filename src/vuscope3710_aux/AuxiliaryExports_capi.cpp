@@ -24,58 +24,45 @@ void reportOn(vuerr::Status& status, ViSession vi) {
     miivi::reportException(status, wrapper, translator, language, miivi::kReportFlags);
 }
 
-// The call's code; the status's context text is freed.
-int32_t finish(vuerr::Status& status) {
+// Runs body(status); a std::exception that escapes it is reported on session
+// 0, anything else that escapes (a failure while reporting, an exception that
+// is no std::exception) returns 0xBFFA0000. Returns the status's code.
+template <typename Body>
+int32_t reportedCall(Body&& body) {
+    vuerr::Status status;
+    try {
+        try {
+            body(status);
+        } catch (const std::exception&) {
+            reportOn(status, 0);
+        }
+    } catch (...) {
+        status.release();
+        return auxcodes::kInternalSoftwareError.code;
+    }
     const int32_t code = status.code;
     status.release();
     return code;
 }
 
 // Runs work with vi's session under vi's IVI session lock. Failures inside
-// are reported on vi, a failure to lock (or to report) on session 0; anything
-// else that escapes (no std::exception) returns 0xBFFA0000.
+// are reported on vi, a failure to lock on session 0.
 template <typename Work>
 int32_t dataCall(ViSession vi, Work&& work, int32_t* result = nullptr) {
-    vuerr::Status status;
-    try {
+    return reportedCall([&](vuerr::Status& status) {
         miivi::IviWrapper wrapper(vi);
+        const miivi::SessionLockGuard lock(wrapper);
         try {
-            const miivi::SessionLockGuard lock(wrapper);
-            try {
-                const int32_t value = [&] {
-                    const std::shared_ptr<ImportExportSessionBase> session =
-                        impexp_auxTemplate::getImportExportSession(vi);
-                    return work(*session);
-                }();
-                if (result != nullptr) *result = value;
-            } catch (const std::exception&) {
-                reportOn(status, vi);
-            }
+            const int32_t value = [&] {
+                const std::shared_ptr<ImportExportSessionBase> session =
+                    impexp_auxTemplate::getImportExportSession(vi);
+                return work(*session);
+            }();
+            if (result != nullptr) *result = value;
         } catch (const std::exception&) {
-            reportOn(status, 0);
+            reportOn(status, vi);
         }
-    } catch (...) {
-        status.release();
-        return auxcodes::kInternalSoftwareError.code;
-    }
-    return finish(status);
-}
-
-// Runs work outside any session lock; failures are reported on session 0.
-template <typename Work>
-int32_t sessionZeroCall(Work&& work) {
-    vuerr::Status status;
-    try {
-        try {
-            work();
-        } catch (const std::exception&) {
-            reportOn(status, 0);
-        }
-    } catch (...) {
-        status.release();
-        return auxcodes::kInternalSoftwareError.code;
-    }
-    return finish(status);
+    });
 }
 
 }  // namespace
@@ -83,14 +70,15 @@ int32_t sessionZeroCall(Work&& work) {
 extern "C" {
 
 ViStatus vuDavuv3710_aux_Initialize(ViSession vi) {
-    return sessionZeroCall([vi] {
+    return reportedCall([vi](vuerr::Status&) {
         miivi::IviWrapperFactory factory;
         impexp_auxTemplate::initializeSession(factory, vi);
     });
 }
 
 ViStatus vuDavuv3710_aux_Close(ViSession vi) {
-    return sessionZeroCall([vi] { impexp_auxTemplate::removeImportExportSession(vi); });
+    return reportedCall(
+        [vi](vuerr::Status&) { impexp_auxTemplate::removeImportExportSession(vi); });
 }
 
 ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi) {
