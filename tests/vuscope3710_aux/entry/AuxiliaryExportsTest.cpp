@@ -177,6 +177,14 @@ TEST_F(AuxiliaryExportsTest, AFailedInitializeReportsOnSessionZeroAndRegistersNo
     EXPECT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), kInvalidSession);
 }
 
+TEST_F(AuxiliaryExportsTest, AResourceNameTheLocaleCannotConvertFailsInitialize) {
+    // The test program runs in the "C" locale, which has no byte above 127.
+    ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, 0, "PXI\xff"), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_Initialize(vi_), -52027);
+    EXPECT_EQ(takeErrorInfo(VI_NULL).primary, -52027);
+    EXPECT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), kInvalidSession);
+}
+
 TEST_F(AuxiliaryExportsTest, ASecondInitializeKeepsTheFirstSession) {
     ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
     const auto first = impexp_auxTemplate::getImportExportSession(vi_);
