@@ -162,6 +162,33 @@ TEST_F(ImporterExporterTest, ImportedValuesReplaceChangedOnes) {
     expectValues(3, 0.5, "probe");
 }
 
+TEST_F(ImporterExporterTest, AnImportWritesEachValueOnceWithFlagOneInDocumentOrder) {
+    constexpr ViAttr kWide = 1150004, kFlag = 1150005, kPeer = 1150006;
+    ASSERT_EQ(Ivi_AddAttributeViInt64(vi_, kWide, "WIDE", 0, 0, nullptr, nullptr, nullptr),
+              VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddAttributeViBoolean(vi_, kFlag, "FLAG", VI_FALSE, 0, nullptr, nullptr),
+              VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddAttributeViSession(vi_, kPeer, "PEER", 0, 0, nullptr, nullptr), VI_SUCCESS);
+    makeSession();
+    setValues(3, 0.5, "probe");
+    ASSERT_EQ(Ivi_SetAttributeViInt64(vi_, "", kWide, 0, 1LL << 40), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViBoolean(vi_, "", kFlag, 0, VI_TRUE), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViSession(vi_, "", kPeer, 0, 17), VI_SUCCESS);
+    const std::string text = exported();
+
+    const int logged = IviStandIn_CallLogSize();
+    transfers().importBuffer(static_cast<int32_t>(text.size()), text.c_str());
+    std::vector<ViAttr> written;
+    for (int i = logged; i < IviStandIn_CallLogSize(); ++i) {
+        IviStandInCall call{};
+        ASSERT_TRUE(IviStandIn_CallLogEntry(i, &call));
+        if (std::string(call.function).rfind("Ivi_SetAttribute", 0) != 0) continue;
+        EXPECT_EQ(call.optionFlags, 1) << call.function;
+        if (call.attributeId >= kCount) written.push_back(call.attributeId);
+    }
+    EXPECT_EQ(written, (std::vector<ViAttr>{kCount, kRange, kLabel, kWide, kFlag, kPeer}));
+}
+
 TEST_F(ImporterExporterTest, ImportBufferArguments) {
     const auto empty = auxtest::raised([&] { transfers().importBuffer(0, "{}"); });
     EXPECT_EQ(empty.code, kCorrupted);
