@@ -50,7 +50,7 @@ VU_EXPORT ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi);
  * 0 < size < needed: 0xBFFA87B5, the buffer untouched.
  * size < 0, or a null configuration with a positive size: 0xBFFA0010. */
 VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                           ViChar configuration[]);
+                                                                     ViChar configuration[]);
 
 /* Sets the attributes of the document in the first size bytes of
  * configuration (the text may end in its NUL). size < 0 or a null
@@ -59,16 +59,18 @@ VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession v
  * format: 0xBFFA87B4 / 0xBFFA87B3 / 0xBFFA87B0 / 0xBFFA87B2; an attribute vi
  * does not export: 0xBFFA000C or 0xBFFA0020 (nothing set then). */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                            const ViChar configuration[]);
+                                                                      const ViChar configuration[]);
 
 /* Writes vi's configuration document to filePath, replacing the file only once
  * the document is complete. A null path: 0xBFFA0010; a file that cannot be
  * created or written: 0xBFFA0004. */
-VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
+VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi,
+                                                                    ViConstString filePath);
 
 /* Imports the document in filePath (codes as for the buffer import). A null
  * path: 0xBFFA0010; a missing, unreadable or not regular file: 0xBFFA0003. */
-VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi,
+                                                                    ViConstString filePath);
 
 #ifdef __cplusplus
 }

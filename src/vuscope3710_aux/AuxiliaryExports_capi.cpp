@@ -82,9 +82,8 @@ ViStatus vuDavuv3710_aux_Close(ViSession vi) {
 }
 
 ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi) {
-    return dataCall(vi, [](ImportExportSessionBase& session) {
-        return session.getSaverRestorer()->save();
-    });
+    return dataCall(
+        vi, [](ImportExportSessionBase& session) { return session.getSaverRestorer()->save(); });
 }
 
 ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {

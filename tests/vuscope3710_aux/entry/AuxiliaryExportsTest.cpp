@@ -33,8 +33,8 @@ class AuxiliaryExportsTest : public auxtest::EngineSessionTest {
         IviStandIn_Reset();
         ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "Simulate=1,RangeCheck=1,Cache=0", &vi_),
                   VI_SUCCESS);
-        previousLibrary_ = impexp_auxTemplate::replaceDriverLibraryName(
-            auxtest::DriverGetterStub::kPath);
+        previousLibrary_ =
+            impexp_auxTemplate::replaceDriverLibraryName(auxtest::DriverGetterStub::kPath);
         IviStandIn_SetAttributeViInt32(vi_, kLanguage, 2);
         IviStandIn_SetAttributeViInt32(vi_, kProductCode, 0x3710);
         ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, 0, "PXI1Slot2"),
@@ -166,7 +166,8 @@ TEST_F(AuxiliaryExportsTest, TheFrameReportsOnTheRightSession) {
     EXPECT_EQ(vuDavuv3710_aux_Close(vi_), VI_SUCCESS);
     EXPECT_EQ(vuDavuv3710_aux_Close(vi_), kInvalidSession);
     // Every lock but the refused one was released.
-    EXPECT_EQ(IviStandIn_CallCount("Ivi_LockSession"), IviStandIn_CallCount("Ivi_UnlockSession") + 1);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_LockSession"),
+              IviStandIn_CallCount("Ivi_UnlockSession") + 1);
 }
 
 TEST_F(AuxiliaryExportsTest, AFailedInitializeReportsOnSessionZeroAndRegistersNothing) {
@@ -203,7 +204,8 @@ TEST_F(AuxiliaryExportsTest, CloseDuringABlockedExportFreesTheSessionAfterIt) {
     ViInt32 exported = -1;
     std::thread exporter(
         [&] { exported = vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi_, 0, nullptr); });
-    while (stub_.callCount() == callsBefore) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (stub_.callCount() == callsBefore)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(vuDavuv3710_aux_Close(vi_), VI_SUCCESS);
     EXPECT_FALSE(session.expired());
     stub_.release();

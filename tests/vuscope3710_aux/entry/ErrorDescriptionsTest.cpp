@@ -30,12 +30,27 @@ TEST(AuxiliaryErrorDescriptions, EveryCodeAndUsageKindHasItsText) {
     const std::string descriptions = fileText("share/mierrors/vuDavuv/English/vuDavuv.err");
     ASSERT_FALSE(descriptions.empty());
     using namespace auxcodes;
-    for (const vuerr::StatusCode& code :
-         {kInternalSoftwareError, kAttributeNotFound, kUnknownChannelName,
-          kInvalidChannelForAttribute, kOutOfRange, kSoftwareFault, kInvalidValue, kReadingFile,
-          kWritingFile, kInvalidArgumentValue, kBufferTooSmall, kOutOfMemory, kNullParameter,
-          kInvalidSessionHandle, kIncompatibleSessionChannels, kNullPointer, kCorruptedFormat,
-          kInvalidSchema, kLibraryOutOfDate, kIncompatibleModelNumber, kInvalidVersionFormat}) {
+    for (const vuerr::StatusCode& code : {kInternalSoftwareError,
+                                          kAttributeNotFound,
+                                          kUnknownChannelName,
+                                          kInvalidChannelForAttribute,
+                                          kOutOfRange,
+                                          kSoftwareFault,
+                                          kInvalidValue,
+                                          kReadingFile,
+                                          kWritingFile,
+                                          kInvalidArgumentValue,
+                                          kBufferTooSmall,
+                                          kOutOfMemory,
+                                          kNullParameter,
+                                          kInvalidSessionHandle,
+                                          kIncompatibleSessionChannels,
+                                          kNullPointer,
+                                          kCorruptedFormat,
+                                          kInvalidSchema,
+                                          kLibraryOutOfDate,
+                                          kIncompatibleModelNumber,
+                                          kInvalidVersionFormat}) {
         EXPECT_NE(descriptions.find("<vuerror code=\"" + hexCode(code.code) + "\">"),
                   std::string::npos)
             << hexCode(code.code);

@@ -41,9 +41,9 @@ class ImporterExporterTest : public auxtest::EngineSessionTest {
         EngineSessionTest::SetUp();
         ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, kCount, "COUNT", 0, 0, nullptr, nullptr, nullptr),
                   VI_SUCCESS);
-        ASSERT_EQ(Ivi_AddAttributeViReal64(vi_, kRange, "RANGE", 1.0, 0, nullptr, nullptr, nullptr,
-                                           0),
-                  VI_SUCCESS);
+        ASSERT_EQ(
+            Ivi_AddAttributeViReal64(vi_, kRange, "RANGE", 1.0, 0, nullptr, nullptr, nullptr, 0),
+            VI_SUCCESS);
         ASSERT_EQ(Ivi_AddAttributeViString(vi_, kLabel, "LABEL", "", 0, nullptr, nullptr),
                   VI_SUCCESS);
         makeSession();
@@ -64,8 +64,9 @@ class ImporterExporterTest : public auxtest::EngineSessionTest {
         session_ = std::make_shared<impexp_auxTemplate::ImportExportSession>(
             std::make_unique<miivi::IviWrapper>(vi_),
             std::make_unique<impexp::GetDesiredAttributeHelper>(auxtest::DriverGetterStub::kPath,
-                                                                 "vuDavuv3710_"),
-            0, "PXI1Slot2", "", "Simulate=1", std::vector<impexp::DeviceInfo>{{"PXI1Slot2", 0x3710}});
+                                                                "vuDavuv3710_"),
+            0, "PXI1Slot2", "", "Simulate=1",
+            std::vector<impexp::DeviceInfo>{{"PXI1Slot2", 0x3710}});
     }
     impexp::ImporterExporterInterface& transfers() { return *session_->getImporterExporter(); }
 

@@ -44,7 +44,8 @@ TextFileWriter::TextFileWriter(const char* path) {
 }
 
 void TextFileWriter::write(const void* data, size_t length) {
-    const bool truncated = ::ftruncate(::fileno(stream), 0) == 0 && std::fseek(stream, 0, SEEK_SET) == 0;
+    const bool truncated =
+        ::ftruncate(::fileno(stream), 0) == 0 && std::fseek(stream, 0, SEEK_SET) == 0;
     const size_t written = truncated ? std::fwrite(data, 1, length, stream) : 0;
     if (!truncated || written != length || std::fflush(stream) != 0) {
         raiseFileError(auxcodes::kWritingFile, kWriterSource, 44, path);
@@ -66,7 +67,8 @@ TextFileReader::TextFileReader(const char* path) {
 std::string TextFileReader::read() {
     long size = -1;
     if (std::fseek(stream, 0, SEEK_END) == 0) size = std::ftell(stream);
-    if (size < 0) raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, "Failed to read file");
+    if (size < 0)
+        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, "Failed to read file");
     std::rewind(stream);
     std::string text(static_cast<size_t>(size), '\0');
     const size_t read = std::fread(text.data(), 1, text.size(), stream);

@@ -22,9 +22,9 @@ AttributeConfigurationEntityFactory::createRenderer() {
 
 boost::shared_ptr<ImportableConfigurationEntityParserInterface>
 AttributeConfigurationEntityFactory::createParser() {
-    return boost::shared_ptr<ImportableConfigurationEntityParserInterface>(new AttributeJSONParser(
-        information, withDefaultValues ? information : nullptr, information, &facadeFactory,
-        &container));
+    return boost::shared_ptr<ImportableConfigurationEntityParserInterface>(
+        new AttributeJSONParser(information, withDefaultValues ? information : nullptr, information,
+                                &facadeFactory, &container));
 }
 
 }  // namespace impexp

@@ -85,8 +85,10 @@ int32_t readProductCode(miivi::IviWrapperInterface* wrapper) {
 void registerValueRetargeters(ViSession vi) {
     const auto session = getImportExportSession(vi);
     impexp::ImporterExporterInterface* importerExporter = session->getImporterExporter();
-    const auto terminalNames = std::make_shared<impexp::FullyQualifiedAttributeValueRetargeter>(false);
-    const auto channelLists = std::make_shared<impexp::FullyQualifiedAttributeValueRetargeter>(true);
+    const auto terminalNames =
+        std::make_shared<impexp::FullyQualifiedAttributeValueRetargeter>(false);
+    const auto channelLists =
+        std::make_shared<impexp::FullyQualifiedAttributeValueRetargeter>(true);
     for (size_t i = 0; i < kRetargetedAttributes.size(); ++i) {
         importerExporter->setValueRetargeter(
             kRetargetedAttributes[i], i < kTerminalNameAttributes ? terminalNames : channelLists);
@@ -95,16 +97,16 @@ void registerValueRetargeters(ViSession vi) {
 
 void initializeSession(miivi::IviWrapperFactoryInterface& factory, ViSession vi) {
     auto wrapper = factory.create(vi);
-    auto reader = std::make_unique<impexp::GetDesiredAttributeHelper>(driverLibraryName(),
-                                                                       kGetterPrefix);
+    auto reader =
+        std::make_unique<impexp::GetDesiredAttributeHelper>(driverLibraryName(), kGetterPrefix);
     const int32_t language = readSessionLanguage(wrapper.get());
     const std::string resourceName = readResourceName(wrapper.get());
     const std::string optionString = buildOptionString(wrapper.get());
     const int32_t productCode = readProductCode(wrapper.get());
     const std::vector<impexp::DeviceInfo> devices{{resourceName, productCode}};
-    auto session = std::make_shared<ImportExportSession>(
-        std::move(wrapper), std::move(reader), language, resourceName.c_str(), "",
-        optionString.c_str(), devices);
+    auto session = std::make_shared<ImportExportSession>(std::move(wrapper), std::move(reader),
+                                                         language, resourceName.c_str(), "",
+                                                         optionString.c_str(), devices);
     addImportExportSession(std::move(session));
     registerValueRetargeters(vi);
 }

@@ -37,8 +37,8 @@ void ImporterExporterImplementation::exportWriter(const EntityRenderers& rendere
     writer.write(text.data(), text.size());
 }
 
-int32_t ImporterExporterImplementation::exportBuffer(const EntityRenderers& renderers,
-                                                     int32_t size, char* configuration) const {
+int32_t ImporterExporterImplementation::exportBuffer(const EntityRenderers& renderers, int32_t size,
+                                                     char* configuration) const {
     return copyToCallerBuffer([&] { return render(renderers); }, size, configuration);
 }
 

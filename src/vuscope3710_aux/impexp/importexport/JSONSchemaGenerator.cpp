@@ -30,8 +30,8 @@ JSONSchemaGenerator::JSONSchemaGenerator() : document(new rapidjson::Document) {
     parseSchema(*document, kHeaderSchema);
 }
 
-void JSONSchemaGenerator::addEntitySchema(const std::string& entityName,
-                                          const std::string& schema, bool required) {
+void JSONSchemaGenerator::addEntitySchema(const std::string& entityName, const std::string& schema,
+                                          bool required) {
     auto& allocator = document->GetAllocator();
     rapidjson::Document parsed(&allocator);
     parseSchema(parsed, schema.c_str());
@@ -40,8 +40,7 @@ void JSONSchemaGenerator::addEntitySchema(const std::string& entityName,
     if (!root.HasMember("properties")) {
         root.AddMember("properties", rapidjson::Value(rapidjson::kObjectType), allocator);
     }
-    root["properties"].AddMember(rapidjson::Value(entityName.c_str(), allocator), value,
-                                 allocator);
+    root["properties"].AddMember(rapidjson::Value(entityName.c_str(), allocator), value, allocator);
     if (required) {
         if (!root.HasMember("required")) {
             root.AddMember("required", rapidjson::Value(rapidjson::kArrayType), allocator);
