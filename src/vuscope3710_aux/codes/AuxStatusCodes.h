@@ -22,6 +22,17 @@ inline constexpr StatusCode kSoftwareFault{static_cast<int32_t>(0xBFFA9178u),
                                            "vumxl::kErrorSoftwareFault"};
 inline constexpr StatusCode kInvalidValue{static_cast<int32_t>(0xBFFA0010u),
                                           "(((-2147483647L-1) + 0x3FFA0000L) + 0x10)"};
+// An argument of a transfer is out of range or missing (parameter name).
+inline constexpr StatusCode kInvalidArgumentValue{static_cast<int32_t>(0xBFFA0010u),
+                                                  "ivierrors::ERR_INVALID_VALUE"};
+// The caller's buffer cannot hold the document (given size, needed size).
+inline constexpr StatusCode kBufferTooSmall{static_cast<int32_t>(0xBFFA87B5u),
+                                            "errors::bufferTooSmall"};
+// A configuration file cannot be read or written (file path).
+inline constexpr StatusCode kReadingFile{static_cast<int32_t>(0xBFFA0003u),
+                                         "ivierrors::ERR_READING_FILE"};
+inline constexpr StatusCode kWritingFile{static_cast<int32_t>(0xBFFA0004u),
+                                         "ivierrors::ERR_WRITING_FILE"};
 inline constexpr StatusCode kOutOfMemory{static_cast<int32_t>(0xBFFA0056u),
                                          "Errors::outOfMemoryError"};
 inline constexpr StatusCode kNullParameter{static_cast<int32_t>(0xBFFA0058u),
@@ -38,6 +49,9 @@ inline constexpr const char* kDescribedCodeConstant = "errorCode";
 inline constexpr const char* kUsageAttributeId = "kUsageTypeAttributeId";
 inline constexpr const char* kUsageChannelName = "kUsageTypeChannelName";
 inline constexpr const char* kUsageParameterName = "kUsageTypeParameterName";
+inline constexpr const char* kUsageFilePath = "kUsageTypeFilePath";
+inline constexpr const char* kUsageInvalidValue = "kUsageTypeInvalidValue";
+inline constexpr const char* kUsageMinValue = "kUsageTypeMinValue";
 
 // Comment of the null-argument errors.
 inline constexpr const char* kNullParameterComment = "Null parameter received.";

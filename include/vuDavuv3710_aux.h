@@ -1,0 +1,79 @@
+/*
+ * vuDavuv3710_aux: saving, restoring, exporting and importing the attribute
+ * configuration of an IVI session of the vuDavuv3710 driver.
+ *
+ * The driver calls these functions; applications reach them through the
+ * driver's own entry points. Every function returns an IVI status: 0 on
+ * success, a negative code on failure (the export to a buffer may also return
+ * a positive size, see there). On failure the IVI error information of the
+ * session (or of session 0, where told) holds the same code and its text.
+ *
+ * Status codes common to the data functions (all but Initialize and Close):
+ *   0xBFFA1190  the session was never initialised here, or was closed
+ *               (error information on vi)
+ *   the IVI engine's code when the session cannot be locked, for example an
+ *               invalid handle (error information on session 0)
+ *   0xBFFA0056  memory exhausted;  0xBFFA0000  internal software error
+ */
+#ifndef VUDAVUV3710_AUX_H
+#define VUDAVUV3710_AUX_H
+
+#include "ivi.h"
+#include "vuStatus.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Prepares vi for the functions below: reads the session's language,
+ * resource name, option string and product code and builds its import/export
+ * state. A second call on an initialised vi returns 0 and keeps the first
+ * state. Failures (an engine read, a resource name the locale cannot convert
+ * to UTF-8: -52027) are reported on session 0. */
+VU_EXPORT ViStatus vuDavuv3710_aux_Initialize(ViSession vi);
+
+/* Forgets vi's state; a call still running on vi finishes first on its own
+ * reference. 0xBFFA1190 (reported on session 0) when vi is not initialised. */
+VU_EXPORT ViStatus vuDavuv3710_aux_Close(ViSession vi);
+
+/* Keeps a snapshot of vi's user-set attributes in memory, replacing the
+ * previous one only on success. */
+VU_EXPORT ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi);
+
+/* Sets the attributes of the last snapshot again; others keep their values.
+ * 0xBFFA87B6 before any save. */
+VU_EXPORT ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi);
+
+/* Writes vi's configuration document into configuration (size bytes).
+ * size 0: returns the needed size (text length + 1), writes nothing.
+ * size >= needed: copies the text and its NUL, returns 0.
+ * 0 < size < needed: 0xBFFA87B5, the buffer untouched.
+ * size < 0, or a null configuration with a positive size: 0xBFFA0010. */
+VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                     ViChar configuration[]);
+
+/* Sets the attributes of the document in the first size bytes of
+ * configuration (the text may end in its NUL). size < 0 or a null
+ * configuration: 0xBFFA0010; text that is not JSON: 0xBFFA87B6; a document
+ * the schema rejects: 0xBFFA87B7; a document of an incompatible model or
+ * format: 0xBFFA87B4 / 0xBFFA87B3 / 0xBFFA87B0 / 0xBFFA87B2; an attribute vi
+ * does not export: 0xBFFA000C or 0xBFFA0020 (nothing set then). */
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                      const ViChar configuration[]);
+
+/* Writes vi's configuration document to filePath, replacing the file only once
+ * the document is complete. A null path: 0xBFFA0010; a file that cannot be
+ * created or written: 0xBFFA0004. */
+VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi,
+                                                                    ViConstString filePath);
+
+/* Imports the document in filePath (codes as for the buffer import). A null
+ * path: 0xBFFA0010; a missing, unreadable or not regular file: 0xBFFA0003. */
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi,
+                                                                    ViConstString filePath);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VUDAVUV3710_AUX_H */

@@ -1,0 +1,130 @@
+// The eight exports of the auxiliary library: each one runs its work inside a
+// call frame that turns every failure into a status and IVI error information.
+#include "vuDavuv3710_aux.h"
+
+#include "codes/AuxStatusCodes.h"
+#include "impexp/importexport/AuxiliaryInitialisation.h"
+#include "impexp/importexport/ImportExportSession.h"
+#include "miivi/erroraccessor/ReportException.h"
+#include "miivi/iviwrapper/IviWrapper.h"
+#include "miivi/iviwrapper/SessionLockGuard.h"
+#include "miivi/session/LanguageAccessor.h"
+
+namespace {
+
+using impexp_auxTemplate::ImportExportSessionBase;
+
+// Reports the exception being handled on session vi into status.
+void reportOn(vuerr::Status& status, ViSession vi) {
+    miivi::LanguageAccessorInterface& accessor = miivi::languageAccessor();
+    const miivi::IviWrapper languageWrapper(vi);
+    const int32_t language = accessor.languageFor(&languageWrapper);
+    miivi::MxlWrapper translator;
+    miivi::IviWrapper wrapper(vi);
+    miivi::reportException(status, wrapper, translator, language, miivi::kReportFlags);
+}
+
+// Runs body(status); a std::exception that escapes it is reported on session
+// 0, anything else that escapes (a failure while reporting, an exception that
+// is no std::exception) returns 0xBFFA0000. Returns the status's code.
+template <typename Body>
+int32_t reportedCall(Body&& body) {
+    vuerr::Status status;
+    try {
+        try {
+            body(status);
+        } catch (const std::exception&) {
+            reportOn(status, 0);
+        }
+    } catch (...) {
+        status.release();
+        return auxcodes::kInternalSoftwareError.code;
+    }
+    const int32_t code = status.code;
+    status.release();
+    return code;
+}
+
+// Runs work with vi's session under vi's IVI session lock. Failures inside
+// are reported on vi, a failure to lock on session 0.
+template <typename Work>
+int32_t dataCall(ViSession vi, Work&& work, int32_t* result = nullptr) {
+    return reportedCall([&](vuerr::Status& status) {
+        miivi::IviWrapper wrapper(vi);
+        const miivi::SessionLockGuard lock(wrapper);
+        try {
+            const int32_t value = [&] {
+                const std::shared_ptr<ImportExportSessionBase> session =
+                    impexp_auxTemplate::getImportExportSession(vi);
+                return work(*session);
+            }();
+            if (result != nullptr) *result = value;
+        } catch (const std::exception&) {
+            reportOn(status, vi);
+        }
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+ViStatus vuDavuv3710_aux_Initialize(ViSession vi) {
+    return reportedCall([vi](vuerr::Status&) {
+        miivi::IviWrapperFactory factory;
+        impexp_auxTemplate::initializeSession(factory, vi);
+    });
+}
+
+ViStatus vuDavuv3710_aux_Close(ViSession vi) {
+    return reportedCall(
+        [vi](vuerr::Status&) { impexp_auxTemplate::removeImportExportSession(vi); });
+}
+
+ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi) {
+    return dataCall(
+        vi, [](ImportExportSessionBase& session) { return session.getSaverRestorer()->save(); });
+}
+
+ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {
+    return dataCall(vi, [](ImportExportSessionBase& session) {
+        session.getSaverRestorer()->restore();
+        return 0;
+    });
+}
+
+ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                           ViChar configuration[]) {
+    int32_t result = 0;
+    const int32_t code = dataCall(
+        vi,
+        [size, configuration](ImportExportSessionBase& session) {
+            return session.getImporterExporter()->exportBuffer(size, configuration);
+        },
+        &result);
+    return code < 0 ? code : result;
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                            const ViChar configuration[]) {
+    return dataCall(vi, [size, configuration](ImportExportSessionBase& session) {
+        session.getImporterExporter()->importBuffer(size, configuration);
+        return 0;
+    });
+}
+
+ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    return dataCall(vi, [filePath](ImportExportSessionBase& session) {
+        session.getImporterExporter()->exportFile(filePath);
+        return 0;
+    });
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    return dataCall(vi, [filePath](ImportExportSessionBase& session) {
+        session.getImporterExporter()->importFile(filePath);
+        return 0;
+    });
+}
+
+}  // extern "C"

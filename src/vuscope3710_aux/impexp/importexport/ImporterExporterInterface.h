@@ -1,0 +1,25 @@
+// The four transfers of one session's attribute configuration.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "impexp/importexport/AttributeValueRetargeter.h"
+
+namespace impexp {
+
+class ImporterExporterInterface {
+  public:
+    virtual ~ImporterExporterInterface() = default;
+    virtual void importBuffer(int32_t size, const char* configuration) = 0;
+    // The needed size when size is 0, else 0.
+    virtual int32_t exportBuffer(int32_t size, char* configuration) = 0;
+    virtual void importFile(const char* filePath) = 0;
+    virtual void exportFile(const char* filePath) = 0;
+    virtual void setValueRetargeter(
+        int32_t attributeId,
+        std::shared_ptr<AttributeValueRetargeterInterface<std::string>> retargeter) = 0;
+};
+
+}  // namespace impexp

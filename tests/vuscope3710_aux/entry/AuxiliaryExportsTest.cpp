@@ -1,0 +1,217 @@
+#include "vuDavuv3710_aux.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "impexp/importexport/AuxiliaryInitialisation.h"
+#include "impexp/importexport/ImportExportSession.h"
+#include "miivi/iviwrapper/IviWrapper.h"
+#include "vuscope3710_aux/AuxTesting.h"
+#include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
+
+namespace {
+
+constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
+constexpr ViStatus kBufferTooSmall = static_cast<ViStatus>(0xBFFA87B5u);
+constexpr ViStatus kCorrupted = static_cast<ViStatus>(0xBFFA87B6u);
+constexpr ViStatus kInvalidSession = static_cast<ViStatus>(0xBFFA1190u);
+
+constexpr ViAttr kLanguage = 1199999;
+constexpr ViAttr kProductCode = 1100105;
+constexpr ViAttr kResourceDescriptor = 1050304;
+constexpr ViAttr kCount = 1150001;          // int32 of the test
+constexpr ViAttr kTriggerSource = 1250013;  // string: a channel list
+
+// A simulated stand-in session with what initialisation reads, the driver's
+// getters answered by the stub; every initialised handle is closed again.
+class AuxiliaryExportsTest : public auxtest::EngineSessionTest {
+  protected:
+    void SetUp() override {
+        IviStandIn_Reset();
+        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "Simulate=1,RangeCheck=1,Cache=0", &vi_),
+                  VI_SUCCESS);
+        previousLibrary_ =
+            impexp_auxTemplate::replaceDriverLibraryName(auxtest::DriverGetterStub::kPath);
+        IviStandIn_SetAttributeViInt32(vi_, kLanguage, 2);
+        IviStandIn_SetAttributeViInt32(vi_, kProductCode, 0x3710);
+        ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, 0, "PXI1Slot2"),
+                  VI_SUCCESS);
+        ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, kCount, "COUNT", 0, 0, nullptr, nullptr, nullptr),
+                  VI_SUCCESS);
+        ASSERT_EQ(Ivi_AddAttributeViString(vi_, kTriggerSource, "TRIGGER_SOURCE", "", 0, nullptr,
+                                           nullptr),
+                  VI_SUCCESS);
+    }
+    void TearDown() override {
+        vuDavuv3710_aux_Close(vi_);
+        impexp_auxTemplate::replaceDriverLibraryName(previousLibrary_);
+        EngineSessionTest::TearDown();
+    }
+
+    std::string exportText() {
+        const ViInt32 needed = vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi_, 0, nullptr);
+        EXPECT_GT(needed, 0);
+        std::string text(static_cast<size_t>(needed), '#');
+        EXPECT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi_, needed, text.data()), 0);
+        EXPECT_EQ(text.back(), '\0');
+        text.pop_back();
+        return text;
+    }
+    ViInt32 count() {
+        ViInt32 value = -1;
+        EXPECT_EQ(Ivi_GetAttributeViInt32(vi_, "", kCount, 0, &value), VI_SUCCESS);
+        return value;
+    }
+
+    auxtest::DriverGetterStub stub_;
+    const char* previousLibrary_ = nullptr;
+};
+
+TEST_F(AuxiliaryExportsTest, InitializeWritesTheSessionIntoEveryHeader) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    const std::string text = exportText();
+    EXPECT_NE(text.find("\"optionString\": \"Simulate=1,RangeCheck=1,Cache=0,DriverSetup=\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"resourceName\": \"PXI1Slot2\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"alias\": \"PXI1Slot2\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"modelNumber\": " + std::to_string(0x3710)), std::string::npos) << text;
+}
+
+TEST_F(AuxiliaryExportsTest, HeaderReads) {
+    miivi::IviWrapper wrapper(vi_);
+    for (const auto& [stored, expected] :
+         std::initializer_list<std::pair<ViInt32, int32_t>>{{5, 5}, {6, 0}, {-1, 0}, {0, 0}}) {
+        IviStandIn_SetAttributeViInt32(vi_, kLanguage, stored);
+        EXPECT_EQ(impexp_auxTemplate::readSessionLanguage(&wrapper), expected) << stored;
+    }
+    const std::string longName(300, 'r');
+    ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, 0, longName.c_str()),
+              VI_SUCCESS);
+    EXPECT_EQ(impexp_auxTemplate::readResourceName(&wrapper), longName.substr(0, 255));
+    EXPECT_EQ(impexp_auxTemplate::readProductCode(&wrapper), 0x3710);
+}
+
+TEST_F(AuxiliaryExportsTest, ExportBufferThroughTheExport) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    const std::string text = exportText();
+    const ViInt32 needed = static_cast<ViInt32>(text.size() + 1);
+    std::string buffer(static_cast<size_t>(needed), '#');
+    EXPECT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi_, needed - 1, buffer.data()),
+              kBufferTooSmall);
+    EXPECT_EQ(buffer, std::string(static_cast<size_t>(needed), '#'));
+    EXPECT_EQ(takeErrorInfo(vi_).primary, kBufferTooSmall);
+    EXPECT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi_, -1, buffer.data()),
+              kInvalidValue);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBuffer(vi_, 0, buffer.data()),
+              kCorrupted);
+    EXPECT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationFile(vi_, nullptr), kInvalidValue);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, nullptr), kInvalidValue);
+
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 8), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBuffer(vi_, needed, text.c_str()),
+              VI_SUCCESS);
+    EXPECT_EQ(count(), 5);
+}
+
+TEST_F(AuxiliaryExportsTest, SaveAndRestoreThroughTheExports) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_RestoreAttributes(vi_), kCorrupted);
+    EXPECT_EQ(count(), 5);
+    EXPECT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 9), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_RestoreAttributes(vi_), VI_SUCCESS);
+    EXPECT_EQ(count(), 5);
+}
+
+TEST_F(AuxiliaryExportsTest, ADocumentOfAnotherInstrumentRetargetsOnlyTheRegisteredIds) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kTriggerSource, 0, "PXI1Slot2/0"), VI_SUCCESS);
+    std::string text = exportText();
+    for (size_t at = text.find("PXI1Slot2"); at != std::string::npos;
+         at = text.find("PXI1Slot2", at)) {
+        text.replace(at, 9, "DavuvA");
+    }
+    ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kTriggerSource, 0, "other"), VI_SUCCESS);
+    ASSERT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBuffer(
+                  vi_, static_cast<ViInt32>(text.size()), text.c_str()),
+              VI_SUCCESS)
+        << takeErrorInfo(vi_).elaboration;
+    ViChar value[64] = {};
+    ASSERT_EQ(Ivi_GetAttributeViString(vi_, "", kTriggerSource, 0, sizeof value, value),
+              VI_SUCCESS);
+    EXPECT_STREQ(value, "PXI1Slot2/0");
+}
+
+TEST_F(AuxiliaryExportsTest, TheFrameReportsOnTheRightSession) {
+    // Valid but never initialised: the error information is on vi.
+    EXPECT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), kInvalidSession);
+    EXPECT_EQ(takeErrorInfo(vi_).primary, kInvalidSession);
+    // An invalid handle fails to lock (the engine's own invalid-handle code),
+    // reported on session 0.
+    const int unlocks = IviStandIn_CallCount("Ivi_UnlockSession");
+    const ViStatus locked = vuDavuv3710_aux_SaveAttributes(vi_ + 1000);
+    EXPECT_EQ(locked, kInvalidSession);
+    EXPECT_EQ(takeErrorInfo(VI_NULL).primary, locked);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_UnlockSession"), unlocks);
+    // Close of an unknown handle, and a second Close, report on session 0.
+    EXPECT_EQ(vuDavuv3710_aux_Close(vi_), kInvalidSession);
+    EXPECT_EQ(takeErrorInfo(VI_NULL).primary, kInvalidSession);
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_Close(vi_), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_Close(vi_), kInvalidSession);
+    // Every lock but the refused one was released.
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_LockSession"),
+              IviStandIn_CallCount("Ivi_UnlockSession") + 1);
+}
+
+TEST_F(AuxiliaryExportsTest, AFailedInitializeReportsOnSessionZeroAndRegistersNothing) {
+    IviStandIn_SetNextResult("Ivi_GetAttributeViInt32", static_cast<ViStatus>(0xBFFA000Cu));
+    EXPECT_EQ(vuDavuv3710_aux_Initialize(vi_), static_cast<ViStatus>(0xBFFA000Cu));
+    EXPECT_EQ(takeErrorInfo(VI_NULL).primary, static_cast<ViStatus>(0xBFFA000Cu));
+    EXPECT_EQ(takeErrorInfo(vi_).primary, 0);
+    EXPECT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), kInvalidSession);
+}
+
+TEST_F(AuxiliaryExportsTest, AResourceNameTheLocaleCannotConvertFailsInitialize) {
+    // The test program runs in the "C" locale, which has no byte above 127.
+    ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, 0, "PXI\xff"), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_aux_Initialize(vi_), -52027);
+    EXPECT_EQ(takeErrorInfo(VI_NULL).primary, -52027);
+    EXPECT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), kInvalidSession);
+}
+
+TEST_F(AuxiliaryExportsTest, ASecondInitializeKeepsTheFirstSession) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    const auto first = impexp_auxTemplate::getImportExportSession(vi_);
+    EXPECT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    EXPECT_EQ(impexp_auxTemplate::getImportExportSession(vi_), first);
+    EXPECT_EQ(first.use_count(), 2);
+}
+
+TEST_F(AuxiliaryExportsTest, CloseDuringABlockedExportFreesTheSessionAfterIt) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    std::weak_ptr<impexp_auxTemplate::ImportExportSessionBase> session =
+        impexp_auxTemplate::getImportExportSession(vi_);
+    stub_.block(kCount, "");
+    const int callsBefore = stub_.callCount();
+    ViInt32 exported = -1;
+    std::thread exporter(
+        [&] { exported = vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi_, 0, nullptr); });
+    while (stub_.callCount() == callsBefore)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(vuDavuv3710_aux_Close(vi_), VI_SUCCESS);
+    EXPECT_FALSE(session.expired());
+    stub_.release();
+    exporter.join();
+    EXPECT_GT(exported, 0);
+    EXPECT_TRUE(session.expired());
+}
+
+}  // namespace
