@@ -54,6 +54,13 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)")                                      \
     X(kLockstepTriggerClockSource, 0xBFFA40B8u,                                                    \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 184L)")                                      \
+    X(kSyncMeasurementTimedOut, 0xBFFA81C0u,                                                       \
+      "vusyncidl_errors::kErrorSynchronizationMeasurementTimedOut")                                \
+    X(kSyncMeasurementInvalid, 0xBFFA81C1u,                                                        \
+      "vusyncidl_errors::kErrorSynchronizationMeasurementInvalid")                                 \
+    X(kCoarseLockstepAdjustmentTimedOut, 0xBFFA81C2u,                                              \
+      "vusyncidl_errors::kErrorCoarseLockstepAdjustmentTimedOut")                                  \
+    X(kSynchronizationError, 0xBFFA81C3u, "vusyncidl_errors::kErrorSynchronizationError")          \
     X(kAddressSpaceTooOld, 0xBFFA8186u, "vuifw_errors:: kErrorAddressSpaceTooOld")                 \
     X(kAddressSpaceTooNew, 0xBFFA8187u, "vuifw_errors:: kErrorAddressSpaceTooNew")                 \
     X(kConfiguration, 0xBFFA8300u, "hsaiConfigErrors::kErrorConfiguration")                        \
@@ -116,7 +123,9 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kDllFailedToLoad, 0xBFFA9170u, "vumxl::kErrorDllFailedToLoad")                               \
     X(kSoftwareFault, 0xBFFA9178u, "vumxl::kErrorSoftwareFault")                                   \
     X(kSupportForDeviceNotInstalled, 0xBFFA9184u, "vumxl::kErrorSupportForDeviceNotInstalled")     \
-    X(kOutOfMemory, 0xBFFF003Cu, "Errors::outOfMemoryError")
+    X(kOutOfMemory, 0xBFFF003Cu, "Errors::outOfMemoryError")                                      \
+    X(kApalSoftwareFault, 0xFFFF34DDu, "vuapalerr_softwareFaultAPALInternalUseOnly")                \
+    X(kApalInvalidParameter, 0xFFFF34DBu, "vuapalerr_invalidParameter")
 
 #define VU_DEVICE_STATUS_CODE(name, value, text) \
     inline constexpr StatusCode name{static_cast<int32_t>(value), text};
@@ -146,5 +155,10 @@ template <typename Write>
 [[noreturn]] void raise(const StatusCode& code, const char* source, uint32_t line, Write&& write) {
     vuerr::throwError(code.code, contextOf(code, source, line), std::forward<Write>(write));
 }
+
+// Raises code from line of source with text under key as the only entry of
+// its context (no translator entries), as the platform primitives report.
+[[noreturn]] void raiseWithDebugText(const StatusCode& code, const char* source, uint32_t line,
+                                     const char* key, const char* text);
 
 }  // namespace vucodes

@@ -54,6 +54,9 @@ struct FieldInfo {
     uint8_t width;
     uint8_t access;  // Access bits
     bool strobe;     // cleared in the shadow after every successful write
+    // A one-bit field that takes bit 0 of a value (2 clears it) instead of
+    // value != 0.
+    bool lowBit;
 };
 
 struct RegisterInfo {

@@ -64,11 +64,16 @@ uint64_t RegisterMap::extract(const FieldRef& f, uint64_t registerValue) const n
     return (registerValue >> f.position) & widthMask(f.width);
 }
 
+uint64_t RegisterMap::fieldBits(const FieldRef& f, uint64_t value) const noexcept {
+    if (f.width == 1 && !descriptor_->fields[f.field].lowBit) return uint64_t{value != 0};
+    return value & widthMask(f.width);
+}
+
 uint64_t RegisterMap::compose(const FieldRef& f, uint64_t value) const noexcept {
     const RegisterInfo& info = descriptor_->registers[f.reg];
     if (f.field == kWholeRegister) return value & widthMask(info.shadowWidth);
     const uint64_t mask = fieldMask(f.position, f.width);
-    const uint64_t bits = f.width == 1 ? uint64_t{value != 0} : value & widthMask(f.width);
+    const uint64_t bits = fieldBits(f, value);
     return (records_[f.reg].value & ~mask) | ((bits << f.position) & mask);
 }
 
@@ -149,7 +154,7 @@ void RegisterMap::setAndWrite(const FieldRef& f, uint64_t value, bool force, Sta
         }
         uint64_t bits = value;
         if (f.field != kWholeRegister) {
-            bits = f.width == 1 ? uint64_t{value != 0} : value & widthMask(f.width);
+            bits = fieldBits(f, value);
         }
         accessor_.write(accessor_.object, record.address, info.width, bits, status);
         return;

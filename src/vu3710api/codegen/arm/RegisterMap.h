@@ -75,6 +75,8 @@ class RegisterMap : public DynamicAccessInterfaceBase<nVUAPALS100::tStatus> {
     void fail(Status& status, int32_t code, uint32_t line) const noexcept;
 
     uint64_t extract(const FieldRef& f, uint64_t registerValue) const noexcept;
+    // A field's bits of value: value != 0 for a boolean, else its low bits.
+    uint64_t fieldBits(const FieldRef& f, uint64_t value) const noexcept;
     uint64_t compose(const FieldRef& f, uint64_t value) const noexcept;
     // Per-register steps of write and refresh (steps after the view checks).
     void writeRegister(uint16_t reg, bool force, Status& status);

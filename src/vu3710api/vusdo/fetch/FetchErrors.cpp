@@ -16,16 +16,8 @@ void raiseConversionError(const vucodes::StatusCode& code, uint32_t line) {
 }
 
 void raiseInvalidParameter(const char* explanation, uint32_t line) {
-    vuerr::Status status;
-    if (status.setCodeWithContext(vuerr::kInvalidParameter,
-                                  vuerr::ErrorContext{kSource, line, vuerr::libraryComponentName(),
-                                                      "vuapalerr_invalidParameter"})) {
-        vuerr::StatusContextWriter::openForStatus(status).addStringMember("vusdo_debug",
-                                                                          explanation);
-    }
-    vuerr::Exception error(status);
-    status.release();
-    throw error;
+    vucodes::raiseWithDebugText(vucodes::kApalInvalidParameter, kSource, line, "vusdo_debug",
+                                explanation);
 }
 
 }  // namespace vusdo::fetchErrors
