@@ -43,7 +43,8 @@ iattr::PublicAPIAttributeInterface<double>& holdoff(SessionRef& session) {
 
 // The trigger holdoff alternates between two values, so every write is a
 // change; it reaches the holdoff builders and the trigger timing commit.
-void BM_OneWriteVerifyCommit(benchmark::State& state) {
+// Without commit, the commit stays due and only verify is measured.
+void runOneWrite(benchmark::State& state, bool commit) {
     SessionRef session = committedSession();
     auto& attribute = holdoff(session);
     const double holdoffs[] = {1.0e-6, 2.0e-6};
@@ -52,22 +53,17 @@ void BM_OneWriteVerifyCommit(benchmark::State& state) {
         attribute.setValue(holdoffs[next]);
         next ^= 1;
         session->verify();
-        session->commit();
+        if (commit) session->commit();
     }
+}
+
+void BM_OneWriteVerifyCommit(benchmark::State& state) {
+    runOneWrite(state, true);
 }
 BENCHMARK(BM_OneWriteVerifyCommit);
 
-// The same write with verify only (the commit stays due).
 void BM_OneWriteVerify(benchmark::State& state) {
-    SessionRef session = committedSession();
-    auto& attribute = holdoff(session);
-    const double holdoffs[] = {1.0e-6, 2.0e-6};
-    size_t next = 0;
-    for (auto _ : state) {
-        attribute.setValue(holdoffs[next]);
-        next ^= 1;
-        session->verify();
-    }
+    runOneWrite(state, false);
 }
 BENCHMARK(BM_OneWriteVerify);
 
