@@ -49,6 +49,7 @@ void RouteSetting::releaseRoute(RouteHandle& route) {
         session_->resetTerminal(route.getDestination(), "default");
     } catch (const vuerr::ExceptionBase&) {
         // The route keeps the state it reached; the others are still released.
+        settled_ = false;
     }
 }
 
@@ -85,6 +86,7 @@ void RouteSetting::compareWithDestinations(const std::string& sourceKey, Unwante
 }
 
 void RouteSetting::disconnect() {
+    settled_ = true;
     for (auto it = routes_.lower_bound(RouteKey(committedSourceKey_, std::string()));
          it != routes_.end() && it->first.first == committedSourceKey_; ++it) {
         releaseRoute(*it->second);
@@ -92,6 +94,7 @@ void RouteSetting::disconnect() {
 }
 
 void RouteSetting::releaseStaleRoutes() {
+    settled_ = true;
     if (desiredSourceKey_ != committedSourceKey_) {
         disconnect();
         return;

@@ -48,6 +48,9 @@ class RouteSetting : public RouteSettingInterface {
     const std::string& committedSource() const noexcept { return committedSource_; }
     const Destinations& destinations() const noexcept { return destinations_; }
     const Routes& routes() const noexcept { return routes_; }
+    // False when the last connect or disconnect left a route whose release
+    // failed part way (the next one tries that release again).
+    bool isSettled() const noexcept { return settled_; }
 
   private:
     // Unprograms, unreserves and resets the destination of a programmed
@@ -71,6 +74,7 @@ class RouteSetting : public RouteSettingInterface {
     std::string committedSourceKey_;
     Destinations destinations_;
     Routes routes_;
+    bool settled_ = true;
 };
 
 }  // namespace rocout

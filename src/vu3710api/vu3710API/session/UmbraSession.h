@@ -43,6 +43,8 @@ class UmbraSession : public vusdo::DavuvSession {
 
     atat::ErrorStore& errorStore() noexcept { return errorStore_; }
     const hsaiKestrel::KestrelDevCaps& capabilities() const noexcept { return *capabilities_; }
+    // The session's expert (for tests and benchmarks that look into its trees).
+    UmbraExpert& expert() noexcept { return expert_; }
 
   private:
     atat::ErrorStore errorStore_;

@@ -131,6 +131,17 @@ TerminalSet DestinationRoutes::Route::connectedTerminalSet() const {
     return names;
 }
 
+bool DestinationRoutes::Route::isUpToDate() const noexcept {
+    const auto& connected = routeSettings.byTerminal;
+    if (connected.size() != terminals.size()) return false;
+    auto wanted = terminals.begin();
+    for (const auto& entry : connected) {
+        if (entry.first != *wanted) return false;
+        ++wanted;
+    }
+    return true;
+}
+
 void DestinationRoutes::Route::releaseTerminals(const TerminalSet& released) {
     for (const std::string& terminal : released) {
         routeSettings.byTerminal.erase(terminal);
@@ -144,6 +155,7 @@ void DestinationRoutes::Route::releaseTerminals(const TerminalSet& released) {
 }
 
 void DestinationRoutes::Route::releaseStaleTerminals() {
+    if (isUpToDate()) return;
     TerminalSet stale;
     for (const auto& entry : routeSettings.byTerminal) {
         if (terminals.count(entry.first) == 0) stale.insert(entry.first);
@@ -156,6 +168,7 @@ void DestinationRoutes::Route::releaseAllTerminals() {
 }
 
 void DestinationRoutes::Route::connectNewTerminals() {
+    if (isUpToDate()) return;
     const TerminalSet connected = connectedTerminalSet();
     for (const std::string& terminal : terminals) {
         if (connected.count(terminal) != 0) continue;

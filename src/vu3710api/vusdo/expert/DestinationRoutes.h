@@ -135,6 +135,9 @@ class DestinationRoutes::Route {
     };
 
     TerminalSet connectedTerminalSet() const;
+    // True when the connected terminals are exactly the wanted ones (the
+    // commit has nothing to release or connect).
+    bool isUpToDate() const noexcept;
 
     ListRegistration<Route> registration;
     rocout::RoCoSessionInterface* routeSession;

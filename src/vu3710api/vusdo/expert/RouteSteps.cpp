@@ -21,7 +21,7 @@ void SourceRoutes::connectAll() {
 }
 
 void SourceRoutes::disconnectAll() {
-    for (SourceRoute* route : routes()) route->getSetting().disconnect();
+    for (SourceRoute* route : routes()) route->disconnectSource();
 }
 
 void commitRoutes(DestinationRoutes& destinations, SourceRoutes& sources) {

@@ -44,9 +44,21 @@ SourceRoute::SourceRoute(SourceRoutes::EntryList& group, rocout::RoCoSessionInte
 SourceRoute::~SourceRoute() = default;
 
 void SourceRoute::connectSource() {
+    if (connected && sourceText == connectedText) return;
+    connected = false;
     const std::string source = sourceText;
     setting.setSource(deviceTerminalName(mapper(source)));
     setting.connect();
+    // A route whose release failed is released again by the next connect.
+    if (setting.isSettled()) {
+        connectedText = source;
+        connected = true;
+    }
+}
+
+void SourceRoute::disconnectSource() {
+    connected = false;
+    setting.disconnect();
 }
 
 }  // namespace vusdo

@@ -80,8 +80,13 @@ class SourceRoute {
 
     // The commit step: the source text, mapped and translated to a device
     // terminal, becomes the setting's source and is connected (a name
-    // without terminal releases the route and makes none).
+    // without terminal releases the route and makes none). Does nothing when
+    // the source text is the one last connected completely and the setting
+    // was not disconnected since.
     void connectSource();
+    // The invalidation step: releases the connected source's routes; the
+    // next connectSource connects again.
+    void disconnectSource();
 
   private:
     ListRegistration<SourceRoute> registration;
@@ -89,6 +94,10 @@ class SourceRoute {
     TerminalNameMapper mapper;
     std::string name;
     std::string sourceText;
+    // The source text of the last connect that left nothing to retry; valid
+    // while connected is set.
+    std::string connectedText;
+    bool connected = false;
     midt::ReferenceNode<std::string> node;
 };
 

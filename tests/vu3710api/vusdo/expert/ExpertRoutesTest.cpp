@@ -106,4 +106,27 @@ TEST_F(ExpertRoutesTest, VerifyChoosesTheSourcesCommitConnects) {
                 Contains("resetTerminal(s1, /PXI1Slot2/ImportedStartTrigger, default)"));
 }
 
+// A setting that reaches no route: the commit it causes makes no
+// route-control call; a later change of a route's source still reconnects.
+TEST_F(ExpertRoutesTest, ACommitWithoutRouteChangesLeavesTheRoutesAlone) {
+    setDesired(attributes->trigger.triggerType, vusdo::TriggerType::Digital);
+    setDesired(attributes->trigger.triggerSource, std::string("VAL_PFI_0"));
+    expert->verify();
+    expert->commit();
+    routeCalls();
+
+    for (double holdoff : {1.0e-6, 2.0e-6}) {
+        setDesired(attributes->trigger.triggerHoldoff, holdoff);
+        expert->verify();
+        expert->commit();
+        EXPECT_THAT(routeCalls(), IsEmpty()) << holdoff;
+    }
+
+    setDesired(attributes->trigger.triggerSource, std::string("VAL_PFI_2"));
+    expert->verify();
+    expert->commit();
+    EXPECT_THAT(routeCalls(), Contains("calculateRoute(s1, /PXI1Slot2/AUX0/PFI2, "
+                                       "/PXI1Slot2/ImportedReferenceTrigger, a2) = 2"));
+}
+
 }  // namespace

@@ -181,6 +181,80 @@ TEST_F(RouteGroupsTest, InvalidationReleasesEverythingAndTheNextCommitRestoresIt
                                      "reserveRoute(s1, 2)", "programRoute(s1, 2)"));
 }
 
+// With groups whose mapper counts its calls: a commit that changes no route
+// input neither calls the route-control library nor maps a name again.
+TEST_F(RouteGroupsTest, ACommitWithNoRouteInputChangedDoesNothing) {
+    destinations.reset();
+    sources.reset();
+    auto mapped = std::make_shared<int>(0);
+    const vusdo::TerminalNameMapper counting = [mapped](const std::string& name) {
+        ++*mapped;
+        return auxMapper(name);
+    };
+    sources = std::make_unique<SourceRoutes>(*session, "Dev1", counting);
+    destinations = std::make_unique<vusdo::DestinationRoutes>(*exported, verifyRoot, *session,
+                                                              "Dev1", counting);
+    setOutput(kDoneOutput, "VAL_PFI_0,VAL_LBUS_1");
+    setSource(SourceRoutes::kImportedStartTrigger, "VAL_PFI_2");
+    commit();
+    EXPECT_THAT(calls(), Contains(::testing::HasSubstr("calculateRoute")));
+    *mapped = 0;
+
+    commit();
+    commit();
+    EXPECT_THAT(calls(), IsEmpty());
+    EXPECT_EQ(*mapped, 0);
+
+    // The same source written again is no change either.
+    setSource(SourceRoutes::kImportedStartTrigger, "VAL_PFI_2");
+    commit();
+    EXPECT_THAT(calls(), IsEmpty());
+    EXPECT_THAT(route(5).getConnectedTerminals(), ElementsAre("PFI0", "PXI_Trig1"));
+}
+
+TEST_F(RouteGroupsTest, AChangedRouteInputIsReconnectedAtTheNextCommit) {
+    setSource(SourceRoutes::kImportedStartTrigger, "VAL_PFI_2");
+    setOutput(kDoneOutput, "VAL_PFI_0");
+    commit();
+    calls();
+
+    setSource(SourceRoutes::kImportedStartTrigger, "VAL_PFI_0");
+    commit();
+    EXPECT_THAT(calls(), ElementsAre("unprogramRoute(s1, 2)", "unreserveRoute(s1, 2)",
+                                     "resetTerminal(s1, /Dev1/ImportedStartTrigger, default)",
+                                     "calculateRoute(s1, /Dev1/PFI0, "
+                                     "/Dev1/ImportedStartTrigger, a3) = 3"));
+    // Back to the first source: its route, kept calculated, is programmed again.
+    setSource(SourceRoutes::kImportedStartTrigger, "VAL_PFI_2");
+    commit();
+    EXPECT_THAT(calls(), ElementsAre("unprogramRoute(s1, 3)", "unreserveRoute(s1, 3)",
+                                     "resetTerminal(s1, /Dev1/ImportedStartTrigger, default)",
+                                     "reserveRoute(s1, 2)", "programRoute(s1, 2)"));
+
+    setOutput(kDoneOutput, "VAL_LBUS_1");
+    commit();
+    EXPECT_THAT(calls(),
+                ElementsAre("destroyRoute(s1, 1)", "resetTerminal(s1, /Dev1/PFI0, default)",
+                            "calculateRoute(s1, /Dev1/Done, /Dev1/PXI_Trig1, a4) = 4"));
+}
+
+// A release that failed part way is tried again by the next commit, even
+// though no route input changed in between.
+TEST_F(RouteGroupsTest, AFailedReleaseIsRetriedByTheNextCommit) {
+    setSource(SourceRoutes::kImportedArmTrigger, "VAL_PFI_0");
+    commit();
+    calls();
+    setSource(SourceRoutes::kImportedArmTrigger, "VAL_IMMEDIATE");
+    standIn.failCall("unprogramRoute", -89010);
+    commit();
+    calls();
+    commit();
+    EXPECT_THAT(calls(), ElementsAre("unprogramRoute(s1, 1)", "unreserveRoute(s1, 1)",
+                                     "resetTerminal(s1, /Dev1/ImportedArmTrigger, default)"));
+    commit();
+    EXPECT_THAT(calls(), IsEmpty());
+}
+
 TEST_F(RouteGroupsTest, ARouteControlErrorLeavesTheRoutesMadeBeforeIt) {
     setOutput(kStartTriggerOutput, "VAL_PFI_0");
     setOutput(kDoneOutput, "VAL_PFI_0, VAL_PFI_1");  // " VAL_PFI_1" is unknown to the library
