@@ -27,7 +27,10 @@ TEST(DefaultChannelCapabilityInfoTest, NamesCountAndList) {
     EXPECT_EQ(info().nameOf(0xFFFFFFFFu), nullptr);
     EXPECT_EQ(info().count(), 64u);
     std::string expected = "0";
-    for (int i = 1; i < 64; ++i) expected += "," + std::to_string(i);
+    for (int i = 1; i < 64; ++i) {
+        expected += ',';
+        expected += std::to_string(i);
+    }
     EXPECT_EQ(info().nameList(), expected);
 }
 
