@@ -246,7 +246,10 @@ void run(arm::RegisterMap& map, FuzzAccessor& bus, Input& in) {
         // nothing was to be done.
         if (!entryError && (status.code == kInjected || status.code == -52006)) {
             for (size_t reg = 0; reg < d.registerCount; ++reg) {
-                if (before[reg].dirty && op != 5 && op != 8) CHECK(map.record(reg).dirty);
+                if (!before[reg].dirty || op == 5 || op == 8) continue;
+                // writeAll transfers every register it can reach: those stay
+                // dirty only when they were out of reach.
+                if (op != 7 || !map.record(reg).reachable) CHECK(map.record(reg).dirty);
             }
         }
         checkShadowWidths(map);
