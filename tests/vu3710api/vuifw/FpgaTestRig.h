@@ -25,7 +25,10 @@ inline std::string contextTree(vuifw::Context& context) {
     const uint64_t identity = context.getIdentity();
     std::string text = std::to_string(identity & 0xFFFF);
     const uint64_t instance = (identity >> 16) & 0xFF;
-    if (instance != 0) text += "/" + std::to_string(instance);
+    if (instance != 0) {
+        text += '/';
+        text += std::to_string(instance);
+    }
     if (context.childCount() == 0) return text;
     text += "(";
     for (size_t i = 0; i < context.childCount(); ++i) {
