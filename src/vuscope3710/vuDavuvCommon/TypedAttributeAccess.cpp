@@ -247,29 +247,20 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViInt32(ViSession vi, ViConst
     return remembered;
 }
 
-ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViInt64(ViSession vi, ViConstString list,
-                                                           ViAttr id, ViInt32 option,
-                                                           ViInt64* value) {
-    return readWithOptionFilter<ViInt64>(*this, vi, list, id, option, value, IVI_VAL_INT64,
-                                         address(readAttributeCallbackViInt64),
-                                         vuscopecommon::getAttributeWithOptionsViInt64);
-}
-
-ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViReal64(ViSession vi, ViConstString list,
-                                                            ViAttr id, ViInt32 option,
-                                                            ViReal64* value) {
-    return readWithOptionFilter<ViReal64>(*this, vi, list, id, option, value, IVI_VAL_REAL64,
-                                          address(readAttributeCallbackViReal64),
-                                          vuscopecommon::getAttributeWithOptionsViReal64);
-}
-
-ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViBoolean(ViSession vi, ViConstString list,
-                                                             ViAttr id, ViInt32 option,
-                                                             ViBoolean* value) {
-    return readWithOptionFilter<ViBoolean>(*this, vi, list, id, option, value, IVI_VAL_BOOLEAN,
-                                           address(readAttributeCallbackViBoolean),
-                                           vuscopecommon::getAttributeWithOptionsViBoolean);
-}
+// Options reach the device for the attributes whose read callback is the
+// device's one of the type.
+#define VU_FILTERED_READ(Type, typeCode)                                                           \
+    ViStatus cvuDavuvBasicImpl::getAttributeWithOptions##Type(ViSession vi, ViConstString list,    \
+                                                             ViAttr id, ViInt32 option,           \
+                                                             Type* value) {                       \
+        return readWithOptionFilter<Type>(*this, vi, list, id, option, value, typeCode,            \
+                                          address(readAttributeCallback##Type),                    \
+                                          vuscopecommon::getAttributeWithOptions##Type);           \
+    }
+VU_FILTERED_READ(ViInt64, IVI_VAL_INT64)
+VU_FILTERED_READ(ViReal64, IVI_VAL_REAL64)
+VU_FILTERED_READ(ViBoolean, IVI_VAL_BOOLEAN)
+#undef VU_FILTERED_READ
 
 ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViSession(ViSession vi, ViConstString list,
                                                              ViAttr id, ViInt32 option,
