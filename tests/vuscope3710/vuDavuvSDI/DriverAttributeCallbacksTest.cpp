@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vuDavuv3710Attributes.h"
+#include "vuDavuvSDI/DriverAttributeCallbacks.h"
 #include "vuscope3710/vuDavuvSDI/AttributeTableTesting.h"
 #include "vuscope3710Attributes.h"
 
@@ -74,6 +75,14 @@ TEST_F(DriverAttributeCallbacks, TriggerSourceTakesTerminalsUnchangedAndChannels
     EXPECT_EQ(threadError(), 0);
     EXPECT_EQ(Ivi_SetAttributeViString(sim_, "", VUSCOPE_ATTR_TRIGGER_SOURCE, 0, "1"), VI_SUCCESS);
     EXPECT_EQ(device(VUSCOPE_ATTR_TRIGGER_SOURCE), "1");
+}
+
+TEST_F(DriverAttributeCallbacks, TriggerSourceIsNotWrittenWhenTheCoercionFailsOtherwise) {
+    const int writes = fake().callCount("vu3710API_SetAttributeString");
+    IviStandIn_SetNextResult("Ivi_CoerceChannelName", IVI_ERROR_BAD_CHANNEL_NAME);
+    EXPECT_EQ(writeTriggerSourceCallback(sim_, 0, "", VUSCOPE_ATTR_TRIGGER_SOURCE, "0"),
+              IVI_ERROR_BAD_CHANNEL_NAME);
+    EXPECT_EQ(fake().callCount("vu3710API_SetAttributeString"), writes);
 }
 
 TEST_F(DriverAttributeCallbacks, StartTimeBecomesDelayOrReferencePosition) {
