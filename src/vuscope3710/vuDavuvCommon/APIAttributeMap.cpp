@@ -44,7 +44,8 @@ iAPIAttribute* APIAttributeMap::find(uint32_t attributeId) {
     return entry != nullptr ? entry->attribute : nullptr;
 }
 
-ViStatus APIAttributeMap::findReal64(uint32_t attributeId, iAPIAttributeGeneric<ViReal64>*& object) {
+ViStatus APIAttributeMap::findReal64(uint32_t attributeId,
+                                     iAPIAttributeGeneric<ViReal64>*& object) {
     const Entry* entry = findEntry(attributeId);
     if (entry == nullptr) return IVI_ERROR_INVALID_ATTRIBUTE;
     object = dynamic_cast<iAPIAttributeGeneric<ViReal64>*>(entry->attribute);

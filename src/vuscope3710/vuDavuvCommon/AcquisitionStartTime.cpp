@@ -6,12 +6,12 @@ namespace vuscopecommon {
 
 namespace {
 
-constexpr ViAttr kUseSpecInitialX = 1150067;   // VUSCOPE_ATTR_USE_SPEC_INITIAL_X
-constexpr ViAttr kTimePerRecord = 1250007;     // VUSCOPE_ATTR_HORZ_TIME_PER_RECORD
-constexpr ViAttr kMinNumPoints = 1250009;      // VUSCOPE_ATTR_HORZ_MIN_NUM_PTS
-constexpr ViAttr kSampleRate = 1250010;        // VUSCOPE_ATTR_HORZ_SAMPLE_RATE
-constexpr ViAttr kReferencePosition = 1250011; // VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION
-constexpr ViAttr kTriggerDelay = 1250015;      // VUSCOPE_ATTR_TRIGGER_DELAY_TIME
+constexpr ViAttr kUseSpecInitialX = 1150067;    // VUSCOPE_ATTR_USE_SPEC_INITIAL_X
+constexpr ViAttr kTimePerRecord = 1250007;      // VUSCOPE_ATTR_HORZ_TIME_PER_RECORD
+constexpr ViAttr kMinNumPoints = 1250009;       // VUSCOPE_ATTR_HORZ_MIN_NUM_PTS
+constexpr ViAttr kSampleRate = 1250010;         // VUSCOPE_ATTR_HORZ_SAMPLE_RATE
+constexpr ViAttr kReferencePosition = 1250011;  // VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION
+constexpr ViAttr kTriggerDelay = 1250015;       // VUSCOPE_ATTR_TRIGGER_DELAY_TIME
 
 ViStatus refuse(ViSession vi) {
     Ivi_SetErrorInfo(vi, VI_FALSE, IVI_ERROR_INVALID_VALUE, 0, VI_NULL);
@@ -27,7 +27,8 @@ ViStatus writeAcquisitionStartTime(ViSession vi, ViSession, ViConstString channe
         return sequence.result;
     }
     ViReal64 timePerRecord = 0.0;
-    if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kTimePerRecord, 0, &timePerRecord))) {
+    if (!sequence.add(
+            Ivi_GetAttributeViReal64(vi, channelName, kTimePerRecord, 0, &timePerRecord))) {
         return sequence.result;
     }
     ViReal64 delay = 0.0;
@@ -53,7 +54,8 @@ ViStatus readAcquisitionStartTime(ViSession vi, ViSession, ViConstString channel
     ViInt64 points = 0;
     ViReal64 rate = 0.0;
     if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kTriggerDelay, 0, &delay)) ||
-        !sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kReferencePosition, 0, &position)) ||
+        !sequence.add(
+            Ivi_GetAttributeViReal64(vi, channelName, kReferencePosition, 0, &position)) ||
         !sequence.add(Ivi_GetAttributeViInt64(vi, channelName, kMinNumPoints, 0, &points)) ||
         !sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kSampleRate, 0, &rate))) {
         return sequence.result;
