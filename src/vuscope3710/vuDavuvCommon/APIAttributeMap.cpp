@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vuDavuvCommon/APIAttributeGeneric.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
@@ -49,7 +50,7 @@ ViStatus APIAttributeMap::findReal64(uint32_t attributeId,
     const Entry* entry = findEntry(attributeId);
     if (entry == nullptr) return IVI_ERROR_INVALID_ATTRIBUTE;
     object = dynamic_cast<iAPIAttributeGeneric<ViReal64>*>(entry->attribute);
-    return object != nullptr ? 0 : static_cast<ViStatus>(0xBFFA4001u);
+    return object != nullptr ? 0 : kInternalError;
 }
 
 }  // namespace vuscopecommon

@@ -1,14 +1,9 @@
 #include "vuDavuvCommon/DriverObjectAccess.h"
 
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 namespace vuscopecommon {
-
-namespace {
-
-constexpr ViStatus kNoDriverObject = static_cast<ViStatus>(0xBFFA4001u);
-
-}  // namespace
 
 ViStatus getDriverObject(ViSession vi, cvuDavuvBasicImpl** object) {
     ViAddr address = VI_NULL;
@@ -16,8 +11,8 @@ ViStatus getDriverObject(ViSession vi, cvuDavuvBasicImpl** object) {
     if (read < 0) return read;
     auto* driver = dynamic_cast<cvuDavuvBasicImpl*>(static_cast<cvuDavuvBase*>(address));
     if (driver == nullptr) {
-        Ivi_SetErrorInfo(vi, VI_FALSE, kNoDriverObject, 0, VI_NULL);
-        return kNoDriverObject;
+        Ivi_SetErrorInfo(vi, VI_FALSE, kInternalError, 0, VI_NULL);
+        return kInternalError;
     }
     *object = driver;
     return read;

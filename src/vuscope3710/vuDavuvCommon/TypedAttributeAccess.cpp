@@ -20,7 +20,6 @@ namespace vuscopecommon {
 namespace {
 
 constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028u);
-constexpr ViStatus kNotSetUp = static_cast<ViStatus>(0xBFFA4001u);
 constexpr ViInt32 kDirectUserCall = 1;
 constexpr int kNullBufferElaboration = 3092;
 
@@ -39,7 +38,7 @@ struct MemberNames {
 };
 
 ViStatus parseMembers(tRepCapParser* parser, ViSession vi, const char* list, MemberNames& members) {
-    if (parser == nullptr) return recorded(vi, kNotSetUp);
+    if (parser == nullptr) return recorded(vi, kInternalError);
     const ViStatus parsed = parser->parse(list);
     if (parsed < 0) return parsed;
     vuslid::LocalStatus status;
@@ -285,7 +284,7 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViString(ViSession vi, ViCons
 ViStatus cvuDavuvBasicImpl::resetAttribute(ViSession vi, ViConstString list, ViAttr id) {
     const APIAttributeMap::Entry* entry = attributeMap_.findEntry(id);
     if (entry == nullptr) return recorded(vi, IVI_ERROR_INVALID_ATTRIBUTE);
-    if (entry->attribute == nullptr) return recorded(vi, kNotSetUp);
+    if (entry->attribute == nullptr) return recorded(vi, kInternalError);
     if (list != nullptr && list[0] != '\0') return entry->attribute->reset(list, kDirectUserCall);
     return entry->attribute->resetAllInstances(kDirectUserCall);
 }

@@ -7,6 +7,7 @@
 #include "vuDavuvCommon/APIAttributeVariants.h"
 #include "vuDavuvCommon/AcquisitionStartTime.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementReferenceLevels.h"
 #include "vuDavuvCommon/SimulateCheck.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
@@ -21,7 +22,7 @@ using namespace vuscopecommon;
 
 // A row that asks for something its type has not (a callback, an action or an
 // object class): a fault of the table, refused before anything is added.
-constexpr ViStatus kRowNotDefinable = static_cast<ViStatus>(0xBFFA4001u);
+constexpr ViStatus kRowNotDefinable = kInternalError;
 
 ViStatus rowNotDefinable(ViSession vi) {
     Ivi_SetErrorInfo(vi, VI_FALSE, kRowNotDefinable, 0, VI_NULL);
