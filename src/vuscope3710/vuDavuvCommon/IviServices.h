@@ -24,6 +24,9 @@ struct IviServices {
     ViStatus (*getAttributeWithOptionsViString)(ViSession vi, ViConstString channel,
                                                 ViAttr attribute, ViInt32 options,
                                                 ViInt32 bufferSize, ViChar* buffer) = nullptr;
+    // The driver's exported channel name by one-based index (IVI buffer rule).
+    ViStatus (*getChannelName)(ViSession vi, ViInt32 index, ViInt32 bufferSize,
+                               ViChar* buffer) = nullptr;
     // The driver object's start of a calibration session.
     ViStatus (*startCalibration)(void* driverObject, ViSession vi, ViConstString password) = nullptr;
 };
