@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -62,7 +63,8 @@ TEST_F(ChannelNameQueries, NameByIndexFollowsTheBufferRule) {
         const char* written;  // null: nothing written
     };
     const Case cases[] = {
-        {0, 4, nullptr}, {2, 4, "a"}, {3, 4, "ab"}, {4, 0, "abc"}, {8, 0, "abc"}, {-1, 0, "abc"},
+        {0, 4, nullptr}, {2, 4, "a"},      {3, 4, "ab"},          {4, 0, "abc"},
+        {8, 0, "abc"},   {-1, 0, "abc"},   {INT32_MIN, 0, "abc"}, {INT32_MAX, 0, "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -182,6 +184,19 @@ TEST_F(ChannelNameQueries, IndexListErrorsPassOnRecorded) {
     EXPECT_EQ(getChannelNameFromString(driver_, vi_, "0", sizeof buffer, buffer, nullptr),
               kServiceMissing);
     EXPECT_EQ(takeError(vi_).primary, kServiceMissing);
+}
+
+TEST_F(ChannelNameQueries, SessionsTheEngineDoesNotKnow) {
+    channels("0,1", 2);
+    const ViSession closed = newSession("");
+    ASSERT_EQ(Ivi_Dispose(closed), VI_SUCCESS);
+    for (const ViSession vi : {ViSession{0}, ViSession{4242}, closed}) {
+        SCOPED_TRACE(vi);
+        char buffer[8] = "keep";
+        EXPECT_LT(getChannelName(driver_, vi, 1, sizeof buffer, buffer), 0);
+        EXPECT_LT(getChannelNameFromString(driver_, vi, "0", sizeof buffer, buffer, &byIndex), 0);
+        EXPECT_STREQ(buffer, "");
+    }
 }
 
 TEST_F(ChannelNameQueries, NumberOfChannelsOfAList) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr ViStatus kLockWarning = 0x3FFA0002;
 constexpr ViStatus kWarning = 0x3FFA0001;
-constexpr ViStatus kInvalidSession = 4242;
+constexpr ViSession kInvalidSession = 4242;
 
 std::string message(ViSession vi, int code) {
     vuhtl::String text;
@@ -86,13 +86,26 @@ TEST_F(InherentQueries, ErrorQueryArguments) {
     expectNullArgument(vi_, error_query(vi_, nullptr, text), 2, 3093);
     expectNullArgument(vi_, error_query(vi_, &code, nullptr), 3, 3094);
     EXPECT_EQ(code, 99);
+}
 
-    // A session the engine does not know: the lock's error, nothing written,
-    // nothing unlocked.
+TEST_F(InherentQueries, SessionsTheEngineDoesNotKnow) {
+    const ViSession closed = newSession("");
+    ASSERT_EQ(Ivi_Dispose(closed), VI_SUCCESS);
     const int unlocks = IviStandIn_CallCount("Ivi_UnlockSession");
-    const ViStatus refused = error_query(kInvalidSession, &code, text);
-    EXPECT_LT(refused, 0);
-    EXPECT_EQ(code, 99);
+    for (const ViSession vi : {ViSession{0}, kInvalidSession, closed}) {
+        SCOPED_TRACE(vi);
+        // The lock's error: nothing written, nothing run, nothing unlocked.
+        ViInt32 code = 99;
+        GuardedBuffer a;
+        GuardedBuffer b;
+        EXPECT_LT(error_query(vi, &code, a.data()), 0);
+        EXPECT_LT(revision_query(vi, a.data(), b.data()), 0);
+        EXPECT_LT(calibrate(driver_, vi, "0", 0, 0.0), 0);
+        EXPECT_EQ(code, 99);
+        EXPECT_EQ(a.data()[0], '#');
+        EXPECT_EQ(b.data()[0], '#');
+        EXPECT_TRUE(driver_.calls.empty());
+    }
     EXPECT_EQ(IviStandIn_CallCount("Ivi_UnlockSession"), unlocks);
 }
 
@@ -151,7 +164,6 @@ TEST_F(InherentQueries, RevisionQueryArgumentsAndEngineErrors) {
     expectNullArgument(vi_, revision_query(vi_, a, nullptr), 3, 3096);
     IviStandIn_SetNextResult("Ivi_GetAttributeViString", -11);
     EXPECT_EQ(revision_query(vi_, a, b), -11);
-    EXPECT_LT(revision_query(kInvalidSession, a, b), 0);
 }
 
 TEST_F(InherentQueries, SelfTestResultAndItsText) {
@@ -209,7 +221,6 @@ TEST_F(InherentQueries, CalibrateStatuses) {
         EXPECT_EQ(driver_.calls.size(), c.resetRuns ? 2u : 1u);
         EXPECT_EQ(takeError(vi_).primary, c.recorded);
     }
-    EXPECT_LT(calibrate(driver_, kInvalidSession, "0", 0, 0.0), 0);
 }
 
 }  // namespace
