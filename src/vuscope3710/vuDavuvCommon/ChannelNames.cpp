@@ -26,7 +26,8 @@ using vumxlDavuvElaborations::reportNullArgument;
 }  // namespace
 
 ViInt32 copyByBufferRule(std::string_view text, ViInt32 bufferSize, ViChar* buffer) noexcept {
-    const size_t length = text.size() < static_cast<size_t>(INT32_MAX) ? text.size() : INT32_MAX - 1;
+    const size_t length =
+        text.size() < static_cast<size_t>(INT32_MAX) ? text.size() : INT32_MAX - 1;
     const auto needed = static_cast<ViInt32>(length + 1);
     if (bufferSize == 0) return needed;
     if (bufferSize > 0 && needed > bufferSize) {
@@ -51,14 +52,14 @@ ViStatus getChannelName(cvuDavuvBase& driver, ViSession vi, ViInt32 index, ViInt
     if (found != 0) Ivi_SetErrorInfo(vi, VI_FALSE, found, 0, nullptr);
     if (found < 0) return found;
     ViInt32 count = 0;
-    const ViStatus counted = driver.getAttributeViInt32(vi, nullptr, kChannelCountAttribute, &count);
+    const ViStatus counted =
+        driver.getAttributeViInt32(vi, nullptr, kChannelCountAttribute, &count);
     if (counted < 0) return counted;
     if (index > count) {
         Ivi_SetErrorInfo(vi, VI_FALSE, kChannelIndexTooLarge, 0, nullptr);
         return kChannelIndexTooLarge;
     }
-    const ViInt32 needed =
-        copyByBufferRule(name != nullptr ? name : "", bufferSize, buffer);
+    const ViInt32 needed = copyByBufferRule(name != nullptr ? name : "", bufferSize, buffer);
     if (needed != 0) return needed;
     return found > 0 ? found : counted;
 }
@@ -75,7 +76,8 @@ ViStatus getChannelNameFromString(cvuDavuvBase& driver, ViSession vi, ViConstStr
     }
     // The count bounds what the list may select.
     ViInt32 count = 0;
-    const ViStatus counted = driver.getAttributeViInt32(vi, nullptr, kChannelCountAttribute, &count);
+    const ViStatus counted =
+        driver.getAttributeViInt32(vi, nullptr, kChannelCountAttribute, &count);
     if (counted < 0) return counted;
     vuslid::GetChannelNameAdapter adapter(channelName);
     vuslid::ChannelNameFromIndexGetter getter(&adapter, vi);

@@ -80,8 +80,9 @@ ViStatus revision_query(ViSession vi, ViChar* driverRevision, ViChar* firmwareRe
         driverRevision[0] = '\0';
         firmwareRevision[0] = '\0';
         ViStatus warning = locked;
-        for (const auto& [attribute, out] : {std::pair{kDriverRevisionAttribute, driverRevision},
-                                             std::pair{kFirmwareRevisionAttribute, firmwareRevision}}) {
+        for (const auto& [attribute, out] :
+             {std::pair{kDriverRevisionAttribute, driverRevision},
+              std::pair{kFirmwareRevisionAttribute, firmwareRevision}}) {
             const ViStatus read = readRevision(vi, attribute, out);
             if (read < 0) return read;
             if (warning == 0) warning = read;

@@ -63,8 +63,8 @@ TEST_F(ChannelNameQueries, NameByIndexFollowsTheBufferRule) {
         const char* written;  // null: nothing written
     };
     const Case cases[] = {
-        {0, 4, nullptr}, {2, 4, "a"},      {3, 4, "ab"},          {4, 0, "abc"},
-        {8, 0, "abc"},   {-1, 0, "abc"},   {INT32_MIN, 0, "abc"}, {INT32_MAX, 0, "abc"},
+        {0, 4, nullptr}, {2, 4, "a"},    {3, 4, "ab"},          {4, 0, "abc"},
+        {8, 0, "abc"},   {-1, 0, "abc"}, {INT32_MIN, 0, "abc"}, {INT32_MAX, 0, "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -215,8 +215,7 @@ TEST_F(ChannelNameQueries, NumberOfChannelsOfAList) {
     EXPECT_EQ(IviStandIn_CallCount("Ivi_SetErrorInfo"), recordsBefore);
     // A list the parser refuses: its error, the count untouched.
     count = -1;
-    EXPECT_EQ(parseNumberOfChannels(driver_, vi_, "5", &count),
-              static_cast<ViStatus>(0xBFFA0020u));
+    EXPECT_EQ(parseNumberOfChannels(driver_, vi_, "5", &count), static_cast<ViStatus>(0xBFFA0020u));
     EXPECT_EQ(count, -1);
 }
 

@@ -41,18 +41,20 @@ class InherentQueries : public vutest::DriverSessionTest {
   protected:
     // Replaces the English text of a numbered message in the session's files.
     void setMessage(int code, const std::string& text) {
-        const std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vudocument>\n"
-                                 "<vuerror code=\"" + std::to_string(code) + "\">\n" + text +
-                                 "\n</vuerror>\n</vudocument>\n";
-        for (const char* path : {"errors/English/vuDavuv.err", "mierrors/vuDavuv/English/vuDavuv.err"})
+        const std::string file =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vudocument>\n"
+            "<vuerror code=\"" +
+            std::to_string(code) + "\">\n" + text + "\n</vuerror>\n</vudocument>\n";
+        for (const char* path :
+             {"errors/English/vuDavuv.err", "mierrors/vuDavuv/English/vuDavuv.err"})
             share_.write(path, file);
     }
     void setRevisions(const std::string& driver, const std::string& firmware) {
         ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kDriverRevisionAttribute, 0, driver.c_str()),
                   VI_SUCCESS);
-        ASSERT_EQ(Ivi_SetAttributeViString(vi_, "", kFirmwareRevisionAttribute, 0,
-                                           firmware.c_str()),
-                  VI_SUCCESS);
+        ASSERT_EQ(
+            Ivi_SetAttributeViString(vi_, "", kFirmwareRevisionAttribute, 0, firmware.c_str()),
+            VI_SUCCESS);
     }
     static void expectNullArgument(ViSession vi, ViStatus result, ViInt32 position,
                                    int elaboration) {

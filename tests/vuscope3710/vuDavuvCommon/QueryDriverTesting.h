@@ -37,8 +37,8 @@ class QueryDriver final : public DeviceLayerStub {
         return countResult;
     }
     ViStatus calSelfCalibrate(ViSession, ViConstString list, ViInt32 option) override {
-        calls.push_back("calSelfCalibrate " + std::string(list != nullptr ? list : "(null)") +
-                        " " + std::to_string(option));
+        calls.push_back("calSelfCalibrate " + std::string(list != nullptr ? list : "(null)") + " " +
+                        std::to_string(option));
         return calibrationResult;
     }
     ViStatus reset(ViSession) override {
