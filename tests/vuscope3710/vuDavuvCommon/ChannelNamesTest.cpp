@@ -136,6 +136,16 @@ TEST_F(ChannelNameQueries, IndexListGivesTheJoinedNames) {
     EXPECT_EQ(takeError(vi_).primary, 0);
 }
 
+TEST_F(ChannelNameQueries, IndexListWarningKeepsTheNames) {
+    channels("0,1", 2);
+    driver_.countResult = kWarning;
+    char buffer[16];
+    EXPECT_EQ(getChannelNameFromString(driver_, vi_, "0-1", sizeof buffer, buffer, &byIndex),
+              kWarning);
+    EXPECT_STREQ(buffer, "0,1");
+    EXPECT_EQ(takeError(vi_).primary, kWarning);
+}
+
 TEST_F(ChannelNameQueries, IndexListArgumentErrors) {
     channels("0,1", 2);
     char buffer[8];
