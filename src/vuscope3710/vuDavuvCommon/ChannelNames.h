@@ -34,8 +34,10 @@ ViStatus getChannelName(cvuDavuvBase& driver, ViSession vi, ViInt32 index, ViInt
 // The names of the channels that the zero-based index list names ("0-1",
 // "1,0"), joined by ",". channelName names one channel by its one-based index
 // (the driver's exported function). A null list, a negative size or a null
-// buffer with a positive size give 0xBFFA000F with error information. The
-// result is the size needed when the names do not fit, else the first warning.
+// buffer with a positive size give 0xBFFA000F with error information; a null
+// channelName gives -52003 (recorded); the list's parse and name errors pass
+// on (recorded). The result is the size needed when the names do not fit,
+// else the first warning.
 ViStatus getChannelNameFromString(cvuDavuvBase& driver, ViSession vi, ViConstString indexList,
                                   ViInt32 bufferSize, ViChar* buffer,
                                   vuslid::GetChannelNameFunction channelName);
