@@ -28,6 +28,7 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
 #define VU_SDI_DEFINE_Base_Basic_ConfigList VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_Special VU_SDI_NONE
 #define VU_SDI_DEFINE_Basic_Basic_Operation VU_SDI_NONE
+#define VU_SDI_DEFINE_Basic_Basic_Special VU_SDI_NONE
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
     VU_SDI_DEFINE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
 #include "vuDavuvCommon/DriverOperations.def"
