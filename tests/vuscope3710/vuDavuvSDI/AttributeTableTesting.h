@@ -6,12 +6,37 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "vu3710api/DeviceLibraryFake.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuscope3710/BridgeSessionTesting.h"
+#include "vuslid/SidlErrors.h"
 
 namespace vutest {
+
+// The driver object with its list parsers, as its initialisation leaves them.
+class ParsingDriver final : public vuscopesdi::tSDIBaseImpl {
+  public:
+    using tSDIBaseImpl::tSDIBaseImpl;
+    static vuscopesdi::tSDIBaseImpl* make(ViSession vi, bool simulated,
+                                          vuscopesdi::tSDI*& bridge) noexcept {
+        auto* driver = new (std::nothrow) ParsingDriver(vi, simulated, bridge);
+        if (driver != nullptr) driver->giveParsers();
+        return driver;
+    }
+
+  private:
+    void giveParsers() {
+        vuslid::LocalStatus status;
+        channelParser_.reset(new vuscopecommon::tDavuvChannelParser(vi_, "PXI1Slot2", status));
+        streamParser_.reset(new vuscopecommon::tP2PStreamListParser(vi_, 1, "PXI1Slot2", status));
+        EXPECT_FALSE(status.isError());
+        channelCount_ = 2;
+    }
+};
 
 class AttributeTableTest : public BridgeSessionTest {
   protected:
@@ -22,7 +47,9 @@ class AttributeTableTest : public BridgeSessionTest {
         sim_ = newSession(simulate_ ? "Simulate=1" : "");
         ASSERT_EQ(Ivi_BuildChannelTable(sim_, "0,1", VI_FALSE, VI_NULL), VI_SUCCESS);
         ASSERT_EQ(Ivi_BuildRepCapTable(sim_, "P2PStreams", "default"), VI_SUCCESS);
-        ASSERT_EQ(vuscopesdi::createDriverObject(sim_, 0x7A10, simulate_), VI_SUCCESS);
+        const vuscopesdi::DriverObjectMakers makers{
+            vuscopesdi::defaultDriverObjectMakers().makeBridge, &ParsingDriver::make};
+        ASSERT_EQ(vuscopesdi::createDriverObject(sim_, 0x7A10, simulate_, makers), VI_SUCCESS);
         ViAddr object = VI_NULL;
         ASSERT_EQ(Ivi_GetAttributeViAddr(sim_, VI_NULL, vuscopesdi::kAttrCppClassPtr, 0, &object),
                   VI_SUCCESS);

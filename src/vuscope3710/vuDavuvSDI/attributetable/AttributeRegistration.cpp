@@ -216,15 +216,11 @@ ViStatus applyAction(tAPIAttributeString&, ViSession vi, const IviAttributeRow& 
     return rowNotDefinable(vi);
 }
 
-// The calls of the row's form on a typed object.
-template <typename T>
-ViStatus applyForm(iAPIAttributeGeneric<T>& object, ViSession vi, const IviAttributeRow& row,
-                   const char*) {
-    typename IviAttributeType<T>::Read read = nullptr;
-    typename IviAttributeType<T>::Write write = nullptr;
-    if (!readCallback<T>(row.read, read) || !writeCallback<T>(row.write, write)) {
-        return rowNotDefinable(vi);
-    }
+// The calls of the row's form with the resolved callbacks; addWithDefault()
+// makes the add of the D and M forms (its arguments depend on the type).
+template <typename Object, typename Read, typename Write, typename AddWithDefault>
+ViStatus applyFormCalls(Object& object, ViSession vi, const IviAttributeRow& row, Read read,
+                        Write write, AddWithDefault&& addWithDefault) {
     StatusSequence sequence;
     switch (row.form) {
         case Form::E:
@@ -239,15 +235,26 @@ ViStatus applyForm(iAPIAttributeGeneric<T>& object, ViSession vi, const IviAttri
             break;
         case Form::D:
         case Form::M:
-            if (!sequence.add(object.addWithDefault(row.name, defaultOf<T>(row), read, write,
-                                                    rangeTableOf(row.range), 0))) {
-                return sequence.result;
-            }
+            if (!sequence.add(addWithDefault())) return sequence.result;
             break;
     }
     const IviAttrFlags added = flagsAddedAfter(row);
     if (added != 0) sequence.add(object.addIviFlags(added));
     return sequence.result;
+}
+
+template <typename T>
+ViStatus applyForm(iAPIAttributeGeneric<T>& object, ViSession vi, const IviAttributeRow& row,
+                   const char*) {
+    typename IviAttributeType<T>::Read read = nullptr;
+    typename IviAttributeType<T>::Write write = nullptr;
+    if (!readCallback<T>(row.read, read) || !writeCallback<T>(row.write, write)) {
+        return rowNotDefinable(vi);
+    }
+    return applyFormCalls(object, vi, row, read, write, [&] {
+        return object.addWithDefault(row.name, defaultOf<T>(row), read, write,
+                                     rangeTableOf(row.range), 0);
+    });
 }
 
 ViStatus applyForm(tAPIAttributeString& object, ViSession vi, const IviAttributeRow& row,
@@ -257,30 +264,10 @@ ViStatus applyForm(tAPIAttributeString& object, ViSession vi, const IviAttribute
     if (!stringCallbacks(row, read, write) || row.range != RangeTable::None) {
         return rowNotDefinable(vi);
     }
-    StatusSequence sequence;
-    switch (row.form) {
-        case Form::E:
-            return applyAction(object, vi, row);
-        case Form::W:
-        case Form::WSpecial:
-            return object.addWithResetCallback(row.name, read, write, resetAttributeCallback);
-        case Form::R0x4:
-        case Form::R0x10:
-        case Form::R0x10Special:
-            if (!sequence.add(object.addReadOnly(row.name, read))) return sequence.result;
-            break;
-        case Form::D:
-        case Form::M: {
-            const char* text = row.defaultValue.fromBitfile ? bitfilePath : row.defaultValue.text;
-            if (!sequence.add(object.addWithDefault(row.name, text, read, write))) {
-                return sequence.result;
-            }
-            break;
-        }
-    }
-    const IviAttrFlags added = flagsAddedAfter(row);
-    if (added != 0) sequence.add(object.addIviFlags(added));
-    return sequence.result;
+    return applyFormCalls(object, vi, row, read, write, [&] {
+        const char* text = row.defaultValue.fromBitfile ? bitfilePath : row.defaultValue.text;
+        return object.addWithDefault(row.name, text, read, write);
+    });
 }
 
 // Creates the row's object as Object, registers it (the map owns it from then

@@ -163,6 +163,14 @@ TEST_F(RealSessionAttributeTable, EngineCacheSwitchLivesInTheDevice) {
     EXPECT_EQ(fake().callCount("vu3710API_ResetAttribute"), resets + 1);
 }
 
+TEST_F(RealSessionAttributeTable, RealSessionCannotStartSimulating) {
+    buildTable();
+    takeError(sim_);
+    EXPECT_EQ(Ivi_SetAttributeViBoolean(sim_, "", 1050005, 0, VI_FALSE), VI_SUCCESS);
+    EXPECT_EQ(Ivi_SetAttributeViBoolean(sim_, "", 1050005, 0, VI_TRUE), code32(0xBFFA0062u));
+    EXPECT_EQ(takeError(sim_).elaboration, elaborationOf(3090));
+}
+
 TEST_F(RealSessionAttributeTable, FirmwareRevisionIsReadFromTheDevice) {
     buildTable();
     fake().setString(handle(), "", 1050510, "FPGA 3.1");
