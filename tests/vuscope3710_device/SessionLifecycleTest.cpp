@@ -176,9 +176,13 @@ TEST_F(SessionOpen, RealSessionRefusals) {
         for (const char* library : {"/nonexistent/libvuscope.so", VUSCOPE_LACKING_PATH}) {
             SCOPED_TRACE(library);
             vuscopecommon::RemoteSessionManager::setLibraryPath(library);
+            Ivi_ClearErrorInfo(VI_NULL);
             ViSession vi = 1;
             EXPECT_EQ(open("PXI1Slot2", "", &vi), kLoadFailed);
-            EXPECT_NE(elaboration(VI_NULL).find("PXI1Slot2"), std::string::npos);
+            ViStatus primary = 0;
+            const std::string text = elaboration(VI_NULL, &primary);
+            EXPECT_EQ(primary, kLoadFailed);
+            EXPECT_NE(text.find("PXI1Slot2"), std::string::npos) << text;
             expectNothingLeft();
         }
     });

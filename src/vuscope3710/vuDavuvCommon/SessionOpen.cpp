@@ -311,7 +311,10 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
         if (!record_.isError()) registration_->commit();
         ok = convertedStep(record_);
     }
-    if (!ok) unwind();
+    if (ok)
+        (void)remote_.release();  // the session holds it in 1100131 until its close
+    else
+        unwind();
     registration_.reset();
     return merge_.result;
 }
@@ -320,6 +323,12 @@ void SessionOpening::unwind() {
     if (remote_) remote_->freeServerIfAllocated();
     // No device session outlives its IVI session.
     if (driverObjectMade_) iviClose(vi_);
+    // The caller has no session to ask: its error information goes to no session.
+    ViStatus primary = 0;
+    ViStatus secondary = 0;
+    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+    if (Ivi_GetErrorInfo(vi_, &primary, &secondary, elaboration) >= 0 && primary != 0)
+        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, primary, secondary, elaboration);
     Ivi_Dispose(vi_);
     remote_.reset();
 }
