@@ -21,7 +21,8 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
 #define VU_SDI_DEFINE_Base_SDI_Overridden VU_SDI_PENDING
 #define VU_SDI_DEFINE_Basic_SDI_Operation VU_SDI_PENDING
 #define VU_SDI_DEFINE_Basic_SDI_Special VU_SDI_NONE
-#define VU_SDI_DEFINE_SDI_SDI_Operation VU_SDI_PENDING
+// initWithOptions, the one operation of this layer's own, is written out.
+#define VU_SDI_DEFINE_SDI_SDI_Operation VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_Operation VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_NotSupported VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_Silent VU_SDI_NONE

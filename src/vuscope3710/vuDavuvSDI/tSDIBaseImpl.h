@@ -63,6 +63,13 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     vuscopecommon::tCachedChannelData& cachedChannelData() noexcept { return cachedChannelData_; }
 
   protected:
+    // The bitfile of the session's model: the DriverSetup tag "VUBitfile" or
+    // "default.wsbitx" below <data root>/vu-scope/bitfiles/<model>; the tag
+    // "Bitfile" is refused with 0xBFFA004C.
+    ViStatus bitfilePath(ViSession vi, vuhtl::String& path);
+    // reset and resetDevice after the bridge's reopen gave reopened.
+    ViStatus reopenAndReset(ViSession vi, ViStatus reopened);
+
     ViSession vi_;
     bool simulated_;
     vuscopecommon::tCachedChannelData cachedChannelData_;
