@@ -11,5 +11,9 @@ inline constexpr ViStatus kFunctionNotSupported = IVI_ERROR_FUNCTION_NOT_SUPPORT
 inline constexpr ViStatus kConfigurationListNotSupported = static_cast<ViStatus>(0xBFFA40B0);
 inline constexpr ViStatus kUnknownCachedSampleType = static_cast<ViStatus>(0xBFFA4027);
 inline constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
+// Statuses of the dispatching exports.
+inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
+inline constexpr ViStatus kInternalSoftwareError = static_cast<ViStatus>(0xBFFA4001);
+inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
 
 }  // namespace vuscopecommon

@@ -1,0 +1,70 @@
+#include "entrypoints/Gate.h"
+
+#include <new>
+
+#include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/SessionHelpers.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+// The hidden attribute that holds the session's remote-session object.
+constexpr ViAttr kRemoteSessionManagerAttribute = 1100131;
+
+// The remote-session check: a session without a remote-session object (every
+// simulated session) answers the status of reading the attribute. Sessions
+// with one need its control revocation, which this build cannot run yet: they
+// are refused rather than served without it.
+ViStatus remoteSessionCheck(ViSession vi) noexcept {
+    ViAddr manager = nullptr;
+    const ViStatus read = Ivi_GetAttributeViAddr(vi, VI_NULL, kRemoteSessionManagerAttribute, 0, &manager);
+    if (read < 0 || manager == nullptr) return read;
+    Ivi_SetErrorInfo(vi, VI_FALSE, kFunctionNotSupported, 0, VI_NULL);
+    return kFunctionNotSupported;
+}
+
+}  // namespace
+
+bool lockSession(ViSession vi, ViStatus& status) noexcept {
+    status = Ivi_LockSession(vi, VI_NULL);
+    return status >= 0;
+}
+
+bool lockSessionRecorded(ViSession vi, ViStatus& status) noexcept {
+    const bool locked = lockSession(vi, status);
+    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    return locked;
+}
+
+bool checkRemoteSession(ViSession vi, ViStatus& status) noexcept {
+    return mergeStatus(status, remoteSessionCheck(vi));
+}
+
+void leaveSession(ViSession vi) noexcept { Ivi_UnlockSession(vi, VI_NULL); }
+
+cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {
+    ViAddr object = nullptr;
+    if (!mergeStatus(status, Ivi_GetAttributeViAddr(vi, VI_NULL, kDriverObjectAttribute, 0, &object))) {
+        return nullptr;
+    }
+    if (object == nullptr) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, kNoDriverObject, 0, VI_NULL);
+        status = kNoDriverObject;
+    }
+    return static_cast<cvuDavuvBase*>(object);
+}
+
+ViStatus operationFailed(ViSession vi) noexcept {
+    ViStatus code = kInternalSoftwareError;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    } catch (...) {
+    }
+    Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, VI_NULL);
+    return code;
+}
+
+}  // namespace vuscopecommon
