@@ -1,0 +1,91 @@
+#include "vuDavuvCommon/RemoteSessionManager.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+
+#include "support/vudynlib/vudynlib.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+constexpr const char* kDefaultLibrary = "libvuscope.so";
+std::atomic<const char*> libraryOverride{nullptr};
+
+template <typename Function>
+void bind(void* library, const char* name, Function& function, vuerr::Status& status) noexcept {
+    if (status.isError()) return;
+    function = reinterpret_cast<Function>(vudynlib_symbol(library, name, status));
+    if (status.isError()) function = nullptr;
+}
+
+}  // namespace
+
+const char* RemoteSessionManager::libraryPath() noexcept {
+    const char* path = libraryOverride.load();
+    return path != nullptr ? path : kDefaultLibrary;
+}
+
+const char* RemoteSessionManager::setLibraryPath(const char* path) noexcept {
+    const char* previous = libraryOverride.exchange(path);
+    return previous != nullptr ? previous : kDefaultLibrary;
+}
+
+RemoteSessionManager::RemoteSessionManager(ViSession vi, const char* resourceName,
+                                           vuerr::Status& status) noexcept
+    : vi_(vi), resourceName_(resourceName) {
+    if (status.isError()) return;
+    // The library stays loaded for the life of the process (it is never closed).
+    void* library = vudynlib_load(libraryPath(), RTLD_NOW | RTLD_GLOBAL, status);
+    if (library == nullptr) return;
+    bind(library, "vuDavuv_AllocateServer", allocateServer_, status);
+    bind(library, "vuDavuv_FreeServer", freeServer_, status);
+    bind(library, "vuDavuv_RevokeControl", revokeControl_, status);
+}
+
+ViStatus RemoteSessionManager::allocateServerIfEnabled() noexcept {
+    return enabledA_ && enabledB_ ? allocateServer() : VI_SUCCESS;
+}
+
+ViStatus RemoteSessionManager::allocateServer() noexcept {
+    if (allocateServer_ == nullptr) return VI_SUCCESS;
+    const ViStatus status = allocateServer_(resourceName_, vi_);
+    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi_, VI_FALSE, status, 0, nullptr);
+    if (status < 0) return status;
+    serverAllocated_ = true;
+    return status;
+}
+
+ViStatus RemoteSessionManager::freeServerIfAllocated() noexcept {
+    return serverAllocated_ ? freeServer() : VI_SUCCESS;
+}
+
+ViStatus RemoteSessionManager::freeServer() noexcept {
+    if (freeServer_ == nullptr) return VI_SUCCESS;
+    const ViStatus status = freeServer_(vi_);
+    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi_, VI_FALSE, status, 0, nullptr);
+    if (status < 0) return status;
+    serverAllocated_ = false;
+    return status;
+}
+
+ViStatus RemoteSessionManager::revokeControl() noexcept {
+    if (revokeControl_ == nullptr) return VI_SUCCESS;
+    int16_t revoked = 0;
+    return revokeControl_(vi_, &revoked);
+}
+
+ViStatus remoteSessionPreCall(ViSession vi) noexcept {
+    ViAddr object = nullptr;
+    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object);
+    if (read < 0) return read;
+    auto* manager = static_cast<RemoteSessionManager*>(object);
+    if (manager == nullptr || !manager->serverAllocated() || !manager->canRevokeControl())
+        return read;
+    const ViStatus revoked = manager->revokeControl();
+    if (revoked < 0 || (revoked > 0 && read == VI_SUCCESS)) return revoked;
+    return read;
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,67 @@
+// The remote-session object of a real driver session: binds the remote-control
+// server functions of the generic scope library so that a server for the
+// session can be allocated, freed and its control revoked; and the hook every
+// dispatching export runs before it reaches the driver object.
+#pragma once
+
+#include "ivi.h"
+#include "support/status/Status.h"
+
+namespace vuscopecommon {
+
+// The hidden attribute that holds a session's remote-session object (null for
+// simulated sessions).
+inline constexpr ViAttr kRemoteSessionManagerAttribute = 1100131;
+
+class RemoteSessionManager {
+  public:
+    using AllocateServerFunction = int32_t (*)(const char* resourceName, int32_t session);
+    using FreeServerFunction = int32_t (*)(int32_t session);
+    using RevokeControlFunction = int32_t (*)(int32_t session, int16_t* revoked);
+
+    // Stores the session and the resource name (not owned); unless status
+    // already holds an error, loads the generic scope library and binds its
+    // three server functions. A failed load or bind: -52005 in status, the
+    // remaining functions stay unbound.
+    RemoteSessionManager(ViSession vi, const char* resourceName, vuerr::Status& status) noexcept;
+    RemoteSessionManager(const RemoteSessionManager&) = delete;
+    RemoteSessionManager& operator=(const RemoteSessionManager&) = delete;
+    // The library stays loaded.
+    ~RemoteSessionManager() = default;
+
+    // allocateServer when both enabling flags are set, else 0.
+    ViStatus allocateServerIfEnabled() noexcept;
+    // Asks the library for a server; a non-zero status is recorded as error
+    // information, an error returned; otherwise the server counts as allocated.
+    ViStatus allocateServer() noexcept;
+    // freeServer when a server is allocated, else 0.
+    ViStatus freeServerIfAllocated() noexcept;
+    ViStatus freeServer() noexcept;
+    // Revokes remote control of the session (the library's answer is dropped).
+    ViStatus revokeControl() noexcept;
+
+    bool serverAllocated() const noexcept { return serverAllocated_; }
+    bool canRevokeControl() const noexcept { return revokeControl_ != nullptr; }
+
+    // The library the objects load ("libvuscope.so"); path replaces it (null:
+    // the default again) and the previous one is returned. For tests.
+    static const char* libraryPath() noexcept;
+    static const char* setLibraryPath(const char* path) noexcept;
+
+  private:
+    ViSession vi_;
+    const char* resourceName_;
+    bool enabledA_ = false;
+    bool enabledB_ = false;
+    bool serverAllocated_ = false;
+    AllocateServerFunction allocateServer_ = nullptr;
+    FreeServerFunction freeServer_ = nullptr;
+    RevokeControlFunction revokeControl_ = nullptr;
+};
+
+// Run by every dispatching export inside the session lock: revokes remote
+// control when the session's remote-session object holds an allocated server.
+// A session without object (simulated) gives the status of reading 1100131.
+ViStatus remoteSessionPreCall(ViSession vi) noexcept;
+
+}  // namespace vuscopecommon
