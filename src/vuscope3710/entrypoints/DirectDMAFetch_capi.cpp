@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "entrypoints/DirectDMAFetch.h"
 #include "entrypoints/Gate.h"
-#include "entrypoints/HostRuntime.h"
 #include "entrypoints/HostWaveformInfo.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -61,15 +61,15 @@ bool countWaveforms(ViSession vi, ViConstString channelList, ViInt32& count, ViS
 
 // Sizes both host arrays for count waveforms and runs the operation into
 // them; the arrays' counts become count only when the operation succeeded.
-void fetchIntoHostArrays(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 a, ViInt32 b,
-                         void* c, const HostArray& infos, const HostArray& values, ViInt32 count,
-                         ViStatus& status) noexcept {
-    const vuscopews::HostRuntime& runtime = vuscopews::hostRuntime();
+void fetchIntoHostArrays(const vuscopews::HostRuntime& runtime, ViSession vi, ViConstString channelList,
+                         ViReal64 timeout, ViInt32 a, ViInt32 b, void* c, const HostArray& infos,
+                         const HostArray& values, ViInt32 count, ViStatus& status) noexcept {
     vuerr::Status missing;
     runtime.requireHandleFunctions(missing);
     if (missing.isError()) {
-        ViStatus code = kInternalSoftwareError;
+        ViStatus code = missing.code;
         setErrorInfoFromStatus(vi, missing, 0, &code);
+        missing.release();
         status = code;
         return;
     }
@@ -106,6 +106,38 @@ void fetchIntoHostArrays(ViSession vi, ViConstString channelList, ViReal64 timeo
 }
 
 }  // namespace
+
+namespace vuscopews {
+
+ViStatus directDMAMultiFetchIntoHostArrays(const HostRuntime& runtime, ViSession vi, ViConstString channelList,
+                                           ViReal64 timeout, ViInt32 a, ViInt32 b, void* c, void* wfmInfoArray,
+                                           void* valueArray) noexcept {
+    const HostArray infos(wfmInfoArray);
+    const HostArray values(valueArray);
+    ViStatus status = VI_SUCCESS;
+    ViInt32 count = 0;
+    if (!enterSession(vi, status)) {
+        // the lock's or the check's error ends the call
+    } else if (!infos.valid() || !values.valid()) {
+        status = record(vi, kNullPointer);
+    } else if (a < 0) {
+        status = recordElaborated(vi, kNullPointer, kNegativeCountElaboration);
+    } else {
+        infos.setCount(0);
+        values.setCount(0);
+        if (countWaveforms(vi, channelList, count, status) && count > 0) {
+            fetchIntoHostArrays(runtime, vi, channelList, timeout, a, b, c, infos, values, count, status);
+        }
+    }
+    if (status < 0) {
+        infos.setCount(0);
+        values.setCount(0);
+    }
+    leaveSession(vi);
+    return status;
+}
+
+}  // namespace vuscopews
 
 extern "C" {
 
@@ -154,28 +186,8 @@ VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstStrin
 VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAMultiFetchBinary(ViSession vi, ViConstString channelList,
                                                            ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
                                                            void* wfmInfoArray, void* valueArray) {
-    const HostArray infos(wfmInfoArray);
-    const HostArray values(valueArray);
-    ViStatus status = VI_SUCCESS;
-    ViInt32 count = 0;
-    if (!enterSession(vi, status)) {
-    } else if (!infos.valid() || !values.valid()) {
-        status = record(vi, kNullPointer);
-    } else if (a < 0) {
-        status = recordElaborated(vi, kNullPointer, kNegativeCountElaboration);
-    } else {
-        infos.setCount(0);
-        values.setCount(0);
-        if (countWaveforms(vi, channelList, count, status) && count > 0) {
-            fetchIntoHostArrays(vi, channelList, timeout, a, b, c, infos, values, count, status);
-        }
-    }
-    if (status < 0) {
-        infos.setCount(0);
-        values.setCount(0);
-    }
-    leaveSession(vi);
-    return status;
+    return vuscopews::directDMAMultiFetchIntoHostArrays(vuscopews::hostRuntime(), vi, channelList, timeout, a, b, c,
+                                                        wfmInfoArray, valueArray);
 }
 
 }  // extern "C"

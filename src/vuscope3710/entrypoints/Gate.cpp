@@ -3,28 +3,10 @@
 #include <new>
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 
 namespace vuscopecommon {
-
-namespace {
-
-// The hidden attribute that holds the session's remote-session object.
-constexpr ViAttr kRemoteSessionManagerAttribute = 1100131;
-
-// The remote-session check: a session without a remote-session object (every
-// simulated session) answers the status of reading the attribute. Sessions
-// with one need its control revocation, which this build cannot run yet: they
-// are refused rather than served without it.
-ViStatus remoteSessionCheck(ViSession vi) noexcept {
-    ViAddr manager = nullptr;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, VI_NULL, kRemoteSessionManagerAttribute, 0, &manager);
-    if (read < 0 || manager == nullptr) return read;
-    Ivi_SetErrorInfo(vi, VI_FALSE, kFunctionNotSupported, 0, VI_NULL);
-    return kFunctionNotSupported;
-}
-
-}  // namespace
 
 bool lockSession(ViSession vi, ViStatus& status) noexcept {
     status = Ivi_LockSession(vi, VI_NULL);
@@ -38,7 +20,7 @@ bool lockSessionRecorded(ViSession vi, ViStatus& status) noexcept {
 }
 
 bool checkRemoteSession(ViSession vi, ViStatus& status) noexcept {
-    return mergeStatus(status, remoteSessionCheck(vi));
+    return mergeStatus(status, remoteSessionPreCall(vi));
 }
 
 void leaveSession(ViSession vi) noexcept { Ivi_UnlockSession(vi, VI_NULL); }
