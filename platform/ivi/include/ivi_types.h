@@ -22,6 +22,7 @@ typedef uint8_t ViByte;
 typedef int64_t ViInt64;
 typedef uint64_t ViUInt64;
 typedef double ViReal64;
+typedef float ViReal32;
 typedef uint16_t ViBoolean;
 typedef char ViChar;
 typedef ViChar* ViString;

@@ -1,6 +1,7 @@
 // vuDavuv3710_SetCloseFunctionPointer: the function that closes this
 // process's sessions when another opener asks for their device.
 #include "ivi.h"
+#include "vuDavuv3710.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuStatus.h"
 

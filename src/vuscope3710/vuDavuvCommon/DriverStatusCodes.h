@@ -19,5 +19,8 @@ inline constexpr ViStatus kChannelIndexTooLarge = static_cast<ViStatus>(0xBFFA00
 inline constexpr ViStatus kQueryTextTooLong = static_cast<ViStatus>(0xBFFA0059);
 // Warning of an error query: the instrument keeps no error queue to ask.
 inline constexpr ViStatus kErrorQueryNotSupported = static_cast<ViStatus>(0x3FFC0104);
+// Statuses of the dispatching exports.
+inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
+inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
 
 }  // namespace vuscopecommon

@@ -1,5 +1,6 @@
 // The driver's error-reporting exports.
 #include "ivi.h"
+#include "vuDavuv3710.h"
 #include "vuDavuvCommon/ErrorReporting.h"
 #include "vuStatus.h"
 

@@ -1,0 +1,123 @@
+// A typed attribute write through the driver's dispatching gate
+// (vuDavuv3710_SetAttributeViReal64: session lock, remote-session check,
+// driver object from the session, operation, unlock) against the same write
+// made directly through the device library (vu3710API_SetAttributeDouble) on
+// a simulated device session, in the same run. The driver object forwards the
+// write to that device session, so the ratio of the two is the gate's cost.
+// Counters per call: heap allocations in all, those of the engine stand-in's
+// own calls (lock, two attribute reads, unlock, made alone), and the error
+// records made (each would be translated).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "AllocationCounter.h"
+#include "ivi_standin.h"
+#include "vu3710API.h"
+#include "vuDavuv3710.h"
+#include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionHelpers.h"
+#include "vuscope3710/entrypoints/RecordingDriver.h"
+
+namespace {
+
+constexpr int32_t kProductCode = 0x7820;
+constexpr ViStatus kWarning = 0x3FFA0101;
+
+// Writes through the device library's session; a warning can be added.
+class ForwardingDriver final : public vutest::RecordingDriver {
+  public:
+    ViStatus setAttributeViReal64(ViSession, ViConstString channel, ViAttr attribute, ViReal64 value) override {
+        const int32_t status = vu3710API_SetAttributeDouble(device, channel, static_cast<int32_t>(attribute), value,
+                                                            nullptr);
+        return status < 0 ? status : warning;
+    }
+    unsigned long device = 0;
+    ViStatus warning = VI_SUCCESS;
+};
+
+// An engine session holding the driver object (no remote-session object, as a
+// simulated session) and a simulated device session.
+class Sessions {
+  public:
+    explicit Sessions(benchmark::State& state) {
+        IviStandIn_Reset();
+        if (vu3710API_OpenSimulatedSession("PXI1Slot2", "GateBenchDev", kProductCode, &driver.device, 1, nullptr) < 0 ||
+            Ivi_SpecificDriverNew("vuDavuv", "", &vi) < 0 ||
+            Ivi_AddAttributeViAddr(vi, vuscopecommon::kDriverObjectAttribute, "VUSCOPE_ATTR_CPP_CLASS_PTR", nullptr,
+                                   IVI_VAL_HIDDEN, nullptr, nullptr) < 0 ||
+            Ivi_AddAttributeViAddr(vi, vuscopecommon::kRemoteSessionManagerAttribute,
+                                   "VUSCOPE_ATTR_REMOTE_SESSION_MANAGER_PTR", nullptr, IVI_VAL_HIDDEN, nullptr,
+                                   nullptr) < 0 ||
+            Ivi_SetAttributeViAddr(vi, VI_NULL, vuscopecommon::kDriverObjectAttribute, 0, &driver) < 0) {
+            state.SkipWithError("session set-up failed");
+        }
+    }
+    ~Sessions() {
+        if (driver.device != 0) vu3710API_CloseSession(driver.device, nullptr);
+        IviStandIn_Reset();
+    }
+    Sessions(const Sessions&) = delete;
+    Sessions& operator=(const Sessions&) = delete;
+
+    ForwardingDriver driver;
+    ViSession vi = 0;
+};
+
+// The engine calls the gate makes, alone: their allocations per call.
+double engineAllocationsPerGate(ViSession vi) {
+    constexpr int kCalls = 1000;
+    const long before = vubench::allocationCount();
+    for (int i = 0; i < kCalls; ++i) {
+        ViAddr object = nullptr;
+        Ivi_LockSession(vi, VI_NULL);
+        Ivi_GetAttributeViAddr(vi, VI_NULL, vuscopecommon::kRemoteSessionManagerAttribute, 0, &object);
+        Ivi_GetAttributeViAddr(vi, VI_NULL, vuscopecommon::kDriverObjectAttribute, 0, &object);
+        Ivi_UnlockSession(vi, VI_NULL);
+    }
+    return static_cast<double>(vubench::allocationCount() - before) / kCalls;
+}
+
+template <typename Call>
+void measure(benchmark::State& state, ViSession vi, Call&& call) {
+    if (state.error_occurred()) return;
+    const ViStatus first = call();
+    if (first < 0) {
+        state.SkipWithError(("write failed: " + std::to_string(first)).c_str());
+        return;
+    }
+    const int records = IviStandIn_CallCount("Ivi_SetErrorInfo");
+    const long before = vubench::allocationCount();
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    const double allocations = static_cast<double>(vubench::allocationCount() - before);
+    state.counters["allocs/op"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+    state.counters["errorRecords/op"] = benchmark::Counter(
+        IviStandIn_CallCount("Ivi_SetErrorInfo") - records, benchmark::Counter::kAvgIterations);
+    if (vi != 0) state.counters["engineAllocs/op"] = engineAllocationsPerGate(vi);
+}
+
+void BM_GateSetAttributeViReal64(benchmark::State& state, bool warning) {
+    Sessions sessions(state);
+    sessions.driver.warning = warning ? kWarning : VI_SUCCESS;
+    double value = 1.0;
+    measure(state, sessions.vi, [&] {
+        value = value == 1.0 ? 2.0 : 1.0;
+        return vuDavuv3710_SetAttributeViReal64(sessions.vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, value);
+    });
+}
+
+void BM_DeviceSetAttributeDouble(benchmark::State& state) {
+    Sessions sessions(state);
+    double value = 1.0;
+    measure(state, 0, [&] {
+        value = value == 1.0 ? 2.0 : 1.0;
+        return vu3710API_SetAttributeDouble(sessions.driver.device, "0", VUSCOPE_ATTR_VERTICAL_RANGE, value,
+                                            nullptr);
+    });
+}
+
+BENCHMARK(BM_DeviceSetAttributeDouble);
+BENCHMARK_CAPTURE(BM_GateSetAttributeViReal64, WithoutWarning, false);
+BENCHMARK_CAPTURE(BM_GateSetAttributeViReal64, WithWarning, true);
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Saving, restoring, exporting and importing a session's attribute
+// configuration: the session lock and the remote-session check around the
+// auxiliary library's function of the same name; an import resets every
+// attribute first. No driver object is read here.
+#include "entrypoints/Gate.h"
+#include "vuDavuv3710.h"
+#include "vuDavuvCommon/AuxiliaryLibrary.h"
+
+using namespace vuscopecommon;
+
+namespace {
+
+// Lock and check, then call (merged by the gate's rule), then unlock.
+template <typename Call>
+ViStatus withAuxiliaryLibrary(ViSession vi, Call&& call) noexcept {
+    ViStatus status = VI_SUCCESS;
+    if (enterSession(vi, status)) mergeStatus(status, call(auxiliaryLibrary()));
+    leaveSession(vi);
+    return status;
+}
+
+// As withAuxiliaryLibrary, with every attribute reset first: a failed reset
+// imports nothing.
+template <typename Call>
+ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
+    return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& library) {
+        ViStatus status = vuDavuv3710_ResetAllAttributes(vi);
+        if (status >= 0) mergeStatus(status, call(library));
+        return status;
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+VU_EXPORT ViStatus vuDavuv3710_SaveAttributes(ViSession vi) {
+    return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& l) { return l.saveAttributes(vi); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_RestoreAttributes(ViSession vi) {
+    return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& l) { return l.restoreAttributes(vi); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    return withAuxiliaryLibrary(
+        vi, [&](iAuxiliaryLibrary& l) { return l.exportAttributeConfigurationFile(vi, filePath); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                  ViInt8 configuration[]) {
+    return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& l) {
+        return l.exportAttributeConfigurationBuffer(vi, size, configuration);
+    });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    return importAfterReset(
+        vi, [&](iAuxiliaryLibrary& l) { return l.importAttributeConfigurationFile(vi, filePath); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                  ViInt8 configuration[]) {
+    return importAfterReset(vi, [&](iAuxiliaryLibrary& l) {
+        return l.importAttributeConfigurationBuffer(vi, size, configuration);
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+#include "entrypoints/Gate.h"
+
+#include <new>
+
+#include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionHelpers.h"
+
+namespace vuscopecommon {
+
+bool lockSession(ViSession vi, ViStatus& status) noexcept {
+    status = Ivi_LockSession(vi, VI_NULL);
+    return status >= 0;
+}
+
+bool lockSessionRecorded(ViSession vi, ViStatus& status) noexcept {
+    const bool locked = lockSession(vi, status);
+    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    return locked;
+}
+
+bool checkRemoteSession(ViSession vi, ViStatus& status) noexcept {
+    return mergeStatus(status, remoteSessionPreCall(vi));
+}
+
+void leaveSession(ViSession vi) noexcept { Ivi_UnlockSession(vi, VI_NULL); }
+
+cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {
+    ViAddr object = nullptr;
+    if (!mergeStatus(status, Ivi_GetAttributeViAddr(vi, VI_NULL, kDriverObjectAttribute, 0, &object))) {
+        return nullptr;
+    }
+    if (object == nullptr) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, kNoDriverObject, 0, VI_NULL);
+        status = kNoDriverObject;
+    }
+    return static_cast<cvuDavuvBase*>(object);
+}
+
+ViStatus operationFailed(ViSession vi) noexcept {
+    ViStatus code = kInternalError;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    } catch (...) {
+    }
+    Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, VI_NULL);
+    return code;
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,107 @@
+// Exports of acquisition control and reset whose steps differ from the plain
+// gate: no remote-session check, a recorded lock status, an abort first, a
+// commit after, an interchange check, or no lock at all.
+#include "entrypoints/Gate.h"
+#include "vuDavuv3710.h"
+
+using namespace vuscopecommon;
+
+namespace {
+
+// Steps 3 to 6 of the gate after an entry the caller made.
+template <typename Operation>
+ViStatus finish(ViSession vi, ViStatus status, Operation&& operation) noexcept {
+    runOperation(vi, status, operation);
+    leaveSession(vi);
+    return status;
+}
+
+// The gate with the class layer's interchange check before the operation.
+template <typename Operation>
+ViStatus interchangeCheckedGate(ViSession vi, const char* function, Operation&& operation) noexcept {
+    ViStatus status = VI_SUCCESS;
+    if (!enterSession(vi, status)) {
+        leaveSession(vi);
+        return status;
+    }
+    IviDavuv_InterchangeCheck(vi, function);
+    return finish(vi, status, operation);
+}
+
+}  // namespace
+
+extern "C" {
+
+VU_EXPORT ViStatus vuDavuv3710_RequestPrivilege(ViSession vi, ViInt32 privilege) {
+    ViStatus status = VI_SUCCESS;
+    if (!lockSession(vi, status)) {
+        leaveSession(vi);
+        return status;
+    }
+    return finish(vi, status, [&](cvuDavuvBase& d) { return d.requestPrivilege(vi, privilege); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ResetDevice(ViSession vi) {
+    ViStatus status = VI_SUCCESS;
+    if (!lockSessionRecorded(vi, status) || !checkRemoteSession(vi, status)) {
+        leaveSession(vi);
+        return status;
+    }
+    return finish(vi, status, [&](cvuDavuvBase& d) { return d.resetDevice(vi); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_reset(ViSession vi) {
+    ViStatus status = VI_SUCCESS;
+    if (!enterSession(vi, status)) {
+        leaveSession(vi);
+        return status;
+    }
+    vuDavuv3710_Abort(vi);
+    return finish(vi, status, [&](cvuDavuvBase& d) { return d.reset(vi); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_Disable(ViSession vi) {
+    ViStatus status = VI_SUCCESS;
+    if (lockSessionRecorded(vi, status) && checkRemoteSession(vi, status)) {
+        vuDavuv3710_Abort(vi);
+        if (mergeStatus(status, vuDavuv3710_reset(vi))) mergeStatus(status, vuDavuv3710_Commit(vi));
+    }
+    leaveSession(vi);
+    return status;
+}
+
+VU_EXPORT ViStatus vuDavuv3710_AdjustSampleClockRelativeDelay(ViSession vi, ViReal64 delay) {
+    ViStatus status = VI_SUCCESS;
+    if (enterSession(vi, status) &&
+        runOperation(vi, status, [&](cvuDavuvBase& d) { return d.adjustSampleClockRelativeDelay(vi, delay); })) {
+        mergeStatus(status, vuDavuv3710_Commit(vi));
+    }
+    leaveSession(vi);
+    return status;
+}
+
+VU_EXPORT ViStatus vuDavuv3710_InitiateAcquisition(ViSession vi) {
+    return interchangeCheckedGate(vi, "vuDavuv_InitiateAcquisition",
+                                  [&](cvuDavuvBase& d) { return d.initiateAcquisition(vi); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ReadWaveformMeasurement(ViSession vi, ViConstString channel,
+                                                       ViInt32 measFunction, ViInt32 maxTimeMilliseconds,
+                                                       ViReal64* measurement) {
+    return interchangeCheckedGate(vi, "vuDavuv_ReadWaveformMeasurement", [&](cvuDavuvBase& d) {
+        return d.readWaveformMeasurement(vi, channel, measFunction, maxTimeMilliseconds, measurement);
+    });
+}
+
+// No session lock: the driver object is read and called directly.
+VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                                       ViInt32 waveformSize, ViReal64 waveform[],
+                                       vu3710API_WaveformInfo wfmInfo[]) {
+    ViStatus status = VI_SUCCESS;
+    runOperation(vi, status, [&](cvuDavuvBase& d) {
+        return d.fetchNL(vi, channelList, timeout, waveformSize, waveform, wfmInfo);
+    });
+    return status;
+}
+
+}  // extern "C"

@@ -1,0 +1,140 @@
+// Every export of the export table that takes a session, called through the
+// table: each gate reaches its operation, the refused families refuse, and
+// bad input (null outputs, negative and huge counts, no session, an invalid
+// or a closed session) gives its status without a crash or a leak.
+#include <climits>
+#include <cstring>
+#include <type_traits>
+
+#include "entrypoints/ExportCalls.h"
+#include "vuscope3710/entrypoints/ExportTesting.h"
+
+namespace vutest {
+namespace {
+
+using vuscopecommon::DriverOperationKind;
+
+// Arguments: pointers null, texts null, numbers `number`.
+struct Filler {
+    int64_t number = 0;
+    template <typename T>
+    T make(int) const {
+        if constexpr (std::is_pointer_v<T>) {
+            return nullptr;
+        } else {
+            return static_cast<T>(number);
+        }
+    }
+};
+
+const auto& exportCalls() { return vuexports::kExportCalls<Filler>; }
+
+// The rows of the families built here (the error-reporting exports have their own rules).
+bool dispatching(const vuexports::ExportCall<Filler>& row) { return std::strcmp(row.section, "Error reporting") != 0; }
+
+const vuscopecommon::DriverOperationRow* operationRow(const char* name) {
+    for (const auto& row : vuscopecommon::kDriverOperations) {
+        if (std::strcmp(row.name, name) == 0) return &row;
+    }
+    return nullptr;
+}
+
+class ExportFamiliesTest : public ExportSessionTest {};
+
+TEST_F(ExportFamiliesTest, EveryGateReachesItsOperationOnce) {
+    int gates = 0;
+    for (const auto& row : exportCalls()) {
+        if (row.body != vuexports::Body::Gate) continue;
+        SCOPED_TRACE(row.name);
+        ++gates;
+        ASSERT_NE(operationRow(row.operation), nullptr);
+        RecordingDriver driver;
+        install(vi_, &driver);
+        Filler filler;
+        EXPECT_EQ(row.call(vi_, filler), VI_SUCCESS);
+        EXPECT_EQ(driver.operations(), std::vector<std::string>{row.operation});
+    }
+    EXPECT_GT(gates, 0);
+    install(vi_, nullptr);
+}
+
+TEST_F(ExportFamiliesTest, RefusedOperationsAnswerTheirStatusAndWithoutDriverObject0xBFFA1190) {
+    BasicDriver driver;
+    for (const auto& row : exportCalls()) {
+        if (row.body != vuexports::Body::Gate) continue;
+        const vuscopecommon::DriverOperationRow* operation = operationRow(row.operation);
+        ASSERT_NE(operation, nullptr) << row.name;
+        ViStatus expected = 0;
+        bool recorded = true;
+        switch (operation->kind) {
+            case DriverOperationKind::NotSupported: expected = IVI_ERROR_FUNCTION_NOT_SUPPORTED; break;
+            case DriverOperationKind::ConfigList: expected = static_cast<ViStatus>(0xBFFA40B0); break;
+            case DriverOperationKind::Silent:
+                expected = IVI_ERROR_FUNCTION_NOT_SUPPORTED;
+                recorded = false;
+                break;
+            default: continue;
+        }
+        SCOPED_TRACE(row.name);
+        Filler filler;
+        install(vi_, &driver);
+        Ivi_ClearErrorInfo(vi_);
+        EXPECT_EQ(row.call(vi_, filler), expected);
+        EXPECT_EQ(takeError(vi_).primary, recorded ? expected : 0);
+        install(vi_, nullptr);
+        EXPECT_EQ(row.call(vi_, filler), static_cast<ViStatus>(0xBFFA1190));
+        EXPECT_EQ(takeError(vi_).primary, static_cast<ViStatus>(0xBFFA1190));
+    }
+}
+
+TEST_F(ExportFamiliesTest, ExportSignalIgnoresItsThirdParameter) {
+    RecordingDriver driver;
+    install(vi_, &driver);
+    EXPECT_EQ(vuDavuv3710_ExportSignal(vi_, 4, "anything", "PFI1"), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_ExportSignal(vi_, 4, nullptr, "PFI1"), VI_SUCCESS);
+    EXPECT_EQ(vuDavuv3710_ConfigureTriggerOutput(vi_, 4, "PFI1"), VI_SUCCESS);
+    ASSERT_EQ(driver.calls.size(), 3u);
+    for (const RecordedCall& call : driver.calls) {
+        EXPECT_EQ(call.operation, "exportSignal");
+        EXPECT_EQ(call.arguments, (std::vector<std::string>{"4", "\"PFI1\""}));
+    }
+    install(vi_, nullptr);
+}
+
+// Bad input across the families: no session, an unknown one and a closed one
+// fail in the lock; a live session passes nulls, negative and huge numbers
+// to the driver object, which must not crash on them.
+TEST_F(ExportFamiliesTest, BadInputMatrix) {
+    const ViSession closed = newSession("");
+    ASSERT_EQ(Ivi_Dispose(closed), VI_SUCCESS);
+    for (ViSession vi : {ViSession{0}, ViSession{0x7FFF1234}, closed}) {
+        const ViStatus lockError = Ivi_LockSession(vi, VI_NULL);
+        ASSERT_LT(lockError, 0);
+        for (const auto& row : exportCalls()) {
+            if (!dispatching(row) || std::strcmp(row.name, "FetchNL") == 0) continue;
+            SCOPED_TRACE(row.name);
+            Filler filler;
+            EXPECT_EQ(row.call(vi, filler), lockError);
+        }
+    }
+    BasicDriver basic;
+    for (int64_t number : {int64_t{0}, int64_t{-1}, int64_t{INT32_MIN}, int64_t{INT32_MAX}}) {
+        for (cvuDavuvBase* driver : {static_cast<cvuDavuvBase*>(&basic), static_cast<cvuDavuvBase*>(nullptr)}) {
+            install(vi_, driver);
+            for (const auto& row : exportCalls()) {
+                if (!dispatching(row)) continue;
+                SCOPED_TRACE(row.name);
+                Filler filler{number};
+                const ViStatus status = row.call(vi_, filler);
+                if (driver == nullptr && row.body == vuexports::Body::Gate) {
+                    EXPECT_EQ(status, static_cast<ViStatus>(0xBFFA1190));
+                }
+                Ivi_ClearErrorInfo(vi_);
+            }
+        }
+    }
+    install(vi_, nullptr);
+}
+
+}  // namespace
+}  // namespace vutest
