@@ -16,7 +16,6 @@ namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kNoDriverObject = static_cast<ViStatus>(0xBFFA1190);
 constexpr ViInt32 kDriverWrite = 4;
 constexpr ViAttr kAccessorySession = 1150323;
 constexpr ViAttr kAccessoryType = 1150324;

@@ -30,7 +30,6 @@ namespace vuscopecommon {
 namespace {
 
 constexpr ViStatus kModelNotFound = static_cast<ViStatus>(0xBFFA402F);
-constexpr ViStatus kNoDriverObject = static_cast<ViStatus>(0xBFFA1190);
 constexpr ViStatus kNotAnAccessory = static_cast<ViStatus>(0xBFFA0007);
 constexpr ViStatus kAccessoryChannelsRefused = static_cast<ViStatus>(0xBFFA4037);
 constexpr ViStatus kFifthParameter = static_cast<ViStatus>(0xBFFC0005);

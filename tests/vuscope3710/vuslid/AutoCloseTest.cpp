@@ -313,10 +313,12 @@ TEST_F(AutoCloseTest, AnOwnersCloseRacingACloseRequestNeverHangsNorTimesOut) {
 
 TEST(CloseFunctionPointerDeathTest, RefusesNullAndKeepsTheFunction) {
     // The pointer is process-wide and cannot be unset: a process of its own.
+    // The driver's exports, when linked in, install their close at load.
     EXPECT_EXIT(
         {
+            const auto installed = vuscopecommon::closeFunctionPointer();
             bool ok = vuscopecommon::setCloseFunctionPointer(nullptr) == -52003 &&
-                      vuscopecommon::closeFunctionPointer() == nullptr;
+                      vuscopecommon::closeFunctionPointer() == installed;
             ok = ok && vuscopecommon::setCloseFunctionPointer(&countClose) == 0 &&
                  vuscopecommon::setCloseFunctionPointer(nullptr) == -52003 &&
                  vuscopecommon::closeFunctionPointer() == &countClose;
