@@ -8,14 +8,15 @@
 #include <utility>
 
 #include "support/status/Exception.h"
+#include "support/status/StatusCode.h"
 
 namespace vucodes {
 
-// A code and the symbolic text ("error_constant") of its error contexts.
-struct StatusCode {
-    int32_t code;
-    const char* constant;
-};
+// A code and the symbolic text ("error_constant") of its error contexts, and
+// raising it, as every library of the stack does.
+using vuerr::StatusCode;
+using vuerr::contextOf;
+using vuerr::raise;
 
 // The constant text of the framework's raise sites that raise the code their
 // owner configured them with (a registry's, range's, policy's or enforcer's
@@ -140,20 +141,6 @@ inline const StatusCode* findStatusCode(int32_t code) noexcept {
     VU_DEVICE_STATUS_CODES(VU_DEVICE_STATUS_CODE)
 #undef VU_DEVICE_STATUS_CODE
     return nullptr;
-}
-
-// The error context of a raise site named by its source (without extension)
-// and line, for code.
-inline vuerr::ErrorContext contextOf(const StatusCode& code, const char* source,
-                                     uint32_t line) noexcept {
-    return vuerr::ErrorContext{source, line, vuerr::libraryComponentName(), code.constant};
-}
-
-// Raises code from line of source; write(vuxlator::json1::OrderedDataWriter&)
-// appends the entries for this library's translator.
-template <typename Write>
-[[noreturn]] void raise(const StatusCode& code, const char* source, uint32_t line, Write&& write) {
-    vuerr::throwError(code.code, contextOf(code, source, line), std::forward<Write>(write));
 }
 
 // Raises code from line of source with text under key as the only entry of

@@ -48,12 +48,12 @@ void FetchFifo::configure() {
     appliedProperty_ = requestedProperty_;
 }
 
-void FetchFifo::readChunk(ActiveRecordRequest& r, int32_t timeoutMs, const uint8_t*& data,
-                          uint64_t& byteCount, RecordDataInfo& info, uint32_t& bytesPerSampleWord) {
-    byteCount = 0;
+uint64_t FetchFifo::acquireChunk(ActiveRecordRequest& r, uint32_t timeout, const uint8_t*& data) {
     const uint64_t n = std::min(r.chunkBytesLeft, acquireLimit_);
-    const uint64_t pad = n + r.bytesRead >= r.request.byteCount ? r.request.paddingBytes : 0;
-    const uint32_t timeout = static_cast<uint32_t>(timeoutMs);
+    const uint64_t padWanted = n + r.bytesRead >= r.request.byteCount ? r.request.paddingBytes : 0;
+    // Only as much padding as fits beside the data in the FIFO can be held at
+    // once; the rest is owed and dropped before the next data is read.
+    const uint64_t pad = std::min(padWanted, acquireLimit_ - n);
     size_t got = 0;
     if (n + pad != 0) {
         unsigned char* elements = nullptr;
@@ -65,15 +65,16 @@ void FetchFifo::readChunk(ActiveRecordRequest& r, int32_t timeoutMs, const uint8
         acquiredBytes_ += got;
     }
     const uint64_t missing = n + pad - got;
-    uint64_t taken = n;
-    if (missing == 0) {
-        paddingPending_ = pad;
-    } else if (missing > pad) {
+    if (missing > pad) {
+        // Part of the data is still missing: the rest of the chunk, and the
+        // padding with it, is read by the next call.
         paddingPending_ = 0;
-        taken = got;
-    } else {
-        // All data came, part of the padding did not: take the rest now and
-        // drop it, so that the chunk is complete.
+        return got;
+    }
+    uint64_t held = pad;
+    if (missing != 0) {
+        // All data came, part of the padding did not: take the rest now so
+        // that the chunk is complete.
         unsigned char* discarded = nullptr;
         size_t more = 0;
         size_t remaining = 0;
@@ -81,8 +82,32 @@ void FetchFifo::readChunk(ActiveRecordRequest& r, int32_t timeoutMs, const uint8
             fifo_->acquireReadElements(&discarded, missing, timeout, &more, &remaining, s);
         });
         acquiredBytes_ += more;
-        paddingPending_ = pad;
+        held = pad - (missing - more);
     }
+    paddingPending_ = held;
+    paddingOwed_ = padWanted - held;
+    return n;
+}
+
+void FetchFifo::dropOwedPadding(uint32_t timeout) {
+    unsigned char* discarded = nullptr;
+    size_t got = 0;
+    size_t remaining = 0;
+    runChecked([&](Status& s) {
+        fifo_->acquireReadElements(&discarded, paddingOwed_, timeout, &got, &remaining, s);
+    });
+    if (got == 0) return;
+    runChecked([&](Status& s) { fifo_->releaseElements(got, s); });
+    paddingOwed_ -= got;
+}
+
+void FetchFifo::readChunk(ActiveRecordRequest& r, int32_t timeoutMs, const uint8_t*& data,
+                          uint64_t& byteCount, RecordDataInfo& info, uint32_t& bytesPerSampleWord) {
+    byteCount = 0;
+    const uint32_t timeout = static_cast<uint32_t>(timeoutMs);
+    if (paddingOwed_ != 0 && acquiredBytes_ == 0) dropOwedPadding(timeout);
+    uint64_t taken = 0;
+    if (paddingOwed_ == 0) taken = acquireChunk(r, timeout, data);
     r.chunkBytesLeft -= taken;
     r.bytesRead += taken;
 
@@ -128,6 +153,7 @@ void FetchFifo::readChunkDirect(ActiveRecordRequest&, int32_t, const uint8_t*&, 
 
 void FetchFifo::drain() {
     if (acquiredBytes_ != 0) release(acquiredBytes_, true);
+    paddingOwed_ = 0;
     size_t count = 0;
     runChecked([&](Status& s) { fifo_->read(nullptr, 0, 0, &count, s); });
     if (count == 0) return;

@@ -60,13 +60,20 @@ class FetchFifo final : public FetchFifoInterface, public TraitsReceiverInterfac
     uint64_t acquiredBytes() const noexcept { return acquiredBytes_; }
     uint64_t paddingPending() const noexcept { return paddingPending_; }
     uint64_t acquireLimit() const noexcept { return acquireLimit_; }
+    // Padding of a finished request that the FIFO has not handed out yet; it
+    // is dropped before the next data is read.
+    uint64_t paddingOwed() const noexcept { return paddingOwed_; }
 
   private:
+    uint64_t acquireChunk(ActiveRecordRequest& request, uint32_t timeout, const uint8_t*& data);
+    void dropOwedPadding(uint32_t timeout);
+
     Fifo* fifo_;
     uint64_t acquireLimit_ = 0;
     HWTraits traits_{};
     uint64_t acquiredBytes_ = 0;
     uint64_t paddingPending_ = 0;
+    uint64_t paddingOwed_ = 0;
     std::vector<unsigned char> scratch_;
     int64_t requestedDepth_ = kInitialDepth;
     uint64_t requestedProperty_ = 0;

@@ -109,6 +109,79 @@ TEST_F(FetchFifoTest, PartialPaddingIsCompletedAndShortDataStaysOpen) {
     EXPECT_EQ(fetch.paddingPending(), 12u);
 }
 
+// Padding the FIFO has not handed out yet (it came late, or it did not fit
+// beside a full chunk) must never be read as the next request's data.
+TEST_F(FetchFifoTest, OwedPaddingIsDroppedBeforeTheNextRequestsData) {
+    struct Case {
+        const char* name;
+        size_t depth;      // FIFO depth, 0: the default
+        size_t dataBytes;  // of the first request (padding 12)
+        size_t padArrived; // padding bytes the FIFO holds at the first read
+        std::vector<size_t> firstAcquires;
+        uint64_t pendingAfterFirst;
+    };
+    const Case cases[] = {
+        {"late padding", 0, 100, 8, {112, 4}, 8},
+        {"padding beside a full chunk", 64, 64, 12, {64}, 0},
+        {"part of the padding fits", 70, 64, 12, {70}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fifo.elements.clear();
+        fifo.acquireRequests.clear();
+        fifo.releases.clear();
+        fetch.drain();
+        fetch.setConfiguration({c.depth == 0 ? 0x40000 : c.depth, 0});
+        fetch.configure();
+        for (size_t i = 0; i < c.dataBytes; ++i) fifo.elements.push_back(0x11);
+        for (size_t i = 0; i < c.padArrived; ++i) fifo.elements.push_back(0xEE);
+        ActiveRecordRequest first = request(c.dataBytes, 12);
+        RecordDataInfo info;
+        EXPECT_EQ(read(first, info), c.dataBytes);
+        EXPECT_EQ(fifo.acquireRequests, c.firstAcquires);
+        EXPECT_EQ(fetch.paddingPending(), c.pendingAfterFirst);
+        EXPECT_EQ(fetch.paddingOwed(), 12 - c.pendingAfterFirst);
+        fetch.release(c.dataBytes, true);
+        EXPECT_EQ(fetch.acquiredBytes(), 0u);
+
+        // The rest of the padding arrives, then the next request's data.
+        for (size_t i = c.padArrived; i < 12; ++i) fifo.elements.push_back(0xEE);
+        fifo.push({1, 2, 3, 4});
+        ActiveRecordRequest second = request(4, 0);
+        const uint8_t* data = nullptr;
+        uint64_t bytes = 0;
+        uint32_t perWord = 0;
+        fetch.readChunk(second, 0, data, bytes, info, perWord);
+        ASSERT_EQ(bytes, 4u);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(fetch.paddingOwed(), 0u);
+        EXPECT_EQ(fetch.acquiredBytes(), 4u);
+        fetch.release(4, true);
+    }
+}
+
+TEST_F(FetchFifoTest, OwedPaddingThatHasNotComeHoldsBackTheNextReadAndDrainForgetsIt) {
+    for (size_t i = 0; i < 100; ++i) fifo.elements.push_back(0x11);
+    ActiveRecordRequest first = request(100, 12);
+    RecordDataInfo info;
+    EXPECT_EQ(read(first, info), 100u);
+    EXPECT_EQ(fetch.paddingOwed(), 12u);
+    fetch.release(100, true);
+
+    fifo.push({0xEE, 0xEE});
+    ActiveRecordRequest second = request(4, 0);
+    EXPECT_EQ(read(second, info), 0u);  // 10 padding bytes still to come
+    EXPECT_EQ(second.chunkBytesLeft, 4u);
+    EXPECT_EQ(fetch.paddingOwed(), 10u);
+    EXPECT_EQ(fetch.acquiredBytes(), 0u);
+
+    fetch.drain();
+    EXPECT_EQ(fetch.paddingOwed(), 0u);
+    fifo.push({1, 2, 3, 4});
+    EXPECT_EQ(read(second, info), 4u);
+    fetch.release(4, true);
+}
+
 TEST_F(FetchFifoTest, ReleaseAndDrain) {
     fetch.release(0, false);
     EXPECT_TRUE(fifo.releases.empty());
