@@ -36,15 +36,17 @@ struct SyncRig : vubench::BusRig {
         tdc->start();
     }
 
-    // Bus transactions of one call.
+    // Bus transactions of one call, all and reads.
     template <typename Call>
-    double transactionsOf(Call&& call) {
+    void countTransactions(benchmark::State& state, Call&& call) {
         board.bus().setRecording(true);
         board.bus().clearRecords();
         call();
-        const auto count = static_cast<double>(board.bus().accesses().size());
+        double reads = 0;
+        for (const auto& access : board.bus().accesses()) reads += access.isWrite ? 0 : 1;
+        state.counters["transactions"] = static_cast<double>(board.bus().accesses().size());
+        state.counters["reads"] = reads;
         board.bus().setRecording(false);
-        return count;
     }
     // Seconds of one read of the TDC's busy register through its accessor.
     double singleReadSeconds() {
@@ -64,12 +66,11 @@ struct SyncRig : vubench::BusRig {
 
 template <typename Call>
 void measure(benchmark::State& state, SyncRig& rig, Call&& call) {
-    const double transactions = rig.transactionsOf(call);
+    rig.countTransactions(state, call);
     const uint64_t calls = rig.board.totalCalls();
     for (auto _ : state) call();
     rig.report(state, calls);
     const double perCall = vubench::secondsPerCall(call);
-    state.counters["transactions"] = transactions;
     state.counters["vs_single_read"] = perCall / rig.singleReadSeconds();
 }
 
