@@ -13,25 +13,20 @@
 #include <memory>
 #include <vector>
 
-#include "VuFpga.h"
 #include "clatterTDC/ClatterTDC.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/vu3710api/ModelBusRig.h"
 #include "support/status/Exception.h"
-#include "vu3710API/hardware/RegisterBusFpgaResources.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api/vuapal/FakeClock.h"
 #include "vuUmbraCalData/UmbraCalData.h"
-#include "vufpgamodel/Board.h"
-#include "vuifw/SubsystemMap.h"
-#include "vuifw/fifoRegBus/FIFORegBus.h"
-#include "vuisl/BitfileTarnShared.h"
 #include "vusyncidl/BasicLockstepGenerator.h"
 
 namespace {
 
 constexpr int64_t kInjected = -52007;
-constexpr uint8_t kBoardTarget = static_cast<uint8_t>(vufpgamodel::DiscoveryTable::kBoardTarget);
-constexpr uint64_t kMillisecond = 1000000;
+using vufuzz::kBoardTarget;
+constexpr int64_t kMillisecond = vufuzz::ModelBusRig::kMillisecond;
 
 // A block whose every read is the next input word and which moves the clock
 // by up to 3 ms per read (100 ms once the input is spent); writes are taken
@@ -73,21 +68,10 @@ std::unique_ptr<vuUmbraCalData::UmbraCalData> calibrationFrom(vufuzz::Input& inp
     return std::make_unique<vuUmbraCalData::UmbraCalData>(factory, external, selfBytes);
 }
 
-struct Rig {
+// The board with its Lockstep generator and TDC answering from the input.
+struct Rig : vufuzz::ModelBusRig {
     explicit Rig(vufuzz::Input& input) {
-        clock.yieldStep = kMillisecond;
-        VuFpgaDll_Open("board.lvbitx", nullptr, "RIO0", 0x80000000u, &session);
-        bitfile = std::make_unique<vuisl::BitfileTarnShared>(session);
-        fpga = std::make_unique<vu3710API::RegisterBusFpgaResources>(session, *bitfile);
-        bus = std::make_unique<vuifw::FIFORegBus>(
-            fpga->getControlRegister(), fpga->getStatusRegister(), fpga->getDataRegister(),
-            fpga->getInstructionFifo(), status, false);
-        bus->reset(status);
-        map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
-        vuifw::Context* group = map->getContext(0, status)
-                                    ->findSubsystem(2000, 0, status)
-                                    ->findSubsystem(700, 0, status);
-        if (group == nullptr) std::abort();
+        vuifw::Context& group = boardContext(700);
         auto answering = std::make_shared<InputBlock>(input, clock);
         for (uint64_t type : {701, 703}) {
             model->bus().attach(kBoardTarget, baseOf(type), vufpgamodel::SyncBlocks::kWindow,
@@ -95,22 +79,12 @@ struct Rig {
         }
         model->bus().setRecording(false);
         lockstep = std::make_unique<vusyncidl::BasicLockstepGenerator>(
-            *group->findSubsystem(701, 0, status), *bus);
+            *group.findSubsystem(701, 0, status), *bus);
         calibration = calibrationFrom(input);
         tdc = std::make_unique<vuclattertdc::ClatterTDC>(
-            *calibration, *group->findSubsystem(703, 0, status), *bus, 250e6);
+            *calibration, *group.findSubsystem(703, 0, status), *bus, 250e6);
     }
-    uint64_t baseOf(uint64_t type) { return model->bus().discovery().table().find(type, 0)->base; }
 
-    vufpgamodel::ScopedBoard model;
-    vutest::FakeClock clock;
-    nVUAPAL000::tScopedClock scopedClock{clock};
-    nVUAPALS100::tStatus status;
-    uint32_t session = 0;
-    std::unique_ptr<vuisl::BitfileTarnShared> bitfile;
-    std::unique_ptr<vu3710API::RegisterBusFpgaResources> fpga;
-    std::unique_ptr<vuifw::FIFORegBus> bus;
-    std::unique_ptr<vuifw::SubsystemMap> map;
     std::unique_ptr<vusyncidl::BasicLockstepGenerator> lockstep;
     std::unique_ptr<vuUmbraCalData::UmbraCalData> calibration;
     std::unique_ptr<vuclattertdc::ClatterTDC> tdc;
