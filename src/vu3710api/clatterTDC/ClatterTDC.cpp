@@ -53,6 +53,9 @@ ClatterTDC::ClatterTDC(const hsaiCommon::iHsaiSyncCalData& calibration, vuifw::C
     vusyncidl::checkSubsystem(
         subsystem, getUid(), Map::getVersionNumber(), Map::getOldestCompatibleVersionNumber(),
         kSource, "Clatter TDC Measurement Primitive context and UID mismatch", kMismatchLine);
+    // A rate that is no positive number would turn every correction into a
+    // calibration failure.
+    setClockRate(clockRate);
 }
 
 void ClatterTDC::writeThrough(const arm::FieldRef& f, uint64_t value) {

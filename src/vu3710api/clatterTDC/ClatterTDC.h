@@ -28,7 +28,8 @@ class ClatterTDC final : public vusyncidl::MeasurementPrimitiveInterface {
     static constexpr double kCoarsePeriodSeconds = 1e-8;
 
     // calibration, subsystem (the context of 703) and bus are not owned and
-    // outlive the primitive; clockRate is the measurement clock in Hz.
+    // outlive the primitive; clockRate is the measurement clock in Hz (a rate
+    // that is not positive is refused as setClockRate refuses it).
     ClatterTDC(const hsaiCommon::iHsaiSyncCalData& calibration, vuifw::Context& subsystem,
                vuifw::FIFORegBus& bus, double clockRate);
 

@@ -286,6 +286,7 @@ TEST_F(TdcTest, ClockRateMustBePositive) {
     }
     tdc->setClockRate(125e6);
     EXPECT_EQ(tdc->clockRate(), 125e6);
+    EXPECT_EQ(raisedBy([&] { ClatterTDC(*calibration, space(kType), bus, 0.0); }).code, -52005);
     EXPECT_TRUE(seen(kType).empty());
 }
 
