@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "hsaiCommon/iHsaiSyncCalData.h"
 #include "support/vuapal/ApalStatus.h"
@@ -160,6 +161,8 @@ double ClatterTDC::fetchSeconds(int32_t timeoutMs) {
     uint32_t coarse = 0;
     uint16_t fine = 0;
     fetch(timeoutMs, &coarse, &fine);
+    // No count: the fetch failed while another exception unwinds.
+    if (coarse == 0) return std::numeric_limits<double>::quiet_NaN();
     const double correction = calibration->evaluateTdcCalibration(fine, 1.0 / clockRate_);
     const double seconds = static_cast<double>(coarse) * kCoarsePeriodSeconds - correction;
     if (!std::isfinite(seconds)) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "vu3710api/codegen/MapTestSupport.h"
@@ -319,6 +320,22 @@ TEST_F(TdcTest, AFailedWriteIsThrownAndRetried) {
     // A failed busy poll ends the fetch with the access's code.
     engine().failAddress(1, addressOf(kType, 6), 1);
     EXPECT_EQ(raisedBy([&] { tdc->fetchSeconds(-1); }).code, static_cast<int32_t>(0xBFFA8189));
+
+    // While another exception unwinds, the failure is dropped and no
+    // measurement is made up.
+    struct FetchWhileUnwinding {
+        ClatterTDC& tdc;
+        double& seconds;
+        ~FetchWhileUnwinding() { seconds = tdc.fetchSeconds(-1); }
+    };
+    engine().failAddress(1, addressOf(kType, 6), 1);
+    double seconds = 0;
+    try {
+        FetchWhileUnwinding fetching{*tdc, seconds};
+        throw std::runtime_error("first");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(std::isnan(seconds));
 }
 
 class TdcIdentityTest : public vutest::SyncBlockTest {
