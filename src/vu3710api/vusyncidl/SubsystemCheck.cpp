@@ -5,16 +5,11 @@
 
 namespace vusyncidl {
 
-namespace {
-
-constexpr uint32_t kMismatchLine = 25;
-
-}  // namespace
-
 void checkSubsystem(vuifw::Context& subsystem, uint16_t id, uint16_t mapVersion,
-                    uint16_t mapOldestCompatible, const char* source, const char* mismatchText) {
+                    uint16_t mapOldestCompatible, const char* source, const char* mismatchText,
+                    uint32_t mismatchLine) {
     if ((subsystem.getIdentity() & 0xFFFFu) != id) {
-        raiseSyncError(vucodes::kApalSoftwareFault, source, kMismatchLine, mismatchText);
+        raiseSyncError(vucodes::kApalSoftwareFault, source, mismatchLine, mismatchText);
     }
     nVUAPALS100::tStatus status;
     subsystem.checkVersion(mapVersion, mapOldestCompatible, true, nullptr, nullptr, status);

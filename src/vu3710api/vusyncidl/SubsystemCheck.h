@@ -21,10 +21,12 @@ inline constexpr const char* kDebugKey = "vusyncidl_debug";
     vucodes::raiseWithDebugText(code, source, line, kDebugKey, text);
 }
 
-// Throws -52003 with mismatchText (from line 25 of source) when subsystem's
-// 16-bit identifier is not id (the instance is not compared), then the error
-// of subsystem's strict check of the map's (version, oldest compatible).
+// Throws -52003 with mismatchText (from mismatchLine of source) when
+// subsystem's 16-bit identifier is not id (the instance is not compared), then
+// the error of subsystem's strict check of the map's (version, oldest
+// compatible).
 void checkSubsystem(vuifw::Context& subsystem, uint16_t id, uint16_t mapVersion,
-                    uint16_t mapOldestCompatible, const char* source, const char* mismatchText);
+                    uint16_t mapOldestCompatible, const char* source, const char* mismatchText,
+                    uint32_t mismatchLine = 25);
 
 }  // namespace vusyncidl

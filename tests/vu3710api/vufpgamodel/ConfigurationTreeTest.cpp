@@ -4,11 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vu3710api/vuifw/FpgaTestRig.h"
 #include "vuifw/FpgaErrors.h"
 #include "vuifw/RegisterAccess.h"
 #include "vuifw/SubsystemMap.h"
+#include "vusyncidl/BasicLockstepGenerator.h"
+#include "vusyncidl/BasicSyncPulseGenerator.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ TEST_F(ConfigurationTreeTest, TheBoardServesItsConfigurationSpaces) {
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(tree(*board),
               "2000(500(502,503,504,505,505/1,506,507,507/1,508,509,510),"
-              "511(512,513,514,550),2001,2002,2003,2004,2005,2006)");
+              "511(512,513,514,550),2001,2002,2003,2004,2005,2006,700(701,702,703,704,704/1))");
     Context* group = board->findSubsystem(500, 0, status);
     ASSERT_NE(group, nullptr);
     Context* clock = group->findSubsystem(503, 0, status);
@@ -55,7 +58,9 @@ TEST_F(ConfigurationTreeTest, KnobsDropASpaceOrSetItsVersions) {
     auto map = discover();
     Context* board = boardOf(*map);
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(tree(*board), "2000(511(512,513,514,550),2001,2002,2003,2004,2005,2006)");
+    EXPECT_EQ(
+        tree(*board),
+        "2000(511(512,513,514,550),2001,2002,2003,2004,2005,2006,700(701,702,703,704,704/1))");
     Context* timers = board->findSubsystem(511, 0, status)->findSubsystem(512, 0, status);
     ASSERT_NE(timers, nullptr);
     EXPECT_EQ(timers->getIdentity() >> 32, 3u | (2u << 16));
@@ -68,6 +73,20 @@ TEST_F(ConfigurationTreeTest, KnobsDropASpaceOrSetItsVersions) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->childCount(), 10u);
     EXPECT_EQ(group->findSubsystem(507, 1, status)->getIdentity() & 0xFFFF, 507u);
+    EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(ConfigurationTreeTest, TheBoardsSynchronisationBlocksReact) {
+    auto map = discover();
+    Context* group = boardOf(*map)->findSubsystem(700, 0, status);
+    ASSERT_NE(group, nullptr);
+    vusyncidl::BasicLockstepGenerator lockstep(*group->findSubsystem(701, 0, status), bus);
+    lockstep.adjustCoarse(5, 1000);
+    EXPECT_EQ(board->sync().lockstep->phase(), 5);
+    board->sync().clock->picoseconds = 1234;
+    vusyncidl::BasicSyncPulseGenerator pulse(*group->findSubsystem(702, 0, status), bus);
+    pulse.sendPulse();
+    EXPECT_EQ(board->sync().pulse->pulseTimes(), std::vector<int64_t>{1234});
     EXPECT_EQ(status.code, 0);
 }
 

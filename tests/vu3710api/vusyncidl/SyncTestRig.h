@@ -21,11 +21,11 @@ class SyncBlockTest : public FpgaBusTest {
     using Table = vufpgamodel::DiscoveryTable;
     using Blocks = vufpgamodel::SyncBlocks;
 
-    // The scope board with the synchronisation group, changed by edit first.
+    // The scope board (with its synchronisation group) changed by edit, its
+    // synchronisation blocks replaced by the rig's.
     template <typename Edit>
     void build(Edit&& edit) {
         table = Table::scopeBoard();
-        Blocks::addGroup(table);
         edit(table);
         blocks.attach(engine(), table);
         engine().discovery().setTable(table);
@@ -40,8 +40,8 @@ class SyncBlockTest : public FpgaBusTest {
     // The address space (type, instance) of the group.
     vuifw::Context& space(uint16_t type, uint8_t instance = 0) {
         vuifw::Context* root = subsystems->getContext(0, status);
-        vuifw::Context* group = root->findSubsystem(2000, 0, status)
-                                    ->findSubsystem(Blocks::kGroupType, 0, status);
+        vuifw::Context* group =
+            root->findSubsystem(2000, 0, status)->findSubsystem(Blocks::kGroupType, 0, status);
         vuifw::Context* found = group->findSubsystem(type, instance, status);
         EXPECT_EQ(status.code, 0);
         return *found;

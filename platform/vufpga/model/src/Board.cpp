@@ -69,6 +69,8 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
                     CpldModel::kRegisters, cpld_);
     }
+    sync_ = SyncBlocks();
+    sync_.attach(bus_, bus_.discovery().table());
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

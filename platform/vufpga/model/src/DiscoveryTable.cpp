@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "vufpgamodel/SyncBlocks.h"
+
 namespace vufpgamodel {
 
 DiscoveryTable DiscoveryTable::board() {
@@ -25,6 +27,7 @@ DiscoveryTable DiscoveryTable::scopeBoard() {
     for (uint64_t i = 0; i < kScopeTypes; ++i) {
         table.addBoardChild(kFirstScopeType + i, 0, 0x1000 * (i + 1));
     }
+    SyncBlocks::addGroup(table);
     return table;
 }
 

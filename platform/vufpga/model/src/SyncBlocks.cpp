@@ -23,15 +23,7 @@ uint64_t LockstepGeneratorModel::read(uint64_t offset) {
         case kEnable: return enabled_ ? 1 : 0;
         case kConfiguration: return configuration_;
         case kCoarseAdjustment: return amount_;
-        case kStatus:
-            if (!done_ && pollsLeft_ >= 0) {
-                if (pollsLeft_ == 0) {
-                    done_ = true;
-                } else {
-                    --pollsLeft_;
-                }
-            }
-            return done_ ? 1 : 0;
+        case kStatus: return done_.poll() ? 1 : 0;
         default: return 0;
     }
 }
@@ -44,7 +36,7 @@ void LockstepGeneratorModel::write(uint64_t offset, uint64_t value) {
         case kReset:
             if ((value & 1) != 0) {
                 enabled_ = false;
-                done_ = true;
+                done_.finish();
                 phase_ = 0;
                 ++resets_;
             }
@@ -52,8 +44,7 @@ void LockstepGeneratorModel::write(uint64_t offset, uint64_t value) {
         case kStart:
             if ((value & 1) != 0) {
                 phase_ += static_cast<int32_t>(amount_);
-                done_ = false;
-                pollsLeft_ = doneAfterPolls;
+                done_.arm(doneAfterPolls);
                 ++starts_;
             }
             break;
@@ -63,6 +54,11 @@ void LockstepGeneratorModel::write(uint64_t offset, uint64_t value) {
 
 void SyncPulseGeneratorModel::write(uint64_t offset, uint64_t value) {
     if (offset == 0 && (value & 1) != 0) pulses_.push_back(now_ ? now_() : 0);
+}
+
+SyncBlocks::SyncBlocks() {
+    pulse->setTimeSource([time = clock] { return time->picoseconds; });
+    tdc->connect(pulse, lockstep);
 }
 
 void SyncBlocks::addGroup(DiscoveryTable& table) {
@@ -80,6 +76,7 @@ void SyncBlocks::attach(BusEngine& bus, DiscoveryTable& table) const {
     };
     place(kLockstepType, 0, lockstep);
     place(kPulseType, 0, pulse);
+    place(kTdcType, 0, tdc);
     place(kTriggerSyncType, 0, triggerSync[0]);
     place(kTriggerSyncType, 1, triggerSync[1]);
 }

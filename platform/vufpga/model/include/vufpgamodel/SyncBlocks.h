@@ -1,6 +1,6 @@
 // The FPGA's synchronisation blocks under the board context: the group 700
 // with the Lockstep generator (701), the sync pulse generator (702), the
-// time-to-digital converter's space (703) and two trigger sync blocks (704,
+// time-to-digital converter (703) and two trigger sync blocks (704,
 // instances 0 and 1). Each block reacts to its registers as the FPGA does.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "vufpgamodel/Block.h"
+#include "vufpgamodel/PollCountdown.h"
+#include "vufpgamodel/TdcModel.h"
 
 namespace vufpgamodel {
 
@@ -43,14 +45,13 @@ class LockstepGeneratorModel : public iBlock {
     uint64_t configuration_ = 0;
     uint32_t amount_ = 0;
     int64_t phase_ = 0;
-    bool done_ = true;
-    int64_t pollsLeft_ = 0;
+    PollCountdown done_;
     uint64_t starts_ = 0;
     uint64_t resets_ = 0;
 };
 
 // 702: each write of register 0 with bit 0 set emits one pulse, stamped with
-// the model's time (the time source, 0 when none is set).
+// the model's time in picoseconds (the time source, 0 when none is set).
 class SyncPulseGeneratorModel : public iBlock {
   public:
     uint64_t read(uint64_t) override { return 0; }  // write-only
@@ -62,6 +63,11 @@ class SyncPulseGeneratorModel : public iBlock {
   private:
     std::function<int64_t()> now_;
     std::vector<int64_t> pulses_;
+};
+
+// The model's time in picoseconds, moved only by whoever drives the model.
+struct ModelClock {
+    int64_t picoseconds = 0;
 };
 
 // 704: holds its control word (bit 0 enable, bits 1 and 2 the polarities).
@@ -93,6 +99,10 @@ struct SyncBlocks {
     // Words each block's window spans.
     static constexpr uint64_t kWindow = 16;
 
+    // The pulse generator stamps its pulses with clock's time and the TDC
+    // measures from them against the Lockstep generator's trigger clock.
+    SyncBlocks();
+
     // Adds the group and its five spaces under the board context, each at
     // version 0 and oldest compatible version 0.
     static void addGroup(DiscoveryTable& table);
@@ -102,6 +112,8 @@ struct SyncBlocks {
 
     std::shared_ptr<LockstepGeneratorModel> lockstep = std::make_shared<LockstepGeneratorModel>();
     std::shared_ptr<SyncPulseGeneratorModel> pulse = std::make_shared<SyncPulseGeneratorModel>();
+    std::shared_ptr<TdcModel> tdc = std::make_shared<TdcModel>();
+    std::shared_ptr<ModelClock> clock = std::make_shared<ModelClock>();
     std::array<std::shared_ptr<TriggerSyncModel>, 2> triggerSync{
         std::make_shared<TriggerSyncModel>(), std::make_shared<TriggerSyncModel>()};
 };
