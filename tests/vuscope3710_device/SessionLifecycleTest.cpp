@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/vusysq/StandardPaths.h"
+#include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuscope3710/vuslid/SidlTesting.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
 #include "vuslid/SystemAPIDeviceInformationRetriever.h"
@@ -77,7 +78,18 @@ TEST_F(SessionOpen, SimulatedOpenPublishesTheIdentification) {
 
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
         EXPECT_EQ(IviStandIn_SessionCount(), 0);
-        EXPECT_LT(Ivi_LockSession(vi, nullptr), 0);
+        EXPECT_EQ(Ivi_LockSession(vi, nullptr), code32(0xBFFA1190u));
+        // The attribute handler was cleared before the driver object went.
+        int handlerCleared = -1;
+        int objectCleared = -1;
+        IviStandInCall call{};
+        for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i) {
+            if (std::string(call.function) != "Ivi_SetAttributeViAddr") continue;
+            if (call.attributeId == 1100139) handlerCleared = i;
+            if (call.attributeId == 1100111) objectCleared = i;
+        }
+        EXPECT_GE(handlerCleared, 0);
+        EXPECT_GT(objectCleared, handlerCleared);
         EXPECT_EQ(auxiliary_->calls().size(), 2u);  // close
     });
 }
@@ -218,6 +230,46 @@ TEST_F(SessionOpen, FailuresAfterTheDriverObjectCloseItsDeviceSession) {
         expectNothingLeft();
         EXPECT_LT(open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;Accessory:PXI1Slot5", &vi), 0);
         expectNothingLeft();
+    });
+}
+
+// Calls of the engine function named function in the log (attribute 0: any).
+int loggedCalls(const char* function, ViAttr attribute = 0) {
+    int count = 0;
+    IviStandInCall call{};
+    for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i)
+        count += std::string(call.function) == function &&
+                 (attribute == 0 || call.attributeId == attribute);
+    return count;
+}
+
+TEST_F(SessionOpen, ResetFlagReopensTheDeviceOnlyWhenSet) {
+    inChild([] {
+        for (ViBoolean reset : {VI_FALSE, VI_TRUE}) {
+            SCOPED_TRACE(reset);
+            IviStandIn_Reset();
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi, reset), 0);
+            EXPECT_EQ(loggedCalls("Ivi_InvalidateAllAttributes"), reset ? 1 : 0);
+            EXPECT_EQ(loggedCalls("Ivi_InvalidateAttribute", 1050302), 1);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        }
+    });
+}
+
+TEST_F(SessionOpen, InitWithExtensionsTakesTheCallersBitfile) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "Simulate=1", &vi), 0);
+        IviStandIn_SetAttributeViInt32(vi, 1199999, 0);
+        ASSERT_EQ(vuscopesdi::createDriverObject(vi, 0x7820, true), 0);
+        ASSERT_EQ(vuscopecommon::iviInitWithExtensions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
+                                                       VI_FALSE, vi, "/elsewhere/mine.wsbitx"),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(stringAttribute(vi, 1150375), "/elsewhere/mine.wsbitx");
+        EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
+        EXPECT_EQ(Ivi_Dispose(vi), 0);
     });
 }
 
