@@ -5,8 +5,7 @@
 #include "support/vusysq/StandardPaths.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuscope3710/vuslid/SidlTesting.h"
-#include "vuslid/SessionInformationManagerSingleton.h"
-#include "vuslid/SystemAPIDeviceInformationRetriever.h"
+#include "vuscope3710_device/DeviceReservation.h"
 #include "vuscope3710_device/SessionTesting.h"
 
 namespace vutest {
@@ -24,18 +23,6 @@ std::string dataRoot() {
     vuhtl::String root;
     vusysq::getDataRootDir(root, status);
     return root.c_str();
-}
-
-// Whether the session table holds a session on PXI1Slot2.
-bool deviceReserved() {
-    OwnedStatus status;
-    const vuslid::DeviceInformation device =
-        vuslid::deviceInformationRetriever().retrieve("PXI1Slot2", status);
-    vuslid::SessionInformationManager* manager =
-        vuslid::SessionInformationManagerSingleton::getInstance(status);
-    if (manager == nullptr) return false;
-    vuslid::ScopedLock guard(*manager, status);
-    return manager->isDeviceReserved(guard, device.identifier, status);
 }
 
 // Nothing of a session is left: no IVI session, no table entry.

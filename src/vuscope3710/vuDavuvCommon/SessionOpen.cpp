@@ -81,11 +81,7 @@ std::string setupValue(ViSession vi, const char* tag, ViStatus& status) {
 // The decimal number a DriverSetup value gives (0 for none).
 long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
-struct OwnedStatus : vuerr::Status {
-    OwnedStatus() = default;
-    OwnedStatus(const OwnedStatus&) = delete;
-    ~OwnedStatus() { release(); }
-};
+using OwnedStatus = vuslid::LocalStatus;
 
 // One open: what it made so far, so that a failure undoes it in reverse.
 class SessionOpening {

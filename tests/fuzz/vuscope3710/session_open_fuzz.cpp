@@ -16,10 +16,8 @@
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
 #include "vuscope_standin.h"
-#include "vuslid/SessionInformationManagerSingleton.h"
-#include "vuslid/SidlErrors.h"
+#include "vuscope3710_device/DeviceReservation.h"
 #include "vuslid/StateDirectory.h"
-#include "vuslid/SystemAPIDeviceInformationRetriever.h"
 #include "vusysapi_standin.h"
 
 namespace {
@@ -55,17 +53,6 @@ void setUpOnce() {
     (void)done;
 }
 
-bool deviceReserved() {
-    vuslid::LocalStatus status;
-    const vuslid::DeviceInformation device =
-        vuslid::deviceInformationRetriever().retrieve("PXI1Slot2", status);
-    vuslid::SessionInformationManager* manager =
-        vuslid::SessionInformationManagerSingleton::getInstance(status);
-    if (manager == nullptr) return false;
-    vuslid::ScopedLock guard(*manager, status);
-    return manager->isDeviceReserved(guard, device.identifier, status);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     Ivi_ClearErrorInfo(VI_NULL);
-    if (IviStandIn_SessionCount() != 0 || deviceReserved()) std::abort();
+    if (IviStandIn_SessionCount() != 0 || vutest::deviceReserved()) std::abort();
     return 0;
 }
