@@ -115,6 +115,10 @@ TEST_F(SessionOpen, ModelLookupFailures) {
         EXPECT_EQ(open("PXI9Slot9", "Simulate=1", &vi), code32(0xBFFA9184u));
         EXPECT_EQ(vi, 0u);
         expectNothingLeft();
+        // A resource name that is no text of the locale.
+        EXPECT_LT(open("PXI\xff\xfe", kSimulated3710, &vi), 0);
+        EXPECT_EQ(vi, 0u);
+        expectNothingLeft();
     });
 }
 

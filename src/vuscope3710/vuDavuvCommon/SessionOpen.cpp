@@ -267,16 +267,17 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
                              const vuhtl::String& resolved, ViBoolean logicalName,
                              ViBoolean idQuery, ViBoolean reset) {
     vuhtl::String utf8Name;
+    bool ok = true;
     {
         OwnedStatus converted;
         vusstutf8::mbsToUtf8(resolved.c_str(), false, utf8Name, converted);
-        if (!step(converted.code)) return merge_.result;
+        ok = convertedStep(converted);
     }
     setGlobalLanguage(language_);
 
     OwnedStatus locking;
     vuslid::ScopedLock guard(manager, locking);
-    bool ok = step(locking.code);
+    ok = ok && step(locking.code);
     const bool simulated = Ivi_Simulating(vi_) != VI_FALSE;
     ok = ok &&
          step(Ivi_AddAttributeViAddr(vi_, kRemoteSessionManagerAttribute,
