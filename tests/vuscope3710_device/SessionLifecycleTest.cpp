@@ -268,7 +268,9 @@ using SessionClose = SessionLifecycleTest;
 
 TEST_F(SessionClose, BogusHandlesAndNullSessions) {
     inChild([] {
-        EXPECT_LT(vuscopecommon::closeSession(12345), 0);
+        // The lock's error comes first; the later steps still run.
+        EXPECT_EQ(vuscopecommon::closeSession(12345), code32(0xBFFA1190u));
+        EXPECT_EQ(loggedCalls("Ivi_Dispose"), 1);
         EXPECT_EQ(vuscopecommon::iviClose(0), 0);
         ViSession vi = 0;
         ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi), 0);
