@@ -3,9 +3,9 @@
 #include <string>
 
 #include "support/vusysq/StandardPaths.h"
+#include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuscope3710/vuslid/SidlTesting.h"
-#include "vuslid/SessionInformationManagerSingleton.h"
-#include "vuslid/SystemAPIDeviceInformationRetriever.h"
+#include "vuscope3710_device/DeviceReservation.h"
 #include "vuscope3710_device/SessionTesting.h"
 
 namespace vutest {
@@ -23,18 +23,6 @@ std::string dataRoot() {
     vuhtl::String root;
     vusysq::getDataRootDir(root, status);
     return root.c_str();
-}
-
-// Whether the session table holds a session on PXI1Slot2.
-bool deviceReserved() {
-    OwnedStatus status;
-    const vuslid::DeviceInformation device =
-        vuslid::deviceInformationRetriever().retrieve("PXI1Slot2", status);
-    vuslid::SessionInformationManager* manager =
-        vuslid::SessionInformationManagerSingleton::getInstance(status);
-    if (manager == nullptr) return false;
-    vuslid::ScopedLock guard(*manager, status);
-    return manager->isDeviceReserved(guard, device.identifier, status);
 }
 
 // Nothing of a session is left: no IVI session, no table entry.
@@ -77,7 +65,18 @@ TEST_F(SessionOpen, SimulatedOpenPublishesTheIdentification) {
 
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
         EXPECT_EQ(IviStandIn_SessionCount(), 0);
-        EXPECT_LT(Ivi_LockSession(vi, nullptr), 0);
+        EXPECT_EQ(Ivi_LockSession(vi, nullptr), code32(0xBFFA1190u));
+        // The attribute handler was cleared before the driver object went.
+        int handlerCleared = -1;
+        int objectCleared = -1;
+        IviStandInCall call{};
+        for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i) {
+            if (std::string(call.function) != "Ivi_SetAttributeViAddr") continue;
+            if (call.attributeId == 1100139) handlerCleared = i;
+            if (call.attributeId == 1100111) objectCleared = i;
+        }
+        EXPECT_GE(handlerCleared, 0);
+        EXPECT_GT(objectCleared, handlerCleared);
         EXPECT_EQ(auxiliary_->calls().size(), 2u);  // close
     });
 }
@@ -114,6 +113,10 @@ TEST_F(SessionOpen, ModelLookupFailures) {
         EXPECT_EQ(vi, 0u);
         // No model: the other family's code, which the device library refuses.
         EXPECT_EQ(open("PXI9Slot9", "Simulate=1", &vi), code32(0xBFFA9184u));
+        EXPECT_EQ(vi, 0u);
+        expectNothingLeft();
+        // A resource name that is no text of the locale.
+        EXPECT_LT(open("PXI\xff\xfe", kSimulated3710, &vi), 0);
         EXPECT_EQ(vi, 0u);
         expectNothingLeft();
     });
@@ -221,11 +224,53 @@ TEST_F(SessionOpen, FailuresAfterTheDriverObjectCloseItsDeviceSession) {
     });
 }
 
+// Calls of the engine function named function in the log (attribute 0: any).
+int loggedCalls(const char* function, ViAttr attribute = 0) {
+    int count = 0;
+    IviStandInCall call{};
+    for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i)
+        count += std::string(call.function) == function &&
+                 (attribute == 0 || call.attributeId == attribute);
+    return count;
+}
+
+TEST_F(SessionOpen, ResetFlagReopensTheDeviceOnlyWhenSet) {
+    inChild([] {
+        for (ViBoolean reset : {VI_FALSE, VI_TRUE}) {
+            SCOPED_TRACE(reset);
+            IviStandIn_Reset();
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi, reset), 0);
+            EXPECT_EQ(loggedCalls("Ivi_InvalidateAllAttributes"), reset ? 1 : 0);
+            EXPECT_EQ(loggedCalls("Ivi_InvalidateAttribute", 1050302), 1);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        }
+    });
+}
+
+TEST_F(SessionOpen, InitWithExtensionsTakesTheCallersBitfile) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "Simulate=1", &vi), 0);
+        IviStandIn_SetAttributeViInt32(vi, 1199999, 0);
+        ASSERT_EQ(vuscopesdi::createDriverObject(vi, 0x7820, true), 0);
+        ASSERT_EQ(vuscopecommon::iviInitWithExtensions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
+                                                       VI_FALSE, vi, "/elsewhere/mine.wsbitx"),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(stringAttribute(vi, 1150375), "/elsewhere/mine.wsbitx");
+        EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
+        EXPECT_EQ(Ivi_Dispose(vi), 0);
+    });
+}
+
 using SessionClose = SessionLifecycleTest;
 
 TEST_F(SessionClose, BogusHandlesAndNullSessions) {
     inChild([] {
-        EXPECT_LT(vuscopecommon::closeSession(12345), 0);
+        // The lock's error comes first; the later steps still run.
+        EXPECT_EQ(vuscopecommon::closeSession(12345), code32(0xBFFA1190u));
+        EXPECT_EQ(loggedCalls("Ivi_Dispose"), 1);
         EXPECT_EQ(vuscopecommon::iviClose(0), 0);
         ViSession vi = 0;
         ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi), 0);

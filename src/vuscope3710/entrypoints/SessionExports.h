@@ -5,6 +5,8 @@
 #ifndef VU_SESSION_EXPORTS_H
 #define VU_SESSION_EXPORTS_H
 
+#include <stdint.h>
+
 #include "ivi.h"
 
 #ifdef __cplusplus
@@ -42,6 +44,16 @@ ViStatus vuDavuv3710_IviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuer
 ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi);
 /* Ends a calibration session and disposes it; this device: 0xBFFA0011. */
 ViStatus vuDavuv3710_CalEnd(ViSession vi, ViInt32 action);
+
+/* The graphical environment's forms: the host language; a non-zero result
+ * fills (errorTextSize, errorText) with the error text of no session, as
+ * vuDavuv3710_GetError does, and returns its primary code. */
+ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                                       ViConstString optionString, ViSession* newVi,
+                                       int32_t errorTextSize, char* errorText);
+ViStatus vuDavuv3710_WSClose(ViSession vi, int32_t errorTextSize, char* errorText);
+ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi,
+                                int32_t errorTextSize, char* errorText);
 
 #ifdef __cplusplus
 }

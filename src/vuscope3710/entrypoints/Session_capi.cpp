@@ -4,6 +4,7 @@
 #include "entrypoints/SessionExports.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/ErrorReporting.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
 #include "vuStatus.h"
 
@@ -78,6 +79,41 @@ VU_EXPORT ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString passw
 
 VU_EXPORT ViStatus vuDavuv3710_CalEnd(ViSession vi, ViInt32 action) {
     return guarded([&] { return vuscopecommon::calEnd(vi, action); });
+}
+
+VU_EXPORT ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean idQuery,
+                                                 ViBoolean reset, ViConstString optionString,
+                                                 ViSession* newVi, int32_t errorTextSize,
+                                                 char* errorText) {
+    return vuscopecommon::runHostForm(
+        [&] {
+            return guarded([&] {
+                int32_t language = vuscopecommon::hostLanguage();
+                return vuscopecommon::openSession(resourceName, idQuery, reset, optionString,
+                                                  newVi, &language,
+                                                  vuscopecommon::kOrdinarySession);
+            });
+        },
+        errorTextSize, errorText);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_WSClose(ViSession vi, int32_t errorTextSize, char* errorText) {
+    return vuscopecommon::runHostForm([&] { return vuDavuv3710_close(vi); }, errorTextSize,
+                                      errorText);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString password,
+                                          ViSession* newVi, int32_t errorTextSize,
+                                          char* errorText) {
+    return vuscopecommon::runHostForm(
+        [&] {
+            return guarded([&] {
+                int32_t language = vuscopecommon::hostLanguage();
+                return vuscopecommon::openCalibrationSession(resourceName, password, newVi,
+                                                             &language);
+            });
+        },
+        errorTextSize, errorText);
 }
 
 }  // extern "C"

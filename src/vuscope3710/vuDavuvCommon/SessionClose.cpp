@@ -11,6 +11,7 @@
 #include "vuDavuvCommon/cvuDavuvBase.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
+#include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
 
@@ -21,11 +22,7 @@ constexpr ViAttr kAccessorySession = 1150323;
 constexpr ViAttr kAccessoryType = 1150324;
 constexpr ViAttr kAccessoryName = 1150325;
 
-struct OwnedStatus : vuerr::Status {
-    OwnedStatus() = default;
-    OwnedStatus(const OwnedStatus&) = delete;
-    ~OwnedStatus() { release(); }
-};
+using OwnedStatus = vuslid::LocalStatus;
 
 // The first error, else the first warning.
 void merge(ViStatus& result, ViStatus status) {

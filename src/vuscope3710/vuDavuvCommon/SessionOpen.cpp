@@ -80,11 +80,7 @@ std::string setupValue(ViSession vi, const char* tag, ViStatus& status) {
 // The decimal number a DriverSetup value gives (0 for none).
 long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
-struct OwnedStatus : vuerr::Status {
-    OwnedStatus() = default;
-    OwnedStatus(const OwnedStatus&) = delete;
-    ~OwnedStatus() { release(); }
-};
+using OwnedStatus = vuslid::LocalStatus;
 
 // One open: what it made so far, so that a failure undoes it in reverse.
 class SessionOpening {
@@ -270,16 +266,17 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
                              const vuhtl::String& resolved, ViBoolean logicalName,
                              ViBoolean idQuery, ViBoolean reset) {
     vuhtl::String utf8Name;
+    bool ok = true;
     {
         OwnedStatus converted;
         vusstutf8::mbsToUtf8(resolved.c_str(), false, utf8Name, converted);
-        if (!step(converted.code)) return merge_.result;
+        ok = convertedStep(converted);
     }
     setGlobalLanguage(language_);
 
     OwnedStatus locking;
     vuslid::ScopedLock guard(manager, locking);
-    bool ok = step(locking.code);
+    ok = ok && step(locking.code);
     const bool simulated = Ivi_Simulating(vi_) != VI_FALSE;
     ok = ok &&
          step(Ivi_AddAttributeViAddr(vi_, kRemoteSessionManagerAttribute,
