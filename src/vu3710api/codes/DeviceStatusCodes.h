@@ -70,7 +70,9 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \
     X(kErrorClockingFault, 0xBFFA830Bu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830B)")             \
     X(kErrorStatusBit2, 0xBFFA830Cu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830C)")                \
+    X(kDcPower, 0xBFFA830Cu, "hsaiConfigErrors::kErrorDcPower")                                    \
     X(kErrorStatusBit8, 0xBFFA830Du, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830D)")                \
+    X(kDeviceInitialization, 0xBFFA830Eu, "hsaiConfigErrors::kErrorDeviceInitialization")          \
     X(kTdcCalibrationInvalid, 0xBFFA830Fu, "hsaiCalDataErrors::kErrorTdcCalibrationInvalid")       \
     X(kPhaseCalibrationInvalid, 0xBFFA8310u, "hsaiCalDataErrors::kErrorPhaseCalibrationInvalid")   \
     X(kTimebaseCalibrationInvalid, 0xBFFA8311u,                                                    \

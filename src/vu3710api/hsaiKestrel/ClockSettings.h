@@ -18,6 +18,11 @@ class ClockSettings {
 
 namespace hsaiKestrel {
 
+// Where the onboard sample clock takes its reference from.
+enum class ReferenceClockSource : int32_t { kNone = 0, kClkIn = 1, kPxiClk = 2, kAux0ClkIn = 3 };
+// Which sample clock the board runs on.
+enum class ClockType : int32_t { kOnboard = 0, kExternal = 1 };
+
 class ClockSettings : public hsaiCommon::ClockSettings {
   public:
     uint32_t clockType = 0;  // 0 onboard sample clock, 1 external sample clock
@@ -31,6 +36,7 @@ class ClockSettings : public hsaiCommon::ClockSettings {
     uint32_t clockConfigValue = 0;
     uint32_t phaseDacSettlingTicks = 0;
     uint32_t clockDividerSelect = 0;
+    uint16_t dataClockDivider = 0;  // sample clock to data clock ratio
 };
 
 }  // namespace hsaiKestrel

@@ -31,10 +31,13 @@ class ClockChipTransferTest : public vutest::FpgaBusTest {
         space->getTargetAndBase(&target, &base, status);
         accessor = std::make_unique<vuumbraconfig::ByteOffsetRegisterAccessor>(bus, *space);
         map = std::make_unique<tLmk04828RegMap>(accessor.get(), 0, 0, 0xFFFFFFFF);
+        select(vufpgamodel::CpldModel::kClockChipDevice);
         engine().clearRecords();
     }
 
     vufpgamodel::ClockChipModel& chip() { return board->clockChip(); }
+    // The CPLD routes the serial link to device.
+    void select(uint8_t device) { board->cpld().write(vufpgamodel::CpldModel::kSpiSelect, device); }
     // Chip words the bus accessed, in order.
     std::vector<uint64_t> words(bool isWrite) {
         std::vector<uint64_t> result;
@@ -254,10 +257,13 @@ TEST_F(ClockChipTransferTest, TheChipIgnoresItsReadOnlyWordsAndUnselectedWrites)
     vuumbraconfig::ByteOffsetRegisterAccessor& a = *accessor;
     a.write(0x003 * 4, 0x99, s);
     EXPECT_EQ(a.read(0x003 * 4, s), 0x06u);
-    chip().setSelected([] { return false; });
-    a.write(0x150 * 4, 0x99, s);
-    EXPECT_EQ(a.read(0x150 * 4, s), 0u);
-    chip().setSelected(nullptr);
+    // Only the CPLD's select register routes the link to the chip.
+    for (const uint8_t other : {vufpgamodel::CpldModel::kDeselected, uint8_t{0}, uint8_t{2}}) {
+        select(other);
+        a.write(0x150 * 4, 0x99, s);
+        EXPECT_EQ(a.read(0x150 * 4, s), 0u);
+    }
+    select(0x11);  // the CPLD decodes the low four bits
     EXPECT_EQ(a.read(0x150 * 4, s), 0x03u);
     EXPECT_EQ(s.code, 0);
 }

@@ -1,8 +1,13 @@
 // The status primitive reading and waiting for the board status bits of the
-// FPGA public registers on the board model, and pulsing the control strobes.
+// FPGA public registers on the board model, and pulsing the control strobes;
+// the model's status bits react to the power-up, the CPLD's front-end paths
+// and overload resets, and its knobs.
 #include "vuumbraconfig/StatusPrimitive.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/CpldRig.h"
@@ -10,6 +15,7 @@
 namespace {
 
 using vumrecacq_test::raisedBy;
+using Flag = vufpgamodel::PublicStatusModel::Flag;
 
 constexpr int32_t kBusInstructionError = static_cast<int32_t>(0xBFFA8189u);
 
@@ -23,9 +29,22 @@ class StatusPrimitiveTest : public vutest::CpldTest {
         primitive = std::make_unique<vuumbraconfig::StatusPrimitive>(cpld.get(), publicRegs.get());
     }
 
-    // Reads show bits under mask of the public register at address.
-    void show(uint64_t address, uint64_t mask, uint64_t bits) {
-        engine().window(target).setStatusBits(base + address, mask, bits);
+    vufpgamodel::PublicStatusModel& model() { return board->publicStatus(); }
+    // Writes a public register through the bus.
+    void writePublic(uint32_t address, uint64_t value) {
+        access->write(address, value, status);
+        EXPECT_EQ(status.code, 0);
+    }
+    // Enables the power and pulses strobe 0: power good rises after a few
+    // reads of 0x8404.
+    void powerUp() {
+        writePublic(0xA004, 1);
+        primitive->strobeControlBit0();
+    }
+    // Channel 0 on the 50 ohm path, channel 1 on the 1 Mohm path.
+    void routeFiftyOhmAndOneMegohm() {
+        cpld->writeFrontEndPath(0, true, 6, true, false, false);
+        cpld->writeFrontEndPath(1, true, 0, false, false, false);
     }
     size_t count(uint64_t address, bool isWrite) {
         size_t n = 0;
@@ -55,7 +74,10 @@ class StatusPrimitiveTest : public vutest::CpldTest {
 
 TEST_F(StatusPrimitiveTest, OverloadTakesEachChannelsPathBitUnderTheMask) {
     ASSERT_NE(primitive, nullptr);
-    show(0x8404, 0xF, 0b1001);
+    routeFiftyOhmAndOneMegohm();
+    model().setInputOverload(0, true);
+    model().setInputOverload(1, true);
+    // 0x8404 shows 0b1001: channel 0 on bit 0 (50 ohm), channel 1 on bit 3 (1 Mohm).
     struct Case {
         uint8_t mask;
         uint8_t expected;
@@ -73,6 +95,24 @@ TEST_F(StatusPrimitiveTest, OverloadTakesEachChannelsPathBitUnderTheMask) {
     EXPECT_TRUE(engine().accesses().empty());
 }
 
+TEST_F(StatusPrimitiveTest, AnOverloadStaysLatchedUntilItsChannelsReset) {
+    ASSERT_NE(primitive, nullptr);
+    routeFiftyOhmAndOneMegohm();
+    model().setInputOverload(0, true);
+    model().setInputOverload(0, false);
+    model().setInputOverload(1, true);
+    model().setInputOverload(1, false);
+    EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 3);
+    cpld->resetChannelOverload(0);
+    EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 2);
+    cpld->resetChannelOverload(1);
+    EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 0);
+    // An overload still present latches again after the reset.
+    model().setInputOverload(1, true);
+    cpld->resetChannelOverload(1);
+    EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 2);
+}
+
 TEST_F(StatusPrimitiveTest, AFailedOverloadReadIsThrownAfterTheLaterChannelsUseTheShadow) {
     ASSERT_NE(primitive, nullptr);
     engine().failAddress(target, base + 0x8404, 1, true);
@@ -83,10 +123,17 @@ TEST_F(StatusPrimitiveTest, AFailedOverloadReadIsThrownAfterTheLaterChannelsUseT
 
 TEST_F(StatusPrimitiveTest, ALockedPllIsFoundAfterTwoReadsWithoutAYield) {
     ASSERT_NE(primitive, nullptr);
-    show(0x8404, 1u << 13, 1u << 13);
     EXPECT_TRUE(primitive->waitForFpgaPllLock(0));
     EXPECT_EQ(reads(0x8404), 2u);
     EXPECT_EQ(clock.yields.load(), 0);
+    // A lock that shows late is found by the polls.
+    engine().clearRecords();
+    model().delay(0x8404, 1u << 13, 5);
+    EXPECT_TRUE(primitive->waitForFpgaPllLock(3000));
+    EXPECT_EQ(reads(0x8404), 7u);
+    EXPECT_EQ(clock.yields.load(), 5);
+    model().setFlag(Flag::kFpgaPllLocked, false);
+    EXPECT_FALSE(primitive->waitForFpgaPllLock(10));
 }
 
 TEST_F(StatusPrimitiveTest, DcPowerNeverGoodGivesFalseAfterTheLimitAndOneFinalRead) {
@@ -98,37 +145,92 @@ TEST_F(StatusPrimitiveTest, DcPowerNeverGoodGivesFalseAfterTheLimitAndOneFinalRe
     EXPECT_EQ(writtenValues(11), (std::vector<uint64_t>{10}));
 }
 
+TEST_F(StatusPrimitiveTest, PowerGoodRisesAfterPowerEnableAndStrobeZero) {
+    ASSERT_NE(primitive, nullptr);
+    struct Case {
+        const char* name;
+        bool enable;
+        bool strobe;
+        uint64_t reads;  // 0x8404 reads until power good; 0: never
+    };
+    const Case cases[] = {
+        {"enable and strobe", true, true, 2},
+        {"slow supply", true, true, 6},
+        {"strobe without enable", false, true, 0},
+        {"enable without strobe", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().setPowerGoodReads(c.reads == 0 ? 2 : c.reads);
+        writePublic(0xA004, c.enable ? 1 : 0);
+        if (c.strobe) primitive->strobeControlBit0();
+        EXPECT_FALSE(primitive->isDramReady());
+        engine().clearRecords();
+        EXPECT_EQ(primitive->waitForDcPowerGood(20), c.reads != 0);
+        if (c.reads != 0) {
+            EXPECT_EQ(reads(0x8404), c.reads + 1);
+        }
+        // Warm-up and DRAM ready follow power good.
+        EXPECT_EQ(primitive->isDramReady(), c.reads != 0);
+        EXPECT_EQ((primitive->readDeviceStatus({1, 2}, 3) & 0x80u) != 0, c.reads != 0);
+        // Power off drops them all.
+        writePublic(0xA004, 0);
+        EXPECT_FALSE(primitive->waitForDcPowerGood(0));
+        EXPECT_FALSE(primitive->isDramReady());
+    }
+}
+
 TEST_F(StatusPrimitiveTest, AWarmUpThatNeverEndsLeavesBitSevenClearAfterThreeSeconds) {
     ASSERT_NE(primitive, nullptr);
-    show(0x8404, 0x111100, 0x111100);
-    show(0x8204, 0x8, 0x8);
-    show(0x8008, 0x80000000, 0x80000000);
+    powerUp();
+    EXPECT_TRUE(primitive->waitForDcPowerGood(100));
+    model().hold(0x840C, 1, 0);
+    for (const Flag flag : {Flag::kDcPowerFault, Flag::kStatusBit12, Flag::kStatusBit16,
+                            Flag::kStatusBit20, Flag::kDataClockFlag, Flag::kGtxStatusBit31}) {
+        model().setFlag(flag, true);
+    }
+    const int64_t start = clock.now.load();
     const uint16_t word = primitive->readDeviceStatus({1, 2}, 3);
     EXPECT_EQ(word, 0x17Cu);
-    EXPECT_GE(clock.now.load(), 3000 * kYieldStep);
-    EXPECT_LT(clock.now.load(), 3010 * kYieldStep);
+    EXPECT_GE(clock.now.load() - start, 3000 * kYieldStep);
+    EXPECT_LT(clock.now.load() - start, 3010 * kYieldStep);
 }
 
 TEST_F(StatusPrimitiveTest, TheDeviceStatusWordMapsEachBit) {
     ASSERT_NE(primitive, nullptr);
+    powerUp();
+    ASSERT_TRUE(primitive->waitForDcPowerGood(100));
+    routeFiftyOhmAndOneMegohm();
     struct Case {
-        uint64_t address;
-        uint64_t bit;
+        std::function<void(bool)> knob;
         uint16_t word;
     };
-    const Case cases[] = {
-        {0x8404, 1u << 0, 1u << 0},  {0x8404, 1u << 3, 1u << 1},  {0x8404, 1u << 8, 1u << 2},
-        {0x8404, 1u << 12, 1u << 3}, {0x8404, 1u << 16, 1u << 4}, {0x8404, 1u << 20, 1u << 5},
-        {0x8204, 1u << 3, 1u << 6},  {0x8008, 1u << 31, 1u << 8},
+    const auto flag = [this](Flag f) { return [this, f](bool on) { model().setFlag(f, on); }; };
+    const auto overload = [this](unsigned channel) {
+        return [this, channel](bool on) {
+            model().setInputOverload(channel, on);
+            if (!on) cpld->resetChannelOverload(static_cast<int>(channel));
+        };
     };
-    show(0x840C, 1, 1);
+    const Case cases[] = {
+        {overload(0), 1u << 0},
+        {overload(1), 1u << 1},
+        {flag(Flag::kDcPowerFault), 1u << 2},
+        {flag(Flag::kStatusBit12), 1u << 3},
+        {flag(Flag::kStatusBit16), 1u << 4},
+        {flag(Flag::kStatusBit20), 1u << 5},
+        {flag(Flag::kDataClockFlag), 1u << 6},
+        {flag(Flag::kGtxStatusBit31), 1u << 8},
+    };
+    const int64_t yields = clock.yields.load();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        show(c.address, c.bit, c.bit);
+        c.knob(true);
         EXPECT_EQ(primitive->readDeviceStatus({1, 2}, 3), c.word | 0x80u);
-        engine().window(target).clearStatusBits(base + c.address);
+        c.knob(false);
+        EXPECT_EQ(primitive->readDeviceStatus({1, 2}, 3), 0x80u);
     }
-    EXPECT_EQ(clock.yields.load(), 0);
+    EXPECT_EQ(clock.yields.load(), yields);
 }
 
 TEST_F(StatusPrimitiveTest, AFailedStatusReadStopsReadingAndIsThrown) {
@@ -144,16 +246,20 @@ TEST_F(StatusPrimitiveTest, AFailedStatusReadStopsReadingAndIsThrown) {
 
 TEST_F(StatusPrimitiveTest, DramIsReadyWithBothBits) {
     ASSERT_NE(primitive, nullptr);
-    show(0xA000, 0x3, 0x1);
+    powerUp();
+    model().hold(0xA000, 0x3, 0x1);
+    EXPECT_TRUE(primitive->waitForDcPowerGood(100));
     EXPECT_FALSE(primitive->isDramReady());
-    show(0xA000, 0x3, 0x3);
+    model().release(0xA000);
     EXPECT_TRUE(primitive->isDramReady());
-    EXPECT_EQ(writtenValues(11), (std::vector<uint64_t>{10, 10}));
+    EXPECT_EQ(writtenValues(11), (std::vector<uint64_t>{10, 10, 10, 10}));
 }
 
 TEST_F(StatusPrimitiveTest, TheFpgaStatusIsReadWhole) {
     ASSERT_NE(primitive, nullptr);
-    show(0x8008, 0xFFFFFFFF, 0x80000013);
+    // Bit 31 is the board's; the other bits read as the FPGA's window holds them.
+    model().setFlag(Flag::kGtxStatusBit31, true);
+    engine().window(target).setStatusBits(base + 0x8008, 0x13, 0x13);
     EXPECT_EQ(primitive->readFpgaStatus(), 0x80000013u);
     EXPECT_TRUE(writtenValues(11).empty());
 }
@@ -165,6 +271,9 @@ TEST_F(StatusPrimitiveTest, EachStrobeCallWritesOnePulse) {
     primitive->strobeControlBit2();
     primitive->strobeControlBit0();
     EXPECT_EQ(writtenValues(0x8408), (std::vector<uint64_t>{0x2, 0x2, 0x4, 0x1}));
+    EXPECT_EQ(model().strobes(0), 1u);
+    EXPECT_EQ(model().strobes(1), 2u);
+    EXPECT_EQ(model().strobes(2), 1u);
     // Only strobe 0 deselects.
     EXPECT_EQ(writtenValues(11), (std::vector<uint64_t>{10}));
 }

@@ -65,10 +65,7 @@ void Board::reset() {
                     FiltersModel::kRegisters, filters_);
     }
     cpld_ = std::make_shared<CpldModel>();
-    if (const SubsystemEntry* space = bus_.discovery().table().find(502, 0)) {
-        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
-                    CpldModel::kRegisters, cpld_);
-    }
+    attachPublicSpace();
     sync_ = SyncBlocks();
     sync_.attach(bus_, bus_.discovery().table());
     registers_.clear();
@@ -90,6 +87,21 @@ void Board::reset() {
     registers_.back().role = HostRegister::Role::kBusStatus;
     addRegister(kBusDataName);
     registers_.back().role = HostRegister::Role::kBusData;
+}
+
+void Board::attachPublicSpace() {
+    constexpr auto target = static_cast<uint8_t>(DiscoveryTable::kBoardTarget);
+    const SubsystemEntry* space = bus_.discovery().table().find(502, 0);
+    const uint64_t base = space != nullptr ? space->base : 0;
+    publicStatus_ = std::make_shared<PublicStatusModel>(cpld_, bus_.window(target), base);
+    if (space != nullptr) {
+        bus_.attach(target, base, CpldModel::kRegisters, cpld_);
+        for (const uint64_t reg : PublicStatusModel::kRegisters) {
+            bus_.attach(target, base + reg, 1, publicStatus_->port(reg));
+        }
+    }
+    clockChip_->setSelected(
+        [cpld = cpld_] { return cpld->selects(CpldModel::kClockChipDevice); });
 }
 
 uint32_t Board::addRegister(const std::string& name) {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "hsaiCommon/GainOffset.h"
+#include "hsaiCommon/DigitalCorrectionSettings.h"
+#include "hsaiCommon/ScalingCoefficients.h"
 #include "hsaiKestrel/ChannelSettings.h"
 #include "hsaiKestrel/ClockSettings.h"
 #include "hsaiKestrel/DeviceStatus.h"
@@ -23,13 +24,15 @@ class HighLevelVerify {
                                                                 int32_t impedance,
                                                                 double bandwidth, double range,
                                                                 double offset) = 0;
-    virtual hsaiCommon::GainOffset computeScalingCoefficients(
+    virtual hsaiCommon::ScalingCoefficients computeScalingCoefficients(
         const hsaiKestrel::ChannelSettings& settings, bool digitalCorrection, double offset,
         double digitalRangeAdjust) = 0;
-    virtual hsaiCommon::GainOffset computeDigitalCorrectionSettings(
+    virtual hsaiCommon::DigitalCorrectionSettings computeDigitalCorrectionSettings(
         const hsaiKestrel::ChannelSettings& settings, bool enabled, double offset,
         double digitalRangeAdjust) = 0;
-    // referenceCode 0 to 3; rates in Hz.
+    // The clock type is external (1) or onboard (0), the external sample clock
+    // source secondFlag (1 PXIe DStar A, 0 CLK IN); referenceCode 0 to 3;
+    // rates in Hz.
     virtual hsaiKestrel::ClockSettings computeDefaultClockSettings(bool externalSampleClock,
                                                                    int32_t referenceCode,
                                                                    bool secondFlag,

@@ -5,6 +5,7 @@
 
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
+#include "vuUmbraHLConfig/UmbraHLVerifyBase.h"
 
 namespace vu3710API {
 
@@ -15,9 +16,11 @@ std::mutex& partsMutex() {
     return mutex;
 }
 
-// The parts this build has: the acquisition engine and the scope FPGA blocks.
+// The parts this build has: the high-level verify, the acquisition engine and
+// the scope FPGA blocks.
 UmbraHardwareParts builtParts() {
     UmbraHardwareParts parts;
+    parts.makeVerify = &vuUmbraHLConfig::makeUmbraHLVerify;
     parts.makeEngine = &makeMultirecordAcquisitionEngine;
     parts.makeScope = &makeUmbraScopeFpgaSubsystems;
     return parts;

@@ -39,14 +39,14 @@ class FakeVerify : public vu3710API::HighLevelVerify, Fake {
         settings.impedance = static_cast<uint32_t>(impedance);
         return settings;
     }
-    hsaiCommon::GainOffset computeScalingCoefficients(const hsaiKestrel::ChannelSettings& settings,
-                                                      bool digitalCorrection, double offset,
-                                                      double adjust) override {
+    hsaiCommon::ScalingCoefficients computeScalingCoefficients(
+        const hsaiKestrel::ChannelSettings& settings, bool digitalCorrection, double offset,
+        double adjust) override {
         record("verify.computeScalingCoefficients", settings.channel, digitalCorrection, offset,
                adjust);
         return {0.5, -0.25};
     }
-    hsaiCommon::GainOffset computeDigitalCorrectionSettings(
+    hsaiCommon::DigitalCorrectionSettings computeDigitalCorrectionSettings(
         const hsaiKestrel::ChannelSettings& settings, bool enabled, double offset,
         double adjust) override {
         record("verify.computeDigitalCorrectionSettings", settings.channel,

@@ -568,10 +568,10 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     EXPECT_TRUE(hardware->isHardwareConfigured());
 }
 
-TEST(UmbraHardwarePartsTest, TheBuildInstallsItsAcquisitionEngineAndScopeBlocks) {
+TEST(UmbraHardwarePartsTest, TheBuildInstallsItsVerifyAcquisitionEngineAndScopeBlocks) {
     const UmbraHardwareParts built = installedUmbraHardwareParts();
-    EXPECT_TRUE(built.makeEngine && built.makeScope);
-    EXPECT_FALSE(built.makeVerify || built.makeCommit || built.makeSync);
+    EXPECT_TRUE(built.makeVerify && built.makeEngine && built.makeScope);
+    EXPECT_FALSE(built.makeCommit || built.makeSync);
 }
 
 TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {

@@ -23,6 +23,7 @@
 #include "vufpgamodel/CpldModel.h"
 #include "vufpgamodel/FifoSource.h"
 #include "vufpgamodel/SyncBlocks.h"
+#include "vufpgamodel/PublicStatusModel.h"
 
 namespace vufpgamodel {
 
@@ -125,6 +126,9 @@ class Board {
     CpldModel& cpld() { return *cpld_; }
     // The synchronisation blocks, attached in their group (700).
     SyncBlocks& sync() { return sync_; }
+    // The board status bits of the FPGA public registers (502), beside the
+    // CPLD; the clock chip takes words only while the CPLD selects it.
+    PublicStatusModel& publicStatus() { return *publicStatus_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -192,6 +196,9 @@ class Board {
     static int32_t takeFault(std::map<std::string, Fault, std::less<>>& faults,
                              std::string_view key);
     HostFifo* fifoNumbered(uint32_t number, unsigned bits, int32_t& error);
+    // The CPLD and the public status registers at 502; the clock chip's
+    // selection through the CPLD.
+    void attachPublicSpace();
 
     std::recursive_mutex mutex_;
     BusEngine bus_;
@@ -199,6 +206,7 @@ class Board {
     std::shared_ptr<FiltersModel> filters_;
     std::shared_ptr<CpldModel> cpld_;
     SyncBlocks sync_;
+    std::shared_ptr<PublicStatusModel> publicStatus_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
