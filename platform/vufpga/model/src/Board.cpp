@@ -69,6 +69,11 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
                     CpldModel::kRegisters, cpld_);
     }
+    settling_ = std::make_shared<SettlingModel>();
+    if (const SubsystemEntry* space = bus_.discovery().table().find(512, 0)) {
+        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
+                    SettlingModel::kRegisters, settling_);
+    }
     registers_.clear();
     fifos_.clear();
     sessions_.clear();
