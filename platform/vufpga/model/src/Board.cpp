@@ -74,6 +74,8 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
                     SettlingModel::kRegisters, settling_);
     }
+    frontEndChips_ = std::make_shared<FrontEndChips>();
+    frontEndChips_->attach(bus_, *cpld_);
     registers_.clear();
     fifos_.clear();
     sessions_.clear();
