@@ -11,18 +11,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "VuFpga.h"
 #include "codegen/armgen/umbraRegMaps/KestrelWSFpgaRegMap.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/vu3710api/BoardBus.h"
 #include "hsaiKestrel/ChannelSettings.h"
 #include "support/status/Exception.h"
-#include "vu3710API/hardware/RegisterBusFpgaResources.h"
-#include "vu3710api/vuapal/FakeClock.h"
 #include "vufpgamodel/Board.h"
 #include "vuifw/RegisterAccess.h"
-#include "vuifw/SubsystemMap.h"
-#include "vuifw/fifoRegBus/FIFORegBus.h"
-#include "vuisl/BitfileTarnShared.h"
 #include "vuumbraconfig/CPLDPrimitive.h"
 #include "vuumbraconfig/LevelTranslatorPrimitive.h"
 #include "vuumbraconfig/PhaseDACPrimitive.h"
@@ -36,19 +31,8 @@ constexpr int32_t kInvalidImpedance = static_cast<int32_t>(0xBFFA8321u);
 constexpr int32_t kConfigInvalidValue = static_cast<int32_t>(0xBFFA8306u);
 constexpr uint8_t kBoardTarget = static_cast<uint8_t>(vufpgamodel::DiscoveryTable::kBoardTarget);
 
-struct Rig {
+struct Rig : vufuzz::BoardBus {
     Rig() {
-        clock.yieldStep = 1000000;
-        VuFpgaDll_Open("board.lvbitx", nullptr, "RIO0", 0x80000000u, &session);
-        bitfile = std::make_unique<vuisl::BitfileTarnShared>(session);
-        fpga = std::make_unique<vu3710API::RegisterBusFpgaResources>(session, *bitfile);
-        bus = std::make_unique<vuifw::FIFORegBus>(
-            fpga->getControlRegister(), fpga->getStatusRegister(), fpga->getDataRegister(),
-            fpga->getInstructionFifo(), status, false);
-        bus->reset(status);
-        map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
-        vuifw::Context* board = map->getContext(0, status)->findSubsystem(2000, 0, status);
-        if (board == nullptr) std::abort();
         vuifw::Context* configuration = board->findSubsystem(500, 0, status);
         boardFpga = board->findSubsystem(511, 0, status);
         if (configuration == nullptr || boardFpga == nullptr) std::abort();
@@ -68,15 +52,6 @@ struct Rig {
         boardFpgaBase = model->bus().discovery().table().find(511, 0)->base;
     }
 
-    vufpgamodel::ScopedBoard model;
-    vutest::FakeClock clock;
-    nVUAPAL000::tScopedClock scopedClock{clock};
-    nVUAPALS100::tStatus status;
-    uint32_t session = 0;
-    std::unique_ptr<vuisl::BitfileTarnShared> bitfile;
-    std::unique_ptr<vu3710API::RegisterBusFpgaResources> fpga;
-    std::unique_ptr<vuifw::FIFORegBus> bus;
-    std::unique_ptr<vuifw::SubsystemMap> map;
     vuifw::Context* boardFpga = nullptr;
     std::unique_ptr<vuumbraconfig::CPLDPrimitive> cpld;
     std::unique_ptr<vuumbraconfig::SettlingTimersPrimitive> settling;

@@ -10,12 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "hsaiKestrel/ChannelSettings.h"
 #include "vu3710api/vuifw/FpgaTestRig.h"
 #include "vufpgamodel/DiscoveryTable.h"
 #include "vuifw/Context.h"
 #include "vuifw/SubsystemMap.h"
 
 namespace vutest {
+
+// Settings of a channel with the fields the front-end chips take first.
+inline hsaiKestrel::ChannelSettings channelSettings(uint32_t channel, uint32_t impedance,
+                                                   int32_t range, uint32_t coupling = 1) {
+    hsaiKestrel::ChannelSettings settings;
+    settings.channel = channel;
+    settings.impedance = impedance;
+    settings.verticalRangeSetting = range;
+    settings.coupling = coupling;
+    return settings;
+}
 
 class FrontEndTest : public FpgaBusTest {
   protected:

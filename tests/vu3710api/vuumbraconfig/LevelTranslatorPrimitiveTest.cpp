@@ -19,14 +19,6 @@ using vumrecacq_test::raisedBy;
 constexpr int32_t kInvalidVerticalRange = static_cast<int32_t>(0xBFFA8320u);
 constexpr int32_t kInvalidImpedance = static_cast<int32_t>(0xBFFA8321u);
 
-hsaiKestrel::ChannelSettings settingsOf(uint32_t channel, uint32_t impedance, int32_t range) {
-    hsaiKestrel::ChannelSettings settings;
-    settings.channel = channel;
-    settings.impedance = impedance;
-    settings.verticalRangeSetting = range;
-    return settings;
-}
-
 class LevelTranslatorPrimitiveTest : public vutest::ChipTest {
   protected:
     std::unique_ptr<vuumbraconfig::LevelTranslatorPrimitive> translator(uint8_t channel) {
@@ -53,7 +45,7 @@ TEST_F(LevelTranslatorPrimitiveTest, EachImpedanceAndRangeGivesItsByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.impedance << "/" << c.range);
         engine().clearRecords();
-        const auto raised = raisedBy([&] { lt->applyChannelSettings(settingsOf(0, c.impedance, c.range)); });
+        const auto raised = raisedBy([&] { lt->applyChannelSettings(vutest::channelSettings(0, c.impedance, c.range)); });
         if (c.expected < 0) {
             EXPECT_EQ(raised.code, c.expected);
             EXPECT_TRUE(writeTrace().empty());  // not even a select
@@ -68,8 +60,8 @@ TEST_F(LevelTranslatorPrimitiveTest, EachImpedanceAndRangeGivesItsByte) {
 TEST_F(LevelTranslatorPrimitiveTest, TheSameSettingsTwiceWriteOnce) {
     ASSERT_TRUE(ready());
     auto lt = translator(1);
-    lt->applyChannelSettings(settingsOf(1, 2, 7));
-    lt->applyChannelSettings(settingsOf(1, 2, 7));
+    lt->applyChannelSettings(vutest::channelSettings(1, 2, 7));
+    lt->applyChannelSettings(vutest::channelSettings(1, 2, 7));
     EXPECT_EQ(writeTrace(),
               (Trace{"select 4", "509:0=0x1", "select 10", "select 4", "select 10"}));
     EXPECT_EQ(chips().levelTranslator(1).byte(), 1);
@@ -79,7 +71,7 @@ TEST_F(LevelTranslatorPrimitiveTest, TheSameSettingsTwiceWriteOnce) {
 TEST_F(LevelTranslatorPrimitiveTest, TheDefaultStateIsTheFiftyOhmLowestStage) {
     ASSERT_TRUE(ready());
     auto lt = translator(1);
-    lt->applyChannelSettings(settingsOf(1, 1, 5));
+    lt->applyChannelSettings(vutest::channelSettings(1, 1, 5));
     engine().clearRecords();
     lt->writeDefaultState();
     EXPECT_EQ(writeTrace(), (Trace{"select 4", "select 10"}));

@@ -24,16 +24,6 @@ constexpr int32_t kBusInstructionError = static_cast<int32_t>(0xBFFA8189u);
 constexpr int32_t kTooNew = static_cast<int32_t>(0xBFFA8187u);
 constexpr int64_t kMs = 1000000;
 
-hsaiKestrel::ChannelSettings settingsOf(uint32_t channel, int32_t range, uint32_t coupling,
-                                        uint32_t impedance) {
-    hsaiKestrel::ChannelSettings settings;
-    settings.channel = channel;
-    settings.verticalRangeSetting = range;
-    settings.coupling = coupling;
-    settings.impedance = impedance;
-    return settings;
-}
-
 class SettlingTimersPrimitiveTest : public vutest::FrontEndTest {
   protected:
     SettlingTimersPrimitiveTest() {
@@ -118,14 +108,14 @@ TEST_F(SettlingTimersPrimitiveTest, AWaitThatFailsThrowsEvenWhileAnotherErrorUnw
 
 TEST_F(SettlingTimersPrimitiveTest, ChannelSettingsFillTheChannelRegisters) {
     ASSERT_NE(settling, nullptr);
-    settling->applyChannelSettings(settingsOf(0, 9, 2, 2));
-    settling->applyChannelSettings(settingsOf(1, 1, 1, 1));
-    settling->applyChannelSettings(settingsOf(1, 1, 1, 1));
-    settling->applyChannelSettings(settingsOf(2, 3, 1, 1));
+    settling->applyChannelSettings(vutest::channelSettings(0, 2, 9, 2));
+    settling->applyChannelSettings(vutest::channelSettings(1, 1, 1, 1));
+    settling->applyChannelSettings(vutest::channelSettings(1, 1, 1, 1));
+    settling->applyChannelSettings(vutest::channelSettings(2, 1, 3, 1));
     EXPECT_EQ(writes(), (Writes{{32, 0x129}, {33, 0x091}}));
 
     // Codes other than 1 and 2 keep what the register holds.
-    settling->applyChannelSettings(settingsOf(0, 4, 0, 3));
+    settling->applyChannelSettings(vutest::channelSettings(0, 3, 4, 0));
     EXPECT_EQ(writes().back(), (std::pair<uint64_t, uint64_t>{32, 0x124}));
     EXPECT_EQ(model().registerValue(32), 0x124u);
 }
@@ -134,7 +124,7 @@ TEST_F(SettlingTimersPrimitiveTest, ARangeOutsideOneToNineChangesNothing) {
     ASSERT_NE(settling, nullptr);
     for (int32_t range : {0, 10, -1}) {
         SCOPED_TRACE(range);
-        EXPECT_EQ(raisedBy([&] { settling->applyChannelSettings(settingsOf(0, range, 1, 1)); })
+        EXPECT_EQ(raisedBy([&] { settling->applyChannelSettings(vutest::channelSettings(0, 1, range, 1)); })
                       .code,
                   kInvalidVerticalRange);
     }
@@ -145,15 +135,15 @@ TEST_F(SettlingTimersPrimitiveTest, ARangeOutsideOneToNineChangesNothing) {
 
 TEST_F(SettlingTimersPrimitiveTest, BitNineRidesOnTheNextChannelZeroWrite) {
     ASSERT_NE(settling, nullptr);
-    settling->applyChannelSettings(settingsOf(0, 5, 1, 2));
-    settling->applyChannelSettings(settingsOf(1, 5, 1, 2));
+    settling->applyChannelSettings(vutest::channelSettings(0, 2, 5, 1));
+    settling->applyChannelSettings(vutest::channelSettings(1, 2, 5, 1));
     settling->setChannel0ConfigBit9(true);
     EXPECT_EQ(writes().size(), 2u);  // the bit alone writes nothing
-    settling->applyChannelSettings(settingsOf(0, 5, 1, 2));
-    settling->applyChannelSettings(settingsOf(1, 5, 1, 2));
+    settling->applyChannelSettings(vutest::channelSettings(0, 2, 5, 1));
+    settling->applyChannelSettings(vutest::channelSettings(1, 2, 5, 1));
     EXPECT_EQ(writes(), (Writes{{32, 0x115}, {33, 0x115}, {32, 0x315}}));
     settling->setChannel0ConfigBit9(false);
-    settling->applyChannelSettings(settingsOf(0, 5, 1, 2));
+    settling->applyChannelSettings(vutest::channelSettings(0, 2, 5, 1));
     EXPECT_EQ(writes().back(), (std::pair<uint64_t, uint64_t>{32, 0x115}));
 }
 
@@ -176,7 +166,7 @@ TEST_F(SettlingTimersPrimitiveTest, ReadBacksDecodeTheFpgaRegisters) {
 TEST_F(SettlingTimersPrimitiveTest, AReadBackReplacesAPendingShadow) {
     ASSERT_NE(settling, nullptr);
     failRegister(512, 0, 32, false);
-    EXPECT_EQ(raisedBy([&] { settling->applyChannelSettings(settingsOf(0, 2, 1, 1)); }).code,
+    EXPECT_EQ(raisedBy([&] { settling->applyChannelSettings(vutest::channelSettings(0, 1, 2, 1)); }).code,
               kBusInstructionError);
     EXPECT_TRUE(settling->map().record(16).dirty);
     model().setRegister(32, 0x0A7);
@@ -184,7 +174,7 @@ TEST_F(SettlingTimersPrimitiveTest, AReadBackReplacesAPendingShadow) {
     EXPECT_FALSE(settling->map().record(16).dirty);
     EXPECT_EQ(settling->map().get(Map::kChannel0), 0x0A7u);
     // Settings equal to what the FPGA holds now write nothing.
-    settling->applyChannelSettings(settingsOf(0, 7, 2, 1));
+    settling->applyChannelSettings(vutest::channelSettings(0, 1, 7, 2));
     EXPECT_TRUE(writes().empty());
 }
 

@@ -22,15 +22,6 @@ constexpr int32_t kConfigInvalidValue = static_cast<int32_t>(0xBFFA8306u);
 constexpr int32_t kInvalidImpedance = static_cast<int32_t>(0xBFFA8321u);
 constexpr int32_t kTooNew = static_cast<int32_t>(0xBFFA8187u);
 
-hsaiKestrel::ChannelSettings settingsOf(uint32_t channel, uint32_t impedance, int32_t range) {
-    hsaiKestrel::ChannelSettings settings;
-    settings.channel = channel;
-    settings.impedance = impedance;
-    settings.verticalRangeSetting = range;
-    settings.coupling = 1;
-    return settings;
-}
-
 uint32_t field(uint32_t word, unsigned position, unsigned width) {
     return (word >> position) & ((1u << width) - 1);
 }
@@ -70,7 +61,7 @@ TEST_F(VarnPrimitiveTest, SettingsPackIntoTheControlWord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto settings = settingsOf(0, c.impedance, c.range);
+        auto settings = vutest::channelSettings(0, c.impedance, c.range);
         settings.varnControlSetting = c.control;
         settings.varnBandwidthCode = c.bandwidth;
         settings.coupling = c.coupling;
@@ -88,7 +79,7 @@ TEST_F(VarnPrimitiveTest, SettingsPackIntoTheControlWord) {
 TEST_F(VarnPrimitiveTest, TheAcDacCodeIsCutInTheWordButComparedInFull) {
     ASSERT_TRUE(ready());
     auto c = chip(1);
-    auto settings = settingsOf(1, 2, 5);
+    auto settings = vutest::channelSettings(1, 2, 5);
     settings.varnAcDacCode = 0x0FFF;
     c->applyChannelSettings(settings, 0);
     EXPECT_EQ(field(chips().frontEnd(1).controlWord(), 11, 11), 0x7FFu);
@@ -101,7 +92,7 @@ TEST_F(VarnPrimitiveTest, TheAcDacCodeIsCutInTheWordButComparedInFull) {
 TEST_F(VarnPrimitiveTest, OnlyAnAcDacChangeStartsATimer) {
     ASSERT_TRUE(ready());
     auto c = chip(0);
-    auto settings = settingsOf(0, 1, 3);
+    auto settings = vutest::channelSettings(0, 1, 3);
     c->applyChannelSettings(settings, 0);  // the first decision always settles, code 0 too
     c->applyChannelSettings(settings, 0);
     settings.varnBandwidthCode = 4;
@@ -120,7 +111,7 @@ TEST_F(VarnPrimitiveTest, OnlyAnAcDacChangeStartsATimer) {
 TEST_F(VarnPrimitiveTest, TheSameSettingsTwiceSendOnlyTheSelects) {
     ASSERT_TRUE(ready());
     auto c = chip(0);
-    const auto settings = settingsOf(0, 2, 2);
+    const auto settings = vutest::channelSettings(0, 2, 2);
     c->applyChannelSettings(settings, 0);
     engine().clearRecords();
     c->applyChannelSettings(settings, 0);
@@ -141,7 +132,7 @@ TEST_F(VarnPrimitiveTest, WriteAcDacCodeSettlesAndLeavesTheChipSelected) {
 TEST_F(VarnPrimitiveTest, AnOverloadResetPulsesBitFourAndClearsTheLatch) {
     ASSERT_TRUE(ready());
     auto c = chip(1);
-    c->applyChannelSettings(settingsOf(1, 2, 9), 0);
+    c->applyChannelSettings(vutest::channelSettings(1, 2, 9), 0);
     const uint32_t word = chips().frontEnd(1).controlWord();
     chips().frontEnd(1).latchOverload();
     engine().clearRecords();
@@ -158,7 +149,7 @@ TEST_F(VarnPrimitiveTest, AnOverloadResetPulsesBitFourAndClearsTheLatch) {
 TEST_F(VarnPrimitiveTest, TheDefaultStateClearsTheOneMegOhmPathAndDeselects) {
     ASSERT_TRUE(ready());
     auto c = chip(0);
-    c->applyChannelSettings(settingsOf(0, 2, 4), 0);
+    c->applyChannelSettings(vutest::channelSettings(0, 2, 4), 0);
     c->writeDefaultState();
     EXPECT_EQ(field(chips().frontEnd(0).controlWord(), 3, 1), 0u);
     EXPECT_EQ(selected(), 10u);
@@ -172,9 +163,9 @@ TEST_F(VarnPrimitiveTest, TheDefaultStateClearsTheOneMegOhmPathAndDeselects) {
 TEST_F(VarnPrimitiveTest, ValueErrorsComeBeforeAnySelect) {
     ASSERT_TRUE(ready());
     auto c = chip(0);
-    EXPECT_EQ(raisedBy([&] { c->applyChannelSettings(settingsOf(0, 3, 5), 0); }).code,
+    EXPECT_EQ(raisedBy([&] { c->applyChannelSettings(vutest::channelSettings(0, 3, 5), 0); }).code,
               kInvalidImpedance);
-    EXPECT_EQ(raisedBy([&] { c->applyChannelSettings(settingsOf(0, 2, 0), 0); }).code,
+    EXPECT_EQ(raisedBy([&] { c->applyChannelSettings(vutest::channelSettings(0, 2, 0), 0); }).code,
               kConfigInvalidValue);
     EXPECT_TRUE(writeTrace().empty());
 }
