@@ -68,6 +68,13 @@ void Board::reset() {
     attachPublicSpace();
     sync_ = SyncBlocks();
     sync_.attach(bus_, bus_.discovery().table());
+    settling_ = std::make_shared<SettlingModel>();
+    if (const SubsystemEntry* space = bus_.discovery().table().find(512, 0)) {
+        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
+                    SettlingModel::kRegisters, settling_);
+    }
+    frontEndChips_ = std::make_shared<FrontEndChips>();
+    frontEndChips_->attach(bus_, *cpld_);
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

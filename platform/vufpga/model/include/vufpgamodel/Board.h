@@ -24,6 +24,8 @@
 #include "vufpgamodel/FifoSource.h"
 #include "vufpgamodel/SyncBlocks.h"
 #include "vufpgamodel/PublicStatusModel.h"
+#include "vufpgamodel/FrontEndChips.h"
+#include "vufpgamodel/SettlingModel.h"
 
 namespace vufpgamodel {
 
@@ -129,6 +131,10 @@ class Board {
     // The board status bits of the FPGA public registers (502), beside the
     // CPLD; the clock chip takes words only while the CPLD selects it.
     PublicStatusModel& publicStatus() { return *publicStatus_; }
+    // The settling block, attached at the base of its address space (512).
+    SettlingModel& settling() { return *settling_; }
+    // The chips behind the CPLD's device select, each at its window.
+    FrontEndChips& frontEndChips() { return *frontEndChips_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -207,6 +213,8 @@ class Board {
     std::shared_ptr<CpldModel> cpld_;
     SyncBlocks sync_;
     std::shared_ptr<PublicStatusModel> publicStatus_;
+    std::shared_ptr<SettlingModel> settling_;
+    std::shared_ptr<FrontEndChips> frontEndChips_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
