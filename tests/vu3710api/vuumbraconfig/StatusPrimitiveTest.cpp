@@ -46,6 +46,17 @@ class StatusPrimitiveTest : public vutest::CpldTest {
         cpld->writeFrontEndPath(0, true, 6, true, false, false);
         cpld->writeFrontEndPath(1, true, 0, false, false, false);
     }
+    // Sets, then clears the overload-reset bit of a channel's front-end chip
+    // through its serial window, the chip selected by the CPLD.
+    void clearThroughFrontEnd(unsigned channel) {
+        cpld->selectSpiDevice(static_cast<uint8_t>(8 + channel));
+        vuifw::Context* window = group->findSubsystem(507, channel, status);
+        ASSERT_NE(window, nullptr);
+        vuifw::RegisterAccess chip(&bus, window, true);
+        chip.write(0, 0x10, status);
+        chip.write(0, 0, status);
+        EXPECT_EQ(status.code, 0);
+    }
     size_t count(uint64_t address, bool isWrite) {
         size_t n = 0;
         for (const auto& access : engine().accesses()) {
@@ -105,11 +116,18 @@ TEST_F(StatusPrimitiveTest, AnOverloadStaysLatchedUntilItsChannelsReset) {
     EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 3);
     cpld->resetChannelOverload(0);
     EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 2);
+    // The CPLD's reset clears the 50 ohm latch only; the 1 Mohm one is the
+    // front-end chip's (its overload-reset bit set, then cleared).
     cpld->resetChannelOverload(1);
+    EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 2);
+    auto& frontEnd = board->frontEndChips().frontEnd(1);
+    frontEnd.latchOverload();
+    EXPECT_TRUE(board->cpld().overloadLatched(1, false));
+    clearThroughFrontEnd(1);
     EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 0);
     // An overload still present latches again after the reset.
     model().setInputOverload(1, true);
-    cpld->resetChannelOverload(1);
+    clearThroughFrontEnd(1);
     EXPECT_EQ(primitive->readChannelOverload({1, 2}, 3), 2);
 }
 
@@ -209,7 +227,9 @@ TEST_F(StatusPrimitiveTest, TheDeviceStatusWordMapsEachBit) {
     const auto overload = [this](unsigned channel) {
         return [this, channel](bool on) {
             model().setInputOverload(channel, on);
-            if (!on) cpld->resetChannelOverload(static_cast<int>(channel));
+            if (on) return;
+            cpld->resetChannelOverload(static_cast<int>(channel));
+            clearThroughFrontEnd(channel);
         };
     };
     const Case cases[] = {

@@ -27,7 +27,7 @@ void CpldModel::write(uint64_t offset, uint64_t value) {
     bytes_[offset] = byte;
     if ((offset == kOverloadReset0 || offset == kOverloadReset1) && (byte & 1u) != 0) {
         const auto channel = static_cast<unsigned>(offset - kOverloadReset0);
-        overload_[channel] = {false, false};
+        overload_[channel][0] = false;  // the 1 Mohm latch is the front-end chip's to clear
         ++resets_[channel];
     }
 }
@@ -37,6 +37,10 @@ void CpldModel::setRevisionDate(uint8_t year, uint8_t month, uint8_t day, uint8_
     bytes_[13] = month;
     bytes_[14] = day;
     bytes_[15] = hour;
+}
+
+void CpldModel::clearOverload(unsigned channel, bool fiftyOhmPath) {
+    if (channel < 2) overload_[channel][fiftyOhmPath ? 0 : 1] = false;
 }
 
 void CpldModel::latchOverload(unsigned channel, bool fiftyOhmPath) {

@@ -51,10 +51,24 @@ void PhaseDacModel::take(uint32_t word) {
     }
 }
 
+void FrontEndChipModel::latchOverload() {
+    if (cpld_ != nullptr)
+        cpld_->latchOverload(channel_, false);
+    else
+        overload_ = true;
+}
+
+bool FrontEndChipModel::overloadLatched() const {
+    return cpld_ != nullptr ? cpld_->overloadLatched(channel_, false) : overload_;
+}
+
 void FrontEndChipModel::take(uint32_t word) {
     const uint32_t next = word & 0xFFFFFFu;
     if ((word_ & kOverloadReset) != 0 && (next & kOverloadReset) == 0) {
-        overload_ = false;
+        if (cpld_ != nullptr)
+            cpld_->clearOverload(channel_, false);
+        else
+            overload_ = false;
         ++resets_;
     }
     word_ = next;
@@ -108,7 +122,9 @@ class FrontEndChips::Window : public iBlock {
     std::vector<Route> routes_;
 };
 
-void FrontEndChips::attach(BusEngine& bus, const CpldModel& cpld) {
+void FrontEndChips::attach(BusEngine& bus, CpldModel& cpld) {
+    for (unsigned channel = 0; channel < frontEnds_.size(); ++channel)
+        frontEnds_[channel].bind(&cpld, channel);
     struct Placement {
         uint64_t space;
         uint64_t instance;

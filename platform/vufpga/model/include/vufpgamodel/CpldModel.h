@@ -1,7 +1,8 @@
 // The board CPLD at the base of the FPGA public address space (502): eight-bit
 // registers 0 to 16. Register 11 selects the device the serial link reaches,
 // register 6 (clock selection) reads back, a write with bit 0 set to register
-// 2 or 3 (overload reset) clears that channel's latched overloads, and
+// 2 or 3 (overload reset) clears that channel's latched 50 ohm overload (the
+// front-end chip clears the 1 Mohm one), and
 // registers 12 to 15 hold the revision date in BCD (year, month, day, hour).
 #pragma once
 
@@ -33,6 +34,7 @@ class CpldModel : public iBlock {
     // An overload of channel 0 or 1 on its 50 ohm or 1 Mohm path latches
     // until the channel's reset pulse.
     void latchOverload(unsigned channel, bool fiftyOhmPath = true);
+    void clearOverload(unsigned channel, bool fiftyOhmPath = true);
     bool overloadLatched(unsigned channel, bool fiftyOhmPath = true) const {
         return channel < 2 && overload_[channel][fiftyOhmPath ? 0 : 1];
     }

@@ -86,15 +86,22 @@ class LevelTranslatorModel : public SpiChip {
 };
 
 // The analog front-end chip: a 24-bit control word. Its overload-reset bit
-// (4) set and then cleared clears the channel's latched 1 Mohm overload.
+// (4) set and then cleared clears the channel's latched 1 Mohm overload,
+// which the CPLD holds beside the 50 ohm one (the board status reads both).
 class FrontEndChipModel : public SpiChip {
   public:
     static constexpr uint32_t kOverloadReset = 0x10;
 
+    // The CPLD holding the channel's latches; a chip bound to none keeps its
+    // own (a chip tested on its own).
+    void bind(CpldModel* cpld, unsigned channel) {
+        cpld_ = cpld;
+        channel_ = channel;
+    }
     uint32_t controlWord() const { return word_; }
     uint32_t readBack() const override { return word_; }
-    void latchOverload() { overload_ = true; }
-    bool overloadLatched() const { return overload_; }
+    void latchOverload();
+    bool overloadLatched() const;
     uint64_t overloadResets() const { return resets_; }
 
   protected:
@@ -102,6 +109,8 @@ class FrontEndChipModel : public SpiChip {
 
   private:
     uint32_t word_ = 0;
+    CpldModel* cpld_ = nullptr;
+    unsigned channel_ = 0;
     bool overload_ = false;
     uint64_t resets_ = 0;
 };
@@ -117,7 +126,7 @@ class FrontEndChips {
 
     // Attaches every chip at the base of its window in the discovery table
     // the bus serves; chips whose window the table lacks stay unattached.
-    void attach(BusEngine& bus, const CpldModel& cpld);
+    void attach(BusEngine& bus, CpldModel& cpld);
 
     PhaseDacModel& phaseDac() { return phaseDac_; }
     Ad5541Model& offsetDac(unsigned channel) { return offsetDacs_.at(channel); }
