@@ -38,7 +38,7 @@ cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {
 }
 
 ViStatus operationFailed(ViSession vi) noexcept {
-    ViStatus code = kInternalSoftwareError;
+    ViStatus code = kInternalError;
     try {
         throw;
     } catch (const std::bad_alloc&) {

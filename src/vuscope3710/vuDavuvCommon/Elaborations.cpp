@@ -47,4 +47,10 @@ ViStatus setErrorInfo(ViSession vi, ViBoolean overwrite, ViStatus primaryError,
     return result;
 }
 
+ViStatus reportNullArgument(ViSession vi, ViInt32 position, int elaborationCode) noexcept {
+    setErrorInfo(vi, VI_FALSE, IVI_ERROR_NULL_POINTER, Ivi_ParamPositionError(position),
+                 elaborationCode);
+    return IVI_ERROR_NULL_POINTER;
+}
+
 }  // namespace vumxlDavuvElaborations

@@ -23,4 +23,8 @@ ViStatus getElaborationString(ViSession vi, int elaborationCode, vuhtl::String& 
 ViStatus setErrorInfo(ViSession vi, ViBoolean overwrite, ViStatus primaryError,
                       ViStatus secondaryError, int elaborationCode) noexcept;
 
+// Records 0xBFFA000F for the null argument at the one-based parameter
+// position, with the translated text of elaborationCode, and returns 0xBFFA000F.
+ViStatus reportNullArgument(ViSession vi, ViInt32 position, int elaborationCode) noexcept;
+
 }  // namespace vumxlDavuvElaborations

@@ -20,10 +20,13 @@ struct IviServices {
     ViStatus (*unlockSession)(ViSession vi, ViBoolean* callerHasLock) = nullptr;
     // The engine's read of the hidden attribute that holds the driver object.
     ViStatus (*getDriverObject)(ViSession vi, ViAttr attribute, void** object) = nullptr;
-    // The driver's exported string read with options.
+    // The driver's exported string read with options (1 reads the desired value).
     ViStatus (*getAttributeWithOptionsViString)(ViSession vi, ViConstString channel,
-                                                ViAttr attribute, ViConstString options,
+                                                ViAttr attribute, ViInt32 options,
                                                 ViInt32 bufferSize, ViChar* buffer) = nullptr;
+    // The driver's exported channel name by one-based index (IVI buffer rule).
+    ViStatus (*getChannelName)(ViSession vi, ViInt32 index, ViInt32 bufferSize,
+                               ViChar* buffer) = nullptr;
     // The driver object's start of a calibration session.
     ViStatus (*startCalibration)(void* driverObject, ViSession vi, ViConstString password) = nullptr;
 };

@@ -102,7 +102,7 @@ int32_t parseAutoCloseBehavior(const vuhtl::String& word, vuerr::Status& status)
 }
 
 ViStatus getAttributeString(ViSession vi, const char* channel, ViAttr attribute,
-                            const char* options, vuhtl::String& out) {
+                            ViInt32 options, vuhtl::String& out) {
     out.clear();
     const auto read = iviServices().getAttributeWithOptionsViString;
     if (read == nullptr) return kServiceMissing;

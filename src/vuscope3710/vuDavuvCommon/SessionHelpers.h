@@ -33,9 +33,10 @@ bool findDriverSetupValue(const char* text, const char* key, vuhtl::String& valu
 // anything else 1 with 0xBFFA004C.
 int32_t parseAutoCloseBehavior(const vuhtl::String& word, vuerr::Status& status);
 
-// The value of a string attribute in full, through the driver's string read.
+// The value of a string attribute in full, through the driver's string read
+// with the read option (1 reads the desired value).
 ViStatus getAttributeString(ViSession vi, const char* channel, ViAttr attribute,
-                            const char* options, vuhtl::String& out);
+                            ViInt32 options, vuhtl::String& out);
 
 // Gives a status with a code to the engine's error information, rendered in
 // language; false (nothing done) for a status without code.

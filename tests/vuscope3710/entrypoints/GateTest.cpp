@@ -2,6 +2,8 @@
 // unlock, and how their statuses merge; the lock-free FetchNL.
 #include <functional>
 
+#include "vuDavuvCommon/IviServices.h"
+
 #include "vuscope3710/entrypoints/ExportTesting.h"
 
 namespace vutest {
@@ -132,6 +134,14 @@ TEST_F(GateTest, AnExceptionOfTheOperationIsRecordedAndReturnedAsAStatus) {
     Ivi_ClearErrorInfo(vi_);
     EXPECT_EQ(vuDavuv3710_Commit(vi_), static_cast<ViStatus>(0xBFFA4001));
     EXPECT_EQ(primaryError(vi_), static_cast<ViStatus>(0xBFFA4001));
+}
+
+// The exports the driver's helpers call back into are in the service table
+// from the library's load.
+TEST(DriverServices, HoldTheDriversOwnExports) {
+    EXPECT_EQ(vuscopecommon::iviServices().getAttributeWithOptionsViString,
+              &vuDavuv3710_GetAttributeWithOptionsViString);
+    EXPECT_EQ(vuscopecommon::iviServices().getChannelName, &vuDavuv3710_GetChannelName);
 }
 
 }  // namespace

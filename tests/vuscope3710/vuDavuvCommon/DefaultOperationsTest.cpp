@@ -7,44 +7,12 @@
 
 #include "vuscope3710/DriverSessionTesting.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuscope3710/vuDavuvCommon/DeviceLayerStub.h"
 
 namespace vuscopecommon {
 namespace {
 
-// The device-independent layer with the operations it leaves to the device
-// layer answered trivially, so that its own bodies can run.
-class DeviceLayerStub final : public cvuDavuvBasicImpl {
-  public:
-    // Two libraries per channel, some of them empty.
-    void installLibraries(ViInt32 channels, const std::vector<iMeasurementLibrary*>& libraries) {
-        channelCount_ = channels;
-        measurementLibraries_ = new iMeasurementLibrary*[libraries.size()];
-        for (size_t i = 0; i < libraries.size(); ++i) measurementLibraries_[i] = libraries[i];
-        fetchSignatures_ = new MeasurementFetchSignature[static_cast<size_t>(channels)]{};
-    }
-#define VU_STUB_Base_SDI_Operation(name, result, parameters) \
-    result name parameters override { return {}; }
-#define VU_STUB_Basic_SDI_Operation VU_STUB_Base_SDI_Operation
-#define VU_STUB_CHOOSE(declaredIn, implementedIn, kind) \
-    VU_STUB_CHOOSE_##declaredIn##_##implementedIn##_##kind
-#define VU_STUB_CHOOSE_Base_SDI_Operation VU_STUB_Base_SDI_Operation
-#define VU_STUB_CHOOSE_Basic_SDI_Operation VU_STUB_Basic_SDI_Operation
-#define VU_STUB_CHOOSE_Base_SDI_Special VU_STUB_Base_SDI_Operation
-#define VU_STUB_CHOOSE_Basic_SDI_Special VU_STUB_Base_SDI_Operation
-#define VU_STUB_CHOOSE_Base_SDI_Destructor(name, result, parameters)
-#define VU_STUB_CHOOSE_Base_SDI_Overridden(name, result, parameters)
-#define VU_STUB_CHOOSE_SDI_SDI_Operation(name, result, parameters)
-#define VU_STUB_CHOOSE_Base_Basic_Operation(name, result, parameters)
-#define VU_STUB_CHOOSE_Base_Basic_NotSupported(name, result, parameters)
-#define VU_STUB_CHOOSE_Base_Basic_Silent(name, result, parameters)
-#define VU_STUB_CHOOSE_Base_Basic_ConfigList(name, result, parameters)
-#define VU_STUB_CHOOSE_Base_Basic_Special(name, result, parameters)
-#define VU_STUB_CHOOSE_Basic_Basic_Operation(name, result, parameters)
-#define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
-    VU_STUB_CHOOSE(declaredIn, implementedIn, kind)(name, result, parameters)
-#include "vuDavuvCommon/DriverOperations.def"
-#undef VU_DRIVER_OPERATION
-};
+using vutest::DeviceLayerStub;
 
 // Calls an operation with every argument after the session value-initialised
 // (null pointers, zero numbers).

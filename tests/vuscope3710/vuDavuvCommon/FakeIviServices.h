@@ -15,6 +15,7 @@ struct FakeIvi {
     ViStatus sizeResult = -1;  // < 0 with -1: answer the text's size
     ViStatus readResult = 0;
     std::string attributeValue;
+    std::vector<ViInt32> readOptions;  // of each driver string read
     ViStatus lockResult = 0;
     int locks = 0;
     int unlocks = 0;
@@ -65,8 +66,9 @@ struct FakeIvi {
             *object = current().driverObject;
             return current().driverObjectResult;
         };
-        s.getAttributeWithOptionsViString = [](ViSession, ViConstString, ViAttr, ViConstString,
+        s.getAttributeWithOptionsViString = [](ViSession, ViConstString, ViAttr, ViInt32 options,
                                                ViInt32 size, ViChar* buffer) -> ViStatus {
+            current().readOptions.push_back(options);
             return answer(current().attributeValue, size, buffer);
         };
         s.startCalibration = [](void*, ViSession, ViConstString password) -> ViStatus {

@@ -109,15 +109,17 @@ TEST(AttributeString, ReadsValuesOfAnyLength) {
     ScopedFakeIvi fake;
     vuhtl::String out;
     fake->attributeValue = "";
-    EXPECT_EQ(getAttributeString(1, "", 5, "", out), 0);
+    EXPECT_EQ(getAttributeString(1, "", 5, 0, out), 0);
     EXPECT_STREQ(out.c_str(), "");
     fake->attributeValue = std::string(300, 'v');
-    EXPECT_EQ(getAttributeString(1, "", 5, "", out), 0);
+    EXPECT_EQ(getAttributeString(1, "", 5, 1, out), 0);
     EXPECT_EQ(out.size(), 300u);
+    // The size question and the read carry the caller's read option.
+    EXPECT_EQ(fake->readOptions, (std::vector<ViInt32>{0, 1, 1}));
     fake->readResult = 3;  // a warning is passed on unchanged
-    EXPECT_EQ(getAttributeString(1, "", 5, "", out), 3);
+    EXPECT_EQ(getAttributeString(1, "", 5, 1, out), 3);
     fake->sizeResult = -9;
-    EXPECT_EQ(getAttributeString(1, "", 5, "", out), -9);
+    EXPECT_EQ(getAttributeString(1, "", 5, 1, out), -9);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(fake->errorInfoCodes, (std::vector<ViStatus>{-9}));
 }
@@ -125,7 +127,7 @@ TEST(AttributeString, ReadsValuesOfAnyLength) {
 TEST(AttributeString, MissingServicesFailWithoutACall) {
     const IviServices previous = installIviServices(IviServices{});
     vuhtl::String out;
-    EXPECT_EQ(getAttributeString(1, "", 5, "", out), kServiceMissing);
+    EXPECT_EQ(getAttributeString(1, "", 5, 1, out), kServiceMissing);
     char buffer[8];
     EXPECT_EQ(getDriverSetupValue(1, "Model", sizeof buffer, buffer), kServiceMissing);
     EXPECT_EQ(startCalibrationSession(1, "pw"), kServiceMissing);

@@ -145,9 +145,11 @@ TEST_F(ChannelNames, StopsAtTheFirstFailureKeepingTheNamesBefore) {
     EXPECT_EQ(names("0,1", empty), "0");
     EXPECT_EQ(empty.code, -52003);
 
+    // A warning is passed on; the names, the warned one included, are kept.
+    FakeChannelNames::emptyIndex = -1;
     FakeChannelNames::warningIndex = 1;
     OwnedStatus warned;
-    names("0", warned);
+    EXPECT_EQ(names("0,1", warned), "0,1");
     EXPECT_EQ(warned.code, 0x3FFA0001);
 }
 

@@ -35,9 +35,9 @@ void ChannelNameFromIndexGetter::getName(uint32_t index, vuhtl::String& name,
     buffer[0] = '\0';
     const int32_t result = adapter_->getChannelName(session_, oneBased, needed, buffer.get());
     if (result != 0) {
-        // A warning stays a warning.
+        // A warning stays a warning, and the name it came with is kept.
         VUSLID_RAISE(status, (SidlCode{result, "error"}));
-        return;
+        if (result < 0) return;
     }
     buffer[static_cast<size_t>(needed) - 1] = '\0';
     name.assignCString(buffer.get(), status);
