@@ -101,6 +101,19 @@ TEST_F(ExportFamiliesTest, ExportSignalIgnoresItsThirdParameter) {
     install(vi_, nullptr);
 }
 
+// The inherent utilities behind their exports on the device-independent layer.
+TEST_F(ExportFamiliesTest, CalibrateRefusesOptionOneAndErrorQueryAnswersItsWarning) {
+    BasicDriver driver;
+    install(vi_, &driver);
+    EXPECT_EQ(vuDavuv3710_Calibrate(vi_, "0", 1, 0.0), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(takeError(vi_).primary, IVI_ERROR_INVALID_VALUE);
+    ViInt32 code = -1;
+    ViChar message[256] = {};
+    EXPECT_EQ(vuDavuv3710_error_query(vi_, &code, message), static_cast<ViStatus>(0x3FFC0104));
+    EXPECT_EQ(code, 0);
+    install(vi_, nullptr);
+}
+
 // Bad input across the families: no session, an unknown one and a closed one
 // fail in the lock; a live session passes nulls, negative and huge numbers
 // to the driver object, which must not crash on them.
