@@ -9,19 +9,7 @@
 namespace vutest {
 namespace {
 
-constexpr ViStatus kWarningA = 0x3FFA0101;
-constexpr ViStatus kWarningB = 0x3FFA0102;
-constexpr ViStatus kError = static_cast<ViStatus>(0xBFFA7001);
-constexpr ViStatus kNoDriverObject = static_cast<ViStatus>(0xBFFA1190);
-
-class GateTest : public ExportSessionTest {
-  protected:
-    void SetUp() override {
-        ExportSessionTest::SetUp();
-        install(vi_, &driver_);
-    }
-    RecordingDriver driver_;
-};
+using GateTest = RecordingSessionTest;
 
 TEST_F(GateTest, PassesTheArgumentsAfterTheSessionInOrderAndReturnsTheOperationsStatus) {
     driver_.results["configureVertical"] = kWarningA;
