@@ -53,7 +53,8 @@ typedef struct vu3710API_WaveformInfo {
 #define VUSCOPE_ATTR_IS_PROBE_COMP_ON 1150066
 
 /* Opens a session on real hardware: opens the FPGA session on resourceName
- * (downloading the bitfile, a file name in the installed bitfile directory,
+ * (downloading the bitfile: a file name in the installed bitfile directory
+ * <data root>/vu-scope/bitfiles, bare or as "<model directory>/<file name>",
  * when forced or when the board's clocking is not configured), reads the
  * device's calibration and initialises the board. *handle receives the new
  * handle (0 on failure); nothing stays open after a failure. Codes:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vuDavuvCommon/APIAttributeGeneric.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
@@ -41,6 +42,13 @@ const APIAttributeMap::Entry* APIAttributeMap::findEntry(uint32_t attributeId) {
 iAPIAttribute* APIAttributeMap::find(uint32_t attributeId) {
     const Entry* entry = findEntry(attributeId);
     return entry != nullptr ? entry->attribute : nullptr;
+}
+
+ViStatus APIAttributeMap::findReal64(uint32_t attributeId, iAPIAttributeGeneric<ViReal64>*& object) {
+    const Entry* entry = findEntry(attributeId);
+    if (entry == nullptr) return IVI_ERROR_INVALID_ATTRIBUTE;
+    object = dynamic_cast<iAPIAttributeGeneric<ViReal64>*>(entry->attribute);
+    return object != nullptr ? 0 : static_cast<ViStatus>(0xBFFA4001u);
 }
 
 }  // namespace vuscopecommon

@@ -10,6 +10,9 @@
 
 namespace vuscopecommon {
 
+template <typename T>
+class iAPIAttributeGeneric;
+
 class APIAttributeMap {
   public:
     struct Entry {
@@ -30,6 +33,9 @@ class APIAttributeMap {
     iAPIAttribute* find(uint32_t attributeId);
     // Whether an entry of id exists (sorting first); its attribute may be null.
     const Entry* findEntry(uint32_t attributeId);
+    // The ViReal64 attribute object of id: 0xBFFA000C when no entry carries
+    // id, 0xBFFA4001 when its object is not a ViReal64 one, else 0.
+    ViStatus findReal64(uint32_t attributeId, iAPIAttributeGeneric<ViReal64>*& object);
 
     // The entries in their current order.
     const Entry* begin() const { return entries_.begin(); }

@@ -13,6 +13,7 @@ namespace vuscopecommon {
 using ViReal32 = float;
 class tDavuvChannelParser;
 class tP2PStreamListParser;
+class iAPIAttribute;
 
 enum class DriverLayer { Base, Basic, SDI };
 enum class DriverOperationKind { Destructor, Operation, NotSupported, Silent, ConfigList, Overridden, Special };

@@ -39,6 +39,7 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
     VU_BASIC_BODY(name, result, parameters, return refuse(vi, kConfigurationListNotSupported);)
 #define VU_BASIC_DEFINE_Base_Basic_Special(name, result, parameters)
 #define VU_BASIC_DEFINE_Basic_Basic_Operation VU_BASIC_DEFINE_Base_SDI_Overridden
+#define VU_BASIC_DEFINE_Basic_Basic_Special(name, result, parameters)
 #define VU_BASIC_DEFINE_Basic_SDI_Operation(name, result, parameters)
 #define VU_BASIC_DEFINE_SDI_SDI_Operation(name, result, parameters)
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \

@@ -38,6 +38,7 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
 #define VU_BASIC_DECLARE_Base_Basic_ConfigList VU_BASIC_DECLARE_Base_SDI_Overridden
 #define VU_BASIC_DECLARE_Base_Basic_Special VU_BASIC_DECLARE_Base_SDI_Overridden
 #define VU_BASIC_DECLARE_Basic_Basic_Operation(name, result, parameters) virtual result name parameters;
+#define VU_BASIC_DECLARE_Basic_Basic_Special VU_BASIC_DECLARE_Basic_Basic_Operation
 #define VU_BASIC_DECLARE_Basic_SDI_Operation(name, result, parameters) virtual result name parameters = 0;
 #define VU_BASIC_DECLARE_Basic_SDI_Special VU_BASIC_DECLARE_Basic_SDI_Operation
 #define VU_BASIC_DECLARE_SDI_SDI_Operation(name, result, parameters)

@@ -21,13 +21,15 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
 #define VU_SDI_DEFINE_Base_SDI_Overridden VU_SDI_PENDING
 #define VU_SDI_DEFINE_Basic_SDI_Operation VU_SDI_PENDING
 #define VU_SDI_DEFINE_Basic_SDI_Special VU_SDI_NONE
-#define VU_SDI_DEFINE_SDI_SDI_Operation VU_SDI_PENDING
+// initWithOptions, the one operation of this layer's own, is written out.
+#define VU_SDI_DEFINE_SDI_SDI_Operation VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_Operation VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_NotSupported VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_Silent VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_ConfigList VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_Basic_Special VU_SDI_NONE
 #define VU_SDI_DEFINE_Basic_Basic_Operation VU_SDI_NONE
+#define VU_SDI_DEFINE_Basic_Basic_Special VU_SDI_NONE
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
     VU_SDI_DEFINE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
 #include "vuDavuvCommon/DriverOperations.def"

@@ -48,10 +48,14 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
 #define VU_SDI_DECLARE_Base_Basic_ConfigList VU_SDI_DECLARE_NONE
 #define VU_SDI_DECLARE_Base_Basic_Special VU_SDI_DECLARE_NONE
 #define VU_SDI_DECLARE_Basic_Basic_Operation VU_SDI_DECLARE_NONE
+#define VU_SDI_DECLARE_Basic_Basic_Special VU_SDI_DECLARE_NONE
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
     VU_SDI_DECLARE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
 #include "vuDavuvCommon/DriverOperations.def"
 #undef VU_DRIVER_OPERATION
+
+    // Rows 220 to 225 of the attribute table, defined last by buildAttributeTable.
+    ViStatus addHiddenAttributes(ViSession vi);
 
     ViSession session() const noexcept { return vi_; }
     bool simulated() const noexcept { return simulated_; }
@@ -59,6 +63,13 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     vuscopecommon::tCachedChannelData& cachedChannelData() noexcept { return cachedChannelData_; }
 
   protected:
+    // The bitfile of the session's model: the DriverSetup tag "VUBitfile" or
+    // "default.wsbitx" below <data root>/vu-scope/bitfiles/<model>; the tag
+    // "Bitfile" is refused with 0xBFFA004C.
+    ViStatus bitfilePath(ViSession vi, vuhtl::String& path);
+    // reset and resetDevice after the bridge's reopen gave reopened.
+    ViStatus reopenAndReset(ViSession vi, ViStatus reopened);
+
     ViSession vi_;
     bool simulated_;
     vuscopecommon::tCachedChannelData cachedChannelData_;

@@ -29,8 +29,11 @@ struct Filler {
 
 const auto& exportCalls() { return vuexports::kExportCalls<Filler>; }
 
-// The rows of the families built here (the error-reporting exports have their own rules).
-bool dispatching(const vuexports::ExportCall<Filler>& row) { return std::strcmp(row.section, "Error reporting") != 0; }
+// The rows of the dispatching families (error reporting and the session's
+// open and close have rules of their own).
+bool dispatching(const vuexports::ExportCall<Filler>& row) {
+    return std::strcmp(row.section, "Error reporting") != 0 && std::strcmp(row.section, "Session open and close") != 0;
+}
 
 const vuscopecommon::DriverOperationRow* operationRow(const char* name) {
     for (const auto& row : vuscopecommon::kDriverOperations) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuscope3710/vuDavuvCommon/DeviceLayerStub.h"
 
 namespace vutest {
 
@@ -117,30 +118,8 @@ class RecordingDriver : public cvuDavuvBase {
     }
 };
 
-// The device-independent layer with its own bodies (refusals and the few
-// written ones); the operations it leaves to the device layer answer 0.
-class BasicDriver final : public vuscopecommon::cvuDavuvBasicImpl {
-  public:
-#define VU_BASIC_STUB(name, result, parameters) \
-    result name parameters override { return {}; }
-#define VU_BASIC_STUB_NONE(name, result, parameters)
-#define VU_BASIC_STUB_Base_SDI_Operation VU_BASIC_STUB
-#define VU_BASIC_STUB_Base_SDI_Special VU_BASIC_STUB
-#define VU_BASIC_STUB_Basic_SDI_Operation VU_BASIC_STUB
-#define VU_BASIC_STUB_Basic_SDI_Special VU_BASIC_STUB_Basic_SDI_Operation
-#define VU_BASIC_STUB_Base_SDI_Destructor VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Base_SDI_Overridden VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_SDI_SDI_Operation VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Base_Basic_Operation VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Base_Basic_NotSupported VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Base_Basic_Silent VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Base_Basic_ConfigList VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Base_Basic_Special VU_BASIC_STUB_NONE
-#define VU_BASIC_STUB_Basic_Basic_Operation VU_BASIC_STUB_NONE
-#define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
-    VU_BASIC_STUB_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
-#include "vuDavuvCommon/DriverOperations.def"
-#undef VU_DRIVER_OPERATION
-};
+// The device-independent layer with its own bodies (refusals and the written
+// ones); the operations it leaves to the device layer answer 0.
+using BasicDriver = DeviceLayerStub;
 
 }  // namespace vutest

@@ -44,6 +44,7 @@ class DeviceLayerStub : public vuscopecommon::cvuDavuvBasicImpl {
 #define VU_STUB_CHOOSE_Base_Basic_ConfigList(name, result, parameters)
 #define VU_STUB_CHOOSE_Base_Basic_Special(name, result, parameters)
 #define VU_STUB_CHOOSE_Basic_Basic_Operation(name, result, parameters)
+#define VU_STUB_CHOOSE_Basic_Basic_Special(name, result, parameters)
 #define VU_DRIVER_OPERATION(order, name, declaredIn, implementedIn, kind, result, parameters) \
     VU_STUB_CHOOSE(declaredIn, implementedIn, kind)(name, result, parameters)
 #include "vuDavuvCommon/DriverOperations.def"

@@ -315,8 +315,10 @@ TEST(CloseFunctionPointerDeathTest, RefusesNullAndKeepsTheFunction) {
     // The pointer is process-wide and cannot be unset: a process of its own.
     EXPECT_EXIT(
         {
+            // (the library's load may have installed its own close already)
+            const auto installedAtLoad = vuscopecommon::closeFunctionPointer();
             bool ok = vuscopecommon::setCloseFunctionPointer(nullptr) == -52003 &&
-                      vuscopecommon::closeFunctionPointer() == nullptr;
+                      vuscopecommon::closeFunctionPointer() == installedAtLoad;
             ok = ok && vuscopecommon::setCloseFunctionPointer(&countClose) == 0 &&
                  vuscopecommon::setCloseFunctionPointer(nullptr) == -52003 &&
                  vuscopecommon::closeFunctionPointer() == &countClose;

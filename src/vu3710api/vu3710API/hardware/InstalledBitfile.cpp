@@ -4,10 +4,7 @@
 #include <utility>
 
 #include "support/status/Exception.h"
-
-#ifndef VU_INSTALLED_BITFILE_DIR
-#error "VU_INSTALLED_BITFILE_DIR must name the installed bitfile directory"
-#endif
+#include "support/vusysq/StandardPaths.h"
 
 namespace vu3710API {
 
@@ -18,14 +15,33 @@ std::mutex& directoryMutex() {
     return mutex;
 }
 
+// "<data root>/vu-scope/bitfiles"; without a data root, a relative directory
+// that names no installed file.
+std::string defaultDirectory() {
+    vuerr::Status status;
+    vuhtl::String dataRoot;
+    vusysq::getDataRootDir(dataRoot, status);
+    const bool found = !status.isError();
+    status.release();
+    if (!found) return "vu-scope/bitfiles";
+    return std::string(dataRoot.c_str()) + "/vu-scope/bitfiles";
+}
+
 std::string& directory() {
-    static std::string path = VU_INSTALLED_BITFILE_DIR;
+    static std::string path = defaultDirectory();
     return path;
 }
 
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// A plain file name, or a plain directory name (the model's) and a plain file name.
+bool isInstalledName(const std::string& name) {
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos) return isPlainFileName(name);
+    return isPlainFileName(name.substr(0, slash)) && isPlainFileName(name.substr(slash + 1));
 }
 
 }  // namespace
@@ -39,7 +55,7 @@ std::string resolveInstalledBitfile(const std::string& requested) {
     const std::string base = installedBitfileDirectory() + "/";
     std::string name = requested;
     if (name.compare(0, base.size(), base) == 0) name.erase(0, base.size());
-    if (!isPlainFileName(name)) {
+    if (!isInstalledName(name)) {
         vuerr::throwError(vuerr::kInvalidParameter,
                           VUERR_CONTEXT_CODE("nVUAPALS100_tStatus_kInvalidParameter"));
     }

@@ -1,6 +1,7 @@
 // Where the FPGA images a device session may download come from: only files
-// of the installed bitfile directory, named by file name. A caller can thus
-// never make a session download and run an image from anywhere else.
+// of the installed bitfile directory ("<data root>/vu-scope/bitfiles"), named
+// by file name, directly in it or in one model directory below it. A caller
+// can thus never make a session download and run an image from anywhere else.
 #pragma once
 
 #include <string>
@@ -10,9 +11,10 @@ namespace vu3710API {
 // The installed bitfile directory (no trailing "/").
 std::string installedBitfileDirectory();
 
-// The full path of the installed bitfile `requested` names: either a bare
-// file name or that file name inside the installed directory. Anything else
-// (other directories, "." or "..", empty names) fails with -52005.
+// The full path of the installed bitfile `requested` names: a bare file name
+// or "<model directory>/<file name>", either relative or inside the installed
+// directory. Anything else (other directories, deeper levels, "." or "..",
+// empty names) fails with -52005.
 std::string resolveInstalledBitfile(const std::string& requested);
 
 // Replaces the installed directory while it lives (tests).

@@ -146,9 +146,16 @@ TEST_F(UmbraHardwareFactoryTest, BitfileComesOnlyFromTheInstalledDirectory) {
     EXPECT_EQ(resolveInstalledBitfile("umbra.lvbitx"), "/opt/vu/bitfiles/umbra.lvbitx");
     EXPECT_EQ(resolveInstalledBitfile("/opt/vu/bitfiles/umbra.lvbitx"),
               "/opt/vu/bitfiles/umbra.lvbitx");
-    for (const char* refused : {"", ".", "..", "/tmp/evil.lvbitx", "../evil.lvbitx",
-                                "sub/umbra.lvbitx", "/opt/vu/bitfiles/../evil.lvbitx",
-                                "/opt/vu/bitfiles/", "/opt/vu/bitfilesx/umbra.lvbitx"}) {
+    // One model directory below the installed one.
+    EXPECT_EQ(resolveInstalledBitfile("VU PXIe-3710/umbra.lvbitx"),
+              "/opt/vu/bitfiles/VU PXIe-3710/umbra.lvbitx");
+    EXPECT_EQ(resolveInstalledBitfile("/opt/vu/bitfiles/VU PXIe-3710/umbra.lvbitx"),
+              "/opt/vu/bitfiles/VU PXIe-3710/umbra.lvbitx");
+    for (const char* refused :
+         {"", ".", "..", "/tmp/evil.lvbitx", "../evil.lvbitx", "sub/../evil.lvbitx",
+          "sub/deeper/umbra.lvbitx", "sub/", "/sub", "./umbra.lvbitx", "sub/..",
+          "/opt/vu/bitfiles/../evil.lvbitx", "/opt/vu/bitfiles/", "/opt/vu/bitfiles//x",
+          "/opt/vu/bitfilesx/umbra.lvbitx"}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(openFailure(false, refused).code, vuerr::kInvalidParameter);
     }

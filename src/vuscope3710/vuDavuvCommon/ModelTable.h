@@ -1,0 +1,18 @@
+// The digitizer models the driver knows: bus word, model text and product
+// code, and the lookups the session open makes in them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vuscopecommon {
+
+// The product code of the model (exact text) on the bus (any bus when empty);
+// 0x28E0 when both are empty; 0 when no model matches.
+int32_t productCodeForModel(const char* model, const char* boardType) noexcept;
+// "VU <bus>-<model>" of the first model with productCode; empty when none.
+std::string modelNameForProductCode(int32_t productCode);
+// Every listed model's name followed by ",".
+std::string supportedModelList();
+
+}  // namespace vuscopecommon

@@ -1,0 +1,211 @@
+// The session close, the IVI close of the driver object and the calibration
+// sessions.
+#include "support/status/Status.h"
+#include "vuDavuvCommon/AttributeCallbacks.h"
+#include "vuDavuvCommon/AuxiliaryLibrary.h"
+#include "vuDavuvCommon/CloseFunction.h"
+#include "vuDavuvCommon/IviServices.h"
+#include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuDavuvCommon/cvuDavuvBase.h"
+#include "vuDavuvSDI/DriverObjectFactory.h"
+#include "vuslid/SessionInformationManagerSingleton.h"
+#include "vuslid/SidlErrors.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+constexpr ViInt32 kDriverWrite = 4;
+constexpr ViAttr kAccessorySession = 1150323;
+constexpr ViAttr kAccessoryType = 1150324;
+constexpr ViAttr kAccessoryName = 1150325;
+
+using OwnedStatus = vuslid::LocalStatus;
+
+// The first error, else the first warning.
+void merge(ViStatus& result, ViStatus status) {
+    if (status < 0 || (status > 0 && result == VI_SUCCESS)) result = status;
+}
+
+// Reads and clears 1100131; the object read (null when none).
+RemoteSessionManager* takeRemoteSessionManager(ViSession vi, ViStatus& result) {
+    ViAddr object = nullptr;
+    merge(result, Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object));
+    merge(result, Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr));
+    return static_cast<RemoteSessionManager*>(object);
+}
+
+// Removes the session's table entry under the session-information lock;
+// remote (when not null) frees its server first when asked to.
+void removeTableEntry(ViSession vi, RemoteSessionManager* remote, bool freeServer,
+                      ViStatus& result) {
+    OwnedStatus status;
+    vuslid::SessionInformationManager* manager =
+        vuslid::SessionInformationManagerSingleton::getInstance(status);
+    if (manager != nullptr) {
+        vuslid::ScopedLock guard(*manager, status);
+        if (!status.isError()) {
+            if (remote != nullptr && freeServer) merge(result, remote->freeServerIfAllocated());
+            manager->removeSessionForThisProcess(guard, vi, status);
+        }
+    }
+    merge(result, status.code);
+}
+
+ViStatus driverObject(ViSession vi, cvuDavuvBase*& object) {
+    ViAddr address = nullptr;
+    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &address);
+    object = read < 0 ? nullptr : static_cast<cvuDavuvBase*>(address);
+    return read;
+}
+
+// Table entries for the session helpers.
+ViStatus engineString(ViSession vi, ViConstString channel, ViAttr attribute, ViInt32 size,
+                      ViChar* buffer) {
+    return Ivi_GetAttributeViString(vi, channel, attribute, 0, size, buffer);
+}
+ViStatus engineDriverObject(ViSession vi, ViAttr attribute, void** object) {
+    ViAddr address = nullptr;
+    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", attribute, 0, &address);
+    if (object != nullptr) *object = address;
+    return read;
+}
+ViStatus driverCalStart(void* object, ViSession vi, ViConstString password) {
+    return static_cast<cvuDavuvBase*>(object)->calStart(vi, const_cast<ViChar*>(password), nullptr);
+}
+int32_t closeForSessionTable(uint32_t session) { return closeSession(session); }
+
+}  // namespace
+
+ViStatus closeSession(ViSession vi) {
+    ViStatus result = Ivi_LockSession(vi, nullptr);
+    if (result >= 0) {
+        ViInt32 accessory = 0;
+        const ViStatus read = Ivi_GetAttributeViInt32(vi, "", kAccessoryType, 0, &accessory);
+        bool closeDriver = read >= 0;
+        if (closeDriver && accessory != 0) {
+            const ViStatus closed = closeAccessorySession(vi);
+            merge(result, closed);
+            closeDriver = closed >= 0;
+        } else {
+            merge(result, read);
+        }
+        if (closeDriver) {
+            const ViStatus closed = iviClose(vi);
+            if (closed < 0 || result == VI_SUCCESS) result = closed;
+        }
+        Ivi_UnlockSession(vi, nullptr);
+    }
+    RemoteSessionManager* remote = takeRemoteSessionManager(vi, result);
+    removeTableEntry(vi, remote, true, result);
+    Ivi_Dispose(vi);
+    delete remote;
+    return result;
+}
+
+ViStatus closeAccessorySession(ViSession vi) {
+    ViSession accessory = 0;
+    const ViStatus read = Ivi_GetAttributeViSession(vi, "", kAccessorySession, 0, &accessory);
+    if (read < 0) return read;
+    const ViStatus closed = closeSession(accessory);
+    if (closed < 0) return closed;
+    ViStatus result = read != VI_SUCCESS ? read : closed;
+    for (ViStatus status : {Ivi_SetAttributeViSession(vi, "", kAccessorySession, kDriverWrite, 0),
+                            Ivi_SetAttributeViString(vi, "", kAccessoryName, kDriverWrite, ""),
+                            Ivi_SetAttributeViInt32(vi, "", kAccessoryType, kDriverWrite, 0)}) {
+        if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, nullptr);
+        if (status < 0) return status;
+        if (result == VI_SUCCESS) result = status;
+    }
+    return result;
+}
+
+ViStatus iviClose(ViSession vi) {
+    if (vi == VI_NULL) {
+        Ivi_SetAttributeViAddr(VI_NULL, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
+        return VI_SUCCESS;
+    }
+    auxiliaryLibrary().close(vi);
+    cvuDavuvBase* object = nullptr;
+    ViStatus result = driverObject(vi, object);
+    if (result >= 0 && object != nullptr) {
+        const ViStatus closed = object->close(vi);
+        if (closed < 0 || result == VI_SUCCESS) result = closed;
+        // No attribute callback may reach the bridge once the object is gone.
+        Ivi_SetAttributeViAddr(vi, "", kAttributeHandlerAttribute, kDriverWrite, nullptr);
+        delete object;
+    }
+    Ivi_SetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
+    return result;
+}
+
+ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViSession* newVi,
+                                int32_t* language) {
+    ViStatus result = openSession(resourceName, VI_FALSE, VI_TRUE, "", newVi, language,
+                                  kCalibrationSession);
+    if (result >= 0) {
+        const ViStatus started = startCalibrationSession(*newVi, password);
+        if (started < 0 || (started > 0 && result == VI_SUCCESS)) result = started;
+    }
+    if (result < 0 && newVi != nullptr && *newVi != 0) {
+        const ViSession vi = *newVi;
+        iviClose(vi);
+        ViStatus ignored = VI_SUCCESS;
+        removeTableEntry(vi, nullptr, false, ignored);
+        ViAddr remote = nullptr;
+        Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &remote);
+        Ivi_Dispose(vi);
+        delete static_cast<RemoteSessionManager*>(remote);
+        *newVi = 0;
+    }
+    return result;
+}
+
+ViStatus calEnd(ViSession vi, ViInt32 action) {
+    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    const ViStatus result = locked >= 0 ? endCalibrationSession(vi, action) : locked;
+    ViStatus ignored = VI_SUCCESS;
+    removeTableEntry(vi, nullptr, false, ignored);
+    ViAddr remote = nullptr;
+    Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &remote);
+    delete static_cast<RemoteSessionManager*>(remote);
+    Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr);
+    if (locked >= 0) Ivi_UnlockSession(vi, nullptr);
+    Ivi_Dispose(vi);
+    return result;
+}
+
+ViStatus endCalibrationSession(ViSession vi, ViInt32 action) {
+    ViStatus result = Ivi_LockSession(vi, nullptr);
+    if (result < 0) return result;
+    cvuDavuvBase* object = nullptr;
+    const ViStatus read = driverObject(vi, object);
+    if (read < 0) {
+        result = read;
+    } else if (object == nullptr) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, kNoDriverObject, 0, nullptr);
+        result = kNoDriverObject;
+    } else {
+        const ViStatus ended = object->calEnd(vi, action);
+        result = ended < 0 || read == VI_SUCCESS ? ended : read;
+    }
+    iviClose(vi);
+    Ivi_UnlockSession(vi, nullptr);
+    return result;
+}
+
+void installSessionServices() noexcept {
+    IviServices services = iviServices();
+    services.getAttributeViString = engineString;
+    services.setErrorInfo = Ivi_SetErrorInfo;
+    services.lockSession = Ivi_LockSession;
+    services.unlockSession = Ivi_UnlockSession;
+    services.getDriverObject = engineDriverObject;
+    services.startCalibration = driverCalStart;
+    installIviServices(services);
+    setCloseFunctionPointer(closeForSessionTable);
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,52 @@
+// A driver session's life: the open sequence behind the init exports (IVI
+// session, hidden attributes, product code, registration in the session table,
+// remote-session object, driver object, identification attributes), the IVI
+// initialisation and close of the driver object, the close that undoes it all,
+// and the calibration sessions.
+#pragma once
+
+#include <cstdint>
+
+#include "ivi.h"
+
+namespace vuscopecommon {
+
+inline constexpr ViAttr kIviSimulatedAttribute = 1100140;
+// Session kinds of openSession.
+inline constexpr int16_t kOrdinarySession = 0;
+inline constexpr int16_t kCalibrationSession = 1;
+
+// Opens a session of kind on resourceName. *language (may be null: 0) is the
+// language of errors before the session exists and receives the session's.
+// After a failure no IVI session, device session or table entry is left and
+// *newVi is 0.
+ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind);
+// Initialises the session's driver object (device session, tables) and the
+// auxiliary library's state for the session.
+ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);
+// The driver object's initialisation with the caller's bitfile path (no lock).
+ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                               ViSession vi, ViConstString bitfilePath);
+// Opens the accessory session asked for by the "Accessory" tag.
+ViStatus openAccessorySession(ViSession vi, const char* accessoryResource);
+
+// Closes the session: accessory, auxiliary state, driver object, remote-session
+// object, table entry; the IVI session is always disposed.
+ViStatus closeSession(ViSession vi);
+// Releases the auxiliary state and closes and deletes the driver object.
+ViStatus iviClose(ViSession vi);
+ViStatus closeAccessorySession(ViSession vi);
+
+// Calibration sessions (this driver keeps the default calibration operations).
+ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViSession* newVi,
+                                int32_t* language);
+ViStatus calEnd(ViSession vi, ViInt32 action);
+ViStatus endCalibrationSession(ViSession vi, ViInt32 action);
+
+// Installs the engine's functions and the driver object's calibration start in
+// the session helpers' table, and closeSession as the close function of the
+// session table. Run at load.
+void installSessionServices() noexcept;
+
+}  // namespace vuscopecommon

@@ -1,0 +1,470 @@
+// The session open sequence and the IVI initialisation of the driver object.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "support/status/Status.h"
+#include "vuDavuvCommon/AuxiliaryLibrary.h"
+#include "vuDavuvCommon/CloseFunction.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/ErrorReporting.h"
+#include "vuDavuvCommon/ModelTable.h"
+#include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuDavuvCommon/SessionRegistration.h"
+#include "vuDavuvCommon/StringConversions.h"
+#include "vuDavuvSDI/DriverObjectFactory.h"
+#include "vuDavuvSDI/tSDIBaseImpl.h"
+#include "vusidl/SpecificDriverSession.h"
+#include "vuslid/SessionInformationManagerSingleton.h"
+#include "vuslid/SidlErrors.h"
+#include "vuslid/SystemAPIDeviceInformationRetriever.h"
+#include "vuslid/utilities/parserStringUtils.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+constexpr ViStatus kModelNotFound = static_cast<ViStatus>(0xBFFA402F);
+constexpr ViStatus kNotAnAccessory = static_cast<ViStatus>(0xBFFA0007);
+constexpr ViStatus kAccessoryChannelsRefused = static_cast<ViStatus>(0xBFFA4037);
+constexpr ViStatus kFifthParameter = static_cast<ViStatus>(0xBFFC0005);
+constexpr int kNullSessionPointerMessage = 3181;
+constexpr uint32_t kTagSize = 256;
+constexpr IviAttrFlags kHidden = 0x18;
+constexpr ViInt32 kDriverWrite = 4;
+
+constexpr ViAttr kRangeCheck = 1050002;
+constexpr ViAttr kQueryInstrumentStatus = 1050003;
+constexpr ViAttr kCache = 1050004;
+constexpr ViAttr kSimulate = 1050005;
+constexpr ViAttr kResourceDescriptor = 1050304;
+constexpr ViAttr kInstrumentModel = 1050512;
+constexpr ViAttr kSerialNumber = 1150104;
+constexpr ViAttr kDriverVersion = 1150513;
+constexpr ViAttr kEngineRevision = 1050553;
+constexpr ViAttr kProductCode = 1100105;
+constexpr ViAttr kChannelTerminalConfiguration = 1150107;
+constexpr ViAttr kVerticalCoupling = 1250003;
+constexpr ViAttr kInputImpedance = 1250103;
+constexpr ViAttr kSignalConditioningGain = 1150279;
+constexpr ViAttr kAccessorySession = 1150323;
+constexpr ViAttr kAccessoryType = 1150324;
+constexpr ViAttr kAccessoryName = 1150325;
+constexpr ViAttr kScopeSessionOfAccessory = 1150326;
+
+ViStatus recorded(ViSession vi, ViStatus status) {
+    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, nullptr);
+    return status;
+}
+
+// The first error, else the first warning.
+struct Merge {
+    ViStatus result = VI_SUCCESS;
+    bool add(ViStatus status) {
+        if (status < 0 || (status > 0 && result == VI_SUCCESS)) result = status;
+        return status >= 0;
+    }
+};
+
+std::string setupValue(ViSession vi, const char* tag, ViStatus& status) {
+    char value[kTagSize] = {};
+    status = getDriverSetupValue(vi, tag, kTagSize, value);
+    return value;
+}
+
+// The decimal number a DriverSetup value gives (0 for none).
+long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+using OwnedStatus = vuslid::LocalStatus;
+
+// One open: what it made so far, so that a failure undoes it in reverse.
+class SessionOpening {
+  public:
+    SessionOpening(ViSession vi, int32_t language, int16_t kind)
+        : vi_(vi), language_(language), kind_(kind) {}
+
+    ViStatus run(vuslid::SessionInformationManager& manager, ViRsrc resourceName,
+                 const vuhtl::String& resolved, ViBoolean logicalName, ViBoolean idQuery,
+                 ViBoolean reset);
+
+  private:
+    bool step(ViStatus status) { return merge_.add(status); }
+    bool recordedStep(ViStatus status) { return merge_.add(recorded(vi_, status)); }
+    // Gives record to the session's error information; false on an error.
+    bool convertedStep(const vuerr::Status& record) {
+        ViStatus code = 0;
+        setErrorInfoFromStatus(vi_, record, static_cast<uint32_t>(language_), &code);
+        return merge_.add(code);
+    }
+    bool findSimulatedProductCode(const char* utf8Name);
+    bool registerRealSession(vuslid::SessionInformationManager& manager,
+                             const vuslid::ScopedLock& guard, ViRsrc resourceName,
+                             const char* utf8Name);
+    bool publishIdentification(const vuhtl::String& resolved);
+    void unwind();
+
+    ViSession vi_;
+    int32_t language_;
+    int16_t kind_;
+    Merge merge_;
+    int32_t productCode_ = 0;
+    vuslid::DeviceInformation device_;
+    std::string parentResource_;
+    std::unique_ptr<tSessionRegistration> registration_;
+    std::unique_ptr<RemoteSessionManager> remote_;
+    OwnedStatus record_;
+    bool driverObjectMade_ = false;
+};
+
+bool SessionOpening::findSimulatedProductCode(const char* utf8Name) {
+    ViStatus read = 0;
+    const std::string model = setupValue(vi_, "Model", read);
+    if (!step(read)) return false;
+    const std::string board = setupValue(vi_, "BoardType", read);
+    if (!step(read)) return false;
+    productCode_ = productCodeForModel(model.c_str(), board.c_str());
+    if (productCode_ == 0) return recordedStep(kModelNotFound);
+    if (model.empty() && board.empty() && *utf8Name != '\0') {
+        OwnedStatus lookup;
+        device_ = vuslid::deviceInformationRetriever().retrieve(utf8Name, lookup);
+        if (lookup.code == 0) productCode_ = device_.productCode;
+    }
+    return true;
+}
+
+bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& manager,
+                                         const vuslid::ScopedLock& guard, ViRsrc resourceName,
+                                         const char* utf8Name) {
+    {
+        OwnedStatus lookup;
+        device_ = vuslid::deviceInformationRetriever().retrieve(utf8Name, lookup);
+        if (!convertedStep(lookup)) return false;
+    }
+    if (device_.isSimulated != 0 &&
+        !step(Ivi_SetAttributeViBoolean(vi_, "", kSimulate, kDriverWrite, VI_TRUE)))
+        return false;
+    productCode_ = device_.productCode;
+
+    ViStatus read = 0;
+    const std::string priority = setupValue(vi_, "Priority", read);
+    if (!step(read)) return false;
+    int32_t autoClose = 0;
+    if (kind_ == kOrdinarySession) {
+        const std::string word = setupValue(vi_, "AutoCloseBehavior", read);
+        if (!recordedStep(read)) return false;
+        OwnedStatus parsed;
+        vuhtl::String text;
+        text.assignCString(word.c_str(), parsed);
+        autoClose = parseAutoCloseBehavior(text, parsed);
+        if (!recordedStep(parsed.code)) return false;
+    }
+    uint32_t tokens[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        char tag[] = "Token0";
+        tag[5] = static_cast<char>('0' + i);
+        const std::string text = setupValue(vi_, tag, read);
+        if (!recordedStep(read)) return false;
+        if (text.empty()) continue;
+        OwnedStatus parsed;
+        tokens[i] = vuslid::parseUInt32(text, parsed);
+        if (!recordedStep(parsed.code)) return false;
+    }
+    const std::string parentSession = setupValue(vi_, "ParentSession", read);
+    if (!step(read)) return false;
+    const long parent = parentSession.empty() ? -1 : decimal(parentSession);
+    parentResource_ = setupValue(vi_, "ParentResource", read);
+    if (!step(read)) return false;
+
+    SessionRegistrationRequest request;
+    request.device = device_;
+    request.session.session = vi_;
+    request.session.parent =
+        parent == -1 ? vuslid::SessionDescription::kNoParent : static_cast<uint64_t>(parent);
+    request.session.autoClose = autoClose;
+    request.session.kind = 0;
+    request.session.channelMask = vuslid::SessionInformationManager::kAllChannels;
+    request.session.channelCount = 64;
+    request.session.priority = static_cast<int32_t>(decimal(priority));
+    request.session.tokens.low = tokens[0] | (static_cast<uint64_t>(tokens[1]) << 32);
+    request.session.tokens.high = tokens[2] | (static_cast<uint64_t>(tokens[3]) << 32);
+    request.session.resourceName = utf8Name;
+    request.session.parentResourceName = parentResource_.c_str();
+    request.close = closeFunctionPointer();
+    request.errorCodeIfResourceReserved = vuslid::kResourceReserved;
+    registration_.reset(new (std::nothrow) tSessionRegistration(guard, manager, request, record_));
+    if (!registration_) return recordedStep(kOutOfMemory);
+    if (record_.code != 0 && !convertedStep(record_)) return false;
+
+    remote_.reset(new (std::nothrow) RemoteSessionManager(vi_, resourceName, record_));
+    if (!remote_) return recordedStep(kOutOfMemory);
+    if (record_.isError()) {
+        vuxlator::json1::beginOrderedData("mxlator_vuDavuv", record_)
+            .addUsageString("kUsageTypeDevice", utf8Name);
+        return convertedStep(record_);
+    }
+    if (!step(Ivi_SetAttributeViAddr(vi_, "", kRemoteSessionManagerAttribute, kDriverWrite,
+                                     remote_.get())))
+        return false;
+    if (kind_ == kOrdinarySession && (parentResource_.empty() || parent == -1))
+        return step(remote_->allocateServerIfEnabled());
+    return true;
+}
+
+bool SessionOpening::publishIdentification(const vuhtl::String& resolved) {
+    Merge published;
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "%lX", static_cast<unsigned long>(device_.serialNumber));
+    std::string supported;
+    try {
+        supported = supportedModelList();
+    } catch (const std::bad_alloc&) {
+        return recordedStep(kOutOfMemory);
+    }
+    published.add(Ivi_SetAttributeViString(vi_, "", kSerialNumber, kDriverWrite, serial)) &&
+        published.add(Ivi_SetAttributeViString(vi_, "", 1050327, kDriverWrite, supported.c_str())) &&
+        published.add(Ivi_SetAttributeViString(
+            vi_, "", 1050401, kDriverWrite,
+            "IviDavuvBase,IviDavuvWaveformMeasurement,IviDavuvSampleMode,IviDavuvAutoSetup,"
+            "IviDavuvTVTrigger,IviDavuvGlitchTrigger,IviDavuvWidthTrigger,IviDavuvRuntTrigger")) &&
+        published.add(Ivi_SetAttributeViString(
+            vi_, "", 1050514, kDriverWrite,
+            "Karvessa High Speed Digitizers Oscilloscope Instrument Driver. [Compiled for 64-bit.]")) &&
+        published.add(Ivi_SetAttributeViString(vi_, "", 1050513, kDriverWrite, "Karvessa")) &&
+        published.add(Ivi_SetAttributeViInt32(vi_, "", 1050515, kDriverWrite, 4)) &&
+        published.add(Ivi_SetAttributeViInt32(vi_, "", 1050516, kDriverWrite, 1));
+    if (published.result >= 0) {
+        std::string revision;
+        try {
+            char version[kTagSize] = {};
+            char model[kTagSize] = {};
+            char engine[kTagSize] = {};
+            Ivi_GetAttributeViString(vi_, "", kDriverVersion, 0, kTagSize, version);
+            Ivi_GetAttributeViString(vi_, "", kInstrumentModel, 0, kTagSize, model);
+            Ivi_GetAttributeViString(vi_, "", kEngineRevision, 0, kTagSize, engine);
+            char compiler[64];
+            std::snprintf(compiler, sizeof compiler, " %s %3.2f, ", "Unknown", 1.0);
+            revision = std::string("Driver:") + " VU-DAVUV " + version + ", " + "Model:" + " " +
+                       model + ", " + "Compiler:" + compiler + engine;
+        } catch (const std::bad_alloc&) {
+            revision.clear();
+        }
+        published.add(Ivi_SetAttributeViString(vi_, "", 1050551, kDriverWrite, revision.c_str())) &&
+            published.add(Ivi_SetAttributeViString(vi_, "", 1050511, kDriverWrite, "Karvessa")) &&
+            published.add(Ivi_SetAttributeViInt32(vi_, "", 1050503, 0, 22)) &&
+            published.add(Ivi_SetAttributeViInt32(vi_, "", 1050504, 0, 500));
+    }
+    (void)resolved;
+    return recordedStep(published.result);
+}
+
+ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc resourceName,
+                             const vuhtl::String& resolved, ViBoolean logicalName,
+                             ViBoolean idQuery, ViBoolean reset) {
+    vuhtl::String utf8Name;
+    {
+        OwnedStatus converted;
+        vusstutf8::mbsToUtf8(resolved.c_str(), false, utf8Name, converted);
+        if (!step(converted.code)) return merge_.result;
+    }
+    setGlobalLanguage(language_);
+
+    OwnedStatus locking;
+    vuslid::ScopedLock guard(manager, locking);
+    bool ok = step(locking.code);
+    const bool simulated = Ivi_Simulating(vi_) != VI_FALSE;
+    ok = ok &&
+         step(Ivi_AddAttributeViAddr(vi_, kRemoteSessionManagerAttribute,
+                                     "VUSCOPE_ATTR_REMOTE_SESSION_MANAGER_PTR", nullptr, kHidden,
+                                     nullptr, nullptr)) &&
+         step(Ivi_AddAttributeViBoolean(vi_, kIviSimulatedAttribute, "VUSCOPE_ATTR_IVI_SIMULATED",
+                                        simulated ? VI_TRUE : VI_FALSE, kHidden, nullptr, nullptr));
+    ok = ok && (simulated ? findSimulatedProductCode(utf8Name.c_str())
+                          : registerRealSession(manager, guard, resourceName, utf8Name.c_str()));
+    if (ok) {
+        ok = step(vuscopesdi::createDriverObject(vi_, productCode_, Ivi_Simulating(vi_) != VI_FALSE));
+        driverObjectMade_ = ok;
+    }
+    ok = ok &&
+         step(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, kDriverWrite, resolved.c_str())) &&
+         step(recorded(vi_, Ivi_SetAttributeViString(vi_, "", kInstrumentModel, kDriverWrite,
+                                                     modelNameForProductCode(productCode_).c_str()))) &&
+         step(iviInit(const_cast<ViRsrc>(resolved.c_str()), idQuery, reset, vi_)) &&
+         publishIdentification(resolved) &&
+         (logicalName == VI_FALSE || step(Ivi_ApplyDefaultSetup(vi_)));
+    if (ok) {
+        ViStatus read = 0;
+        const std::string accessory = setupValue(vi_, "Accessory", read);
+        ok = step(read) && (accessory.empty() ||
+                            recordedStep(openAccessorySession(vi_, accessory.c_str())));
+    }
+    if (ok && registration_) {
+        if (!record_.isError()) registration_->commit();
+        ok = convertedStep(record_);
+    }
+    if (ok)
+        (void)remote_.release();  // the session holds it in 1100131 until its close
+    else
+        unwind();
+    registration_.reset();
+    return merge_.result;
+}
+
+void SessionOpening::unwind() {
+    if (remote_) remote_->freeServerIfAllocated();
+    // No device session outlives its IVI session.
+    if (driverObjectMade_) iviClose(vi_);
+    // The caller has no session to ask: its error information goes to no session.
+    ViStatus primary = 0;
+    ViStatus secondary = 0;
+    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+    if (Ivi_GetErrorInfo(vi_, &primary, &secondary, elaboration) >= 0 && primary != 0)
+        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, primary, secondary, elaboration);
+    Ivi_Dispose(vi_);
+    remote_.reset();
+}
+
+}  // namespace
+
+ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind) {
+    int32_t sessionLanguage = language != nullptr ? *language : 0;
+    vuslid::SessionInformationManager* manager = nullptr;
+    {
+        OwnedStatus status;
+        manager = vuslid::SessionInformationManagerSingleton::getInstance(status);
+        if (manager == nullptr) return status.code < 0 ? status.code : kOutOfMemory;
+    }
+    if (newVi == nullptr) {
+        setGlobalLanguage(validateLanguage(sessionLanguage));
+        vumxlDavuvElaborations::setErrorInfo(VI_NULL, VI_FALSE, kNullPointer, kFifthParameter,
+                                             kNullSessionPointerMessage);
+        return kNullPointer;
+    }
+    *newVi = 0;
+    vuhtl::String resolved;
+    vuhtl::String options;
+    ViBoolean logical = VI_FALSE;
+    ViSession vi = 0;
+    const ViStatus created = vusidl::newSpecificDriverSession(
+        "vuDavuv", resourceName, optionString, resolved, options, &vi, &logical, &sessionLanguage,
+        vusidl::kSupportedLanguages);
+    if (language != nullptr) *language = sessionLanguage;
+    if (created < 0) {
+        if (vi != 0) Ivi_Dispose(vi);
+        return created;
+    }
+    SessionOpening opening(vi, sessionLanguage, kind);
+    const ViStatus opened = opening.run(*manager, resourceName, resolved, logical, idQuery, reset);
+    if (opened >= 0) *newVi = vi;
+    if (opened < 0 || created == VI_SUCCESS) return opened;
+    return created;
+}
+
+ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) {
+    ViAddr object = nullptr;
+    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
+    if (read < 0) return read;
+    if (object == nullptr) return recorded(vi, kNoDriverObject);
+    auto* driver = static_cast<cvuDavuvBase*>(object);
+    const ViStatus initialized = driver->initialize(vi, resourceName, idQuery, reset);
+    if (initialized < 0) return initialized;
+    const ViStatus auxiliary = auxiliaryLibrary().initialize(vi);
+    if (auxiliary < 0) return auxiliary;
+    for (ViStatus status : {read, initialized, auxiliary})
+        if (status != VI_SUCCESS) return status;
+    return VI_SUCCESS;
+}
+
+ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                               ViSession vi, ViConstString bitfilePath) {
+    ViAddr object = nullptr;
+    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
+    if (read < 0) return read;
+    if (object == nullptr) return recorded(vi, kNoDriverObject);
+    auto* driver = static_cast<vuscopesdi::tSDIBaseImpl*>(static_cast<cvuDavuvBase*>(object));
+    const ViStatus result = driver->initWithOptions(vi, resourceName, idQuery, reset, bitfilePath);
+    if (result < 0 || read == VI_SUCCESS) return result;
+    return read;
+}
+
+ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
+    ViBoolean flags[4] = {};
+    const ViAttr read[4] = {kRangeCheck, kQueryInstrumentStatus, kCache, kSimulate};
+    for (int i = 0; i < 4; ++i) {
+        const ViStatus status = recorded(vi, Ivi_GetAttributeViBoolean(vi, "", read[i], 0, &flags[i]));
+        if (status < 0) return status;
+    }
+    char options[kTagSize * 3];
+    if (flags[3] != VI_FALSE) {
+        ViStatus status = 0;
+        std::string model = setupValue(vi, "AccModel", status);
+        std::string board = setupValue(vi, "AccBoardType", status);
+        if (model.empty()) model = "7716";
+        if (board.empty()) board = "PXI";
+        std::snprintf(options, sizeof options,
+                      "Simulate=%d,RangeCheck=%d,QueryInstrStatus=%d,Cache=%d,"
+                      "DriverSetup=Model:%s;BoardType:%s",
+                      flags[3], flags[0], flags[1], flags[2], model.c_str(), board.c_str());
+    } else {
+        std::snprintf(options, sizeof options, "Simulate=%d,RangeCheck=%d,QueryInstrStatus=%d,Cache=%d",
+                      flags[3], flags[0], flags[1], flags[2]);
+    }
+    ViSession accessory = 0;
+    int32_t language = 0;
+    const ViStatus opened = openSession(const_cast<ViRsrc>(accessoryResource), VI_FALSE, VI_FALSE,
+                                        options, &accessory, &language, kCalibrationSession);
+    if (opened < 0) return opened;
+
+    Merge merge;
+    bool ok = merge.add(Ivi_SetAttributeViSession(accessory, "", kScopeSessionOfAccessory,
+                                                  kDriverWrite, vi));
+    if (ok) {
+        ViInt32 productCode = 0;
+        ok = merge.add(Ivi_GetAttributeViInt32(accessory, "", kProductCode, 0, &productCode)) &&
+             (productCode == 0x7333 || merge.add(recorded(vi, kNotAnAccessory)));
+    }
+    if (ok) {
+        ViInt32 terminal = 0;
+        Ivi_GetAttributeViInt32(vi, "0", kChannelTerminalConfiguration, 0, &terminal);
+        Ivi_SetAttributeViInt32(vi, "", kChannelTerminalConfiguration, 0, 1);
+        ViInt32 back = 0;
+        if (Ivi_GetAttributeViInt32(vi, "0", kChannelTerminalConfiguration, 0, &back) < 0 || back != 1)
+            Ivi_SetAttributeViInt32(vi, "", kChannelTerminalConfiguration, 0, terminal);
+        Ivi_ClearErrorInfo(vi);
+        Ivi_ClearErrorInfo(VI_NULL);
+        bool taken = true;
+        for (const char* channel : {"0", "1"}) {
+            ViInt32 coupling = 0;
+            ViReal64 impedance = 0;
+            taken = taken && Ivi_SetAttributeViInt32(vi, channel, kVerticalCoupling, 0, 1) >= 0 &&
+                    Ivi_SetAttributeViReal64(vi, channel, kInputImpedance, 0, 1000000.0) >= 0 &&
+                    Ivi_GetAttributeViInt32(vi, channel, kVerticalCoupling, 0, &coupling) >= 0 &&
+                    Ivi_GetAttributeViReal64(vi, channel, kInputImpedance, 0, &impedance) >= 0 &&
+                    coupling == 1 && impedance == 1000000.0;
+        }
+        if (!taken) {
+            Ivi_ClearErrorInfo(vi);
+            Ivi_ClearErrorInfo(VI_NULL);
+            ok = merge.add(recorded(vi, kAccessoryChannelsRefused));
+        }
+    }
+    if (ok) {
+        for (ViInt32 index : {1, 2}) {
+            ViConstString channel = nullptr;
+            if (Ivi_GetNthChannelString(vi, index, &channel) >= 0 && channel != nullptr)
+                merge.add(Ivi_SetAttributeViReal64(vi, channel, kSignalConditioningGain, 0, 0.25));
+        }
+        ok = merge.add(Ivi_SetAttributeViInt32(vi, "", kAccessoryType, kDriverWrite, 1)) &&
+             merge.add(Ivi_SetAttributeViString(vi, "", kAccessoryName, kDriverWrite, accessoryResource)) &&
+             merge.add(Ivi_SetAttributeViSession(vi, "", kAccessorySession, kDriverWrite, accessory));
+    }
+    if (!ok) closeSession(accessory);
+    return merge.result;
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,298 @@
+// Session open, close and calibration sessions over the device library.
+#ifdef VUSCOPE_PATH
+#include <string>
+
+#include "support/vusysq/StandardPaths.h"
+#include "vuDavuvSDI/DriverObjectFactory.h"
+#include "vuscope3710/vuslid/SidlTesting.h"
+#include "vuscope3710_device/DeviceReservation.h"
+#include "vuscope3710_device/SessionTesting.h"
+
+namespace vutest {
+namespace {
+
+using vuslid::testing::OwnedStatus;
+
+constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+constexpr ViStatus kBadOptionValue = code32(0xBFFA004Cu);
+constexpr ViStatus kNotSupported = code32(0xBFFA0011u);
+constexpr ViStatus kLoadFailed = -52005;
+
+std::string dataRoot() {
+    OwnedStatus status;
+    vuhtl::String root;
+    vusysq::getDataRootDir(root, status);
+    return root.c_str();
+}
+
+// Nothing of a session is left: no IVI session, no table entry.
+void expectNothingLeft() {
+    EXPECT_EQ(IviStandIn_SessionCount(), 0);
+    EXPECT_FALSE(deviceReserved());
+}
+
+using SessionOpen = SessionLifecycleTest;
+
+TEST_F(SessionOpen, SimulatedOpenPublishesTheIdentification) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi), 0) << elaboration(VI_NULL);
+        ASSERT_NE(vi, 0u);
+        EXPECT_EQ(int32Attribute(vi, 1100105), 0x7820);
+        EXPECT_EQ(stringAttribute(vi, 1050512), "VU PXIe-3710");
+        EXPECT_EQ(stringAttribute(vi, 1150104), "0");
+        ViConstString channel = nullptr;
+        std::string channels;
+        for (ViInt32 i = 1; Ivi_GetNthChannelString(vi, i, &channel) == 0; ++i)
+            channels += (i > 1 ? "," : "") + std::string(channel);
+        EXPECT_EQ(channels, "0,1");
+        EXPECT_EQ(int32Attribute(vi, 1050515), 4);
+        EXPECT_EQ(int32Attribute(vi, 1050516), 1);
+        EXPECT_EQ(int32Attribute(vi, 1050503), 22);
+        EXPECT_EQ(int32Attribute(vi, 1050504), 500);
+        EXPECT_EQ(stringAttribute(vi, 1050551),
+                  "Driver: VU-DAVUV " + stringAttribute(vi, 1150513) +
+                      ", Model: VU PXIe-3710, Compiler: Unknown 1.00, " + stringAttribute(vi, 1050553));
+        EXPECT_EQ(stringAttribute(vi, 1150375),
+                  dataRoot() + "/vu-scope/bitfiles/VU PXIe-3710/default.wsbitx");
+        ViAddr remote = &remote;
+        EXPECT_EQ(Ivi_GetAttributeViAddr(vi, "", vuscopecommon::kRemoteSessionManagerAttribute, 0,
+                                         &remote),
+                  0);
+        EXPECT_EQ(remote, nullptr);
+        EXPECT_EQ(vuscopecommon::remoteSessionPreCall(vi), 0);
+        EXPECT_EQ(auxiliary_->calls().size(), 1u);  // initialize
+
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        EXPECT_EQ(IviStandIn_SessionCount(), 0);
+        EXPECT_EQ(Ivi_LockSession(vi, nullptr), code32(0xBFFA1190u));
+        // The attribute handler was cleared before the driver object went.
+        int handlerCleared = -1;
+        int objectCleared = -1;
+        IviStandInCall call{};
+        for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i) {
+            if (std::string(call.function) != "Ivi_SetAttributeViAddr") continue;
+            if (call.attributeId == 1100139) handlerCleared = i;
+            if (call.attributeId == 1100111) objectCleared = i;
+        }
+        EXPECT_GE(handlerCleared, 0);
+        EXPECT_GT(objectCleared, handlerCleared);
+        EXPECT_EQ(auxiliary_->calls().size(), 2u);  // close
+    });
+}
+
+TEST_F(SessionOpen, BitfileTags) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;VUBitfile:custom.wsbitx", &vi), 0);
+        EXPECT_EQ(stringAttribute(vi, 1150375),
+                  dataRoot() + "/vu-scope/bitfiles/VU PXIe-3710/custom.wsbitx");
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+
+        struct Case {
+            const char* setup;
+            bool namesVUBitfile;
+        };
+        for (const Case& c : {Case{"Model:3710;Bitfile:x.wsbitx", false},
+                              Case{"Model:3710;Bitfile:x.wsbitx;VUBitfile:y.wsbitx", true}}) {
+            SCOPED_TRACE(c.setup);
+            vi = 1;
+            EXPECT_EQ(open("PXI1Slot9", (std::string("Simulate=1,DriverSetup=") + c.setup).c_str(), &vi),
+                      kBadOptionValue);
+            EXPECT_EQ(vi, 0u);
+            expectNothingLeft();
+        }
+    });
+}
+
+TEST_F(SessionOpen, ModelLookupFailures) {
+    inChild([] {
+        ViSession vi = 1;
+        EXPECT_EQ(open("PXI1Slot9", "Simulate=1,DriverSetup=BoardType:PXIe", &vi),
+                  code32(0xBFFA402Fu));
+        EXPECT_EQ(vi, 0u);
+        // No model: the other family's code, which the device library refuses.
+        EXPECT_EQ(open("PXI9Slot9", "Simulate=1", &vi), code32(0xBFFA9184u));
+        EXPECT_EQ(vi, 0u);
+        expectNothingLeft();
+    });
+}
+
+TEST_F(SessionOpen, NullSessionPointerIsRecordedOnNoSession) {
+    inChild([] {
+        EXPECT_EQ(open("PXI1Slot9", kSimulated3710, nullptr), code32(0xBFFA000Fu));
+        ViStatus primary = 0;
+        ViStatus secondary = 0;
+        const std::string text = elaboration(VI_NULL, &primary, &secondary);
+        EXPECT_EQ(primary, code32(0xBFFA000Fu));
+        EXPECT_EQ(secondary, code32(0xBFFC0005u));
+        EXPECT_FALSE(text.empty());
+        expectNothingLeft();
+    });
+}
+
+TEST_F(SessionOpen, RealSessionIsRegisteredWithARemoteSessionObject) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never", &vi), 0)
+            << elaboration(VI_NULL);
+        EXPECT_TRUE(deviceReserved());
+        ViAddr remote = nullptr;
+        EXPECT_EQ(Ivi_GetAttributeViAddr(vi, "", vuscopecommon::kRemoteSessionManagerAttribute, 0,
+                                         &remote),
+                  0);
+        EXPECT_NE(remote, nullptr);
+        EXPECT_EQ(vuscopecommon::remoteSessionPreCall(vi), 0);
+        EXPECT_EQ(stringAttribute(vi, 1150104), "1A2B");
+
+        ViSession second = 1;
+        EXPECT_EQ(open("PXI1Slot2", "", &second), code32(0xBFFA402Eu));
+        EXPECT_EQ(second, 0u);
+        EXPECT_EQ(IviStandIn_SessionCount(), 1);
+
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        expectNothingLeft();
+        ASSERT_EQ(open("PXI1Slot2", "", &vi), 0);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+    });
+}
+
+TEST_F(SessionOpen, RealSessionRefusals) {
+    inChild([] {
+        struct Case {
+            const char* options;
+            ViStatus status;
+        };
+        for (const Case& c : {Case{"DriverSetup=Token0:4294967296", kBadOptionValue},
+                              Case{"DriverSetup=Token3:x", kBadOptionValue},
+                              Case{"DriverSetup=AutoCloseBehavior:Sometimes", kBadOptionValue}}) {
+            SCOPED_TRACE(c.options);
+            ViSession vi = 1;
+            EXPECT_EQ(open("PXI1Slot2", c.options, &vi), c.status);
+            EXPECT_EQ(vi, 0u);
+            expectNothingLeft();
+        }
+        for (const char* library : {"/nonexistent/libvuscope.so", VUSCOPE_LACKING_PATH}) {
+            SCOPED_TRACE(library);
+            vuscopecommon::RemoteSessionManager::setLibraryPath(library);
+            Ivi_ClearErrorInfo(VI_NULL);
+            ViSession vi = 1;
+            EXPECT_EQ(open("PXI1Slot2", "", &vi), kLoadFailed);
+            ViStatus primary = 0;
+            const std::string text = elaboration(VI_NULL, &primary);
+            EXPECT_EQ(primary, kLoadFailed);
+            EXPECT_NE(text.find("PXI1Slot2"), std::string::npos) << text;
+            expectNothingLeft();
+        }
+    });
+}
+
+TEST_F(SessionOpen, RealDeviceWithoutBitfileOpensNothing) {
+    inChild([] {
+        vusys::standin::setInt32(0, 0x1009000, 0);
+        ViSession vi = 1;
+        EXPECT_EQ(open("PXI1Slot2", "", &vi), code32(0xBFFA9186u));
+        EXPECT_EQ(vi, 0u);
+        expectNothingLeft();
+    });
+}
+
+TEST_F(SessionOpen, FailuresAfterTheDriverObjectCloseItsDeviceSession) {
+    inChild([] {
+        auxiliary_->setResult("initialize", -5);
+        ViSession vi = 1;
+        EXPECT_EQ(open("PXI1Slot2", "", &vi), -5);
+        EXPECT_EQ(vi, 0u);
+        ASSERT_EQ(auxiliary_->calls().size(), 2u);
+        EXPECT_EQ(auxiliary_->calls()[1].rfind("close", 0), 0u);
+        expectNothingLeft();
+        auxiliary_->setResult("initialize", 0);
+        // The device session was closed: the device opens again.
+        ASSERT_EQ(open("PXI1Slot2", "", &vi), 0);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+
+        // An accessory cannot be opened on this driver's sessions.
+        EXPECT_EQ(open("PXI1Slot2", "DriverSetup=Accessory:PXI1Slot5", &vi) < 0, true);
+        EXPECT_EQ(vi, 0u);
+        expectNothingLeft();
+        EXPECT_LT(open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;Accessory:PXI1Slot5", &vi), 0);
+        expectNothingLeft();
+    });
+}
+
+// Calls of the engine function named function in the log (attribute 0: any).
+int loggedCalls(const char* function, ViAttr attribute = 0) {
+    int count = 0;
+    IviStandInCall call{};
+    for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i)
+        count += std::string(call.function) == function &&
+                 (attribute == 0 || call.attributeId == attribute);
+    return count;
+}
+
+TEST_F(SessionOpen, ResetFlagReopensTheDeviceOnlyWhenSet) {
+    inChild([] {
+        for (ViBoolean reset : {VI_FALSE, VI_TRUE}) {
+            SCOPED_TRACE(reset);
+            IviStandIn_Reset();
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi, reset), 0);
+            EXPECT_EQ(loggedCalls("Ivi_InvalidateAllAttributes"), reset ? 1 : 0);
+            EXPECT_EQ(loggedCalls("Ivi_InvalidateAttribute", 1050302), 1);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        }
+    });
+}
+
+TEST_F(SessionOpen, InitWithExtensionsTakesTheCallersBitfile) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "Simulate=1", &vi), 0);
+        IviStandIn_SetAttributeViInt32(vi, 1199999, 0);
+        ASSERT_EQ(vuscopesdi::createDriverObject(vi, 0x7820, true), 0);
+        ASSERT_EQ(vuscopecommon::iviInitWithExtensions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
+                                                       VI_FALSE, vi, "/elsewhere/mine.wsbitx"),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(stringAttribute(vi, 1150375), "/elsewhere/mine.wsbitx");
+        EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
+        EXPECT_EQ(Ivi_Dispose(vi), 0);
+    });
+}
+
+using SessionClose = SessionLifecycleTest;
+
+TEST_F(SessionClose, BogusHandlesAndNullSessions) {
+    inChild([] {
+        EXPECT_LT(vuscopecommon::closeSession(12345), 0);
+        EXPECT_EQ(vuscopecommon::iviClose(0), 0);
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi), 0);
+        EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
+        // Without driver object.
+        EXPECT_EQ(vuscopecommon::iviInitWithExtensions(const_cast<ViRsrc>("PXI1Slot9"), 0, 0, vi, "x"),
+                  code32(0xBFFA1190u));
+        EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        expectNothingLeft();
+    });
+}
+
+TEST_F(SessionClose, CalibrationSessionsAreNotSupported) {
+    inChild([] {
+        ViSession vi = 1;
+        int32_t language = 0;
+        EXPECT_EQ(vuscopecommon::openCalibrationSession(const_cast<ViRsrc>("PXI1Slot2"), "pw", &vi,
+                                                        &language),
+                  kNotSupported);
+        EXPECT_EQ(vi, 0u);
+        expectNothingLeft();
+        ASSERT_EQ(open("PXI1Slot2", "", &vi), 0);
+        EXPECT_EQ(vuscopecommon::calEnd(vi, 0), kNotSupported);
+        expectNothingLeft();
+    });
+}
+
+}  // namespace
+}  // namespace vutest
+#endif

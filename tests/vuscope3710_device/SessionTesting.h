@@ -1,0 +1,92 @@
+// Session open and close over the device library's simulated device: each test
+// body runs in a child process with a state folder of its own, since the
+// session table of a process is built once (the parent never builds it). The
+// child has the engine's functions installed, the auxiliary library's double,
+// the generic scope library stand-in and one system-configuration device
+// "PXI1Slot2" that the driver takes for a real device (product code 0x7820,
+// simulated by the system configuration).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "auxiliary/AuxiliaryLibraryDouble.h"
+#include "ivi_standin.h"
+#include "support/vuxlator/TranslatorTesting.h"
+#include "vuDavuvCommon/CloseFunction.h"
+#include "vuDavuvCommon/IviServices.h"
+#include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuscope_standin.h"
+#include "vusysapi_standin.h"
+
+namespace vutest {
+
+inline constexpr int32_t code32(uint32_t code) { return static_cast<int32_t>(code); }
+
+class SessionLifecycleTest : public vuslid::testing::StateDirTest {
+  protected:
+    // Runs body in a child with everything above in place; the test fails
+    // when body failed an expectation or did not end.
+    void inChild(const std::function<void()>& body) {
+        vuslid::testing::Child child([&body](int) {
+            alarm(60);
+            IviStandIn_Reset();
+            VuScopeStandIn_Reset();
+            vusys::standin::useOneDevice();
+            vusys::standin::setUInt32(0, 0x103E000, 0x7820);
+            vusys::standin::setInt32(0, 0x1009000, 1);
+            ShareTree share;
+            share.installShippedFiles();
+            vufake::AuxiliaryLibraryDouble auxiliary;
+            auxiliary_ = &auxiliary;
+            vuscopecommon::installSessionServices();
+            vuscopecommon::RemoteSessionManager::setLibraryPath(VUSCOPE_PATH);
+            body();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        pids_.push_back(child.pid());
+        EXPECT_EQ(child.wait(), 0) << "the child's output above names the failure";
+    }
+    void TearDown() override {
+        for (pid_t pid : pids_)
+            vuslid::testing::removeSemaphores(
+                "vuDavuvSessionInformationCrossProcessAutoCloseThread*_" + std::to_string(pid) + "_*");
+        StateDirTest::TearDown();
+    }
+
+    static ViStatus open(const char* resource, const char* options, ViSession* vi,
+                         ViBoolean reset = VI_FALSE) {
+        int32_t language = 0;
+        return vuscopecommon::openSession(const_cast<ViRsrc>(resource), VI_FALSE, reset, options,
+                                          vi, &language, vuscopecommon::kOrdinarySession);
+    }
+    static std::string stringAttribute(ViSession vi, ViAttr attribute) {
+        char text[1024] = {};
+        EXPECT_GE(Ivi_GetAttributeViString(vi, "", attribute, 0, sizeof text, text), 0) << attribute;
+        return text;
+    }
+    static ViInt32 int32Attribute(ViSession vi, ViAttr attribute) {
+        ViInt32 value = -1;
+        EXPECT_GE(Ivi_GetAttributeViInt32(vi, "", attribute, 0, &value), 0) << attribute;
+        return value;
+    }
+    static std::string elaboration(ViSession vi, ViStatus* primary = nullptr,
+                                   ViStatus* secondary = nullptr) {
+        ViStatus p = 0;
+        ViStatus s = 0;
+        char text[2048] = {};
+        Ivi_GetErrorInfo(vi, &p, &s, text);
+        if (primary != nullptr) *primary = p;
+        if (secondary != nullptr) *secondary = s;
+        return text;
+    }
+
+    static inline vufake::AuxiliaryLibraryDouble* auxiliary_ = nullptr;
+    std::vector<pid_t> pids_;
+};
+
+}  // namespace vutest
