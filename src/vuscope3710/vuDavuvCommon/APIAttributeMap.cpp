@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vuDavuvCommon/APIAttributeGeneric.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
@@ -44,11 +45,12 @@ iAPIAttribute* APIAttributeMap::find(uint32_t attributeId) {
     return entry != nullptr ? entry->attribute : nullptr;
 }
 
-ViStatus APIAttributeMap::findReal64(uint32_t attributeId, iAPIAttributeGeneric<ViReal64>*& object) {
+ViStatus APIAttributeMap::findReal64(uint32_t attributeId,
+                                     iAPIAttributeGeneric<ViReal64>*& object) {
     const Entry* entry = findEntry(attributeId);
     if (entry == nullptr) return IVI_ERROR_INVALID_ATTRIBUTE;
     object = dynamic_cast<iAPIAttributeGeneric<ViReal64>*>(entry->attribute);
-    return object != nullptr ? 0 : static_cast<ViStatus>(0xBFFA4001u);
+    return object != nullptr ? 0 : kInternalError;
 }
 
 }  // namespace vuscopecommon

@@ -1,17 +1,12 @@
 #include "vuDavuvCommon/AcquisitionStartTime.h"
 
+#include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/APIAttribute.h"
+#include "vuscope3710Attributes.h"
 
 namespace vuscopecommon {
 
 namespace {
-
-constexpr ViAttr kUseSpecInitialX = 1150067;   // VUSCOPE_ATTR_USE_SPEC_INITIAL_X
-constexpr ViAttr kTimePerRecord = 1250007;     // VUSCOPE_ATTR_HORZ_TIME_PER_RECORD
-constexpr ViAttr kMinNumPoints = 1250009;      // VUSCOPE_ATTR_HORZ_MIN_NUM_PTS
-constexpr ViAttr kSampleRate = 1250010;        // VUSCOPE_ATTR_HORZ_SAMPLE_RATE
-constexpr ViAttr kReferencePosition = 1250011; // VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION
-constexpr ViAttr kTriggerDelay = 1250015;      // VUSCOPE_ATTR_TRIGGER_DELAY_TIME
 
 ViStatus refuse(ViSession vi) {
     Ivi_SetErrorInfo(vi, VI_FALSE, IVI_ERROR_INVALID_VALUE, 0, VI_NULL);
@@ -23,11 +18,13 @@ ViStatus refuse(ViSession vi) {
 ViStatus writeAcquisitionStartTime(ViSession vi, ViSession, ViConstString channelName, ViAttr,
                                    ViReal64 value) {
     StatusSequence sequence;
-    if (!sequence.add(Ivi_SetAttributeViBoolean(vi, VI_NULL, kUseSpecInitialX, 0, VI_TRUE))) {
+    if (!sequence.add(
+            Ivi_SetAttributeViBoolean(vi, VI_NULL, VUSCOPE_ATTR_USE_SPEC_INITIAL_X, 0, VI_TRUE))) {
         return sequence.result;
     }
     ViReal64 timePerRecord = 0.0;
-    if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kTimePerRecord, 0, &timePerRecord))) {
+    if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName, VUSCOPE_ATTR_HORZ_TIME_PER_RECORD,
+                                               0, &timePerRecord))) {
         return sequence.result;
     }
     ViReal64 delay = 0.0;
@@ -38,10 +35,12 @@ ViStatus writeAcquisitionStartTime(ViSession vi, ViSession, ViConstString channe
         if (!(timePerRecord > 0.0)) return refuse(vi);
         position = -value / timePerRecord * 100.0;
     }
-    if (!sequence.add(Ivi_SetAttributeViReal64(vi, channelName, kTriggerDelay, 0, delay))) {
+    if (!sequence.add(
+            Ivi_SetAttributeViReal64(vi, channelName, VUSCOPE_ATTR_TRIGGER_DELAY_TIME, 0, delay))) {
         return sequence.result;
     }
-    sequence.add(Ivi_SetAttributeViReal64(vi, channelName, kReferencePosition, 0, position));
+    sequence.add(Ivi_SetAttributeViReal64(vi, channelName, VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, 0,
+                                          position));
     return sequence.result;
 }
 
@@ -52,10 +51,14 @@ ViStatus readAcquisitionStartTime(ViSession vi, ViSession, ViConstString channel
     ViReal64 position = 0.0;
     ViInt64 points = 0;
     ViReal64 rate = 0.0;
-    if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kTriggerDelay, 0, &delay)) ||
-        !sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kReferencePosition, 0, &position)) ||
-        !sequence.add(Ivi_GetAttributeViInt64(vi, channelName, kMinNumPoints, 0, &points)) ||
-        !sequence.add(Ivi_GetAttributeViReal64(vi, channelName, kSampleRate, 0, &rate))) {
+    if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName, VUSCOPE_ATTR_TRIGGER_DELAY_TIME, 0,
+                                               &delay)) ||
+        !sequence.add(Ivi_GetAttributeViReal64(
+            vi, channelName, VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, 0, &position)) ||
+        !sequence.add(
+            Ivi_GetAttributeViInt64(vi, channelName, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, 0, &points)) ||
+        !sequence.add(
+            Ivi_GetAttributeViReal64(vi, channelName, VUSCOPE_ATTR_HORZ_SAMPLE_RATE, 0, &rate))) {
         return sequence.result;
     }
     if (!(rate > 0.0)) return refuse(vi);

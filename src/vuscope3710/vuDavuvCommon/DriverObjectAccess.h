@@ -3,15 +3,13 @@
 #pragma once
 
 #include "ivi.h"
+#include "vuDavuvCommon/SessionHelpers.h"
 
 namespace vuscopecommon {
 
 class cvuDavuvBasicImpl;
 
-// The hidden attribute that holds the driver object.
-inline constexpr ViAttr kDriverObjectAttribute = 1100111;
-
-// Reads the driver object of vi. An engine error is returned with *object
+// Reads the driver object of vi (kDriverObjectAttribute). An engine error is returned with *object
 // unchanged; a session without an object records 0xBFFA4001 and returns it;
 // otherwise the read's status.
 ViStatus getDriverObject(ViSession vi, cvuDavuvBasicImpl** object);

@@ -1,16 +1,15 @@
 #include "vuDavuvCommon/MeasurementReferenceLevels.h"
 
+#include "vu3710API.h"
+#include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/APIAttributeGeneric.h"
 #include "vuDavuvCommon/DriverObjectAccess.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuscope3710Attributes.h"
 
 namespace vuscopecommon {
 
 namespace {
-
-constexpr ViAttr kChannelLowRefLevel = 1150038;   // VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL
-constexpr ViAttr kChannelMidRefLevel = 1150039;   // VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL
-constexpr ViAttr kChannelHighRefLevel = 1150040;  // VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL
 
 ViStatus copyToEveryChannel(ViSession vi, ViAttr channelLevel, ViReal64 value) {
     StatusSequence sequence;
@@ -27,15 +26,15 @@ ViStatus copyToEveryChannel(ViSession vi, ViAttr channelLevel, ViReal64 value) {
 }  // namespace
 
 ViStatus writeMeasLowRef(ViSession vi, ViSession, ViConstString, ViAttr, ViReal64 value) {
-    return copyToEveryChannel(vi, kChannelLowRefLevel, value);
+    return copyToEveryChannel(vi, VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, value);
 }
 
 ViStatus writeMeasMidRef(ViSession vi, ViSession, ViConstString, ViAttr, ViReal64 value) {
-    return copyToEveryChannel(vi, kChannelMidRefLevel, value);
+    return copyToEveryChannel(vi, VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL, value);
 }
 
 ViStatus writeMeasHighRef(ViSession vi, ViSession, ViConstString, ViAttr, ViReal64 value) {
-    return copyToEveryChannel(vi, kChannelHighRefLevel, value);
+    return copyToEveryChannel(vi, VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL, value);
 }
 
 }  // namespace vuscopecommon

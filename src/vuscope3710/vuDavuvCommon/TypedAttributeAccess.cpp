@@ -20,7 +20,6 @@ namespace vuscopecommon {
 namespace {
 
 constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028u);
-constexpr ViStatus kNotSetUp = static_cast<ViStatus>(0xBFFA4001u);
 constexpr ViInt32 kDirectUserCall = 1;
 constexpr int kNullBufferElaboration = 3092;
 
@@ -39,12 +38,13 @@ struct MemberNames {
 };
 
 ViStatus parseMembers(tRepCapParser* parser, ViSession vi, const char* list, MemberNames& members) {
-    if (parser == nullptr) return recorded(vi, kNotSetUp);
+    if (parser == nullptr) return recorded(vi, kInternalError);
     const ViStatus parsed = parser->parse(list);
     if (parsed < 0) return parsed;
     vuslid::LocalStatus status;
     parser->getNames(members.names, status);
-    if (status.isError()) return status.code == vuerr::kMemoryFull ? recorded(vi, kOutOfMemory) : status.code;
+    if (status.isError())
+        return status.code == vuerr::kMemoryFull ? recorded(vi, kOutOfMemory) : status.code;
     return parsed;
 }
 
@@ -105,8 +105,8 @@ ViStatus readAcrossRepCaps(cvuDavuvBasicImpl& driver, ViSession vi, const char* 
 }
 
 // The text form: texts are compared only when the caller gave a buffer.
-ViStatus readTextAcrossRepCaps(cvuDavuvBasicImpl& driver, ViSession vi, const char* list,
-                               ViAttr id, ViInt32 option, ViInt32 bufferSize, ViChar* buffer) {
+ViStatus readTextAcrossRepCaps(cvuDavuvBasicImpl& driver, ViSession vi, const char* list, ViAttr id,
+                               ViInt32 option, ViInt32 bufferSize, ViChar* buffer) {
     vuhtl::String previous;
     const ViStatus result =
         forEachMember(driver, vi, list, id, [&](const char* name, bool first) -> ViStatus {
@@ -158,7 +158,8 @@ ViStatus readWithOptionFilter(cvuDavuvBasicImpl& driver, ViSession vi, const cha
 }  // namespace
 
 ViStatus cvuDavuvBasicImpl::registerAttribute(ViSession vi, iAPIAttribute* attribute) {
-    const ViStatus added = attribute != nullptr ? attributeMap_.addAttribute(attribute) : kOutOfMemory;
+    const ViStatus added =
+        attribute != nullptr ? attributeMap_.addAttribute(attribute) : kOutOfMemory;
     if (added < 0) Ivi_SetErrorInfo(vi, VI_FALSE, added, 0, VI_NULL);
     return added;
 }
@@ -168,19 +169,19 @@ ViStatus cvuDavuvBasicImpl::addMeasurementAttributes(ViSession vi) {
     return defineAttributeRows(*this, vi, iviAttributeRows(Section::Measurement));
 }
 
-#define VU_TYPED_ACCESS(Type)                                                                      \
-    ViStatus cvuDavuvBasicImpl::setAttribute##Type(ViSession vi, ViConstString list, ViAttr id,    \
-                                                   Type value) {                                   \
-        return writeAcrossRepCaps(*this, vi, list, id, value, Ivi_SetAttribute##Type);             \
-    }                                                                                              \
-    ViStatus cvuDavuvBasicImpl::checkAttribute##Type(ViSession vi, ViConstString list, ViAttr id,  \
-                                                     Type value) {                                 \
-        return writeAcrossRepCaps(*this, vi, list, id, value, Ivi_CheckAttribute##Type);           \
-    }                                                                                              \
-    ViStatus cvuDavuvBasicImpl::getAttribute##Type(ViSession vi, ViConstString list, ViAttr id,    \
-                                                   Type* value) {                                  \
-        return readAcrossRepCaps<Type>(*this, vi, list, id, 0, value,                              \
-                                       vuscopecommon::getAttributeWithOptions##Type);              \
+#define VU_TYPED_ACCESS(Type)                                                                     \
+    ViStatus cvuDavuvBasicImpl::setAttribute##Type(ViSession vi, ViConstString list, ViAttr id,   \
+                                                   Type value) {                                  \
+        return writeAcrossRepCaps(*this, vi, list, id, value, Ivi_SetAttribute##Type);            \
+    }                                                                                             \
+    ViStatus cvuDavuvBasicImpl::checkAttribute##Type(ViSession vi, ViConstString list, ViAttr id, \
+                                                     Type value) {                                \
+        return writeAcrossRepCaps(*this, vi, list, id, value, Ivi_CheckAttribute##Type);          \
+    }                                                                                             \
+    ViStatus cvuDavuvBasicImpl::getAttribute##Type(ViSession vi, ViConstString list, ViAttr id,   \
+                                                   Type* value) {                                 \
+        return readAcrossRepCaps<Type>(*this, vi, list, id, 0, value,                             \
+                                       vuscopecommon::getAttributeWithOptions##Type);             \
     }
 VU_TYPED_ACCESS(ViInt32)
 VU_TYPED_ACCESS(ViInt64)
@@ -229,7 +230,8 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViInt32(ViSession vi, ViConst
                                           vuscopecommon::getAttributeWithOptionsViInt64);
         if (read < 0) return recorded(vi, read);
         // The narrowing refuses both ends of the ViInt32 range.
-        if (wide > std::numeric_limits<ViInt32>::max() || wide < std::numeric_limits<ViInt32>::min()) {
+        if (wide > std::numeric_limits<ViInt32>::max() ||
+            wide < std::numeric_limits<ViInt32>::min()) {
             return recorded(vi, kInvalidValue);
         }
         if (value == nullptr) return recorded(vi, kNullPointer);
@@ -249,13 +251,12 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViInt32(ViSession vi, ViConst
 
 // Options reach the device for the attributes whose read callback is the
 // device's one of the type.
-#define VU_FILTERED_READ(Type, typeCode)                                                           \
-    ViStatus cvuDavuvBasicImpl::getAttributeWithOptions##Type(ViSession vi, ViConstString list,    \
-                                                             ViAttr id, ViInt32 option,           \
-                                                             Type* value) {                       \
-        return readWithOptionFilter<Type>(*this, vi, list, id, option, value, typeCode,            \
-                                          address(readAttributeCallback##Type),                    \
-                                          vuscopecommon::getAttributeWithOptions##Type);           \
+#define VU_FILTERED_READ(Type, typeCode)                                                 \
+    ViStatus cvuDavuvBasicImpl::getAttributeWithOptions##Type(                           \
+        ViSession vi, ViConstString list, ViAttr id, ViInt32 option, Type* value) {      \
+        return readWithOptionFilter<Type>(*this, vi, list, id, option, value, typeCode,  \
+                                          address(readAttributeCallback##Type),          \
+                                          vuscopecommon::getAttributeWithOptions##Type); \
     }
 VU_FILTERED_READ(ViInt64, IVI_VAL_INT64)
 VU_FILTERED_READ(ViReal64, IVI_VAL_REAL64)
@@ -283,7 +284,7 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViString(ViSession vi, ViCons
 ViStatus cvuDavuvBasicImpl::resetAttribute(ViSession vi, ViConstString list, ViAttr id) {
     const APIAttributeMap::Entry* entry = attributeMap_.findEntry(id);
     if (entry == nullptr) return recorded(vi, IVI_ERROR_INVALID_ATTRIBUTE);
-    if (entry->attribute == nullptr) return recorded(vi, kNotSetUp);
+    if (entry->attribute == nullptr) return recorded(vi, kInternalError);
     if (list != nullptr && list[0] != '\0') return entry->attribute->reset(list, kDirectUserCall);
     return entry->attribute->resetAllInstances(kDirectUserCall);
 }
@@ -307,13 +308,15 @@ static ViStatus forEachAttribute(ViSession vi, APIAttributeMap& map, Operation&&
 }
 
 ViStatus cvuDavuvBasicImpl::resetAllAttributes(ViSession vi, ViBoolean force) {
-    return forEachAttribute(vi, attributeMap_,
-                            [&](iAPIAttribute& attribute) { return attribute.resetIfUserSet(force != VI_FALSE); });
+    return forEachAttribute(vi, attributeMap_, [&](iAPIAttribute& attribute) {
+        return attribute.resetIfUserSet(force != VI_FALSE);
+    });
 }
 
 ViStatus cvuDavuvBasicImpl::exportAttributes(ViSession vi) {
-    return forEachAttribute(vi, attributeMap_,
-                            [](iAPIAttribute& attribute) { return attribute.exportValues(kDirectUserCall); });
+    return forEachAttribute(vi, attributeMap_, [](iAPIAttribute& attribute) {
+        return attribute.exportValues(kDirectUserCall);
+    });
 }
 
 ViStatus cvuDavuvBasicImpl::importAttributes(ViSession vi) {

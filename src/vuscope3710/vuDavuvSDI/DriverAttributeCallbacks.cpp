@@ -1,6 +1,7 @@
 #include "vuDavuvSDI/DriverAttributeCallbacks.h"
 
 #include "support/status/LibraryIdentity.h"
+#include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/DriverObjectAccess.h"
@@ -34,12 +35,14 @@ ViStatus resetTwinThenWrite(ViSession vi, ViSession io, ViConstString channelNam
 
 ViStatus writeTimePerRecordCallback(ViSession vi, ViSession io, ViConstString channelName,
                                     ViAttr attributeId, ViReal64 value) {
-    return resetTwinThenWrite(vi, io, channelName, attributeId, value, kAttrMinSampleRate);
+    return resetTwinThenWrite(vi, io, channelName, attributeId, value,
+                              VUSCOPE_ATTR_MIN_SAMPLE_RATE);
 }
 
 ViStatus writeMinSampleRateCallback(ViSession vi, ViSession io, ViConstString channelName,
                                     ViAttr attributeId, ViReal64 value) {
-    return resetTwinThenWrite(vi, io, channelName, attributeId, value, kAttrTimePerRecord);
+    return resetTwinThenWrite(vi, io, channelName, attributeId, value,
+                              VUSCOPE_ATTR_HORZ_TIME_PER_RECORD);
 }
 
 ViStatus writeTriggerSourceCallback(ViSession vi, ViSession io, ViConstString channelName,

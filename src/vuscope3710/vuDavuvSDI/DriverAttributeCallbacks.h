@@ -8,8 +8,8 @@
 
 namespace vuscopesdi {
 
-inline constexpr ViAttr kAttrMinSampleRate = 1150009;     // VUSCOPE_ATTR_MIN_SAMPLE_RATE
-inline constexpr ViAttr kAttrTimePerRecord = 1250007;     // VUSCOPE_ATTR_HORZ_TIME_PER_RECORD
+inline constexpr ViAttr kAttrMinSampleRate = 1150009;  // VUSCOPE_ATTR_MIN_SAMPLE_RATE
+inline constexpr ViAttr kAttrTimePerRecord = 1250007;  // VUSCOPE_ATTR_HORZ_TIME_PER_RECORD
 
 // Write callback of the time per record: when the user set the minimum sample
 // rate on the channel, the driver's resetAttribute resets it first; then the

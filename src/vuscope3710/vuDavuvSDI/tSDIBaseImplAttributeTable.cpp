@@ -9,8 +9,8 @@ namespace vuscopesdi {
 ViStatus tSDIBaseImpl::buildAttributeTable(ViSession vi) {
     using attributetable::Section;
     vuscopecommon::StatusSequence sequence;
-    if (sequence.add(attributetable::defineAttributeRows(*this, vi,
-                                                         attributetable::iviAttributeRows(Section::Table))) &&
+    if (sequence.add(attributetable::defineAttributeRows(
+            *this, vi, attributetable::iviAttributeRows(Section::Table))) &&
         sequence.add(addMeasurementAttributes(vi))) {
         sequence.add(addHiddenAttributes(vi));
     }

@@ -30,7 +30,8 @@ class TypedAttributeAccess : public vutest::AttributeTableTest {
         takeError(sim_);
     }
     // (channel, option flags) of the logged engine calls of function on id.
-    static std::vector<std::pair<std::string, ViInt32>> engineCalls(const char* function, ViAttr id) {
+    static std::vector<std::pair<std::string, ViInt32>> engineCalls(const char* function,
+                                                                    ViAttr id) {
         std::vector<std::pair<std::string, ViInt32>> calls;
         IviStandInCall call{};
         for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i) {
@@ -44,7 +45,8 @@ class TypedAttributeAccess : public vutest::AttributeTableTest {
 };
 
 TEST_F(TypedAttributeAccess, WritesSpreadOverChannelsAndStreamsOnly) {
-    EXPECT_EQ(driver_->setAttributeViReal64(sim_, "0,1", VUSCOPE_ATTR_VERTICAL_RANGE, 2.0), VI_SUCCESS);
+    EXPECT_EQ(driver_->setAttributeViReal64(sim_, "0,1", VUSCOPE_ATTR_VERTICAL_RANGE, 2.0),
+              VI_SUCCESS);
     EXPECT_EQ(engineCalls("Ivi_SetAttributeViReal64", VUSCOPE_ATTR_VERTICAL_RANGE),
               (Calls{{"0", 1}, {"1", 1}}));
     EXPECT_EQ(device(VUSCOPE_ATTR_VERTICAL_RANGE, "0"), "2");
@@ -115,8 +117,9 @@ TEST_F(TypedAttributeAccess, TextsDifferingByOneTrailingCharacterDifferInEitherO
     }
     fake().setString(handle(), "1", VUSCOPE_ATTR_DDC_Q_SOURCE, "I2");
     ViChar text[16] = {};
-    EXPECT_EQ(driver_->getAttributeViString(sim_, "0,1", VUSCOPE_ATTR_DDC_Q_SOURCE, sizeof text, text),
-              VI_SUCCESS);
+    EXPECT_EQ(
+        driver_->getAttributeViString(sim_, "0,1", VUSCOPE_ATTR_DDC_Q_SOURCE, sizeof text, text),
+        VI_SUCCESS);
     EXPECT_STREQ(text, "I2");
 }
 
@@ -172,12 +175,12 @@ TEST_F(TypedAttributeAccess, ReadOptionsReachTheDeviceOnlyForItsAttributes) {
 
     fake().setBoolean(handle(), "", VUSCOPE_ATTR_HORZ_ENFORCE_REALTIME, true);
     ViBoolean flag = VI_FALSE;
-    EXPECT_EQ(driver_->getAttributeWithOptionsViBoolean(sim_, "", VUSCOPE_ATTR_HORZ_ENFORCE_REALTIME,
-                                                        2, &flag),
+    EXPECT_EQ(driver_->getAttributeWithOptionsViBoolean(
+                  sim_, "", VUSCOPE_ATTR_HORZ_ENFORCE_REALTIME, 2, &flag),
               VI_SUCCESS);
     EXPECT_EQ(flag, VI_TRUE);
-    EXPECT_EQ(driver_->getAttributeWithOptionsViBoolean(sim_, "", VUSCOPE_ATTR_USE_SPEC_INITIAL_X, 2,
-                                                        &flag),
+    EXPECT_EQ(driver_->getAttributeWithOptionsViBoolean(sim_, "", VUSCOPE_ATTR_USE_SPEC_INITIAL_X,
+                                                        2, &flag),
               IVI_ERROR_INVALID_VALUE);
 
     ViSession accessory = 9;
@@ -195,14 +198,14 @@ TEST_F(TypedAttributeAccess, Int32ReadOfAnInt64DeviceAttributeNarrowsAtBothEnds)
         ViInt64 held;
         ViStatus expected;
     };
-    for (const Case& c : {Case{3000000000, IVI_ERROR_INVALID_VALUE},
-                          Case{-3000000000, IVI_ERROR_INVALID_VALUE}, Case{5, VI_SUCCESS},
-                          Case{-2147483648LL, VI_SUCCESS}}) {
+    for (const Case& c :
+         {Case{3000000000, IVI_ERROR_INVALID_VALUE}, Case{-3000000000, IVI_ERROR_INVALID_VALUE},
+          Case{5, VI_SUCCESS}, Case{-2147483648LL, VI_SUCCESS}}) {
         SCOPED_TRACE(c.held);
         fake().setInt64(handle(), "", VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, c.held);
         ViInt32 value = 0;
-        EXPECT_EQ(driver_->getAttributeWithOptionsViInt32(sim_, "", VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, 1,
-                                                          &value),
+        EXPECT_EQ(driver_->getAttributeWithOptionsViInt32(sim_, "", VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
+                                                          1, &value),
                   c.expected);
         EXPECT_EQ(takeError(sim_).primary, c.expected);
         if (c.expected == VI_SUCCESS) {
@@ -216,11 +219,13 @@ TEST_F(TypedAttributeAccess, Int32ReadOfAnInt64DeviceAttributeNarrowsAtBothEnds)
                                                       &width),
               VI_SUCCESS);
     EXPECT_EQ(width, 16);
-    EXPECT_EQ(driver_->getAttributeWithOptionsViInt32(sim_, "", VUSCOPE_ATTR_POLL_INTERVAL, 2, &width),
-              IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(
+        driver_->getAttributeWithOptionsViInt32(sim_, "", VUSCOPE_ATTR_POLL_INTERVAL, 2, &width),
+        IVI_ERROR_INVALID_VALUE);
     EXPECT_EQ(takeError(sim_).primary, IVI_ERROR_INVALID_VALUE);
-    EXPECT_EQ(driver_->getAttributeWithOptionsViInt32(sim_, "", VUSCOPE_ATTR_POLL_INTERVAL, 1, &width),
-              VI_SUCCESS);
+    EXPECT_EQ(
+        driver_->getAttributeWithOptionsViInt32(sim_, "", VUSCOPE_ATTR_POLL_INTERVAL, 1, &width),
+        VI_SUCCESS);
     EXPECT_EQ(width, 1);
 }
 
@@ -240,11 +245,13 @@ TEST_F(TypedAttributeAccess, ExportThenImportPutsUserSettingsBack) {
     fake().setInt32(handle(), "", VUSCOPE_ATTR_FETCH_RECORD_MODE, 0);
     fake().setInt64(handle(), "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
     fake().setDouble(handle(), "1", VUSCOPE_ATTR_VERTICAL_RANGE, 1.0);
-    ASSERT_EQ(driver_->setAttributeViReal64(sim_, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 2.0), VI_SUCCESS);
+    ASSERT_EQ(driver_->setAttributeViReal64(sim_, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 2.0),
+              VI_SUCCESS);
     ASSERT_EQ(driver_->setAttributeViString(sim_, "", VUSCOPE_ATTR_ACQ_ARM_SOURCE, "PFI1"),
               VI_SUCCESS);
     ASSERT_EQ(driver_->exportAttributes(sim_), VI_SUCCESS);
-    ASSERT_EQ(driver_->setAttributeViReal64(sim_, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 5.0), VI_SUCCESS);
+    ASSERT_EQ(driver_->setAttributeViReal64(sim_, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 5.0),
+              VI_SUCCESS);
     ASSERT_EQ(driver_->setAttributeViString(sim_, "", VUSCOPE_ATTR_ACQ_ARM_SOURCE, "PFI2"),
               VI_SUCCESS);
     EXPECT_EQ(driver_->importAttributes(sim_), VI_SUCCESS);

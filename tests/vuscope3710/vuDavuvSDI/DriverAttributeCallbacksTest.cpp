@@ -92,16 +92,19 @@ TEST_F(DriverAttributeCallbacks, StartTimeBecomesDelayOrReferencePosition) {
         double delay;
         double position;
     };
-    for (const Case& c : {Case{-0.0002, 0.0, 20.0}, Case{0.0005, 0.0005, 0.0}, Case{0.0, 0.0, 0.0}}) {
+    for (const Case& c :
+         {Case{-0.0002, 0.0, 20.0}, Case{0.0005, 0.0005, 0.0}, Case{0.0, 0.0, 0.0}}) {
         SCOPED_TRACE(c.start);
-        EXPECT_EQ(Ivi_SetAttributeViReal64(sim_, "", VUSCOPE_ATTR_ACQUISITION_START_TIME, 0, c.start),
-                  VI_SUCCESS);
+        EXPECT_EQ(
+            Ivi_SetAttributeViReal64(sim_, "", VUSCOPE_ATTR_ACQUISITION_START_TIME, 0, c.start),
+            VI_SUCCESS);
         EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_TRIGGER_DELAY_TIME)), c.delay);
         EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION)), c.position);
     }
     ViBoolean specInitialX = VI_FALSE;
-    EXPECT_EQ(Ivi_GetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_USE_SPEC_INITIAL_X, 0, &specInitialX),
-              VI_SUCCESS);
+    EXPECT_EQ(
+        Ivi_GetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_USE_SPEC_INITIAL_X, 0, &specInitialX),
+        VI_SUCCESS);
     EXPECT_EQ(specInitialX, VI_TRUE);
 }
 
@@ -138,9 +141,10 @@ TEST_F(DriverAttributeCallbacks, SessionReferenceLevelGoesToEveryChannel) {
         ViAttr session;
         ViAttr channel;
     };
-    for (const Case& c : {Case{VUSCOPE_ATTR_MEAS_LOW_REF, VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL},
-                          Case{VUSCOPE_ATTR_MEAS_MID_REF, VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL},
-                          Case{VUSCOPE_ATTR_MEAS_HIGH_REF, VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL}}) {
+    for (const Case& c :
+         {Case{VUSCOPE_ATTR_MEAS_LOW_REF, VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL},
+          Case{VUSCOPE_ATTR_MEAS_MID_REF, VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL},
+          Case{VUSCOPE_ATTR_MEAS_HIGH_REF, VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL}}) {
         SCOPED_TRACE(c.session);
         EXPECT_EQ(Ivi_SetAttributeViReal64(sim_, "", c.session, 0, 20.0), VI_SUCCESS);
         for (const char* channel : {"0", "1"}) {

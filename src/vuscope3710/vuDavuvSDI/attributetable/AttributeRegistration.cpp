@@ -7,6 +7,7 @@
 #include "vuDavuvCommon/APIAttributeVariants.h"
 #include "vuDavuvCommon/AcquisitionStartTime.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementReferenceLevels.h"
 #include "vuDavuvCommon/SimulateCheck.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
@@ -21,7 +22,7 @@ using namespace vuscopecommon;
 
 // A row that asks for something its type has not (a callback, an action or an
 // object class): a fault of the table, refused before anything is added.
-constexpr ViStatus kRowNotDefinable = static_cast<ViStatus>(0xBFFA4001u);
+constexpr ViStatus kRowNotDefinable = kInternalError;
 
 ViStatus rowNotDefinable(ViSession vi) {
     Ivi_SetErrorInfo(vi, VI_FALSE, kRowNotDefinable, 0, VI_NULL);
@@ -74,10 +75,10 @@ struct DeviceCallbacks {
     static constexpr typename IviAttributeType<T>::Read read = nullptr;
     static constexpr typename IviAttributeType<T>::Write write = nullptr;
 };
-#define VU_DEVICE_CALLBACKS(Type)                                                       \
-    template <>                                                                         \
-    struct DeviceCallbacks<Type> {                                                      \
-        static constexpr IviAttributeType<Type>::Read read = readAttributeCallback##Type;   \
+#define VU_DEVICE_CALLBACKS(Type)                                                            \
+    template <>                                                                              \
+    struct DeviceCallbacks<Type> {                                                           \
+        static constexpr IviAttributeType<Type>::Read read = readAttributeCallback##Type;    \
         static constexpr IviAttributeType<Type>::Write write = writeAttributeCallback##Type; \
     };
 VU_DEVICE_CALLBACKS(ViInt32)
@@ -134,7 +135,7 @@ bool writeCallback(Callback callback, typename IviAttributeType<T>::Write& write
 bool stringCallbacks(const IviAttributeRow& row, ReadAttrViString_CallbackPtr& read,
                      WriteAttrViString_CallbackPtr& write) {
     read = row.read == Callback::Typed ? readAttributeCallbackViString : nullptr;
-    write = row.write == Callback::Typed          ? writeAttributeCallbackViString
+    write = row.write == Callback::Typed           ? writeAttributeCallbackViString
             : row.write == Callback::TriggerSource ? writeTriggerSourceCallback
                                                    : nullptr;
     return (row.read == Callback::None || read != nullptr) &&
@@ -174,10 +175,10 @@ ViStatus applyAction(iAPIAttributeGeneric<T>& object, ViSession vi, const IviAtt
             return 0;
         case Action::DeviceCache:
             if constexpr (std::is_same_v<T, ViBoolean>) {
-                if (sequence.add(Ivi_SetAttrWriteCallbackViBoolean(vi, row.id,
-                                                                   writeAttributeCallbackViBoolean)) &&
-                    sequence.add(Ivi_SetAttrReadCallbackViBoolean(vi, row.id,
-                                                                  readAttributeCallbackViBoolean))) {
+                if (sequence.add(Ivi_SetAttrWriteCallbackViBoolean(
+                        vi, row.id, writeAttributeCallbackViBoolean)) &&
+                    sequence.add(Ivi_SetAttrReadCallbackViBoolean(
+                        vi, row.id, readAttributeCallbackViBoolean))) {
                     object.setResetCallback(resetAttributeCallback);
                 }
                 return sequence.result;
@@ -289,15 +290,18 @@ ViStatus defineRow(cvuDavuvBasicImpl& driver, ViSession vi, const IviAttributeRo
     switch (row.type) {
         case ValueType::Int32:
             if (composite) break;
-            return authFlag ? defineAs<tAPIAttributeAuthFlag<tAPIAttributeI32>>(driver, vi, row, bitfilePath)
+            return authFlag ? defineAs<tAPIAttributeAuthFlag<tAPIAttributeI32>>(driver, vi, row,
+                                                                                bitfilePath)
                             : defineAs<tAPIAttributeI32>(driver, vi, row, bitfilePath);
         case ValueType::Int64:
             if (composite) break;
-            return authFlag ? defineAs<tAPIAttributeAuthFlag<tAPIAttributeI64>>(driver, vi, row, bitfilePath)
+            return authFlag ? defineAs<tAPIAttributeAuthFlag<tAPIAttributeI64>>(driver, vi, row,
+                                                                                bitfilePath)
                             : defineAs<tAPIAttributeI64>(driver, vi, row, bitfilePath);
         case ValueType::Real64:
             if (authFlag) break;
-            return composite ? defineAs<tAPIAttributeComposite<tAPIAttributeR64>>(driver, vi, row, bitfilePath)
+            return composite ? defineAs<tAPIAttributeComposite<tAPIAttributeR64>>(driver, vi, row,
+                                                                                  bitfilePath)
                              : defineAs<tAPIAttributeR64>(driver, vi, row, bitfilePath);
         case ValueType::String:
             if (authFlag || composite) break;

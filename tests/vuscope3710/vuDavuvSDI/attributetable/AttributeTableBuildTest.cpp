@@ -20,8 +20,8 @@ namespace {
 
 using attributetable::Form;
 using attributetable::IviAttributeRow;
-using attributetable::Section;
 using attributetable::iviAttributeRows;
+using attributetable::Section;
 
 constexpr ViStatus code32(uint32_t code) {
     return static_cast<ViStatus>(code);
@@ -58,11 +58,15 @@ TEST_F(AttributeTable, EveryRowIsRegisteredAndTheEngineFlagsAreTheRowsOwn) {
         }
     }
     const std::pair<ViAttr, IviAttrFlags> flags[] = {
-        {VUSCOPE_ATTR_VERTICAL_RANGE, 0x4420},     {VUSCOPE_ATTR_P2P_ENABLED, 0x4020},
-        {VUSCOPE_ATTR_HORZ_SAMPLE_RATE, 0x4024},   {VUSCOPE_ATTR_SERIAL_NUMBER, 0x4030},
-        {VUSCOPE_ATTR_SAMP_CLK_RELATIVE_DELAY, 0x4022}, {VUSCOPE_ATTR_SIGNAL_COND_GAIN, 0x4430},
+        {VUSCOPE_ATTR_VERTICAL_RANGE, 0x4420},
+        {VUSCOPE_ATTR_P2P_ENABLED, 0x4020},
+        {VUSCOPE_ATTR_HORZ_SAMPLE_RATE, 0x4024},
+        {VUSCOPE_ATTR_SERIAL_NUMBER, 0x4030},
+        {VUSCOPE_ATTR_SAMP_CLK_RELATIVE_DELAY, 0x4022},
+        {VUSCOPE_ATTR_SIGNAL_COND_GAIN, 0x4430},
         // The measurement attributes take the flags of their objects.
-        {VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, 0x4420}, {VUSCOPE_ATTR_MEAS_LOW_REF, 0x4020},
+        {VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, 0x4420},
+        {VUSCOPE_ATTR_MEAS_LOW_REF, 0x4020},
         {VUSCOPE_ATTR_MAX_DIGITAL_GAIN, 0x4430},
     };
     for (const auto& [id, expected] : flags) EXPECT_EQ(flagsOf(id), expected) << id;
@@ -80,9 +84,9 @@ TEST_F(AttributeTable, RowsWithDefaultsAndRanges) {
               VI_SUCCESS);
     EXPECT_EQ(samples, -1);
     ViChar source[32] = {};
-    EXPECT_EQ(Ivi_GetAttributeViString(sim_, "", VUSCOPE_ATTR_TRIGGER_SOURCE, 0, sizeof source,
-                                       source),
-              VI_SUCCESS);
+    EXPECT_EQ(
+        Ivi_GetAttributeViString(sim_, "", VUSCOPE_ATTR_TRIGGER_SOURCE, 0, sizeof source, source),
+        VI_SUCCESS);
     EXPECT_STREQ(source, "VAL_IMMEDIATE");
     ViInt32 units = 0;
     EXPECT_EQ(Ivi_GetAttributeViInt32(sim_, "1", VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS, 0, &units),
@@ -102,9 +106,9 @@ TEST_F(AttributeTable, BitfilePathIsAStringTheUserCannotWrite) {
     ASSERT_EQ(attributetable::defineBitfilePathAttribute(*driver_, sim_, "/data/board.lvbitx"),
               VI_SUCCESS);
     ViChar path[64] = {};
-    EXPECT_EQ(Ivi_GetAttributeViString(sim_, "", VUSCOPE_ATTR_FPGA_BITFILE_PATH, 0, sizeof path,
-                                       path),
-              VI_SUCCESS);
+    EXPECT_EQ(
+        Ivi_GetAttributeViString(sim_, "", VUSCOPE_ATTR_FPGA_BITFILE_PATH, 0, sizeof path, path),
+        VI_SUCCESS);
     EXPECT_STREQ(path, "/data/board.lvbitx");
     EXPECT_EQ(flagsOf(VUSCOPE_ATTR_FPGA_BITFILE_PATH), 0x4030u);
     EXPECT_NE(driver_->attributeMap().find(VUSCOPE_ATTR_FPGA_BITFILE_PATH), nullptr);
@@ -194,7 +198,8 @@ TEST_F(AttributeTable, FailingRowEndsTheTableAndKeepsWhatCameBefore) {
     for (size_t i = 0; i < 99; ++i) {
         IviAttrFlags flags = 0;
         if (rows[i].addedToEngine()) {
-            EXPECT_EQ(Ivi_GetAttributeFlags(sim_, rows[i].id, &flags), VI_SUCCESS) << rows[i].number;
+            EXPECT_EQ(Ivi_GetAttributeFlags(sim_, rows[i].id, &flags), VI_SUCCESS)
+                << rows[i].number;
         }
     }
     IviAttrFlags flags = 0;
