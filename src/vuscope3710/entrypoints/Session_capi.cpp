@@ -2,6 +2,7 @@
 #include <new>
 
 #include "entrypoints/SessionExports.h"
+#include "vuDavuv3710.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/ErrorReporting.h"

@@ -13,14 +13,14 @@ inline constexpr ViStatus kUnknownCachedSampleType = static_cast<ViStatus>(0xBFF
 inline constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
 // Something the driver itself should have set up is missing.
 inline constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4001);
+// Statuses of the dispatching exports.
+inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
+inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
 // A channel index above the session's channel count.
 inline constexpr ViStatus kChannelIndexTooLarge = static_cast<ViStatus>(0xBFFA0051);
 // An inherent query text that does not fit the caller's 256-byte buffer.
 inline constexpr ViStatus kQueryTextTooLong = static_cast<ViStatus>(0xBFFA0059);
 // Warning of an error query: the instrument keeps no error queue to ask.
 inline constexpr ViStatus kErrorQueryNotSupported = static_cast<ViStatus>(0x3FFC0104);
-// Statuses of the dispatching exports.
-inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
-inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
 
 }  // namespace vuscopecommon

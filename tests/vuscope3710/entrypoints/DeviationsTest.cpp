@@ -15,22 +15,13 @@ namespace {
 
 using Ops = std::vector<std::string>;
 
-constexpr ViStatus kWarningA = 0x3FFA0101;
-constexpr ViStatus kError = static_cast<ViStatus>(0xBFFA7001);
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
-
-class DeviationsTest : public ExportSessionTest {
+class DeviationsTest : public RecordingSessionTest {
   protected:
-    void SetUp() override {
-        ExportSessionTest::SetUp();
-        install(vi_, &driver_);
-    }
     std::string elaboration(int code) {
         vuhtl::String text;
         EXPECT_EQ(vumxlDavuvElaborations::getElaborationString(vi_, code, text), VI_SUCCESS);
         return text.c_str();
     }
-    RecordingDriver driver_;
 };
 
 TEST_F(DeviationsTest, GetAttributeFlagsOfAnUnknownAttributeIsNoError) {

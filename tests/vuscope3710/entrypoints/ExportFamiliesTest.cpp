@@ -29,8 +29,11 @@ struct Filler {
 
 const auto& exportCalls() { return vuexports::kExportCalls<Filler>; }
 
-// The rows of the families built here (the error-reporting exports have their own rules).
-bool dispatching(const vuexports::ExportCall<Filler>& row) { return std::strcmp(row.section, "Error reporting") != 0; }
+// The rows of the dispatching families (error reporting and the session's
+// open and close have rules of their own).
+bool dispatching(const vuexports::ExportCall<Filler>& row) {
+    return std::strcmp(row.section, "Error reporting") != 0 && std::strcmp(row.section, "Session open and close") != 0;
+}
 
 const vuscopecommon::DriverOperationRow* operationRow(const char* name) {
     for (const auto& row : vuscopecommon::kDriverOperations) {
@@ -98,6 +101,19 @@ TEST_F(ExportFamiliesTest, ExportSignalIgnoresItsThirdParameter) {
         EXPECT_EQ(call.operation, "exportSignal");
         EXPECT_EQ(call.arguments, (std::vector<std::string>{"4", "\"PFI1\""}));
     }
+    install(vi_, nullptr);
+}
+
+// The inherent utilities behind their exports on the device-independent layer.
+TEST_F(ExportFamiliesTest, CalibrateRefusesOptionOneAndErrorQueryAnswersItsWarning) {
+    BasicDriver driver;
+    install(vi_, &driver);
+    EXPECT_EQ(vuDavuv3710_Calibrate(vi_, "0", 1, 0.0), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(takeError(vi_).primary, IVI_ERROR_INVALID_VALUE);
+    ViInt32 code = -1;
+    ViChar message[256] = {};
+    EXPECT_EQ(vuDavuv3710_error_query(vi_, &code, message), static_cast<ViStatus>(0x3FFC0104));
+    EXPECT_EQ(code, 0);
     install(vi_, nullptr);
 }
 

@@ -13,6 +13,13 @@
 
 namespace vutest {
 
+// Statuses the tests script and expect.
+constexpr ViStatus kWarningA = 0x3FFA0101;
+constexpr ViStatus kWarningB = 0x3FFA0102;
+constexpr ViStatus kError = static_cast<ViStatus>(0xBFFA7001);
+constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
+constexpr ViStatus kNoDriverObject = static_cast<ViStatus>(0xBFFA1190);
+
 // A driver session whose hidden attributes 1100111 (driver object) and
 // 1100131 (remote-session object, null as in a simulated session) exist.
 class ExportSessionTest : public DriverSessionTest {
@@ -41,6 +48,16 @@ class ExportSessionTest : public DriverSessionTest {
         Ivi_GetErrorInfo(vi, &primary, &secondary, elaboration);
         return primary;
     }
+};
+
+// A session holding a recording driver object.
+class RecordingSessionTest : public ExportSessionTest {
+  protected:
+    void SetUp() override {
+        ExportSessionTest::SetUp();
+        install(vi_, &driver_);
+    }
+    RecordingDriver driver_;
 };
 
 }  // namespace vutest

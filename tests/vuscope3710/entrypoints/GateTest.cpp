@@ -2,24 +2,14 @@
 // unlock, and how their statuses merge; the lock-free FetchNL.
 #include <functional>
 
+#include "vuDavuvCommon/IviServices.h"
+
 #include "vuscope3710/entrypoints/ExportTesting.h"
 
 namespace vutest {
 namespace {
 
-constexpr ViStatus kWarningA = 0x3FFA0101;
-constexpr ViStatus kWarningB = 0x3FFA0102;
-constexpr ViStatus kError = static_cast<ViStatus>(0xBFFA7001);
-constexpr ViStatus kNoDriverObject = static_cast<ViStatus>(0xBFFA1190);
-
-class GateTest : public ExportSessionTest {
-  protected:
-    void SetUp() override {
-        ExportSessionTest::SetUp();
-        install(vi_, &driver_);
-    }
-    RecordingDriver driver_;
-};
+using GateTest = RecordingSessionTest;
 
 TEST_F(GateTest, PassesTheArgumentsAfterTheSessionInOrderAndReturnsTheOperationsStatus) {
     driver_.results["configureVertical"] = kWarningA;
@@ -132,6 +122,14 @@ TEST_F(GateTest, AnExceptionOfTheOperationIsRecordedAndReturnedAsAStatus) {
     Ivi_ClearErrorInfo(vi_);
     EXPECT_EQ(vuDavuv3710_Commit(vi_), static_cast<ViStatus>(0xBFFA4001));
     EXPECT_EQ(primaryError(vi_), static_cast<ViStatus>(0xBFFA4001));
+}
+
+// The exports the driver's helpers call back into are in the service table
+// from the library's load.
+TEST(DriverServices, HoldTheDriversOwnExports) {
+    EXPECT_EQ(vuscopecommon::iviServices().getAttributeWithOptionsViString,
+              &vuDavuv3710_GetAttributeWithOptionsViString);
+    EXPECT_EQ(vuscopecommon::iviServices().getChannelName, &vuDavuv3710_GetChannelName);
 }
 
 }  // namespace
