@@ -69,6 +69,7 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
                     CpldModel::kRegisters, cpld_);
     }
+    samplePath_ = SamplePathModels::attach(bus_, *cpld_);
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

@@ -22,6 +22,7 @@
 #include "vufpgamodel/FiltersModel.h"
 #include "vufpgamodel/CpldModel.h"
 #include "vufpgamodel/FifoSource.h"
+#include "vufpgamodel/SamplePathModels.h"
 
 namespace vufpgamodel {
 
@@ -122,6 +123,8 @@ class Board {
     FiltersModel& filters() { return *filters_; }
     // The CPLD, attached at the base of the FPGA public address space (502).
     CpldModel& cpld() { return *cpld_; }
+    // The ADC and the FPGA's correction and equalization blocks.
+    const SamplePathModels& samplePath() const { return samplePath_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -195,6 +198,7 @@ class Board {
     std::shared_ptr<ClockChipModel> clockChip_;
     std::shared_ptr<FiltersModel> filters_;
     std::shared_ptr<CpldModel> cpld_;
+    SamplePathModels samplePath_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
