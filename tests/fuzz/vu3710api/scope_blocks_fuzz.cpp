@@ -7,17 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "VuFpga.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/vu3710api/BoardBus.h"
 #include "support/status/Exception.h"
 #include "support/status/Status.h"
-#include "vu3710API/hardware/RegisterBusFpgaResources.h"
 #include "vu3710API/hardware/UmbraDavuvDefaultFpgaResources.h"
-#include "vu3710api/vuapal/FakeClock.h"
-#include "vufpgamodel/Board.h"
-#include "vuifw/SubsystemMap.h"
-#include "vuifw/fifoRegBus/FIFORegBus.h"
-#include "vuisl/BitfileTarnShared.h"
 
 namespace {
 
@@ -25,32 +19,12 @@ constexpr int64_t kInjected = -52007;
 constexpr uint8_t kBoardTarget = static_cast<uint8_t>(vufpgamodel::DiscoveryTable::kBoardTarget);
 
 // A fresh model board with the register bus and the six scope blocks.
-struct Rig {
+struct Rig : vufuzz::BoardBus {
     Rig() {
-        clock.yieldStep = 1000000;
-        VuFpgaDll_Open("board.lvbitx", nullptr, "RIO0", 0x80000000u, &session);
-        bitfile = std::make_unique<vuisl::BitfileTarnShared>(session);
-        fpga = std::make_unique<vu3710API::RegisterBusFpgaResources>(session, *bitfile);
-        bus = std::make_unique<vuifw::FIFORegBus>(
-            fpga->getControlRegister(), fpga->getStatusRegister(), fpga->getDataRegister(),
-            fpga->getInstructionFifo(), status, false);
-        bus->reset(status);
-        map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
-        vuifw::Context* board = map->getContext(0, status)->findSubsystem(2000, 0, status);
-        if (board == nullptr) std::abort();
         blocks = std::make_unique<vu3710API::UmbraDavuvDefaultFpgaResources>(session, *bus, *board);
         model->bus().setRecording(false);
     }
 
-    vufpgamodel::ScopedBoard model;
-    vutest::FakeClock clock;
-    nVUAPAL000::tScopedClock scopedClock{clock};
-    nVUAPALS100::tStatus status;
-    uint32_t session = 0;
-    std::unique_ptr<vuisl::BitfileTarnShared> bitfile;
-    std::unique_ptr<vu3710API::RegisterBusFpgaResources> fpga;
-    std::unique_ptr<vuifw::FIFORegBus> bus;
-    std::unique_ptr<vuifw::SubsystemMap> map;
     std::unique_ptr<vu3710API::UmbraDavuvDefaultFpgaResources> blocks;
 };
 

@@ -77,13 +77,14 @@ TEST_F(ConfigurationTreeTest, UnattachedAddressesKeepWhatWasWritten) {
     ASSERT_NE(dacs, nullptr);
     vuifw::RegisterAccess access{&bus, dacs, true};
     engine().clearRecords();
-    access.write32(0, 0xABCD, status);
-    EXPECT_EQ(access.read32(0, status), 0xABCDu);
+    // Register 0 is the DAC's serial-link window; the ones above are free.
+    access.write32(4, 0xABCD, status);
+    EXPECT_EQ(access.read32(4, status), 0xABCDu);
     ASSERT_EQ(engine().accesses().size(), 2u);
     EXPECT_TRUE(engine().accesses()[0].acknowledged);
     EXPECT_FALSE(engine().accesses()[1].acknowledged);
     vuifw::RegisterAccess plain{&bus, dacs, false};
-    plain.write32(0, 1, status);
+    plain.write32(4, 1, status);
     EXPECT_FALSE(engine().accesses().back().acknowledged);
     EXPECT_EQ(status.code, 0);
 }

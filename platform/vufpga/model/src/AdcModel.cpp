@@ -73,7 +73,7 @@ class AdcModel::SelectRegister : public iBlock {
     void write(uint64_t offset, uint64_t value) override {
         if (offset != 0) return;
         code_ = static_cast<uint8_t>(value & 0x7u);
-        adc_->log_.push_back({Access::kSelect, code_, 0, code_, -1, true});
+        adc_->record({Access::kSelect, code_, 0, code_, -1, true});
     }
     uint8_t code() const { return code_; }
 
@@ -91,6 +91,11 @@ std::shared_ptr<iBlock> AdcModel::selectRegister() const {
 
 uint8_t AdcModel::selectCode() const {
     return select_->code();
+}
+
+void AdcModel::record(const Access& access) {
+    ++accessCount_;
+    if (logging_) log_.push_back(access);
 }
 
 bool AdcModel::routed() const {
@@ -175,7 +180,7 @@ void AdcModel::write(uint64_t offset, uint64_t value) {
     const uint8_t code = selectCode();
     Key key{};
     const bool reachesRegister = keyOf(reg, key);
-    log_.push_back({Access::kWrite, code, reg, byte, reachesRegister ? addressOf(key) : -1,
+    record({Access::kWrite, code, reg, byte, reachesRegister ? addressOf(key) : -1,
                     routed()});
     if (!routed() || offset >= kWindowRegisters) return;
     if (code == kAnalogCode && reg == kAnalogPageRegister) {
@@ -228,7 +233,7 @@ uint64_t AdcModel::read(uint64_t offset) {
             result = writeOnly ? 0 : value(key);
         }
     }
-    log_.push_back({Access::kRead, code, reg, result, reachesRegister ? addressOf(key) : -1,
+    record({Access::kRead, code, reg, result, reachesRegister ? addressOf(key) : -1,
                     routed()});
     return result;
 }

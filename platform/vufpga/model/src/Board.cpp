@@ -70,6 +70,13 @@ void Board::reset() {
                     CpldModel::kRegisters, cpld_);
     }
     samplePath_ = SamplePathModels::attach(bus_, *cpld_);
+    settling_ = std::make_shared<SettlingModel>();
+    if (const SubsystemEntry* space = bus_.discovery().table().find(512, 0)) {
+        bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
+                    SettlingModel::kRegisters, settling_);
+    }
+    frontEndChips_ = std::make_shared<FrontEndChips>();
+    frontEndChips_->attach(bus_, *cpld_);
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

@@ -98,7 +98,7 @@ void BusEngine::push(uint64_t word) {
     if (recording_) {
         accesses_.push_back(Access{target(word), fullAddress, value, true, acknowledged});
     }
-    if (acknowledged) answer(false, 0);
+    if (acknowledged && block.acknowledges(offset)) answer(false, 0);
 }
 
 bool BusEngine::takeFault(uint8_t target, uint64_t address, AddressFault& fault) {

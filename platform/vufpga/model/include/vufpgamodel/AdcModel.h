@@ -62,8 +62,11 @@ class AdcModel : public iBlock {
     bool startUpComplete() const;
     uint64_t chipResets() const { return chipResets_; }
 
+    // Accesses through either window, logged (the default) or only counted.
     const std::vector<Access>& log() const { return log_; }
     void clearLog() { log_.clear(); }
+    void setLogging(bool on) { logging_ = on; }
+    uint64_t accessCount() const { return accessCount_; }
 
   private:
     struct Key {
@@ -99,7 +102,11 @@ class AdcModel : public iBlock {
     bool corePulsed_[2] = {};
     bool register5Written_ = false;
     uint64_t chipResets_ = 0;
+    bool logging_ = true;
+    uint64_t accessCount_ = 0;
     std::vector<Access> log_;
+
+    void record(const Access& access);
 };
 
 }  // namespace vufpgamodel

@@ -23,6 +23,8 @@
 #include "vufpgamodel/CpldModel.h"
 #include "vufpgamodel/FifoSource.h"
 #include "vufpgamodel/SamplePathModels.h"
+#include "vufpgamodel/FrontEndChips.h"
+#include "vufpgamodel/SettlingModel.h"
 
 namespace vufpgamodel {
 
@@ -125,6 +127,10 @@ class Board {
     CpldModel& cpld() { return *cpld_; }
     // The ADC and the FPGA's correction and equalization blocks.
     const SamplePathModels& samplePath() const { return samplePath_; }
+    // The settling block, attached at the base of its address space (512).
+    SettlingModel& settling() { return *settling_; }
+    // The chips behind the CPLD's device select, each at its window.
+    FrontEndChips& frontEndChips() { return *frontEndChips_; }
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -199,6 +205,8 @@ class Board {
     std::shared_ptr<FiltersModel> filters_;
     std::shared_ptr<CpldModel> cpld_;
     SamplePathModels samplePath_;
+    std::shared_ptr<SettlingModel> settling_;
+    std::shared_ptr<FrontEndChips> frontEndChips_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
