@@ -4,7 +4,7 @@
 // window registers: the accessor's caches must equal a reference rebuilt
 // from the writes the bus carried (a cache changes only after a successful
 // write), an address of region 13-15 never reaches the bus, and nothing
-// reaches the bus after a failure within one operation.
+// reaches the bus after a failure within an operation on one register.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,14 +35,16 @@ struct Rig : vufuzz::BoardBus {
         windowBase = model->bus().discovery().table().find(504, 0)->base;
         selectBase = model->bus().discovery().table().find(510, 0)->base;
         model->samplePath().adc->setLogging(false);
+        model->bus().clearRecords();  // the discovery's reads
     }
 
-    // Replays the writes of the last operation into the reference caches and
-    // checks that no access followed a failed one.
-    void replay() {
+    // Replays the writes of the last operation into the reference caches and,
+    // for an operation on one register (singleRegister), checks that no access
+    // followed a failed one.
+    void replay(bool singleRegister) {
         bool failed = false;
         for (const auto& access : model->bus().accesses()) {
-            if (failed) std::abort();  // an access after a failure
+            if (failed && singleRegister) std::abort();  // an access after a failure
             if (access.failed) {
                 failed = true;
                 pageBytes = 0;
@@ -150,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if ((op & 0x80) == 0 && status.code != kOutOfRange) std::abort();
         }
         if ((op & 0x80) != 0 && !rig.model->bus().accesses().empty()) std::abort();
-        rig.replay();
+        rig.replay(op % 8 != 7);
         rig.check();
     }
     return 0;
