@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "codegen/armgen/umbraRegMaps/DigitalCorrectionRegMap.h"
-#include "vuifw/RegisterAccess.h"
+#include "vuumbraconfig/BoundFpgaMap.h"
 
 namespace vuifw {
 class Context;
@@ -35,17 +35,14 @@ class DigitalCorrectionPrimitive {
     // another exception propagates, the last value read (0 when none).
     uint8_t readStatus();
 
-    umbraRegMaps::tDigitalCorrectionRegMap& map() noexcept { return map_; }
+    umbraRegMaps::tDigitalCorrectionRegMap& map() noexcept { return block_.map; }
 
   private:
     using Status = nVUAPALS100::tStatus;
 
     void selectChannel(uint8_t channel, Status& status);
 
-    vuifw::FIFORegBus* bus_;
-    vuifw::Context& space_;
-    vuifw::RegisterAccess access_;
-    umbraRegMaps::tDigitalCorrectionRegMap map_;
+    BoundFpgaMap<umbraRegMaps::tDigitalCorrectionRegMap> block_;
 };
 
 }  // namespace vuumbraconfig

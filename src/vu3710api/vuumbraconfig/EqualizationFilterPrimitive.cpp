@@ -1,9 +1,6 @@
 #include "vuumbraconfig/EqualizationFilterPrimitive.h"
 
 #include "vuapal/Clock.h"
-#include "vuifw/Context.h"
-#include "vuifw/MapBinding.h"
-#include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuumbraconfig/ThrowIfStatusFailed.h"
 
 namespace vuumbraconfig {
@@ -27,34 +24,29 @@ constexpr uint8_t kLoadOrder[EqualizationFilterPrimitive::kCoefficients] = {
 
 EqualizationFilterPrimitive::EqualizationFilterPrimitive(vuifw::FIFORegBus& bus,
                                                          vuifw::Context& boardFpga)
-    : bus_(&bus),
-      space_(vuifw::bindMapAddressSpace(boardFpga, kSpace, 0, Map::getVersionNumber(),
-                                        Map::getOldestCompatibleVersionNumber(), kSource,
-                                        __LINE__)),
-      access_(bus_, &space_, true),
-      map_(&access_, 0, 0, 0xFFFFFFFFu) {}
+    : block_(bus, boardFpga, kSpace, kSource, __LINE__) {}
 
 void EqualizationFilterPrimitive::loadCoefficients(const Coefficients& coefficients,
                                                    uint8_t channelMask) {
     tStatus status;
-    map_.setAndWrite(Map::kChannelMask_Channels, channelMask, false, status);
+    block_.map.setAndWrite(Map::kChannelMask_Channels, channelMask, false, status);
     if (channelMask == 0) {
         throwIfStatusFailed(status);
         return;
     }
-    map_.setAndWrite(Map::kCoefficientLoad_Loading, 1, false, status);
+    block_.map.setAndWrite(Map::kCoefficientLoad_Loading, 1, false, status);
     for (uint8_t index : kLoadOrder) {
-        map_.setAndWrite(Map::kCoefficientData, coefficients[index], true, status);
+        block_.map.setAndWrite(Map::kCoefficientData, coefficients[index], true, status);
     }
-    map_.setAndWrite(Map::kCoefficientLoad_Loading, 0, false, status);
-    map_.setAndWrite(Map::kChannelMask_Channels, kBothChannels, false, status);
+    block_.map.setAndWrite(Map::kCoefficientLoad_Loading, 0, false, status);
+    block_.map.setAndWrite(Map::kChannelMask_Channels, kBothChannels, false, status);
     nVUAPAL000::sleepNanoseconds(kLoadPauseNs);
     throwIfStatusFailed(status);
 }
 
 void EqualizationFilterPrimitive::clearChannelMask() {
     tStatus status;
-    map_.setAndWrite(Map::kChannelMask_Channels, 0, false, status);
+    block_.map.setAndWrite(Map::kChannelMask_Channels, 0, false, status);
     tStatus::throwOnError(status);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "codegen/armgen/umbraRegMaps/EqualizationFilterRegMap.h"
-#include "vuifw/RegisterAccess.h"
+#include "vuumbraconfig/BoundFpgaMap.h"
 
 namespace vuifw {
 class Context;
@@ -40,13 +40,10 @@ class EqualizationFilterPrimitive {
     // thrown while another exception propagates.
     void clearChannelMask();
 
-    umbraRegMaps::tEqualizationFilterRegMap& map() noexcept { return map_; }
+    umbraRegMaps::tEqualizationFilterRegMap& map() noexcept { return block_.map; }
 
   private:
-    vuifw::FIFORegBus* bus_;
-    vuifw::Context& space_;
-    vuifw::RegisterAccess access_;
-    umbraRegMaps::tEqualizationFilterRegMap map_;
+    BoundFpgaMap<umbraRegMaps::tEqualizationFilterRegMap> block_;
 };
 
 }  // namespace vuumbraconfig

@@ -1,9 +1,6 @@
 #include "vuumbraconfig/InterleavingOffsetCorrectionPrimitive.h"
 
 #include "codes/DeviceStatusCodes.h"
-#include "vuifw/Context.h"
-#include "vuifw/MapBinding.h"
-#include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuumbraconfig/SettlingTimersPrimitive.h"
 #include "vuumbraconfig/ThrowIfStatusFailed.h"
 
@@ -26,16 +23,11 @@ constexpr uint32_t kFieldMask = 0x3FFFF;
 
 InterleavingOffsetCorrectionPrimitive::InterleavingOffsetCorrectionPrimitive(
     vuifw::FIFORegBus& bus, vuifw::Context& boardFpga, SettlingTimersPrimitive* settling)
-    : bus_(&bus),
-      space_(vuifw::bindMapAddressSpace(boardFpga, kSpace, 0, Map::getVersionNumber(),
-                                        Map::getOldestCompatibleVersionNumber(), kSource,
-                                        __LINE__)),
-      access_(bus_, &space_, true),
-      map_(&access_, 0, 0, 0xFFFFFFFFu),
+    : block_(bus, boardFpga, kSpace, kSource, __LINE__),
       settling_(settling) {}
 
 void InterleavingOffsetCorrectionPrimitive::selectChannel(uint8_t channel, Status& status) {
-    map_.setAndWrite(Map::kR6, channel, false, status);
+    block_.map.setAndWrite(Map::kR6, channel, false, status);
 }
 
 void InterleavingOffsetCorrectionPrimitive::setCorrection(
@@ -44,15 +36,15 @@ void InterleavingOffsetCorrectionPrimitive::setCorrection(
     uint32_t controlWord) {
     Status status;
     selectChannel(channel, status);
-    map_.set(Map::kCoefficients_Coefficient0, coefficient0Bits & kFieldMask, status);
-    map_.set(Map::kCoefficients_Coefficient1, coefficient1Bits & kFieldMask, status);
-    map_.set(Map::kCoefficients_Coefficient2, coefficient2Bits & kFieldMask, status);
-    map_.write(Map::kCoefficients, true, status);
-    map_.set(Map::kFineCoefficients_Fine0, fineCoefficient0Bits & kFieldMask, status);
-    map_.set(Map::kFineCoefficients_Fine1, fineCoefficient1Bits & kFieldMask, status);
-    map_.write(Map::kFineCoefficients, true, status);
-    map_.setAndWrite(Map::kControlWord, controlWord, true, status);
-    map_.setAndWrite(Map::kLoad_Strobe, 1, true, status);
+    block_.map.set(Map::kCoefficients_Coefficient0, coefficient0Bits & kFieldMask, status);
+    block_.map.set(Map::kCoefficients_Coefficient1, coefficient1Bits & kFieldMask, status);
+    block_.map.set(Map::kCoefficients_Coefficient2, coefficient2Bits & kFieldMask, status);
+    block_.map.write(Map::kCoefficients, true, status);
+    block_.map.set(Map::kFineCoefficients_Fine0, fineCoefficient0Bits & kFieldMask, status);
+    block_.map.set(Map::kFineCoefficients_Fine1, fineCoefficient1Bits & kFieldMask, status);
+    block_.map.write(Map::kFineCoefficients, true, status);
+    block_.map.setAndWrite(Map::kControlWord, controlWord, true, status);
+    block_.map.setAndWrite(Map::kLoad_Strobe, 1, true, status);
     settling_->setChannel0ConfigBit9(true);
     throwIfStatusFailed(status);
 }
@@ -72,9 +64,9 @@ void InterleavingOffsetCorrectionPrimitive::writeControl(uint8_t channel, bool e
     }
     Status status;
     selectChannel(channel, status);
-    map_.set(Map::kControl_Enable, enable ? 1 : 0, status);
-    map_.set(Map::kControl_Bit1, bit1 ? 1 : 0, status);
-    map_.write(Map::kControl, true, status);
+    block_.map.set(Map::kControl_Enable, enable ? 1 : 0, status);
+    block_.map.set(Map::kControl_Bit1, bit1 ? 1 : 0, status);
+    block_.map.write(Map::kControl, true, status);
     throwIfStatusFailed(status);
 }
 

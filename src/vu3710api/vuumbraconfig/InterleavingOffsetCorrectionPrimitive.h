@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "codegen/armgen/umbraRegMaps/InterleavingOffsetCorrectionRegMap.h"
-#include "vuifw/RegisterAccess.h"
+#include "vuumbraconfig/BoundFpgaMap.h"
 
 namespace vuifw {
 class Context;
@@ -46,17 +46,14 @@ class InterleavingOffsetCorrectionPrimitive {
     // channel throws -52003. No bus access.
     uint8_t readControlState(uint8_t channel, uint8_t& enable, uint8_t& valid) const;
 
-    umbraRegMaps::tInterleavingOffsetCorrectionRegMap& map() noexcept { return map_; }
+    umbraRegMaps::tInterleavingOffsetCorrectionRegMap& map() noexcept { return block_.map; }
 
   private:
     using Status = nVUAPALS100::tStatus;
 
     void selectChannel(uint8_t channel, Status& status);
 
-    vuifw::FIFORegBus* bus_;
-    vuifw::Context& space_;
-    vuifw::RegisterAccess access_;
-    umbraRegMaps::tInterleavingOffsetCorrectionRegMap map_;
+    BoundFpgaMap<umbraRegMaps::tInterleavingOffsetCorrectionRegMap> block_;
     SettlingTimersPrimitive* settling_;
     uint8_t rememberedEnable0_ = 0;
     uint8_t rememberedValid0_ = 0;
