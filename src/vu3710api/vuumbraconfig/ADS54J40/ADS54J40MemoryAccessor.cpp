@@ -76,7 +76,14 @@ void ADS54J40MemoryAccessor::write(uint32_t address, uint8_t value, Status& stat
                        kWriteRangeLine);
         return;
     }
-    writeWindowRegister(static_cast<uint16_t>(address & 0xFFF), value, status);
+    const auto reg = static_cast<uint16_t>(address & 0xFFF);
+    writeWindowRegister(reg, value, status);
+    // The analog page register reached as a general register: the chip now
+    // holds that page, and so does the cache.
+    if (((address >> 12) & 0xF) == 0 && reg == kAnalogPageRegister && !status.isError()) {
+        analogPageValid_ = true;
+        analogPage_ = value;
+    }
 }
 
 uint32_t ADS54J40MemoryAccessor::read(uint32_t address, Status& status) {

@@ -42,6 +42,7 @@ class ADS54J40MemoryAccessor {
 
     // Bits 16-31 of address are ignored; regions 13-15 fail with 0xBFFA9178
     // without any bus access. Nothing is done once status holds an error.
+    // A write of the analog page register itself (0x0011) updates its cache.
     void write(uint32_t address, uint8_t value, Status& status);
     // The register's byte (0 on any failure before the window read).
     uint32_t read(uint32_t address, Status& status);
