@@ -16,20 +16,21 @@ VersionFit checkMapVersion(Context& addressSpace, uint16_t mapVersion,
     return fit;
 }
 
+void throwOnVersionMismatch(const VersionFit& fit, const char* source, uint32_t line) {
+    if (fit.fits()) return;
+    const char* text = fit.targetTooOld ? kTargetTooOldText : kTargetTooNewText;
+    vucodes::raise(fit.targetTooOld ? vucodes::kAddressSpaceTooOld : vucodes::kAddressSpaceTooNew,
+                   source, line, [text](vuxlator::json1::OrderedDataWriter& writer) {
+                       writer.addStringMember(nullptr, text);
+                   });
+}
+
 Context& bindMapAddressSpace(Context& parent, uint16_t id, uint8_t instance, uint16_t mapVersion,
                              uint16_t mapOldestCompatible, const char* source, uint32_t line) {
     nVUAPALS100::tStatus status;
     Context* found = parent.findSubsystem(id, instance, status);
     nVUAPALS100::tStatus::throwOnError(status);
-    const VersionFit fit = checkMapVersion(*found, mapVersion, mapOldestCompatible);
-    if (fit.targetTooOld || fit.targetTooNew) {
-        const char* text = fit.targetTooOld ? kTargetTooOldText : kTargetTooNewText;
-        vucodes::raise(fit.targetTooOld ? vucodes::kAddressSpaceTooOld
-                                        : vucodes::kAddressSpaceTooNew,
-                       source, line, [text](vuxlator::json1::OrderedDataWriter& writer) {
-                           writer.addStringMember(nullptr, text);
-                       });
-    }
+    throwOnVersionMismatch(checkMapVersion(*found, mapVersion, mapOldestCompatible), source, line);
     return *found;
 }
 

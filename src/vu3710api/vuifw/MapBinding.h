@@ -25,6 +25,10 @@ struct VersionFit {
 VersionFit checkMapVersion(Context& addressSpace, uint16_t mapVersion,
                            uint16_t mapOldestCompatible);
 
+// Throws the mismatch fit reports, raised from source and line: a target too
+// old 0xBFFA8186, else a target too new 0xBFFA8187.
+void throwOnVersionMismatch(const VersionFit& fit, const char* source, uint32_t line);
+
 // The child address space (id, instance) of parent for a map of the given
 // versions. A missing space throws its lookup error (0xBFFA8185), a target
 // too old 0xBFFA8186 and a target too new 0xBFFA8187, each raised from the

@@ -68,6 +68,7 @@ void Board::reset() {
     attachPublicSpace();
     sync_ = SyncBlocks();
     sync_.attach(bus_, bus_.discovery().table());
+    samplePath_ = SamplePathModels::attach(bus_, *cpld_);
     settling_ = std::make_shared<SettlingModel>();
     if (const SubsystemEntry* space = bus_.discovery().table().find(512, 0)) {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,

@@ -104,13 +104,18 @@ void BusEngine::push(uint64_t word) {
 bool BusEngine::takeFault(uint8_t target, uint64_t address, AddressFault& fault) {
     auto it = addressFaults_.find({target, address});
     if (it == addressFaults_.end()) return false;
+    if (it->second.passing > 0) {
+        --it->second.passing;
+        return false;
+    }
     fault = it->second;
     if (!fault.always) addressFaults_.erase(it);
     return true;
 }
 
-void BusEngine::failAddress(uint8_t target, uint64_t address, uint64_t errorData, bool always) {
-    addressFaults_[{target, address}] = AddressFault{false, errorData, always};
+void BusEngine::failAddress(uint8_t target, uint64_t address, uint64_t errorData, bool always,
+                            uint64_t passing) {
+    addressFaults_[{target, address}] = AddressFault{false, errorData, always, passing};
 }
 
 void BusEngine::silenceAddress(uint8_t target, uint64_t address, bool always) {

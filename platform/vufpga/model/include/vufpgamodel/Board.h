@@ -24,6 +24,7 @@
 #include "vufpgamodel/FifoSource.h"
 #include "vufpgamodel/SyncBlocks.h"
 #include "vufpgamodel/PublicStatusModel.h"
+#include "vufpgamodel/SamplePathModels.h"
 #include "vufpgamodel/FrontEndChips.h"
 #include "vufpgamodel/SettlingModel.h"
 
@@ -131,6 +132,8 @@ class Board {
     // The board status bits of the FPGA public registers (502), beside the
     // CPLD; the clock chip takes words only while the CPLD selects it.
     PublicStatusModel& publicStatus() { return *publicStatus_; }
+    // The ADC and the FPGA's correction and equalization blocks.
+    const SamplePathModels& samplePath() const { return samplePath_; }
     // The settling block, attached at the base of its address space (512).
     SettlingModel& settling() { return *settling_; }
     // The chips behind the CPLD's device select, each at its window.
@@ -213,6 +216,7 @@ class Board {
     std::shared_ptr<CpldModel> cpld_;
     SyncBlocks sync_;
     std::shared_ptr<PublicStatusModel> publicStatus_;
+    SamplePathModels samplePath_;
     std::shared_ptr<SettlingModel> settling_;
     std::shared_ptr<FrontEndChips> frontEndChips_;
     // Deques: references to registers and FIFOs stay valid as more are added.

@@ -81,8 +81,9 @@ class BusEngine {
     // error 0xBFFA8189, a negative code as itself, any other value as
     // 0xBFFA818E), or stays silent (the host times out). The access does not
     // reach its block; an unacknowledged write is dropped. always: every
-    // access, else the next one only.
-    void failAddress(uint8_t target, uint64_t address, uint64_t errorData, bool always = false);
+    // access, else the next one only; passing: accesses that pass first.
+    void failAddress(uint8_t target, uint64_t address, uint64_t errorData, bool always = false,
+                     uint64_t passing = 0);
     void silenceAddress(uint8_t target, uint64_t address, bool always = false);
     void clearAddressFaults() { addressFaults_.clear(); }
     // A silent FPGA takes instructions but never answers.
@@ -118,6 +119,7 @@ class BusEngine {
         bool silent;
         uint64_t errorData;
         bool always;
+        uint64_t passing = 0;
     };
 
     iBlock& route(uint8_t target, uint64_t address, uint64_t& offset);

@@ -62,7 +62,8 @@ struct DiscoveryTable {
     static constexpr uint64_t kBoardFpgaType = 511;
     static constexpr uint64_t kConfigurationBase = 0x100000;
     static constexpr uint64_t kBoardFpgaBase = 0x200000;
-    static constexpr uint64_t kSpaceStride = 0x1000;
+    // Wider than the largest space (the public registers reach 0xA004).
+    static constexpr uint64_t kSpaceStride = 0x10000;
 
     // Appends a child of the board context of board() (its child count grows).
     void addBoardChild(uint64_t type, uint64_t instance, uint64_t base, uint64_t version = 0,

@@ -1,0 +1,208 @@
+// The ADC's paged accessor on the board model's ADC: the select-code and page
+// writes each access needs, the caches that spare them, and what failures
+// leave behind.
+#include "vuumbraconfig/ADS54J40/ADS54J40MemoryAccessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/status/Exception.h"
+#include "vu3710api/vuumbraconfig/SamplePathRig.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using vuumbraconfig::ADS54J40MemoryAccessor;
+
+constexpr int64_t kOutOfRange = static_cast<int32_t>(0xBFFA9178u);
+constexpr int64_t kBusInstructionError = static_cast<int32_t>(0xBFFA8189u);
+
+class ADS54J40MemoryAccessorTest : public vutest::SamplePathTest {
+  protected:
+    ADS54J40MemoryAccessorTest() {
+        if (group != nullptr) accessor = std::make_unique<ADS54J40MemoryAccessor>(bus, *group);
+        adc().clearLog();
+        engine().clearRecords();
+    }
+
+    std::unique_ptr<ADS54J40MemoryAccessor> accessor;
+};
+
+// One accessor operation of a case.
+struct Op {
+    enum Kind { kWrite, kRead, kInvalidate, kRegister5 } kind;
+    uint32_t address = 0;
+    uint8_t value = 0;
+};
+
+Op write(uint32_t address, uint8_t value) {
+    return {Op::kWrite, address, value};
+}
+Op read(uint32_t address) {
+    return {Op::kRead, address, 0};
+}
+const Op kInvalidate{Op::kInvalidate};
+const Op kRegister5{Op::kRegister5};
+
+struct AccessCase {
+    const char* name;
+    std::vector<Op> before;  // on the fresh accessor, not checked
+    std::vector<Op> checked;
+    Lines expected;
+};
+
+TEST_F(ADS54J40MemoryAccessorTest, EachAccessSendsOnlyTheSelectAndPageWritesItsCachesLack) {
+    ASSERT_NE(accessor, nullptr);
+    const Lines page68 = {"select 4", "w 0x004=0x68", "w 0x003=0x00", "w 0x002=0x00",
+                          "w 0x001=0x00"};
+    auto with = [](Lines lines, const Lines& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    const AccessCase cases[] = {
+        {"fresh digital page, then channel B, then analog page", {},
+         {write(0x3052, 0x11), write(0x8052, 0x22), write(0x1054, 0x33)},
+         with(page68, {"select 6", "w 0x052=0x11", "select 7", "w 0x052=0x22", "select 0",
+                       "w 0x011=0x80", "w 0x054=0x33"})},
+        {"fresh general register", {}, {write(0x0000, 0x81)}, {"select 0", "w 0x000=0x81"}},
+        {"same page and channel twice", {}, {write(0x3052, 1), write(0x3041, 2)},
+         with(page68, {"select 6", "w 0x052=0x01", "w 0x041=0x02"})},
+        {"alternating channels of one page", {write(0x3052, 1)},
+         {write(0x8041, 2), write(0x3041, 3), write(0x806A, 4)},
+         {"select 7", "w 0x041=0x02", "select 6", "w 0x041=0x03", "select 7", "w 0x06A=0x04"}},
+        {"other digital page", {write(0x3052, 1)}, {write(0xA001, 5)},
+         {"select 4", "w 0x004=0x61", "w 0x003=0x00", "w 0x002=0x05", "w 0x001=0x00",
+          "select 7", "w 0x001=0x05"}},
+        {"analog pages", {write(0x1054, 1)}, {write(0x205F, 2), write(0x1020, 3)},
+         {"w 0x011=0x0F", "w 0x05F=0x02", "w 0x011=0x80", "w 0x020=0x03"}},
+        {"page rewritten after invalidation, select only when it differs",
+         {write(0x3052, 1), kInvalidate}, {write(0x3052, 2)},
+         with(page68, {"select 6", "w 0x052=0x02"})},
+        {"analog page rewritten after invalidation", {write(0x1054, 1), kInvalidate},
+         {write(0x1055, 2)}, {"w 0x011=0x80", "w 0x055=0x02"}},
+        {"the analog page register written as a general register keeps its cache true",
+         {write(0x1054, 1)}, {write(0x0011, 0x0F), write(0x205F, 2), write(0x1054, 3)},
+         {"w 0x011=0x0F", "w 0x05F=0x02", "w 0x011=0x80", "w 0x054=0x03"}},
+        {"register 5 twice", {}, {kRegister5, kRegister5},
+         {"select 4", "w 0x005=0x01", "w 0x005=0x01"}},
+        {"register 5 keeps the page cache", {write(0x3052, 1)}, {kRegister5, write(0x3052, 2)},
+         {"select 4", "w 0x005=0x01", "select 6", "w 0x052=0x02"}},
+        {"bits 16-31 of the address are ignored", {write(0x3052, 1)},
+         {write(0xFFFF3041, 7), read(0x00013041)}, {"w 0x041=0x07", "r 0x041"}},
+    };
+    for (const AccessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessor = std::make_unique<ADS54J40MemoryAccessor>(bus, *group);
+        nVUAPALS100::tStatus ops;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Op& op : pass == 0 ? c.before : c.checked) {
+                switch (op.kind) {
+                    case Op::kWrite: accessor->write(op.address, op.value, ops); break;
+                    case Op::kRead: accessor->read(op.address, ops); break;
+                    case Op::kInvalidate: accessor->invalidatePageCache(ops); break;
+                    case Op::kRegister5: accessor->writeRegister5WithSelect4(ops); break;
+                }
+            }
+            if (pass == 0) adc().clearLog();
+        }
+        EXPECT_EQ(ops.code, 0);
+        EXPECT_EQ(adcLog(), c.expected);
+    }
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, WritesReachTheChipAndReadBack) {
+    ASSERT_NE(accessor, nullptr);
+    accessor->write(0x3052, 0x5A, status);
+    accessor->write(0x8052, 0xA5, status);
+    accessor->write(0x1054, 0x80, status);
+    EXPECT_EQ(adc().chipRegister(0x3052), 0x5A);
+    EXPECT_EQ(adc().chipRegister(0x8052), 0xA5);
+    EXPECT_EQ(adc().chipRegister(0x1054), 0x80);
+    EXPECT_EQ(accessor->read(0x3052, status), 0x5Au);
+    EXPECT_EQ(accessor->read(0x205F, status), 0xE3u);  // power-on value
+    EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, RegionsAboveTwelveFailWithoutBusAccess) {
+    ASSERT_NE(accessor, nullptr);
+    for (uint32_t address : {0xD000u, 0xE123u, 0xFFFFu}) {
+        SCOPED_TRACE(address);
+        nVUAPALS100::tStatus writeStatus;
+        accessor->write(address, 1, writeStatus);
+        EXPECT_EQ(writeStatus.code, kOutOfRange);
+        EXPECT_EQ(writeStatus.line, ADS54J40MemoryAccessor::kWriteRangeLine);
+        EXPECT_STREQ(writeStatus.file, ADS54J40MemoryAccessor::kSource);
+        EXPECT_STREQ(writeStatus.component, "vu3710api");
+        nVUAPALS100::tStatus readStatus;
+        EXPECT_EQ(accessor->read(address, readStatus), 0u);
+        EXPECT_EQ(readStatus.code, kOutOfRange);
+        EXPECT_EQ(readStatus.line, ADS54J40MemoryAccessor::kReadRangeLine);
+    }
+    EXPECT_TRUE(engine().accesses().empty());
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, AFailedStatusStopsEveryOperation) {
+    ASSERT_NE(accessor, nullptr);
+    accessor->write(0x3052, 1, status);
+    const auto before = accessor->caches();
+    engine().clearRecords();
+    nVUAPALS100::tStatus failed;
+    failed.code = -1;
+    accessor->write(0x1054, 1, failed);
+    EXPECT_EQ(accessor->read(0x3052, failed), 0u);
+    accessor->invalidatePageCache(failed);
+    accessor->writeRegister5WithSelect4(failed);
+    EXPECT_EQ(failed.code, -1);
+    EXPECT_TRUE(engine().accesses().empty());
+    const auto after = accessor->caches();
+    EXPECT_TRUE(after.digitalPageValid);
+    EXPECT_EQ(after.digitalPage, before.digitalPage);
+    EXPECT_EQ(after.selectCode, before.selectCode);
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, ABusFailureLeavesTheCachesAsTheyWere) {
+    ASSERT_NE(accessor, nullptr);
+    // The third page byte fails: the page is not cached, the select code 4 is.
+    failSpaceRegister(504, 2);
+    accessor->write(0x3052, 1, status);
+    EXPECT_EQ(status.code, kBusInstructionError);
+    EXPECT_EQ(adcLog(), (Lines{"select 4", "w 0x004=0x68", "w 0x003=0x00"}));
+    auto caches = accessor->caches();
+    EXPECT_FALSE(caches.digitalPageValid);
+    EXPECT_TRUE(caches.selectCodeValid);
+    EXPECT_EQ(caches.selectCode, 4);
+
+    // A failed select keeps the previous code.
+    adc().clearLog();
+    status = {};
+    accessor->write(0x3052, 2, status);
+    EXPECT_EQ(status.code, 0);
+    failSpaceRegister(510, 0);
+    accessor->write(0x8052, 3, status);
+    EXPECT_EQ(status.code, kBusInstructionError);
+    caches = accessor->caches();
+    EXPECT_EQ(caches.selectCode, 6);
+    EXPECT_TRUE(caches.digitalPageValid);
+
+    // A failed window read returns 0.
+    status = {};
+    failSpaceRegister(504, 0x52);
+    EXPECT_EQ(accessor->read(0x3052, status), 0u);
+    EXPECT_EQ(status.code, kBusInstructionError);
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, AMissingWindowIsThrownAtConstruction) {
+    ASSERT_NE(boardFpga, nullptr);
+    // The board FPGA group holds neither ADC window.
+    try {
+        ADS54J40MemoryAccessor wrong(bus, *boardFpga);
+        ADD_FAILURE() << "constructed without its windows";
+    } catch (const vuerr::ExceptionBase& error) {
+        EXPECT_EQ(error.code(), static_cast<int32_t>(0xBFFA8185u));
+    }
+}
+
+}  // namespace

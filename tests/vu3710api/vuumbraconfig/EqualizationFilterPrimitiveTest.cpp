@@ -1,0 +1,112 @@
+// The equalization filter primitive on the board model's filter (space 513):
+// the load sequence, the order of the words, and what a failure leaves.
+#include "vuumbraconfig/EqualizationFilterPrimitive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "vu3710api/vumrecacq/RaisedEngineError.h"
+#include "vu3710api/vuumbraconfig/SamplePathRig.h"
+
+namespace {
+
+using Writes = std::vector<std::pair<uint64_t, uint64_t>>;
+using vufpgamodel::EqualizationModel;
+using vumrecacq_test::raisedBy;
+using Coefficients = vuumbraconfig::EqualizationFilterPrimitive::Coefficients;
+
+constexpr uint16_t kSpace = 513;
+constexpr int32_t kBusInstructionError = static_cast<int32_t>(0xBFFA8189u);
+
+class EqualizationFilterPrimitiveTest : public vutest::SamplePathTest {
+  protected:
+    EqualizationFilterPrimitiveTest() {
+        if (boardFpga == nullptr) return;
+        primitive = std::make_unique<vuumbraconfig::EqualizationFilterPrimitive>(bus, *boardFpga);
+        engine().clearRecords();
+    }
+    Writes filterWrites() { return spaceAccesses(kSpace, true, EqualizationModel::kRegisters); }
+    EqualizationModel& filter() { return *models().equalization; }
+    // Word i is base + i.
+    static Coefficients words(uint32_t base) {
+        Coefficients c{};
+        for (uint32_t i = 0; i < c.size(); ++i) c[i] = base + i;
+        return c;
+    }
+    static Writes loadOf(uint64_t mask, const Coefficients& c) {
+        Writes w{{3, mask}, {4, 1}};
+        for (int k = 3; k >= 0; --k) {
+            for (int row : {12, 8, 4, 0}) w.emplace_back(2, c[row + k]);
+        }
+        w.emplace_back(4, 0);
+        w.emplace_back(3, 3);
+        return w;
+    }
+
+    std::unique_ptr<vuumbraconfig::EqualizationFilterPrimitive> primitive;
+};
+
+TEST_F(EqualizationFilterPrimitiveTest, LoadsTakeTheWordsInTheFiltersOrderPerChannel) {
+    ASSERT_NE(primitive, nullptr);
+    // Bits above bit 17 are written as they are.
+    const Coefficients first = words(0xFFFC0000u);
+    const Coefficients second = words(0x100);
+    const int64_t sleptBefore = clock.sleptNanoseconds;
+    primitive->loadCoefficients(first, 2);
+    primitive->loadCoefficients(second, 1);
+    Writes expected = loadOf(2, first);
+    const Writes then = loadOf(1, second);
+    expected.insert(expected.end(), then.begin(), then.end());
+    EXPECT_EQ(filterWrites(), expected);
+    EXPECT_EQ(filterWrites()[2].second, 0xFFFC000Fu);  // index 15 first
+    EXPECT_EQ(filterWrites()[17].second, 0xFFFC0000u);  // index 0 last
+    EXPECT_EQ(clock.sleptNanoseconds - sleptBefore, 2000000);
+    // The block holds each channel's words in the order it received them.
+    ASSERT_EQ(filter().coefficients(1).size(), 16u);
+    ASSERT_EQ(filter().coefficients(0).size(), 16u);
+    EXPECT_EQ(filter().coefficients(1)[0], 0xFFFC000Fu);
+    EXPECT_EQ(filter().coefficients(0)[15], 0x100u);
+    EXPECT_EQ(filter().channelMask(), 3);
+    EXPECT_FALSE(filter().loading());
+}
+
+TEST_F(EqualizationFilterPrimitiveTest, AFailedWordSkipsTheRestPausesAndThrows) {
+    ASSERT_NE(primitive, nullptr);
+    primitive->loadCoefficients(words(0x10), 2);
+    engine().clearRecords();
+    const int64_t sleptBefore = clock.sleptNanoseconds;
+    // The ninth data write fails.
+    engine().failAddress(target, spaceBase(kSpace) + 2, 1, false, 8);
+    EXPECT_EQ(raisedBy([&] { primitive->loadCoefficients(words(0x20), 2); }).code,
+              kBusInstructionError);
+    EXPECT_EQ(clock.sleptNanoseconds - sleptBefore, 1000000);
+    Writes expected = loadOf(2, words(0x20));
+    expected.resize(2 + 8);  // mask, flag and the words before the failed one
+    EXPECT_EQ(filterWrites(), expected);
+    EXPECT_TRUE(filter().loading());
+    // The channel keeps the words of its last complete load.
+    ASSERT_EQ(filter().coefficients(1).size(), 16u);
+    EXPECT_EQ(filter().coefficients(1)[0], 0x1Fu);
+    // The flag stays set in the shadow and the mask at the loading channel.
+    EXPECT_EQ(primitive->map().get(umbraRegMaps::tEqualizationFilterRegMap::kCoefficientLoad), 1u);
+    EXPECT_EQ(primitive->map().get(umbraRegMaps::tEqualizationFilterRegMap::kChannelMask), 2u);
+    EXPECT_TRUE(filter().loading());
+}
+
+TEST_F(EqualizationFilterPrimitiveTest, ClearingTheMaskWritesOnlyAChange) {
+    ASSERT_NE(primitive, nullptr);
+    primitive->loadCoefficients(words(0), 1);
+    engine().clearRecords();
+    primitive->clearChannelMask();
+    primitive->clearChannelMask();
+    EXPECT_EQ(filterWrites(), (Writes{{3, 0}}));
+    // A zero mask is the same, without a pause.
+    const int64_t sleptBefore = clock.sleptNanoseconds;
+    primitive->loadCoefficients(words(0), 0);
+    EXPECT_EQ(filterWrites(), (Writes{{3, 0}}));
+    EXPECT_EQ(clock.sleptNanoseconds, sleptBefore);
+}
+
+}  // namespace
