@@ -111,13 +111,6 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
  *   newVi         receives the new session */
 VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi);
 
-/* Opens a session with an empty option string (IVI inherent function).
- *   resourceName  the device's resource name or logical name
- *   idQuery       VI_TRUE to check the instrument's identity
- *   reset         VI_TRUE to reset the instrument
- *   newVi         receives the new session */
-VU_EXPORT ViStatus vuDavuv3710_init(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession* newVi);
-
 /* InitWithOptions for the graphical environment.
  *   resourceName   the device's resource name or logical name
  *   idQuery        VI_TRUE to check the instrument's identity

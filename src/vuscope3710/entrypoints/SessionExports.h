@@ -21,9 +21,6 @@ extern "C" {
  * DriverSetup value; -52005 the generic scope library cannot be bound. */
 ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                      ViConstString optionString, ViSession* newVi);
-/* vuDavuv3710_InitWithOptions with an empty option string. */
-ViStatus vuDavuv3710_init(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
-                          ViSession* newVi);
 /* Closes the session and everything it holds; the session is always disposed
  * (the first error met is returned). */
 ViStatus vuDavuv3710_close(ViSession vi);

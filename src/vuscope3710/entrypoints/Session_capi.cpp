@@ -44,11 +44,6 @@ VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean id
     });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_init(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
-                                    ViSession* newVi) {
-    return vuDavuv3710_InitWithOptions(resourceName, idQuery, reset, "", newVi);
-}
-
 VU_EXPORT ViStatus vuDavuv3710_close(ViSession vi) {
     return guarded([&] { return vuscopecommon::closeSession(vi); });
 }
