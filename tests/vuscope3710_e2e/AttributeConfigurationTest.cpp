@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vuDavuv3710.h"
@@ -215,6 +217,43 @@ TEST_F(AttributeConfiguration, ClosedSessionIsRefused) {
     opened_.pop_back();
     EXPECT_LT(vuDavuv3710_SaveAttributes(other), 0);
     EXPECT_LT(vuDavuv3710_ExportAttributeConfigurationBuffer(other, 0, nullptr), 0);
+    vuDavuv3710_GetError(VI_NULL, nullptr, 0, nullptr);
+}
+
+// Exports on two sessions run side by side, and a session closed while
+// another thread exports from it ends that thread's calls with an error, never
+// a crash or a document of a freed session.
+TEST_F(AttributeConfiguration, ConcurrentExportsAndCloseDuringExports) {
+    const ViSession other = open("PXI1Slot7");
+    ASSERT_NE(other, VI_NULL);
+    configure(vi_, 5.0, "1");
+    configure(other, 1.0, "0");
+    const std::string first = exportBuffer(vi_);
+    const std::string second = exportBuffer(other);
+
+    auto exportRepeatedly = [](ViSession vi, const std::string& expected, bool untilFailure) {
+        for (int i = 0; i < 20 || untilFailure; ++i) {
+            std::vector<ViInt8> buffer(expected.size() + 64, 'x');
+            const ViStatus status =
+                vuDavuv3710_ExportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(buffer.size()), buffer.data());
+            if (status != 0) return status;
+            const std::string text(reinterpret_cast<const char*>(buffer.data()));
+            // only the time stamp may differ from the first export
+            EXPECT_EQ(text.size(), expected.size());
+            EXPECT_EQ(text.substr(text.find("\"session\"")), expected.substr(expected.find("\"session\"")));
+        }
+        return ViStatus{0};
+    };
+    std::thread side([&] { EXPECT_EQ(exportRepeatedly(vi_, first, false), 0); });
+    EXPECT_EQ(exportRepeatedly(other, second, false), 0);
+    side.join();
+
+    ViStatus ended = 0;
+    std::thread exporter([&] { ended = exportRepeatedly(other, second, true); });
+    EXPECT_EQ(vuDavuv3710_close(other), 0);
+    opened_.erase(std::find(opened_.begin(), opened_.end(), other));
+    exporter.join();
+    EXPECT_LT(ended, 0);
     vuDavuv3710_GetError(VI_NULL, nullptr, 0, nullptr);
 }
 
