@@ -2,35 +2,42 @@
 
 #include <atomic>
 
-#include "vuDavuvCommon/IviServices.h"
+#include "vuDavuv3710_aux.h"
 
 namespace vuscopecommon {
 
 namespace {
 
-// Every call fails: the auxiliary functions are not bound.
-class UnavailableAuxiliaryLibrary final : public iAuxiliaryLibrary {
+// The auxiliary library's exports, which the driver library links (the driver's
+// buffers are of bytes, the auxiliary library's of characters: the same bytes).
+class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
   public:
-    ViStatus initialize(ViSession) override { return kServiceMissing; }
-    ViStatus close(ViSession) override { return kServiceMissing; }
-    ViStatus saveAttributes(ViSession) override { return kServiceMissing; }
-    ViStatus restoreAttributes(ViSession) override { return kServiceMissing; }
-    ViStatus exportAttributeConfigurationFile(ViSession, ViConstString) override {
-        return kServiceMissing;
+    ViStatus initialize(ViSession vi) override { return vuDavuv3710_aux_Initialize(vi); }
+    ViStatus close(ViSession vi) override { return vuDavuv3710_aux_Close(vi); }
+    ViStatus saveAttributes(ViSession vi) override { return vuDavuv3710_aux_SaveAttributes(vi); }
+    ViStatus restoreAttributes(ViSession vi) override {
+        return vuDavuv3710_aux_RestoreAttributes(vi);
     }
-    ViStatus importAttributeConfigurationFile(ViSession, ViConstString) override {
-        return kServiceMissing;
+    ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) override {
+        return vuDavuv3710_aux_ExportAttributeConfigurationFile(vi, filePath);
     }
-    ViInt32 exportAttributeConfigurationBuffer(ViSession, ViInt32, ViInt8[]) override {
-        return kServiceMissing;
+    ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath) override {
+        return vuDavuv3710_aux_ImportAttributeConfigurationFile(vi, filePath);
     }
-    ViStatus importAttributeConfigurationBuffer(ViSession, ViInt32, ViInt8[]) override {
-        return kServiceMissing;
+    ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                               ViInt8 buffer[]) override {
+        return vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, size,
+                                                                  reinterpret_cast<ViChar*>(buffer));
+    }
+    ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                ViInt8 buffer[]) override {
+        return vuDavuv3710_aux_ImportAttributeConfigurationBuffer(
+            vi, size, reinterpret_cast<const ViChar*>(buffer));
     }
 };
 
-UnavailableAuxiliaryLibrary unavailable;
-std::atomic<iAuxiliaryLibrary*> installed{&unavailable};
+LinkedAuxiliaryLibrary linked;
+std::atomic<iAuxiliaryLibrary*> installed{&linked};
 
 }  // namespace
 
@@ -39,7 +46,7 @@ iAuxiliaryLibrary& auxiliaryLibrary() noexcept {
 }
 
 iAuxiliaryLibrary* installAuxiliaryLibrary(iAuxiliaryLibrary* library) noexcept {
-    return installed.exchange(library != nullptr ? library : &unavailable);
+    return installed.exchange(library != nullptr ? library : &linked);
 }
 
 }  // namespace vuscopecommon

@@ -1,9 +1,8 @@
 // The auxiliary library's functions as the driver calls them (save, restore,
 // export and import of attribute configurations, and the per-session state
 // that session open and close set up and release), behind one replaceable
-// interface. Until the auxiliary library's exports are bound, the installed
-// library answers -52003 to every call, so a session open fails rather than
-// going on without the auxiliary state.
+// interface. The installed library is the auxiliary library's exports, which
+// the driver links; unit tests install a double in its place.
 #pragma once
 
 #include "ivi.h"
@@ -19,16 +18,16 @@ class iAuxiliaryLibrary {
     virtual ViStatus restoreAttributes(ViSession vi) = 0;
     virtual ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
     virtual ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
-    // The document's needed size (size 0) or the bytes copied, or an error.
+    // The document's size with its NUL (size 0), 0 once copied, or an error.
     virtual ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                        ViInt8 buffer[]) = 0;
     virtual ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                         ViInt8 buffer[]) = 0;
 };
 
-// The installed library (the unavailable one until another is installed).
+// The installed library (the linked exports unless another is installed).
 iAuxiliaryLibrary& auxiliaryLibrary() noexcept;
-// Installs library (null: the unavailable one again) and returns the previous
+// Installs library (null: the linked exports again) and returns the previous
 // one; the caller keeps ownership.
 iAuxiliaryLibrary* installAuxiliaryLibrary(iAuxiliaryLibrary* library) noexcept;
 

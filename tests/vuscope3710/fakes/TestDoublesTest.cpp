@@ -1,5 +1,5 @@
 // The auxiliary and measurement libraries as the driver reaches them: the
-// shipped seam fails every auxiliary call, and the test doubles answer what a
+// shipped seam reaches the auxiliary library, and the test doubles answer what a
 // test chose.
 #include <gtest/gtest.h>
 
@@ -7,26 +7,19 @@
 
 #include "auxiliary/AuxiliaryLibraryDouble.h"
 #include "measurements/MeasurementLibraryDouble.h"
+#include "ivi.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 
 namespace {
 
 using vuscopecommon::auxiliaryLibrary;
 
-TEST(AuxiliaryLibrarySeam, UnboundLibraryFailsEveryCall) {
-    vuscopecommon::iAuxiliaryLibrary& library = auxiliaryLibrary();
-    ViInt8 buffer[4] = {};
-    const ViStatus results[] = {
-        library.initialize(1),
-        library.close(1),
-        library.saveAttributes(1),
-        library.restoreAttributes(1),
-        library.exportAttributeConfigurationFile(1, "a.json"),
-        library.importAttributeConfigurationFile(1, "a.json"),
-        library.exportAttributeConfigurationBuffer(1, 0, nullptr),
-        library.importAttributeConfigurationBuffer(1, 4, buffer),
-    };
-    for (ViStatus result : results) EXPECT_EQ(result, -52003);
+// The shipped seam calls the auxiliary library's exports: a session it never
+// initialised is unknown to it (reported on session 0, cleared again here).
+TEST(AuxiliaryLibrarySeam, ShippedSeamReachesTheAuxiliaryLibrary) {
+    constexpr ViSession kUnknown = 0x7FFF1234;
+    EXPECT_EQ(auxiliaryLibrary().close(kUnknown), static_cast<ViStatus>(0xBFFA1190u));
+    Ivi_ClearErrorInfo(VI_NULL);
 }
 
 TEST(AuxiliaryLibrarySeam, DoubleIsInstalledForItsLifetime) {
