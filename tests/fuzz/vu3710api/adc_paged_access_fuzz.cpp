@@ -12,7 +12,7 @@
 
 #include "codegen/armgen/umbraRegMaps/ADS54J40.h"
 #include "fuzz/FuzzInput.h"
-#include "fuzz/vu3710api/BoardBus.h"
+#include "fuzz/vu3710api/ModelBusRig.h"
 #include "vufpgamodel/Board.h"
 #include "vuumbraconfig/ADS54J40/ADS54J40MemoryAccessor.h"
 
@@ -26,9 +26,9 @@ constexpr int64_t kOutOfRange = static_cast<int32_t>(0xBFFA9178u);
 // analog page and a few data registers.
 constexpr uint16_t kFaultRegisters[] = {0, 1, 2, 3, 4, 5, 17, 0x052, 0x0F7};
 
-struct Rig : vufuzz::BoardBus {
+struct Rig : vufuzz::ModelBusRig {
     Rig() {
-        vuifw::Context* configuration = board->findSubsystem(500, 0, status);
+        vuifw::Context* configuration = boardContext().findSubsystem(500, 0, status);
         if (configuration == nullptr) std::abort();
         accessor = std::make_unique<vuumbraconfig::ADS54J40MemoryAccessor>(*bus, *configuration);
         map = std::make_unique<umbraRegMaps::tADS54J40>(accessor.get(), 0, 0, 0xFFFFFFFFu);
