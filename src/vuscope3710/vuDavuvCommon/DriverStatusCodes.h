@@ -13,6 +13,14 @@ inline constexpr ViStatus kUnknownCachedSampleType = static_cast<ViStatus>(0xBFF
 inline constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
 // Something the driver itself should have set up is missing.
 inline constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4001);
+// An acquisition that did not finish within the wait's maximum time.
+inline constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003);
+// A finite/continuous selector other than 0 and 1 (the code of kInternalError).
+inline constexpr ViStatus kInvalidSelector = static_cast<ViStatus>(0xBFFA4001);
+// A trigger holdoff and a trigger delay both positive.
+inline constexpr ViStatus kHoldoffAndDelay = static_cast<ViStatus>(0xBFFA402C);
+// The immediate trigger source together with the digital trigger type.
+inline constexpr ViStatus kImmediateDigitalTrigger = static_cast<ViStatus>(0xBFFA4076);
 // A channel index above the session's channel count.
 inline constexpr ViStatus kChannelIndexTooLarge = static_cast<ViStatus>(0xBFFA0051);
 // An inherent query text that does not fit the caller's 256-byte buffer.
