@@ -418,7 +418,8 @@ ViStatus cvuDavuvBasicImpl::configureEdgeTriggerSource(ViSession vi, ViConstStri
             !common.add(setInt(vi, VUSCOPE_ATTR_TRIGGER_SLOPE, slope), 3146)) {
             return common.result();
         }
-        const ViStatus channel = Ivi_CoerceChannelName(vi, triggerSource, VI_NULL);
+        ViConstString coerced = VI_NULL;
+        const ViStatus channel = Ivi_CoerceChannelName(vi, triggerSource, &coerced);
         if (channel != IVI_ERROR_UNKNOWN_CHANNEL_NAME) {
             OperationSteps steps(vi, OperationSteps::Warnings::Keep);
             if (!steps.add(channel, kNoText)) return steps.result();
