@@ -56,6 +56,11 @@ TEST_F(ConfigurationSession, VerticalHorizontalAndTriggerReachTheDevice) {
         EXPECT_GE(driver->sampleRate(vi, &rate), 0);
         EXPECT_GE(rate, 1.0e6);
 
+        EXPECT_GE(driver->configureAcquisitionRecord(vi, 0.001, 1000, -0.0002), 0);
+        EXPECT_EQ(real(vi, "", VUSCOPE_ATTR_TRIGGER_DELAY_TIME), 0.0);
+        EXPECT_NEAR(real(vi, "", VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION),
+                    0.0002 / real(vi, "", VUSCOPE_ATTR_HORZ_TIME_PER_RECORD) * 100.0, 1e-9);
+
         EXPECT_GE(driver->configureTriggerEdge(vi, "0", 0.1, 1, 1, 0.0, 0.0), 0);
         ViInt32 type = 0;
         EXPECT_GE(Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_TRIGGER_TYPE, 0, &type), 0);
