@@ -16,6 +16,14 @@ inline constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4001);
 // Statuses of the dispatching exports.
 inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
 inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
+// An acquisition that did not finish within the wait's maximum time.
+inline constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003);
+// A finite/continuous selector other than 0 and 1 (the code of kInternalError).
+inline constexpr ViStatus kInvalidSelector = static_cast<ViStatus>(0xBFFA4001);
+// A trigger holdoff and a trigger delay both positive.
+inline constexpr ViStatus kHoldoffAndDelay = static_cast<ViStatus>(0xBFFA402C);
+// The immediate trigger source together with the digital trigger type.
+inline constexpr ViStatus kImmediateDigitalTrigger = static_cast<ViStatus>(0xBFFA4076);
 // A channel index above the session's channel count.
 inline constexpr ViStatus kChannelIndexTooLarge = static_cast<ViStatus>(0xBFFA0051);
 // An inherent query text that does not fit the caller's 256-byte buffer.

@@ -6,6 +6,7 @@
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/SessionLock.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuslid/utilities/parserStringUtils.h"
 
@@ -27,17 +28,6 @@ constexpr int kSelfTestFailed = 3099;
 ViStatus record(ViSession vi, ViStatus code) noexcept {
     Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, nullptr);
     return code;
-}
-
-// Runs body (given the lock's status) while the session is locked. A lock
-// that fails ends the call with its error; only a lock taken is released.
-template <typename Body>
-ViStatus underSessionLock(ViSession vi, Body body) {
-    const ViStatus locked = Ivi_LockSession(vi, nullptr);
-    if (locked < 0) return locked;
-    const ViStatus result = body(locked);
-    Ivi_UnlockSession(vi, nullptr);
-    return result;
 }
 
 // The translated text of message into a query buffer: at most

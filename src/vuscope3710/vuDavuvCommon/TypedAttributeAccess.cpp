@@ -9,7 +9,7 @@
 #include "support/vuhtl/Vector.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/Elaborations.h"
-#include "vuDavuvCommon/RepCapParser.h"
+#include "vuDavuvCommon/RepCapMembers.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuDavuvSDI/attributetable/AttributeRegistration.h"
 #include "vuDavuvSDI/attributetable/IviAttributeTable.h"
@@ -26,26 +26,6 @@ constexpr int kNullBufferElaboration = 3092;
 ViStatus recorded(ViSession vi, ViStatus status) {
     Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
     return status;
-}
-
-// The member names of one parse, freed with the list.
-struct MemberNames {
-    vuhtl::Vector<vuhtl::String> names;
-    ~MemberNames() {
-        for (vuhtl::String& name : names) name.freeStorage();
-        names.freeStorage();
-    }
-};
-
-ViStatus parseMembers(tRepCapParser* parser, ViSession vi, const char* list, MemberNames& members) {
-    if (parser == nullptr) return recorded(vi, kInternalError);
-    const ViStatus parsed = parser->parse(list);
-    if (parsed < 0) return parsed;
-    vuslid::LocalStatus status;
-    parser->getNames(members.names, status);
-    if (status.isError())
-        return status.code == vuerr::kMemoryFull ? recorded(vi, kOutOfMemory) : status.code;
-    return parsed;
 }
 
 // Calls visit(name, first) for each member of list when the attribute is

@@ -139,6 +139,10 @@ TEST_F(ExportFamiliesTest, BadInputMatrix) {
             install(vi_, driver);
             for (const auto& row : exportCalls()) {
                 if (!dispatching(row)) continue;
+                // The stub's acquisition never completes: a wait of -1 or
+                // INT32_MAX ms would not return (the wait has tests of its own).
+                if (driver != nullptr && std::strcmp(row.name, "WaitForAcquisitionToFinish") == 0)
+                    continue;
                 SCOPED_TRACE(row.name);
                 Filler filler{number};
                 const ViStatus status = row.call(vi_, filler);
