@@ -31,6 +31,7 @@ class ClockSettings : public hsaiCommon::ClockSettings {
     uint32_t clockConfigValue = 0;
     uint32_t phaseDacSettlingTicks = 0;
     uint32_t clockDividerSelect = 0;
+    uint16_t dataClockDivider = 0;  // SYSREF digital delay count of the clock chip
 };
 
 }  // namespace hsaiKestrel
