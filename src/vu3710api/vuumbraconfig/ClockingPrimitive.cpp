@@ -92,11 +92,7 @@ void ClockingPrimitive::applySyncControl(bool release) {
     if (!release) setOutputPairPowerDown(true, false, true);
     setOutputPairPowerDown(false, true, !release);
     tStatus status;
-    for (const arm::FieldRef* flag :
-         {&Public::kR8200_F0, &Public::kR8200_F1, &Public::kR8200_F2, &Public::kR8200_F3}) {
-        publicRegisters_->set(*flag, release, status);
-    }
-    publicRegisters_->write(Public::kR8200, false, status);
+    setSyncFlags(release, status);
     tStatus::throwOnError(status);
     if (!release) setOutputPairPowerDown(true, false, false);
     publicRegisters_->set(Public::kR8208_F24, kSyncByte3, status);
@@ -107,31 +103,43 @@ void ClockingPrimitive::applySyncControl(bool release) {
     tStatus::throwOnError(status);
 }
 
+void ClockingPrimitive::setSyncFlags(bool on, tStatus& status) {
+    for (const arm::FieldRef* flag :
+         {&Public::kR8200_F0, &Public::kR8200_F1, &Public::kR8200_F2, &Public::kR8200_F3}) {
+        publicRegisters_->set(*flag, on, status);
+    }
+    publicRegisters_->write(Public::kR8200, false, status);
+}
+
 void ClockingPrimitive::setOutputPairPowerDown(bool pair2_3, bool pair4_5, bool powerDown) {
     cpld_->selectSpiDevice(kSpiClockChip);
-    ChipMap& chip = *clockChipMap_;
     tStatus status;
-    if (pair2_3) {
-        chip.set(Chip::kSDCLKout3_PD, 0, status);
-        chip.set(Chip::kSDCLKout3_DIS_MODE, 0, status);
-        chip.set(Chip::kDCLKout2_3_PD, powerDown, status);
-        chip.set(Chip::kDCLKout2_ADLY_PD, 1, status);
-        chip.set(Chip::kDCLKout2_ADLYg_PD, 1, status);
-        chip.set(Chip::kDCLKout2_HSg_PD, 1, status);
-        chip.set(Chip::kDCLKout2_DDLY_PD, 1, status);
-        chip.write(Chip::kDCLKout2_3_PD, false, status);
-    }
-    if (pair4_5) {
-        chip.set(Chip::kSDCLKout5_PD, 0, status);
-        chip.set(Chip::kSDCLKout5_DIS_MODE, 0, status);
-        chip.set(Chip::kDCLKout4_5_PD, powerDown, status);
-        chip.set(Chip::kDCLKout4_ADLY_PD, 1, status);
-        chip.set(Chip::kDCLKout4_ADLYg_PD, 1, status);
-        chip.set(Chip::kDCLKout4_HSg_PD, 1, status);
-        chip.set(Chip::kDCLKout4_DDLY_PD, 0, status);
-        chip.write(Chip::kDCLKout4_5_PD, false, status);
-    }
+    if (pair2_3) setPairPowerDown(false, powerDown, status);
+    if (pair4_5) setPairPowerDown(true, powerDown, status);
     tStatus::throwOnError(status);
+}
+
+void ClockingPrimitive::setPairPowerDown(bool pair4_5, bool powerDown, tStatus& status) {
+    // SDCLKoutY_PD, SDCLKoutY_DIS_MODE, DCLKoutX_Y_PD, DCLKoutX_ADLY_PD,
+    // DCLKoutX_ADLYg_PD, DCLKoutX_HSg_PD, DCLKoutX_DDLY_PD of the pair.
+    struct PairFields {
+        const arm::FieldRef* fields[7];
+        uint64_t delayPowerDown;
+    };
+    static const PairFields kPairs[] = {
+        {{&Chip::kSDCLKout3_PD, &Chip::kSDCLKout3_DIS_MODE, &Chip::kDCLKout2_3_PD,
+          &Chip::kDCLKout2_ADLY_PD, &Chip::kDCLKout2_ADLYg_PD, &Chip::kDCLKout2_HSg_PD,
+          &Chip::kDCLKout2_DDLY_PD},
+         1},
+        {{&Chip::kSDCLKout5_PD, &Chip::kSDCLKout5_DIS_MODE, &Chip::kDCLKout4_5_PD,
+          &Chip::kDCLKout4_ADLY_PD, &Chip::kDCLKout4_ADLYg_PD, &Chip::kDCLKout4_HSg_PD,
+          &Chip::kDCLKout4_DDLY_PD},
+         0},
+    };
+    const PairFields& pair = kPairs[pair4_5 ? 1 : 0];
+    const uint64_t values[7] = {0, 0, powerDown, 1, 1, 1, pair.delayPowerDown};
+    for (size_t i = 0; i < 7; ++i) clockChipMap_->set(*pair.fields[i], values[i], status);
+    clockChipMap_->write(*pair.fields[2], false, status);
 }
 
 int32_t ClockingPrimitive::clockSelectCode(uint32_t clockType, uint32_t referenceClockSource,
@@ -167,11 +175,7 @@ void ClockingPrimitive::routeClockSource(uint32_t clockType, uint32_t referenceC
 void ClockingPrimitive::prepareSync() {
     tStatus status;
     publicRegisters_->setAndWrite(Public::kR8208_F0, 1, false, status);
-    for (const arm::FieldRef* flag :
-         {&Public::kR8200_F0, &Public::kR8200_F1, &Public::kR8200_F2, &Public::kR8200_F3}) {
-        publicRegisters_->set(*flag, 0, status);
-    }
-    publicRegisters_->write(Public::kR8200, false, status);
+    setSyncFlags(false, status);
     cpld_->selectSpiDevice(kSpiClockChip);
     tStatus::throwOnError(status);
     clockChipMap_->setAndWrite(Chip::kDCLKout0_1_PD, 1, false, status);

@@ -94,6 +94,10 @@ class ClockingPrimitive {
     using PublicMap = umbraRegMaps::tRsPublicRegs;
 
     ChipMap* freshChipMap();
+    // Register 0x8200 bits 0-3 all set to on; written when changed or dirty.
+    void setSyncFlags(bool on, nVUAPALS100::tStatus& status);
+    // Register 0x10E (pair 2/3) or 0x116 (pair 4/5) of the sync-control steps.
+    void setPairPowerDown(bool pair4_5, bool powerDown, nVUAPALS100::tStatus& status);
     // Polls reg until (value & mask) == expected, at most limitMs (one read
     // after the limit); a failed read is thrown.
     bool waitForBits(const arm::FieldRef& reg, uint32_t mask, uint32_t expected,

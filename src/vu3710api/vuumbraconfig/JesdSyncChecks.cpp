@@ -55,14 +55,6 @@ constexpr unsigned kTransceiverPulse = 4;
                    });
 }
 
-void setSyncFlags(Public& map, bool on, tStatus& status) {
-    for (const arm::FieldRef* flag :
-         {&Public::kR8200_F0, &Public::kR8200_F1, &Public::kR8200_F2, &Public::kR8200_F3}) {
-        map.set(*flag, on, status);
-    }
-    map.write(Public::kR8200, false, status);
-}
-
 }  // namespace
 
 bool ClockingPrimitive::waitForBits(const arm::FieldRef& reg, uint32_t mask, uint32_t expected,
@@ -102,14 +94,14 @@ void ClockingPrimitive::pulse(unsigned bit) {
 void ClockingPrimitive::resetDataClockPll() {
     writeControl(kSyncRequest, kControlBit2 | kControlBit3 | kControlBit4);
     tStatus status;
-    setSyncFlags(*publicRegisters_, false, status);
+    setSyncFlags(false, status);
     throwIfStatusFailed(status);
     writeControl(kControlBit2 | kSyncRequest, kControlBit3 | kControlBit4);
     if (!waitForBits(Public::kDataClkPllStatus, 1, 1, kDataClockLockLimitMs)) {
         raiseWithComment(vucodes::kFpgaPllUnlocked, __LINE__, "DataClkPllStatus.DataClkPllLocked");
     }
     pulse(kDataClockPulse);
-    setSyncFlags(*publicRegisters_, true, status);
+    setSyncFlags(true, status);
     throwIfStatusFailed(status);
 }
 
