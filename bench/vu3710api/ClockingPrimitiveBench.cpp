@@ -90,24 +90,25 @@ void BM_ApplyClockSettings(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyClockSettings)->Unit(benchmark::kMillisecond);
 
-// Clock-chip writes of a repeated step once the chip holds its state.
-void BM_RepeatedSyncSteps(benchmark::State& state) {
+// Clock-chip writes of a step repeated once the chip holds its state:
+// 0 finishClockSettings, 1 prepareSync, 2 synchronizeOutputs.
+void BM_RepeatedSyncStep(benchmark::State& state) {
     ClockingRig rig;
     rig.primitive->applyClockSettings(onboard());
-    rig.primitive->finishClockSettings();
-    rig.primitive->prepareSync();
-    rig.primitive->synchronizeOutputs();
+    vuumbraconfig::ClockingPrimitive& p = *rig.primitive;
+    const int64_t step = state.range(0);
     const auto repeat = [&] {
-        rig.primitive->finishClockSettings();
-        rig.primitive->synchronizeOutputs();
+        if (step == 0) p.finishClockSettings();
+        if (step == 1) p.prepareSync();
+        if (step == 2) p.synchronizeOutputs();
     };
     repeat();
     const auto [all, chip] = rig.countWrites(repeat);
     for (auto _ : state) repeat();
     state.counters["chip_writes_per_repeat"] = static_cast<double>(chip);
-    state.counters["writes_per_repeat"] = static_cast<double>(all);  // the CPLD selections
+    state.counters["writes_per_repeat"] = static_cast<double>(all);  // the CPLD selection
 }
-BENCHMARK(BM_RepeatedSyncSteps);
+BENCHMARK(BM_RepeatedSyncStep)->Arg(0)->Arg(1)->Arg(2);
 
 // A JESD sync on the reacting status, the PLL locks rising after k reads.
 void BM_WaitForJesdSync(benchmark::State& state) {
