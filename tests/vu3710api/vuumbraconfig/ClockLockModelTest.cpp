@@ -105,6 +105,18 @@ TEST_F(ClockLockModelTest, FaultsOfTheBoard) {
     }
 }
 
+TEST_F(ClockLockModelTest, ALockSeenOnTheReadAfterTheLimitCounts) {
+    ASSERT_NE(primitive, nullptr);
+    // 1 ms a yield: reads at 0 to 500 ms, the last one after the limit.
+    commit(settings(0, 0));
+    model->setLockReads(500);
+    EXPECT_NO_THROW(primitive->waitForJesdSync());
+    commit(settings(0, 0));
+    model->setLockReads(501);
+    EXPECT_EQ(raisedBy([&] { primitive->waitForJesdSync(); }).code,
+              static_cast<int32_t>(0xBFFA8303u));
+}
+
 TEST_F(ClockLockModelTest, ALinkErrorFailsTheSingleCheck) {
     ASSERT_NE(primitive, nullptr);
     commit(settings(0, 0));
