@@ -66,6 +66,8 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kAddressSpaceTooNew, 0xBFFA8187u, "vuifw_errors:: kErrorAddressSpaceTooNew")                 \
     X(kConfiguration, 0xBFFA8300u, "hsaiConfigErrors::kErrorConfiguration")                        \
     X(kMethodNotImplemented, 0xBFFA8301u, "hsaiConfigErrors::kErrorMethodNotImplemented")          \
+    X(kFpgaPllUnlocked, 0xBFFA8303u, "hsaiConfigErrors::kErrorFpgaPllUnlocked")                    \
+    X(kAdcConfig, 0xBFFA8305u, "hsaiConfigErrors::kErrorAdcConfig")                                \
     X(kConfigInvalidValue, 0xBFFA8306u, "hsaiConfigErrors::kErrorInvalidValue")                    \
     X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \
     X(kErrorClockingFault, 0xBFFA830Bu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830B)")             \

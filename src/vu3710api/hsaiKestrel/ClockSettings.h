@@ -36,7 +36,9 @@ class ClockSettings : public hsaiCommon::ClockSettings {
     uint32_t clockConfigValue = 0;
     uint32_t phaseDacSettlingTicks = 0;
     uint32_t clockDividerSelect = 0;
-    uint16_t dataClockDivider = 0;  // sample clock to data clock ratio
+    // Sample clock to data clock ratio; the clock chip also takes it as its
+    // SYSREF digital delay count.
+    uint16_t dataClockDivider = 0;
 };
 
 }  // namespace hsaiKestrel

@@ -75,7 +75,7 @@ void CPLDPrimitive::writeClockSelect(uint8_t select, uint8_t mode) {
     tStatus::throwOnError(status);
 }
 
-void CPLDPrimitive::configureClockOutput(bool exportClock) {
+uint8_t CPLDPrimitive::configureClockOutput(bool exportClock) {
     tStatus status;
     map_.read(Map::kClock, status);
     // A failed read leaves the shadow as it was: decide on it.
@@ -89,6 +89,7 @@ void CPLDPrimitive::configureClockOutput(bool exportClock) {
     const uint64_t output = exportClock ? 2 : select == 1 ? 1 : 0;
     map_.setAndWrite(Map::kClockOutput, output, false, status);
     tStatus::throwOnError(status);
+    return static_cast<uint8_t>(select);
 }
 
 void CPLDPrimitive::writeAdcControl(bool reset, bool bit4, bool bit5) {

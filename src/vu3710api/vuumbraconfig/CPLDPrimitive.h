@@ -50,7 +50,8 @@ class CPLDPrimitive {
     // Clock select (bits 0-3) and mode (bits 4-5), written when changed.
     void writeClockSelect(uint8_t select, uint8_t mode);
     // Register 7 from the clock select read back: exporting needs select 2.
-    void configureClockOutput(bool exportClock);
+    // Returns the selection read back.
+    uint8_t configureClockOutput(bool exportClock);
     void writeAdcControl(bool reset, bool bit4, bool bit5);
     // A 150 ms pulse of channel 0's or 1's overload reset; other channels
     // do nothing.
