@@ -10,6 +10,7 @@
 
 #include "VuFpga.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/vu3710api/ModelBusRig.h"
 #include "hsaiKestrel/ClockSettings.h"
 #include "support/status/Exception.h"
 #include "vu3710API/hardware/RegisterBusFpgaResources.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int64_t kInjected = -52007;
-constexpr uint8_t kBoardTarget = static_cast<uint8_t>(vufpgamodel::DiscoveryTable::kBoardTarget);
+using vufuzz::kBoardTarget;
 constexpr int64_t kYieldStep = 25000000;  // 25 ms a yield keeps the 20 tries short
 // 20 tries of every wait at its limit, with a yield past each limit.
 constexpr int64_t kLongestSync = 20LL * (500 + 500 + 10 + 250 + 2500 + 450 + 20 + 150) * 1000000;
@@ -40,21 +41,11 @@ constexpr uint64_t kStatusRegisters[] = {0x8000, 0x8008, 0x8204};
 constexpr uint64_t kFaultRegisters[] = {0x8000, 0x8004, 0x8008, 0x8200, 0x8204,
                                         0x8208, 0x8400, 0x8408, 6,      7,      11};
 
-struct Rig {
+struct Rig : vufuzz::ModelBusRig {
     Rig() {
         clock.yieldStep = kYieldStep;
-        VuFpgaDll_Open("board.lvbitx", nullptr, "RIO0", 0x80000000u, &session);
-        bitfile = std::make_unique<vuisl::BitfileTarnShared>(session);
-        fpga = std::make_unique<vu3710API::RegisterBusFpgaResources>(session, *bitfile);
-        bus = std::make_unique<vuifw::FIFORegBus>(
-            fpga->getControlRegister(), fpga->getStatusRegister(), fpga->getDataRegister(),
-            fpga->getInstructionFifo(), status, false);
-        bus->reset(status);
-        map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
-        vuifw::Context* root = map->getContext(0, status);
-        vuifw::Context* board = root != nullptr ? root->findSubsystem(2000, 0, status) : nullptr;
-        group = board != nullptr ? board->findSubsystem(500, 0, status) : nullptr;
-        vuifw::Context* cpldSpace = group != nullptr ? group->findSubsystem(502, 0, status) : nullptr;
+        group = &boardContext(500);
+        vuifw::Context* cpldSpace = group->findSubsystem(502, 0, status);
         if (cpldSpace == nullptr) std::abort();
         uint8_t target = 0;
         cpldSpace->getTargetAndBase(&target, &publicBase, status);
@@ -66,17 +57,8 @@ struct Rig {
         model->bus().setRecording(false);
     }
 
-    vufpgamodel::ScopedBoard model;
-    vutest::FakeClock clock;
-    nVUAPAL000::tScopedClock scopedClock{clock};
-    nVUAPALS100::tStatus status;
-    uint32_t session = 0;
     uint64_t publicBase = 0;
     vuifw::Context* group = nullptr;
-    std::unique_ptr<vuisl::BitfileTarnShared> bitfile;
-    std::unique_ptr<vu3710API::RegisterBusFpgaResources> fpga;
-    std::unique_ptr<vuifw::FIFORegBus> bus;
-    std::unique_ptr<vuifw::SubsystemMap> map;
     std::unique_ptr<vuifw::RegisterAccess> access;
     std::unique_ptr<umbraRegMaps::tRsPublicRegs> publicRegs;
     std::unique_ptr<vuumbraconfig::CPLDPrimitive> cpld;

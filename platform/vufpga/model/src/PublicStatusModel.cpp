@@ -93,10 +93,16 @@ uint64_t PublicStatusModel::board(uint64_t reg) {
         default:  // the strobes read 0
             break;
     }
+    // A knob decides its bit, except in the registers the window serves:
+    // there a knob only sets it, so the window's own state still shows.
+    const bool windowServed = reg == kGtxStatus || reg == kDataClockPllStatus;
     for (const FlagBit& f : kFlagBits) {
         if (f.reg != reg) continue;
         const uint64_t bit = uint64_t{1} << f.bit;
-        value = (value & ~bit) | (flags_[f.flag] ? bit : 0);
+        if (flags_[f.flag])
+            value |= bit;
+        else if (!windowServed)
+            value &= ~bit;
     }
     return value;
 }
