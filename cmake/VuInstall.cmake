@@ -73,7 +73,7 @@ set_target_properties(vu3710api PROPERTIES INSTALL_RPATH "${vu_platform_dirs}")
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/vuStatus.h ${PROJECT_SOURCE_DIR}/include/vu3710API.h
   ${PROJECT_SOURCE_DIR}/include/vuDavuv3710Attributes.h ${PROJECT_SOURCE_DIR}/include/vuscope3710Attributes.h
-  ${PROJECT_SOURCE_DIR}/include/vuDavuv3710_aux.h
+  ${PROJECT_SOURCE_DIR}/include/vuDavuv3710_aux.h ${PROJECT_SOURCE_DIR}/include/vuDavuv3710.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # The error description files: src/support/CMakeLists.txt, beside the lookup.
 
