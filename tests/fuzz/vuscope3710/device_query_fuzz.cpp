@@ -6,52 +6,20 @@
 // beyond it is found. Only the refusal statuses, the unknown device and the
 // text conversions' codes may come back; no session is open, so the device is
 // never reserved.
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "ivi_standin.h"
+#include "fuzz/vuscope3710/DeviceFuzzSetUp.h"
 #include "support/status/Status.h"
 #include "vuDavuvCommon/DeviceQueries.h"
-#include "vuDavuvCommon/SessionLifecycle.h"
-#include "vuslid/StateDirectory.h"
-#include "vusysapi_standin.h"
 
 namespace {
-
-std::string& stateDirectory() {
-    static std::string directory;
-    return directory;
-}
-
-void removeStateDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(stateDirectory(), ignored);
-}
-
-// Once: a state folder of its own, the engine's functions and the device.
-void setUpOnce() {
-    static const bool done = [] {
-        char pattern[] = "/tmp/vu-fuzz-state-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        stateDirectory() = pattern;
-        std::atexit(removeStateDirectory);
-        vuslid::setSharedStateDirForTesting(stateDirectory().c_str());
-        vuscopecommon::installSessionServices();
-        vusys::standin::useOneDevice();
-        vusys::standin::setUInt32(0, 0x103E000, 0x7820);
-        vusys::standin::setInt32(0, 0x1009000, 1);
-        return true;
-    }();
-    (void)done;
-}
 
 bool expected(ViStatus status) {
     switch (static_cast<uint32_t>(status)) {
@@ -88,7 +56,7 @@ std::unique_ptr<char[]> exactCopy(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    setUpOnce();
+    vufuzz::setUpDeviceOnce();
     std::setlocale(LC_CTYPE, (data[0] & 1) != 0 ? "C.UTF-8" : "C");
     const size_t bufferSize = data[1];
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
