@@ -82,7 +82,8 @@ TEST_F(DeviceQueries, IsDeviceReadyRefusesChannelsNullsAndUnknownDevices) {
         EXPECT_EQ(primaryOfNoSession(), kNullPointer);
         EXPECT_EQ(IviStandIn_CallCount("Ivi_GetInfoFromResourceName"), lookups);
         char text[256] = {};
-        EXPECT_EQ(vuDavuv3710_WSIsDeviceReady(const_cast<ViRsrc>("PXI1Slot2"), "", nullptr, sizeof text, text),
+        EXPECT_EQ(vuDavuv3710_WSIsDeviceReady(const_cast<ViRsrc>("PXI1Slot2"), "", nullptr,
+                                              sizeof text, text),
                   kNullPointer);
     });
 }
@@ -159,13 +160,15 @@ TEST_F(DeviceQueries, OpenSessionsInformationRefusesNullsEvenForASizeQuery) {
             char* info;
             uint64_t* required;
         };
-        const Case cases[] = {
-            {nullptr, info, &required}, {"PXI1Slot2", nullptr, &required}, {"PXI1Slot2", info, nullptr}};
+        const Case cases[] = {{nullptr, info, &required},
+                              {"PXI1Slot2", nullptr, &required},
+                              {"PXI1Slot2", info, nullptr}};
         for (const Case& c : cases) {
             for (size_t size : {size_t{0}, sizeof info}) {
                 Ivi_ClearErrorInfo(VI_NULL);
-                EXPECT_EQ(vuDavuv3710_GetOpenSessionsInformation(c.resource, c.info, size, c.required),
-                          kNullPointer);
+                EXPECT_EQ(
+                    vuDavuv3710_GetOpenSessionsInformation(c.resource, c.info, size, c.required),
+                    kNullPointer);
                 EXPECT_EQ(primaryOfNoSession(), kNullPointer);
             }
         }
@@ -186,7 +189,9 @@ TEST_F(DeviceQueries, OpenSessionsInformationReportsTheOpenSessionAsJson) {
 
         std::string info(required, '\x7f');
         uint64_t full = 0;
-        EXPECT_EQ(vuDavuv3710_GetOpenSessionsInformation("PXI1Slot2", info.data(), info.size(), &full), 0);
+        EXPECT_EQ(
+            vuDavuv3710_GetOpenSessionsInformation("PXI1Slot2", info.data(), info.size(), &full),
+            0);
         EXPECT_EQ(full, required);
         EXPECT_EQ(info.back(), '\0');
         info.pop_back();
@@ -195,8 +200,8 @@ TEST_F(DeviceQueries, OpenSessionsInformationReportsTheOpenSessionAsJson) {
         EXPECT_NE(info.find("PXI1Slot2"), std::string::npos) << info;
 
         std::string shortBuffer(required - 1, '\x7f');
-        EXPECT_EQ(vuDavuv3710_GetOpenSessionsInformation("PXI1Slot2", shortBuffer.data(), shortBuffer.size(),
-                                                         &full),
+        EXPECT_EQ(vuDavuv3710_GetOpenSessionsInformation("PXI1Slot2", shortBuffer.data(),
+                                                         shortBuffer.size(), &full),
                   code32(0xBFFA0056u));
         EXPECT_EQ(full, required);
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
@@ -211,13 +216,15 @@ TEST_F(DeviceQueries, DisabledParentAutoCloseKeepsTheParentOpen) {
         for (bool optOut : {false, true}) {
             SCOPED_TRACE(optOut);
             ViSession parent = 0;
-            ASSERT_EQ(open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &parent), 0)
+            ASSERT_EQ(
+                open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &parent), 0)
                 << elaboration(VI_NULL);
             const std::string childOptions = "DriverSetup=ParentSession:" + std::to_string(parent);
             ViSession child = 0;
             ASSERT_EQ(open("PXI1Slot2", childOptions.c_str(), &child), 0) << elaboration(VI_NULL);
             if (optOut) {
-                EXPECT_EQ(vuDavuv3710_DisableParentSessionAutoClose(child), 0) << elaboration(child);
+                EXPECT_EQ(vuDavuv3710_DisableParentSessionAutoClose(child), 0)
+                    << elaboration(child);
             }
             EXPECT_EQ(vuscopecommon::closeSession(child), 0);
             EXPECT_FALSE(deviceReserved());

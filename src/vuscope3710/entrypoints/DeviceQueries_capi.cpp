@@ -41,8 +41,8 @@ VU_EXPORT ViStatus vuDavuv3710_IsDeviceReady(ViRsrc resourceName, ViConstString 
 VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReady(ViRsrc resourceName, ViConstString channelList,
                                                ViBoolean* ready, int32_t errorTextSize,
                                                char* errorText) {
-    return runHostForm([&] { return deviceReady(resourceName, channelList, ready); },
-                       errorTextSize, errorText);
+    return runHostForm([&] { return deviceReady(resourceName, channelList, ready); }, errorTextSize,
+                       errorText);
 }
 
 VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstString channelList,

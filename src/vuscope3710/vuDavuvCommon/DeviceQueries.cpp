@@ -61,7 +61,8 @@ ViStatus queryDeviceReservation(const char* resourceName, const char* channelLis
             OwnedStatus status;
             vuhtl::String utf8Name;
             vusstutf8::mbsToUtf8(resourceName, false, utf8Name, status);
-            if (!status.isError()) device = vuslid::deviceInformationRetriever().retrieve(utf8Name.c_str(), status);
+            if (!status.isError())
+                device = vuslid::deviceInformationRetriever().retrieve(utf8Name.c_str(), status);
             if (status.isError()) return recorded(VI_NULL, status);
         }
         if (reserved == nullptr || hasChannels(channelList)) return nullPointer();
@@ -72,7 +73,8 @@ ViStatus queryDeviceReservation(const char* resourceName, const char* channelLis
         if (vuslid::SessionInformationManager* manager =
                 vuslid::SessionInformationManagerSingleton::getInstance(status)) {
             vuslid::ScopedLock guard(*manager, status);
-            if (!status.isError()) isReserved = manager->isDeviceReserved(guard, device.identifier, status);
+            if (!status.isError())
+                isReserved = manager->isDeviceReserved(guard, device.identifier, status);
         }
         const ViStatus code = recorded(VI_NULL, status);
         if (code < 0) return code;
@@ -89,8 +91,8 @@ ViStatus queryDeviceReadiness(const char* resourceName, const char* channelList,
     ViChar resolved[IVI_MAX_MESSAGE_BUF_SIZE] = {};
     ViChar options[IVI_MAX_MESSAGE_BUF_SIZE] = {};
     ViBoolean logicalName = VI_FALSE;
-    const ViStatus lookup = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resourceName), "", resolved,
-                                                        options, &logicalName);
+    const ViStatus lookup = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resourceName), "",
+                                                        resolved, options, &logicalName);
     if (lookup < 0) return lookup;
     int16_t reserved = 0;
     const ViStatus reservation = queryDeviceReservation(resolved, "", &reserved, nullptr);
@@ -114,8 +116,8 @@ ViStatus getOpenSessionsInformation(const char* resourceName, char* info, size_t
         vusstutf8::mbsToUtf8(resourceName, false, utf8Name, status);
         if (manager != nullptr && !status.isError()) {
             vuslid::encodeOpenSessionsInformation(vuslid::deviceInformationRetriever(), *manager,
-                                                  utf8Name.c_str(), info, bufferSize,
-                                                  *requiredSize, status);
+                                                  utf8Name.c_str(), info, bufferSize, *requiredSize,
+                                                  status);
         }
         merge(result, recorded(VI_NULL, status));
         return result;

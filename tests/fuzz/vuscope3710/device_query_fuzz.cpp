@@ -7,15 +7,15 @@
 // text conversions' codes may come back; no session is open, so the device is
 // never reserved.
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "ivi_standin.h"
 #include "fuzz/vuscope3710/DeviceFuzzSetUp.h"
+#include "ivi_standin.h"
 #include "support/status/Status.h"
 #include "vuDavuvCommon/DeviceQueries.h"
 
@@ -30,8 +30,8 @@ bool expected(ViStatus status) {
         case 0xBFFA914Du:  // not convertible to wide characters
             return true;
         default:
-            return status == vuerr::kMultibyteConversionFailed || status == vuerr::kFeatureUnsupported ||
-                   status == vuerr::kMemoryFull;
+            return status == vuerr::kMultibyteConversionFailed ||
+                   status == vuerr::kFeatureUnsupported || status == vuerr::kMemoryFull;
     }
 }
 
@@ -62,26 +62,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const size_t split = rest.find('\0');
     const auto name = exactCopy(rest.substr(0, split));
-    const auto channels = exactCopy(split == std::string::npos ? std::string() : rest.substr(split + 1));
+    const auto channels =
+        exactCopy(split == std::string::npos ? std::string() : rest.substr(split + 1));
 
     uint32_t flags = 0;  // as the exports start it: a refused channel list leaves it
-    const ViStatus readiness = vuscopecommon::queryDeviceReadiness(name.get(), channels.get(), &flags);
+    const ViStatus readiness =
+        vuscopecommon::queryDeviceReadiness(name.get(), channels.get(), &flags);
     check("readiness", readiness);
-    if (readiness == 0 ? flags != vuscopecommon::kDeviceReady : flags != 0) fail("readiness flags", readiness);
+    if (readiness == 0 ? flags != vuscopecommon::kDeviceReady : flags != 0)
+        fail("readiness flags", readiness);
 
     int16_t reserved = -1;
     int32_t productCode = 0;
     const ViStatus reservation =
         vuscopecommon::queryDeviceReservation(name.get(), channels.get(), &reserved, &productCode);
     check("reservation", reservation);
-    if (reservation == 0 && (reserved != 0 || productCode != 0x7820)) fail("reservation output", reservation);
+    if (reservation == 0 && (reserved != 0 || productCode != 0x7820))
+        fail("reservation output", reservation);
 
     std::unique_ptr<char[]> info(new char[bufferSize == 0 ? 1 : bufferSize]);
     uint64_t required = 0;
     const ViStatus report =
         vuscopecommon::getOpenSessionsInformation(name.get(), info.get(), bufferSize, &required);
     check("open sessions", report);
-    if (report == 0 && bufferSize != 0 && std::strlen(info.get()) + 1 != required) fail("report length", report);
+    if (report == 0 && bufferSize != 0 && std::strlen(info.get()) + 1 != required)
+        fail("report length", report);
 
     Ivi_ClearErrorInfo(VI_NULL);
     std::setlocale(LC_CTYPE, "C");

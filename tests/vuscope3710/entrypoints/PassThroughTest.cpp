@@ -12,8 +12,12 @@ namespace {
 
 using PassThroughTest = RecordingSessionTest;
 
-int locks() { return IviStandIn_CallCount("Ivi_LockSession"); }
-int unlocks() { return IviStandIn_CallCount("Ivi_UnlockSession"); }
+int locks() {
+    return IviStandIn_CallCount("Ivi_LockSession");
+}
+int unlocks() {
+    return IviStandIn_CallCount("Ivi_UnlockSession");
+}
 
 TEST_F(PassThroughTest, PlainExportsReturnTheEngineStatusUnchanged) {
     struct Case {
@@ -139,7 +143,8 @@ TEST_F(PassThroughTest, ResetWithDefaultsAppliesTheDefaultSetupOnlyAfterAGoodRes
         EXPECT_EQ(IviStandIn_CallCount("Ivi_ApplyDefaultSetup") - appliedBefore, c.defaultSetups);
         EXPECT_EQ(unlocks(), locks());
         bool reset = false;
-        for (const std::string& operation : driver_.operations()) reset = reset || operation == "reset";
+        for (const std::string& operation : driver_.operations())
+            reset = reset || operation == "reset";
         EXPECT_TRUE(reset);
         Ivi_ClearErrorInfo(vi_);
     }
