@@ -19,6 +19,8 @@
 #ifndef VUDAVUV3710_H
 #define VUDAVUV3710_H
 
+#include <stddef.h>
+
 #include "ivi_types.h"
 #include "vu3710API.h"
 #include "vuDavuv3710Attributes.h"
@@ -164,6 +166,83 @@ VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString pas
 /* Ends a calibration session.
  *   action  what to do with the calibration data */
 VU_EXPORT ViStatus vuDavuv3710_CalEnd(ViSession vi, ViInt32 action);
+
+/* ---- IVI engine pass-through ---- */
+
+/* Marks every cached attribute value of the session as out of date (IVI engine). */
+VU_EXPORT ViStatus vuDavuv3710_InvalidateAllAttributes(ViSession vi);
+
+/* Takes the session's lock for this thread (IVI engine); returns the engine's status unchanged.
+ *   callerHasLock  VI_NULL, or a flag that tracks whether this caller holds the lock */
+VU_EXPORT ViStatus vuDavuv3710_LockSession(ViSession vi, ViBoolean* callerHasLock);
+
+/* Releases the session's lock (IVI engine); returns the engine's status unchanged.
+ *   callerHasLock  VI_NULL, or the flag given to LockSession */
+VU_EXPORT ViStatus vuDavuv3710_UnlockSession(ViSession vi, ViBoolean* callerHasLock);
+
+/* Empties the session's list of interchange warnings (IVI engine). */
+VU_EXPORT ViStatus vuDavuv3710_ClearInterchangeWarnings(ViSession vi);
+
+/* Restarts the interchangeability check of the session (IVI engine). */
+VU_EXPORT ViStatus vuDavuv3710_ResetInterchangeCheck(ViSession vi);
+
+/* Takes the oldest coercion record under the session lock; with bufferSize 0 returns the size it needs.
+ *   bufferSize  size of record in bytes, NUL included; 0 asks for the size
+ *   record      receives the oldest coercion record
+ *   Status 0xBFFA000F: record is null while bufferSize is not 0 */
+VU_EXPORT ViStatus vuDavuv3710_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize, ViChar record[]);
+
+/* Takes the oldest interchange warning (no session lock); with bufferSize 0 returns the size it needs.
+ *   bufferSize  size of warning in bytes, NUL included; 0 asks for the size
+ *   warning     receives the oldest interchange warning
+ *   Status 0xBFFA000F: warning is null while bufferSize is not 0 */
+VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, ViChar warning[]);
+
+/* Under the session lock: reset, then, unless the reset failed, the default setup. */
+VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi);
+
+/* ---- Devices and open sessions ---- */
+
+/* Reports the sessions open on a device, from every process, as JSON.
+ *   resourceName  the device's resource name or alias
+ *   info          receives the open sessions as a JSON text
+ *   bufferSize    size of info in bytes, NUL included; 0 asks for the size
+ *   requiredSize  receives the text's full size, NUL included
+ *   Status 0xBFFA000F: resourceName, info or requiredSize is null
+ *   Status 0xBFFA0060: the system configuration knows no such device
+ *   Status 0xBFFA0056: info is too small; requiredSize tells the size */
+VU_EXPORT ViStatus vuDavuv3710_GetOpenSessionsInformation(const char* resourceName, char info[], size_t bufferSize, uint64_t* requiredSize);
+
+/* Tells whether a device is ready for use.
+ *   resourceName  the device's resource name or logical name
+ *   channelList   must be empty
+ *   ready         receives 0x10 when the device is ready, else 0
+ *   Status 0xBFFA000F: ready is null, or the channel list is not empty
+ *   Status 0xBFFA0060: the system configuration knows no such device */
+VU_EXPORT ViStatus vuDavuv3710_IsDeviceReady(ViRsrc resourceName, ViConstString channelList, ViBoolean* ready);
+
+/* IsDeviceReady for the graphical environment.
+ *   resourceName   the device's resource name or logical name
+ *   channelList    must be empty
+ *   ready          receives 0x10 when the device is ready, else 0
+ *   errorTextSize  size of errorText in bytes
+ *   errorText      receives the error text on failure
+ *   Status 0xBFFA000F: ready is null, or the channel list is not empty
+ *   Status 0xBFFA0060: the system configuration knows no such device */
+VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReady(ViRsrc resourceName, ViConstString channelList, ViBoolean* ready, int32_t errorTextSize, ViChar errorText[]);
+
+/* Tells the graphical environment whether a device is reserved by an open session.
+ *   resourceName   the device's resource name or alias
+ *   channelList    must be empty
+ *   reserved       receives 1 while a session of any process is open on the device, else 0
+ *   errorTextSize  size of errorText in bytes
+ *   errorText      receives the error text on failure
+ *   Status 0xBFFA000F: reserved is null, or the channel list is not empty
+ *   Status 0xBFFA0060: the system configuration knows no such device */
+VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstString channelList, ViBoolean* reserved, int32_t errorTextSize, ViChar errorText[]);
+
+/* The session is no longer closed when its parent session closes. */
+VU_EXPORT ViStatus vuDavuv3710_DisableParentSessionAutoClose(ViSession vi);
 
 /* ---- Vertical and channel configuration ---- */
 

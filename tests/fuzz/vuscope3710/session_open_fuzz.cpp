@@ -4,50 +4,27 @@
 // ParentSession, AutoCloseBehavior...). Every open ends in a status; a session
 // that opened is closed again; afterwards no IVI session and no session-table
 // entry may be left (leaks are the sanitizer's to find).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "auxiliary/AuxiliaryLibraryDouble.h"
+#include "fuzz/vuscope3710/DeviceFuzzSetUp.h"
 #include "ivi_standin.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
 #include "vuscope_standin.h"
 #include "vuscope3710_device/DeviceReservation.h"
-#include "vuslid/StateDirectory.h"
-#include "vusysapi_standin.h"
 
 namespace {
 
-std::string& stateDirectory() {
-    static std::string directory;
-    return directory;
-}
-
-void removeStateDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(stateDirectory(), ignored);
-}
-
-// The process set-up, once: a state folder of its own, the engine's functions,
-// an auxiliary library that accepts every session, the generic scope library
-// stand-in and the device.
+// The device set-up, then an auxiliary library that accepts every session
+// and the generic scope library stand-in.
 void setUpOnce() {
     static const bool done = [] {
-        char pattern[] = "/tmp/vu-fuzz-state-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        stateDirectory() = pattern;
-        std::atexit(removeStateDirectory);
-        vuslid::setSharedStateDirForTesting(stateDirectory().c_str());
+        vufuzz::setUpDeviceOnce();
         static vufake::AuxiliaryLibraryDouble auxiliary;
-        vuscopecommon::installSessionServices();
         vuscopecommon::RemoteSessionManager::setLibraryPath(VUSCOPE_PATH);
-        vusys::standin::useOneDevice();
-        vusys::standin::setUInt32(0, 0x103E000, 0x7820);
-        vusys::standin::setInt32(0, 0x1009000, 1);
         return true;
     }();
     (void)done;

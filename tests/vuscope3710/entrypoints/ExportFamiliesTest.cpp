@@ -29,10 +29,14 @@ struct Filler {
 
 const auto& exportCalls() { return vuexports::kExportCalls<Filler>; }
 
-// The rows of the dispatching families (error reporting and the session's
-// open and close have rules of their own).
+// The rows of the dispatching families (error reporting, the session's open
+// and close, and the device queries, which use the cross-process session
+// table, have rules and tests of their own).
 bool dispatching(const vuexports::ExportCall<Filler>& row) {
-    return std::strcmp(row.section, "Error reporting") != 0 && std::strcmp(row.section, "Session open and close") != 0;
+    for (const char* own : {"Error reporting", "Session open and close", "Devices and open sessions"}) {
+        if (std::strcmp(row.section, own) == 0) return false;
+    }
+    return true;
 }
 
 const vuscopecommon::DriverOperationRow* operationRow(const char* name) {

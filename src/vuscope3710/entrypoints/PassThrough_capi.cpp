@@ -1,0 +1,84 @@
+// Exports that hand the call to the IVI engine with little added: attribute
+// invalidation, session locks, coercion and interchange records, and the
+// reset that also applies the default setup.
+#include "entrypoints/Gate.h"
+#include "vuDavuv3710.h"
+#include "vuDavuvCommon/Elaborations.h"
+#include "vuStatus.h"
+
+using namespace vuscopecommon;
+
+namespace {
+
+// Elaborations of a null record buffer.
+constexpr int kNullCoercionRecord = 3179;
+constexpr int kNullInterchangeWarning = 3180;
+// The buffer's one-based parameter position.
+constexpr ViInt32 kBufferPosition = 3;
+
+// A non-zero engine status is kept as the session's error information.
+ViStatus recorded(ViSession vi, ViStatus status) noexcept {
+    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+VU_EXPORT ViStatus vuDavuv3710_InvalidateAllAttributes(ViSession vi) {
+    return Ivi_InvalidateAllAttributes(vi);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_LockSession(ViSession vi, ViBoolean* callerHasLock) {
+    return Ivi_LockSession(vi, callerHasLock);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_UnlockSession(ViSession vi, ViBoolean* callerHasLock) {
+    return Ivi_UnlockSession(vi, callerHasLock);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ClearInterchangeWarnings(ViSession vi) {
+    return Ivi_ClearInterchangeWarnings(vi);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ResetInterchangeCheck(ViSession vi) {
+    return Ivi_ResetInterchangeCheck(vi);
+}
+
+VU_EXPORT ViStatus vuDavuv3710_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize,
+                                                     ViChar record[]) {
+    ViStatus lock = VI_SUCCESS;
+    if (!lockSessionRecorded(vi, lock)) {
+        leaveSession(vi);
+        return lock;
+    }
+    const ViStatus status =
+        record == nullptr && bufferSize != 0
+            ? vumxlDavuvElaborations::reportNullArgument(vi, kBufferPosition, kNullCoercionRecord)
+            : recorded(vi, Ivi_GetNextCoercionString(vi, bufferSize, record));
+    leaveSession(vi);
+    if (status < 0) return status;
+    return lock != VI_SUCCESS ? lock : status;
+}
+
+// No lock: the engine serialises its own interchange list.
+VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize,
+                                                         ViChar warning[]) {
+    if (warning == nullptr && bufferSize != 0) {
+        return vumxlDavuvElaborations::reportNullArgument(vi, kBufferPosition,
+                                                          kNullInterchangeWarning);
+    }
+    return recorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));
+}
+
+VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi) {
+    ViStatus status = VI_SUCCESS;
+    if (lockSession(vi, status) && mergeStatus(status, vuDavuv3710_reset(vi))) {
+        mergeStatus(status, Ivi_ApplyDefaultSetup(vi));
+    }
+    leaveSession(vi);
+    return status;
+}
+
+}  // extern "C"
