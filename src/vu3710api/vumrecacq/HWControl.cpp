@@ -18,7 +18,6 @@ constexpr uint32_t kFetchFifoProperty = 8;
 HWControl::HWControl(CommandControlInterface& commandControl, StatusFifo& statusFifo,
                      FetchFifoElements& fetchFifo)
     : commandControl_(commandControl),
-      statusFifo_(&statusFifo),
       fetchFifo_(&fetchFifo),
       statusProcessor_(commandControl_, statusFifo, pendingRequests_, recordSlotTable_,
                        recordTimestamps_, kYieldWaits),

@@ -139,7 +139,6 @@ class HWControl final : public HWControlInterface,
     TransitionableCommandControl commandControl_;
     HWTraits traits_{};
     HWSettingsExtended settings_{};
-    StatusFifo* statusFifo_;
     FetchFifoElements* fetchFifo_;
     RequestQueue<RecordRequest> pendingRequests_;
     std::vector<RecordStatusEntry> recordSlotTable_;

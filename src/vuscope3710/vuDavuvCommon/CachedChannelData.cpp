@@ -16,12 +16,6 @@ namespace {
 
 void* defaultAllocate(size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 
-// Sample type code of a category (1..4).
-constexpr int32_t categoryType(int32_t category) noexcept {
-    constexpr int32_t types[] = {0, kSampleInt8, kSampleInt16, kSampleInt32, kSampleReal64};
-    return category >= 1 && category <= 4 ? types[category] : 0;
-}
-
 struct Scaling {
     double gain;
     double offset;
