@@ -18,7 +18,9 @@
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
 #include "vuscope_standin.h"
 #include "vusysapi_standin.h"
@@ -83,6 +85,16 @@ class SessionLifecycleTest : public vuslid::testing::StateDirTest {
         if (primary != nullptr) *primary = p;
         if (secondary != nullptr) *secondary = s;
         return text;
+    }
+
+    // The driver object the session holds.
+    static vuscopecommon::cvuDavuvBasicImpl* driverOf(ViSession vi) {
+        ViAddr object = VI_NULL;
+        EXPECT_EQ(Ivi_GetAttributeViAddr(vi, VI_NULL, vuscopecommon::kDriverObjectAttribute, 0,
+                                         &object),
+                  VI_SUCCESS);
+        return dynamic_cast<vuscopecommon::cvuDavuvBasicImpl*>(
+            static_cast<vuscopecommon::cvuDavuvBase*>(object));
     }
 
     static inline vufake::AuxiliaryLibraryDouble* auxiliary_ = nullptr;

@@ -18,7 +18,7 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
 #define VU_SDI_DEFINE_Base_SDI_Destructor VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_SDI_Operation VU_SDI_PENDING
 #define VU_SDI_DEFINE_Base_SDI_Special VU_SDI_NONE
-#define VU_SDI_DEFINE_Base_SDI_Overridden VU_SDI_PENDING
+#define VU_SDI_DEFINE_Base_SDI_Overridden VU_SDI_NONE
 #define VU_SDI_DEFINE_Basic_SDI_Operation VU_SDI_PENDING
 #define VU_SDI_DEFINE_Basic_SDI_Special VU_SDI_NONE
 // initWithOptions, the one operation of this layer's own, is written out.
@@ -34,6 +34,11 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
     VU_SDI_DEFINE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
 #include "vuDavuvCommon/DriverOperations.def"
 #undef VU_DRIVER_OPERATION
+VU_SDI_PENDING(fetchComplex, ViStatus,
+               (ViSession, ViConstString, ViReal64, ViInt32, ViInt32, void*, WaveformInfoRecord*))
+VU_SDI_PENDING(getScalingCoefficients, ViStatus, (ViSession, ViConstString, ViInt32, void*, ViInt32*))
+VU_SDI_PENDING(getNormalizationCoefficients, ViStatus,
+               (ViSession, ViConstString, ViInt32, void*, ViInt32*))
 
 // Caching of fetched waveforms: on for a positive privilege, else off.
 ViStatus tSDIBaseImpl::requestPrivilege(ViSession, ViInt32 privilege) {

@@ -69,6 +69,9 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     ViStatus bitfilePath(ViSession vi, vuhtl::String& path);
     // reset and resetDevice after the bridge's reopen gave reopened.
     ViStatus reopenAndReset(ViSession vi, ViStatus reopened);
+    // The probe-compensation and cable-sense signals on or off, under the session lock.
+    ViStatus writeProbeCompensation(ViSession vi, ViBoolean on);
+    ViStatus writeCableSense(ViSession vi, ViBoolean on);
 
     ViSession vi_;
     bool simulated_;

@@ -98,7 +98,8 @@ TEST_F(DriverObject, PrivilegeTurnsCachingOnAndOff) {
 TEST_F(DriverObject, OperationsNotWrittenYetRefuseWithErrorInformation) {
     tSDI* bridge = new RecordingBridge;
     InspectableDriver driver(vi_, false, bridge);
-    EXPECT_EQ(driver.commit(vi_), vuscopecommon::kFunctionNotSupported);
+    EXPECT_EQ(driver.getScalingCoefficients(vi_, "0", 0, nullptr, nullptr),
+              vuscopecommon::kFunctionNotSupported);
     EXPECT_EQ(takeError(vi_).primary, vuscopecommon::kFunctionNotSupported);
 }
 
