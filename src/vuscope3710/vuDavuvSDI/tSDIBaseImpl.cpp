@@ -36,9 +36,6 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
 #undef VU_DRIVER_OPERATION
 VU_SDI_PENDING(fetchComplex, ViStatus,
                (ViSession, ViConstString, ViReal64, ViInt32, ViInt32, void*, WaveformInfoRecord*))
-VU_SDI_PENDING(getScalingCoefficients, ViStatus, (ViSession, ViConstString, ViInt32, void*, ViInt32*))
-VU_SDI_PENDING(getNormalizationCoefficients, ViStatus,
-               (ViSession, ViConstString, ViInt32, void*, ViInt32*))
 
 // Caching of fetched waveforms: on for a positive privilege, else off.
 ViStatus tSDIBaseImpl::requestPrivilege(ViSession, ViInt32 privilege) {

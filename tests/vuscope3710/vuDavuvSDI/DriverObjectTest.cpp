@@ -98,7 +98,7 @@ TEST_F(DriverObject, PrivilegeTurnsCachingOnAndOff) {
 TEST_F(DriverObject, OperationsNotWrittenYetRefuseWithErrorInformation) {
     tSDI* bridge = new RecordingBridge;
     InspectableDriver driver(vi_, false, bridge);
-    EXPECT_EQ(driver.getScalingCoefficients(vi_, "0", 0, nullptr, nullptr),
+    EXPECT_EQ(driver.fetchComplex(vi_, "0", 1.0, 10, 1003, nullptr, nullptr),
               vuscopecommon::kFunctionNotSupported);
     EXPECT_EQ(takeError(vi_).primary, vuscopecommon::kFunctionNotSupported);
 }
