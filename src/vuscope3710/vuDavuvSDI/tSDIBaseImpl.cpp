@@ -34,8 +34,6 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
     VU_SDI_DEFINE_##declaredIn##_##implementedIn##_##kind(name, result, parameters)
 #include "vuDavuvCommon/DriverOperations.def"
 #undef VU_DRIVER_OPERATION
-VU_SDI_PENDING(fetchComplex, ViStatus,
-               (ViSession, ViConstString, ViReal64, ViInt32, ViInt32, void*, WaveformInfoRecord*))
 
 // Caching of fetched waveforms: on for a positive privilege, else off.
 ViStatus tSDIBaseImpl::requestPrivilege(ViSession, ViInt32 privilege) {

@@ -72,6 +72,9 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     // The probe-compensation and cable-sense signals on or off, under the session lock.
     ViStatus writeProbeCompensation(ViSession vi, ViBoolean on);
     ViStatus writeCableSense(ViSession vi, ViBoolean on);
+    // 0xBFFA4001 with error information before the session's open made the
+    // channel parser.
+    ViStatus requireChannelParser(ViSession vi);
     // Parses channelList into indices and marks those channels on the device
     // as the next fetch's.
     ViStatus markFetchChannels(ViSession vi, ViConstString channelList,

@@ -1,7 +1,13 @@
-// The driver object's fetch-side queries: the number of waveforms a fetch
+// The driver object's fetches and fetch-side queries: the fetch into a
+// destination every fetch form goes through, the number of waveforms a fetch
 // returns, the scaling and normalisation coefficients of channels, and the
 // fetch from the cached channel data.
 #include <limits>
+#include <memory>
+#include <new>
+
+#include "entrypoints/FlatBuffer.h"
+#include "vuDavuv3710Attributes.h"
 
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/DeviceFetchChannels.h"
@@ -17,6 +23,8 @@ namespace {
 
 constexpr ViStatus kBadChannelName = static_cast<ViStatus>(0xBFFA0020);
 constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
+constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001);
+constexpr int kChannelNotEnabledMessage = 3067;
 constexpr int kNoChannelMessage = 3066;
 constexpr int kNullWaveformCountMessage = 3071;
 constexpr int kTooFewRecordsMessage = 3220;
@@ -54,6 +62,13 @@ ViStatus countOf(ViSession vi, vuscopecommon::tRepCapParser& parser, int& count)
 
 }  // namespace
 
+ViStatus tSDIBaseImpl::requireChannelParser(ViSession vi) {
+    if (channelParser_) return VI_SUCCESS;
+    Ivi_SetErrorInfo(vi, VI_FALSE, vuscopecommon::kInternalError, 0,
+                     "The session's channel list parser is missing: the session was not opened.");
+    return vuscopecommon::kInternalError;
+}
+
 ViStatus tSDIBaseImpl::markFetchChannels(ViSession vi, ViConstString channelList,
                                          vuhtl::Vector<uint32_t>& indices) {
     vuscopecommon::StatusSequence sequence;
@@ -81,7 +96,85 @@ ViStatus tSDIBaseImpl::deviceWaveformCount(ViSession vi, int32_t& count) {
     return read;
 }
 
+ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelList,
+                                            ViInt32 numSamples, ViInt32 sampleType, void* samples,
+                                            ViReal64 timeout, WaveformInfoRecord* info,
+                                            iFetchDestination* destination) {
+    if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
+    vuscopecommon::StatusSequence sequence;
+    ViBoolean invalid = VI_FALSE;
+    if (!sequence.add(Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
+        return sequence.result;
+    if (invalid) {
+        markMeasurementsStale();
+        cachedChannelData_.clear();
+    }
+    if (vuscopecommon::tRepCapParser::isBlankList(channelList))
+        return refused(vi, kBadChannelName, kNoChannelMessage);
+    if (!sequence.add(channelParser_->parse(channelList))) return sequence.result;
+
+    std::unique_ptr<vuscopecommon::tFlatBuffer> flat;
+    if (destination == nullptr) {
+        flat.reset(new (std::nothrow) vuscopecommon::tFlatBuffer(vi, sampleType, samples, info));
+        if (!flat) {
+            Ivi_SetErrorInfo(vi, VI_FALSE, vuscopecommon::kOutOfMemory, 0, nullptr);
+            return vuscopecommon::kOutOfMemory;
+        }
+        destination = flat.get();
+    }
+
+    int count = 0;
+    if (!sequence.add(countOf(vi, *channelParser_, count))) return sequence.result;
+    if (count == 0) return refused(vi, kBadChannelName, kNoChannelMessage);
+    {
+        vuhtl::Vector<vuhtl::String> names;
+        vuerr::Status status;
+        channelParser_->getNames(names, status);
+        if (!sequence.add(convertAndRelease(vi, status))) return sequence.result;
+        for (const vuhtl::String& name : names) {
+            ViBoolean enabled = VI_FALSE;
+            if (!sequence.add(Ivi_GetAttributeViBoolean(vi, name.c_str(), VUSCOPE_ATTR_CHANNEL_ENABLED,
+                                                        0, &enabled)))
+                return sequence.result;
+            if (!enabled) return refused(vi, kChannelNotEnabled, kChannelNotEnabledMessage);
+        }
+    }
+
+    vuhtl::Vector<uint32_t> indices;
+    int32_t waveforms = 0;
+    ViInt64 records = 0;
+    ViInt64 recordNumber = 0;
+    if (!sequence.add(indicesOf(vi, *channelParser_, indices)) ||
+        !sequence.add(vuscopecommon::setDeviceFetchChannels(
+            vi, std::span<const uint32_t>(indices.data(), indices.size()), *bridge_)) ||
+        !sequence.add(deviceWaveformCount(vi, waveforms)) ||
+        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, &records)) ||
+        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, &recordNumber)))
+        return sequence.result;
+
+    vuscopecommon::SamplePointers pointers;
+    WaveformInfoRecord* information = nullptr;
+    const uint64_t sampleCount = numSamples < 0 ? 0 : static_cast<uint64_t>(numSamples);
+    if (!sequence.add(destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
+        !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),
+                                     information, timeout)))
+        return sequence.result;
+    cachedChannelData_.store(std::span<const uint32_t>(indices.data(), indices.size()), sampleCount,
+                             waveforms, sampleType, pointers.data(), information);
+    return sequence.result;
+}
+
+ViStatus tSDIBaseImpl::fetchComplex(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                                    ViInt32 numSamples, ViInt32 sampleType, void* samples,
+                                    WaveformInfoRecord* info) {
+    if (vuscopecommon::tRepCapParser::isBlankList(channelList))
+        return refused(vi, kBadChannelName, kNoChannelMessage);
+    return fetchIntoDestination(vi, channelList, numSamples, sampleType, samples, timeout, info,
+                                nullptr);
+}
+
 ViStatus tSDIBaseImpl::actualNumWfms(ViSession vi, ViConstString channelList, ViInt32* numWaveforms) {
+    if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     if (numWaveforms == nullptr)
         return refused(vi, vuscopecommon::kInvalidValue, kNullWaveformCountMessage);
     *numWaveforms = 0;
@@ -99,6 +192,7 @@ ViStatus tSDIBaseImpl::actualNumWfms(ViSession vi, ViConstString channelList, Vi
 
 ViStatus tSDIBaseImpl::coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSize,
                                     void* records, ViInt32* numberOfSets, bool scaling) {
+    if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     vuscopecommon::StatusSequence sequence;
     int count = 0;
     if (!sequence.add(channelParser_->parse(channelList)) ||
@@ -142,6 +236,7 @@ ViStatus tSDIBaseImpl::getNormalizationCoefficients(ViSession vi, ViConstString 
 
 ViStatus tSDIBaseImpl::cachedFetch(ViSession vi, ViConstString channelList, ViInt32 numSamples,
                                    ViInt32 sampleType, void* buffer, WaveformInfoRecord* records) {
+    if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     vuscopecommon::StatusSequence sequence;
     ViBoolean invalid = VI_FALSE;
     if (!sequence.add(Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
