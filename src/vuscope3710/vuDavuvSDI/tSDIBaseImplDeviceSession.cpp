@@ -19,7 +19,6 @@ constexpr int kNullOutputMessage = 3221;
 constexpr int kNullSelfTestResultMessage = 3100;
 constexpr int kNullSelfTestMessageMessage = 3101;
 constexpr ViInt32 kProbeCompensationOptions = 4;
-constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
 
 // Records 0xBFFA0010 for a calibration selector or option the device lacks.
 ViStatus refusedValue(ViSession vi) { return recorded(vi, vuscopecommon::kInvalidValue); }
@@ -33,8 +32,8 @@ ViStatus calibrationQuery(ViSession vi, ViInt32 which, Self self, External exter
     const ViStatus asked = recorded(vi, which == 0 ? self() : external());
     if (asked < 0) return asked;
     if (!outputsGiven) {
-        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, kNullOutput, 0, kNullOutputMessage);
-        return kNullOutput;
+        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, vuscopecommon::kNullOutput, 0, kNullOutputMessage);
+        return vuscopecommon::kNullOutput;
     }
     store();
     return asked;

@@ -21,9 +21,9 @@ namespace vuscopesdi {
 
 namespace {
 
-constexpr ViStatus kBadChannelName = static_cast<ViStatus>(0xBFFA0020);
-constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
-constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001);
+using vuscopecommon::kChannelNotEnabled;
+using vuscopecommon::kNullOutput;
+using vuscopecommon::kUnknownChannelName;
 constexpr int kChannelNotEnabledMessage = 3067;
 constexpr int kNoChannelMessage = 3066;
 constexpr int kNullWaveformCountMessage = 3071;
@@ -110,7 +110,7 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
         cachedChannelData_.clear();
     }
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
-        return refused(vi, kBadChannelName, kNoChannelMessage);
+        return refused(vi, kUnknownChannelName, kNoChannelMessage);
     if (!sequence.add(channelParser_->parse(channelList))) return sequence.result;
 
     std::unique_ptr<vuscopecommon::tFlatBuffer> flat;
@@ -125,7 +125,7 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
 
     int count = 0;
     if (!sequence.add(countOf(vi, *channelParser_, count))) return sequence.result;
-    if (count == 0) return refused(vi, kBadChannelName, kNoChannelMessage);
+    if (count == 0) return refused(vi, kUnknownChannelName, kNoChannelMessage);
     {
         vuhtl::Vector<vuhtl::String> names;
         vuerr::Status status;
@@ -168,7 +168,7 @@ ViStatus tSDIBaseImpl::fetchComplex(ViSession vi, ViConstString channelList, ViR
                                     ViInt32 numSamples, ViInt32 sampleType, void* samples,
                                     WaveformInfoRecord* info) {
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
-        return refused(vi, kBadChannelName, kNoChannelMessage);
+        return refused(vi, kUnknownChannelName, kNoChannelMessage);
     return fetchIntoDestination(vi, channelList, numSamples, sampleType, samples, timeout, info,
                                 nullptr);
 }
@@ -179,7 +179,7 @@ ViStatus tSDIBaseImpl::actualNumWfms(ViSession vi, ViConstString channelList, Vi
         return refused(vi, vuscopecommon::kInvalidValue, kNullWaveformCountMessage);
     *numWaveforms = 0;
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
-        return refused(vi, kBadChannelName, kNoChannelMessage);
+        return refused(vi, kUnknownChannelName, kNoChannelMessage);
     vuscopecommon::StatusSequence sequence;
     vuhtl::Vector<uint32_t> indices;
     int32_t count = 0;
@@ -198,7 +198,7 @@ ViStatus tSDIBaseImpl::coefficients(ViSession vi, ViConstString channelList, ViI
     if (!sequence.add(channelParser_->parse(channelList)) ||
         !sequence.add(countOf(vi, *channelParser_, count)))
         return sequence.result;
-    if (count == 0) return refused(vi, kBadChannelName, kNoChannelMessage);
+    if (count == 0) return refused(vi, kUnknownChannelName, kNoChannelMessage);
     if (numberOfSets == nullptr) return refused(vi, kNullOutput, kNullSetCountMessage);
     *numberOfSets = count;
     if (bufferSize == 0) return sequence.result;
@@ -243,12 +243,12 @@ ViStatus tSDIBaseImpl::cachedFetch(ViSession vi, ViConstString channelList, ViIn
         return sequence.result;
     if (invalid) cachedChannelData_.clear();
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
-        return refused(vi, kBadChannelName, kNoChannelMessage);
+        return refused(vi, kUnknownChannelName, kNoChannelMessage);
     vuhtl::Vector<uint32_t> indices;
     if (!sequence.add(channelParser_->parse(channelList)) ||
         !sequence.add(indicesOf(vi, *channelParser_, indices)))
         return sequence.result;
-    if (indices.size() == 0) return refused(vi, kBadChannelName, kNoChannelMessage);
+    if (indices.size() == 0) return refused(vi, kUnknownChannelName, kNoChannelMessage);
     sequence.add(cachedChannelData_.retrieve(std::span<const uint32_t>(indices.data(), indices.size()),
                                              numSamples < 0 ? 0 : static_cast<uint64_t>(numSamples),
                                              sampleType, buffer, records));
