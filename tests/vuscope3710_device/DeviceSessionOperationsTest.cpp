@@ -9,16 +9,11 @@
 namespace vutest {
 namespace {
 
-constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
-
 using DeviceSessionOperations = SessionLifecycleTest;
 
 TEST_F(DeviceSessionOperations, CalibrationQueriesAndSelfTestOnTheSimulatedDevice) {
-    inChild([] {
-        ViSession vi = 0;
-        ASSERT_EQ(open("PXI1Slot2", kSimulated3710, &vi), 0);
-        vuscopecommon::cvuDavuvBasicImpl* driver = driverOf(vi);
-        ASSERT_NE(driver, nullptr);
+    withSimulatedSession([](ViSession vi, vuscopecommon::cvuDavuvBasicImpl& object) {
+        vuscopecommon::cvuDavuvBasicImpl* driver = &object;
 
         ViInt32 year = 0, month = 0, day = 0;
         EXPECT_EQ(driver->calFetchDate(vi, 0, &year, &month, &day), 0);
@@ -38,17 +33,12 @@ TEST_F(DeviceSessionOperations, CalibrationQueriesAndSelfTestOnTheSimulatedDevic
         vumxlDavuvElaborations::getElaborationString(vi, 3098, passed);
         EXPECT_STREQ(message, passed.c_str());
         EXPECT_EQ(IviStandIn_CallCount("Ivi_InvalidateAllAttributes"), resets + 1);
-
-        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
     });
 }
 
 TEST_F(DeviceSessionOperations, SelfCalibrationReopensTheDeviceAndAcquisitionRunsAfterwards) {
-    inChild([] {
-        ViSession vi = 0;
-        ASSERT_EQ(open("PXI1Slot2", kSimulated3710, &vi), 0);
-        vuscopecommon::cvuDavuvBasicImpl* driver = driverOf(vi);
-        ASSERT_NE(driver, nullptr);
+    withSimulatedSession([](ViSession vi, vuscopecommon::cvuDavuvBasicImpl& object) {
+        vuscopecommon::cvuDavuvBasicImpl* driver = &object;
         EXPECT_EQ(driver->calSelfCalibrate(vi, "", 0), 0) << elaboration(vi);
 
         ViInt32 state = 0;
@@ -62,8 +52,6 @@ TEST_F(DeviceSessionOperations, SelfCalibrationReopensTheDeviceAndAcquisitionRun
         EXPECT_TRUE(status == 0 || status == 1) << status;
         EXPECT_EQ(driver->abort(vi), 0);
         EXPECT_EQ(driver->uncommit(vi), 0) << elaboration(vi);
-
-        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
     });
 }
 

@@ -16,7 +16,6 @@
 namespace vutest {
 namespace {
 
-constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 using vuscopecommon::WaveformInfoRecord;
 constexpr ViStatus kBadChannelName = static_cast<ViStatus>(0xBFFA0020);
 constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
@@ -26,15 +25,12 @@ class FetchQueries : public SessionLifecycleTest {
     // Opens the simulated session with channels 0 and 1 enabled and two
     // records of 1000 samples, and runs body with its driver object.
     void withTwoRecordSession(const std::function<void(ViSession, vuscopesdi::tSDIBaseImpl&)>& body) {
-        inChild([&body] {
-            ViSession vi = 0;
-            ASSERT_EQ(open("PXI1Slot2", kSimulated3710, &vi), 0);
-            auto* driver = dynamic_cast<vuscopesdi::tSDIBaseImpl*>(driverOf(vi));
+        withSimulatedSession([&body](ViSession vi, vuscopecommon::cvuDavuvBasicImpl& object) {
+            auto* driver = dynamic_cast<vuscopesdi::tSDIBaseImpl*>(&object);
             ASSERT_NE(driver, nullptr);
             ASSERT_GE(driver->configureVertical(vi, "0,1", 2.0, 0.0, 1, 1.0, VI_TRUE), 0);
             ASSERT_GE(driver->configureHorizontalTiming(vi, 1.0e6, 1000, 50.0, 2, VI_TRUE), 0);
             body(vi, *driver);
-            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
         });
     }
     static void expectRefused(ViSession vi, ViStatus result, ViStatus code, int message) {

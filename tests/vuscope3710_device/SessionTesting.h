@@ -87,6 +87,19 @@ class SessionLifecycleTest : public vuslid::testing::StateDirTest {
         return text;
     }
 
+    // Opens a simulated 3710 on "PXI1Slot2" in a child, runs body with the
+    // session and its driver object, then closes the session.
+    void withSimulatedSession(
+        const std::function<void(ViSession, vuscopecommon::cvuDavuvBasicImpl&)>& body) {
+        inChild([&body] {
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot2", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &vi), 0);
+            vuscopecommon::cvuDavuvBasicImpl* driver = driverOf(vi);
+            ASSERT_NE(driver, nullptr);
+            body(vi, *driver);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        });
+    }
     // The driver object the session holds.
     static vuscopecommon::cvuDavuvBasicImpl* driverOf(ViSession vi) {
         ViAddr object = VI_NULL;
