@@ -24,7 +24,8 @@ class FetchQueries : public SessionLifecycleTest {
   protected:
     // Opens the simulated session with channels 0 and 1 enabled and two
     // records of 1000 samples, and runs body with its driver object.
-    void withTwoRecordSession(const std::function<void(ViSession, vuscopesdi::tSDIBaseImpl&)>& body) {
+    void withTwoRecordSession(
+        const std::function<void(ViSession, vuscopesdi::tSDIBaseImpl&)>& body) {
         withSimulatedSession([&body](ViSession vi, vuscopecommon::cvuDavuvBasicImpl& object) {
             auto* driver = dynamic_cast<vuscopesdi::tSDIBaseImpl*>(&object);
             ASSERT_NE(driver, nullptr);
@@ -154,6 +155,9 @@ TEST_F(FetchQueries, CachingKeepsBinaryFetchesAndServesThemAgain) {
         EXPECT_EQ(cachedInfo[0].sampleCount, 100);
         expectRefused(vi, driver.cachedFetch(vi, "", 100, 2, cached.data(), cachedInfo.data()),
                       kBadChannelName, 3066);
+        // A new acquisition makes the kept waveforms out of date.
+        ASSERT_EQ(driver.initiateAcquisition(vi), 0) << elaboration(vi);
+        EXPECT_EQ(driver.cachedChannelData().storedSamples(1), -1);
         EXPECT_EQ(driver.requestPrivilege(vi, 0), 0);
     });
 }
@@ -172,7 +176,8 @@ TEST_F(FetchQueries, WaveformCountMarksTheListedChannels) {
 
 TEST_F(FetchQueries, WaveformCountRefusals) {
     withTwoRecordSession([](ViSession vi, vuscopesdi::tSDIBaseImpl& driver) {
-        expectRefused(vi, driver.actualNumWfms(vi, "0", nullptr), vuscopecommon::kInvalidValue, 3071);
+        expectRefused(vi, driver.actualNumWfms(vi, "0", nullptr), vuscopecommon::kInvalidValue,
+                      3071);
         for (const char* blank : {"", "  ", static_cast<const char*>(nullptr)}) {
             ViInt32 count = 9;
             expectRefused(vi, driver.actualNumWfms(vi, blank, &count), kBadChannelName, 3066);
@@ -194,8 +199,9 @@ TEST_F(FetchQueries, CoefficientRecordsComeFromTheDeviceChannels) {
         for (const Kind kind : {Kind{true, 1150510, 1150509}, Kind{false, 1150508, 1150507}}) {
             SCOPED_TRACE(kind.scaling ? "scaling" : "normalisation");
             const auto query = [&](const char* list, ViInt32 size, void* records, ViInt32* sets) {
-                return kind.scaling ? driver.getScalingCoefficients(vi, list, size, records, sets)
-                                    : driver.getNormalizationCoefficients(vi, list, size, records, sets);
+                return kind.scaling
+                           ? driver.getScalingCoefficients(vi, list, size, records, sets)
+                           : driver.getNormalizationCoefficients(vi, list, size, records, sets);
             };
             ViReal64 records[2][4];
             for (auto& record : records)

@@ -21,7 +21,9 @@ constexpr int kNullSelfTestMessageMessage = 3101;
 constexpr ViInt32 kProbeCompensationOptions = 4;
 
 // Records 0xBFFA0010 for a calibration selector or option the device lacks.
-ViStatus refusedValue(ViSession vi) { return recorded(vi, vuscopecommon::kInvalidValue); }
+ViStatus refusedValue(ViSession vi) {
+    return recorded(vi, vuscopecommon::kInvalidValue);
+}
 
 // A calibration query: which 0 asks self, 1 external; outputs are written only
 // when every one of them is given.
@@ -32,7 +34,8 @@ ViStatus calibrationQuery(ViSession vi, ViInt32 which, Self self, External exter
     const ViStatus asked = recorded(vi, which == 0 ? self() : external());
     if (asked < 0) return asked;
     if (!outputsGiven) {
-        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, vuscopecommon::kNullOutput, 0, kNullOutputMessage);
+        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, vuscopecommon::kNullOutput, 0,
+                                             kNullOutputMessage);
         return vuscopecommon::kNullOutput;
     }
     store();
@@ -41,9 +44,13 @@ ViStatus calibrationQuery(ViSession vi, ViInt32 which, Self self, External exter
 
 }  // namespace
 
-ViStatus tSDIBaseImpl::commit(ViSession vi) { return recorded(vi, bridge_->commit()); }
+ViStatus tSDIBaseImpl::commit(ViSession vi) {
+    return recorded(vi, bridge_->commit());
+}
 
-ViStatus tSDIBaseImpl::uncommit(ViSession vi) { return recorded(vi, bridge_->uncommit()); }
+ViStatus tSDIBaseImpl::uncommit(ViSession vi) {
+    return recorded(vi, bridge_->uncommit());
+}
 
 ViStatus tSDIBaseImpl::getSessionState(ViSession vi, void*, ViInt32* state) {
     if (state == nullptr) {
@@ -58,16 +65,18 @@ ViStatus tSDIBaseImpl::sendSoftwareTriggerEdge(ViSession vi, ViInt32 triggerKind
     return recorded(vi, bridge_->sendSoftwareTriggerEdge(triggerKind));
 }
 
-ViStatus tSDIBaseImpl::getStartTimestampInformation(ViSession vi, ViUInt32* time0,
-                                                    ViUInt32* time1, ViUInt32* time2,
-                                                    ViUInt32* time3, ViReal64* offset) {
-    return recorded(vi, bridge_->getStartTimestampInformation(
-                            reinterpret_cast<int32_t*>(time0), reinterpret_cast<int32_t*>(time1),
-                            reinterpret_cast<int32_t*>(time2), reinterpret_cast<int32_t*>(time3),
-                            offset));
+ViStatus tSDIBaseImpl::getStartTimestampInformation(ViSession vi, ViUInt32* time0, ViUInt32* time1,
+                                                    ViUInt32* time2, ViUInt32* time3,
+                                                    ViReal64* offset) {
+    return recorded(
+        vi, bridge_->getStartTimestampInformation(
+                reinterpret_cast<int32_t*>(time0), reinterpret_cast<int32_t*>(time1),
+                reinterpret_cast<int32_t*>(time2), reinterpret_cast<int32_t*>(time3), offset));
 }
 
-ViStatus tSDIBaseImpl::abort(ViSession) { return bridge_->abort(); }
+ViStatus tSDIBaseImpl::abort(ViSession) {
+    return bridge_->abort();
+}
 
 ViStatus tSDIBaseImpl::acquisitionStatus(ViSession, ViInt32* status) {
     return bridge_->getAcquisitionStatus(status);
@@ -97,9 +106,13 @@ ViStatus tSDIBaseImpl::writeProbeCompensation(ViSession vi, ViBoolean on) {
     });
 }
 
-ViStatus tSDIBaseImpl::cableSenseSignalStart(ViSession vi) { return writeCableSense(vi, VI_TRUE); }
+ViStatus tSDIBaseImpl::cableSenseSignalStart(ViSession vi) {
+    return writeCableSense(vi, VI_TRUE);
+}
 
-ViStatus tSDIBaseImpl::cableSenseSignalStop(ViSession vi) { return writeCableSense(vi, VI_FALSE); }
+ViStatus tSDIBaseImpl::cableSenseSignalStop(ViSession vi) {
+    return writeCableSense(vi, VI_FALSE);
+}
 
 ViStatus tSDIBaseImpl::writeCableSense(ViSession vi, ViBoolean on) {
     return vuscopecommon::underSessionLock(vi, [&](ViStatus locked) {
@@ -131,9 +144,11 @@ ViStatus tSDIBaseImpl::calFetchDate(ViSession vi, ViInt32 which, ViInt32* year, 
                                     ViInt32* day) {
     int32_t date[3] = {};
     return calibrationQuery(
-        vi, which, [&] { return deviceProperties_->getSelfCalDate(vi, &date[0], &date[1], &date[2]); },
+        vi, which,
+        [&] { return deviceProperties_->getSelfCalDate(vi, &date[0], &date[1], &date[2]); },
         [&] { return deviceProperties_->getExternalCalDate(vi, &date[0], &date[1], &date[2]); },
-        year != nullptr && month != nullptr && day != nullptr, [&] {
+        year != nullptr && month != nullptr && day != nullptr,
+        [&] {
             *year = date[0];
             *month = date[1];
             *day = date[2];
@@ -158,8 +173,9 @@ ViStatus tSDIBaseImpl::calSelfCalibrate(ViSession vi, ViConstString, ViInt32 opt
     const ViStatus read = readString(vi, VUSCOPE_ATTR_FPGA_BITFILE_PATH, path);
     if (recorded(vi, read) < 0) return read;
 
-    const ViStatus opened = recorded(vi, bridge_->open(vi, resourceName_.c_str(), ioResourceName_.c_str(),
-                                                       routingDeviceName_.c_str(), path.c_str()));
+    const ViStatus opened =
+        recorded(vi, bridge_->open(vi, resourceName_.c_str(), ioResourceName_.c_str(),
+                                   routingDeviceName_.c_str(), path.c_str()));
     if (opened < 0) return opened;
     if (recorded(vi, calibrated) < 0) return calibrated;
     for (const ViStatus warning : {closed, read, opened, calibrated})

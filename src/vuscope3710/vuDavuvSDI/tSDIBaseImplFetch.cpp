@@ -82,8 +82,8 @@ ViStatus tSDIBaseImpl::markFetchChannels(ViSession vi, ViConstString channelList
 
 ViStatus tSDIBaseImpl::deviceWaveformCount(ViSession vi, int32_t& count) {
     int64_t waveforms = 0;
-    const ViStatus read =
-        bridge_->getAttributeViInt64("", vuscopecommon::kDeviceFetchWaveformCountAttribute, &waveforms);
+    const ViStatus read = bridge_->getAttributeViInt64(
+        "", vuscopecommon::kDeviceFetchWaveformCountAttribute, &waveforms);
     if (read < 0) return read;
     // A count no 32-bit caller can size a buffer for is the device's fault,
     // not a size to wrap.
@@ -103,7 +103,8 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     vuscopecommon::StatusSequence sequence;
     ViBoolean invalid = VI_FALSE;
-    if (!sequence.add(Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
+    if (!sequence.add(
+            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
         return sequence.result;
     if (invalid) {
         markMeasurementsStale();
@@ -133,8 +134,8 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
         if (!sequence.add(convertAndRelease(vi, status))) return sequence.result;
         for (const vuhtl::String& name : names) {
             ViBoolean enabled = VI_FALSE;
-            if (!sequence.add(Ivi_GetAttributeViBoolean(vi, name.c_str(), VUSCOPE_ATTR_CHANNEL_ENABLED,
-                                                        0, &enabled)))
+            if (!sequence.add(Ivi_GetAttributeViBoolean(vi, name.c_str(),
+                                                        VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &enabled)))
                 return sequence.result;
             if (!enabled) return refused(vi, kChannelNotEnabled, kChannelNotEnabledMessage);
         }
@@ -148,14 +149,17 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
         !sequence.add(vuscopecommon::setDeviceFetchChannels(
             vi, std::span<const uint32_t>(indices.data(), indices.size()), *bridge_)) ||
         !sequence.add(deviceWaveformCount(vi, waveforms)) ||
-        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, &records)) ||
-        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, &recordNumber)))
+        !sequence.add(
+            Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, &records)) ||
+        !sequence.add(
+            Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, &recordNumber)))
         return sequence.result;
 
     vuscopecommon::SamplePointers pointers;
     WaveformInfoRecord* information = nullptr;
     const uint64_t sampleCount = numSamples < 0 ? 0 : static_cast<uint64_t>(numSamples);
-    if (!sequence.add(destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
+    if (!sequence.add(
+            destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
         !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),
                                      information, timeout)))
         return sequence.result;
@@ -173,7 +177,8 @@ ViStatus tSDIBaseImpl::fetchComplex(ViSession vi, ViConstString channelList, ViR
                                 nullptr);
 }
 
-ViStatus tSDIBaseImpl::actualNumWfms(ViSession vi, ViConstString channelList, ViInt32* numWaveforms) {
+ViStatus tSDIBaseImpl::actualNumWfms(ViSession vi, ViConstString channelList,
+                                     ViInt32* numWaveforms) {
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     if (numWaveforms == nullptr)
         return refused(vi, vuscopecommon::kInvalidValue, kNullWaveformCountMessage);
@@ -215,7 +220,8 @@ ViStatus tSDIBaseImpl::coefficients(ViSession vi, ViConstString channelList, ViI
     auto* fields = static_cast<ViReal64*>(records);
     for (size_t k = 0; k < names.size(); ++k) {
         ViReal64* record = fields + k * kCoefficientFields;
-        if (!sequence.add(bridge_->getAttributeViReal64(names[k].c_str(), kind.first, &record[0])) ||
+        if (!sequence.add(
+                bridge_->getAttributeViReal64(names[k].c_str(), kind.first, &record[0])) ||
             !sequence.add(bridge_->getAttributeViReal64(names[k].c_str(), kind.second, &record[1])))
             break;
     }
@@ -239,7 +245,8 @@ ViStatus tSDIBaseImpl::cachedFetch(ViSession vi, ViConstString channelList, ViIn
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     vuscopecommon::StatusSequence sequence;
     ViBoolean invalid = VI_FALSE;
-    if (!sequence.add(Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
+    if (!sequence.add(
+            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
         return sequence.result;
     if (invalid) cachedChannelData_.clear();
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
@@ -249,9 +256,9 @@ ViStatus tSDIBaseImpl::cachedFetch(ViSession vi, ViConstString channelList, ViIn
         !sequence.add(indicesOf(vi, *channelParser_, indices)))
         return sequence.result;
     if (indices.size() == 0) return refused(vi, kUnknownChannelName, kNoChannelMessage);
-    sequence.add(cachedChannelData_.retrieve(std::span<const uint32_t>(indices.data(), indices.size()),
-                                             numSamples < 0 ? 0 : static_cast<uint64_t>(numSamples),
-                                             sampleType, buffer, records));
+    sequence.add(cachedChannelData_.retrieve(
+        std::span<const uint32_t>(indices.data(), indices.size()),
+        numSamples < 0 ? 0 : static_cast<uint64_t>(numSamples), sampleType, buffer, records));
     return sequence.result;
 }
 

@@ -57,11 +57,14 @@ class ScriptedBridge final : public tSDI {
         *out = 4;
         return log_.take("getSessionState");
     }
-    ViStatus sendSoftwareTriggerEdge(int32_t) override { return log_.take("sendSoftwareTriggerEdge"); }
+    ViStatus sendSoftwareTriggerEdge(int32_t) override {
+        return log_.take("sendSoftwareTriggerEdge");
+    }
     ViStatus writeCableSenseSignalEnable(ViBoolean on) override {
         return log_.take(on ? "cableSense on" : "cableSense off");
     }
-    ViStatus getStartTimestampInformation(int32_t*, int32_t*, int32_t*, int32_t*, double*) override {
+    ViStatus getStartTimestampInformation(int32_t*, int32_t*, int32_t*, int32_t*,
+                                          double*) override {
         return log_.take("getStartTimestampInformation");
     }
 
@@ -147,7 +150,8 @@ TEST_F(DeviceSessionOperations, ForwardedOperationsRecordAsTheirTableSays) {
         {"abort", false, [](ScriptedDriver& d, ViSession vi) { return d.abort(vi); }},
         {"getAcquisitionStatus", false,
          [&](ScriptedDriver& d, ViSession vi) { return d.acquisitionStatus(vi, &out); }},
-        {"initiate", false, [](ScriptedDriver& d, ViSession vi) { return d.initiateAcquisition(vi); }},
+        {"initiate", false,
+         [](ScriptedDriver& d, ViSession vi) { return d.initiateAcquisition(vi); }},
     };
     for (const Case& c : cases) {
         for (const ViStatus answer : {VI_SUCCESS, kWarning, kDeviceError}) {
@@ -182,9 +186,9 @@ TEST_F(DeviceSessionOperations, CalibrationDateAndTemperatureBySelector) {
     EXPECT_EQ(driver_->calFetchTemperature(vi_, 1, &temperature), kWarning);
     EXPECT_EQ(temperature, 31.5);
     EXPECT_EQ(takeError(vi_).primary, kWarning);
-    EXPECT_EQ(log_.calls, (std::vector<std::string>{"getSelfCalDate", "getExternalCalDate",
-                                                    "getSelfCalTemperature",
-                                                    "getExternalCalTemperature"}));
+    EXPECT_EQ(log_.calls,
+              (std::vector<std::string>{"getSelfCalDate", "getExternalCalDate",
+                                        "getSelfCalTemperature", "getExternalCalTemperature"}));
 }
 
 TEST_F(DeviceSessionOperations, UnknownCalibrationSelectorTouchesNoDevice) {
@@ -223,8 +227,8 @@ class SelfCalibration : public DeviceSessionOperations {
     void SetUp() override {
         DeviceSessionOperations::SetUp();
         ASSERT_EQ(Ivi_AddAttributeViString(vi_, VUSCOPE_ATTR_FPGA_BITFILE_PATH,
-                                           "VUSCOPE_ATTR_FPGA_BITFILE_PATH", "/bitfiles/stored.wsbitx",
-                                           0, nullptr, nullptr),
+                                           "VUSCOPE_ATTR_FPGA_BITFILE_PATH",
+                                           "/bitfiles/stored.wsbitx", 0, nullptr, nullptr),
                   VI_SUCCESS);
     }
 };
@@ -256,10 +260,12 @@ TEST_F(SelfCalibration, FailedCloseEndsBeforeCalibrating) {
 TEST_F(DeviceSessionOperations, SelfTestRefusesNullOutputsByPosition) {
     ViInt16 result = 5;
     ViChar text[256] = "untouched";
-    const std::pair<bool, std::pair<ViInt32, int>> cases[] = {{true, {2, 3100}}, {false, {3, 3101}}};
+    const std::pair<bool, std::pair<ViInt32, int>> cases[] = {{true, {2, 3100}},
+                                                              {false, {3, 3101}}};
     for (const auto& [nullResult, where] : cases) {
-        EXPECT_EQ(driver_->self_test(vi_, nullResult ? nullptr : &result, nullResult ? text : nullptr),
-                  vuscopecommon::kNullPointer);
+        EXPECT_EQ(
+            driver_->self_test(vi_, nullResult ? nullptr : &result, nullResult ? text : nullptr),
+            vuscopecommon::kNullPointer);
         const vutest::RecordedError error = takeError(vi_);
         EXPECT_EQ(error.primary, vuscopecommon::kNullPointer);
         EXPECT_EQ(error.secondary, Ivi_ParamPositionError(where.first));
@@ -271,18 +277,20 @@ TEST_F(DeviceSessionOperations, SelfTestRefusesNullOutputsByPosition) {
 }
 
 TEST_F(DeviceSessionOperations, SignalsTakeTheLockAndWriteTheirSwitch) {
-    ASSERT_EQ(Ivi_AddAttributeViBoolean(vi_, VUSCOPE_ATTR_IS_PROBE_COMP_ON,
-                                        "VUSCOPE_ATTR_IS_PROBE_COMP_ON", VI_FALSE, 0, nullptr,
-                                        nullptr),
-              VI_SUCCESS);
+    ASSERT_EQ(
+        Ivi_AddAttributeViBoolean(vi_, VUSCOPE_ATTR_IS_PROBE_COMP_ON,
+                                  "VUSCOPE_ATTR_IS_PROBE_COMP_ON", VI_FALSE, 0, nullptr, nullptr),
+        VI_SUCCESS);
     const int logged = IviStandIn_CallLogSize();
     const int locks = IviStandIn_CallCount("Ivi_LockSession");
     EXPECT_EQ(driver_->probeCompensationSignalStart(vi_), VI_SUCCESS);
     ViBoolean on = VI_FALSE;
-    EXPECT_EQ(Ivi_GetAttributeViBoolean(vi_, "", VUSCOPE_ATTR_IS_PROBE_COMP_ON, 0, &on), VI_SUCCESS);
+    EXPECT_EQ(Ivi_GetAttributeViBoolean(vi_, "", VUSCOPE_ATTR_IS_PROBE_COMP_ON, 0, &on),
+              VI_SUCCESS);
     EXPECT_EQ(on, VI_TRUE);
     EXPECT_EQ(driver_->probeCompensationSignalStop(vi_), VI_SUCCESS);
-    EXPECT_EQ(Ivi_GetAttributeViBoolean(vi_, "", VUSCOPE_ATTR_IS_PROBE_COMP_ON, 0, &on), VI_SUCCESS);
+    EXPECT_EQ(Ivi_GetAttributeViBoolean(vi_, "", VUSCOPE_ATTR_IS_PROBE_COMP_ON, 0, &on),
+              VI_SUCCESS);
     EXPECT_EQ(on, VI_FALSE);
     int writes = 0;
     for (int i = logged; i < IviStandIn_CallLogSize(); ++i) {
