@@ -16,14 +16,6 @@ constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardT
 
 class ConfigurationSession : public SessionLifecycleTest {
   protected:
-    static vuscopecommon::cvuDavuvBasicImpl* driverOf(ViSession vi) {
-        ViAddr object = VI_NULL;
-        EXPECT_EQ(Ivi_GetAttributeViAddr(vi, VI_NULL, vuscopecommon::kDriverObjectAttribute, 0,
-                                         &object),
-                  VI_SUCCESS);
-        return dynamic_cast<vuscopecommon::cvuDavuvBasicImpl*>(
-            static_cast<vuscopecommon::cvuDavuvBase*>(object));
-    }
     static ViReal64 real(ViSession vi, const char* channel, ViAttr id) {
         ViReal64 value = -1.0;
         EXPECT_GE(Ivi_GetAttributeViReal64(vi, channel, id, 0, &value), 0) << id;

@@ -18,7 +18,9 @@
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
+#include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
 #include "vuscope_standin.h"
 #include "vusysapi_standin.h"
@@ -83,6 +85,29 @@ class SessionLifecycleTest : public vuslid::testing::StateDirTest {
         if (primary != nullptr) *primary = p;
         if (secondary != nullptr) *secondary = s;
         return text;
+    }
+
+    // Opens a simulated 3710 on "PXI1Slot2" in a child, runs body with the
+    // session and its driver object, then closes the session.
+    void withSimulatedSession(
+        const std::function<void(ViSession, vuscopecommon::cvuDavuvBasicImpl&)>& body) {
+        inChild([&body] {
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot2", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &vi), 0);
+            vuscopecommon::cvuDavuvBasicImpl* driver = driverOf(vi);
+            ASSERT_NE(driver, nullptr);
+            body(vi, *driver);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        });
+    }
+    // The driver object the session holds.
+    static vuscopecommon::cvuDavuvBasicImpl* driverOf(ViSession vi) {
+        ViAddr object = VI_NULL;
+        EXPECT_EQ(Ivi_GetAttributeViAddr(vi, VI_NULL, vuscopecommon::kDriverObjectAttribute, 0,
+                                         &object),
+                  VI_SUCCESS);
+        return dynamic_cast<vuscopecommon::cvuDavuvBasicImpl*>(
+            static_cast<vuscopecommon::cvuDavuvBase*>(object));
     }
 
     static inline vufake::AuxiliaryLibraryDouble* auxiliary_ = nullptr;

@@ -28,6 +28,12 @@ inline constexpr ViStatus kImmediateDigitalTrigger = static_cast<ViStatus>(0xBFF
 inline constexpr ViStatus kChannelIndexTooLarge = static_cast<ViStatus>(0xBFFA0051);
 // An inherent query text that does not fit the caller's 256-byte buffer.
 inline constexpr ViStatus kQueryTextTooLong = static_cast<ViStatus>(0xBFFA0059);
+// A channel list naming no channel of the session.
+inline constexpr ViStatus kUnknownChannelName = static_cast<ViStatus>(0xBFFA0020);
+// A fetch naming a channel that is not enabled.
+inline constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001);
+// An output pointer the operation needs is null.
+inline constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
 // Warning of an error query: the instrument keeps no error queue to ask.
 inline constexpr ViStatus kErrorQueryNotSupported = static_cast<ViStatus>(0x3FFC0104);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <new>
 
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuslid/IviCapInfo.h"
 
@@ -10,8 +11,6 @@ namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003Cu);
-constexpr ViStatus kUnknownChannelName = static_cast<ViStatus>(0xBFFA0020u);
 constexpr ViAttr kChannelCount = 1050203;
 constexpr int kInvalidListMessage = 3227;
 constexpr int kValidNamesMessage = 3225;

@@ -21,6 +21,12 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
     fetchSignatures_ = nullptr;
 }
 
+void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {
+    if (measurementLibraries_ == nullptr) return;
+    for (ViInt32 i = 0; i < 2 * channelCount_; ++i)
+        if (measurementLibraries_[i] != nullptr) measurementLibraries_[i]->markNewWaveform();
+}
+
 // Generated bodies. An operation whose behaviour is not part of this layer yet
 // refuses like the unsupported ones, so that no caller mistakes it for success.
 #define VU_BASIC_BODY(name, result, parameters, body) \

@@ -51,6 +51,9 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViConstString p2pStreamList() const noexcept { return p2pStreamList_; }
     ViInt32 p2pStreamCount() const noexcept { return p2pStreamCount_; }
     APIAttributeMap& attributeMap() noexcept { return attributeMap_; }
+    // Marks every measurement library's samples stale (empty entries skipped):
+    // a new acquisition or fetch makes their samples out of date.
+    void markMeasurementsStale() noexcept;
 
   protected:
     cvuDavuvBasicImpl() noexcept = default;

@@ -18,7 +18,7 @@ tSDIBaseImpl::tSDIBaseImpl(ViSession vi, bool simulated, tSDI*& bridge) noexcept
 #define VU_SDI_DEFINE_Base_SDI_Destructor VU_SDI_NONE
 #define VU_SDI_DEFINE_Base_SDI_Operation VU_SDI_PENDING
 #define VU_SDI_DEFINE_Base_SDI_Special VU_SDI_NONE
-#define VU_SDI_DEFINE_Base_SDI_Overridden VU_SDI_PENDING
+#define VU_SDI_DEFINE_Base_SDI_Overridden VU_SDI_NONE
 #define VU_SDI_DEFINE_Basic_SDI_Operation VU_SDI_PENDING
 #define VU_SDI_DEFINE_Basic_SDI_Special VU_SDI_NONE
 // initWithOptions, the one operation of this layer's own, is written out.

@@ -69,6 +69,22 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     ViStatus bitfilePath(ViSession vi, vuhtl::String& path);
     // reset and resetDevice after the bridge's reopen gave reopened.
     ViStatus reopenAndReset(ViSession vi, ViStatus reopened);
+    // The probe-compensation and cable-sense signals on or off, under the session lock.
+    ViStatus writeProbeCompensation(ViSession vi, ViBoolean on);
+    ViStatus writeCableSense(ViSession vi, ViBoolean on);
+    // 0xBFFA4001 with error information before the session's open made the
+    // channel parser.
+    ViStatus requireChannelParser(ViSession vi);
+    // Parses channelList into indices and marks those channels on the device
+    // as the next fetch's.
+    ViStatus markFetchChannels(ViSession vi, ViConstString channelList,
+                               vuhtl::Vector<uint32_t>& indices);
+    // The device's count of waveforms the next fetch returns; a count outside
+    // 0 to 2^31 - 1 is refused with 0xBFFA4001 and error information.
+    ViStatus deviceWaveformCount(ViSession vi, int32_t& count);
+    // getScalingCoefficients (scaling) or getNormalizationCoefficients.
+    ViStatus coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSize,
+                          void* records, ViInt32* numberOfSets, bool scaling);
 
     ViSession vi_;
     bool simulated_;

@@ -10,6 +10,7 @@
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/StringConversions.h"
+#include "vuDavuvSDI/DriverObjectSteps.h"
 #include "vuDavuvSDI/ErrorConverter.h"
 #include "vuDavuvSDI/attributetable/AttributeRegistration.h"
 #include "vuDavuvSDI/tSDIBaseImpl.h"
@@ -29,12 +30,6 @@ constexpr ViStatus kBadOptionValue = static_cast<ViStatus>(0xBFFA004C);
 constexpr uint32_t kTagValueSize = 256;
 constexpr const char* kDefaultBitfile = "default.wsbitx";
 
-// Records a non-zero status on the session (primary code only) and returns it.
-ViStatus recorded(ViSession vi, ViStatus status) {
-    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, nullptr);
-    return status;
-}
-
 // Sets 0xBFFA004C with the usage {"kSidlInvalidTag": tag} (the first code wins).
 void refuseTag(vuerr::Status& status, const char* tag) {
     if (status.isError() && status.code != kBadOptionValue) return;
@@ -43,17 +38,6 @@ void refuseTag(vuerr::Status& status, const char* tag) {
                                   vuerr::ErrorContext{__FILE__, __LINE__, "vuDavuvSDI",
                                                       "kErrorBadOptionValue"});
     vuxlator::json1::beginOrderedData("mxlator_vuDavuv", status).addUsageString("kSidlInvalidTag", tag);
-}
-
-// A string attribute of the session in full (empty when it cannot be read).
-ViStatus readString(ViSession vi, ViAttr attribute, std::string& out) {
-    out.clear();
-    const ViStatus size = Ivi_GetAttributeViString(vi, "", attribute, 0, 0, nullptr);
-    if (size <= 0) return size;
-    out.assign(static_cast<size_t>(size), '\0');
-    const ViStatus read = Ivi_GetAttributeViString(vi, "", attribute, 0, size, out.data());
-    out.resize(read < 0 ? 0 : std::char_traits<char>::length(out.c_str()));
-    return read;
 }
 
 }  // namespace

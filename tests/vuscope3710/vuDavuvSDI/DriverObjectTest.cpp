@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,21 @@ TEST_F(DriverObject, PrivilegeTurnsCachingOnAndOff) {
     }
 }
 
-TEST_F(DriverObject, OperationsNotWrittenYetRefuseWithErrorInformation) {
+TEST_F(DriverObject, FetchOperationsBeforeOpenRefuseWithErrorInformation) {
     tSDI* bridge = new RecordingBridge;
     InspectableDriver driver(vi_, false, bridge);
-    EXPECT_EQ(driver.commit(vi_), vuscopecommon::kFunctionNotSupported);
-    EXPECT_EQ(takeError(vi_).primary, vuscopecommon::kFunctionNotSupported);
+    ViInt32 count = 0;
+    ViReal64 records[4] = {};
+    const std::function<ViStatus()> operations[] = {
+        [&] { return driver.fetchComplex(vi_, "0", 1.0, 10, 1003, records, nullptr); },
+        [&] { return driver.actualNumWfms(vi_, "0", &count); },
+        [&] { return driver.getScalingCoefficients(vi_, "0", 1, records, &count); },
+        [&] { return driver.cachedFetch(vi_, "0", 10, 2, records, nullptr); },
+    };
+    for (const auto& operation : operations) {
+        EXPECT_EQ(operation(), vuscopecommon::kInternalError);
+        EXPECT_EQ(takeError(vi_).primary, vuscopecommon::kInternalError);
+    }
 }
 
 TEST_F(DriverObject, FactoryAddsTheHiddenAttributesAndStoresTheObject) {
