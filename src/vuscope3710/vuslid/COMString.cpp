@@ -52,25 +52,28 @@ void COMString::toString(vuhtl::String& out, vuerr::Status& status) const {
               "Unterminated string", __FILE__, __LINE__);
         return;
     }
-    // The conversion's own length query sizes the buffer; a character the
-    // locale cannot convert fails it.
-    std::mbstate_t state{};
-    const wchar_t* source = text_;
-    const size_t bytes = std::wcsrtombs(nullptr, &source, 0, &state);
-    if (bytes == static_cast<size_t>(-1)) {
-        raise(status, vuerr::kMultibyteConversionFailed, "vuapalerr_multibyteConversionFailed",
-              "Invalid character", __FILE__, __LINE__);
-        return;
-    }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes + 1]);
+    // One character at a time into a buffer of the locale's longest
+    // sequence per character: a character the locale cannot convert fails
+    // (the C library's whole-string conversion does not size every wide
+    // value consistently between its counting and its writing pass).
+    const size_t longest = MB_CUR_MAX;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[n * longest + 1]);
     if (!buffer) {
         raise(status, vuerr::kSoftwareFault, "vuapalerr_softwareFaultAPALInternalUseOnly",
               "Memory full", __FILE__, __LINE__);
         return;
     }
-    state = std::mbstate_t{};
-    source = text_;
-    std::wcsrtombs(buffer.get(), &source, bytes + 1, &state);
+    std::mbstate_t state{};
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t k = std::wcrtomb(buffer.get() + bytes, text_[i], &state);
+        if (k == static_cast<size_t>(-1)) {
+            raise(status, vuerr::kMultibyteConversionFailed,
+                  "vuapalerr_multibyteConversionFailed", "Invalid character", __FILE__, __LINE__);
+            return;
+        }
+        bytes += k;
+    }
     buffer[bytes] = '\0';
     out.assign(buffer.get(), bytes, status);
 }
