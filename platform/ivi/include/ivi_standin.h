@@ -29,6 +29,10 @@ IVI_FUNC int IviStandIn_LoadCount(void);
  * without doing anything else; later calls behave normally again. Only
  * functions whose result is a ViStatus can be forced. */
 IVI_FUNC void IviStandIn_SetNextResult(const char* function, ViStatus status);
+/* As IviStandIn_SetNextResult, for the next call of `function` on attribute
+ * `attributeId` only; it takes precedence over a force of the function alone. */
+IVI_FUNC void IviStandIn_SetNextResultForAttribute(const char* function, ViAttr attributeId,
+                                                   ViStatus status);
 
 /* Calls of the engine function named `function` since the last reset. */
 IVI_FUNC int IviStandIn_CallCount(const char* function);

@@ -22,6 +22,14 @@ std::optional<ViStatus> StandInControls::enter(const char* function, const CallI
         copyBounded(info.value, call.value, sizeof call.value);
         log_.push_back(call);
     }
+    if (!forcedForAttribute_.empty()) {
+        const auto found = forcedForAttribute_.find({function, info.attributeId});
+        if (found != forcedForAttribute_.end()) {
+            const ViStatus status = found->second;
+            forcedForAttribute_.erase(found);
+            return status;
+        }
+    }
     if (forced_.empty()) return std::nullopt;
     const auto found = forced_.find(function);
     if (found == forced_.end()) return std::nullopt;
@@ -33,6 +41,11 @@ std::optional<ViStatus> StandInControls::enter(const char* function, const CallI
 void StandInControls::forceNextResult(const char* function, ViStatus status) {
     std::lock_guard guard(mutex_);
     forced_[function] = status;
+}
+
+void StandInControls::forceNextResult(const char* function, ViAttr attributeId, ViStatus status) {
+    std::lock_guard guard(mutex_);
+    forcedForAttribute_[{function, attributeId}] = status;
 }
 
 int StandInControls::callCount(const char* function) const {
@@ -58,6 +71,7 @@ void StandInControls::reset() {
     log_.clear();
     counts_.clear();
     forced_.clear();
+    forcedForAttribute_.clear();
 }
 
 }  // namespace ivistandin

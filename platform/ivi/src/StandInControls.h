@@ -1,12 +1,13 @@
 // What tests control and observe of the stand-in: the log of engine calls,
 // the count of calls per function and the forced result of a function's
-// next call.
+// next call (of any attribute, or of one).
 #pragma once
 
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ivi_standin.h"
@@ -30,6 +31,7 @@ class StandInControls {
     // (the force is used up).
     std::optional<ViStatus> enter(const char* function, const CallInfo& info);
     void forceNextResult(const char* function, ViStatus status);
+    void forceNextResult(const char* function, ViAttr attributeId, ViStatus status);
     int callCount(const char* function) const;
     int logSize() const;
     bool logEntry(int index, IviStandInCall& call) const;
@@ -40,6 +42,7 @@ class StandInControls {
     std::vector<IviStandInCall> log_;
     std::map<std::string, int, std::less<>> counts_;
     std::map<std::string, ViStatus, std::less<>> forced_;
+    std::map<std::pair<std::string, ViAttr>, ViStatus> forcedForAttribute_;
 };
 
 }  // namespace ivistandin

@@ -65,6 +65,14 @@ void IviStandIn_SetNextResult(const char* function, ViStatus status) {
     }
 }
 
+void IviStandIn_SetNextResultForAttribute(const char* function, ViAttr attributeId, ViStatus status) {
+    if (function == nullptr) return;
+    try {
+        StandInControls::instance().forceNextResult(function, attributeId, status);
+    } catch (...) {
+    }
+}
+
 int IviStandIn_CallCount(const char* function) {
     if (function == nullptr) return 0;
     try {

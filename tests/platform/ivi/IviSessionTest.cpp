@@ -193,6 +193,18 @@ TEST_F(IviSessionTest, TheCallLogRecordsFunctionSessionAttributeOptionsAndValue)
     ViReal64 value = 0;
     ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", 77, 0, &value), VI_SUCCESS);
     EXPECT_EQ(value, 2.5);  // the forced call did nothing
+
+    // A force for one attribute waits for that attribute's call and comes
+    // before a force of the function alone.
+    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 78, "B", 0, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+    IviStandIn_SetNextResultForAttribute("Ivi_SetAttributeViReal64", 78, IVI_ERROR_INVALID_VALUE);
+    IviStandIn_SetNextResult("Ivi_SetAttributeViReal64", IVI_ERROR_CANNOT_RECOVER);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 78, 0, 1.0), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 1.0), IVI_ERROR_CANNOT_RECOVER);
+    IviStandIn_SetNextResultForAttribute("Ivi_SetAttributeViReal64", 78, IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 3.0), VI_SUCCESS);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 78, 0, 3.0), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 78, 0, 3.0), VI_SUCCESS);
     IviStandIn_Reset();
     EXPECT_EQ(IviStandIn_CallLogSize(), 0);
     EXPECT_EQ(IviStandIn_SessionCount(), 0);

@@ -3,11 +3,14 @@
 // log), the error information of a failing step, and the values read back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ivi_standin.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/OperationSteps.h"
 #include "vuscope3710/vuDavuvSDI/AttributeTableTesting.h"
 #include "vuscope3710Attributes.h"
 
@@ -19,6 +22,37 @@ constexpr ViStatus code32(uint32_t code) {
 }
 constexpr ViStatus kFailure = code32(0xBFFA0010u);
 constexpr ViStatus kWarning = code32(0x3FFA4001u);
+// What the device library answers a refused value with.
+constexpr ViStatus kDeviceError = code32(0xBFFA4100u);
+constexpr ViStatus kDeviceWarning = code32(0x3FFA4100u);
+
+constexpr const char* kDeviceBoolean = "vu3710API_SetAttributeBoolean";
+constexpr const char* kDeviceInt32 = "vu3710API_SetAttributeInt32";
+constexpr const char* kDeviceInt64 = "vu3710API_SetAttributeInt64";
+constexpr const char* kDeviceDouble = "vu3710API_SetAttributeDouble";
+constexpr const char* kDeviceString = "vu3710API_SetAttributeString";
+
+constexpr const char* kBoolean = "Ivi_SetAttributeViBoolean";
+constexpr const char* kInt32 = "Ivi_SetAttributeViInt32";
+constexpr const char* kInt64 = "Ivi_SetAttributeViInt64";
+constexpr const char* kReal64 = "Ivi_SetAttributeViReal64";
+constexpr const char* kString = "Ivi_SetAttributeViString";
+constexpr int kNoText = OperationSteps::kNoText;
+
+// One attribute write of an operation: the engine function that makes it,
+// and what its failure reports (elaboration 0: nothing; kNoText: the status
+// without a text; position 0: no parameter named).
+struct Step {
+    ViAttr id;
+    const char* engine;
+    int elaboration = 0;
+    ViInt32 position = 0;
+};
+struct Operation {
+    const char* name;
+    std::function<ViStatus()> call;
+    std::vector<Step> steps;
+};
 
 struct Write {
     ViAttr id;
@@ -67,6 +101,40 @@ class ConfigurationOperations : public vutest::AttributeTableTest {
         EXPECT_EQ(error.elaboration, text(elaboration));
     }
     void expectNoError() { EXPECT_EQ(takeError(sim_).primary, 0); }
+    std::vector<ViAttr> ids(const Writes& made) const {
+        std::vector<ViAttr> found;
+        for (const Write& w : made) found.push_back(w.id);
+        return found;
+    }
+    // The operation makes its writes in order; a failure of step i ends it
+    // there with that step's report, the earlier writes made. The failures
+    // are the engine's own, which leave no error information of their own.
+    void expectStepsInOrder(const Operation& op) {
+        SCOPED_TRACE(op.name);
+        std::vector<ViAttr> order;
+        for (const Step& step : op.steps) order.push_back(step.id);
+        mark();
+        EXPECT_GE(op.call(), 0);
+        EXPECT_EQ(ids(writes()), order);
+        takeError(sim_);
+        for (size_t i = 0; i < op.steps.size(); ++i) {
+            const Step& step = op.steps[i];
+            SCOPED_TRACE(step.id);
+            mark();
+            IviStandIn_SetNextResultForAttribute(step.engine, step.id, kFailure);
+            EXPECT_EQ(op.call(), kFailure);
+            EXPECT_EQ(ids(writes()), std::vector<ViAttr>(order.begin(), order.begin() + i + 1));
+            const vutest::RecordedError error = takeError(sim_);
+            if (step.elaboration == 0) {
+                EXPECT_EQ(error.primary, 0);
+                continue;
+            }
+            EXPECT_EQ(error.primary, kFailure);
+            EXPECT_EQ(error.secondary,
+                      step.position > 0 ? Ivi_ParamPositionError(step.position) : 0);
+            EXPECT_EQ(error.elaboration, step.elaboration == kNoText ? "" : text(step.elaboration));
+        }
+    }
     ViReal64 real(ViAttr id, const char* channel = "") {
         ViReal64 value = -1.0;
         EXPECT_GE(Ivi_GetAttributeViReal64(sim_, channel, id, 0, &value), 0);
@@ -113,16 +181,45 @@ TEST_F(ConfigurationOperations, HorizontalFailureCarriesTheStepsPositionAndElabo
     EXPECT_EQ(driver_->configureHorizontal(sim_, 0.001, 1000, 50.0), VI_SUCCESS);
 }
 
+TEST_F(ConfigurationOperations, HorizontalStepsInOrderWithTheirReports) {
+    expectStepsInOrder({"configureHorizontal",
+                        [&] { return driver_->configureHorizontal(sim_, 0.001, 1000, 50.0); },
+                        {{VUSCOPE_ATTR_USE_SPEC_INITIAL_X, kBoolean},
+                         {VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, kInt64, 3083, 3},
+                         {VUSCOPE_ATTR_MIN_SAMPLE_RATE, kReal64},
+                         {VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, kReal64, 3084, 4},
+                         {VUSCOPE_ATTR_HORZ_NUM_RECORDS, kInt64, 3085, 5}}});
+    // The device's warnings are dropped.
+    for (ViAttr id : {VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, VUSCOPE_ATTR_MIN_SAMPLE_RATE}) {
+        Ivi_InvalidateAllAttributes(sim_);
+        fake().scriptResult(kDeviceDouble, static_cast<int32_t>(id), kDeviceWarning);
+    }
+    EXPECT_EQ(driver_->configureHorizontal(sim_, 0.001, 1000, 50.0), VI_SUCCESS);
+}
+
+TEST_F(ConfigurationOperations, AcquisitionRecordStartTimeBecomesDelayOrPosition) {
+    struct Case {
+        double start, delay, position;
+    };
+    for (const Case& c : {Case{-0.0002, 0.0, 20.0}, Case{0.0005, 0.0005, 0.0}}) {
+        SCOPED_TRACE(c.start);
+        fake().setDouble(handle(), "", VUSCOPE_ATTR_HORZ_TIME_PER_RECORD, 0.001);
+        EXPECT_EQ(driver_->configureAcquisitionRecord(sim_, 0.001, 1000, c.start), VI_SUCCESS);
+        EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_TRIGGER_DELAY_TIME)), c.delay);
+        EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION)), c.position);
+        EXPECT_EQ(device(VUSCOPE_ATTR_HORZ_NUM_RECORDS), "1");
+    }
+}
+
 TEST_F(ConfigurationOperations, ContinuousRecordsSetTheFetchDefaultsUnlessTheUserChose) {
     EXPECT_EQ(driver_->configureNumberOfRecords(sim_, "0", 0, 0), VI_SUCCESS);
     ViBoolean flag = VI_TRUE;
-    ASSERT_GE(Ivi_GetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_NUMBER_OF_RECORDS_IS_FINITE, 0,
-                                        &flag),
-              0);
+    ASSERT_GE(
+        Ivi_GetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_NUMBER_OF_RECORDS_IS_FINITE, 0, &flag), 0);
     EXPECT_EQ(flag, VI_FALSE);
-    ASSERT_GE(Ivi_GetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_ALLOW_MORE_RECORDS_THAN_MEMORY, 0,
-                                        &flag),
-              0);
+    ASSERT_GE(
+        Ivi_GetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_ALLOW_MORE_RECORDS_THAN_MEMORY, 0, &flag),
+        0);
     EXPECT_EQ(flag, VI_TRUE);
     EXPECT_EQ(int64(VUSCOPE_ATTR_FETCH_NUM_RECORDS), 1);
     EXPECT_EQ(int32(VUSCOPE_ATTR_FETCH_RECORD_MODE), 1);
@@ -211,12 +308,74 @@ TEST_F(ConfigurationOperations, VerticalFailureStopsTheWritesWithItsStepsReport)
     EXPECT_EQ(driver_->configureVertical(sim_, "0", 2.0, 0.0, 1, 1.0, VI_TRUE), VI_SUCCESS);
 }
 
+TEST_F(ConfigurationOperations, VerticalStepsInOrderWithTheirReports) {
+    expectStepsInOrder(
+        {"configureVertical",
+         [&] { return driver_->configureVertical(sim_, "0", 2.0, 0.1, 1, 10.0, VI_TRUE); },
+         {{VUSCOPE_ATTR_CHANNEL_ENABLED, kBoolean, 3160, 7},
+          {VUSCOPE_ATTR_PROBE_ATTENUATION, kReal64, 3161, 6},
+          {VUSCOPE_ATTR_VERTICAL_RANGE, kReal64, 3162, 3},
+          {VUSCOPE_ATTR_VERTICAL_OFFSET, kReal64, 3163, 4},
+          {VUSCOPE_ATTR_VERTICAL_COUPLING, kInt32, 3164, 5}}});
+}
+
+TEST_F(ConfigurationOperations, RefusedOffsetLeavesTheEarlierValuesOnTheDevice) {
+    fake().scriptResult(kDeviceDouble, VUSCOPE_ATTR_VERTICAL_OFFSET, kDeviceError);
+    EXPECT_EQ(driver_->configureVertical(sim_, "1", 4.0, 0.5, 0, 10.0, VI_TRUE), kDeviceError);
+    // The device's own error information, recorded first, is kept.
+    const vutest::RecordedError error = takeError(sim_);
+    EXPECT_EQ(error.primary, kDeviceError);
+    EXPECT_NE(error.elaboration, text(3163));
+    EXPECT_EQ(device(VUSCOPE_ATTR_CHANNEL_ENABLED, "1"), "true");
+    EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_PROBE_ATTENUATION, "1")), 10.0);
+    EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_VERTICAL_RANGE, "1")), 4.0);
+    EXPECT_FALSE(fake().hasValue(handle(), "1", VUSCOPE_ATTR_VERTICAL_OFFSET));
+    EXPECT_FALSE(fake().hasValue(handle(), "1", VUSCOPE_ATTR_VERTICAL_COUPLING));
+}
+
+TEST_F(ConfigurationOperations, ChanCharacteristicsFailureOnTheSecondChannel) {
+    struct Case {
+        ViAttr failing;
+        int elaboration;
+        ViInt32 position;
+    };
+    for (const Case& c : {Case{VUSCOPE_ATTR_INPUT_IMPEDANCE, 3158, 3},
+                          Case{VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, 3159, 4}}) {
+        SCOPED_TRACE(c.failing);
+        Ivi_InvalidateAllAttributes(sim_);
+        mark();
+        // Channel 0's write of the attribute passes, channel 1's is refused.
+        fake().scriptResult(kDeviceDouble, static_cast<int32_t>(c.failing), 0);
+        fake().scriptResult(kDeviceDouble, static_cast<int32_t>(c.failing), kDeviceError);
+        EXPECT_EQ(driver_->configureChanCharacteristics(sim_, "0,1", 1.0e6, 2.0e7), kDeviceError);
+        EXPECT_EQ(takeError(sim_).primary, kDeviceError);
+        const Writes made = writes();
+        ASSERT_GE(made.size(), 3u);
+        EXPECT_EQ(made.back(),
+                  (Write{c.failing, "1",
+                         c.failing == VUSCOPE_ATTR_INPUT_IMPEDANCE ? "1000000" : "20000000"}));
+        EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_INPUT_IMPEDANCE, "0")), 1.0e6);
+        EXPECT_DOUBLE_EQ(std::stod(device(VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, "0")), 2.0e7);
+
+        // A failure that left no error information gets the step's report.
+        IviStandIn_SetNextResultForAttribute(kReal64, c.failing, kFailure);
+        EXPECT_EQ(driver_->configureChanCharacteristics(sim_, "1", 1.0e6, 2.0e7), kFailure);
+        expectError(kFailure, c.position, c.elaboration);
+    }
+}
+
 TEST_F(ConfigurationOperations, ChanCharacteristicsChannelByChannel) {
     EXPECT_EQ(driver_->configureChanCharacteristics(sim_, "0,1", 50.0, 2.0e8), VI_SUCCESS);
     EXPECT_EQ(writes(), (Writes{{VUSCOPE_ATTR_INPUT_IMPEDANCE, "0", "50"},
                                 {VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, "0", "200000000"},
                                 {VUSCOPE_ATTR_INPUT_IMPEDANCE, "1", "50"},
                                 {VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, "1", "200000000"}}));
+    IviStandInCall call{};
+    for (int i = mark_; IviStandIn_CallLogEntry(i, &call); ++i) {
+        if (std::string(call.function) == "Ivi_SetAttributeViReal64") {
+            EXPECT_EQ(call.optionFlags, 0) << call.attributeId;
+        }
+    }
     mark();
     EXPECT_EQ(driver_->configureChanCharacteristics(sim_, "0,7", 50.0, 2.0e8) < 0, true);
     EXPECT_NE(takeError(sim_).elaboration, text(3158));
@@ -230,12 +389,153 @@ TEST_F(ConfigurationOperations, EdgeTriggerWritesInOrder) {
     const Writes made = writes();
     std::vector<ViAttr> order;
     for (const Write& w : made) order.push_back(w.id);
-    EXPECT_EQ(order, (std::vector<ViAttr>{VUSCOPE_ATTR_TRIGGER_TYPE, VUSCOPE_ATTR_TRIGGER_SOURCE,
-                                          VUSCOPE_ATTR_TRIGGER_DELAY_TIME,
-                                          VUSCOPE_ATTR_TRIGGER_HOLDOFF, VUSCOPE_ATTR_TRIGGER_LEVEL,
-                                          VUSCOPE_ATTR_TRIGGER_COUPLING,
-                                          VUSCOPE_ATTR_TRIGGER_SLOPE}));
+    EXPECT_EQ(order,
+              (std::vector<ViAttr>{VUSCOPE_ATTR_TRIGGER_TYPE, VUSCOPE_ATTR_TRIGGER_SOURCE,
+                                   VUSCOPE_ATTR_TRIGGER_DELAY_TIME, VUSCOPE_ATTR_TRIGGER_HOLDOFF,
+                                   VUSCOPE_ATTR_TRIGGER_LEVEL, VUSCOPE_ATTR_TRIGGER_COUPLING,
+                                   VUSCOPE_ATTR_TRIGGER_SLOPE}));
     EXPECT_EQ(made.front().value, "1");
+}
+
+TEST_F(ConfigurationOperations, TriggerStepsInOrderWithTheirReports) {
+    const std::vector<Operation> operations{
+        {"configureTriggerSource",
+         [&] { return driver_->configureTriggerSource(sim_, "0", 1, 0.0, 1e-6); },
+         {{VUSCOPE_ATTR_TRIGGER_TYPE, kInt32, 3136, 3},
+          {VUSCOPE_ATTR_TRIGGER_SOURCE, kString, 3149, 2},
+          {VUSCOPE_ATTR_TRIGGER_DELAY_TIME, kReal64, 3152, 4},
+          {VUSCOPE_ATTR_TRIGGER_HOLDOFF, kReal64, 3150, 5}}},
+        {"configureTrigger",
+         [&] { return driver_->configureTrigger(sim_, 6, 1e-6); },
+         {{VUSCOPE_ATTR_TRIGGER_TYPE, kInt32, 3136},
+          {VUSCOPE_ATTR_TRIGGER_SOURCE, kString, kNoText},
+          {VUSCOPE_ATTR_TRIGGER_HOLDOFF, kReal64, 3150}}},
+        {"configureTriggerCoupling",
+         [&] { return driver_->configureTriggerCoupling(sim_, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3151}}},
+        {"configureEdgeTrigger",
+         [&] { return driver_->configureEdgeTrigger(sim_, 0.5, 1, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3143},
+          {VUSCOPE_ATTR_TRIGGER_SLOPE, kInt32, 3146}}},
+        {"configureEdgeTriggerSource",
+         [&] { return driver_->configureEdgeTriggerSource(sim_, "1", 0.5, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_SOURCE, kString, 3149},
+          {VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_TRIGGER_SLOPE, kInt32, 3146},
+          {VUSCOPE_ATTR_TRIGGER_TYPE, kInt32},
+          {VUSCOPE_ATTR_TRIGGER_HYSTERESIS, kReal64}}},
+        {"configureHysteresisTrigger",
+         [&] { return driver_->configureHysteresisTrigger(sim_, 1, 1, 0.5, 0.1); },
+         {{VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_TRIGGER_SLOPE, kInt32, 3146},
+          {VUSCOPE_ATTR_TRIGGER_HYSTERESIS, kReal64, 3147},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3143}}},
+        {"configureWindowTrigger",
+         [&] { return driver_->configureWindowTrigger(sim_, 1, 0, 0.4, 0.5); },
+         {{VUSCOPE_ATTR_TRIGGER_WINDOW_LOW_LEVEL, kReal64, 3145},
+          {VUSCOPE_ATTR_TRIGGER_WINDOW_HIGH_LEVEL, kReal64, 3144},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3143},
+          {VUSCOPE_ATTR_TRIGGER_WINDOW_MODE, kInt32, 3142}}},
+        {"configureDigitalTrigger",
+         [&] { return driver_->configureDigitalTrigger(sim_, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_SLOPE, kInt32, 3146}}},
+        {"configureVideoTrigger",
+         [&] { return driver_->configureVideoTrigger(sim_, VI_TRUE, 1, 1, 10, 1, 1); },
+         {{VUSCOPE_ATTR_ENABLE_DC_RESTORE, kBoolean, 3157},
+          {VUSCOPE_ATTR_TV_TRIGGER_SIGNAL_FORMAT, kInt32, 3156},
+          {VUSCOPE_ATTR_TV_TRIGGER_EVENT, kInt32, 3155},
+          {VUSCOPE_ATTR_TV_TRIGGER_LINE_NUMBER, kInt32, 3153},
+          {VUSCOPE_ATTR_TV_TRIGGER_POLARITY, kInt32, 3154},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3151}}},
+        {"configureTVTriggerSource",
+         [&] { return driver_->configureTVTriggerSource(sim_, "0", 1, 1, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_SOURCE, kString},
+          {VUSCOPE_ATTR_TV_TRIGGER_SIGNAL_FORMAT, kInt32, 3156},
+          {VUSCOPE_ATTR_TV_TRIGGER_EVENT, kInt32, 3155},
+          {VUSCOPE_ATTR_TV_TRIGGER_POLARITY, kInt32, 3154}}},
+        {"configureGlitchTrigger",
+         [&] { return driver_->configureGlitchTrigger(sim_, 1, 1, 1, 0.5, 1e-6); },
+         {{VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_GLITCH_WIDTH, kReal64},
+          {VUSCOPE_ATTR_GLITCH_POLARITY, kInt32},
+          {VUSCOPE_ATTR_GLITCH_CONDITION, kInt32},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3151}}},
+        {"configureWidthTrigger",
+         [&] { return driver_->configureWidthTrigger(sim_, 1, 1, 1, 0.5, 1e-6, 2e-6); },
+         {{VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_WIDTH_LOW_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_WIDTH_HIGH_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_WIDTH_POLARITY, kInt32},
+          {VUSCOPE_ATTR_WIDTH_CONDITION, kInt32},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3151}}},
+        {"configureRuntTrigger",
+         [&] { return driver_->configureRuntTrigger(sim_, 1, 1, 0.1, 0.5); },
+         {{VUSCOPE_ATTR_RUNT_LOW_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_RUNT_HIGH_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_RUNT_POLARITY, kInt32},
+          {VUSCOPE_ATTR_TRIGGER_COUPLING, kInt32, 3151}}},
+        {"configureGlitchTriggerSource",
+         [&] { return driver_->configureGlitchTriggerSource(sim_, "0", 0.5, 1e-6, 1, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_SOURCE, kString},
+          {VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_GLITCH_WIDTH, kReal64},
+          {VUSCOPE_ATTR_GLITCH_POLARITY, kInt32},
+          {VUSCOPE_ATTR_GLITCH_CONDITION, kInt32}}},
+        {"configureWidthTriggerSource",
+         [&] { return driver_->configureWidthTriggerSource(sim_, "0", 0.5, 1e-6, 2e-6, 1, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_SOURCE, kString},
+          {VUSCOPE_ATTR_TRIGGER_LEVEL, kReal64, 3148},
+          {VUSCOPE_ATTR_WIDTH_LOW_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_WIDTH_HIGH_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_WIDTH_POLARITY, kInt32},
+          {VUSCOPE_ATTR_WIDTH_CONDITION, kInt32}}},
+        {"configureRuntTriggerSource",
+         [&] { return driver_->configureRuntTriggerSource(sim_, "0", 0.1, 0.5, 1); },
+         {{VUSCOPE_ATTR_TRIGGER_SOURCE, kString},
+          {VUSCOPE_ATTR_RUNT_LOW_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_RUNT_HIGH_THRESHOLD, kReal64},
+          {VUSCOPE_ATTR_RUNT_POLARITY, kInt32}}},
+    };
+    for (const Operation& op : operations) expectStepsInOrder(op);
+}
+
+// The first warning is the result, reported with its step's elaboration.
+TEST_F(ConfigurationOperations, TriggerWarningsKeepTheFirst) {
+    IviStandIn_SetNextResultForAttribute(kInt32, VUSCOPE_ATTR_TRIGGER_COUPLING, kWarning);
+    IviStandIn_SetNextResultForAttribute(kInt32, VUSCOPE_ATTR_TRIGGER_SLOPE, kWarning + 1);
+    mark();
+    EXPECT_EQ(driver_->configureEdgeTrigger(sim_, 0.5, 1, 1), kWarning);
+    expectError(kWarning, 0, 3143);
+    EXPECT_EQ(writes().size(), 3u);
+}
+
+// The one write is reported with its elaboration whatever its status, a
+// warning too, and its status returned.
+TEST_F(ConfigurationOperations, SingleWritesReportAnyStatus) {
+    struct Case {
+        const char* name;
+        std::function<ViStatus()> call;
+        Step step;
+    };
+    const std::vector<Case> cases{
+        {"configureTVTriggerLineNumber",
+         [&] { return driver_->configureTVTriggerLineNumber(sim_, 17); },
+         {VUSCOPE_ATTR_TV_TRIGGER_LINE_NUMBER, kInt32, 3153}},
+        {"adjustSampleClockRelativeDelay",
+         [&] { return driver_->adjustSampleClockRelativeDelay(sim_, 1e-9); },
+         {VUSCOPE_ATTR_SAMP_CLK_RELATIVE_DELAY, kReal64, 3133}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ViStatus engine : {kWarning, kFailure}) {
+            IviStandIn_SetNextResultForAttribute(c.step.engine, c.step.id, engine);
+            EXPECT_EQ(c.call(), engine);
+            expectError(engine, 0, c.step.elaboration);
+        }
+        EXPECT_EQ(c.call(), VI_SUCCESS);
+        expectNoError();
+    }
 }
 
 TEST_F(ConfigurationOperations, TriggerSourceChecks) {
@@ -287,11 +587,50 @@ TEST_F(ConfigurationOperations, EdgeTriggerSourceSetsTheImpliedType) {
 
 TEST_F(ConfigurationOperations, RefusedInputClockLeavesTheOtherSources) {
     IviStandIn_SetNextResult("Ivi_SetAttributeViString", kFailure);
-    EXPECT_EQ(driver_->configureClock(sim_, "VAL_PXI_CLOCK", "VAL_NO_SOURCE", "VAL_NO_SOURCE",
-                                      VI_FALSE),
-              kFailure);
+    EXPECT_EQ(
+        driver_->configureClock(sim_, "VAL_PXI_CLOCK", "VAL_NO_SOURCE", "VAL_NO_SOURCE", VI_FALSE),
+        kFailure);
     expectError(kFailure, 2, 3130);
     EXPECT_EQ(writes().size(), 1u);
+}
+
+TEST_F(ConfigurationOperations, ClockStepsInOrderWithTheirReports) {
+    expectStepsInOrder({"configureClock",
+                        [&] {
+                            return driver_->configureClock(sim_, "VAL_PXI_CLOCK", "VAL_NO_SOURCE",
+                                                           "VAL_NO_SOURCE", VI_FALSE);
+                        },
+                        {{VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, kString, 3130, 2},
+                         {VUSCOPE_ATTR_OUTPUT_CLOCK_SOURCE, kString, 3129, 3},
+                         {VUSCOPE_ATTR_CLOCK_SYNC_PULSE_SOURCE, kString, 3128, 4}}});
+}
+
+// Warnings of the writes do not stop the sequence and are dropped.
+TEST_F(ConfigurationOperations, ClockWarningsAreDropped) {
+    for (ViAttr id : {VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, VUSCOPE_ATTR_OUTPUT_CLOCK_SOURCE,
+                      VUSCOPE_ATTR_CLOCK_SYNC_PULSE_SOURCE}) {
+        fake().scriptResult(kDeviceString, static_cast<int32_t>(id), kDeviceWarning);
+    }
+    EXPECT_EQ(
+        driver_->configureClock(sim_, "VAL_PXI_CLOCK", "VAL_RTSI_0", "VAL_NO_SOURCE", VI_TRUE),
+        VI_SUCCESS);
+    EXPECT_EQ(device(VUSCOPE_ATTR_INPUT_CLOCK_SOURCE), "VAL_PXI_CLOCK");
+    EXPECT_EQ(device(VUSCOPE_ATTR_OUTPUT_CLOCK_SOURCE), "VAL_RTSI_0");
+    EXPECT_EQ(device(VUSCOPE_ATTR_CLOCK_SYNC_PULSE_SOURCE), "VAL_NO_SOURCE");
+}
+
+TEST_F(ConfigurationOperations, AcquisitionTypeReportsErrorsAndDropsWarnings) {
+    for (const auto& call : std::vector<std::function<ViStatus(ViInt32)>>{
+             [&](ViInt32 type) { return driver_->configureAcquisitionType(sim_, type); },
+             [&](ViInt32 type) { return driver_->configureAcquisition(sim_, type); }}) {
+        IviStandIn_SetNextResultForAttribute(kInt32, VUSCOPE_ATTR_ACQUISITION_TYPE, kFailure);
+        EXPECT_EQ(call(0), kFailure);
+        expectError(kFailure, 2, 3103);
+        Ivi_InvalidateAllAttributes(sim_);
+        fake().scriptResult(kDeviceInt32, VUSCOPE_ATTR_ACQUISITION_TYPE, kDeviceWarning);
+        EXPECT_EQ(call(0), VI_SUCCESS);
+        EXPECT_EQ(device(VUSCOPE_ATTR_ACQUISITION_TYPE), "0");
+    }
 }
 
 TEST_F(ConfigurationOperations, ComponentCountFollowsTheInterleaving) {
@@ -306,9 +645,9 @@ TEST_F(ConfigurationOperations, ComponentCountFollowsTheInterleaving) {
         ASSERT_GE(Ivi_SetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_FETCH_INTERLEAVED_DATA, 0,
                                             c.interleaved),
                   0);
-        ASSERT_GE(Ivi_SetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_FETCH_INTERLEAVED_IQ_DATA, 0,
-                                            c.iq),
-                  0);
+        ASSERT_GE(
+            Ivi_SetAttributeViBoolean(sim_, "", VUSCOPE_ATTR_FETCH_INTERLEAVED_IQ_DATA, 0, c.iq),
+            0);
         ViInt32 count = 0;
         EXPECT_GE(driver_->getComponentCount(sim_, c.kind, &count), 0);
         EXPECT_EQ(count, c.count);
