@@ -54,7 +54,10 @@ TEST_F(AcquisitionWait, NoLimitPollsUntilComplete) {
 TEST_F(AcquisitionWait, TheLimitIsElapsedTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(driver_.waitForAcquisitionToFinish(vi_, 1), kTimedOut);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1));
+    EXPECT_LT(elapsed, std::chrono::seconds(2));  // it polls without sleeping
+    EXPECT_GT(driver_.reads, 1);
     const vutest::RecordedError error = takeError(vi_);
     EXPECT_EQ(error.primary, kTimedOut);
     vuhtl::String expected;

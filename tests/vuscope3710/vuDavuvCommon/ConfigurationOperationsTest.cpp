@@ -10,6 +10,7 @@
 #include "ivi_standin.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/OperationSteps.h"
 #include "vuscope3710/vuDavuvSDI/AttributeTableTesting.h"
 #include "vuscope3710Attributes.h"
@@ -182,13 +183,20 @@ TEST_F(ConfigurationOperations, HorizontalFailureCarriesTheStepsPositionAndElabo
 }
 
 TEST_F(ConfigurationOperations, HorizontalStepsInOrderWithTheirReports) {
+    const std::vector<Step> horizontal{{VUSCOPE_ATTR_USE_SPEC_INITIAL_X, kBoolean},
+                                       {VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, kInt64, 3083, 3},
+                                       {VUSCOPE_ATTR_MIN_SAMPLE_RATE, kReal64},
+                                       {VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, kReal64, 3084, 4},
+                                       {VUSCOPE_ATTR_HORZ_NUM_RECORDS, kInt64, 3085, 5}};
     expectStepsInOrder({"configureHorizontal",
                         [&] { return driver_->configureHorizontal(sim_, 0.001, 1000, 50.0); },
-                        {{VUSCOPE_ATTR_USE_SPEC_INITIAL_X, kBoolean},
-                         {VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, kInt64, 3083, 3},
-                         {VUSCOPE_ATTR_MIN_SAMPLE_RATE, kReal64},
-                         {VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, kReal64, 3084, 4},
-                         {VUSCOPE_ATTR_HORZ_NUM_RECORDS, kInt64, 3085, 5}}});
+                        horizontal});
+    std::vector<Step> timing{{VUSCOPE_ATTR_HORZ_ENFORCE_REALTIME, kBoolean}};
+    timing.insert(timing.end(), horizontal.begin(), horizontal.end());
+    expectStepsInOrder(
+        {"configureHorizontalTiming",
+         [&] { return driver_->configureHorizontalTiming(sim_, 1.0e6, 1000, 50.0, 1, VI_TRUE); },
+         timing});
     // The device's warnings are dropped.
     for (ViAttr id : {VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, VUSCOPE_ATTR_MIN_SAMPLE_RATE}) {
         Ivi_InvalidateAllAttributes(sim_);
@@ -631,6 +639,30 @@ TEST_F(ConfigurationOperations, AcquisitionTypeReportsErrorsAndDropsWarnings) {
         EXPECT_EQ(call(0), VI_SUCCESS);
         EXPECT_EQ(device(VUSCOPE_ATTR_ACQUISITION_TYPE), "0");
     }
+}
+
+TEST_F(ConfigurationOperations, ExportedSignalsJoinOrReplaceTheTerminals) {
+    // The current terminals are read through the driver object, as its
+    // export does.
+    static vuscopesdi::tSDIBaseImpl* reader = nullptr;
+    reader = driver_;
+    IviServices services = iviServices();
+    services.getAttributeWithOptionsViString = [](ViSession vi, ViConstString channel, ViAttr id,
+                                                  ViInt32 options, ViInt32 size, ViChar* buffer) {
+        return reader->getAttributeWithOptionsViString(vi, channel, id, options, size, buffer);
+    };
+    const IviServices previous = installIviServices(services);
+    fake().setString(handle(), "", VUSCOPE_ATTR_EXPORTED_REF_TRIGGER_OUTPUT_TERMINAL,
+                     "VAL_NO_SOURCE");
+    EXPECT_EQ(driver_->exportSignal(sim_, 1, "PFI0"), VI_SUCCESS);
+    EXPECT_EQ(driver_->exportSignal(sim_, 1, "PFI1"), VI_SUCCESS);
+    EXPECT_EQ(device(VUSCOPE_ATTR_EXPORTED_REF_TRIGGER_OUTPUT_TERMINAL), "PFI0,PFI1");
+    // The clock signals replace the whole value.
+    EXPECT_EQ(driver_->exportSignal(sim_, 101, "PFI0"), VI_SUCCESS);
+    EXPECT_EQ(driver_->exportSignal(sim_, 101, "PFI1"), VI_SUCCESS);
+    EXPECT_EQ(device(VUSCOPE_ATTR_EXPORT_SAMP_CLK_OUTPUT_TERM), "PFI1");
+    expectNoError();
+    installIviServices(previous);
 }
 
 TEST_F(ConfigurationOperations, ComponentCountFollowsTheInterleaving) {
