@@ -276,6 +276,21 @@ TEST_F(ConfigurationOperations, AnUnknownSelectorWritesNothing) {
     EXPECT_EQ(writes(), Writes{});
 }
 
+// The record length attribute is 64 bits wide: a length the 32-bit output
+// cannot hold is refused, not cut.
+TEST_F(ConfigurationOperations, RecordLengthBeyondTheOutputIsRefused) {
+    fake().setInt64(handle(), "", VUSCOPE_ATTR_HORZ_RECORD_LENGTH, 1000);
+    ViInt32 length = -1;
+    EXPECT_EQ(driver_->actualRecordLength(sim_, &length), VI_SUCCESS);
+    EXPECT_EQ(length, 1000);
+    fake().setInt64(handle(), "", VUSCOPE_ATTR_HORZ_RECORD_LENGTH, 3000000000LL);
+    Ivi_InvalidateAllAttributes(sim_);
+    length = -1;
+    EXPECT_EQ(driver_->actualRecordLength(sim_, &length), kFailure);
+    EXPECT_EQ(length, -1);
+    EXPECT_EQ(takeError(sim_).primary, kFailure);
+}
+
 TEST_F(ConfigurationOperations, NullReadBackOutputs) {
     EXPECT_EQ(driver_->sampleRate(sim_, nullptr), code32(0xBFFA000Fu));
     expectError(code32(0xBFFA000Fu), 2, 3081);
