@@ -27,9 +27,7 @@ constexpr ViStatus kWarning = code32(0x3FFA4001u);
 constexpr ViStatus kDeviceError = code32(0xBFFA4100u);
 constexpr ViStatus kDeviceWarning = code32(0x3FFA4100u);
 
-constexpr const char* kDeviceBoolean = "vu3710API_SetAttributeBoolean";
 constexpr const char* kDeviceInt32 = "vu3710API_SetAttributeInt32";
-constexpr const char* kDeviceInt64 = "vu3710API_SetAttributeInt64";
 constexpr const char* kDeviceDouble = "vu3710API_SetAttributeDouble";
 constexpr const char* kDeviceString = "vu3710API_SetAttributeString";
 
