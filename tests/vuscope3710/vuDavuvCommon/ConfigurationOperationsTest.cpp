@@ -237,6 +237,18 @@ TEST_F(ConfigurationOperations, ContinuousRecordsSetTheFetchDefaultsUnlessTheUse
     EXPECT_EQ(int64(VUSCOPE_ATTR_HORZ_NUM_RECORDS), 5);
 }
 
+TEST_F(ConfigurationOperations, UserFetchNumberOfRecordsSurvivesEitherRecordsSelector) {
+    ASSERT_EQ(driver_->setAttributeViInt64(sim_, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 7),
+              VI_SUCCESS);
+    for (ViInt32 finite : {0, 1}) {
+        SCOPED_TRACE(finite);
+        EXPECT_EQ(driver_->configureNumberOfRecords(sim_, "0", finite, 5), VI_SUCCESS);
+        EXPECT_EQ(int64(VUSCOPE_ATTR_FETCH_NUM_RECORDS), 7);
+        // The record mode the user left alone follows the selector.
+        EXPECT_EQ(int32(VUSCOPE_ATTR_FETCH_RECORD_MODE), finite == 0 ? 1 : 0);
+    }
+}
+
 TEST_F(ConfigurationOperations, UserFetchRelativeToSurvivesEitherSamplesSelector) {
     ASSERT_EQ(driver_->setAttributeViInt32(sim_, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 482),
               VI_SUCCESS);
