@@ -148,7 +148,7 @@ TEST_F(FetchFormsSession, ReadEnablesADisabledChannelBeforeFetching) {
     });
 }
 
-TEST_F(FetchFormsSession, MultiRecordFunctionKeepsItsFetchPositionAndReadWaveformWaitsInSeconds) {
+TEST_F(FetchFormsSession, OneRecordFetchPositionKeptForTheSingleForms) {
     withAcquisition([](ViSession vi) {
         ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e6, 1000, 50.0, 4, VI_TRUE), 0);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << elaboration(vi);
@@ -176,6 +176,21 @@ TEST_F(FetchFormsSession, MultiRecordFunctionKeepsItsFetchPositionAndReadWavefor
                 << elaboration(vi);
             EXPECT_EQ(actual, kSamples);
         }
+        // And the generic single read enables its channel, starts and fetches.
+        ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_FALSE), 0);
+        ViReal64 fields[5] = {};
+        ViReal64 reserved = 7.0;
+        actual = -1;
+        EXPECT_EQ(vuDavuv3710_WSGenericRead(vi, "1", 5.0, kSamples, 8, &actual, &fields[0],
+                                            &fields[1], &fields[2], &fields[3], &fields[4],
+                                            &reserved, nullptr, samples.data()),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(enabled(vi, "1"), VI_TRUE);
+        EXPECT_EQ(actual, kSamples);
+        EXPECT_GT(fields[2], 0.0);  // X increment
+        EXPECT_EQ(fields[4], 1.0);  // gain of scaled samples
+        EXPECT_EQ(reserved, 0.0);
     });
 }
 
