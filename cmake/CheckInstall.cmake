@@ -65,12 +65,16 @@ execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${SOURCE} 
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the example does not build against the installed files: ${failure}")
 endif()
-execute_process(COMMAND ${PREFIX}/acquire ${PREFIX}/waveforms.csv
-  OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/waveforms.csv)
-  message(FATAL_ERROR "the example built against the installed files does not acquire: "
-    "${rc} ${acquired} ${failure}")
-endif()
+# Runs the example program, which writes the CSV file named csv.
+function(acquire_with program csv)
+  execute_process(COMMAND ${PREFIX}/${program} ${PREFIX}/${csv}
+    OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/${csv})
+    message(FATAL_ERROR "${program} built against the installed files does not acquire: "
+      "${rc} ${acquired} ${failure}")
+  endif()
+endfunction()
+acquire_with(acquire waveforms.csv)
 
 execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DESCRIBE_SOURCE} ${flags}
   -Wl,-rpath,${libdir} -o ${PREFIX}/describe_error RESULT_VARIABLE rc ERROR_VARIABLE failure)
@@ -130,9 +134,4 @@ if(EXTRA_FLAGS MATCHES "sanitize")
 endif()
 string(REPLACE ";" ":" search "${search}")
 set(ENV{LD_LIBRARY_PATH} "${search}")
-execute_process(COMMAND ${PREFIX}/scope_acquire ${PREFIX}/driver_waveforms.csv
-  OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/driver_waveforms.csv)
-  message(FATAL_ERROR "the driver's example built against the installed files does not acquire: "
-    "${rc} ${acquired} ${failure}")
-endif()
+acquire_with(scope_acquire driver_waveforms.csv)
