@@ -4,8 +4,15 @@
 # platform libraries (the stand-ins) the installed device library finds in its
 # own folder. Then runs a program built the same way that asks the library's
 # translator for an error description, which it finds only in the installed
-# error description files. Nothing of the build tree is on a search path.
-# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DCC [-DEXTRA_FLAGS]
+# error description files. Nothing of the build tree is on a search path, but
+# for the driver's example: built the same way against the installed driver
+# (pkg-config vuscope3710) and the IVI engine's headers, it runs a simulated
+# acquisition through the driver, whose platform libraries (IVI engine,
+# system configuration) are never installed: their folders (the stand-ins',
+# where the platform is not on the machine) stand in for the machine's library
+# folders.
+# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DDRIVER_SOURCE -DIVI_INCLUDE
+# -DPLATFORM_LIBRARY_DIRS -DCC [-DEXTRA_FLAGS]
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE rc)
@@ -15,12 +22,17 @@ endif()
 file(GLOB_RECURSE pcdirs LIST_DIRECTORIES true ${PREFIX}/*/pkgconfig)
 list(FILTER pcdirs INCLUDE REGEX "pkgconfig$")
 set(ENV{PKG_CONFIG_PATH} "${pcdirs}")
-execute_process(COMMAND pkg-config --cflags --libs vu3710api
-  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pkg-config does not know vu3710api")
-endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
+# The compiler and linker flags the installed pkg-config file of package gives.
+function(installed_flags package out)
+  execute_process(COMMAND pkg-config --cflags --libs ${package}
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know ${package}")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+installed_flags(vu3710api flags)
 separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
 foreach(lib vu3710api vuscope3710 vuscope3710_aux)
   file(GLOB found ${PREFIX}/*/lib${lib}.so.1 ${PREFIX}/*/*/lib${lib}.so.1)
@@ -53,12 +65,16 @@ execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${SOURCE} 
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the example does not build against the installed files: ${failure}")
 endif()
-execute_process(COMMAND ${PREFIX}/acquire ${PREFIX}/waveforms.csv
-  OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/waveforms.csv)
-  message(FATAL_ERROR "the example built against the installed files does not acquire: "
-    "${rc} ${acquired} ${failure}")
-endif()
+# Runs the example program, which writes the CSV file named csv.
+function(acquire_with program csv)
+  execute_process(COMMAND ${PREFIX}/${program} ${PREFIX}/${csv}
+    OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/${csv})
+    message(FATAL_ERROR "${program} built against the installed files does not acquire: "
+      "${rc} ${acquired} ${failure}")
+  endif()
+endfunction()
+acquire_with(acquire waveforms.csv)
 
 execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DESCRIBE_SOURCE} ${flags}
   -Wl,-rpath,${libdir} -o ${PREFIX}/describe_error RESULT_VARIABLE rc ERROR_VARIABLE failure)
@@ -89,3 +105,33 @@ foreach(case "BFFA7FFE|Found in ${PREFIX}" "BFFA000D|The attribute is read-only"
   endif()
 endforeach()
 file(REMOVE ${driver_dir}/install-check.err)
+
+# The driver's example through the installed driver library, which finds the
+# device and auxiliary libraries beside it.
+file(GLOB driver ${libdir}/libvuscope3710.so.1)
+file(READ_ELF ${driver} RUNPATH driver_runpath)
+string(REPLACE ":" ";" driver_runpath "${driver_runpath}")
+list(FIND driver_runpath "$ORIGIN" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the driver library's RUNPATH lacks $ORIGIN: ${driver_runpath}")
+endif()
+installed_flags(vuscope3710 driver_flags)
+set(platform_links "")
+foreach(dir IN LISTS PLATFORM_LIBRARY_DIRS)
+  list(APPEND platform_links -Wl,-rpath-link,${dir})
+endforeach()
+execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DRIVER_SOURCE} ${driver_flags}
+  -I${IVI_INCLUDE} ${platform_links} -Wl,-rpath,${libdir} -o ${PREFIX}/scope_acquire
+  RESULT_VARIABLE rc ERROR_VARIABLE failure)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the driver's example does not build against the installed files: ${failure}")
+endif()
+set(search ${PLATFORM_LIBRARY_DIRS})
+# A sanitizer runtime intercepts the auxiliary library's load of the driver by
+# name and makes itself the caller, whose run path is not the library's.
+if(EXTRA_FLAGS MATCHES "sanitize")
+  list(PREPEND search ${libdir})
+endif()
+string(REPLACE ";" ":" search "${search}")
+set(ENV{LD_LIBRARY_PATH} "${search}")
+acquire_with(scope_acquire driver_waveforms.csv)

@@ -71,6 +71,22 @@ endif()
 list(REMOVE_DUPLICATES vu_platform_dirs)
 set_target_properties(vu3710api PROPERTIES INSTALL_RPATH "${vu_platform_dirs}")
 
+# The driver library finds the device and auxiliary libraries beside it, and
+# the platform libraries it links (IVI engine, system configuration) in the
+# platform's folders: those of the configured libraries and
+# VU_PLATFORM_LIBRARY_DIRS, else the system's. These stand-ins are never
+# installed: a machine runs the installed driver on the platform's own.
+set(vu_driver_runpath "$ORIGIN")
+foreach(platform_lib IVI VUSYSAPI)
+  if(VU_PLATFORM_${platform_lib}_LIBRARY)
+    get_filename_component(dir ${VU_PLATFORM_${platform_lib}_LIBRARY} DIRECTORY)
+    list(APPEND vu_driver_runpath ${dir})
+  endif()
+endforeach()
+list(APPEND vu_driver_runpath ${VU_PLATFORM_LIBRARY_DIRS})
+list(REMOVE_DUPLICATES vu_driver_runpath)
+set_target_properties(vuscope3710 PROPERTIES INSTALL_RPATH "${vu_driver_runpath}")
+
 install(FILES ${PROJECT_SOURCE_DIR}/include/vuStatus.h ${PROJECT_SOURCE_DIR}/include/vu3710API.h
   ${PROJECT_SOURCE_DIR}/include/vuDavuv3710Attributes.h ${PROJECT_SOURCE_DIR}/include/vuscope3710Attributes.h
   ${PROJECT_SOURCE_DIR}/include/vuDavuv3710_aux.h ${PROJECT_SOURCE_DIR}/include/vuDavuv3710.h
