@@ -17,8 +17,9 @@ WsHandle newSampleArray(const HostRuntime& runtime) noexcept {
     return handle;
 }
 
-tClusterArrayBuffer::tClusterArrayBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType,
-                                         WsHandle clusters, WsHandle infos) noexcept
+tClusterArrayBuffer::tClusterArrayBuffer(const HostRuntime& runtime, ViSession session,
+                                         int32_t sampleType, WsHandle clusters,
+                                         WsHandle infos) noexcept
     : runtime_(runtime),
       clusters_(clusters),
       infos_(infos),
@@ -38,7 +39,8 @@ ViStatus tClusterArrayBuffer::rebuildClusters(size_t count) noexcept {
     disposeSamples(0, dimensionsOf(clusters_)[0]);
     heldClusters_ = 0;
     uint8_t* elements = nullptr;
-    if (ensureArray1D(runtime_, clusters_, count, sizeof(HostWaveformCluster), &elements) < 0) return kOutOfMemory;
+    if (ensureArray1D(runtime_, clusters_, count, sizeof(HostWaveformCluster), &elements) < 0)
+        return kOutOfMemory;
     for (size_t i = 0; i < count; ++i) cluster(i)->samples = nullptr;
     for (size_t i = 0; i < count; ++i) {
         cluster(i)->samples = newSampleArray(runtime_);
@@ -48,8 +50,9 @@ ViStatus tClusterArrayBuffer::rebuildClusters(size_t count) noexcept {
     return VI_SUCCESS;
 }
 
-ViStatus tClusterArrayBuffer::prepare(int32_t, uint64_t numSamples, int32_t numWaveforms, int32_t multiplier,
-                                      SamplePointers& pointers, WaveformInfoRecord** info) {
+ViStatus tClusterArrayBuffer::prepare(int32_t, uint64_t numSamples, int32_t numWaveforms,
+                                      int32_t multiplier, SamplePointers& pointers,
+                                      WaveformInfoRecord** info) {
     numSamples_ = numSamples;
     multiplier_ = multiplier;
     uint64_t perWaveform = 0;
@@ -65,7 +68,8 @@ ViStatus tClusterArrayBuffer::prepare(int32_t, uint64_t numSamples, int32_t numW
         if (c->samples == nullptr) c->samples = newSampleArray(runtime_);
         if (c->samples == nullptr) return recordError(session_, kOutOfMemory);
         uint8_t* elements = nullptr;
-        if (const ViStatus sized = ensureArray1D(runtime_, c->samples, perWaveform, elementSize, &elements);
+        if (const ViStatus sized =
+                ensureArray1D(runtime_, c->samples, perWaveform, elementSize, &elements);
             sized < 0) {
             return recordError(session_, sized);
         }
@@ -88,7 +92,8 @@ void tClusterArrayBuffer::finish(ViStatus) {
             HostWaveformCluster* c = cluster(i);
             c->t0 = records_[i].relativeStartTime;
             c->dt = records_[i].sampleInterval;
-            dimensionsOf(c->samples)[0] = limitedCount(records_[i].sampleCount, multiplier_, capacity_);
+            dimensionsOf(c->samples)[0] =
+                limitedCount(records_[i].sampleCount, multiplier_, capacity_);
         }
     }
     dimensionsOf(infos_)[0] = static_cast<int32_t>(valid);

@@ -9,15 +9,16 @@ namespace vuscopecommon {
 
 class tClusterArrayBuffer final : public iFetchDestination {
   public:
-    tClusterArrayBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType, WsHandle clusters,
-                        WsHandle infos) noexcept;
+    tClusterArrayBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType,
+                        WsHandle clusters, WsHandle infos) noexcept;
 
     // Too few clusters: their sample handles are disposed and the array is
     // rebuilt with a new sample handle per waveform (a handle the runtime cannot
     // make: 0xBFFF003C, recorded). Every waveform's sample array is then sized
     // (a cluster without a sample handle gets one); a failure is recorded.
-    ViStatus prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms, int32_t multiplier,
-                     SamplePointers& pointers, WaveformInfoRecord** info) override;
+    ViStatus prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms,
+                     int32_t multiplier, SamplePointers& pointers,
+                     WaveformInfoRecord** info) override;
     // Information clusters, start times, intervals and sample counts of every
     // record; the clusters after the last valid waveform lose their sample
     // handles and both arrays are cut there. An information array that cannot

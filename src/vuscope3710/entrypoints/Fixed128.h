@@ -14,7 +14,8 @@ struct Fixed128 {
         return static_cast<unsigned __int128>(static_cast<uint64_t>(seconds)) << 64 | fraction;
     }
     static Fixed128 fromBits(unsigned __int128 bits) noexcept {
-        return {static_cast<uint64_t>(bits), static_cast<int64_t>(static_cast<uint64_t>(bits >> 64))};
+        return {static_cast<uint64_t>(bits),
+                static_cast<int64_t>(static_cast<uint64_t>(bits >> 64))};
     }
 };
 

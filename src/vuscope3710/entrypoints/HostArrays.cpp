@@ -1,6 +1,7 @@
 #include "entrypoints/HostArrays.h"
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/SessionHelpers.h"
 
 namespace vuscopecommon {
 
@@ -14,7 +15,8 @@ uint64_t elementCountOf(WsHandle handle, int dimensions) noexcept {
     return product;
 }
 
-bool blockBytes(uint64_t elements, uint64_t elementSize, uint64_t header, uint64_t& bytes) noexcept {
+bool blockBytes(uint64_t elements, uint64_t elementSize, uint64_t header,
+                uint64_t& bytes) noexcept {
     return !__builtin_mul_overflow(elements, elementSize, &bytes) &&
            !__builtin_add_overflow(bytes, header, &bytes);
 }
@@ -25,13 +27,14 @@ ViStatus growArrayBlock(const HostRuntime& runtime, WsHandle handle, uint64_t he
     uint64_t bytes = 0;
     if (!blockBytes(needed, elementSize, header, bytes)) return kOutOfMemory;
     if (runtime.getHandleSize(handle) >= bytes) return VI_SUCCESS;
-    return runtime.setHandleSize(handle, static_cast<size_t>(bytes)) == 0 ? VI_SUCCESS : kOutOfMemory;
+    return runtime.setHandleSize(handle, static_cast<size_t>(bytes)) == 0 ? VI_SUCCESS
+                                                                          : kOutOfMemory;
 }
 
-ViStatus ensureArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t count, size_t elementSize,
-                       uint8_t** data) noexcept {
-    const ViStatus grown =
-        growArrayBlock(runtime, handle, elementCountOf(handle, 1), count, elementSize, kHostArrayHeader);
+ViStatus ensureArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t count,
+                       size_t elementSize, uint8_t** data) noexcept {
+    const ViStatus grown = growArrayBlock(runtime, handle, elementCountOf(handle, 1), count,
+                                          elementSize, kHostArrayHeader);
     if (grown < 0) return grown;
     dimensionsOf(handle)[0] = 0;
     *data = *handle + kHostArrayHeader;
@@ -41,7 +44,8 @@ ViStatus ensureArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t cou
 ViStatus ensureInfoArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t count,
                            HostWaveformInfo** data) noexcept {
     uint8_t* elements = nullptr;
-    const ViStatus status = ensureArray1D(runtime, handle, count, sizeof(HostWaveformInfo), &elements);
+    const ViStatus status =
+        ensureArray1D(runtime, handle, count, sizeof(HostWaveformInfo), &elements);
     if (status >= 0) *data = reinterpret_cast<HostWaveformInfo*>(elements);
     return status;
 }
@@ -75,6 +79,17 @@ ValidWaveforms scanRecords(const WaveformRecords& records, uint64_t numSamples,
         if (record.sampleCount > found.maxSamples) found.maxSamples = record.sampleCount;
     }
     return found;
+}
+
+bool requireHandleRuntime(const HostRuntime& runtime, ViSession vi, ViStatus& status) noexcept {
+    vuerr::Status missing;
+    runtime.requireHandleFunctions(missing);
+    if (!missing.isError()) return true;
+    ViStatus code = missing.code;
+    setErrorInfoFromStatus(vi, missing, 0, &code);
+    missing.release();
+    status = code;
+    return false;
 }
 
 ViStatus recordError(ViSession session, ViStatus code) noexcept {

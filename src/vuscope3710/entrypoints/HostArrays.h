@@ -41,8 +41,8 @@ ViStatus growArrayBlock(const HostRuntime& runtime, WsHandle handle, uint64_t he
 
 // A one-dimensional array (count, 4 bytes of alignment, elements at offset 8)
 // sized for count elements: its count becomes 0 and data its elements.
-ViStatus ensureArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t count, size_t elementSize,
-                       uint8_t** data) noexcept;
+ViStatus ensureArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t count,
+                       size_t elementSize, uint8_t** data) noexcept;
 // ensureArray1D for information clusters.
 ViStatus ensureInfoArray1D(const HostRuntime& runtime, WsHandle handle, uint64_t count,
                            HostWaveformInfo** data) noexcept;
@@ -73,13 +73,17 @@ inline bool isValidWaveform(const WaveformInfoRecord& record, uint64_t numSample
 }
 
 struct ValidWaveforms {
-    int64_t lastValid = -1;   // index of the last valid record, -1 for none
-    int32_t maxSamples = 0;   // largest actual number of samples (0 at least)
+    int64_t lastValid = -1;  // index of the last valid record, -1 for none
+    int32_t maxSamples = 0;  // largest actual number of samples (0 at least)
 };
 
 // Scans the records in order; clusters (when not null) receive a copy of each.
 ValidWaveforms scanRecords(const WaveformRecords& records, uint64_t numSamples,
                            HostWaveformInfo* clusters) noexcept;
+
+// The runtime's handle functions, or -52005 naming the absent one in status
+// and in the session's error information (false).
+bool requireHandleRuntime(const HostRuntime& runtime, ViSession vi, ViStatus& status) noexcept;
 
 // Records code in the session's error information and returns it.
 ViStatus recordError(ViSession session, ViStatus code) noexcept;

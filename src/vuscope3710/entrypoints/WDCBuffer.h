@@ -9,8 +9,8 @@ namespace vuscopecommon {
 class tWDCBuffer final : public tWDTNBuffer<2> {
   public:
     // infos: the address of the variable holding the information array's handle.
-    tWDCBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType, int32_t timestampMode,
-               WsObject* array, WsHandle* infos) noexcept
+    tWDCBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType,
+               int32_t timestampMode, WsObject* array, WsHandle* infos) noexcept
         : tWDTNBuffer<2>(session, sampleType, timestampMode, array, infos), runtime_(runtime) {}
 
     // Makes the array hold count waveforms, then takes each element, resizes
@@ -23,7 +23,9 @@ class tWDCBuffer final : public tWDTNBuffer<2> {
 
   private:
     WsHandle infos() const noexcept { return *static_cast<WsHandle*>(infoTarget_); }
-    int32_t typeCode() const noexcept { return sampleType_ == kSampleComplexReal64 ? WS_TYPE_COMPLEX : WS_TYPE_REAL; }
+    int32_t typeCode() const noexcept {
+        return sampleType_ == kSampleComplexReal64 ? WS_TYPE_COMPLEX : WS_TYPE_REAL;
+    }
 
     const HostRuntime& runtime_;
 };

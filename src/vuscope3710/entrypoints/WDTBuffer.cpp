@@ -6,7 +6,8 @@ namespace vuscopecommon {
 
 ViStatus tWDTBuffer::bindWaveforms(int32_t samples, size_t count, SamplePointers& pointers) {
     if (count == 0) {
-        return isWaveformSampleType(sampleType_) ? VI_SUCCESS : recordError(session_, kUnknownCachedSampleType);
+        return isWaveformSampleType(sampleType_) ? VI_SUCCESS
+                                                 : recordError(session_, kUnknownCachedSampleType);
     }
     elements_[0] = host_;
     WsWaveformHeader& header = headers_[0];

@@ -28,14 +28,16 @@ StartTimestamp readStartTimestamp(ViSession session) noexcept {
 }
 
 template <int N>
-ViStatus tWDTNBuffer<N>::prepare(int32_t, uint64_t numSamples, int32_t numWaveforms, int32_t multiplier,
-                                 SamplePointers& pointers, WaveformInfoRecord** info) {
+ViStatus tWDTNBuffer<N>::prepare(int32_t, uint64_t numSamples, int32_t numWaveforms,
+                                 int32_t multiplier, SamplePointers& pointers,
+                                 WaveformInfoRecord** info) {
     numSamples_ = numSamples;
     multiplier_ = multiplier;
     if (N == 1 && numWaveforms > 1) return recordError(session_, kTooManyWaveforms);
     const size_t count = numWaveforms > 0 ? static_cast<size_t>(numWaveforms) : 0;
     if (!pointRows(session_, pointers, count, nullptr, 0)) return kOutOfMemory;
-    if (!resizeVector(elements_, count) || !resizeVector(headers_, count) || !resizeRecords(records_, count)) {
+    if (!resizeVector(elements_, count) || !resizeVector(headers_, count) ||
+        !resizeRecords(records_, count)) {
         return recordError(session_, kOutOfMemory);
     }
     uint64_t samples = 0;
@@ -61,12 +63,14 @@ bool tWDTNBuffer<N>::bindStep(ViStatus s, ViStatus& warning) const noexcept {
 }
 
 template <int N>
-void tWDTNBuffer<N>::timeWaveform(const WaveformInfoRecord& record, WsWaveformHeader& header, WsObject* w,
-                                  const StartTimestamp& start) const noexcept {
-    if (numSamples_ != 0 && static_cast<int64_t>(record.sampleCount) != static_cast<int64_t>(numSamples_)) {
+void tWDTNBuffer<N>::timeWaveform(const WaveformInfoRecord& record, WsWaveformHeader& header,
+                                  WsObject* w, const StartTimestamp& start) const noexcept {
+    if (numSamples_ != 0 &&
+        static_cast<int64_t>(record.sampleCount) != static_cast<int64_t>(numSamples_)) {
         const int64_t samples = static_cast<int64_t>(record.sampleCount) * multiplier_;
-        w->table->resize(w, samples > INT32_MAX ? INT32_MAX : samples < INT32_MIN ? INT32_MIN
-                                                                                  : static_cast<int32_t>(samples));
+        w->table->resize(w, samples > INT32_MAX   ? INT32_MAX
+                            : samples < INT32_MIN ? INT32_MIN
+                                                  : static_cast<int32_t>(samples));
     }
     Fixed128 t0{header.t0Fraction, header.t0Seconds};
     if (timestampMode_ == 0) {

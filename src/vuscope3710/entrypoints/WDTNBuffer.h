@@ -26,13 +26,17 @@ class tWDTNBuffer : public iFetchDestination {
     // Only sample types 8 and 1003 are accepted (checked by bindWaveforms).
     tWDTNBuffer(ViSession session, int32_t sampleType, int32_t timestampMode, WsObject* host,
                 void* infoTarget) noexcept
-        : session_(session), sampleType_(sampleType), timestampMode_(timestampMode), host_(host),
+        : session_(session),
+          sampleType_(sampleType),
+          timestampMode_(timestampMode),
+          host_(host),
           infoTarget_(infoTarget) {}
 
     // N = 1 refuses more than one waveform (0xBFFA402B, recorded); vectors
     // that cannot grow give 0xBFFF003C (recorded); then bindWaveforms.
-    ViStatus prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms, int32_t multiplier,
-                     SamplePointers& pointers, WaveformInfoRecord** info) override;
+    ViStatus prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms,
+                     int32_t multiplier, SamplePointers& pointers,
+                     WaveformInfoRecord** info) override;
     // Binds count host waveforms of samples samples each to the elements and
     // headers and stores their sample storage in pointers (already count long).
     virtual ViStatus bindWaveforms(int32_t samples, size_t count, SamplePointers& pointers) = 0;

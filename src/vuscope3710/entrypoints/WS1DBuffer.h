@@ -19,7 +19,9 @@ class tWS1DBuffer : public tWSNDBuffer<1, T> {
     // prepare made room for).
     void finish(ViStatus status) override;
 
-    HostWaveformInfo& info() const noexcept { return *static_cast<HostWaveformInfo*>(this->infoTarget_); }
+    HostWaveformInfo& info() const noexcept {
+        return *static_cast<HostWaveformInfo*>(this->infoTarget_);
+    }
 };
 
 extern template class tWS1DBuffer<signed char>;
@@ -28,9 +30,10 @@ extern template class tWS1DBuffer<double>;
 class tClusterBuffer final : public tWS1DBuffer<double> {
   public:
     // data is the waveform cluster's sample array handle.
-    tClusterBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType, HostWaveformInfo* info,
-                   HostWaveformCluster* waveform) noexcept
-        : tWS1DBuffer<double>(runtime, session, sampleType, waveform->samples, info), waveform_(waveform) {}
+    tClusterBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType,
+                   HostWaveformInfo* info, HostWaveformCluster* waveform) noexcept
+        : tWS1DBuffer<double>(runtime, session, sampleType, waveform->samples, info),
+          waveform_(waveform) {}
 
     // As tWS1DBuffer, then t0 = relative initial X and dt = X increment.
     void finish(ViStatus status) override;

@@ -13,7 +13,8 @@ constexpr ViAttr kActualNumComponents = 1100122;
 }  // namespace
 
 int32_t recordGroups(int64_t valid, int64_t perRecord, size_t count) noexcept {
-    const double quotient = static_cast<double>(static_cast<float>(valid) / static_cast<float>(perRecord));
+    const double quotient =
+        static_cast<double>(static_cast<float>(valid) / static_cast<float>(perRecord));
     auto groups = static_cast<int64_t>(quotient + 0.5);
     // Rounding up must not describe rows the block was not sized for.
     const auto whole = static_cast<int64_t>(count) / perRecord;
@@ -36,7 +37,8 @@ void tWSMultiBuffer<N, T>::compactRows(int64_t rows, uint64_t rowLength) const n
     const size_t rowBytes = rowLength * elementSize;
     for (int64_t r = 1; r < rows; ++r) {
         const auto row = static_cast<uint64_t>(r);
-        std::memmove(elements + row * rowLength * elementSize, elements + row * requested * elementSize, rowBytes);
+        std::memmove(elements + row * rowLength * elementSize,
+                     elements + row * requested * elementSize, rowBytes);
     }
 }
 

@@ -6,9 +6,12 @@
 
 namespace vuscopecommon {
 
-static_assert(tWSNDBuffer<1, signed char>::kDataOffset == 4 && tWSNDBuffer<1, double>::kDataOffset == 8);
-static_assert(tWSNDBuffer<2, signed char>::kDataOffset == 8 && tWSNDBuffer<2, double>::kDataOffset == 8);
-static_assert(tWSNDBuffer<3, signed char>::kDataOffset == 12 && tWSNDBuffer<3, double>::kDataOffset == 16);
+static_assert(tWSNDBuffer<1, signed char>::kDataOffset == 4 &&
+              tWSNDBuffer<1, double>::kDataOffset == 8);
+static_assert(tWSNDBuffer<2, signed char>::kDataOffset == 8 &&
+              tWSNDBuffer<2, double>::kDataOffset == 8);
+static_assert(tWSNDBuffer<3, signed char>::kDataOffset == 12 &&
+              tWSNDBuffer<3, double>::kDataOffset == 16);
 
 bool pointRows(ViSession session, SamplePointers& pointers, size_t count, uint8_t* start,
                uint64_t stride) noexcept {
@@ -27,13 +30,14 @@ bool pointRows(ViSession session, SamplePointers& pointers, size_t count, uint8_
 int32_t limitedCount(int64_t count, int32_t multiplier, uint64_t capacity) noexcept {
     const int64_t elements = count * static_cast<int64_t>(multiplier);  // both 32-bit: no overflow
     if (elements <= 0) return 0;
-    return static_cast<int32_t>(std::min<uint64_t>({static_cast<uint64_t>(elements), capacity,
-                                                    static_cast<uint64_t>(INT32_MAX)}));
+    return static_cast<int32_t>(std::min<uint64_t>(
+        {static_cast<uint64_t>(elements), capacity, static_cast<uint64_t>(INT32_MAX)}));
 }
 
 template <int N, typename T>
 ViStatus tWSNDBuffer<N, T>::prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms,
-                                    int32_t multiplier, SamplePointers& pointers, WaveformInfoRecord** info) {
+                                    int32_t multiplier, SamplePointers& pointers,
+                                    WaveformInfoRecord** info) {
     numSamples_ = numSamples;
     multiplier_ = multiplier;
     numChannels_ = numChannels;

@@ -15,20 +15,26 @@ class tWSNDBuffer : public iFetchDestination {
   public:
     // Offset of the elements in the data array: after the N dimension sizes,
     // aligned for T.
-    static constexpr size_t kDataOffset = (N * sizeof(int32_t) + alignof(T) - 1) / alignof(T) * alignof(T);
+    static constexpr size_t kDataOffset =
+        (N * sizeof(int32_t) + alignof(T) - 1) / alignof(T) * alignof(T);
 
     // infoTarget: the information cluster (N = 1) or the handle of the array
     // of information clusters (N = 2, 3). Nothing is touched until prepare.
     tWSNDBuffer(const HostRuntime& runtime, ViSession session, int32_t sampleType, WsHandle data,
                 void* infoTarget) noexcept
-        : runtime_(runtime), session_(session), sampleType_(sampleType), data_(data), infoTarget_(infoTarget) {}
+        : runtime_(runtime),
+          session_(session),
+          sampleType_(sampleType),
+          data_(data),
+          infoTarget_(infoTarget) {}
 
     // N = 1 refuses more than one waveform (0xBFFA402B, recorded) before the
     // handle is touched. The block grows only when its dimension sizes and its
     // block size are both short (0xBFFF003C, not recorded, when it cannot);
     // the dimension sizes become 0. A vector that cannot grow: 0xBFFF003C, recorded.
-    ViStatus prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms, int32_t multiplier,
-                     SamplePointers& pointers, WaveformInfoRecord** info) override;
+    ViStatus prepare(int32_t numChannels, uint64_t numSamples, int32_t numWaveforms,
+                     int32_t multiplier, SamplePointers& pointers,
+                     WaveformInfoRecord** info) override;
 
     const WaveformRecords& records() const noexcept { return records_; }
     WsHandle data() const noexcept { return data_; }
@@ -64,9 +70,10 @@ extern template class tWSNDBuffer<3, double>;
 
 // numSamples * multiplier in 64 bits; false on overflow (a negative
 // multiplier counts as a huge one).
-inline bool samplesPerWaveform(uint64_t numSamples, int32_t multiplier, uint64_t& perWaveform) noexcept {
-    return !__builtin_mul_overflow(numSamples, static_cast<uint64_t>(static_cast<int64_t>(multiplier)),
-                                   &perWaveform);
+inline bool samplesPerWaveform(uint64_t numSamples, int32_t multiplier,
+                               uint64_t& perWaveform) noexcept {
+    return !__builtin_mul_overflow(
+        numSamples, static_cast<uint64_t>(static_cast<int64_t>(multiplier)), &perWaveform);
 }
 
 // Sets pointers[i] = start + i * stride for count waveforms; false (with the

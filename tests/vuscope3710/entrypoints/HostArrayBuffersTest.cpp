@@ -18,7 +18,9 @@ constexpr ViStatus kTooMany = static_cast<ViStatus>(0xBFFA402B);
 constexpr ViStatus kNoMemory = static_cast<ViStatus>(0xBFFF003C);
 constexpr ViAttr kComponents = 1100122;
 
-int32_t dim(WsHandle handle, int i) { return dimensionsOf(handle)[i]; }
+int32_t dim(WsHandle handle, int i) {
+    return dimensionsOf(handle)[i];
+}
 HostWaveformInfo* infoClusters(WsHandle handle) {
     return reinterpret_cast<HostWaveformInfo*>(*handle + kHostArrayHeader);
 }
@@ -43,16 +45,17 @@ class HostArrayBuffersTest : public DriverSessionTest {
     // Prepares destination for records.size() waveforms of numSamples and
     // fetches the records (and, for doubles, sample values row * 10000 + index).
     template <typename D>
-    ViStatus fetch(D& destination, uint64_t numSamples, const std::vector<WaveformInfoRecord>& records,
-                   int32_t numChannels = 1) {
+    ViStatus fetch(D& destination, uint64_t numSamples,
+                   const std::vector<WaveformInfoRecord>& records, int32_t numChannels = 1) {
         WaveformInfoRecord* info = nullptr;
-        const ViStatus status = destination.prepare(numChannels, numSamples, static_cast<int32_t>(records.size()),
-                                                    1, pointers_, &info);
+        const ViStatus status = destination.prepare(
+            numChannels, numSamples, static_cast<int32_t>(records.size()), 1, pointers_, &info);
         if (status < 0) return status;
         for (size_t i = 0; i < records.size(); ++i) {
             info[i] = records[i];
             auto* samples = static_cast<double*>(pointers_[i]);
-            for (int32_t s = 0; s < records[i].sampleCount && static_cast<uint64_t>(s) < numSamples; ++s) {
+            for (int32_t s = 0; s < records[i].sampleCount && static_cast<uint64_t>(s) < numSamples;
+                 ++s) {
                 samples[s] = static_cast<double>(i * 10000 + static_cast<size_t>(s));
             }
         }
@@ -169,7 +172,8 @@ TEST_F(HostArrayBuffersTest, InvalidRecordsBeforeTheLastValidOneStay) {
     WsHandle data = host_.array({0, 0}, 8, 0);
     WsHandle infos = host_.array({0}, 8, 0);
     tWSMultiBuffer<2, double> destination(host_.runtime(), vi_, kSampleReal64, data, infos);
-    ASSERT_EQ(fetch(destination, 100, {record(0), record(0), record(0), record(40), record(0)}), VI_SUCCESS);
+    ASSERT_EQ(fetch(destination, 100, {record(0), record(0), record(0), record(40), record(0)}),
+              VI_SUCCESS);
     destination.finish(VI_SUCCESS);
     EXPECT_EQ(dim(data, 0), 4);
     EXPECT_EQ(dim(data, 1), 40);
@@ -201,7 +205,7 @@ TEST_F(HostArrayBuffersTest, ThreeDimensionalFinishGroupsWaveformsByRecord) {
         int32_t expected[3];
     } cases[] = {
         {1, 4, {2, 2, 30}},
-        {0, 4, {0, 0, 0}},  // no component: nothing to group by
+        {0, 4, {0, 0, 0}},   // no component: nothing to group by
         {1, 3, {1, 2, 30}},  // 1.5 records round up to 2, which the block cannot hold
     };
     for (const auto& c : cases) {
@@ -213,7 +217,8 @@ TEST_F(HostArrayBuffersTest, ThreeDimensionalFinishGroupsWaveformsByRecord) {
         records[1].sampleCount = 30;
         ASSERT_EQ(fetch(destination, 50, records, 2), VI_SUCCESS);
         destination.finish(VI_SUCCESS);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(dim(data, i), c.expected[i]) << c.waveforms << " " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(dim(data, i), c.expected[i]) << c.waveforms << " " << i;
         EXPECT_EQ(dim(infos, 0), c.expected[0]);
         EXPECT_EQ(dim(infos, 1), c.expected[1]);
         const auto* samples = reinterpret_cast<const double*>(*data + 16);
@@ -265,7 +270,8 @@ TEST_F(HostArrayBuffersTest, OneWaveformFinishCopiesRecordZeroOrClears) {
         info.alignment = 0xA5A5A5A5;
         info.gain = 42.0;
         tWS1DBuffer<double> destination(host_.runtime(), vi_, kSampleReal64, data, &info);
-        ASSERT_EQ(fetch(destination, 40, c.fetchOne ? std::vector{record(30)} : std::vector<WaveformInfoRecord>{}),
+        ASSERT_EQ(fetch(destination, 40,
+                        c.fetchOne ? std::vector{record(30)} : std::vector<WaveformInfoRecord>{}),
                   VI_SUCCESS);
         destination.finish(c.status);
         EXPECT_EQ(dim(data, 0), c.expectedCount) << c.status;
@@ -300,7 +306,8 @@ class ClusterArrayTest : public HostArrayBuffersTest {
   protected:
     // An array of count waveform clusters, each with a sample array of 4 doubles.
     WsHandle clusters(int32_t count) {
-        WsHandle array = host_.array({count}, 8, sizeof(HostWaveformCluster) * static_cast<size_t>(count));
+        WsHandle array =
+            host_.array({count}, 8, sizeof(HostWaveformCluster) * static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             waveformClusters(array)[i].samples = host_.loose(8 + 32);
             dimensionsOf(waveformClusters(array)[i].samples)[0] = 4;

@@ -17,8 +17,7 @@ namespace vutest {
 
 class StandInRuntime {
   public:
-    StandInRuntime()
-        : library_(dlopen(WSRT_PATH, RTLD_NOW | RTLD_LOCAL)), runtime_(library_) {
+    StandInRuntime() : library_(dlopen(WSRT_PATH, RTLD_NOW | RTLD_LOCAL)), runtime_(library_) {
         EXPECT_NE(library_, nullptr) << dlerror();
     }
     ~StandInRuntime() {
@@ -45,7 +44,9 @@ class StandInRuntime {
     // A handle the fixture does not dispose of (the code under test may).
     WsHandle loose(size_t bytes) const { return runtime_.newHandle(bytes); }
 
-    void failNthSetHandleSize(int n) const { control<void (*)(int)>("WsStandIn_FailNthSetHandleSize")(n); }
+    void failNthSetHandleSize(int n) const {
+        control<void (*)(int)>("WsStandIn_FailNthSetHandleSize")(n);
+    }
     void failNthNewHandle(int n) const { control<void (*)(int)>("WsStandIn_FailNthNewHandle")(n); }
     int liveHandles() const { return control<int (*)()>("WsStandIn_LiveHandles")(); }
 
@@ -58,7 +59,6 @@ class StandInRuntime {
     }
 
   private:
-
     void* library_;
     vuscopews::HostRuntime runtime_;
     std::vector<WsHandle> owned_;

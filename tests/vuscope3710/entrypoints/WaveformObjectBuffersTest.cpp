@@ -72,18 +72,26 @@ cpp_int asInteger(const Fixed128& t) {
 
 TEST(SecondsToFixed128, MatchesExactArithmeticForEveryFiniteDouble) {
     std::mt19937_64 random(20261213);
-    std::vector<double> values = {0.0, -0.0, std::numeric_limits<double>::denorm_min(),
-                                  -std::numeric_limits<double>::min(), std::ldexp(1.0, -64),
-                                  std::ldexp(1.0, -65), std::nextafter(std::ldexp(1.0, 63), 0.0),
-                                  std::ldexp(1.0, 63), -std::ldexp(1.0, 63), std::ldexp(1.0, 64),
-                                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::min(),
+                                  std::ldexp(1.0, -64),
+                                  std::ldexp(1.0, -65),
+                                  std::nextafter(std::ldexp(1.0, 63), 0.0),
+                                  std::ldexp(1.0, 63),
+                                  -std::ldexp(1.0, 63),
+                                  std::ldexp(1.0, 64),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max()};
     for (int i = 0; i < 20000; ++i) {
         double x = 0.0;
         const uint64_t bits = random();
         std::memcpy(&x, &bits, sizeof x);
         if (std::isfinite(x)) values.push_back(x);
         // Values of a plausible time range too.
-        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 140) - 120));
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11),
+                                    static_cast<int>(random() % 140) - 120));
     }
     for (double x : values) ASSERT_EQ(asInteger(fixed(x)), exactFixed(x)) << std::hexfloat << x;
 }
@@ -91,8 +99,8 @@ TEST(SecondsToFixed128, MatchesExactArithmeticForEveryFiniteDouble) {
 // A driver object whose start timestamp is 100 s with start X 2.0.
 class TimestampDriver : public RecordingDriver {
   public:
-    ViStatus getStartTimestampInformation(ViSession, ViUInt32* w0, ViUInt32* w1, ViUInt32* w2, ViUInt32* w3,
-                                          ViReal64* startX) override {
+    ViStatus getStartTimestampInformation(ViSession, ViUInt32* w0, ViUInt32* w1, ViUInt32* w2,
+                                          ViUInt32* w3, ViReal64* startX) override {
         ++reads;
         *w0 = 0;
         *w1 = 0;
@@ -121,8 +129,10 @@ class WaveformBuffersTest : public ExportSessionTest {
         return object;
     }
     std::vector<WsStandInCall> log(const WsObject* object) {
-        std::vector<WsStandInCall> calls(static_cast<size_t>(host_.VU_STANDIN(CallLogSize)(object)));
-        for (size_t i = 0; i < calls.size(); ++i) host_.VU_STANDIN(CallLogEntry)(object, static_cast<int>(i), &calls[i]);
+        std::vector<WsStandInCall> calls(
+            static_cast<size_t>(host_.VU_STANDIN(CallLogSize)(object)));
+        for (size_t i = 0; i < calls.size(); ++i)
+            host_.VU_STANDIN(CallLogEntry)(object, static_cast<int>(i), &calls[i]);
         return calls;
     }
     std::vector<int> entries(const WsObject* object) {
@@ -136,10 +146,11 @@ class WaveformBuffersTest : public ExportSessionTest {
         return t;
     }
     // Prepares destination and fetches records into it (samples 1, 2, 3, ...).
-    ViStatus fetch(iFetchDestination& destination, uint64_t numSamples, const std::vector<WaveformInfoRecord>& records) {
+    ViStatus fetch(iFetchDestination& destination, uint64_t numSamples,
+                   const std::vector<WaveformInfoRecord>& records) {
         WaveformInfoRecord* info = nullptr;
-        const ViStatus status =
-            destination.prepare(1, numSamples, static_cast<int32_t>(records.size()), 1, pointers_, &info);
+        const ViStatus status = destination.prepare(
+            1, numSamples, static_cast<int32_t>(records.size()), 1, pointers_, &info);
         if (status < 0) return status;
         for (size_t i = 0; i < records.size(); ++i) {
             info[i] = records[i];
@@ -212,7 +223,8 @@ TEST_F(WaveformBuffersTest, InformationOnlyFetchDoesNotResizeAfterTheFetch) {
     tWDTBuffer destination(vi_, kSampleReal64, 0, w, &info);
     ASSERT_EQ(fetch(destination, 0, {record(0, 0.5)}), VI_SUCCESS);
     destination.finish(VI_SUCCESS);
-    EXPECT_EQ(entries(w), (std::vector<int>{WS_ENTRY_RESIZE, WS_ENTRY_DESCRIBE, WS_ENTRY_SET_TIMING}));
+    EXPECT_EQ(entries(w),
+              (std::vector<int>{WS_ENTRY_RESIZE, WS_ENTRY_DESCRIBE, WS_ENTRY_SET_TIMING}));
 }
 
 TEST_F(WaveformBuffersTest, UnboundWaveformAfterAFailureIsEmptiedAndOnlyItsCountCleared) {
@@ -276,7 +288,9 @@ class WaveformArrayTest : public WaveformBuffersTest {
         infos_ = host_.array({0}, 8, 0);
     }
     int32_t infoCount() const { return dimensionsOf(infos_)[0]; }
-    HostWaveformInfo* infoClusters() const { return reinterpret_cast<HostWaveformInfo*>(*infos_ + 8); }
+    HostWaveformInfo* infoClusters() const {
+        return reinterpret_cast<HostWaveformInfo*>(*infos_ + 8);
+    }
 };
 
 TEST_F(WaveformArrayTest, EveryWaveformIsTimedReleasedAndDescribed) {
