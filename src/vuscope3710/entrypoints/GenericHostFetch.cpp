@@ -58,7 +58,7 @@ void fetchCore(const FetchRequest& r, iFetchDestination& destination, ViStatus& 
     }
     if (!runOperation(r.vi, status, [&](cvuDavuvBase& d) {
             return d.wsGenericFetchSelfAlloc2(r.vi, r.channelList, r.timeout, r.numSamples,
-                                              r.sampleType, &destination);
+                                              r.sampleType);
         })) {
         return;
     }
