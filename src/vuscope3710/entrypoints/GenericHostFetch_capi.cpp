@@ -1,186 +1,126 @@
 // The graphical environment's generic fetch and read exports: each hands its
-// parameters to its body over the process's graphical runtime.
+// parameters to its body over the process's graphical runtime (the
+// declarations in vuDavuv3710.h give the parameters one by one).
 #include "entrypoints/GenericHostFetch.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 
+// The parameters every generic entry point begins with, and their request.
+#define VU_FETCH_PARAMETERS                                                        \
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, \
+        ViInt32 sampleType
+#define VU_FETCH_ARGUMENTS vi, channelList, timeout, numSamples, sampleType
+#define VU_REQUEST            \
+    vuscopews::FetchRequest { \
+        VU_FETCH_ARGUMENTS    \
+    }
+// The information outputs of the waveform-object forms: pointers (*) of the
+// single forms; the multi forms' arrays decay to the same pointers.
+#define VU_OUTPUTS(p)                                                                    \
+    ViInt32 p actualSamples, ViReal64 p absoluteInitialX, ViReal64 p relativeInitialX,   \
+        ViReal64 p xIncrement, ViReal64 p offset, ViReal64 p gain, ViReal64 p reserved1, \
+        ViReal64 p reserved2
+#define VU_OUTPUT_ARGUMENTS                                                                 \
+    actualSamples, absoluteInitialX, relativeInitialX, xIncrement, offset, gain, reserved1, \
+        reserved2
+#define VU_OUTPUT_STRUCT         \
+    vuscopews::WaveformOutputs { \
+        VU_OUTPUT_ARGUMENTS      \
+    }
+
 extern "C" {
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchSelfAlloc(ViSession vi, ViConstString channelList,
-                                                       ViReal64 timeout, ViInt32 numSamples,
-                                                       ViInt32 sampleType, void* info, void* data) {
-    return vuscopews::fetchSelfAlloc(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, info, data, 1);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchSelfAlloc(VU_FETCH_PARAMETERS, void* info,
+                                                       void* data) {
+    return vuscopews::fetchSelfAlloc(vuscopews::hostRuntime(), VU_REQUEST, info, data, 1);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc(ViSession vi, ViConstString channelList,
-                                                            ViReal64 timeout, ViInt32 numSamples,
-                                                            ViInt32 sampleType, void* infos,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc(VU_FETCH_PARAMETERS, void* infos,
                                                             void* data) {
-    return vuscopews::fetchSelfAlloc(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, infos, data, 2);
+    return vuscopews::fetchSelfAlloc(vuscopews::hostRuntime(), VU_REQUEST, infos, data, 2);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc3D(ViSession vi,
-                                                              ViConstString channelList,
-                                                              ViReal64 timeout, ViInt32 numSamples,
-                                                              ViInt32 sampleType, void* infos,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc3D(VU_FETCH_PARAMETERS, void* infos,
                                                               void* data) {
-    return vuscopews::fetchSelfAlloc(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, infos, data, 3);
+    return vuscopews::fetchSelfAlloc(vuscopews::hostRuntime(), VU_REQUEST, infos, data, 3);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchCluster(ViSession vi, ViConstString channelList,
-                                                     ViReal64 timeout, ViInt32 numSamples,
-                                                     ViInt32 sampleType, ViInt32, void* info,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchCluster(VU_FETCH_PARAMETERS, ViInt32, void* info,
                                                      void* waveform) {
-    return vuscopews::fetchCluster(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, info, waveform,
-        false);
+    return vuscopews::fetchCluster(vuscopews::hostRuntime(), VU_REQUEST, info, waveform, false);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericReadCluster(ViSession vi, ViConstString channelList,
-                                                    ViReal64 timeout, ViInt32 numSamples,
-                                                    ViInt32 sampleType, ViInt32, void* info,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericReadCluster(VU_FETCH_PARAMETERS, ViInt32, void* info,
                                                     void* waveform) {
-    return vuscopews::fetchCluster(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, info, waveform,
-        true);
+    return vuscopews::fetchCluster(vuscopews::hostRuntime(), VU_REQUEST, info, waveform, true);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchCluster(ViSession vi, ViConstString channelList,
-                                                          ViReal64 timeout, ViInt32 numSamples,
-                                                          ViInt32 sampleType, ViInt32, void* infos,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchCluster(VU_FETCH_PARAMETERS, ViInt32, void* infos,
                                                           void* clusters) {
-    return vuscopews::multiFetchCluster(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, infos, clusters,
-        false);
+    return vuscopews::multiFetchCluster(vuscopews::hostRuntime(), VU_REQUEST, infos, clusters,
+                                        false);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadCluster(ViSession vi, ViConstString channelList,
-                                                         ViReal64 timeout, ViInt32 numSamples,
-                                                         ViInt32 sampleType, ViInt32, void* infos,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadCluster(VU_FETCH_PARAMETERS, ViInt32, void* infos,
                                                          void* clusters) {
-    return vuscopews::multiFetchCluster(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, infos, clusters,
-        true);
+    return vuscopews::multiFetchCluster(vuscopews::hostRuntime(), VU_REQUEST, infos, clusters,
+                                        true);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_Info(ViSession vi, ViConstString channelList,
-                                                      ViReal64 timeout, ViInt32 numSamples,
-                                                      ViInt32 sampleType, ViInt32 timestampMode,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_Info(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
                                                       void* info, void* waveform) {
-    return vuscopews::fetchWaveformInfo(
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, timestampMode,
-        info, waveform);
+    return vuscopews::fetchWaveformInfo(VU_REQUEST, timestampMode, info, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_TS(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32 timestampMode, ViInt32* actualSamples, ViReal64* absoluteInitialX,
-    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain,
-    ViReal64* reserved1, ViReal64* reserved2, void* waveform) {
-    return vuscopews::fetchWaveform(
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, timestampMode,
-        vuscopews::WaveformOutputs{actualSamples, absoluteInitialX, relativeInitialX, xIncrement,
-                                   offset, gain, reserved1, reserved2},
-        waveform);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                    VU_OUTPUTS(*), void* waveform) {
+    return vuscopews::fetchWaveform(VU_REQUEST, timestampMode, VU_OUTPUT_STRUCT, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX,
-    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain,
-    ViReal64* reserved1, ViReal64* reserved2, void* waveform) {
-    return vuDavuv3710_WSGenericFetchWDT_TS(
-        vi, channelList, timeout, numSamples, sampleType, 1, actualSamples, absoluteInitialX,
-        relativeInitialX, xIncrement, offset, gain, reserved1, reserved2, waveform);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
+                                                 void* waveform) {
+    return vuDavuv3710_WSGenericFetchWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT_TS(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32 timestampMode, ViInt32* actualSamples, ViReal64* absoluteInitialX,
-    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain,
-    ViReal64* reserved1, ViReal64* reserved2, void* waveform) {
-    return vuscopews::readWaveform(
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, timestampMode,
-        vuscopews::WaveformOutputs{actualSamples, absoluteInitialX, relativeInitialX, xIncrement,
-                                   offset, gain, reserved1, reserved2},
-        waveform);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                   VU_OUTPUTS(*), void* waveform) {
+    return vuscopews::readWaveform(VU_REQUEST, timestampMode, VU_OUTPUT_STRUCT, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX,
-    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain,
-    ViReal64* reserved1, ViReal64* reserved2, void* waveform) {
-    return vuDavuv3710_WSGenericReadWDT_TS(
-        vi, channelList, timeout, numSamples, sampleType, 1, actualSamples, absoluteInitialX,
-        relativeInitialX, xIncrement, offset, gain, reserved1, reserved2, waveform);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
+                                                void* waveform) {
+    return vuDavuv3710_WSGenericReadWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_Info(ViSession vi, ViConstString channelList,
-                                                           ViReal64 timeout, ViInt32 numSamples,
-                                                           ViInt32 sampleType,
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_Info(VU_FETCH_PARAMETERS,
                                                            ViInt32 timestampMode, void* infos,
                                                            void* waveforms) {
-    return vuscopews::multiFetchWaveformInfo(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, timestampMode,
-        infos, waveforms);
+    return vuscopews::multiFetchWaveformInfo(vuscopews::hostRuntime(), VU_REQUEST, timestampMode,
+                                             infos, waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_TS(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32 timestampMode, ViInt32 actualSamples[], ViReal64 absoluteInitialX[],
-    ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[],
-    ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms) {
-    return vuscopews::multiFetchWaveform(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, timestampMode,
-        vuscopews::WaveformOutputs{actualSamples, absoluteInitialX, relativeInitialX, xIncrement,
-                                   offset, gain, reserved1, reserved2},
-        waveforms);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                         VU_OUTPUTS(*), void* waveforms) {
+    return vuscopews::multiFetchWaveform(vuscopews::hostRuntime(), VU_REQUEST, timestampMode,
+                                         VU_OUTPUT_STRUCT, waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32 actualSamples[], ViReal64 absoluteInitialX[],
-    ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[],
-    ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms) {
-    return vuDavuv3710_WSGenericMultiFetchWDT_TS(
-        vi, channelList, timeout, numSamples, sampleType, 1, actualSamples, absoluteInitialX,
-        relativeInitialX, xIncrement, offset, gain, reserved1, reserved2, waveforms);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
+                                                      void* waveforms) {
+    return vuDavuv3710_WSGenericMultiFetchWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS,
+                                                 waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT_TS(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32 timestampMode, ViInt32 actualSamples[], ViReal64 absoluteInitialX[],
-    ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[],
-    ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms) {
-    return vuscopews::multiReadWaveform(
-        vuscopews::hostRuntime(),
-        vuscopews::FetchRequest{vi, channelList, timeout, numSamples, sampleType}, timestampMode,
-        vuscopews::WaveformOutputs{actualSamples, absoluteInitialX, relativeInitialX, xIncrement,
-                                   offset, gain, reserved1, reserved2},
-        waveforms);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                        VU_OUTPUTS(*), void* waveforms) {
+    return vuscopews::multiReadWaveform(vuscopews::hostRuntime(), VU_REQUEST, timestampMode,
+                                        VU_OUTPUT_STRUCT, waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT(
-    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples,
-    ViInt32 sampleType, ViInt32 actualSamples[], ViReal64 absoluteInitialX[],
-    ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[],
-    ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms) {
-    return vuDavuv3710_WSGenericMultiReadWDT_TS(
-        vi, channelList, timeout, numSamples, sampleType, 1, actualSamples, absoluteInitialX,
-        relativeInitialX, xIncrement, offset, gain, reserved1, reserved2, waveforms);
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
+                                                     void* waveforms) {
+    return vuDavuv3710_WSGenericMultiReadWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS,
+                                                waveforms);
 }
 
 VU_EXPORT ViStatus vuDavuv3710_FetchMultiMinMaxWaveform(ViSession vi, ViConstString, ViReal64,
