@@ -315,6 +315,15 @@ TEST_F(MultiWaveformOutputsTest, FailedFetchWritesNoOutput) {
     EXPECT_EQ(gain_[1], kUntouched);
 }
 
+TEST_F(MultiWaveformOutputsTest, InformationHandleTheRuntimeCannotMakeIsReported) {
+    driver_.fetched = {record(4, 0.0)};
+    host_.failNthNewHandle(1);
+    EXPECT_EQ(fetch(), kOutOfMemory);
+    EXPECT_EQ(takeError(vi_).primary, kOutOfMemory);
+    EXPECT_FALSE(called(driver_, "wsGenericFetchSelfAlloc"));
+    EXPECT_EQ(actual_[0], -7);
+}
+
 TEST_F(GenericHostFetchTest, MinMaxWaveformFetchIsRefusedWithoutTheLock) {
     const int locks = IviStandIn_CallCount("Ivi_LockSession");
     EXPECT_EQ(vuDavuv3710_FetchMultiMinMaxWaveform(vi_, "0", 1.0, 10, nullptr, nullptr),
