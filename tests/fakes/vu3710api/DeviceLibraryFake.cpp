@@ -185,9 +185,13 @@ int64_t storedInt(const Session& session, int32_t id, int64_t fallback) {
 }
 
 // Waveforms of the next fetch: records times marked channels, unless a value
-// was stored for 1150503.
+// was stored for 1150503; a negative number of records fetches from the fetch
+// record number to the last record.
 int64_t waveformCount(const Session& session) {
-    const int64_t records = storedInt(session, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
+    int64_t records = storedInt(session, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
+    if (records < 0)
+        records = storedInt(session, VUSCOPE_ATTR_HORZ_NUM_RECORDS, 1) -
+                  storedInt(session, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0);
     return records * static_cast<int64_t>(markedChannels(session).size());
 }
 

@@ -331,6 +331,47 @@ TEST_F(WaveformMeasurements, ResultsFollowRecordsThenTheChannelsOfTheList) {
     EXPECT_EQ(int64(VUSCOPE_ATTR_FETCH_NUM_RECORDS), 2);
 }
 
+TEST_F(WaveformMeasurements, NegativeRecordCountMeasuresFromTheStartRecordToTheLast) {
+    fake().setInt64(handle(), "", VUSCOPE_ATTR_HORZ_NUM_RECORDS, 3);
+    ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 1), VI_SUCCESS);
+    ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 2), VI_SUCCESS);
+    ViReal64 first[2] = {};
+    ASSERT_EQ(measure("0", 1003, first), VI_SUCCESS);  // makes the libraries
+    fake().setInt64(handle(), "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, -1);
+    std::vector<ViInt64> measured;
+    library(0).setScalarSource([&](int32_t) {
+        measured.push_back(int64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER));
+        return 0.0;
+    });
+    ViReal64 results[3] = {};
+    ASSERT_EQ(measure("0", 1003, results), VI_SUCCESS);
+    EXPECT_EQ(measured, (std::vector<ViInt64>{1, 2}));
+    EXPECT_EQ(int64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER), 1);
+}
+
+// Records the timeout the measurement fetch gets from the read forms.
+class ReadRecordingDriver final : public vuscopesdi::tSDIBaseImpl {
+  public:
+    ReadRecordingDriver(ViSession vi, vuscopesdi::tSDI*& bridge) : tSDIBaseImpl(vi, true, bridge) {}
+    ViStatus enableChannels(ViSession, ViConstString) override { return VI_SUCCESS; }
+    ViStatus initiateAcquisition(ViSession) override { return VI_SUCCESS; }
+    ViStatus fetchMeasurement(ViSession, ViConstString, ViReal64 timeout, ViInt32,
+                              ViReal64*) override {
+        timeouts.push_back(timeout);
+        return VI_SUCCESS;
+    }
+    std::vector<ViReal64> timeouts;
+};
+
+TEST_F(WaveformMeasurements, ReadWaveformMeasurementWaitsInSecondsKeepingFractions) {
+    vuscopesdi::tSDI* noBridge = nullptr;
+    ReadRecordingDriver driver(sim_, noBridge);
+    ViReal64 value = 0.0;
+    for (const ViInt32 milliseconds : {1500, 999, -1, 0})
+        ASSERT_EQ(driver.readWaveformMeasurement(sim_, "0", 1003, milliseconds, &value), VI_SUCCESS);
+    EXPECT_EQ(driver.timeouts, (std::vector<ViReal64>{1.5, 0.999, -1.0, 0.0}));
+}
+
 TEST_F(WaveformMeasurements, LibraryStatusesBecomeOneErrorWithTheLibrarysText) {
     ViReal64 value = 0.0;
     ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
