@@ -11,6 +11,7 @@
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/MeasurementErrors.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuscope3710Attributes.h"
 
@@ -24,11 +25,6 @@ constexpr ViInt32 kRelativeToRefusedA = 481;
 constexpr ViInt32 kRelativeToRefusedB = 388;
 constexpr ViReal64 kPlaceholderSampleRate = 1000000.0;
 constexpr ViInt32 kDoubleSamples = 8;
-
-ViStatus recorded(ViSession vi, ViStatus status) {
-    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
-    return status;
-}
 
 // Fields the refresh writes itself rather than through the attribute table.
 bool isSpecialField(const measSettingsField& field) {
@@ -118,12 +114,12 @@ ViStatus cvuDavuvBasicImpl::getOtherChannel(ViSession vi, ViConstString channelN
 
 ViStatus cvuDavuvBasicImpl::refreshChannelMeasurementSettings(ViSession vi,
                                                               ViConstString channelName) {
-    if (measurementLibraries_ == nullptr) return recorded(vi, kInternalError);
+    if (measurementLibraries_ == nullptr) return recordBare(vi, kInternalError);
     StatusSequence sequence;
     ViInt32 index = 0;
     if (!sequence.add(Ivi_GetChannelIndex(vi, channelName, &index))) return sequence.result;
     const ViInt32 c = index - 1;
-    if (c < 0 || c >= channelCount_) return recorded(vi, kInternalError);
+    if (c < 0 || c >= channelCount_) return recordBare(vi, kInternalError);
     const ViInt32 passes = channelCount_ == 1 ? 1 : 2;
     for (ViInt32 pass = 0; pass < passes; ++pass) {
         iMeasurementLibrary& library = *measurementLibraries_[pass * channelCount_ + c];
@@ -139,7 +135,7 @@ ViStatus cvuDavuvBasicImpl::refreshChannelMeasurementSettings(ViSession vi,
                 return sequence.result;
             o = 1 - c;
         }
-        if (o < 0 || o >= channelCount_) return recorded(vi, kInternalError);
+        if (o < 0 || o >= channelCount_) return recordBare(vi, kInternalError);
         library.setPartner(measurementLibraries_[o]);
         ViReal64 percent = 0.0;
         ViReal64 range = 0.0;
@@ -174,7 +170,7 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
                                                       ViReal64 rate) {
     measArray& samples = *measurementSamples_[channel];
     const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
-    if (samples.allocate(n) != 0) return recorded(vi, kOutOfMemory);
+    if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     if (!fetchSamples) {
         // A placeholder of not-a-number samples: measured for the size of a
         // result, never for a value.
@@ -223,7 +219,7 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
             Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 0, &relativeTo)))
         return finish();
     if (relativeTo == kRelativeToRefusedA || relativeTo == kRelativeToRefusedB) {
-        sequence.add(recorded(vi, kMeasurementFetchPosition));
+        sequence.add(recordBare(vi, kMeasurementFetchPosition));
         return finish();
     }
     ViInt64 samples = 0;
@@ -244,11 +240,11 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
     char name[256];
     std::snprintf(name, sizeof name, "%d", static_cast<int>(channel));
 
-    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+    if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi))) ||
         !sequence.add(refreshChannelMeasurementSettings(vi, name)))
         return finish();
     if (channel < 0 || channel >= channelCount_) {
-        sequence.add(recorded(vi, kInternalError));
+        sequence.add(recordBare(vi, kInternalError));
         return finish();
     }
     ViBoolean invalid = VI_FALSE;
@@ -269,7 +265,7 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
     ViInt32 other = 0;
     if (!sequence.add(getOtherChannel(vi, name, otherName, other))) return finish();
     if (other < 0 || other >= channelCount_) {
-        sequence.add(recorded(vi, kInternalError));
+        sequence.add(recordBare(vi, kInternalError));
         return finish();
     }
     signature.channelIndex = other;

@@ -12,6 +12,7 @@
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/MeasurementErrors.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuslid/SidlErrors.h"
@@ -33,24 +34,6 @@ constexpr int kNullStatisticsMessages[] = {3203, 3202, 3201, 3200, 3199};
 // initial X, X increment, gain, offset, measurement waveform.
 constexpr int kNullArrayOutputMessages[] = {3059, 3060, 3061, 3062, 3063, 3064, 3065};
 
-// Measurement library status -> message of its text.
-struct LibraryMessage {
-    int32_t status;
-    int message;
-};
-constexpr LibraryMessage kLibraryMessages[] = {
-    {0, 3000},  {1, 3001},  {2, 3002},  {3, 3003},  {4, 3004},  {5, 3005},  {6, 3008},
-    {7, 3006},  {8, 3007},  {9, 3009},  {10, 3010}, {11, 3011}, {12, 3012}, {15, 3013},
-    {16, 3014}, {20, 3016}, {21, 3017}, {26, 3018}, {30, 3019}, {31, 3020}, {32, 3021},
-    {33, 3022}, {34, 3023}, {35, 3024}, {36, 3025}, {37, 3026}, {39, 3027}, {40, 3028},
-    {41, 3029}, {42, 3030}, {43, 3031}, {44, 3032}, {45, 3033}, {46, 3034}, {47, 3035},
-    {48, 3036}, {49, 3015}};
-constexpr int kOtherLibraryStatusMessage = 3037;
-
-ViStatus recorded(ViSession vi, ViStatus status) {
-    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
-    return status;
-}
 
 ViStatus refused(ViSession vi, ViStatus code, int message) {
     vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, code, 0, message);
@@ -71,35 +54,22 @@ ViStatus setInt64(ViSession vi, ViAttr id, ViInt64 value) {
 
 }  // namespace
 
-int measurementErrorMessage(int32_t libraryStatus) noexcept {
-    for (const LibraryMessage& entry : kLibraryMessages)
-        if (entry.status == libraryStatus) return entry.message;
-    return kOtherLibraryStatusMessage;
-}
-
-ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus) noexcept {
-    vuhtl::String text;
-    vumxlDavuvElaborations::getElaborationString(vi, measurementErrorMessage(libraryStatus), text);
-    Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());
-    return kMeasurementFailed;
-}
-
 ViStatus cvuDavuvBasicImpl::channelIndices(ViSession vi, ViConstString channelList,
                                            vuhtl::Vector<uint32_t>& indices,
                                            vuhtl::Vector<vuhtl::String>* names) {
     tDavuvChannelParser* parser = getChannelParser();
-    if (parser == nullptr) return recorded(vi, kInternalError);
+    if (parser == nullptr) return recordBare(vi, kInternalError);
     StatusSequence sequence;
     if (!sequence.add(parser->parse(channelList))) return sequence.result;
     {
         vuslid::LocalStatus status;
         parser->getIndices(indices, status);
-        if (!sequence.add(recorded(vi, status.code))) return sequence.result;
+        if (!sequence.add(recordBare(vi, status.code))) return sequence.result;
     }
     if (names != nullptr) {
         vuslid::LocalStatus status;
         parser->getNames(*names, status);
-        sequence.add(recorded(vi, status.code));
+        sequence.add(recordBare(vi, status.code));
     }
     return sequence.result;
 }
@@ -193,7 +163,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
         return finish();
     }
     if (!statistics && isTwoChannel(measFunction) && channelCount_ < 2) {
-        sequence.add(recorded(vi, kInvalidMeasurementFunction));
+        sequence.add(recordBare(vi, kInvalidMeasurementFunction));
         return finish();
     }
     if (!sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
@@ -233,9 +203,9 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
     if (measFunction < kFirstArrayFunction || measFunction > kLastArrayFunction)
         return refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage);
     if (isTwoChannel(measFunction) && channelCount_ < 2)
-        return recorded(vi, kInvalidMeasurementFunction);
+        return recordBare(vi, kInvalidMeasurementFunction);
     // Each waveform gets an information record and measWfmSize elements.
-    if (records == nullptr) return recorded(vi, kNullPointer);
+    if (records == nullptr) return recordBare(vi, kNullPointer);
     if (measWfmSize < 0) return refused(vi, kNullPointer, kNegativeSizeMessage);
     const ViBoolean fetchSamples =
         (measWfm != nullptr || measWfmSize != 0) ? VI_TRUE : (timeout != 0.0 ? VI_TRUE : VI_FALSE);
@@ -250,7 +220,7 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
         !sequence.add(loop.resolveRecords(vi)))
         return sequence.result;
     if (!sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
-            if (j >= loop.waveforms) return recorded(vi, kInternalError);
+            if (j >= loop.waveforms) return recordBare(vi, kInternalError);
             const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, fetchSamples, timeout);
             if (prepared < 0) return prepared;
             WaveformInfoRecord& record = records[j];
@@ -275,7 +245,7 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
 
 ViStatus cvuDavuvBasicImpl::actualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction,
                                               ViInt32* measWaveformSize) {
-    if (measWaveformSize == nullptr) return recorded(vi, kNullPointer);
+    if (measWaveformSize == nullptr) return recordBare(vi, kNullPointer);
     ViInt64 saved = 0;
     const ViStatus read = getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, saved);
     if (read < 0) return read;
@@ -348,7 +318,7 @@ ViStatus requireOneWaveform(Driver& driver, ViSession vi, ViConstString channelL
     ViInt32 waveforms = 0;
     const ViStatus counted = driver.actualNumWfms(vi, channelList, &waveforms);
     if (counted < 0) return counted;
-    if (waveforms > 1) return recorded(vi, kTooManyWaveforms);
+    if (waveforms > 1) return recordBare(vi, kTooManyWaveforms);
     return counted;
 }
 
@@ -387,7 +357,7 @@ ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurementStats(ViSession vi, ViConstS
         return sequence.result;
     const ViStatus measured = fetchMeasurementStats(vi, channel, 0.0, measFunction, result, mean,
                                                     stdev, min, max, numInStats);
-    recorded(vi, measured);
+    recordBare(vi, measured);
     sequence.add(measured);
     return sequence.result;
 }
@@ -410,22 +380,24 @@ ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurementArray(
 ViStatus cvuDavuvBasicImpl::wsSingleReadMeasurement(ViSession vi, ViConstString channelList,
                                                     ViReal64 timeout, ViInt32 measFunction,
                                                     ViReal64* result) {
-    if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
-    StatusSequence sequence;
-    if (!sequence.add(requireOneWaveform(*this, vi, channelList)) ||
-        !sequence.add(readMeasurement(vi, channelList, timeout, measFunction, result)))
-        return sequence.result;
-    return sequence.result;
+    return singleMeasurement(vi, channelList, timeout, measFunction, result, true);
 }
 
 ViStatus cvuDavuvBasicImpl::wsSingleFetchMeasurement(ViSession vi, ViConstString channelList,
                                                      ViReal64 timeout, ViInt32 measFunction,
                                                      ViReal64* result) {
+    return singleMeasurement(vi, channelList, timeout, measFunction, result, false);
+}
+
+// The single-value read (read true) or fetch of one waveform's measurement.
+ViStatus cvuDavuvBasicImpl::singleMeasurement(ViSession vi, ViConstString channelList,
+                                              ViReal64 timeout, ViInt32 measFunction,
+                                              ViReal64* result, bool read) {
     if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
     StatusSequence sequence;
-    if (!sequence.add(requireOneWaveform(*this, vi, channelList)) ||
-        !sequence.add(fetchMeasurement(vi, channelList, timeout, measFunction, result)))
-        return sequence.result;
+    if (!sequence.add(requireOneWaveform(*this, vi, channelList))) return sequence.result;
+    sequence.add(read ? readMeasurement(vi, channelList, timeout, measFunction, result)
+                      : fetchMeasurement(vi, channelList, timeout, measFunction, result));
     return sequence.result;
 }
 
@@ -494,7 +466,7 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetchArrayMeasurement(
     if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) return sequence.result;
     const size_t count = waveforms > 0 ? static_cast<size_t>(waveforms) : 0;
     std::unique_ptr<WaveformInfoRecord[]> records(new (std::nothrow) WaveformInfoRecord[count]());
-    if (!records) return recorded(vi, kOutOfMemory);
+    if (!records) return recordBare(vi, kOutOfMemory);
     if (const ViStatus missing = nullArrayOutput(
             vi, {actualSamples, absoluteInitialX, relativeInitialX, xIncrement, gain, offset, measWfm});
         missing < 0)
@@ -518,18 +490,18 @@ ViStatus cvuDavuvBasicImpl::addWaveformProcessing(ViSession vi, ViConstString ch
                                                   ViInt32 measFunction) {
     if (measFunction < kFirstArrayFunction || measFunction > kLastArrayFunction ||
         (isTwoChannel(measFunction) && channelCount_ < 2))
-        return recorded(vi, kInvalidMeasurementFunction);
+        return recordBare(vi, kInvalidMeasurementFunction);
     StatusSequence sequence;
     vuhtl::Vector<uint32_t> indices;
     vuhtl::Vector<vuhtl::String> names;
-    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+    if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi))) ||
         !sequence.add(channelIndices(vi, channelList, indices, &names)))
         return sequence.result;
     // Every listed channel gets the step; the first refusal is the one reported.
     int32_t libraryStatus = 0;
     for (size_t k = 0; k < indices.size() && k < names.size(); ++k) {
         const ViInt32 c = static_cast<ViInt32>(indices[k]);
-        if (!sequence.add(recorded(vi, refreshChannelMeasurementSettings(vi, names[k].c_str()))))
+        if (!sequence.add(recordBare(vi, refreshChannelMeasurementSettings(vi, names[k].c_str()))))
             return sequence.result;
         for (ViInt32 library : {c, channelCount_ + c}) {
             measurementLibraries_[library]->markNewWaveform();
@@ -544,7 +516,7 @@ ViStatus cvuDavuvBasicImpl::addWaveformProcessing(ViSession vi, ViConstString ch
 ViStatus cvuDavuvBasicImpl::clearWaveformProcessing(ViSession vi, ViConstString channelList) {
     StatusSequence sequence;
     vuhtl::Vector<uint32_t> indices;
-    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+    if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi))) ||
         !sequence.add(channelIndices(vi, channelList, indices, nullptr)))
         return sequence.result;
     for (const uint32_t index : indices) {
@@ -561,7 +533,7 @@ ViStatus cvuDavuvBasicImpl::clearWaveformMeasurementStats(ViSession vi, ViConstS
                                                           ViInt32 clearableMeasFunction) {
     StatusSequence sequence;
     vuhtl::Vector<uint32_t> indices;
-    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+    if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi))) ||
         !sequence.add(channelIndices(vi, channelList, indices, nullptr)))
         return sequence.result;
     int32_t libraryStatus = 0;

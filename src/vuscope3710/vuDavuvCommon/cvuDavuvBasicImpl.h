@@ -81,6 +81,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViStatus getOtherChannel(ViSession vi, ViConstString channelName, std::string& otherName,
                              ViInt32& otherIndex);
     ViStatus selectSingleRecord(ViSession vi, ViInt32 recordNumber);
+    ViStatus singleMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout,
+                               ViInt32 measFunction, ViReal64* result, bool read);
 
     cvuDavuvBasicImpl() noexcept = default;
 

@@ -304,6 +304,16 @@ TEST_F(WaveformMeasurements, SingleValueFormsCheckTheirOutputsInOrder) {
 
     EXPECT_EQ(driver_->fetchWaveformMeasurement(sim_, "0,1", 1003, &r), kTooManyWaveforms);
     EXPECT_EQ(driver_->wsSingleFetchMeasurement(sim_, "0,1", 0.0, 1003, &r), kTooManyWaveforms);
+    // The record forms write one value per output too.
+    EXPECT_EQ(driver_->fetchMultiWaveformMeasurement(sim_, "0,1", 0, 1003, &r), kTooManyWaveforms);
+    EXPECT_EQ(driver_->fetchWaveformMeasurementStats(sim_, "0,1", 0, 1003, &r, &mean, &stdev, &min,
+                                                     &max, &count),
+              kTooManyWaveforms);
+    ViInt32 points = 0;
+    ViReal64 wave[2] = {};
+    EXPECT_EQ(driver_->fetchWaveformMeasurementArray(sim_, "0,1", 0, 4000, 2, wave, &points, &min,
+                                                     &max),
+              kTooManyWaveforms);
     EXPECT_EQ(deviceFetches(), 0);
     EXPECT_EQ(driver_->wsSingleFetchMeasurementStats(sim_, "0", 0.0, 1003, &r, &mean, &stdev, &min,
                                                      &max, &count),
