@@ -282,10 +282,9 @@ ViStatus cvuDavuvBasicImpl::readMeasurement(ViSession vi, ViConstString channelL
                                             ViReal64 timeout, ViInt32 measFunction,
                                             ViReal64* result) {
     StatusSequence sequence;
-    if (!sequence.add(enableChannels(vi, channelList)) ||
-        !sequence.add(initiateAcquisition(vi)) ||
-        !sequence.add(fetchMeasurement(vi, channelList, timeout, measFunction, result)))
-        return sequence.result;
+    (void)(sequence.add(enableChannels(vi, channelList)) &&
+        sequence.add(initiateAcquisition(vi)) &&
+        sequence.add(fetchMeasurement(vi, channelList, timeout, measFunction, result)));
     return sequence.result;
 }
 
@@ -300,13 +299,12 @@ ViStatus cvuDavuvBasicImpl::readWaveformMeasurement(ViSession vi, ViConstString 
 }
 
 // The fetch position of the single-record forms: recordNumber, one record,
-// left set. The forms write one value per output, so a channel list that
-// names more than one waveform is refused.
+// left set. These forms write one value per output and so also refuse a
+// channel list naming several waveforms (requireOneWaveform).
 ViStatus cvuDavuvBasicImpl::selectSingleRecord(ViSession vi, ViInt32 recordNumber) {
     StatusSequence sequence;
-    if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, recordNumber)) ||
-        !sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1)))
-        return sequence.result;
+    (void)(sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, recordNumber)) &&
+        sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1)));
     return sequence.result;
 }
 
@@ -327,9 +325,8 @@ ViStatus requireOneWaveform(Driver& driver, ViSession vi, ViConstString channelL
 ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurement(ViSession vi, ViConstString channel,
                                                      ViInt32 measFunction, ViReal64* measurement) {
     StatusSequence sequence;
-    if (!sequence.add(requireOneWaveform(*this, vi, channel)) ||
-        !sequence.add(fetchMultiWaveformMeasurement(vi, channel, 0, measFunction, measurement)))
-        return sequence.result;
+    (void)(sequence.add(requireOneWaveform(*this, vi, channel)) &&
+        sequence.add(fetchMultiWaveformMeasurement(vi, channel, 0, measFunction, measurement)));
     return sequence.result;
 }
 
@@ -338,10 +335,9 @@ ViStatus cvuDavuvBasicImpl::fetchMultiWaveformMeasurement(ViSession vi, ViConstS
                                                           ViInt32 measFunction,
                                                           ViReal64* measurement) {
     StatusSequence sequence;
-    if (!sequence.add(selectSingleRecord(vi, recordNumber)) ||
-        !sequence.add(requireOneWaveform(*this, vi, channel)) ||
-        !sequence.add(fetchMeasurement(vi, channel, 0.0, measFunction, measurement)))
-        return sequence.result;
+    (void)(sequence.add(selectSingleRecord(vi, recordNumber)) &&
+        sequence.add(requireOneWaveform(*this, vi, channel)) &&
+        sequence.add(fetchMeasurement(vi, channel, 0.0, measFunction, measurement)));
     return sequence.result;
 }
 
@@ -411,10 +407,9 @@ ViStatus cvuDavuvBasicImpl::wsSingleFetchMeasurementStats(ViSession vi, ViConstS
     for (size_t i = 0; i < std::size(statistics); ++i)
         if (statistics[i] == nullptr) return refused(vi, kNullPointer, kNullStatisticsMessages[i]);
     StatusSequence sequence;
-    if (!sequence.add(requireOneWaveform(*this, vi, channelList)) ||
-        !sequence.add(fetchMeasurementStats(vi, channelList, timeout, measFunction, result, mean,
-                                            stdev, min, max, numInStats)))
-        return sequence.result;
+    (void)(sequence.add(requireOneWaveform(*this, vi, channelList)) &&
+        sequence.add(fetchMeasurementStats(vi, channelList, timeout, measFunction, result, mean,
+                                            stdev, min, max, numInStats)));
     return sequence.result;
 }
 
