@@ -173,8 +173,10 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     if (!fetchSamples) {
         // A placeholder of not-a-number samples: measured for the size of a
-        // result, never for a value.
+        // result, never for a value. The channel's fetched samples are gone,
+        // so the next measurement of any position fetches again.
         if (n > 0) std::memset(samples.data, 0xFF, static_cast<size_t>(n) * sizeof(double));
+        fetchSignatures_[channel] = tMeasFetchSignature{};
         samples.count = n;
         samples.firstX = 0.0;
         samples.increment = 1.0 / rate;

@@ -445,6 +445,19 @@ TEST_F(WaveformMeasurements, ActualMeasWfmSizeMeasuresAPlaceholderWithoutFetchin
     EXPECT_TRUE(std::isnan(samples()[0]->data[0]));
     EXPECT_DOUBLE_EQ(samples()[0]->increment, 1e-9);
 
+    // The placeholder replaced fetched samples: measuring fetches them again,
+    // also after a size question at another sample count.
+    ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1), VI_SUCCESS);
+    ViReal64 value = 0.0;
+    ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
+    EXPECT_EQ(deviceFetches(), 1);
+    ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 50), VI_SUCCESS);
+    ASSERT_EQ(driver_->actualMeasWfmSize(sim_, 4019, &size), VI_SUCCESS);
+    ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 100), VI_SUCCESS);
+    ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
+    EXPECT_EQ(deviceFetches(), 2);
+    EXPECT_FALSE(std::isnan(samples()[0]->data[0]));
+
     // No channel gives a size: the last channel's refusal is the answer.
     library(0).setArray(4019, {}, 6);
     library(1).setArray(4019, {}, 7);
