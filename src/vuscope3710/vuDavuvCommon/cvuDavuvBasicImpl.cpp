@@ -1,5 +1,7 @@
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
+#include "measurements/measArray.h"
+
 namespace vuscopecommon {
 
 namespace {
@@ -16,6 +18,11 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
         for (ViInt32 i = 0; i < 2 * channelCount_; ++i) delete measurementLibraries_[i];
         delete[] measurementLibraries_;
         measurementLibraries_ = nullptr;
+    }
+    if (measurementSamples_ != nullptr) {
+        for (ViInt32 i = 0; i < 2 * channelCount_; ++i) delete measurementSamples_[i];
+        delete[] measurementSamples_;
+        measurementSamples_ = nullptr;
     }
     delete[] fetchSignatures_;
     fetchSignatures_ = nullptr;

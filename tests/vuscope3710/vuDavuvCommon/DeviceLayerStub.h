@@ -5,13 +5,14 @@
 
 #include <vector>
 
+#include "measurements/measArray.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 namespace vutest {
 
 using vuscopecommon::iFetchDestination;
 using vuscopecommon::iMeasurementLibrary;
-using vuscopecommon::MeasurementFetchSignature;
+using vuscopecommon::tMeasFetchSignature;
 using vuscopecommon::tDavuvChannelParser;
 using vuscopecommon::tP2PStreamListParser;
 using vuscopecommon::ViReal32;
@@ -19,12 +20,18 @@ using vuscopecommon::WaveformInfoRecord;
 
 class DeviceLayerStub : public vuscopecommon::cvuDavuvBasicImpl {
   public:
-    // Two libraries per channel, some of them empty.
-    void installLibraries(ViInt32 channels, const std::vector<iMeasurementLibrary*>& libraries) {
+    // Two libraries and two sample arrays per channel, some of them empty
+    // (no arrays: the sample table stays missing).
+    void installLibraries(ViInt32 channels, const std::vector<iMeasurementLibrary*>& libraries,
+                          const std::vector<measArray*>& samples = {}) {
         channelCount_ = channels;
         measurementLibraries_ = new iMeasurementLibrary*[libraries.size()];
         for (size_t i = 0; i < libraries.size(); ++i) measurementLibraries_[i] = libraries[i];
-        fetchSignatures_ = new MeasurementFetchSignature[static_cast<size_t>(channels)]{};
+        if (!samples.empty()) {
+            measurementSamples_ = new measArray*[samples.size()];
+            for (size_t i = 0; i < samples.size(); ++i) measurementSamples_[i] = samples[i];
+        }
+        fetchSignatures_ = new tMeasFetchSignature[static_cast<size_t>(channels)]{};
     }
 #define VU_STUB_Base_SDI_Operation(name, result, parameters) \
     result name parameters override { return {}; }

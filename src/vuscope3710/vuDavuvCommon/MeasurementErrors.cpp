@@ -1,0 +1,45 @@
+#include "vuDavuvCommon/MeasurementErrors.h"
+
+#include "support/vuhtl/String.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+// Measurement library status -> message of its text.
+struct LibraryMessage {
+    int32_t status;
+    int message;
+};
+constexpr LibraryMessage kLibraryMessages[] = {
+    {0, 3000},  {1, 3001},  {2, 3002},  {3, 3003},  {4, 3004},  {5, 3005},  {6, 3008},
+    {7, 3006},  {8, 3007},  {9, 3009},  {10, 3010}, {11, 3011}, {12, 3012}, {15, 3013},
+    {16, 3014}, {20, 3016}, {21, 3017}, {26, 3018}, {30, 3019}, {31, 3020}, {32, 3021},
+    {33, 3022}, {34, 3023}, {35, 3024}, {36, 3025}, {37, 3026}, {39, 3027}, {40, 3028},
+    {41, 3029}, {42, 3030}, {43, 3031}, {44, 3032}, {45, 3033}, {46, 3034}, {47, 3035},
+    {48, 3036}, {49, 3015}};
+constexpr int kOtherLibraryStatusMessage = 3037;
+
+}  // namespace
+
+int measurementErrorMessage(int32_t libraryStatus) noexcept {
+    for (const LibraryMessage& entry : kLibraryMessages)
+        if (entry.status == libraryStatus) return entry.message;
+    return kOtherLibraryStatusMessage;
+}
+
+ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus) noexcept {
+    vuhtl::String text;
+    vumxlDavuvElaborations::getElaborationString(vi, measurementErrorMessage(libraryStatus), text);
+    Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());
+    return kMeasurementFailed;
+}
+
+ViStatus recordBare(ViSession vi, ViStatus status) noexcept {
+    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    return status;
+}
+
+}  // namespace vuscopecommon

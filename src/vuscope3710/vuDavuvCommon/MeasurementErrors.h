@@ -1,0 +1,22 @@
+// Error information of the waveform measurements: a measurement library status
+// reported as 0xBFFA2002 with the library's text, and statuses recorded bare.
+#pragma once
+
+#include <cstdint>
+
+#include "ivi.h"
+
+namespace vuscopecommon {
+
+// The message whose text explains libraryStatus (3037 for unknown ones).
+int measurementErrorMessage(int32_t libraryStatus) noexcept;
+
+// Records 0xBFFA2002 with the text of libraryStatus in the session's language,
+// replacing error information recorded before, and returns 0xBFFA2002.
+ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus) noexcept;
+
+// Records a non-zero status without a text (information already pending
+// stays) and returns it.
+ViStatus recordBare(ViSession vi, ViStatus status) noexcept;
+
+}  // namespace vuscopecommon
