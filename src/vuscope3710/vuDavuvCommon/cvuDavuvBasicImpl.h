@@ -10,6 +10,16 @@
 #include "vuDavuvCommon/MeasurementLibrary.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
+namespace ivi_wrapper {
+class IVILibrary;
+}
+namespace vuscope_wrapper {
+class VUDavuvLibrary;
+}
+namespace vuscopeautosetup {
+class AutoSetupInterface;
+}
+
 namespace vuscopecommon {
 
 // What the measurement fetches last read for a channel.
@@ -25,7 +35,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
     // Destroys every measurement library (2 x channel count entries, empty
     // ones skipped) and its array, the fetch signatures, then the attribute map
-    // with its attribute objects.
+    // with its attribute objects. The auto-setup object, the IVI engine table
+    // and the generic scope table go before the map, in that order.
     ~cvuDavuvBasicImpl() override;
 
 #define VU_BASIC_DECLARE_Base_SDI_Destructor(name, result, parameters)
@@ -64,6 +75,10 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;
     APIAttributeMap attributeMap_;  // attribute identifier -> typed attribute object
+    // Made by loadRuntimeLibraries at the first auto-setup; owned.
+    vuscope_wrapper::VUDavuvLibrary* genericScopeTable_ = nullptr;
+    ivi_wrapper::IVILibrary* iviEngineTable_ = nullptr;
+    vuscopeautosetup::AutoSetupInterface* autoSetup_ = nullptr;  // over the two tables
 };
 
 }  // namespace vuscopecommon
