@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "autosetup/AutoSetupInterface.h"
+#include "entrypoints/IVILibrary.h"
+#include "entrypoints/VUDavuvLibrary.h"
 #include "vuscope3710/DriverSessionTesting.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuscope3710/vuDavuvCommon/DeviceLayerStub.h"
@@ -147,8 +150,12 @@ TEST_F(DefaultOperations, FrequencyResponseRefusesNoRoomAndWritesNothing) {
 
 class CountedLibrary final : public iMeasurementLibrary {
   public:
-    explicit CountedLibrary(int& destroyed) : destroyed_(destroyed) {}
-    ~CountedLibrary() override { ++destroyed_; }
+    explicit CountedLibrary(int& destroyed, std::vector<std::string>* log = nullptr)
+        : destroyed_(destroyed), log_(log) {}
+    ~CountedLibrary() override {
+        ++destroyed_;
+        if (log_ != nullptr) log_->push_back("measurement library");
+    }
     void markNewWaveform() override {}
     bool isNewWaveform() const override { return false; }
     int32_t computeScalar(int32_t, double*) override { return 0; }
@@ -163,6 +170,7 @@ class CountedLibrary final : public iMeasurementLibrary {
 
   private:
     int& destroyed_;
+    std::vector<std::string>* log_;
 };
 
 TEST(DeviceIndependentLayer, DestructionDeletesEveryMeasurementLibrarySkippingEmptyOnes) {
@@ -173,6 +181,37 @@ TEST(DeviceIndependentLayer, DestructionDeletesEveryMeasurementLibrarySkippingEm
                                     new CountedLibrary(destroyed), new CountedLibrary(destroyed)});
     }
     EXPECT_EQ(destroyed, 3);
+}
+
+// Members that log their destruction.
+struct LoggedScopeTable : vuscope_wrapper::VUDavuvLibrary {
+    explicit LoggedScopeTable(std::vector<std::string>& log) : log_(log) {}
+    ~LoggedScopeTable() override { log_.push_back("generic scope table"); }
+    std::vector<std::string>& log_;
+};
+struct LoggedEngineTable : ivi_wrapper::IVILibrary {
+    explicit LoggedEngineTable(std::vector<std::string>& log) : log_(log) {}
+    ~LoggedEngineTable() override { log_.push_back("IVI engine table"); }
+    std::vector<std::string>& log_;
+};
+struct LoggedAutoSetup : vuscopeautosetup::AutoSetupInterface {
+    explicit LoggedAutoSetup(std::vector<std::string>& log) : log_(log) {}
+    ~LoggedAutoSetup() override { log_.push_back("auto-setup object"); }
+    ViStatus run() override { return VI_SUCCESS; }
+    std::vector<std::string>& log_;
+};
+
+TEST(DeviceIndependentLayer, DestructionGoesFromTheMeasurementLibrariesToTheAutoSetupObjectThenTheTables) {
+    std::vector<std::string> log;
+    int destroyed = 0;
+    {
+        DeviceLayerStub driver;
+        driver.installLibraries(1, {new CountedLibrary(destroyed, &log), nullptr});
+        driver.installRuntimeMembers(new LoggedScopeTable(log), new LoggedEngineTable(log),
+                                     new LoggedAutoSetup(log));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"measurement library", "auto-setup object", "IVI engine table",
+                                             "generic scope table"}));
 }
 
 TEST(DeviceIndependentLayer, DestructionWithoutMeasurementArraysIsClean) {

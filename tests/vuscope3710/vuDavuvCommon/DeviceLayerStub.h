@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "autosetup/AutoSetupInterface.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 namespace vutest {
@@ -25,6 +26,13 @@ class DeviceLayerStub : public vuscopecommon::cvuDavuvBasicImpl {
         measurementLibraries_ = new iMeasurementLibrary*[libraries.size()];
         for (size_t i = 0; i < libraries.size(); ++i) measurementLibraries_[i] = libraries[i];
         fetchSignatures_ = new MeasurementFetchSignature[static_cast<size_t>(channels)]{};
+    }
+    // The run-time function tables and the auto-setup object (owned from now on).
+    void installRuntimeMembers(vuscope_wrapper::VUDavuvLibrary* scope, ivi_wrapper::IVILibrary* ivi,
+                               vuscopeautosetup::AutoSetupInterface* autoSetup) {
+        genericScopeTable_ = scope;
+        iviEngineTable_ = ivi;
+        autoSetup_ = autoSetup;
     }
 #define VU_STUB_Base_SDI_Operation(name, result, parameters) \
     result name parameters override { return {}; }
