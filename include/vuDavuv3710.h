@@ -673,6 +673,457 @@ VU_EXPORT ViStatus vuDavuv3710_adjustRefTrigTS(ViSession vi, ViInt32 a, void* b,
  *   Status 0xBFFA0011: always */
 VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt32 a, void* b, void* c, ViReal64 d);
 
+/* ---- Fetch and read ---- */
+
+/* Fetches the acquired waveforms of the channels in volts.
+ *   channelList  the channels, e.g. "0,1"
+ *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
+ *   numSamples   samples per waveform
+ *   waveform     receives the samples in volts, waveform k from k * numSamples (size: ActualNumWfms * numSamples)
+ *   wfmInfo      receives one record per waveform (ActualNumWfms records)
+ *   Status 0xBFFA0020: the list is empty or names no channel
+ *   Status 0xBFFA2001: a channel of the list is not enabled */
+VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Fetches the acquired waveforms of the channels as 8-bit samples.
+ *   channelList  the channels
+ *   timeout      longest wait for the data in seconds
+ *   numSamples   samples per waveform
+ *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record)
+ *   wfmInfo      receives one record per waveform
+ *   Status 0xBFFA0020: the list is empty or names no channel
+ *   Status 0xBFFA2001: a channel of the list is not enabled */
+VU_EXPORT ViStatus vuDavuv3710_FetchBinary8(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt8 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Fetches the acquired waveforms of the channels as 16-bit samples.
+ *   channelList  the channels
+ *   timeout      longest wait for the data in seconds
+ *   numSamples   samples per waveform
+ *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record)
+ *   wfmInfo      receives one record per waveform
+ *   Status 0xBFFA0020: the list is empty or names no channel
+ *   Status 0xBFFA2001: a channel of the list is not enabled */
+VU_EXPORT ViStatus vuDavuv3710_FetchBinary16(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Fetches the acquired waveforms of the channels as 32-bit samples.
+ *   channelList  the channels
+ *   timeout      longest wait for the data in seconds
+ *   numSamples   samples per waveform
+ *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record)
+ *   wfmInfo      receives one record per waveform
+ *   Status 0xBFFA0020: the list is empty or names no channel
+ *   Status 0xBFFA2001: a channel of the list is not enabled */
+VU_EXPORT ViStatus vuDavuv3710_FetchBinary32(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Enables the channels, starts an acquisition and fetches its waveforms in volts.
+ *   channelList  the channels, enabled by the call
+ *   timeout      longest wait for the data in seconds
+ *   numSamples   samples per waveform
+ *   waveform     receives the samples in volts
+ *   wfmInfo      receives one record per waveform */
+VU_EXPORT ViStatus vuDavuv3710_Read(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Fetches the acquired waveforms of the channels as complex samples in volts.
+ *   channelList  the channels
+ *   timeout      longest wait for the data in seconds
+ *   numSamples   complex samples per waveform
+ *   waveform     receives the samples, real and imaginary part in turn
+ *   wfmInfo      receives one record per waveform */
+VU_EXPORT ViStatus vuDavuv3710_FetchComplex(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Fetches the acquired waveforms of the channels as complex 16-bit samples.
+ *   channelList  the channels
+ *   timeout      longest wait for the data in seconds
+ *   numSamples   complex samples per waveform
+ *   waveform     receives the raw samples, real and imaginary part in turn
+ *   wfmInfo      receives one record per waveform */
+VU_EXPORT ViStatus vuDavuv3710_FetchComplexBinary16(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Returns the waveforms the last fetch kept for the channels (with fetch caching on), without a device fetch.
+ *   channelList  the channels
+ *   numSamples   samples per waveform
+ *   sampleType   1, 2 or 4 (8-, 16-, 32-bit samples) or 8 (volts)
+ *   waveform     receives the samples
+ *   wfmInfo      receives one record per waveform */
+VU_EXPORT ViStatus vuDavuv3710_CachedFetch(ViSession vi, ViConstString channelList, ViInt32 numSamples, ViInt32 sampleType, void* waveform, vu3710API_WaveformInfo wfmInfo[]);
+
+/* Not supported by this driver.
+ *   channelList   not used
+ *   timeout       not used
+ *   waveformSize  not used
+ *   waveform      not used
+ *   wfmInfo       not used
+ *   Status 0xBFFA0011: always */
+VU_EXPORT ViStatus vuDavuv3710_CommitFetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 waveformSize, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Not supported by this driver.
+ *   a  not used
+ *   b  not used
+ *   c  not used
+ *   d  not used
+ *   e  not used
+ *   Status 0xBFFA0011: always */
+VU_EXPORT ViStatus vuDavuv3710_MemoryFetch(ViSession vi, void* a, ViInt32 b, ViInt32 c, ViInt32 d, void* e);
+
+/* Returns the coefficients that turn a channel's raw samples into volts.
+ *   channelList              the channels
+ *   bufferSize               number of sets coefficients holds (0: only the count is returned)
+ *   coefficients             receives a set of four ViReal64 per channel: offset, gain and two reserved
+ *   numberOfCoefficientSets  receives the number of channels of the list
+ *   Status 0xBFFA0010: bufferSize is smaller than the number of channels
+ *   Status 0xBFFA0058: numberOfCoefficientSets or coefficients is null */
+VU_EXPORT ViStatus vuDavuv3710_GetScalingCoefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSize, void* coefficients, ViInt32* numberOfCoefficientSets);
+
+/* Returns the coefficients that normalise a channel's raw samples.
+ *   channelList              the channels
+ *   bufferSize               number of sets coefficients holds (0: only the count is returned)
+ *   coefficients             receives a set of four ViReal64 per channel: offset, gain and two reserved
+ *   numberOfCoefficientSets  receives the number of channels of the list
+ *   Status 0xBFFA0010: bufferSize is smaller than the number of channels
+ *   Status 0xBFFA0058: numberOfCoefficientSets or coefficients is null */
+VU_EXPORT ViStatus vuDavuv3710_GetNormalizationCoefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSize, void* coefficients, ViInt32* numberOfCoefficientSets);
+
+/* ---- Single-waveform fetch and read ---- */
+
+/* Enables the channel, starts an acquisition and fetches its waveform in volts.
+ *   channel              the channel, enabled by the call
+ *   waveformSize         samples waveform holds
+ *   maxTimeMilliseconds  longest wait for the data in milliseconds (-1: no limit)
+ *   waveform             receives the samples in volts
+ *   actualPoints         receives the number of samples written
+ *   initialX             receives the time of the first sample from the trigger, in seconds
+ *   xIncrement           receives the time between samples, in seconds
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_ReadWaveform(ViSession vi, ViConstString channel, ViInt32 waveformSize, ViInt32 maxTimeMilliseconds, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
+
+/* Fetches the channel's acquired waveform in volts without waiting.
+ *   channel       the channel
+ *   waveformSize  samples waveform holds
+ *   waveform      receives the samples in volts
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchWaveform(ViSession vi, ViConstString channel, ViInt32 waveformSize, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
+
+/* Fetches the channel's acquired waveform in volts from a sample offset.
+ *   channel       the channel
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   waveformSize  samples waveform holds
+ *   waveform      receives the samples in volts
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchWaveformFromOffset(ViSession vi, ViConstString channel, ViInt32 offset, ViInt32 waveformSize, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
+
+/* Fetches the channel's acquired waveform as 8-bit samples from a sample offset.
+ *   channel       the channel
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   numSamples    samples waveform holds
+ *   waveform      receives the raw samples
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   gain          receives the gain (volts = sample * gain + scaleOffset)
+ *   scaleOffset   receives the offset
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchBinary8Waveform(ViSession vi, ViConstString channel, ViInt32 offset, ViInt32 numSamples, ViInt8 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* scaleOffset);
+
+/* Fetches the channel's acquired waveform as 16-bit samples from a sample offset.
+ *   channel       the channel
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   numSamples    samples waveform holds
+ *   waveform      receives the raw samples
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   gain          receives the gain (volts = sample * gain + scaleOffset)
+ *   scaleOffset   receives the offset
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchBinary16Waveform(ViSession vi, ViConstString channel, ViInt32 offset, ViInt32 numSamples, ViInt16 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* scaleOffset);
+
+/* Fetches the channel's acquired waveform as 32-bit samples from a sample offset.
+ *   channel       the channel
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   numSamples    samples waveform holds
+ *   waveform      receives the raw samples
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   gain          receives the gain (volts = sample * gain + scaleOffset)
+ *   scaleOffset   receives the offset
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchBinary32Waveform(ViSession vi, ViConstString channel, ViInt32 offset, ViInt32 numSamples, ViInt32 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* scaleOffset);
+
+/* Fetches one record of the channel in volts from a sample offset.
+ *   channel       the channel
+ *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1)
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   waveformSize  samples waveform holds
+ *   waveform      receives the samples in volts
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   Status 0xBFFA402B: the channel gives more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveform(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 offset, ViInt32 waveformSize, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
+
+/* Fetches one record of the channel as 8-bit samples from a sample offset.
+ *   channel       the channel
+ *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1)
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   numSamples    samples waveform holds
+ *   waveform      receives the raw samples
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   gain          receives the gain (volts = sample * gain + scaleOffset)
+ *   scaleOffset   receives the offset
+ *   Status 0xBFFA402B: the channel gives more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary8Waveform(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 offset, ViInt32 numSamples, ViInt8 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* scaleOffset);
+
+/* Fetches one record of the channel as 16-bit samples from a sample offset.
+ *   channel       the channel
+ *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1)
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   numSamples    samples waveform holds
+ *   waveform      receives the raw samples
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   gain          receives the gain (volts = sample * gain + scaleOffset)
+ *   scaleOffset   receives the offset
+ *   Status 0xBFFA402B: the channel gives more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary16Waveform(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 offset, ViInt32 numSamples, ViInt16 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* scaleOffset);
+
+/* Fetches one record of the channel as 32-bit samples from a sample offset.
+ *   channel       the channel
+ *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1)
+ *   offset        first sample, written to VUSCOPE_ATTR_FETCH_OFFSET (kept)
+ *   numSamples    samples waveform holds
+ *   waveform      receives the raw samples
+ *   actualPoints  receives the number of samples written
+ *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   xIncrement    receives the time between samples, in seconds
+ *   gain          receives the gain (volts = sample * gain + scaleOffset)
+ *   scaleOffset   receives the offset
+ *   Status 0xBFFA402B: the channel gives more than one waveform (nothing is fetched) */
+VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary32Waveform(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 offset, ViInt32 numSamples, ViInt32 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* scaleOffset);
+
+/* ---- Waveform measurements ---- */
+
+/* Starts an acquisition and returns a scalar measurement of each waveform.
+ *   channelList   the channels
+ *   timeout       longest wait for the data in seconds
+ *   measFunction  the scalar measurement
+ *   result        receives one result per waveform */
+VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
+
+/* Returns a scalar measurement of each acquired waveform.
+ *   channelList   the channels
+ *   timeout       longest wait for the data in seconds
+ *   measFunction  the scalar measurement
+ *   result        receives one result per waveform */
+VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
+
+/* Returns a scalar measurement of each acquired waveform with its statistics.
+ *   channelList   the channels
+ *   timeout       longest wait for the data in seconds
+ *   measFunction  the scalar measurement
+ *   result        receives one result per waveform
+ *   mean          receives the mean of the measurement's statistics per waveform
+ *   stdev         receives their standard deviation
+ *   min           receives their minimum
+ *   max           receives their maximum
+ *   numInStats    receives the number of measurements in the statistics */
+VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
+
+/* Returns an array measurement of each acquired waveform.
+ *   channelList        the channels
+ *   timeout            longest wait for the data in seconds
+ *   arrayMeasFunction  the array measurement
+ *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
+ *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize
+ *   wfmInfo            receives one record per waveform */
+VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
+
+/* Returns a scalar measurement of the channel's acquired waveform.
+ *   channel       the channel
+ *   measFunction  the scalar measurement
+ *   measurement   receives the result */
+VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 measFunction, ViReal64* measurement);
+
+/* Returns a scalar measurement of one record of the channel.
+ *   channel       the channel
+ *   recordNumber  the record
+ *   measFunction  the scalar measurement
+ *   measurement   receives the result */
+VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* measurement);
+
+/* Returns a scalar measurement of one record of the channel with its statistics.
+ *   channel       the channel
+ *   recordNumber  the record
+ *   measFunction  the scalar measurement
+ *   result        receives the result
+ *   mean          receives the mean of the statistics
+ *   stdev         receives their standard deviation
+ *   min           receives their minimum
+ *   max           receives their maximum
+ *   numInStats    receives the number of measurements in the statistics */
+VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max, ViInt32* numInStats);
+
+/* Returns an array measurement of one record of the channel.
+ *   channel            the channel
+ *   recordNumber       the record
+ *   arrayMeasFunction  the array measurement
+ *   measWfmSize        samples measWfm holds
+ *   measWfm            receives the measurement waveform
+ *   actualPoints       receives the number of samples written
+ *   initialX           receives the X of the first sample
+ *   xIncrement         receives the X step between samples */
+VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementArray(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
+
+/* Clears the statistics of a measurement on the channels.
+ *   channelList            the channels
+ *   clearableMeasFunction  the measurement whose statistics are cleared */
+VU_EXPORT ViStatus vuDavuv3710_ClearWaveformMeasurementStats(ViSession vi, ViConstString channelList, ViInt32 clearableMeasFunction);
+
+/* Adds a processing step that the channels' measurements apply first.
+ *   channelList   the channels
+ *   measFunction  the processing step */
+VU_EXPORT ViStatus vuDavuv3710_AddWaveformProcessing(ViSession vi, ViConstString channelList, ViInt32 measFunction);
+
+/* Removes every processing step of the channels.
+ *   channelList  the channels */
+VU_EXPORT ViStatus vuDavuv3710_ClearWaveformProcessing(ViSession vi, ViConstString channelList);
+
+/* ---- Generic fetch and read of the graphical environment ---- */
+
+/* Fetches one waveform with its information as single values.
+ *   channelList       the channel
+ *   timeout           longest wait for the data in seconds
+ *   numSamples        samples waveform holds
+ *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
+ *   actualSamples     receives the number of samples written
+ *   absoluteInitialX  receives the absolute time of the first sample
+ *   relativeInitialX  receives the time of the first sample from the trigger
+ *   xIncrement        receives the time between samples
+ *   offset            receives the offset (volts = sample * gain + offset)
+ *   gain              receives the gain
+ *   reserved1         set to 0 when not null
+ *   reserved2         set to 0 when not null
+ *   waveform          receives the samples
+ *   Status 0xBFFA402B: the list selects several waveforms and the acquisition type is 1002
+ *   Status 0xBFFA4036: the list selects several waveforms (other acquisition types) */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* Fetches the waveforms of the channels with their information as parallel arrays.
+ *   channelList       the channels
+ *   timeout           longest wait for the data in seconds
+ *   numSamples        samples per waveform
+ *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
+ *   actualSamples     receives the number of samples written, one per waveform
+ *   absoluteInitialX  receives the absolute times of the first samples, one per waveform
+ *   relativeInitialX  receives the times of the first samples from the trigger
+ *   xIncrement        receives the times between samples
+ *   offset            receives the offsets (volts = sample * gain + offset)
+ *   gain              receives the gains
+ *   reserved1         set to 0 when not null
+ *   reserved2         set to 0 when not null
+ *   waveform          receives the samples, waveform k from k * numSamples */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* Enables the channel, starts an acquisition and fetches one waveform with its information.
+ *   channelList       the channel, enabled by the call
+ *   timeout           longest wait for the data in seconds
+ *   numSamples        samples waveform holds
+ *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
+ *   actualSamples     receives the number of samples written
+ *   absoluteInitialX  receives the absolute time of the first sample
+ *   relativeInitialX  receives the time of the first sample from the trigger
+ *   xIncrement        receives the time between samples
+ *   offset            receives the offset (volts = sample * gain + offset)
+ *   gain              receives the gain
+ *   reserved1         set to 0 when not null
+ *   reserved2         set to 0 when not null
+ *   waveform          receives the samples
+ *   Status 0xBFFA402B: the list selects several waveforms (nothing is enabled or started) */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericRead(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* Enables the channels, starts an acquisition and fetches their waveforms as parallel arrays.
+ *   channelList       the channels, enabled by the call
+ *   timeout           longest wait for the data in seconds
+ *   numSamples        samples per waveform
+ *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
+ *   actualSamples     receives the number of samples written, one per waveform
+ *   absoluteInitialX  receives the absolute times of the first samples, one per waveform
+ *   relativeInitialX  receives the times of the first samples from the trigger
+ *   xIncrement        receives the times between samples
+ *   offset            receives the offsets (volts = sample * gain + offset)
+ *   gain              receives the gains
+ *   reserved1         set to 0 when not null
+ *   reserved2         set to 0 when not null
+ *   waveform          receives the samples, waveform k from k * numSamples */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiRead(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* Returns an array measurement of one waveform with its information as single values.
+ *   channelList        the channel
+ *   timeout            longest wait for the data in seconds
+ *   arrayMeasFunction  the array measurement
+ *   measWfmSize        samples measWfm holds
+ *   actualSamples      receives the number of samples written
+ *   absoluteInitialX   receives the absolute X of the first sample
+ *   relativeInitialX   receives the X of the first sample
+ *   xIncrement         receives the X step between samples
+ *   offset             receives the offset
+ *   gain               receives the gain
+ *   reserved1          set to 0 when not null
+ *   reserved2          set to 0 when not null
+ *   measWfm            receives the measurement waveform */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
+
+/* Returns an array measurement of each waveform of the channels as parallel arrays.
+ *   channelList        the channels
+ *   timeout            longest wait for the data in seconds
+ *   arrayMeasFunction  the array measurement
+ *   measWfmSize        samples per measurement waveform
+ *   actualSamples      receives the number of samples written, one per waveform
+ *   absoluteInitialX   receives the absolute X of the first samples, one per waveform
+ *   relativeInitialX   receives the X of the first samples
+ *   xIncrement         receives the X steps between samples
+ *   offset             receives the offsets
+ *   gain               receives the gains
+ *   reserved1          set to 0 when not null
+ *   reserved2          set to 0 when not null
+ *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
+
+/* Starts an acquisition and returns a scalar measurement of one waveform.
+ *   channelList   the channel
+ *   timeout       longest wait for the data in seconds
+ *   measFunction  the scalar measurement
+ *   result        receives the result */
+VU_EXPORT ViStatus vuDavuv3710_WSSingleReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result);
+
+/* Returns a scalar measurement of one acquired waveform.
+ *   channelList   the channel
+ *   timeout       longest wait for the data in seconds
+ *   measFunction  the scalar measurement
+ *   result        receives the result */
+VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result);
+
+/* Returns a scalar measurement of one acquired waveform with its statistics.
+ *   channelList   the channel
+ *   timeout       longest wait for the data in seconds
+ *   measFunction  the scalar measurement
+ *   result        receives the result
+ *   mean          receives the mean of the statistics
+ *   stdev         receives their standard deviation
+ *   min           receives their minimum
+ *   max           receives their maximum
+ *   numInStats    receives the number of measurements in the statistics */
+VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max, ViInt32* numInStats);
+
 /* ---- Fetch functions with a behaviour of their own ---- */
 
 /* Fetch without the session lock; not supported by this driver.

@@ -16,6 +16,9 @@ inline constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4001);
 // Statuses of the dispatching exports.
 inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
 inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
+// A single-waveform generic fetch whose list and fetch attributes select
+// several waveforms, outside the acquisition type 1002.
+inline constexpr ViStatus kSingleFetchOfSeveralWaveforms = static_cast<ViStatus>(0xBFFA4036);
 // An acquisition that did not finish within the wait's maximum time.
 inline constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003);
 // A finite/continuous selector other than 0 and 1 (the code of kInternalError).

@@ -1,0 +1,179 @@
+// The fetch and read exports and forms on a session opened on the device
+// library's simulated device: the waveforms of two channels and two records,
+// reads that enable their channels, the single-waveform refusals and the fetch
+// position the multi-record forms keep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "SessionTesting.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+
+namespace vutest {
+namespace {
+
+using vuscopecommon::WaveformInfoRecord;
+constexpr ViInt32 kSamples = 100;
+
+class FetchFormsSession : public SessionLifecycleTest {
+  protected:
+    // Channels 0 and 1 enabled, two records of 1000 samples, an acquisition started.
+    void withAcquisition(const std::function<void(ViSession)>& body) {
+        withSimulatedSession([&body](ViSession vi, vuscopecommon::cvuDavuvBasicImpl&) {
+            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 2.0, 0.0, 1, 1.0, VI_TRUE), 0)
+                << elaboration(vi);
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e6, 1000, 50.0, 2, VI_TRUE), 0)
+                << elaboration(vi);
+            ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << elaboration(vi);
+            body(vi);
+        });
+    }
+    static ViBoolean enabled(ViSession vi, const char* channel) {
+        ViBoolean value = 2;
+        EXPECT_EQ(Ivi_GetAttributeViBoolean(vi, channel, VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &value),
+                  0);
+        return value;
+    }
+};
+
+TEST_F(FetchFormsSession, FetchExportsReturnEveryWaveformOfTheChannelsAndRecords) {
+    withAcquisition([](ViSession vi) {
+        ViInt32 waveforms = 0;
+        ASSERT_EQ(vuDavuv3710_ActualNumWfms(vi, "0,1", &waveforms), 0);
+        ASSERT_EQ(waveforms, 4);
+        std::vector<ViReal64> scaled(4 * kSamples, -99.0);
+        std::vector<WaveformInfoRecord> scaledInfo(4);
+        EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 5.0, kSamples, scaled.data(), scaledInfo.data()), 0)
+            << elaboration(vi);
+        for (const WaveformInfoRecord& record : scaledInfo) {
+            EXPECT_EQ(record.sampleCount, kSamples);
+            EXPECT_EQ(record.gain, 1.0);
+            EXPECT_EQ(record.offset, 0.0);
+            EXPECT_GT(record.sampleInterval, 0.0);
+        }
+        EXPECT_EQ(std::count(scaled.begin(), scaled.end(), -99.0), 0);
+
+        std::vector<ViInt16> binary(4 * kSamples, 0x5A5A);
+        std::vector<WaveformInfoRecord> binaryInfo(4);
+        EXPECT_EQ(
+            vuDavuv3710_FetchBinary16(vi, "0,1", 5.0, kSamples, binary.data(), binaryInfo.data()),
+            0)
+            << elaboration(vi);
+        for (const WaveformInfoRecord& record : binaryInfo) {
+            EXPECT_EQ(record.sampleCount, kSamples);
+            EXPECT_NE(record.gain, 0.0);
+        }
+        EXPECT_NE(std::count(binary.begin(), binary.end(), ViInt16{0x5A5A}),
+                  static_cast<std::ptrdiff_t>(binary.size()));
+    });
+}
+
+TEST_F(FetchFormsSession, GenericMultiFetchReturnsTheRecordsFieldByField) {
+    withAcquisition([](ViSession vi) {
+        std::vector<ViInt32> actual(4, -1);
+        std::vector<ViReal64> absolute(4), relative(4), increment(4), offset(4), gain(4);
+        ViReal64 reserved1 = 7.0, reserved2 = 7.0;
+        std::vector<ViInt8> samples(4 * kSamples);
+        EXPECT_EQ(vuDavuv3710_WSGenericMultiFetch(vi, "0,1", 5.0, kSamples, 1, actual.data(),
+                                                  absolute.data(), relative.data(),
+                                                  increment.data(), offset.data(), gain.data(),
+                                                  &reserved1, &reserved2, samples.data()),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(actual, std::vector<ViInt32>(4, kSamples));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NE(gain[k], 0.0);
+            EXPECT_GT(increment[k], 0.0);
+        }
+        EXPECT_EQ(reserved1, 0.0);
+        EXPECT_EQ(reserved2, 0.0);
+    });
+}
+
+TEST_F(FetchFormsSession, SingleFormsRefuseSeveralWaveforms) {
+    withAcquisition([](ViSession vi) {
+        // Two channels: the single generic fetch refuses by acquisition type.
+        ViInt32 actual = -1;
+        ViReal64 fields[5] = {-7, -7, -7, -7, -7};
+        std::vector<ViReal64> samples(2 * kSamples, -7.0);
+        EXPECT_EQ(vuDavuv3710_WSGenericFetch(vi, "0,1", 5.0, kSamples, 8, &actual, &fields[0],
+                                             &fields[1], &fields[2], &fields[3], &fields[4],
+                                             nullptr, nullptr, samples.data()),
+                  static_cast<ViStatus>(0xBFFA4036));
+        elaboration(vi);
+        EXPECT_EQ(actual, 0);
+        for (ViReal64 field : fields) EXPECT_EQ(field, 0.0);
+
+        // One channel of two records: the single-waveform function refuses
+        // before it writes or fetches.
+        ViReal64 x0 = -7, dx = -7;
+        actual = -1;
+        EXPECT_EQ(vuDavuv3710_FetchWaveform(vi, "0", kSamples, samples.data(), &actual, &x0, &dx),
+                  static_cast<ViStatus>(0xBFFA402B));
+        elaboration(vi);
+        EXPECT_EQ(actual, -1);
+        EXPECT_EQ(x0, -7.0);
+        EXPECT_EQ(std::count(samples.begin(), samples.end(), -7.0), 2 * kSamples);
+
+        // The read refuses before enabling or starting anything.
+        ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_FALSE), 0);
+        EXPECT_EQ(vuDavuv3710_WSGenericRead(vi, "0,1", 5.0, kSamples, 8, &actual, &fields[0],
+                                            &fields[1], &fields[2], &fields[3], &fields[4], nullptr,
+                                            nullptr, samples.data()),
+                  static_cast<ViStatus>(0xBFFA402B));
+        elaboration(vi);
+        EXPECT_EQ(enabled(vi, "1"), VI_FALSE);
+    });
+}
+
+TEST_F(FetchFormsSession, ReadEnablesADisabledChannelBeforeFetching) {
+    withAcquisition([](ViSession vi) {
+        ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_FALSE), 0);
+        std::vector<ViReal64> samples(4 * kSamples);
+        std::vector<WaveformInfoRecord> info(4);
+        // A fetch refuses the disabled channel; the read enables it.
+        EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 5.0, kSamples, samples.data(), info.data()),
+                  static_cast<ViStatus>(0xBFFA2001));
+        elaboration(vi);
+        EXPECT_EQ(vuDavuv3710_Read(vi, "0,1", 5.0, kSamples, samples.data(), info.data()), 0)
+            << elaboration(vi);
+        EXPECT_EQ(enabled(vi, "1"), VI_TRUE);
+        for (const WaveformInfoRecord& record : info) EXPECT_EQ(record.sampleCount, kSamples);
+    });
+}
+
+TEST_F(FetchFormsSession, MultiRecordFunctionKeepsItsFetchPositionAndReadWaveformWaitsInSeconds) {
+    withAcquisition([](ViSession vi) {
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e6, 1000, 50.0, 4, VI_TRUE), 0);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << elaboration(vi);
+        std::vector<ViReal64> samples(kSamples);
+        ViInt32 actual = -1;
+        ViReal64 x0 = 0, dx = 0;
+        EXPECT_EQ(vuDavuv3710_FetchMultiWaveform(vi, "0", 3, 100, kSamples, samples.data(), &actual,
+                                                 &x0, &dx),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(actual, kSamples);
+        ViInt64 value = -1;
+        for (const auto& [attribute, expected] : {std::pair{VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 3},
+                                                  std::pair{VUSCOPE_ATTR_FETCH_OFFSET, 100},
+                                                  std::pair{VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1}}) {
+            EXPECT_EQ(Ivi_GetAttributeViInt64(vi, VI_NULL, attribute, 0, &value), 0);
+            EXPECT_EQ(value, expected) << attribute;
+        }
+        // The session now fetches one record: one waveform per channel.
+        for (ViInt32 milliseconds : {500, -1}) {
+            actual = -1;
+            EXPECT_EQ(vuDavuv3710_ReadWaveform(vi, "0", kSamples, milliseconds, samples.data(),
+                                               &actual, &x0, &dx),
+                      0)
+                << elaboration(vi);
+            EXPECT_EQ(actual, kSamples);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace vutest
