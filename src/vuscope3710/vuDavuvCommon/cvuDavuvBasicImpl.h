@@ -5,20 +5,11 @@
 // families only refuse (function not supported).
 #pragma once
 
+#include "autosetup/AutoSetupInterface.h"
 #include "vuDavuvCommon/APIAttributeMap.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementLibrary.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
-
-namespace ivi_wrapper {
-class IVILibrary;
-}
-namespace vuscope_wrapper {
-class VUDavuvLibrary;
-}
-namespace vuscopeautosetup {
-class AutoSetupInterface;
-}
 
 namespace vuscopecommon {
 

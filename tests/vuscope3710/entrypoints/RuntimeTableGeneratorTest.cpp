@@ -2,28 +2,19 @@
 // clearly when a generic entry has neither a counterpart export, nor widths,
 // nor a place among the pending ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "testing/SourceDir.h"
+#include "testing/GeneratorTesting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using vutest::readFile;
 
 // table without the row name and its indented lines.
 std::string withoutRow(const std::string& table, const std::string& name) {
@@ -38,11 +29,11 @@ std::string withoutRow(const std::string& table, const std::string& name) {
     return out;
 }
 
-class RuntimeTableGenerator : public ::testing::Test {
+class RuntimeTableGenerator : public vutest::GeneratorTest {
   protected:
+    RuntimeTableGenerator() : GeneratorTest("runtime-tables") {}
     void SetUp() override {
-        directory_ = fs::temp_directory_path() / ("runtime-tables-" + std::to_string(::getpid()));
-        fs::create_directories(directory_);
+        GeneratorTest::SetUp();
         source_ = vutest::sourceDir();
         exports_ = readFile(source_ / "src/vuscope3710/entrypoints/Exports.table");
         widths_ = readFile(source_ / "src/vuscope3710/entrypoints/NoCounterpartWidths.table");
@@ -50,35 +41,24 @@ class RuntimeTableGenerator : public ::testing::Test {
         std::ofstream(directory_ / "records.txt") << "@@OP ENGINE @ ViStatus @ Ivi_LockSession @ "
                                                      "(ViSession vi, ViBoolean* callerHasLock)\n";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
     // Runs the generator over the exports table and widths given; its exit
     // status, and its error output in errors_.
     int generate(const std::string& exports, const std::string& widths) {
         std::ofstream(directory_ / "Exports.table") << exports;
         std::ofstream(directory_ / "Widths.table") << widths;
-        const fs::path errorPath = directory_ / "errors.txt";
-        const std::string command =
-            std::string("'") + VU_PYTHON3 + "' '" + (source_ / "scripts/generate-runtime-tables").string() +
-            "' --ivi-records '" + (directory_ / "records.txt").string() + "' --generic-list '" +
-            (source_ / "platform/vuscope/functions.list").string() + "' --no-counterpart '" +
-            (source_ / "platform/vuscope/no_counterpart.list").string() + "' --widths '" +
-            (directory_ / "Widths.table").string() + "' --pending '" +
-            (source_ / "src/vuscope3710/entrypoints/PendingCounterparts.list").string() + "' --exports '" +
-            (directory_ / "Exports.table").string() + "' --output-dir '" + (directory_ / "out").string() +
-            "' 2>'" + errorPath.string() + "'";
-        const int status = std::system(command.c_str());
-        errors_ = readFile(errorPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runScript("generate-runtime-tables",
+                         "--ivi-records '" + (directory_ / "records.txt").string() + "' --generic-list '" +
+                             (source_ / "platform/vuscope/functions.list").string() + "' --no-counterpart '" +
+                             (source_ / "platform/vuscope/no_counterpart.list").string() + "' --widths '" +
+                             (directory_ / "Widths.table").string() + "' --pending '" +
+                             (source_ / "src/vuscope3710/entrypoints/PendingCounterparts.list").string() +
+                             "' --exports '" + (directory_ / "Exports.table").string() + "' --output-dir '" +
+                             (directory_ / "out").string() + "'");
     }
 
-    fs::path directory_;
     fs::path source_;
     std::string exports_;
     std::string widths_;
-    std::string errors_;
 };
 
 TEST_F(RuntimeTableGenerator, AcceptsTheListsAsTheyStand) {
