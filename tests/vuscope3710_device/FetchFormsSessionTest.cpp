@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "SessionTesting.h"
+#include "entrypoints/ExportCalls.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
@@ -144,7 +148,7 @@ TEST_F(FetchFormsSession, ReadEnablesADisabledChannelBeforeFetching) {
     });
 }
 
-TEST_F(FetchFormsSession, MultiRecordFunctionKeepsItsFetchPositionAndReadWaveformWaitsInSeconds) {
+TEST_F(FetchFormsSession, OneRecordFetchPositionKeptForTheSingleForms) {
     withAcquisition([](ViSession vi) {
         ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e6, 1000, 50.0, 4, VI_TRUE), 0);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << elaboration(vi);
@@ -172,6 +176,111 @@ TEST_F(FetchFormsSession, MultiRecordFunctionKeepsItsFetchPositionAndReadWavefor
                 << elaboration(vi);
             EXPECT_EQ(actual, kSamples);
         }
+        // And the generic single read enables its channel, starts and fetches.
+        ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_FALSE), 0);
+        ViReal64 fields[5] = {};
+        ViReal64 reserved = 7.0;
+        actual = -1;
+        EXPECT_EQ(vuDavuv3710_WSGenericRead(vi, "1", 5.0, kSamples, 8, &actual, &fields[0],
+                                            &fields[1], &fields[2], &fields[3], &fields[4],
+                                            &reserved, nullptr, samples.data()),
+                  0)
+            << elaboration(vi);
+        EXPECT_EQ(enabled(vi, "1"), VI_TRUE);
+        EXPECT_EQ(actual, kSamples);
+        EXPECT_GT(fields[2], 0.0);  // X increment
+        EXPECT_EQ(fields[4], 1.0);  // gain of scaled samples
+        EXPECT_EQ(reserved, 0.0);
+    });
+}
+
+// A fetch the device refuses for its sample type (it has no complex
+// samples) or a negative sample count leave the session's fetches working.
+TEST_F(FetchFormsSession, RefusedFetchesLeaveTheSessionFetching) {
+    withAcquisition([](ViSession vi) {
+        std::vector<ViInt16> samples(4 * 2 * kSamples);
+        std::vector<WaveformInfoRecord> info(4);
+        EXPECT_LT(
+            vuDavuv3710_FetchComplexBinary16(vi, "0", 5.0, kSamples, samples.data(), info.data()),
+            0);
+        elaboration(vi);
+        EXPECT_EQ(vuDavuv3710_FetchBinary16(vi, "0,1", 5.0, kSamples, samples.data(), info.data()),
+                  0)
+            << elaboration(vi);
+        for (ViInt32 negative : {-1, -2, INT32_MIN}) {
+            ViStatus primary = 0;
+            EXPECT_EQ(
+                vuDavuv3710_FetchBinary16(vi, "0,1", 5.0, negative, samples.data(), info.data()),
+                static_cast<ViStatus>(0xBFFA000F));
+            elaboration(vi, &primary);
+            EXPECT_EQ(primary, static_cast<ViStatus>(0xBFFA000F));
+        }
+        EXPECT_EQ(vuDavuv3710_FetchBinary16(vi, "0,1", 5.0, kSamples, samples.data(), info.data()),
+                  0)
+            << elaboration(vi);
+    });
+}
+
+// Arguments of the bad-input calls: pointers null, texts "0", numbers `number`.
+struct Filler {
+    int64_t number = 0;
+    template <typename T>
+    T make(int) const {
+        if constexpr (std::is_same_v<T, ViConstString>) {
+            return "0";
+        } else if constexpr (std::is_pointer_v<T>) {
+            return nullptr;
+        } else {
+            return static_cast<T>(number);
+        }
+    }
+};
+
+bool fetchFamily(const vuexports::ExportCall<Filler>& row) {
+    for (const char* section : {"Fetch and read", "Single-waveform fetch and read",
+                                "Generic fetch and read of the graphical environment"}) {
+        if (std::strcmp(row.section, section) == 0)
+            return std::strstr(row.name, "Measurement") == nullptr;
+    }
+    return false;
+}
+
+// Null outputs and sample memory with zero, negative and huge counts and
+// timeouts on a live session: refused or harmless, never a crash; with the
+// fetch position put back, the session fetches normally afterwards.
+TEST_F(FetchFormsSession, BadInputOfTheFetchFamilyOnALiveSession) {
+    withAcquisition([](ViSession vi) {
+        const ViAttr position[] = {VUSCOPE_ATTR_FETCH_OFFSET, VUSCOPE_ATTR_FETCH_RECORD_NUMBER,
+                                   VUSCOPE_ATTR_FETCH_NUM_RECORDS};
+        ViInt64 kept[3] = {};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Ivi_GetAttributeViInt64(vi, VI_NULL, position[i], 0, &kept[i]), 0);
+        int rows = 0;
+        for (int64_t number :
+             {int64_t{0}, int64_t{-1}, int64_t{1}, int64_t{INT32_MIN}, int64_t{INT32_MAX}}) {
+            for (const auto& row : vuexports::kExportCalls<Filler>) {
+                if (!fetchFamily(row)) continue;
+                SCOPED_TRACE(row.name);
+                ++rows;
+                Filler filler{number};
+                const ViStatus status = row.call(vi, filler);
+                // With samples to fetch and nowhere to put them: no success (the
+                // cached fetch of a session that keeps nothing has nothing to give).
+                if (number > 0 && std::strcmp(row.name, "CachedFetch") != 0) {
+                    EXPECT_NE(status, 0);
+                }
+                Ivi_ClearErrorInfo(vi);
+            }
+        }
+        EXPECT_GT(rows, 0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Ivi_SetAttributeViInt64(vi, VI_NULL, position[i], 0, kept[i]), 0);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << elaboration(vi);
+        std::vector<ViInt16> samples(4 * kSamples);
+        std::vector<WaveformInfoRecord> info(4);
+        EXPECT_EQ(vuDavuv3710_FetchBinary16(vi, "0,1", 5.0, kSamples, samples.data(), info.data()),
+                  0)
+            << elaboration(vi);
     });
 }
 

@@ -8,33 +8,19 @@
 
 namespace vuscopecommon {
 
-ViStatus cvuDavuvBasicImpl::fetch(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                  ViInt32 numSamples, ViReal64* waveform,
-                                  WaveformInfoRecord* records) {
-    return fetchIntoDestination(vi, channelList, numSamples, kSampleReal64, waveform, timeout,
-                                records, nullptr);
-}
-
-ViStatus cvuDavuvBasicImpl::fetchBinary8(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                         ViInt32 numSamples, ViInt8* waveform,
-                                         WaveformInfoRecord* records) {
-    return fetchIntoDestination(vi, channelList, numSamples, kSampleInt8, waveform, timeout,
-                                records, nullptr);
-}
-
-ViStatus cvuDavuvBasicImpl::fetchBinary16(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                          ViInt32 numSamples, ViInt16* waveform,
-                                          WaveformInfoRecord* records) {
-    return fetchIntoDestination(vi, channelList, numSamples, kSampleInt16, waveform, timeout,
-                                records, nullptr);
-}
-
-ViStatus cvuDavuvBasicImpl::fetchBinary32(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                          ViInt32 numSamples, ViInt32* waveform,
-                                          WaveformInfoRecord* records) {
-    return fetchIntoDestination(vi, channelList, numSamples, kSampleInt32, waveform, timeout,
-                                records, nullptr);
-}
+// Scaled and 8-, 16- and 32-bit binary samples into the caller's block.
+#define VU_FETCH_INTO_CALLER(name, SampleType, sampleCode)                                      \
+    ViStatus cvuDavuvBasicImpl::name(ViSession vi, ViConstString channelList, ViReal64 timeout, \
+                                     ViInt32 numSamples, SampleType* waveform,                  \
+                                     WaveformInfoRecord* records) {                             \
+        return fetchIntoDestination(vi, channelList, numSamples, sampleCode, waveform, timeout, \
+                                    records, nullptr);                                          \
+    }
+VU_FETCH_INTO_CALLER(fetch, ViReal64, kSampleReal64)
+VU_FETCH_INTO_CALLER(fetchBinary8, ViInt8, kSampleInt8)
+VU_FETCH_INTO_CALLER(fetchBinary16, ViInt16, kSampleInt16)
+VU_FETCH_INTO_CALLER(fetchBinary32, ViInt32, kSampleInt32)
+#undef VU_FETCH_INTO_CALLER
 
 // No wait between the start and the fetch: the fetch's timeout bounds the wait
 // for the data.

@@ -10,6 +10,7 @@
 
 #include "support/vuhtl/TextConversion.h"
 #include "support/vuhtl/Vector.h"
+#include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvSDI/ErrorConverter.h"
@@ -29,6 +30,12 @@ constexpr int32_t kFetchWaveformCountAttribute = 1150503;
 constexpr int32_t kAcquisitionStatusAttribute = 1150504;
 constexpr int32_t kBitfileNotFound = static_cast<int32_t>(0xBFFA9186u);
 constexpr uint32_t kDeviceReady = 0x10;
+
+// The sample types the device fetches.
+bool isDeviceSampleType(int32_t type) noexcept {
+    return type == VUSCOPE_VAL_FETCH_DATA_TYPE_INT8 || type == VUSCOPE_VAL_FETCH_DATA_TYPE_INT16 ||
+           type == VUSCOPE_VAL_FETCH_DATA_TYPE_INT32 || type == VUSCOPE_VAL_FETCH_DATA_TYPE_SCALED;
+}
 
 #define VU_SDI_CONTEXT(constant) \
     vuerr::ErrorContext { __FILE__, __LINE__, "vuDavuvSDI", constant }
@@ -377,6 +384,15 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
             vu3710API_Fetch(handle_, data.empty() ? noData : data.begin(),
                             information.empty() ? noInformation : information.begin(), timeout,
                             &s);
+        }
+        // The device keeps a sample type it has no fetch for (the complex
+        // types) and would refuse every later fetch query of the session over
+        // it: such a refused fetch leaves the device's default type instead.
+        if (s.isError() && !isDeviceSampleType(bytesPerSample)) {
+            vuerr::Status restore;
+            vu3710API_SetAttributeInt32(handle_, "", kFetchBytesPerSampleAttribute,
+                                        VUSCOPE_VAL_FETCH_DATA_TYPE_INT16, &restore);
+            restore.release();
         }
         order.freeStorage();
         sorted.freeStorage();

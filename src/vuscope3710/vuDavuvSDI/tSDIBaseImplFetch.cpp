@@ -101,6 +101,14 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
                                             ViReal64 timeout, WaveformInfoRecord* info,
                                             iFetchDestination* destination) {
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
+    // A negative count would reach the device as its "whole record" and the
+    // waveforms would overlap in the caller's memory; the device would also
+    // keep any other negative count and refuse the session's later fetches.
+    if (numSamples < 0) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, vuscopecommon::kNullPointer, 0,
+                         "The number of samples per waveform must not be negative.");
+        return vuscopecommon::kNullPointer;
+    }
     vuscopecommon::StatusSequence sequence;
     ViBoolean invalid = VI_FALSE;
     if (!sequence.add(
@@ -157,7 +165,7 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
 
     vuscopecommon::SamplePointers pointers;
     WaveformInfoRecord* information = nullptr;
-    const uint64_t sampleCount = numSamples < 0 ? 0 : static_cast<uint64_t>(numSamples);
+    const auto sampleCount = static_cast<uint64_t>(numSamples);
     if (!sequence.add(
             destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
         !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),

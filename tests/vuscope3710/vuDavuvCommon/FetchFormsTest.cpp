@@ -15,10 +15,10 @@
 namespace vutest {
 namespace {
 
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
-constexpr ViStatus kBlankList = static_cast<ViStatus>(0xBFFA0020);
-constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
-constexpr ViStatus kSeveralWaveforms = static_cast<ViStatus>(0xBFFA4036);
+using vuscopecommon::kNullPointer;
+using vuscopecommon::kTooManyWaveforms;
+constexpr ViStatus kBlankList = vuscopecommon::kUnknownChannelName;
+constexpr ViStatus kSeveralWaveforms = vuscopecommon::kSingleFetchOfSeveralWaveforms;
 constexpr ViStatus kScriptedError = static_cast<ViStatus>(0xBFFA7001);
 constexpr ViStatus kScriptedWarning = 0x3FFA0101;
 
