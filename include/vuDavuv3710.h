@@ -1178,6 +1178,312 @@ VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstStrin
  *   Status 0xBFFF003C: a host array cannot be resized */
 VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAMultiFetchBinary(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 a, ViInt32 b, void* c, void* wfmInfoArray, void* valueArray);
 
+/* ---- Graphical-environment fetch and read into host data ---- */
+
+/* Fetches one waveform into a host array, grown as needed, and its information cluster.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   info         the host's waveform-information cluster
+ *   data         the host's one-dimensional array handle
+ *   Status 0xBFFA4001: sampleType outside the table
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchSelfAlloc(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, void* info, void* data);
+
+/* Fetches the waveforms into a two-dimensional host array cut to the last valid waveform and the longest one.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   infos        the host's array handle of waveform-information clusters
+ *   data         the host's two-dimensional array handle (waveform, sample)
+ *   Status 0xBFFA4001: sampleType outside the table
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, void* infos, void* data);
+
+/* Fetches the waveforms into a three-dimensional host array grouped by record.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   infos        the host's two-dimensional array handle of waveform-information clusters
+ *   data         the host's three-dimensional array handle (record, channel, sample)
+ *   Status 0xBFFA4001: sampleType outside the table
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc3D(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, void* infos, void* data);
+
+/* Fetches one waveform into a host waveform cluster and its information cluster.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   reserved     not used
+ *   info         the host's waveform-information cluster
+ *   waveform     the host's waveform cluster (t0, dt, sample array handle)
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchCluster(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 reserved, void* info, void* waveform);
+
+/* Enables the channels, starts an acquisition and fetches one waveform into a host waveform cluster.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   reserved     not used
+ *   info         the host's waveform-information cluster
+ *   waveform     the host's waveform cluster (t0, dt, sample array handle)
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericReadCluster(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 reserved, void* info, void* waveform);
+
+/* Fetches the waveforms into a host array of waveform clusters.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   reserved     not used
+ *   infos        the host's array handle of waveform-information clusters
+ *   clusters     the host's array handle of waveform clusters
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchCluster(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 reserved, void* infos, void* clusters);
+
+/* Enables the channels, starts an acquisition and fetches the waveforms into a host array of waveform clusters.
+ *   channelList  the channels
+ *   timeout      timeout in seconds
+ *   numSamples   samples per waveform; -1 for the actual record length
+ *   sampleType   sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   reserved     not used
+ *   infos        the host's array handle of waveform-information clusters
+ *   clusters     the host's array handle of waveform clusters
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadCluster(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 reserved, void* infos, void* clusters);
+
+/* Fetches one waveform into a host waveform object with its timing, and its information cluster.
+ *   channelList    the channels
+ *   timeout        timeout in seconds
+ *   numSamples     samples per waveform; -1 for the actual record length
+ *   sampleType     sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   timestampMode  0 t0 relative to the trigger, 1 absolute
+ *   info           the host's waveform-information cluster
+ *   waveform       the host's waveform object
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_Info(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 timestampMode, void* info, void* waveform);
+
+/* As WSGenericFetchWDT_Info, returning the information field by field.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   timestampMode     0 t0 relative to the trigger, 1 absolute
+ *   actualSamples     receives the number of samples
+ *   absoluteInitialX  receives the absolute initial X
+ *   relativeInitialX  receives the relative initial X
+ *   xIncrement        receives the X increment
+ *   offset            receives the offset
+ *   gain              receives the gain
+ *   reserved1         receives 0, may be null
+ *   reserved2         receives 0, may be null
+ *   waveform          the host's waveform object
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_TS(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 timestampMode, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* WSGenericFetchWDT_TS with absolute t0.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   actualSamples     receives the number of samples
+ *   absoluteInitialX  receives the absolute initial X
+ *   relativeInitialX  receives the relative initial X
+ *   xIncrement        receives the X increment
+ *   offset            receives the offset
+ *   gain              receives the gain
+ *   reserved1         receives 0, may be null
+ *   reserved2         receives 0, may be null
+ *   waveform          the host's waveform object
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* Enables the channels, starts an acquisition and runs WSGenericFetchWDT_TS.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   timestampMode     0 t0 relative to the trigger, 1 absolute
+ *   actualSamples     receives the number of samples
+ *   absoluteInitialX  receives the absolute initial X
+ *   relativeInitialX  receives the relative initial X
+ *   xIncrement        receives the X increment
+ *   offset            receives the offset
+ *   gain              receives the gain
+ *   reserved1         receives 0, may be null
+ *   reserved2         receives 0, may be null
+ *   waveform          the host's waveform object
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT_TS(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 timestampMode, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* WSGenericReadWDT_TS with absolute t0.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   actualSamples     receives the number of samples
+ *   absoluteInitialX  receives the absolute initial X
+ *   relativeInitialX  receives the relative initial X
+ *   xIncrement        receives the X increment
+ *   offset            receives the offset
+ *   gain              receives the gain
+ *   reserved1         receives 0, may be null
+ *   reserved2         receives 0, may be null
+ *   waveform          the host's waveform object
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA402B: the channels give more than one waveform
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
+
+/* Fetches the waveforms into a host array of waveform objects with their timing, and their information clusters.
+ *   channelList    the channels
+ *   timeout        timeout in seconds
+ *   numSamples     samples per waveform; -1 for the actual record length
+ *   sampleType     sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   timestampMode  0 t0 relative to the trigger, 1 absolute
+ *   infos          the host's array handle of waveform-information clusters
+ *   waveforms      the host's array object of waveform objects
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_Info(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 timestampMode, void* infos, void* waveforms);
+
+/* As WSGenericMultiFetchWDT_Info, returning the information field by field; nothing is written when the fetch fails.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   timestampMode     0 t0 relative to the trigger, 1 absolute
+ *   actualSamples     one number of samples per waveform
+ *   absoluteInitialX  one absolute initial X per waveform
+ *   relativeInitialX  one relative initial X per waveform
+ *   xIncrement        one X increment per waveform
+ *   offset            one offset per waveform
+ *   gain              one gain per waveform
+ *   reserved1         one reserved value per waveform, may be null
+ *   reserved2         one reserved value per waveform, may be null
+ *   waveforms         the host's array object of waveform objects
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_TS(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 timestampMode, ViInt32 actualSamples[], ViReal64 absoluteInitialX[], ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[], ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms);
+
+/* WSGenericMultiFetchWDT_TS with absolute t0.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   actualSamples     one number of samples per waveform
+ *   absoluteInitialX  one absolute initial X per waveform
+ *   relativeInitialX  one relative initial X per waveform
+ *   xIncrement        one X increment per waveform
+ *   offset            one offset per waveform
+ *   gain              one gain per waveform
+ *   reserved1         one reserved value per waveform, may be null
+ *   reserved2         one reserved value per waveform, may be null
+ *   waveforms         the host's array object of waveform objects
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 actualSamples[], ViReal64 absoluteInitialX[], ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[], ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms);
+
+/* Enables the channels, starts an acquisition and runs WSGenericMultiFetchWDT_TS.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   timestampMode     0 t0 relative to the trigger, 1 absolute
+ *   actualSamples     one number of samples per waveform
+ *   absoluteInitialX  one absolute initial X per waveform
+ *   relativeInitialX  one relative initial X per waveform
+ *   xIncrement        one X increment per waveform
+ *   offset            one offset per waveform
+ *   gain              one gain per waveform
+ *   reserved1         one reserved value per waveform, may be null
+ *   reserved2         one reserved value per waveform, may be null
+ *   waveforms         the host's array object of waveform objects
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT_TS(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 timestampMode, ViInt32 actualSamples[], ViReal64 absoluteInitialX[], ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[], ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms);
+
+/* WSGenericMultiReadWDT_TS with absolute t0.
+ *   channelList       the channels
+ *   timeout           timeout in seconds
+ *   numSamples        samples per waveform; -1 for the actual record length
+ *   sampleType        sample type code (1, 2, 4, 8, 1000 to 1003)
+ *   actualSamples     one number of samples per waveform
+ *   absoluteInitialX  one absolute initial X per waveform
+ *   relativeInitialX  one relative initial X per waveform
+ *   xIncrement        one X increment per waveform
+ *   offset            one offset per waveform
+ *   gain              one gain per waveform
+ *   reserved1         one reserved value per waveform, may be null
+ *   reserved2         one reserved value per waveform, may be null
+ *   waveforms         the host's array object of waveform objects
+ *   Status 0xBFFA4027: sampleType other than 8 or 1003
+ *   Status 0xBFFA000F: a required pointer or handle is null, or numSamples below -1
+ *   Status 0xBFFF003C: a host array cannot be grown
+ *   Status 0xFFFFFFFF: (-1) sampleType has bit 0x10000 set
+ *   Status 0xFFFF34DB: (-52005) the graphical runtime is not loaded */
+VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32 actualSamples[], ViReal64 absoluteInitialX[], ViReal64 relativeInitialX[], ViReal64 xIncrement[], ViReal64 offset[], ViReal64 gain[], ViReal64 reserved1[], ViReal64 reserved2[], void* waveforms);
+
+/* Not supported by this driver; takes no lock.
+ *   channelList  not used
+ *   timeout      not used
+ *   a            not used
+ *   b            not used
+ *   c            not used
+ *   Status 0xBFFA0011: always */
+VU_EXPORT ViStatus vuDavuv3710_FetchMultiMinMaxWaveform(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 a, void* b, void* c);
+
 /* ---- Calibration ---- */
 
 /* Runs the self-calibration, then resets the session.

@@ -6,6 +6,7 @@
 
 #include "entrypoints/DirectDMAFetch.h"
 #include "entrypoints/Gate.h"
+#include "entrypoints/HostArrays.h"
 #include "entrypoints/HostWaveformInfo.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -54,25 +55,19 @@ constexpr size_t kClusterArrayHeader = 8;  // count and 4 bytes of alignment
 constexpr size_t kValueArrayHeader = 4;    // count
 
 // The number of waveforms a fetch of channelList gives, merged into status.
-bool countWaveforms(ViSession vi, ViConstString channelList, ViInt32& count, ViStatus& status) noexcept {
+bool countWaveforms(ViSession vi, ViConstString channelList, ViInt32& count,
+                    ViStatus& status) noexcept {
     count = 0;
     return mergeStatus(status, vuDavuv3710_ActualNumWfms(vi, channelList, &count));
 }
 
 // Sizes both host arrays for count waveforms and runs the operation into
 // them; the arrays' counts become count only when the operation succeeded.
-void fetchIntoHostArrays(const vuscopews::HostRuntime& runtime, ViSession vi, ViConstString channelList,
-                         ViReal64 timeout, ViInt32 a, ViInt32 b, void* c, const HostArray& infos,
-                         const HostArray& values, ViInt32 count, ViStatus& status) noexcept {
-    vuerr::Status missing;
-    runtime.requireHandleFunctions(missing);
-    if (missing.isError()) {
-        ViStatus code = missing.code;
-        setErrorInfoFromStatus(vi, missing, 0, &code);
-        missing.release();
-        status = code;
-        return;
-    }
+void fetchIntoHostArrays(const vuscopews::HostRuntime& runtime, ViSession vi,
+                         ViConstString channelList, ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
+                         const HostArray& infos, const HostArray& values, ViInt32 count,
+                         ViStatus& status) noexcept {
+    if (!requireHandleRuntime(runtime, vi, status)) return;
     const size_t n = static_cast<size_t>(count);
     if (!infos.resize(runtime, kClusterArrayHeader + sizeof(HostWaveformInfo) * n) ||
         !values.resize(runtime, kValueArrayHeader + sizeof(ViInt32) * n)) {
@@ -91,7 +86,8 @@ void fetchIntoHostArrays(const vuscopews::HostRuntime& runtime, ViSession vi, Vi
         return;
     }
     if (!runOperation(vi, status, [&](cvuDavuvBase& d) {
-            return d.directDMAFetchBinary(vi, channelList, timeout, a, b, c, records.data(), fetched.data());
+            return d.directDMAFetchBinary(vi, channelList, timeout, a, b, c, records.data(),
+                                          fetched.data());
         })) {
         return;
     }
@@ -109,8 +105,9 @@ void fetchIntoHostArrays(const vuscopews::HostRuntime& runtime, ViSession vi, Vi
 
 namespace vuscopews {
 
-ViStatus directDMAMultiFetchIntoHostArrays(const HostRuntime& runtime, ViSession vi, ViConstString channelList,
-                                           ViReal64 timeout, ViInt32 a, ViInt32 b, void* c, void* wfmInfoArray,
+ViStatus directDMAMultiFetchIntoHostArrays(const HostRuntime& runtime, ViSession vi,
+                                           ViConstString channelList, ViReal64 timeout, ViInt32 a,
+                                           ViInt32 b, void* c, void* wfmInfoArray,
                                            void* valueArray) noexcept {
     const HostArray infos(wfmInfoArray);
     const HostArray values(valueArray);
@@ -126,7 +123,8 @@ ViStatus directDMAMultiFetchIntoHostArrays(const HostRuntime& runtime, ViSession
         infos.setCount(0);
         values.setCount(0);
         if (countWaveforms(vi, channelList, count, status) && count > 0) {
-            fetchIntoHostArrays(runtime, vi, channelList, timeout, a, b, c, infos, values, count, status);
+            fetchIntoHostArrays(runtime, vi, channelList, timeout, a, b, c, infos, values, count,
+                                status);
         }
     }
     if (status < 0) {
@@ -141,8 +139,8 @@ ViStatus directDMAMultiFetchIntoHostArrays(const HostRuntime& runtime, ViSession
 
 extern "C" {
 
-VU_EXPORT ViStatus vuDavuv3710_DirectDMAFetchBinary(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                                    ViInt32 a, ViInt32 b, void* c,
+VU_EXPORT ViStatus vuDavuv3710_DirectDMAFetchBinary(ViSession vi, ViConstString channelList,
+                                                    ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
                                                     vu3710API_WaveformInfo wfmInfo[], ViInt32 d[]) {
     ViStatus status = VI_SUCCESS;
     if (enterSession(vi, status)) {
@@ -158,9 +156,9 @@ VU_EXPORT ViStatus vuDavuv3710_DirectDMAFetchBinary(ViSession vi, ViConstString 
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                                      ViInt32 a, ViInt32 b, void* c, void* wfmInfoCluster,
-                                                      ViInt32 d[]) {
+VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstString channelList,
+                                                      ViReal64 timeout, ViInt32 a, ViInt32 b,
+                                                      void* c, void* wfmInfoCluster, ViInt32 d[]) {
     ViStatus status = VI_SUCCESS;
     ViInt32 count = 0;
     if (enterSession(vi, status) && countWaveforms(vi, channelList, count, status)) {
@@ -184,10 +182,11 @@ VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstStrin
 }
 
 VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAMultiFetchBinary(ViSession vi, ViConstString channelList,
-                                                           ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
-                                                           void* wfmInfoArray, void* valueArray) {
-    return vuscopews::directDMAMultiFetchIntoHostArrays(vuscopews::hostRuntime(), vi, channelList, timeout, a, b, c,
-                                                        wfmInfoArray, valueArray);
+                                                           ViReal64 timeout, ViInt32 a, ViInt32 b,
+                                                           void* c, void* wfmInfoArray,
+                                                           void* valueArray) {
+    return vuscopews::directDMAMultiFetchIntoHostArrays(vuscopews::hostRuntime(), vi, channelList,
+                                                        timeout, a, b, c, wfmInfoArray, valueArray);
 }
 
 }  // extern "C"

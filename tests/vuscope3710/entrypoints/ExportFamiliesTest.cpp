@@ -134,7 +134,9 @@ TEST_F(ExportFamiliesTest, BadInputMatrix) {
             if (!dispatching(row) || std::strcmp(row.name, "FetchNL") == 0) continue;
             SCOPED_TRACE(row.name);
             Filler filler;
-            EXPECT_EQ(row.call(vi, filler), lockError);
+            // The one export that refuses without taking the lock.
+            const bool locks = std::strcmp(row.name, "FetchMultiMinMaxWaveform") != 0;
+            EXPECT_EQ(row.call(vi, filler), locks ? lockError : IVI_ERROR_FUNCTION_NOT_SUPPORTED);
         }
     }
     BasicDriver basic;
