@@ -148,14 +148,13 @@ TEST_F(DefaultOperations, FrequencyResponseRefusesNoRoomAndWritesNothing) {
     }
 }
 
+// Destructions in order: "library" or "samples".
+using DestructionLog = std::vector<std::string>;
+
 class CountedLibrary final : public iMeasurementLibrary {
   public:
-    explicit CountedLibrary(int& destroyed, std::vector<std::string>* log = nullptr)
-        : destroyed_(destroyed), log_(log) {}
-    ~CountedLibrary() override {
-        ++destroyed_;
-        if (log_ != nullptr) log_->push_back("measurement library");
-    }
+    explicit CountedLibrary(DestructionLog& log) : log_(log) {}
+    ~CountedLibrary() override { log_.push_back("library"); }
     void markNewWaveform() override {}
     bool isNewWaveform() const override { return false; }
     int32_t computeScalar(int32_t, double*) override { return 0; }
@@ -167,51 +166,72 @@ class CountedLibrary final : public iMeasurementLibrary {
     void clearProcessingSteps() override {}
     int32_t clearStats(int32_t) override { return 0; }
     bool hasTwoChannelProcessing() const override { return false; }
+    measSettings& settings() override { return settings_; }
+    void setPartner(iMeasurementLibrary*) override {}
 
   private:
-    int& destroyed_;
-    std::vector<std::string>* log_;
+    DestructionLog& log_;
+    measSettings settings_;
+};
+
+class CountedSamples final : public measArray {
+  public:
+    explicit CountedSamples(DestructionLog& log) : log_(log) {}
+    ~CountedSamples() override { log_.push_back("samples"); }
+
+  private:
+    DestructionLog& log_;
 };
 
 TEST(DeviceIndependentLayer, DestructionDeletesEveryMeasurementLibrarySkippingEmptyOnes) {
-    int destroyed = 0;
+    DestructionLog log;
     {
         DeviceLayerStub driver;
-        driver.installLibraries(2, {new CountedLibrary(destroyed), nullptr,
-                                    new CountedLibrary(destroyed), new CountedLibrary(destroyed)});
+        driver.installLibraries(2, {new CountedLibrary(log), nullptr, new CountedLibrary(log),
+                                    new CountedLibrary(log)});
     }
-    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(log, DestructionLog(3, "library"));
 }
 
-// Members that log their destruction.
-struct LoggedScopeTable : vuscope_wrapper::VUDavuvLibrary {
-    explicit LoggedScopeTable(std::vector<std::string>& log) : log_(log) {}
-    ~LoggedScopeTable() override { log_.push_back("generic scope table"); }
-    std::vector<std::string>& log_;
-};
-struct LoggedEngineTable : ivi_wrapper::IVILibrary {
-    explicit LoggedEngineTable(std::vector<std::string>& log) : log_(log) {}
-    ~LoggedEngineTable() override { log_.push_back("IVI engine table"); }
-    std::vector<std::string>& log_;
-};
-struct LoggedAutoSetup : vuscopeautosetup::AutoSetupInterface {
-    explicit LoggedAutoSetup(std::vector<std::string>& log) : log_(log) {}
-    ~LoggedAutoSetup() override { log_.push_back("auto-setup object"); }
-    ViStatus run() override { return VI_SUCCESS; }
-    std::vector<std::string>& log_;
-};
-
-TEST(DeviceIndependentLayer, DestructionGoesFromTheMeasurementLibrariesToTheAutoSetupObjectThenTheTables) {
-    std::vector<std::string> log;
-    int destroyed = 0;
+TEST(DeviceIndependentLayer, DestructionDeletesTheLibrariesBeforeTheSamplesTheyMeasure) {
+    DestructionLog log;
     {
         DeviceLayerStub driver;
-        driver.installLibraries(1, {new CountedLibrary(destroyed, &log), nullptr});
+        driver.installLibraries(
+            1, {new CountedLibrary(log), new CountedLibrary(log)},
+            {new CountedSamples(log), nullptr});
+    }
+    EXPECT_EQ(log, (DestructionLog{"library", "library", "samples"}));
+}
+
+// The run-time members, logging their destruction.
+struct LoggedScopeTable : vuscope_wrapper::VUDavuvLibrary {
+    explicit LoggedScopeTable(DestructionLog& log) : log_(log) {}
+    ~LoggedScopeTable() override { log_.push_back("generic scope table"); }
+    DestructionLog& log_;
+};
+struct LoggedEngineTable : ivi_wrapper::IVILibrary {
+    explicit LoggedEngineTable(DestructionLog& log) : log_(log) {}
+    ~LoggedEngineTable() override { log_.push_back("IVI engine table"); }
+    DestructionLog& log_;
+};
+struct LoggedAutoSetup : vuscopeautosetup::AutoSetupInterface {
+    explicit LoggedAutoSetup(DestructionLog& log) : log_(log) {}
+    ~LoggedAutoSetup() override { log_.push_back("auto-setup object"); }
+    ViStatus run() override { return VI_SUCCESS; }
+    DestructionLog& log_;
+};
+
+TEST(DeviceIndependentLayer, DestructionEndsWithTheAutoSetupObjectThenTheEngineTableThenTheScopeTable) {
+    DestructionLog log;
+    {
+        DeviceLayerStub driver;
+        driver.installLibraries(1, {new CountedLibrary(log), nullptr}, {new CountedSamples(log), nullptr});
         driver.installRuntimeMembers(new LoggedScopeTable(log), new LoggedEngineTable(log),
                                      new LoggedAutoSetup(log));
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"measurement library", "auto-setup object", "IVI engine table",
-                                             "generic scope table"}));
+    EXPECT_EQ(log, (DestructionLog{"library", "samples", "auto-setup object", "IVI engine table",
+                                   "generic scope table"}));
 }
 
 TEST(DeviceIndependentLayer, DestructionWithoutMeasurementArraysIsClean) {
