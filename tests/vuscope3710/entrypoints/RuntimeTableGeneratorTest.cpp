@@ -1,6 +1,5 @@
 // The run-time table generator accepts the entry lists as they stand and fails
-// clearly when a generic entry has neither a counterpart export, nor widths,
-// nor a place among the pending ones.
+// clearly when a generic entry has neither a counterpart export nor widths.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -50,9 +49,7 @@ class RuntimeTableGenerator : public vutest::GeneratorTest {
                          "--ivi-records '" + (directory_ / "records.txt").string() + "' --generic-list '" +
                              (source_ / "platform/vuscope/functions.list").string() + "' --no-counterpart '" +
                              (source_ / "platform/vuscope/no_counterpart.list").string() + "' --widths '" +
-                             (directory_ / "Widths.table").string() + "' --pending '" +
-                             (source_ / "src/vuscope3710/entrypoints/PendingCounterparts.list").string() +
-                             "' --exports '" + (directory_ / "Exports.table").string() + "' --output-dir '" +
+                             (directory_ / "Widths.table").string() + "' --exports '" + (directory_ / "Exports.table").string() + "' --output-dir '" +
                              (directory_ / "out").string() + "'");
     }
 
