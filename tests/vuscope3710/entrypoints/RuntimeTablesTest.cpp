@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,60 +64,56 @@ TEST(RuntimeTableLists, FollowTheEntryListsOfBothLibraries) {
     EXPECT_STREQ(vuscope_wrapper::kEntryNames[182], "vuDavuv_GetOpenSessionsInformation");
 }
 
+// Binds table to the library at path with prefix and suffix (the library is
+// closed again; its symbols are only looked at).
+template <typename Table>
+void bindTo(const char* path, Table& table, OwnedStatus& status, const char* prefix = "",
+            const char* suffix = "") {
+    OpenLibrary library(path);
+    ASSERT_NE(library.handle(), nullptr) << path;
+    loadSymbols(library.handle(), table.functions(), status, prefix, suffix);
+}
+
 TEST(RuntimeTableBinding, BindsEveryEntryOfALibraryThatHasThemAll) {
-    for (const char* path : {IVI_PATH, VUSCOPE_PATH}) {
-        SCOPED_TRACE(path);
-        OpenLibrary library(path);
-        ASSERT_NE(library.handle(), nullptr);
-        OwnedStatus status;
-        if (std::strcmp(path, IVI_PATH) == 0) {
-            ivi_wrapper::IVILibrary table;
-            ivi_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
-            EXPECT_TRUE(absentEntries(table).empty());
-        } else {
-            vuscope_wrapper::VUDavuvLibrary table;
-            vuscope_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
-            EXPECT_TRUE(absentEntries(table).empty());
-        }
-        EXPECT_EQ(status.code, 0);
-    }
+    OwnedStatus iviStatus;
+    ivi_wrapper::IVILibrary ivi;
+    bindTo(IVI_PATH, ivi, iviStatus);
+    EXPECT_TRUE(absentEntries(ivi).empty());
+    EXPECT_EQ(iviStatus.code, 0);
+    OwnedStatus scopeStatus;
+    vuscope_wrapper::VUDavuvLibrary scope;
+    bindTo(VUSCOPE_PATH, scope, scopeStatus);
+    EXPECT_TRUE(absentEntries(scope).empty());
+    EXPECT_EQ(scopeStatus.code, 0);
 }
 
 TEST(RuntimeTableBinding, ALibraryLackingOneEntryLeavesOnlyItUnboundAndNamesIt) {
-    {
-        OpenLibrary library(IVI_LACKING_PATH);
-        ASSERT_NE(library.handle(), nullptr);
-        OwnedStatus status;
-        ivi_wrapper::IVILibrary table;
-        ivi_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
-        EXPECT_EQ(absentEntries(table), std::vector<std::string>{IVI_LACKING_SYMBOL});
-        EXPECT_FALSE(table.has_Ivi_GetViInt64EntryFromCmdValue());
-        EXPECT_EQ(status.code, -52005);
-        EXPECT_NE(status.context().find("failed to get symbol"), std::string::npos) << status.context();
-        EXPECT_NE(status.context().find(IVI_LACKING_SYMBOL), std::string::npos) << status.context();
-    }
-    {
-        OpenLibrary library(VUSCOPE_LACKING_PATH);
-        ASSERT_NE(library.handle(), nullptr);
-        OwnedStatus status;
-        vuscope_wrapper::VUDavuvLibrary table;
-        vuscope_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
-        EXPECT_EQ(absentEntries(table), std::vector<std::string>{"vuDavuv_RevokeControl"});
-        EXPECT_EQ(status.code, -52005);
-        EXPECT_NE(status.context().find("\"vuDavuv_RevokeControl\""), std::string::npos) << status.context();
-        // The unbound entry answers without calling through null.
-        ViInt16 revoked = 7;
-        EXPECT_EQ(table.vuDavuv_RevokeControl(1, &revoked), -52005);
-        EXPECT_EQ(revoked, 7);
-    }
+    OwnedStatus iviStatus;
+    ivi_wrapper::IVILibrary ivi;
+    bindTo(IVI_LACKING_PATH, ivi, iviStatus);
+    EXPECT_EQ(absentEntries(ivi), std::vector<std::string>{IVI_LACKING_SYMBOL});
+    EXPECT_FALSE(ivi.has_Ivi_GetViInt64EntryFromCmdValue());
+    EXPECT_EQ(iviStatus.code, -52005);
+    EXPECT_NE(iviStatus.context().find("failed to get symbol"), std::string::npos) << iviStatus.context();
+    EXPECT_NE(iviStatus.context().find(IVI_LACKING_SYMBOL), std::string::npos) << iviStatus.context();
+
+    OwnedStatus scopeStatus;
+    vuscope_wrapper::VUDavuvLibrary scope;
+    bindTo(VUSCOPE_LACKING_PATH, scope, scopeStatus);
+    EXPECT_EQ(absentEntries(scope), std::vector<std::string>{"vuDavuv_RevokeControl"});
+    EXPECT_EQ(scopeStatus.code, -52005);
+    EXPECT_NE(scopeStatus.context().find("\"vuDavuv_RevokeControl\""), std::string::npos) << scopeStatus.context();
+    // The unbound entry answers without calling through null.
+    ViInt16 revoked = 7;
+    EXPECT_EQ(scope.vuDavuv_RevokeControl(1, &revoked), -52005);
+    EXPECT_EQ(revoked, 7);
 }
 
 TEST(RuntimeTableBinding, SeveralMissingEntriesReportTheFirstInListOrder) {
     // The generic scope library has none of the engine's entries.
-    OpenLibrary library(VUSCOPE_PATH);
     OwnedStatus status;
     ivi_wrapper::IVILibrary table;
-    ivi_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
+    bindTo(VUSCOPE_PATH, table, status);
     EXPECT_EQ(absentEntries(table).size(), ivi_wrapper::kEntryCount);
     EXPECT_EQ(status.code, -52005);
     EXPECT_NE(status.context().find("\"Ivi_SpecificDriverNew\""), std::string::npos) << status.context();
@@ -126,21 +121,19 @@ TEST(RuntimeTableBinding, SeveralMissingEntriesReportTheFirstInListOrder) {
 }
 
 TEST(RuntimeTableBinding, PrefixAndSuffixAreJoinedToEveryEntryName) {
-    OpenLibrary library(IVI_PATH);
     OwnedStatus status;
     ivi_wrapper::IVILibrary table;
-    ivi_wrapper::loadSymbols(library.handle(), table.functions(), status, "a", "b");
+    bindTo(IVI_PATH, table, status, "a", "b");
     EXPECT_EQ(absentEntries(table).size(), ivi_wrapper::kEntryCount);
     EXPECT_NE(status.context().find("\"aIvi_SpecificDriverNewb\""), std::string::npos) << status.context();
 }
 
 TEST(RuntimeTableBinding, AStatusInErrorBindsNothingAndStaysAsItWas) {
-    OpenLibrary library(IVI_PATH);
     OwnedStatus status;
     status.code = -12345;
     status.resetJson("{\"before\":1}");
     ivi_wrapper::IVILibrary table;
-    ivi_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
+    bindTo(IVI_PATH, table, status);
     EXPECT_EQ(absentEntries(table).size(), ivi_wrapper::kEntryCount);
     EXPECT_EQ(status.code, -12345);
     EXPECT_EQ(status.context(), "{\"before\":1}");
@@ -164,10 +157,10 @@ TEST(RuntimeTableForwards, BoundEntriesPassArgumentsAndResultsThrough) {
     ViSession vi = 0;
     ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi), VI_SUCCESS);
     {
-        OpenLibrary library(IVI_PATH);
+        // The engine the process links: the library stays loaded.
         OwnedStatus status;
         ivi_wrapper::IVILibrary table;
-        ivi_wrapper::loadSymbols(library.handle(), table.functions(), status, "", "");
+        bindTo(IVI_PATH, table, status);
         ASSERT_EQ(status.code, 0);
         EXPECT_EQ(table.Ivi_SetErrorInfo(vi, VI_FALSE, -1074003951, 0, nullptr), VI_SUCCESS);
         ViStatus primary = 0, secondary = 0;
