@@ -27,7 +27,8 @@ class GeneratorTest : public ::testing::Test {
   protected:
     // name: the scratch folder's stem.
     explicit GeneratorTest(const std::string& name)
-        : directory_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {}
+        : directory_(std::filesystem::temp_directory_path() /
+                     (name + "-" + std::to_string(::getpid()))) {}
     void SetUp() override { std::filesystem::create_directories(directory_); }
     void TearDown() override {
         std::error_code ignored;
@@ -37,8 +38,9 @@ class GeneratorTest : public ::testing::Test {
     // its exit status, and its error output in errors_.
     int runScript(const std::string& script, const std::string& arguments) {
         const std::filesystem::path errorPath = directory_ / "errors.txt";
-        const std::string command = std::string("'") + VU_PYTHON3 + "' '" + sourceDir() + "/scripts/" + script +
-                                    "' " + arguments + " 2>'" + errorPath.string() + "'";
+        const std::string command = std::string("'") + VU_PYTHON3 + "' '" + sourceDir() +
+                                    "/scripts/" + script + "' " + arguments + " 2>'" +
+                                    errorPath.string() + "'";
         const int status = std::system(command.c_str());
         errors_ = readFile(errorPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

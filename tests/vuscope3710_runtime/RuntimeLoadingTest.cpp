@@ -30,10 +30,10 @@ struct AutoSetupLog {
     int created = 0;
     int destroyed = 0;
     int runs = 0;
-    std::vector<ViSession> sessions;      // session of each run
-    std::vector<ViInt32> productCodes;    // 1100105 read through the generic library at each run
+    std::vector<ViSession> sessions;    // session of each run
+    std::vector<ViInt32> productCodes;  // 1100105 read through the generic library at each run
     std::vector<ViStatus> readStatuses;
-    ViStatus result = VI_SUCCESS;         // what run answers
+    ViStatus result = VI_SUCCESS;  // what run answers
 };
 AutoSetupLog gLog;
 
@@ -52,9 +52,11 @@ class AutoSetupDouble final : public vuscopeautosetup::AutoSetupInterface {
         ++gLog.runs;
         gLog.sessions.push_back(vi_);
         ViInt32 code = 0;
-        gLog.readStatuses.push_back(scope_->vuDavuv_GetAttributeViInt32(vi_, "", kProductCodeAttribute, &code));
+        gLog.readStatuses.push_back(
+            scope_->vuDavuv_GetAttributeViInt32(vi_, "", kProductCodeAttribute, &code));
         gLog.productCodes.push_back(code);
-        if (gLog.result != VI_SUCCESS) ivi_->Ivi_SetErrorInfo(vi_, VI_FALSE, gLog.result, 0, nullptr);
+        if (gLog.result != VI_SUCCESS)
+            ivi_->Ivi_SetErrorInfo(vi_, VI_FALSE, gLog.result, 0, nullptr);
         return gLog.result;
     }
 
@@ -103,11 +105,12 @@ class RuntimeLoading : public ::testing::Test {
     static ViSession openSession(Driver& driver) {
         ViSession vi = 0;
         EXPECT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi), VI_SUCCESS);
-        EXPECT_EQ(Ivi_AddAttributeViAddr(vi, kDriverObjectAttribute, "VUSCOPE_ATTR_CPP_CLASS_PTR", &driver,
-                                         IVI_VAL_HIDDEN, nullptr, nullptr),
+        EXPECT_EQ(Ivi_AddAttributeViAddr(vi, kDriverObjectAttribute, "VUSCOPE_ATTR_CPP_CLASS_PTR",
+                                         &driver, IVI_VAL_HIDDEN, nullptr, nullptr),
                   VI_SUCCESS);
-        EXPECT_EQ(Ivi_AddAttributeViAddr(vi, kRemoteSessionManagerAttribute, "VUSCOPE_ATTR_REMOTE_SESSION_MANAGER_PTR",
-                                         nullptr, IVI_VAL_HIDDEN, nullptr, nullptr),
+        EXPECT_EQ(Ivi_AddAttributeViAddr(vi, kRemoteSessionManagerAttribute,
+                                         "VUSCOPE_ATTR_REMOTE_SESSION_MANAGER_PTR", nullptr,
+                                         IVI_VAL_HIDDEN, nullptr, nullptr),
                   VI_SUCCESS);
         return vi;
     }
@@ -227,7 +230,8 @@ TEST_F(RuntimeLoading, TwoSessionsHoldTheirOwnTablesAndClosingOneLeavesTheOther)
         EXPECT_NE(first->scope(), second.scope());
         EXPECT_NE(first->ivi(), second.ivi());
         EXPECT_NE(first->object(), second.object());
-        ASSERT_EQ(Ivi_SetAttributeViAddr(viFirst, VI_NULL, kDriverObjectAttribute, 0, nullptr), VI_SUCCESS);
+        ASSERT_EQ(Ivi_SetAttributeViAddr(viFirst, VI_NULL, kDriverObjectAttribute, 0, nullptr),
+                  VI_SUCCESS);
         first.reset();
         EXPECT_EQ(gLog.destroyed, 1);
         EXPECT_EQ(vuDavuv3710_AutoSetup(viSecond), VI_SUCCESS);
@@ -251,7 +255,8 @@ TEST_F(RuntimeLoading, AutoSetupLoadsOnceRunsEveryTimeAndReachesTheDriversOwnExp
         // with the caller's session, the hidden product code included.
         EXPECT_EQ(gLog.sessions, (std::vector<ViSession>{vi, vi}));
         EXPECT_EQ(gLog.readStatuses, (std::vector<ViStatus>{VI_SUCCESS, VI_SUCCESS}));
-        EXPECT_EQ(gLog.productCodes, (std::vector<ViInt32>{kModuleProductCode, kModuleProductCode}));
+        EXPECT_EQ(gLog.productCodes,
+                  (std::vector<ViInt32>{kModuleProductCode, kModuleProductCode}));
     });
 }
 

@@ -25,7 +25,8 @@ class UnavailableAutoSetup final : public vuscopeautosetup::AutoSetupInterface {
     ViStatus run() override { return kFunctionNotSupported; }
 };
 
-vuscopeautosetup::AutoSetupInterface* createUnavailableAutoSetup(int, int, vuscope_wrapper::VUDavuvLibrary*,
+vuscopeautosetup::AutoSetupInterface* createUnavailableAutoSetup(int, int,
+                                                                 vuscope_wrapper::VUDavuvLibrary*,
                                                                  ivi_wrapper::IVILibrary*) {
     return new (std::nothrow) UnavailableAutoSetup();
 }
@@ -72,7 +73,8 @@ vuscopeautosetup::AutoSetupCreator autoSetupCreator() noexcept {
     return creator != nullptr ? creator : &createUnavailableAutoSetup;
 }
 
-vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(vuscopeautosetup::AutoSetupCreator creator) noexcept {
+vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(
+    vuscopeautosetup::AutoSetupCreator creator) noexcept {
     const vuscopeautosetup::AutoSetupCreator previous = autoSetupCreator();
     gCreator = creator;
     return previous;
@@ -82,9 +84,11 @@ ViStatus cvuDavuvBasicImpl::loadRuntimeLibraries(ViSession vi) {
     vuerr::Status status;
     const RuntimeLibraryPaths paths = runtimeLibraryPaths();
     if (genericScopeTable_ == nullptr) loadTable(paths.genericScope, genericScopeTable_, status);
-    if (!status.isError() && iviEngineTable_ == nullptr) loadTable(paths.iviEngine, iviEngineTable_, status);
+    if (!status.isError() && iviEngineTable_ == nullptr)
+        loadTable(paths.iviEngine, iviEngineTable_, status);
     if (!status.isError() && autoSetup_ == nullptr) {
-        autoSetup_ = autoSetupCreator()(static_cast<int>(vi), channelCount_, genericScopeTable_, iviEngineTable_);
+        autoSetup_ = autoSetupCreator()(static_cast<int>(vi), channelCount_, genericScopeTable_,
+                                        iviEngineTable_);
         if (autoSetup_ == nullptr) status.code = kOutOfMemory;
     }
     const ViStatus code = status.isError() ? status.code : VI_SUCCESS;

@@ -25,6 +25,7 @@ RuntimeLibraryPaths setRuntimeLibraryPaths(RuntimeLibraryPaths paths) noexcept;
 // driver, the default one makes an object whose run answers 0xBFFA0011.
 vuscopeautosetup::AutoSetupCreator autoSetupCreator() noexcept;
 // Replaces the creator (null: the default) and returns the previous one.
-vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(vuscopeautosetup::AutoSetupCreator creator) noexcept;
+vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(
+    vuscopeautosetup::AutoSetupCreator creator) noexcept;
 
 }  // namespace vuscopecommon

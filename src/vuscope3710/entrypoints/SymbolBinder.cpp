@@ -20,7 +20,9 @@ SymbolBinder::SymbolBinder(void* handle, vuerr::Status& status, const char* pref
       suffix_(suffix != nullptr ? suffix : ""),
       active_(!status.isError()) {}
 
-SymbolBinder::~SymbolBinder() { local_.release(); }
+SymbolBinder::~SymbolBinder() {
+    local_.release();
+}
 
 void* SymbolBinder::lookup(const char* entry) noexcept {
     char name[kSymbolNameSize];

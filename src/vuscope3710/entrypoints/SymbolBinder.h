@@ -10,7 +10,8 @@ namespace vuscopecommon {
 class SymbolBinder {
   public:
     // Binds nothing (active() false) when status already holds an error.
-    SymbolBinder(void* handle, vuerr::Status& status, const char* prefix, const char* suffix) noexcept;
+    SymbolBinder(void* handle, vuerr::Status& status, const char* prefix,
+                 const char* suffix) noexcept;
     ~SymbolBinder();
     SymbolBinder(const SymbolBinder&) = delete;
     SymbolBinder& operator=(const SymbolBinder&) = delete;

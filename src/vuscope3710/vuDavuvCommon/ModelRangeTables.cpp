@@ -20,8 +20,8 @@ constexpr double kMaxDecimation = 65535.0;
 constexpr double kBaseSampleRate = 1e9;
 constexpr RangeTriple kSignalFraction{0.05, 0.05, 0.05};
 // The record lengths every model of the family shares.
-constexpr RangeTriple kRecordLengths[] = {{0, 75, 50},         {75, 150, 100},     {150, 250, 200},
-                                          {250, 750, 500},     {750, 1250, 1000},  {1250, 1750, 1500},
+constexpr RangeTriple kRecordLengths[] = {{0, 75, 50},       {75, 150, 100},    {150, 250, 200},
+                                          {250, 750, 500},   {750, 1250, 1000}, {1250, 1750, 1500},
                                           {1750, 2250, 2000}};
 
 }  // namespace

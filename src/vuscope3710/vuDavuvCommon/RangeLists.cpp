@@ -16,7 +16,8 @@ std::vector<RangeTriple> makeRoundUpRanges(const std::vector<double>& values) {
 
 std::vector<RangeTriple> makeRoundUpRangesWithCeiling(const std::vector<double>& values) {
     std::vector<RangeTriple> triples = makeRoundUpRanges(values);
-    if (!values.empty()) triples.push_back(RangeTriple{values.back(), kRangeCeiling, values.back()});
+    if (!values.empty())
+        triples.push_back(RangeTriple{values.back(), kRangeCeiling, values.back()});
     return triples;
 }
 

@@ -45,12 +45,14 @@ class RuntimeTableGenerator : public vutest::GeneratorTest {
     int generate(const std::string& exports, const std::string& widths) {
         std::ofstream(directory_ / "Exports.table") << exports;
         std::ofstream(directory_ / "Widths.table") << widths;
-        return runScript("generate-runtime-tables",
-                         "--ivi-records '" + (directory_ / "records.txt").string() + "' --generic-list '" +
-                             (source_ / "platform/vuscope/functions.list").string() + "' --no-counterpart '" +
-                             (source_ / "platform/vuscope/no_counterpart.list").string() + "' --widths '" +
-                             (directory_ / "Widths.table").string() + "' --exports '" + (directory_ / "Exports.table").string() + "' --output-dir '" +
-                             (directory_ / "out").string() + "'");
+        return runScript(
+            "generate-runtime-tables",
+            "--ivi-records '" + (directory_ / "records.txt").string() + "' --generic-list '" +
+                (source_ / "platform/vuscope/functions.list").string() + "' --no-counterpart '" +
+                (source_ / "platform/vuscope/no_counterpart.list").string() + "' --widths '" +
+                (directory_ / "Widths.table").string() + "' --exports '" +
+                (directory_ / "Exports.table").string() + "' --output-dir '" +
+                (directory_ / "out").string() + "'");
     }
 
     fs::path source_;
@@ -62,8 +64,10 @@ TEST_F(RuntimeTableGenerator, AcceptsTheListsAsTheyStand) {
     ASSERT_EQ(generate(exports_, widths_), 0) << errors_;
     const std::string header = readFile(directory_ / "out/VUDavuvLibrary.h");
     EXPECT_NE(header.find("kEntryCount = 183"), std::string::npos);
-    EXPECT_NE(header.find("virtual ViStatus vuDavuv_init(void* p1, ViUInt16 p2, ViUInt16 p3, void* p4) = 0;"),
-              std::string::npos);
+    EXPECT_NE(
+        header.find(
+            "virtual ViStatus vuDavuv_init(void* p1, ViUInt16 p2, ViUInt16 p3, void* p4) = 0;"),
+        std::string::npos);
     EXPECT_NE(header.find("decltype(&::vuDavuv3710_ConfigureVertical) vuDavuv_ConfigureVertical"),
               std::string::npos);
 }

@@ -47,8 +47,8 @@ std::vector<std::string> absentEntries(const ivi_wrapper::IVILibrary& table) {
                                                            ivi_wrapper::kPresenceTests);
 }
 std::vector<std::string> absentEntries(const vuscope_wrapper::VUDavuvLibrary& table) {
-    return absentEntries<vuscope_wrapper::VUDavuvLibraryInterface>(table, vuscope_wrapper::kEntryNames,
-                                                                   vuscope_wrapper::kPresenceTests);
+    return absentEntries<vuscope_wrapper::VUDavuvLibraryInterface>(
+        table, vuscope_wrapper::kEntryNames, vuscope_wrapper::kPresenceTests);
 }
 
 TEST(RuntimeTableLists, FollowTheEntryListsOfBothLibraries) {
@@ -94,15 +94,18 @@ TEST(RuntimeTableBinding, ALibraryLackingOneEntryLeavesOnlyItUnboundAndNamesIt) 
     EXPECT_EQ(absentEntries(ivi), std::vector<std::string>{IVI_LACKING_SYMBOL});
     EXPECT_FALSE(ivi.has_Ivi_GetViInt64EntryFromCmdValue());
     EXPECT_EQ(iviStatus.code, -52005);
-    EXPECT_NE(iviStatus.context().find("failed to get symbol"), std::string::npos) << iviStatus.context();
-    EXPECT_NE(iviStatus.context().find(IVI_LACKING_SYMBOL), std::string::npos) << iviStatus.context();
+    EXPECT_NE(iviStatus.context().find("failed to get symbol"), std::string::npos)
+        << iviStatus.context();
+    EXPECT_NE(iviStatus.context().find(IVI_LACKING_SYMBOL), std::string::npos)
+        << iviStatus.context();
 
     OwnedStatus scopeStatus;
     vuscope_wrapper::VUDavuvLibrary scope;
     bindTo(VUSCOPE_LACKING_PATH, scope, scopeStatus);
     EXPECT_EQ(absentEntries(scope), std::vector<std::string>{"vuDavuv_RevokeControl"});
     EXPECT_EQ(scopeStatus.code, -52005);
-    EXPECT_NE(scopeStatus.context().find("\"vuDavuv_RevokeControl\""), std::string::npos) << scopeStatus.context();
+    EXPECT_NE(scopeStatus.context().find("\"vuDavuv_RevokeControl\""), std::string::npos)
+        << scopeStatus.context();
     // The unbound entry answers without calling through null.
     ViInt16 revoked = 7;
     EXPECT_EQ(scope.vuDavuv_RevokeControl(1, &revoked), -52005);
@@ -116,8 +119,10 @@ TEST(RuntimeTableBinding, SeveralMissingEntriesReportTheFirstInListOrder) {
     bindTo(VUSCOPE_PATH, table, status);
     EXPECT_EQ(absentEntries(table).size(), ivi_wrapper::kEntryCount);
     EXPECT_EQ(status.code, -52005);
-    EXPECT_NE(status.context().find("\"Ivi_SpecificDriverNew\""), std::string::npos) << status.context();
-    EXPECT_EQ(status.context().find("Ivi_ApplyDefaultSetup"), std::string::npos) << status.context();
+    EXPECT_NE(status.context().find("\"Ivi_SpecificDriverNew\""), std::string::npos)
+        << status.context();
+    EXPECT_EQ(status.context().find("Ivi_ApplyDefaultSetup"), std::string::npos)
+        << status.context();
 }
 
 TEST(RuntimeTableBinding, PrefixAndSuffixAreJoinedToEveryEntryName) {
@@ -125,7 +130,8 @@ TEST(RuntimeTableBinding, PrefixAndSuffixAreJoinedToEveryEntryName) {
     ivi_wrapper::IVILibrary table;
     bindTo(IVI_PATH, table, status, "a", "b");
     EXPECT_EQ(absentEntries(table).size(), ivi_wrapper::kEntryCount);
-    EXPECT_NE(status.context().find("\"aIvi_SpecificDriverNewb\""), std::string::npos) << status.context();
+    EXPECT_NE(status.context().find("\"aIvi_SpecificDriverNewb\""), std::string::npos)
+        << status.context();
 }
 
 TEST(RuntimeTableBinding, AStatusInErrorBindsNothingAndStaysAsItWas) {

@@ -19,7 +19,8 @@ bool coerce(IviRangeTable* table, double value, double* coerced) {
 
 std::vector<RangeTriple> rowsOf(const IviRangeTable* table) {
     std::vector<RangeTriple> rows;
-    for (const IviRangeTableEntry* e = table->rangeValues; e->cmdString != IVI_RANGE_TABLE_LAST_ENTRY; ++e)
+    for (const IviRangeTableEntry* e = table->rangeValues;
+         e->cmdString != IVI_RANGE_TABLE_LAST_ENTRY; ++e)
         rows.push_back({e->discreteOrMinValue, e->maxValue, e->coercedValue});
     return rows;
 }
@@ -48,11 +49,11 @@ TEST_F(ModuleRangeTables, CoerceTrialSettingsUpwardWithinTheirRows) {
         double coerced;
     };
     const Case cases[] = {
-        {record_.rangesDefault, 0.3, 0.5},    {record_.rangesDefault, 0.25, 0.25},
-        {record_.rangesDefault, 100, 100},    {record_.rangesDefault, 150, 100},
-        {record_.rangesOther, 4.9, 5},        {record_.rangesOther, 7, 5},
-        {record_.sampleRates, 30000, 50000},  {record_.sampleRates, 1e9, 1e9},
-        {record_.recordLengths, 1000, 1000},  {record_.recordLengths, 60, 50},
+        {record_.rangesDefault, 0.3, 0.5},   {record_.rangesDefault, 0.25, 0.25},
+        {record_.rangesDefault, 100, 100},   {record_.rangesDefault, 150, 100},
+        {record_.rangesOther, 4.9, 5},       {record_.rangesOther, 7, 5},
+        {record_.sampleRates, 30000, 50000}, {record_.sampleRates, 1e9, 1e9},
+        {record_.recordLengths, 1000, 1000}, {record_.recordLengths, 60, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -67,25 +68,49 @@ TEST_F(ModuleRangeTables, CoerceTrialSettingsUpwardWithinTheirRows) {
 }
 
 TEST_F(ModuleRangeTables, HoldTheRowsOfThisModule) {
-    expectRows(record_.rangesDefault, {{0, 0.25, 0.25}, {0.25, 0.5, 0.5}, {0.5, 1, 1}, {1, 2.5, 2.5},
-                                       {2.5, 5, 5}, {5, 10, 10}, {10, 25, 25}, {25, 50, 50},
-                                       {50, 100, 100}, {100, 1e8, 100}});
-    expectRows(record_.rangesOther,
-               {{0, 0.25, 0.25}, {0.25, 0.5, 0.5}, {0.5, 1, 1}, {1, 2.5, 2.5}, {2.5, 5, 5}, {5, 1e8, 5}});
-    expectRows(record_.sampleRates,
-               {{0, 20000, 20000}, {20000, 50000, 50000}, {50000, 1e5, 1e5}, {1e5, 2e5, 2e5},
-                {2e5, 5e5, 5e5}, {5e5, 1e6, 1e6}, {1e6, 2e6, 2e6}, {2e6, 5e6, 5e6}, {5e6, 1e7, 1e7},
-                {1e7, 2e7, 2e7}, {2e7, 5e7, 5e7}, {5e7, 1e8, 1e8}, {1e8, 2e8, 2e8}, {2e8, 5e8, 5e8},
-                {5e8, 1e9, 1e9}});
-    expectRows(record_.recordLengths, {{0, 75, 50}, {75, 150, 100}, {150, 250, 200}, {250, 750, 500},
-                                       {750, 1250, 1000}, {1250, 1750, 1500}, {1750, 2250, 2000}});
+    expectRows(record_.rangesDefault, {{0, 0.25, 0.25},
+                                       {0.25, 0.5, 0.5},
+                                       {0.5, 1, 1},
+                                       {1, 2.5, 2.5},
+                                       {2.5, 5, 5},
+                                       {5, 10, 10},
+                                       {10, 25, 25},
+                                       {25, 50, 50},
+                                       {50, 100, 100},
+                                       {100, 1e8, 100}});
+    expectRows(
+        record_.rangesOther,
+        {{0, 0.25, 0.25}, {0.25, 0.5, 0.5}, {0.5, 1, 1}, {1, 2.5, 2.5}, {2.5, 5, 5}, {5, 1e8, 5}});
+    expectRows(record_.sampleRates, {{0, 20000, 20000},
+                                     {20000, 50000, 50000},
+                                     {50000, 1e5, 1e5},
+                                     {1e5, 2e5, 2e5},
+                                     {2e5, 5e5, 5e5},
+                                     {5e5, 1e6, 1e6},
+                                     {1e6, 2e6, 2e6},
+                                     {2e6, 5e6, 5e6},
+                                     {5e6, 1e7, 1e7},
+                                     {1e7, 2e7, 2e7},
+                                     {2e7, 5e7, 5e7},
+                                     {5e7, 1e8, 1e8},
+                                     {1e8, 2e8, 2e8},
+                                     {2e8, 5e8, 5e8},
+                                     {5e8, 1e9, 1e9}});
+    expectRows(record_.recordLengths, {{0, 75, 50},
+                                       {75, 150, 100},
+                                       {150, 250, 200},
+                                       {250, 750, 500},
+                                       {750, 1250, 1000},
+                                       {1250, 1750, 1500},
+                                       {1750, 2250, 2000}});
     expectRows(record_.fractionsDefault, std::vector<RangeTriple>(10, {0.05, 0.05, 0.05}));
     expectRows(record_.fractionsOther, std::vector<RangeTriple>(6, {0.05, 0.05, 0.05}));
 }
 
 TEST_F(ModuleRangeTables, AreCoercedTablesClosedByTheEndMarkerWithTheFlagsOfThisModule) {
-    for (IviRangeTable* table : {record_.rangesDefault, record_.rangesOther, record_.sampleRates,
-                                 record_.recordLengths, record_.fractionsDefault, record_.fractionsOther}) {
+    for (IviRangeTable* table :
+         {record_.rangesDefault, record_.rangesOther, record_.sampleRates, record_.recordLengths,
+          record_.fractionsDefault, record_.fractionsOther}) {
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->type, IVI_VAL_COERCED);
         EXPECT_EQ(table->hasMin, VI_TRUE);
