@@ -16,7 +16,7 @@ struct ModelRow {
 
 // This module and the accessory its sessions may open.
 constexpr ModelRow kModels[] = {
-    {"PXIe", "3710", 0x7820, 0},
+    {"PXIe", "3710", kProductCode3710, 0},
     {"PXI", "7716", 0x7333, 0},
 };
 constexpr uint64_t kNotListed = 1;

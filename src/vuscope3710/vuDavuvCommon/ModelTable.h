@@ -7,6 +7,9 @@
 
 namespace vuscopecommon {
 
+// The product code of this module.
+inline constexpr int32_t kProductCode3710 = 0x7820;
+
 // The product code of the model (exact text) on the bus (any bus when empty);
 // 0x28E0 when both are empty; 0 when no model matches.
 int32_t productCodeForModel(const char* model, const char* boardType) noexcept;

@@ -4,13 +4,14 @@
 
 #include <atomic>
 
+#include "entrypoints/RuntimeLibraries.h"
 #include "support/vudynlib/vudynlib.h"
 
 namespace vuscopecommon {
 
 namespace {
 
-constexpr const char* kDefaultLibrary = "libvuscope.so";
+constexpr const char* kDefaultLibrary = kGenericScopeLibraryName;
 std::atomic<const char*> libraryOverride{nullptr};
 
 template <typename Function>

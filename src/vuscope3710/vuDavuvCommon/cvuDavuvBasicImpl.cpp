@@ -1,5 +1,8 @@
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
+#include "autosetup/AutoSetupInterface.h"
+#include "entrypoints/IVILibrary.h"
+#include "entrypoints/VUDavuvLibrary.h"
 #include "measurements/measArray.h"
 
 namespace vuscopecommon {
@@ -26,6 +29,12 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
     }
     delete[] fetchSignatures_;
     fetchSignatures_ = nullptr;
+    delete autoSetup_;
+    autoSetup_ = nullptr;
+    delete iviEngineTable_;
+    iviEngineTable_ = nullptr;
+    delete genericScopeTable_;
+    genericScopeTable_ = nullptr;
 }
 
 void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "autosetup/AutoSetupInterface.h"
 #include "support/vuhtl/String.h"
 #include "support/vuhtl/Vector.h"
 #include "vuDavuvCommon/APIAttributeMap.h"
@@ -37,7 +38,9 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
     // Destroys every measurement library (2 x channel count entries, empty
     // ones skipped) and its table, the sample arrays likewise, the fetch
-    // signatures, then the attribute map with its attribute objects.
+    // signatures, then the attribute map with its attribute objects. The
+    // auto-setup object, the IVI engine table and the generic scope table go
+    // before the map, in that order.
     ~cvuDavuvBasicImpl() override;
 
 #define VU_BASIC_DECLARE_Base_SDI_Destructor(name, result, parameters)
@@ -95,6 +98,10 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;
     APIAttributeMap attributeMap_;  // attribute identifier -> typed attribute object
+    // Made by loadRuntimeLibraries at the first auto-setup; owned.
+    vuscope_wrapper::VUDavuvLibrary* genericScopeTable_ = nullptr;
+    ivi_wrapper::IVILibrary* iviEngineTable_ = nullptr;
+    vuscopeautosetup::AutoSetupInterface* autoSetup_ = nullptr;  // over the two tables
 };
 
 }  // namespace vuscopecommon

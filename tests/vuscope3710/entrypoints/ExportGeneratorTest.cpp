@@ -2,56 +2,34 @@
 // no longer matches the table (the build's checks), and writes the argument
 // shaping the fetch rows need: inserted constants and zeroed outputs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "testing/SourceDir.h"
+#include "testing/GeneratorTesting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vutest::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ExportGenerator : public ::testing::Test {
+class ExportGenerator : public vutest::GeneratorTest {
   protected:
+    ExportGenerator() : GeneratorTest("export-table") {}
     void SetUp() override {
-        directory_ = fs::temp_directory_path() / ("export-table-" + std::to_string(::getpid()));
-        fs::create_directories(directory_);
+        GeneratorTest::SetUp();
         table_ = readFile(fs::path(vutest::sourceDir()) / "src/vuscope3710/entrypoints/Exports.table");
         ASSERT_FALSE(table_.empty());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
     }
     // Runs the generator on table with further arguments; its exit status, and
     // its error output in errors_.
     int generate(const std::string& table, const std::string& extra) {
         const fs::path tablePath = directory_ / "Exports.table";
         std::ofstream(tablePath) << table;
-        const fs::path errorPath = directory_ / "errors.txt";
-        const std::string command = std::string("'") + VU_PYTHON3 + "' '" + vutest::sourceDir() +
-                                    "/scripts/generate-export-table' --table '" + tablePath.string() + "' " +
-                                    extra + " 2>'" + errorPath.string() + "'";
-        const int status = std::system(command.c_str());
-        errors_ = readFile(errorPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runScript("generate-export-table", "--table '" + tablePath.string() + "' " + extra);
     }
-    fs::path directory_;
     std::string table_;
-    std::string errors_;
 };
 
 TEST_F(ExportGenerator, AcceptsTheTableAndTheCommittedHeader) {

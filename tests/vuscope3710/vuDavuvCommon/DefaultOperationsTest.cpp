@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "autosetup/AutoSetupInterface.h"
+#include "entrypoints/IVILibrary.h"
+#include "entrypoints/VUDavuvLibrary.h"
 #include "vuscope3710/DriverSessionTesting.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuscope3710/vuDavuvCommon/DeviceLayerStub.h"
@@ -199,6 +202,36 @@ TEST(DeviceIndependentLayer, DestructionDeletesTheLibrariesBeforeTheSamplesTheyM
             {new CountedSamples(log), nullptr});
     }
     EXPECT_EQ(log, (DestructionLog{"library", "library", "samples"}));
+}
+
+// The run-time members, logging their destruction.
+struct LoggedScopeTable : vuscope_wrapper::VUDavuvLibrary {
+    explicit LoggedScopeTable(DestructionLog& log) : log_(log) {}
+    ~LoggedScopeTable() override { log_.push_back("generic scope table"); }
+    DestructionLog& log_;
+};
+struct LoggedEngineTable : ivi_wrapper::IVILibrary {
+    explicit LoggedEngineTable(DestructionLog& log) : log_(log) {}
+    ~LoggedEngineTable() override { log_.push_back("IVI engine table"); }
+    DestructionLog& log_;
+};
+struct LoggedAutoSetup : vuscopeautosetup::AutoSetupInterface {
+    explicit LoggedAutoSetup(DestructionLog& log) : log_(log) {}
+    ~LoggedAutoSetup() override { log_.push_back("auto-setup object"); }
+    ViStatus run() override { return VI_SUCCESS; }
+    DestructionLog& log_;
+};
+
+TEST(DeviceIndependentLayer, DestructionEndsWithTheAutoSetupObjectThenTheEngineTableThenTheScopeTable) {
+    DestructionLog log;
+    {
+        DeviceLayerStub driver;
+        driver.installLibraries(1, {new CountedLibrary(log), nullptr}, {new CountedSamples(log), nullptr});
+        driver.installRuntimeMembers(new LoggedScopeTable(log), new LoggedEngineTable(log),
+                                     new LoggedAutoSetup(log));
+    }
+    EXPECT_EQ(log, (DestructionLog{"library", "samples", "auto-setup object", "IVI engine table",
+                                   "generic scope table"}));
 }
 
 TEST(DeviceIndependentLayer, DestructionWithoutMeasurementArraysIsClean) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "autosetup/AutoSetupInterface.h"
 #include "measurements/measArray.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
@@ -32,6 +33,13 @@ class DeviceLayerStub : public vuscopecommon::cvuDavuvBasicImpl {
             for (size_t i = 0; i < samples.size(); ++i) measurementSamples_[i] = samples[i];
         }
         fetchSignatures_ = new tMeasFetchSignature[static_cast<size_t>(channels)]{};
+    }
+    // The run-time function tables and the auto-setup object (owned from now on).
+    void installRuntimeMembers(vuscope_wrapper::VUDavuvLibrary* scope, ivi_wrapper::IVILibrary* ivi,
+                               vuscopeautosetup::AutoSetupInterface* autoSetup) {
+        genericScopeTable_ = scope;
+        iviEngineTable_ = ivi;
+        autoSetup_ = autoSetup;
     }
 #define VU_STUB_Base_SDI_Operation(name, result, parameters) \
     result name parameters override { return {}; }

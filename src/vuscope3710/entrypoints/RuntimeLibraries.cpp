@@ -1,0 +1,112 @@
+// The driver object's loading of the run-time libraries and its auto-setup
+// entry.
+#include "entrypoints/RuntimeLibraries.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <new>
+
+#include "entrypoints/IVILibrary.h"
+#include "entrypoints/VUDavuvLibrary.h"
+#include "support/vudynlib/vudynlib.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+// Loaded for good, every symbol resolved at once and offered to later loads.
+constexpr int kLoadFlags = RTLD_NOW | RTLD_GLOBAL;
+
+// The auto-setup procedure is not part of this driver yet: its object refuses.
+class UnavailableAutoSetup final : public vuscopeautosetup::AutoSetupInterface {
+  public:
+    ViStatus run() override { return kFunctionNotSupported; }
+};
+
+vuscopeautosetup::AutoSetupInterface* createUnavailableAutoSetup(int, int,
+                                                                 vuscope_wrapper::VUDavuvLibrary*,
+                                                                 ivi_wrapper::IVILibrary*) {
+    return new (std::nothrow) UnavailableAutoSetup();
+}
+
+std::atomic<const char*> gGenericScopePath{nullptr};
+std::atomic<const char*> gIviEnginePath{nullptr};
+std::atomic<vuscopeautosetup::AutoSetupCreator> gCreator{nullptr};
+
+const char* orDefault(const char* path, const char* name) noexcept {
+    return path != nullptr ? path : name;
+}
+
+// Loads the library at path and binds a new table of it; the table is stored
+// in member whatever the binding reported. The status tells the outcome.
+template <typename Table>
+void loadTable(const char* path, Table*& member, vuerr::Status& status) noexcept {
+    void* handle = vudynlib_load(path, kLoadFlags, status);
+    if (status.isError()) return;
+    Table* table = new (std::nothrow) Table();
+    if (table == nullptr) {
+        status.code = kOutOfMemory;
+        return;
+    }
+    loadSymbols(handle, table->functions(), status, "", "");
+    member = table;
+}
+
+}  // namespace
+
+RuntimeLibraryPaths runtimeLibraryPaths() noexcept {
+    return {orDefault(gGenericScopePath.load(), kGenericScopeLibraryName),
+            orDefault(gIviEnginePath.load(), kIviEngineLibraryName)};
+}
+
+RuntimeLibraryPaths setRuntimeLibraryPaths(RuntimeLibraryPaths paths) noexcept {
+    const RuntimeLibraryPaths previous = runtimeLibraryPaths();
+    gGenericScopePath = paths.genericScope;
+    gIviEnginePath = paths.iviEngine;
+    return previous;
+}
+
+vuscopeautosetup::AutoSetupCreator autoSetupCreator() noexcept {
+    const vuscopeautosetup::AutoSetupCreator creator = gCreator.load();
+    return creator != nullptr ? creator : &createUnavailableAutoSetup;
+}
+
+vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(
+    vuscopeautosetup::AutoSetupCreator creator) noexcept {
+    const vuscopeautosetup::AutoSetupCreator previous = autoSetupCreator();
+    gCreator = creator;
+    return previous;
+}
+
+ViStatus cvuDavuvBasicImpl::loadRuntimeLibraries(ViSession vi) {
+    vuerr::Status status;
+    const RuntimeLibraryPaths paths = runtimeLibraryPaths();
+    if (genericScopeTable_ == nullptr) loadTable(paths.genericScope, genericScopeTable_, status);
+    if (!status.isError() && iviEngineTable_ == nullptr)
+        loadTable(paths.iviEngine, iviEngineTable_, status);
+    if (!status.isError() && autoSetup_ == nullptr) {
+        autoSetup_ = autoSetupCreator()(static_cast<int>(vi), channelCount_, genericScopeTable_,
+                                        iviEngineTable_);
+        if (autoSetup_ == nullptr) status.code = kOutOfMemory;
+    }
+    const ViStatus code = status.isError() ? status.code : VI_SUCCESS;
+    status.release();
+    if (code < 0) Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, nullptr);
+    return code;
+}
+
+ViStatus cvuDavuvBasicImpl::autoSetup(ViSession vi) {
+    ViStatus remembered = loadRuntimeLibraries(vi);
+    if (remembered != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, remembered, 0, nullptr);
+    if (remembered < 0) return remembered;
+    const ViStatus status = autoSetup_->run();
+    if (status < 0 || (status > 0 && remembered == VI_SUCCESS)) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, nullptr);
+        return status;
+    }
+    return remembered;
+}
+
+}  // namespace vuscopecommon
