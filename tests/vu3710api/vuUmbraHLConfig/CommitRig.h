@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hsaiKestrel/ClockSettings.h"
+#include "vu3710api/vuumbraconfig/ClockingRig.h"
 #include "vu3710api/vuumbraconfig/FrontEndRig.h"
 #include "vu3710u.h"
 #include "vu3710u_testcontrol.h"
@@ -31,13 +32,10 @@ class CommitTest : public FrontEndTest {
     ~CommitTest() override { vu3710utest_reset(); }
 
     vufpgamodel::PublicStatusModel& status() { return board->publicStatus(); }
+    // Clock settings with a phase-DAC code and settling.
     static hsaiKestrel::ClockSettings clockSettings(uint32_t clockType, uint32_t reference,
                                                     uint32_t external = 0) {
-        hsaiKestrel::ClockSettings s;
-        s.clockType = clockType;
-        s.referenceClockSource = reference;
-        s.externalSampleClockSource = external;
-        s.dataClockDivider = 8;
+        hsaiKestrel::ClockSettings s = vutest::clockSettings(clockType, reference, external);
         s.phaseDacCode = 0x0ABC;  // the DAC takes 12 bits
         s.phaseDacSettlingTicks = 500;
         return s;

@@ -98,6 +98,18 @@ class RealDeviceSessionTest : public vutest::umbra::BoardRig {
         return export_test::fetchTwoChannels<T>(handle, dataType, samples, infos);
     }
 
+    // The model's words of a record's channel, raw and scaled with the
+    // waveform's coefficients.
+    void expectSamples(uint64_t record, size_t channel, const std::vector<int16_t>& raw,
+                       const std::vector<double>& scaled, const vu3710API_WaveformInfo& info) {
+        ASSERT_EQ(raw.size(), scaled.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const auto expected = static_cast<int16_t>(model->expectedWord(record, i, channel));
+            ASSERT_EQ(raw[i], expected) << i;
+            ASSERT_DOUBLE_EQ(scaled[i], expected * info.gain + info.offset) << i;
+        }
+    }
+
     rocout_test::StandIn routeControl;
     RecordingParts fakes;
     vu3710API::UmbraHardwarePartsOverride parts{fakesWithTheRealEngine(fakes)};
@@ -142,14 +154,8 @@ TEST_F(RealDeviceSessionTest, OpensCommitsAcquiresFetchesAndCloses) {
             // before the sub-sample position.
             EXPECT_DOUBLE_EQ(rawInfo[channel].absoluteStartTime, 1e-3 * (record + 1));
             EXPECT_DOUBLE_EQ(rawInfo[channel].relativeStartTime, -0.25e-9);
-            for (size_t i = 0; i < static_cast<size_t>(samples); ++i) {
-                const auto expected = static_cast<int16_t>(
-                    model->expectedWord(static_cast<uint64_t>(record), i, channel));
-                ASSERT_EQ(raw[channel][i], expected) << i;
-                ASSERT_DOUBLE_EQ(scaled[channel][i],
-                                 expected * rawInfo[channel].gain + rawInfo[channel].offset)
-                    << i;
-            }
+            expectSamples(static_cast<uint64_t>(record), channel, raw[channel], scaled[channel],
+                          rawInfo[channel]);
         }
     }
     ASSERT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
@@ -196,13 +202,7 @@ TEST_F(RealDeviceSessionTest, AllPartsButSynchronisationOpenCommitAcquireAndFetc
     for (size_t channel = 0; channel < 2; ++channel) {
         SCOPED_TRACE(channel);
         ASSERT_EQ(rawInfo[channel].sampleCount, samples);
-        for (size_t i = 0; i < static_cast<size_t>(samples); ++i) {
-            const auto expected = static_cast<int16_t>(model->expectedWord(0, i, channel));
-            ASSERT_EQ(raw[channel][i], expected) << i;
-            ASSERT_DOUBLE_EQ(scaled[channel][i],
-                             expected * rawInfo[channel].gain + rawInfo[channel].offset)
-                << i;
-        }
+        expectSamples(0, channel, raw[channel], scaled[channel], rawInfo[channel]);
     }
     ASSERT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
     handle = 0;
