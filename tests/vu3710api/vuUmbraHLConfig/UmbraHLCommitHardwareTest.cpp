@@ -253,6 +253,19 @@ TEST_F(UmbraHLCommitHardwareTest, AnAbsentReferenceFallsBackToTheOnboardTimebase
     EXPECT_TRUE(board->samplePath().adc->startUpComplete());
 }
 
+TEST_F(UmbraHLCommitHardwareTest, TheCommittedStateOutlivesTheCommitObject) {
+    ASSERT_NE(boardContext, nullptr);
+    commit().commitClockSettings(clockSettings(1, 3));
+    built->writeFpgaPhaseValue(0.5);
+    built.reset();
+    engine().clearRecords();
+    built = build();
+    expectMirror(3, 1, true);
+    EXPECT_EQ(powerControl() & 0x111, 0x111u);  // power, committed, external clock
+    EXPECT_EQ(built->readFpgaPhaseValue(), 0.5);
+    EXPECT_FALSE(touched("508"));  // no second phase-DAC initialisation
+}
+
 TEST_F(UmbraHLCommitHardwareTest, AFailingExternalClockCommitMakesNoFallback) {
     ASSERT_NE(boardContext, nullptr);
     UmbraHLCommitHardware& hl = commit();
