@@ -5,6 +5,7 @@
 
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
+#include "vuUmbraHLConfig/UmbraHLCommitHardware.h"
 #include "vuUmbraHLConfig/UmbraHLVerifyBase.h"
 
 namespace vu3710API {
@@ -16,11 +17,12 @@ std::mutex& partsMutex() {
     return mutex;
 }
 
-// The parts this build has: the high-level verify, the acquisition engine and
-// the scope FPGA blocks.
+// The parts this build has: the high-level verify and commit, the acquisition
+// engine and the scope FPGA blocks.
 UmbraHardwareParts builtParts() {
     UmbraHardwareParts parts;
     parts.makeVerify = &vuUmbraHLConfig::makeUmbraHLVerify;
+    parts.makeCommit = &vuUmbraHLConfig::makeUmbraHLCommit;
     parts.makeEngine = &makeMultirecordAcquisitionEngine;
     parts.makeScope = &makeUmbraScopeFpgaSubsystems;
     return parts;
