@@ -568,10 +568,10 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     EXPECT_TRUE(hardware->isHardwareConfigured());
 }
 
-TEST(UmbraHardwarePartsTest, TheBuildInstallsItsVerifyAcquisitionEngineAndScopeBlocks) {
+TEST(UmbraHardwarePartsTest, TheBuildInstallsItsVerifyAcquisitionEngineSyncAndScopeBlocks) {
     const UmbraHardwareParts built = installedUmbraHardwareParts();
-    EXPECT_TRUE(built.makeVerify && built.makeEngine && built.makeScope);
-    EXPECT_FALSE(built.makeCommit || built.makeSync);
+    EXPECT_TRUE(built.makeVerify && built.makeEngine && built.makeSync && built.makeScope);
+    EXPECT_FALSE(built.makeCommit);
 }
 
 TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {
