@@ -11,16 +11,14 @@
 #include "SecondsPerCall.h"
 #include "hsaiKestrel/ClockSettings.h"
 #include "vu3710api/vuapal/FakeClock.h"
-#include "vufpgamodel/ClockLockModel.h"
 #include "vuifw/Context.h"
 #include "vuifw/RegisterAccess.h"
 #include "vuifw/SubsystemMap.h"
+#include "vuumbraconfig/ADCPrimitive.h"
 #include "vuumbraconfig/CPLDPrimitive.h"
 #include "vuumbraconfig/ClockingPrimitive.h"
 
 namespace {
-
-constexpr uint8_t kBoardTarget = static_cast<uint8_t>(vufpgamodel::DiscoveryTable::kBoardTarget);
 
 struct ClockingRig : vubench::BusRig {
     ClockingRig() {
@@ -110,17 +108,15 @@ void BM_RepeatedSyncStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RepeatedSyncStep)->Arg(0)->Arg(1)->Arg(2);
 
-// A JESD sync on the reacting status, the PLL locks rising after k reads.
+// A JESD sync on the board's reacting status, the PLL locks rising after k
+// reads.
 void BM_WaitForJesdSync(benchmark::State& state) {
     ClockingRig rig;
-    auto model = std::make_shared<vufpgamodel::ClockLockModel>(
-        rig.board.bus().window(kBoardTarget), rig.publicBase, rig.board.clockChip(),
-        rig.board.cpld(), [] { return true; });
-    model->setLockReads(static_cast<uint64_t>(state.range(0)));
-    rig.board.bus().attach(kBoardTarget, rig.publicBase + vufpgamodel::ClockLockModel::kFirst,
-                           vufpgamodel::ClockLockModel::kSize, model);
+    rig.board.publicStatus().setLockReads(static_cast<uint64_t>(state.range(0)));
     rig.primitive->applyClockSettings(onboard());
     rig.primitive->finishClockSettings();
+    vuumbraconfig::ADCPrimitive adc(rig.bus.get(), rig.group, rig.cpld.get());
+    adc.initialize();
     for (auto _ : state) rig.primitive->waitForJesdSync();
 }
 BENCHMARK(BM_WaitForJesdSync)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
-// The clocking primitive on the board model with the clock and link status
-// bits, the CPLD's clock-select read-back and bus failures taken from the
+// The clocking primitive on the default board, whose public registers react
+// to the clock commit, with clock and link status bits held, clock sources
+// removed, the CPLD's clock-select read-back and bus failures taken from the
 // input: a clock commit, the JESD sync and the single JESD check end in
 // success, a configuration or source error, 0xBFFA8303, 0xBFFA8305 or the
 // injected bus code, within the time of 20 sync tries.
@@ -20,6 +21,7 @@
 #include "vuifw/SubsystemMap.h"
 #include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuisl/BitfileTarnShared.h"
+#include "vuumbraconfig/ADCPrimitive.h"
 #include "vuumbraconfig/CPLDPrimitive.h"
 #include "vuumbraconfig/ClockingPrimitive.h"
 
@@ -37,7 +39,7 @@ constexpr int32_t kAllowed[] = {
     static_cast<int32_t>(0xBFFA831Eu), static_cast<int32_t>(kInjected)};
 
 // Public registers the checks read, and the addresses a failure may hit.
-constexpr uint64_t kStatusRegisters[] = {0x8000, 0x8008, 0x8204};
+constexpr uint64_t kStatusRegisters[] = {0x8000, 0x8008, 0x8204, 0x8404};
 constexpr uint64_t kFaultRegisters[] = {0x8000, 0x8004, 0x8008, 0x8200, 0x8204,
                                         0x8208, 0x8400, 0x8408, 6,      7,      11};
 
@@ -54,6 +56,7 @@ struct Rig : vufuzz::ModelBusRig {
         cpld = std::make_unique<vuumbraconfig::CPLDPrimitive>(*bus, *group);
         primitive = std::make_unique<vuumbraconfig::ClockingPrimitive>(*bus, *group, cpld.get(),
                                                                        publicRegs.get());
+        adc = std::make_unique<vuumbraconfig::ADCPrimitive>(bus.get(), group, cpld.get());
         model->bus().setRecording(false);
     }
 
@@ -63,10 +66,11 @@ struct Rig : vufuzz::ModelBusRig {
     std::unique_ptr<umbraRegMaps::tRsPublicRegs> publicRegs;
     std::unique_ptr<vuumbraconfig::CPLDPrimitive> cpld;
     std::unique_ptr<vuumbraconfig::ClockingPrimitive> primitive;
+    std::unique_ptr<vuumbraconfig::ADCPrimitive> adc;
 };
 
 void step(Rig& rig, vufuzz::Input& input) {
-    switch (input.byte() % 3) {
+    switch (input.byte() % 4) {
         case 0: {
             hsaiKestrel::ClockSettings settings;
             settings.clockType = input.byte() % 3;
@@ -78,6 +82,7 @@ void step(Rig& rig, vufuzz::Input& input) {
             break;
         }
         case 1: rig.primitive->waitForJesdSync(); break;
+        case 2: rig.adc->initialize(); break;
         default: rig.primitive->checkJesdSync(); break;
     }
 }
@@ -87,12 +92,18 @@ void step(Rig& rig, vufuzz::Input& input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rig rig;
     vufuzz::Input input(data, size);
-    auto& window = rig.model->bus().window(kBoardTarget);
+    auto& status = rig.model->publicStatus();
     while (!input.empty()) {
         for (uint64_t reg : kStatusRegisters) {
-            window.setStatusBits(rig.publicBase + reg, 0xFFFFFFFFu,
-                                 static_cast<uint32_t>(input.bytes(4)));
+            const auto mask = static_cast<uint32_t>(input.bytes(4));
+            status.hold(reg, mask, static_cast<uint32_t>(input.bytes(4)));
         }
+        const uint8_t sources = input.byte();
+        for (unsigned source = 0; source < 5; ++source) {
+            status.setSourcePresent(static_cast<vufpgamodel::PublicStatusModel::ClockSource>(source),
+                                    (sources & (1u << source)) == 0);
+        }
+        status.setLockReads(input.byte() % 8);
         rig.model->cpld().write(6, input.byte());  // clock select read back
         const uint8_t fault = input.byte();
         if (fault % 8 == 0) {

@@ -1,5 +1,5 @@
 // The lock and JESD link checks of the clocking primitive on the board model,
-// with the FPGA's status bits shown by the public register window.
+// with the FPGA's status bits held by the public registers' knobs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +26,7 @@ class JesdSyncChecksTest : public vutest::ClockingTest {
     JesdSyncChecksTest() { healthy(); }
 
     void show(uint64_t address, uint64_t mask, uint64_t bits) {
-        engine().window(target).setStatusBits(base + address, mask, bits);
+        board->publicStatus().hold(address, mask, bits);
     }
     // A synchronised link: the request answered, both PLLs locked, the
     // transceivers reset and the link up without error.

@@ -277,9 +277,9 @@ TEST_F(StatusPrimitiveTest, DramIsReadyWithBothBits) {
 
 TEST_F(StatusPrimitiveTest, TheFpgaStatusIsReadWhole) {
     ASSERT_NE(primitive, nullptr);
-    // Bit 31 is the board's; the other bits read as the FPGA's window holds them.
+    // Bit 31 is the link error flag; the others as the board holds them.
     model().setFlag(Flag::kGtxStatusBit31, true);
-    engine().window(target).setStatusBits(base + 0x8008, 0x13, 0x13);
+    model().hold(0x8008, 0x13, 0x13);
     EXPECT_EQ(primitive->readFpgaStatus(), 0x80000013u);
     EXPECT_TRUE(writtenValues(11).empty());
 }

@@ -65,10 +65,10 @@ void Board::reset() {
                     FiltersModel::kRegisters, filters_);
     }
     cpld_ = std::make_shared<CpldModel>();
-    attachPublicSpace();
     sync_ = SyncBlocks();
     sync_.attach(bus_, bus_.discovery().table());
     samplePath_ = SamplePathModels::attach(bus_, *cpld_);
+    attachPublicSpace();
     settling_ = std::make_shared<SettlingModel>();
     if (const SubsystemEntry* space = bus_.discovery().table().find(512, 0)) {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), space->base,
@@ -101,12 +101,13 @@ void Board::attachPublicSpace() {
     constexpr auto target = static_cast<uint8_t>(DiscoveryTable::kBoardTarget);
     const SubsystemEntry* space = bus_.discovery().table().find(502, 0);
     const uint64_t base = space != nullptr ? space->base : 0;
-    publicStatus_ = std::make_shared<PublicStatusModel>(cpld_, bus_.window(target), base);
+    publicStatus_ = std::make_shared<PublicStatusModel>(
+        cpld_, clockChip_, bus_.window(target), base,
+        [adc = samplePath_.adc] { return adc->startUpComplete(); });
     if (space != nullptr) {
         bus_.attach(target, base, CpldModel::kRegisters, cpld_);
-        for (const uint64_t reg : PublicStatusModel::kRegisters) {
-            bus_.attach(target, base + reg, 1, publicStatus_->port(reg));
-        }
+        bus_.attach(target, base + PublicStatusModel::kFirst, PublicStatusModel::kSize,
+                    publicStatus_);
     }
     clockChip_->setSelected(
         [cpld = cpld_] { return cpld->selects(CpldModel::kClockChipDevice); });

@@ -11,47 +11,116 @@ constexpr uint64_t kStrobeMask = 0x7;
 constexpr uint64_t kDramReadyBits = 0x3;
 constexpr uint64_t kWarmUpBit = 1u << 0;
 
+// Control register 0x8000 and the pulse register 0x8408.
+constexpr uint64_t kResetBit = 1u << 2;
+constexpr uint64_t kRequestBit = 1u << 5;
+constexpr uint64_t kControlResetBits = 0x3C;  // bits 2 to 5
+constexpr uint64_t kAnsweredBit = 1ull << 31;
+constexpr uint64_t kTransceiverPulse = 1u << 4;
+// Transceiver status 0x8008: QPLL lock, transceivers reset, link up.
+constexpr uint64_t kQpllBit = 1u << 0;
+constexpr uint64_t kTransceiverResetBit = 1u << 1;
+constexpr uint64_t kLinkUpBit = 1u << 2;
+constexpr uint64_t kDataPllLockBit = 1u << 0;
+
+// Clock-chip words and fields.
+constexpr uint64_t kVcoSelection = 0x138;  // VCO_MUX bits 5-6
+constexpr uint64_t kSysrefSource = 0x139;  // SYSREF_MUX bits 0-1
+constexpr uint64_t kPowerDowns = 0x140;    // PLL1_PD bit 7, VCO_PD bit 5
+constexpr uint64_t kPll2Power = 0x173;     // PLL2_PD bit 6, PLL2_PRE_PD bit 5
+constexpr uint8_t kExternalVco = 2;
+constexpr uint8_t kContinuousSysref = 3;
+constexpr uint64_t kCpldClockSelect = 6;
+constexpr uint8_t kOscillatorCode = 1;
+
+using Flag = PublicStatusModel::Flag;
+using ClockSource = PublicStatusModel::ClockSource;
+
 struct FlagBit {
-    PublicStatusModel::Flag flag;
+    Flag flag;
     uint64_t reg;
     unsigned bit;
 };
 
+// The bits a flag decides; kFpgaPllLocked gates the reacting lock instead.
 constexpr FlagBit kFlagBits[] = {
-    {PublicStatusModel::Flag::kDcPowerFault, PublicStatusModel::kPowerStatus, 8},
-    {PublicStatusModel::Flag::kStatusBit12, PublicStatusModel::kPowerStatus, 12},
-    {PublicStatusModel::Flag::kFpgaPllLocked, PublicStatusModel::kPowerStatus, 13},
-    {PublicStatusModel::Flag::kStatusBit16, PublicStatusModel::kPowerStatus, 16},
-    {PublicStatusModel::Flag::kStatusBit20, PublicStatusModel::kPowerStatus, 20},
-    {PublicStatusModel::Flag::kDataClockFlag, PublicStatusModel::kDataClockPllStatus, 3},
-    {PublicStatusModel::Flag::kGtxStatusBit31, PublicStatusModel::kGtxStatus, 31},
+    {Flag::kDcPowerFault, PublicStatusModel::kPowerStatus, 8},
+    {Flag::kStatusBit12, PublicStatusModel::kPowerStatus, 12},
+    {Flag::kStatusBit16, PublicStatusModel::kPowerStatus, 16},
+    {Flag::kStatusBit20, PublicStatusModel::kPowerStatus, 20},
+    {Flag::kDataClockFlag, PublicStatusModel::kDataClockPllStatus, 3},
+    {Flag::kGtxStatusBit31, PublicStatusModel::kGtxStatus, 31},
 };
 
-// One register of the model at its own attachment (offset 0).
-class Port : public iBlock {
-  public:
-    Port(std::shared_ptr<PublicStatusModel> model, uint64_t reg)
-        : model_(std::move(model)), reg_(reg) {}
-    uint64_t read(uint64_t offset) override { return offset == 0 ? model_->read(reg_) : 0; }
-    void write(uint64_t offset, uint64_t value) override {
-        if (offset == 0) model_->write(reg_, value);
+// The source a CPLD clock-select code routes; false for a code that routes none.
+bool sourceOfCode(uint8_t code, ClockSource& source) {
+    switch (code) {
+        case kOscillatorCode: source = ClockSource::kOscillator; return true;
+        case 4:
+        case 8: source = ClockSource::kClockIn; return true;
+        case 2: source = ClockSource::kPxiClock; return true;
+        case 3: source = ClockSource::kAux0; return true;
+        case 6: source = ClockSource::kDStarA; return true;
+        default: return false;
     }
-
-  private:
-    std::shared_ptr<PublicStatusModel> model_;
-    uint64_t reg_;
-};
+}
 
 }  // namespace
 
-PublicStatusModel::PublicStatusModel(std::shared_ptr<CpldModel> cpld, RegisterWindow& window,
-                                     uint64_t windowBase)
-    : cpld_(std::move(cpld)), window_(window), windowBase_(windowBase) {
+PublicStatusModel::PublicStatusModel(std::shared_ptr<CpldModel> cpld,
+                                     std::shared_ptr<const ClockChipModel> chip,
+                                     RegisterWindow& window, uint64_t windowBase,
+                                     std::function<bool()> adcStarted)
+    : cpld_(std::move(cpld)),
+      chip_(std::move(chip)),
+      window_(window),
+      windowBase_(windowBase),
+      adcStarted_(std::move(adcStarted)) {
     flags_[Flag::kFpgaPllLocked] = true;
 }
 
-std::shared_ptr<iBlock> PublicStatusModel::port(uint64_t reg) {
-    return std::make_shared<Port>(shared_from_this(), reg);
+void PublicStatusModel::setSourcePresent(ClockSource source, bool present) {
+    sourceAbsent_[static_cast<size_t>(source)] = !present;
+}
+
+bool PublicStatusModel::selectedSourcePresent() const {
+    ClockSource source{};
+    if (!sourceOfCode(cpld_->registerValue(kCpldClockSelect) & 0x0F, source)) return false;
+    return !sourceAbsent_[static_cast<size_t>(source)];
+}
+
+bool PublicStatusModel::deviceClocksRun() const {
+    // An external sample clock drives the outputs directly; otherwise PLL2
+    // and its VCO run from the onboard oscillator.
+    if (((chip_->registerValue(kVcoSelection) >> 5) & 3) == kExternalVco) {
+        return selectedSourcePresent();
+    }
+    const bool pll2Powered = (chip_->registerValue(kPll2Power) & 0x60) == 0;
+    const bool vcoPowered = (chip_->registerValue(kPowerDowns) & 0x20) == 0;
+    return !sourceAbsent_[static_cast<size_t>(ClockSource::kOscillator)] && pll2Powered &&
+           vcoPowered;
+}
+
+bool PublicStatusModel::referenceLocked() const {
+    // Without a reference (the oscillator alone, or an external sample
+    // clock) there is nothing to lock to; PLL1 locks to a present reference
+    // when powered.
+    const bool external = ((chip_->registerValue(kVcoSelection) >> 5) & 3) == kExternalVco;
+    const bool onboard = (cpld_->registerValue(kCpldClockSelect) & 0x0F) == kOscillatorCode;
+    const bool pll1Powered = (chip_->registerValue(kPowerDowns) & 0x80) == 0;
+    return external || onboard || (pll1Powered && selectedSourcePresent());
+}
+
+bool PublicStatusModel::fpgaPllLocked() {
+    if (!flags_[Flag::kFpgaPllLocked]) return false;
+    // Until its first reset the chip runs the clocks the board powered up
+    // with, locked to the oscillator.
+    if (chip_->resets() == 0) return !sourceAbsent_[static_cast<size_t>(ClockSource::kOscillator)];
+    if (chip_->resets() != programSeen_) {
+        programSeen_ = chip_->resets();
+        fpgaPllReads_ = 0;
+    }
+    return deviceClocksRun() && referenceLocked() && ++fpgaPllReads_ > lockReads_;
 }
 
 void PublicStatusModel::latchOverloads() {
@@ -66,13 +135,33 @@ void PublicStatusModel::powerOff() {
 }
 
 uint64_t PublicStatusModel::board(uint64_t reg) {
-    uint64_t value = 0;
+    uint64_t value = window_.read(windowBase_ + reg);
     switch (reg) {
-        case kGtxStatus:
+        case kControl: {
+            value &= ~kAnsweredBit;
+            const bool requested = (window_.written(windowBase_ + kControl) & kRequestBit) != 0;
+            const bool sysrefRan = (chip_->registerValue(kSysrefSource) & 3) == kContinuousSysref;
+            if (requested && deviceClocksRun() && sysrefRan && adcStarted_ && adcStarted_()) {
+                value |= kAnsweredBit;
+            }
+            break;
+        }
+        case kGtxStatus: {
+            const bool clocks = deviceClocksRun();
+            value &= ~(kQpllBit | kTransceiverResetBit | kLinkUpBit);
+            if (clocks) value |= kQpllBit;
+            if (clocks && transceiversReset_) value |= kTransceiverResetBit;
+            if (clocks && linkReleased_) value |= kLinkUpBit;
+            break;
+        }
         case kDataClockPllStatus:
-            value = window_.read(windowBase_ + reg);
+            value &= ~kDataPllLockBit;
+            if (dataPllCounting_ && deviceClocksRun() && ++dataPllReads_ > lockReads_) {
+                value |= kDataPllLockBit;
+            }
             break;
         case kPowerStatus:
+            value = 0;
             if (powerGoodCountdown_ != 0 && --powerGoodCountdown_ == 0) powerGood_ = true;
             latchOverloads();
             for (unsigned channel = 0; channel < 2; ++channel) {
@@ -80,6 +169,7 @@ uint64_t PublicStatusModel::board(uint64_t reg) {
                 if (cpld_->overloadLatched(channel, false)) value |= 1u << (2 + channel);
             }
             if (powerGood_) value |= kPowerGoodBit;
+            if (fpgaPllLocked()) value |= kFpgaPllBit;
             break;
         case kWarmUp:
             value = powerGood_ ? kWarmUpBit : 0;
@@ -90,24 +180,22 @@ uint64_t PublicStatusModel::board(uint64_t reg) {
         case kPowerControl:
             value = powerControl_;
             break;
-        default:  // the strobes read 0
+        case kStrobes:  // the strobes read 0
+            value = 0;
+            break;
+        default:
             break;
     }
-    // A knob decides its bit, except in the registers the window serves:
-    // there a knob only sets it, so the window's own state still shows.
-    const bool windowServed = reg == kGtxStatus || reg == kDataClockPllStatus;
     for (const FlagBit& f : kFlagBits) {
         if (f.reg != reg) continue;
         const uint64_t bit = uint64_t{1} << f.bit;
-        if (flags_[f.flag])
-            value |= bit;
-        else if (!windowServed)
-            value &= ~bit;
+        value = flags_[f.flag] ? value | bit : value & ~bit;
     }
     return value;
 }
 
-uint64_t PublicStatusModel::read(uint64_t reg) {
+uint64_t PublicStatusModel::read(uint64_t offset) {
+    const uint64_t reg = kFirst + offset;
     uint64_t value = board(reg);
     if (const auto held = holds_.find(reg); held != holds_.end()) {
         value = (value & ~held->second.mask) | (held->second.bits & held->second.mask);
@@ -119,11 +207,23 @@ uint64_t PublicStatusModel::read(uint64_t reg) {
     return value;
 }
 
-void PublicStatusModel::write(uint64_t reg, uint64_t value) {
+void PublicStatusModel::write(uint64_t offset, uint64_t value) {
+    const uint64_t reg = kFirst + offset;
+    window_.write(windowBase_ + reg, value);
     switch (reg) {
-        case kGtxStatus:
-        case kDataClockPllStatus:
-            window_.write(windowBase_ + reg, value);
+        case kControl:
+            if ((value & kResetBit) != 0) {
+                // Data-clock PLL held in reset; transceivers and link reset too.
+                dataPllInReset_ = true;
+                dataPllCounting_ = false;
+                transceiversReset_ = false;
+                linkReleased_ = false;
+            } else if (dataPllInReset_) {
+                dataPllInReset_ = false;
+                dataPllCounting_ = true;
+                dataPllReads_ = 0;
+            }
+            if ((value & kControlResetBits) == 0 && transceiversReset_) linkReleased_ = true;
             break;
         case kPowerControl:
             powerControl_ = value;
@@ -138,8 +238,9 @@ void PublicStatusModel::write(uint64_t reg, uint64_t value) {
                 powerGoodCountdown_ == 0) {
                 powerGoodCountdown_ = powerGoodReads_;
             }
+            if ((value & kTransceiverPulse) != 0) transceiversReset_ = true;
             break;
-        default:  // status registers take no writes
+        default:
             break;
     }
 }

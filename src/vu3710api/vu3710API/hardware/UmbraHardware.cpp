@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kSource = "hardware/UmbraHardware";
 constexpr uint16_t kBoardType = 2000;
-constexpr uint32_t kSettleTimeLimitMs = 5000;
+constexpr int32_t kSettleTimeLimitMs = 5000;
 constexpr int64_t kNanosecondsPerMillisecond = 1000000;
 constexpr int32_t kAbortWaitMs = 1000;
 constexpr int32_t kOverloadExtraWaitMs = 500;
@@ -209,10 +209,10 @@ void UmbraHardware::initialize() {
     commit_ = factoryOf(parts_.makeCommit, kCommitPart, __LINE__)(
         *bus_, *board_, devicePath_, static_cast<uint32_t>(capabilities_->getCommitTimeout()));
 
-    uint32_t code = 0;
-    uint32_t secondCode = 0;
+    int32_t referenceClockSource = 0;
+    int32_t clockType = 0;
     bool committed = false;
-    commit_->readFpgaMapRegisters(code, secondCode, committed);
+    commit_->readClockCommitState(referenceClockSource, clockType, committed);
     if (!committed) {
         commit_->commitClockSettings(verify_->computeDefaultClockSettings(false, 0, false, 0.0, 0.0));
         resync_[kClockCommitted] = true;
@@ -228,13 +228,13 @@ void UmbraHardware::initialize() {
     scope_->setProbeCompensationReset(true);
     scope_->setProbeCompensationReset(false);
 
-    commit_->configureCalDacSettling(static_cast<uint32_t>(capabilities_->getSettlingStartValue()),
+    commit_->configureCalDacSettling(capabilities_->getSettlingStartValue(),
                                      verify_->computeDefaultSettings());
 
     verify_->checkDeviceStatus(
-        hsaiKestrel::DeviceStatus::fromWord(commit_->refreshDigitalCorrectionFromSettling()));
+        hsaiKestrel::DeviceStatus::fromWord(commit_->readDeviceStatus()));
 
-    if (!commit_->readStatus()) {
+    if (!commit_->isDramReady()) {
         vucodes::raise(vucodes::kDramFailed, kSource, __LINE__,
                        [](vuxlator::json1::OrderedDataWriter& writer) {
                            writer.addStringMember(nullptr,
@@ -340,11 +340,13 @@ void UmbraHardware::adjustCoarseTimebase(uint32_t steps) {
 
 double UmbraHardware::getTimebaseAdjustment() {
     HighLevelCommit& hl = commit();
-    uint32_t code = 0;
-    uint32_t secondCode = 0;
-    bool valid = false;
-    hl.readFpgaMapRegisters(code, secondCode, valid);
-    if (valid && code >= 1 && code <= 3) return hl.readFpgaPhaseValue();
+    int32_t referenceClockSource = 0;
+    int32_t clockType = 0;
+    bool committed = false;
+    hl.readClockCommitState(referenceClockSource, clockType, committed);
+    if (committed && referenceClockSource >= 1 && referenceClockSource <= 3) {
+        return hl.readFpgaPhaseValue();
+    }
     return 0.0;
 }
 
@@ -385,7 +387,7 @@ void UmbraHardware::changeFilter(uint32_t channel, uint8_t code, uint32_t settli
     (fpga.*set)(channel, code);
     if (previous != code) {
         fpga.loadChannelFilters(channel);
-        commit().startSettlingTimer(settling);
+        commit().startSettlingTimer(static_cast<int32_t>(settling));
     }
 }
 
@@ -473,11 +475,11 @@ void UmbraHardware::initiateAcquisition() {
 
 void UmbraHardware::recoverFromOverload() {
     HighLevelCommit& hl = commit();
-    const uint8_t mask = hl.readSettlingValues();
+    const uint8_t mask = hl.readChannelOverload();
     if (mask == 0) return;
     hl.resetOverload();
     sleepMilliseconds(capabilities_->getOverloadResetWait());
-    const std::vector<int32_t> codes = hl.getSettlingValuesA();
+    const std::vector<int32_t> codes = hl.readCommittedImpedances();
     for (size_t channel = 0; channel < codes.size() && channel < 8; ++channel) {
         if (bit(mask, static_cast<unsigned>(channel)) && codes[channel] == 1) {
             sleepMilliseconds(kOverloadExtraWaitMs);
@@ -512,11 +514,11 @@ uint64_t UmbraHardware::readDatapathStatus() {
 }
 
 uint8_t UmbraHardware::readChannelOverloadMask() {
-    return commit().readSettlingValues();
+    return commit().readChannelOverload();
 }
 
 bool UmbraHardware::isPllLocked() {
-    const uint32_t word = commit().refreshDigitalCorrectionFromSettling();
+    const uint32_t word = commit().readDeviceStatus();
     const bool unlocked = bit(word, 3);
     if (unlocked) resync_[kClockStatusLost] = true;
     return !unlocked;
@@ -524,7 +526,7 @@ bool UmbraHardware::isPllLocked() {
 
 void UmbraHardware::getDeviceStatusFlags(bool& flag0, bool& flag1, bool& flag2, bool& flag3,
                                          bool& flag4, bool& flag5) {
-    const uint32_t word = commit().refreshDigitalCorrectionFromSettling();
+    const uint32_t word = commit().readDeviceStatus();
     flag0 = readClockingStatus(devicePath_) != 0;
     flag1 = bit(word, 3);
     flag2 = bit(word, 4) || bit(word, 5);
@@ -633,7 +635,8 @@ std::string UmbraHardware::getDeviceInformation() {
 }
 
 void UmbraHardware::setInterleavingOffsetCorrectionEnabled(uint32_t channel, bool enabled) {
-    commit().writeInterleavingOffsetCorrection(channel, enabled, 1);
+    commit().writeInterleavingOffsetCorrection(vusdo::checkedConvert<uint8_t>(channel),
+                                               enabled ? 1 : 0, true);
 }
 
 void UmbraHardware::setChannelFilterMode(uint32_t channel, double highPassFrequency) {
@@ -684,7 +687,8 @@ void UmbraHardware::setBandwidthLimit(uint32_t channel, int32_t coupling, bool d
         settings, digitalCorrection, offset, digitalRangeAdjust);
     HighLevelCommit& hl = commit();
     hl.applyChannelSettings(true, settings);
-    hl.setDigitalCorrectionCoefficients(settings.channel, correction.gain, correction.offset);
+    hl.setDigitalCorrectionCoefficients(vusdo::checkedConvert<uint8_t>(settings.channel),
+                                        correction.gain, correction.offset);
 }
 
 }  // namespace vu3710API

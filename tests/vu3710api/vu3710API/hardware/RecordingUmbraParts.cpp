@@ -80,69 +80,85 @@ class FakeVerify : public vu3710API::HighLevelVerify, Fake {
 class FakeCommit : public vu3710API::HighLevelCommit, Fake {
   public:
     using Fake::Fake;
-    void applyChannelSettings(bool apply, const hsaiKestrel::ChannelSettings& settings) override {
-        record("commit.applyChannelSettings", apply, settings.channel,
+    void applyChannelSettings(bool useGivenSettings,
+                              const hsaiKestrel::ChannelSettings& settings) override {
+        record("commit.applyChannelSettings", useGivenSettings, settings.channel,
                settings.shortOffsetDacSettling);
     }
     void commitClockSettings(const hsaiKestrel::ClockSettings& settings) override {
         record("commit.commitClockSettings", settings.clockType, settings.referenceClockSource);
     }
-    void readFpgaMapRegisters(uint32_t& code, uint32_t& secondCode, bool& valid) override {
-        record("commit.readFpgaMapRegisters");
-        code = state().clockCode;
-        secondCode = 0;
-        valid = state().clockCommitted;
+    bool readClockCommitState(int32_t& referenceClockSource, int32_t& clockType,
+                              bool& committed) override {
+        record("commit.readClockCommitState");
+        referenceClockSource = state().clockCode;
+        clockType = 0;
+        committed = state().clockCommitted;
+        return committed;
+    }
+    bool checkJesdSync() override {
+        record("commit.checkJesdSync");
+        return false;
     }
     double readFpgaPhaseValue() override {
         record("commit.readFpgaPhaseValue");
         return state().phaseValue;
     }
-    void configureCalDacSettling(uint32_t ticks,
+    void writeFpgaPhaseValue(double value) override {
+        record("commit.writeFpgaPhaseValue", value);
+        state().phaseValue = value;
+    }
+    void configureCalDacSettling(int32_t ticks,
                                  const vuUmbraHLConfig::SettlingDefaults& settling) override {
         record("commit.configureCalDacSettling", ticks, settling.settlingValueA,
                settling.settlingValueE);
     }
-    bool readStatus() override {
-        record("commit.readStatus");
+    void writePhaseDacA(uint16_t code, int32_t settlingTicks, bool mirror) override {
+        record("commit.writePhaseDacA", code, settlingTicks, mirror);
+    }
+    bool isDramReady() override {
+        record("commit.isDramReady");
         return state().dramReady;
     }
-    void setDigitalCorrectionCoefficients(uint32_t channel, double gain, double offset) override {
+    void setDigitalCorrectionCoefficients(uint8_t channel, double gain, double offset) override {
         record("commit.setDigitalCorrectionCoefficients", channel, gain, offset);
     }
-    void writeInterleavingOffsetCorrection(uint32_t channel, bool enabled,
-                                           uint32_t remember) override {
-        record("commit.writeInterleavingOffsetCorrection", channel, enabled, remember);
+    void writeInterleavingOffsetCorrection(uint8_t channel, uint8_t enable,
+                                           bool remember) override {
+        record("commit.writeInterleavingOffsetCorrection", channel, enable, remember);
     }
-    void startSettlingTimer(uint32_t ticks) override { record("commit.startSettlingTimer", ticks); }
-    void settleThenReadIoc(uint32_t limit) override { record("commit.settleThenReadIoc", limit); }
-    void configureExportClock(int32_t clock, int32_t destination) override {
-        record("commit.configureExportClock", clock, destination);
+    void startSettlingTimer(int32_t ticks) override { record("commit.startSettlingTimer", ticks); }
+    void settleThenReadIoc(int32_t limit) override { record("commit.settleThenReadIoc", limit); }
+    void configureExportClock(int32_t exportedClock, uint32_t destination) override {
+        record("commit.configureExportClock", exportedClock, destination);
     }
-    uint32_t refreshDigitalCorrectionFromSettling() override {
-        record("commit.refreshDigitalCorrectionFromSettling");
-        return state().statusWord;
+    uint16_t readDeviceStatus() override {
+        record("commit.readDeviceStatus");
+        return static_cast<uint16_t>(state().statusWord);
     }
-    uint8_t readSettlingValues() override {
-        record("commit.readSettlingValues");
+    uint8_t readChannelOverload() override {
+        record("commit.readChannelOverload");
         return state().overloadMask;
     }
     void resetOverload() override { record("commit.resetOverload"); }
+    void issueClockPulses(uint16_t count) override { record("commit.issueClockPulses", count); }
     void setAdcRegister68Bit2() override { record("commit.setAdcRegister68Bit2"); }
     void clearAdcRegister68Bit2() override { record("commit.clearAdcRegister68Bit2"); }
-    std::vector<int32_t> getSettlingValuesA() override {
-        record("commit.getSettlingValuesA");
+    std::vector<int32_t> readCommittedImpedances() override {
+        record("commit.readCommittedImpedances");
         return state().settlingCodes;
     }
-    double readTemperature(int32_t sensor) override {
-        record("commit.readTemperature", sensor);
+    double readTemperature(uint32_t kind) override {
+        record("commit.readTemperature", kind);
         return state().temperature;
     }
-    void readCpldRevisionDate(uint8_t& b0, uint8_t& b1, uint8_t& b2, uint8_t& b3) override {
+    void readCpldRevisionDate(uint8_t& year, uint8_t& month, uint8_t& day,
+                              uint8_t& hour) override {
         record("commit.readCpldRevisionDate");
-        b0 = state().cpldDate[0];
-        b1 = state().cpldDate[1];
-        b2 = state().cpldDate[2];
-        b3 = state().cpldDate[3];
+        year = state().cpldDate[0];
+        month = state().cpldDate[1];
+        day = state().cpldDate[2];
+        hour = state().cpldDate[3];
     }
 };
 

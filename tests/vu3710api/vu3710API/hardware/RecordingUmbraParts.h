@@ -59,7 +59,7 @@ class CallLog {
 struct FakeBoardState {
     // High-level commit.
     bool clockCommitted = true;
-    uint32_t clockCode = 0;
+    int32_t clockCode = 0;
     double phaseValue = 0.0;
     uint32_t statusWord = 0x80;  // warm-up done
     bool dramReady = true;

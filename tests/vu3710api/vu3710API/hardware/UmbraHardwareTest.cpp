@@ -38,7 +38,7 @@ TEST_F(UmbraHardwareTest, InitializeBuildsEveryPartOverTheModelInOrder) {
     EXPECT_EQ(calls(),
               (Calls{"make.verify(1,1)",
                      "make.commit(" + std::string(kDevicePath) + ",100)",
-                     "commit.readFpgaMapRegisters()",
+                     "commit.readClockCommitState()",
                      "make.engine(1,0)",
                      "make.sync()",
                      "make.scope()",
@@ -48,9 +48,9 @@ TEST_F(UmbraHardwareTest, InitializeBuildsEveryPartOverTheModelInOrder) {
                      "scope.setProbeCompensationReset(0)",
                      "verify.computeDefaultSettings()",
                      "commit.configureCalDacSettling(500000,100000,50000)",
-                     "commit.refreshDigitalCorrectionFromSettling()",
+                     "commit.readDeviceStatus()",
                      "verify.checkDeviceStatus(1,0)",
-                     "commit.readStatus()",
+                     "commit.isDramReady()",
                      "scope.loadChannelFilters(0)",
                      "scope.loadChannelFilters(1)"}));
     EXPECT_TRUE(hardware->isHardwareConfigured());
@@ -388,7 +388,7 @@ TEST_F(UmbraHardwareTest, SupportedTriggerKindsAreAppended) {
 TEST_F(UmbraHardwareTest, InitiateRecoversFromAnOverloadFirst) {
     auto hardware = created();
     hardware->initiateAcquisition();
-    EXPECT_EQ(calls(), (Calls{"commit.settleThenReadIoc(5000)", "commit.readSettlingValues()",
+    EXPECT_EQ(calls(), (Calls{"commit.settleThenReadIoc(5000)", "commit.readChannelOverload()",
                               "scope.pulseControlStrobe()", "engine.initiate()",
                               "engine.getStatus()"}));
     EXPECT_EQ(clock.sleeps, 0);

@@ -129,8 +129,9 @@ class Board {
     CpldModel& cpld() { return *cpld_; }
     // The synchronisation blocks, attached in their group (700).
     SyncBlocks& sync() { return sync_; }
-    // The board status bits of the FPGA public registers (502), beside the
-    // CPLD; the clock chip takes words only while the CPLD selects it.
+    // The FPGA public registers above the CPLD (502): clock, link, power and
+    // board status reacting to the clock chip, the CPLD and the ADC; the
+    // clock chip takes words only while the CPLD selects it.
     PublicStatusModel& publicStatus() { return *publicStatus_; }
     // The ADC and the FPGA's correction and equalization blocks.
     const SamplePathModels& samplePath() const { return samplePath_; }
@@ -205,8 +206,9 @@ class Board {
     static int32_t takeFault(std::map<std::string, Fault, std::less<>>& faults,
                              std::string_view key);
     HostFifo* fifoNumbered(uint32_t number, unsigned bits, int32_t& error);
-    // The CPLD and the public status registers at 502; the clock chip's
-    // selection through the CPLD.
+    // The CPLD and the public registers at 502 (after the clock chip, the
+    // CPLD and the ADC they follow); the clock chip's selection through the
+    // CPLD.
     void attachPublicSpace();
 
     std::recursive_mutex mutex_;

@@ -1,27 +1,40 @@
-// The board status bits of the FPGA public registers (address space 502) and
-// how they react: power good (0x8404 bit 9) rises a number of 0x8404 reads
+// The FPGA public registers above the CPLD (address space 502, 0x8000 to
+// 0xA007) as they react to the board. Clocks: whether device clocks run
+// follows from the clock chip's words and the source the CPLD selects; the
+// FPGA PLL lock (0x8404 bit 13) and the data-clock PLL lock (0x8204 bit 0)
+// rise some reads after the program or the PLL reset; a sync request (0x8000
+// bit 5) is answered in bit 31 once the ADC has started up and SYSREF has run;
+// the transceiver status (0x8008) follows the QPLL, the transceiver reset and
+// the link release. Power: power good (0x8404 bit 9) rises some 0x8404 reads
 // after the power-enable bit (0xA004 bit 0) is set and control strobe 0
 // (0x8408 bit 0) pulsed; warm-up done (0x840C bit 0) and DRAM ready (0xA000
 // bits 0 and 1) follow power good. Overload bits 0 to 3 of 0x8404 latch in the
 // CPLD from each channel's input-overload knob on the path its front-end
-// register selects, until the CPLD's overload reset. Fault and lock flags are
-// knobs; any bit of these registers can be held at a value or delayed a
-// number of reads.
+// register selects, until the CPLD's overload reset. Fault flags, clock
+// sources and the reads a lock takes are knobs; any bit can be held at a value
+// or delayed a number of reads. Other registers read back what was written.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "vufpgamodel/Block.h"
+#include "vufpgamodel/ClockChipModel.h"
 #include "vufpgamodel/CpldModel.h"
 #include "vufpgamodel/RegisterWindow.h"
 
 namespace vufpgamodel {
 
-class PublicStatusModel : public std::enable_shared_from_this<PublicStatusModel> {
+class PublicStatusModel : public iBlock {
   public:
+    // The block's registers, relative to the space's base; the block is
+    // attached at kFirst and spans kSize addresses.
+    static constexpr uint64_t kFirst = 0x8000;
+    static constexpr uint64_t kSize = 0xA008 - kFirst;
+    static constexpr uint64_t kControl = 0x8000;
     static constexpr uint64_t kGtxStatus = 0x8008;
     static constexpr uint64_t kDataClockPllStatus = 0x8204;
     static constexpr uint64_t kPowerStatus = 0x8404;
@@ -29,36 +42,42 @@ class PublicStatusModel : public std::enable_shared_from_this<PublicStatusModel>
     static constexpr uint64_t kWarmUp = 0x840C;
     static constexpr uint64_t kDramStatus = 0xA000;
     static constexpr uint64_t kPowerControl = 0xA004;
-    // The registers the model answers, relative to the space's base.
-    static constexpr std::array<uint64_t, 7> kRegisters{kGtxStatus,  kDataClockPllStatus,
-                                                        kPowerStatus, kStrobes,
-                                                        kWarmUp,     kDramStatus,
-                                                        kPowerControl};
     static constexpr uint64_t kPowerGoodBit = 1u << 9;
+    static constexpr uint64_t kFpgaPllBit = 1u << 13;
 
     // Status flags set and cleared by a test, each one bit of a register.
     enum class Flag {
         kDcPowerFault,    // 0x8404 bit 8
         kStatusBit12,     // 0x8404 bit 12
-        kFpgaPllLocked,   // 0x8404 bit 13 (set on a fresh board)
+        kFpgaPllLocked,   // 0x8404 bit 13 may rise (set on a fresh board)
         kStatusBit16,     // 0x8404 bit 16
         kStatusBit20,     // 0x8404 bit 20
         kDataClockFlag,   // 0x8204 bit 3
-        kGtxStatusBit31,  // 0x8008 bit 31
+        kGtxStatusBit31,  // 0x8008 bit 31, the JESD link error
     };
 
-    // Bits of 0x8008 and 0x8204 the model does not own read as the window
-    // serves them at windowBase + register.
-    PublicStatusModel(std::shared_ptr<CpldModel> cpld, RegisterWindow& window,
-                      uint64_t windowBase);
+    // The clock sources the CPLD's clock selection (register 6, low four
+    // bits) routes: 1 the oscillator, 4 and 8 Clock In, 2 PXI Clock, 3 AUX 0,
+    // 6 PXIe DStar A.
+    enum class ClockSource { kOscillator, kClockIn, kPxiClock, kAux0, kDStarA };
 
-    uint64_t read(uint64_t reg);
-    void write(uint64_t reg, uint64_t value);
-    // A block answering one register of the model at its own attachment; it
-    // keeps the model alive.
-    std::shared_ptr<iBlock> port(uint64_t reg);
+    // window and windowBase: where the registers live that the model only
+    // stores (bus addresses); adcStarted: whether the ADC has completed its
+    // start-up (unset: never).
+    PublicStatusModel(std::shared_ptr<CpldModel> cpld, std::shared_ptr<const ClockChipModel> chip,
+                      RegisterWindow& window, uint64_t windowBase,
+                      std::function<bool()> adcStarted);
+
+    // offset is relative to kFirst.
+    uint64_t read(uint64_t offset) override;
+    void write(uint64_t offset, uint64_t value) override;
 
     void setFlag(Flag flag, bool on);
+    // A source of the clock selection present or removed (all present on a
+    // fresh board).
+    void setSourcePresent(ClockSource source, bool present);
+    // Reads a lock bit takes to rise after its cause (default 2).
+    void setLockReads(uint64_t reads) { lockReads_ = reads; }
     // An input overload of channel 0 or 1, present while on.
     void setInputOverload(unsigned channel, bool on);
     // Power good shows on the reads-th read of 0x8404 after the power-up
@@ -74,6 +93,10 @@ class PublicStatusModel : public std::enable_shared_from_this<PublicStatusModel>
     bool powerGood() const { return powerGood_; }
     // Pulses of control strobe 0, 1 or 2.
     uint64_t strobes(unsigned bit) const { return bit < 3 ? strobes_[bit] : 0; }
+    // Whether the clock chip's outputs run, and whether the tree is locked to
+    // the reference its configuration names.
+    bool deviceClocksRun() const;
+    bool referenceLocked() const;
 
   private:
     struct Forced {
@@ -83,21 +106,36 @@ class PublicStatusModel : public std::enable_shared_from_this<PublicStatusModel>
     };
     // The register's value before holds and delays.
     uint64_t board(uint64_t reg);
+    bool fpgaPllLocked();
+    bool selectedSourcePresent() const;
     void latchOverloads();
     void powerOff();
 
     std::shared_ptr<CpldModel> cpld_;
+    std::shared_ptr<const ClockChipModel> chip_;
     RegisterWindow& window_;
     uint64_t windowBase_;
+    std::function<bool()> adcStarted_;
+
     uint64_t powerControl_ = 0;
     bool powerGood_ = false;
     uint64_t powerGoodCountdown_ = 0;  // 0: not powering up
     uint64_t powerGoodReads_ = 2;
     std::array<bool, 2> inputOverload_{};
     std::map<Flag, bool> flags_;
+    std::array<bool, 5> sourceAbsent_{};
     std::array<uint64_t, 3> strobes_{};
     std::map<uint64_t, Forced> holds_;
     std::map<uint64_t, Forced> delays_;
+
+    uint64_t lockReads_ = 2;
+    uint64_t programSeen_ = 0;  // clock-chip resets when the FPGA PLL counting began
+    uint64_t fpgaPllReads_ = 0;
+    bool dataPllInReset_ = false;
+    bool dataPllCounting_ = false;
+    uint64_t dataPllReads_ = 0;
+    bool transceiversReset_ = false;
+    bool linkReleased_ = false;
 };
 
 }  // namespace vufpgamodel
