@@ -1,5 +1,7 @@
 #include "vuHsaiKestrelSync/SyncResources.h"
 
+#include "vuHsaiKestrelSync/KestrelAdjustmentPrimitive.h"
+
 #include "clatterTDC/ClatterTDC.h"
 #include "support/status/Exception.h"
 #include "support/vuapal/ApalStatus.h"
@@ -51,6 +53,11 @@ SyncResources::Builders SyncResources::Builders::standard() {
     builders.triggerSync = [](vuifw::Context& space, vuifw::FIFORegBus& bus) {
         return std::make_unique<vusyncidl::BasicTriggerSync>(space, bus);
     };
+    builders.adjustmentPrimitive = [](vu3710API::HighLevelCommit& commit,
+                                      const hsaiCommon::iHsaiSyncCalData& calibration,
+                                      const hsaiKestrel::KestrelDevCaps& capabilities) {
+        return std::make_unique<KestrelAdjustmentPrimitive>(commit, calibration, capabilities);
+    };
     return builders;
 }
 
@@ -78,9 +85,7 @@ SyncResources::SyncResources(vu3710API::HighLevelCommit& commit,
     if (vuifw::Context* space = lookUp(*sync, vusyncidl::BasicTriggerSync::getSubsystemId(), 1)) {
         triggerSync1 = builders.triggerSync(*space, bus);
     }
-    if (builders.adjustmentPrimitive) {
-        adjustmentPrimitive = builders.adjustmentPrimitive(commit, calibration, capabilities);
-    }
+    adjustmentPrimitive = builders.adjustmentPrimitive(commit, calibration, capabilities);
 }
 
 vusyncidl::MeasurementPrimitiveInterface& SyncResources::getTdc() {

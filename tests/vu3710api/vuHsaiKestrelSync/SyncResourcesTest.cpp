@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clatterTDC/ClatterTDC.h"
+#include "vuHsaiKestrelSync/KestrelAdjustmentPrimitive.h"
 #include "vu3710api/vu3710API/hardware/RecordingUmbraParts.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
@@ -98,7 +99,6 @@ class SyncResourcesTest : public vutest::SyncBlockTest {
             log.push_back(nameOf(space));
             return standard.triggerSync(space, b);
         };
-        builders.adjustmentPrimitive = inert("adjustment");
         return builders;
     }
 
@@ -148,7 +148,9 @@ TEST_F(SyncResourcesTest, FindsEveryBlockUnderTheSynchronizationSubsystem) {
     EXPECT_TRUE(resources->hasTdc() && resources->hasSyncPulseGenerator() &&
                 resources->hasLockstepGenerator() && resources->hasTriggerSync0() &&
                 resources->hasTriggerSync1());
-    EXPECT_NE(resources->getAdjustmentPrimitive(), nullptr);
+    EXPECT_NE(dynamic_cast<vuHsaiKestrelSync::KestrelAdjustmentPrimitive*>(
+                  resources->getAdjustmentPrimitive()),
+              nullptr);
     auto* tdc = dynamic_cast<vuclattertdc::ClatterTDC*>(&resources->getTdc());
     ASSERT_NE(tdc, nullptr);
     EXPECT_DOUBLE_EQ(tdc->clockRate(), 250e6);

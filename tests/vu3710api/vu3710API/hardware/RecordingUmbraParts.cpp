@@ -92,7 +92,7 @@ class FakeCommit : public vu3710API::HighLevelCommit, Fake {
                               bool& committed) override {
         record("commit.readClockCommitState");
         referenceClockSource = state().clockCode;
-        clockType = 0;
+        clockType = state().clockType;
         committed = state().clockCommitted;
         return committed;
     }

@@ -127,4 +127,18 @@ TEST_F(UmbraHardwareSyncTest, EachSyncPulseIsWritten) {
     EXPECT_EQ(blocks().pulse->pulseTimes().size(), 2u);
 }
 
+TEST_F(UmbraHardwareSyncTest, TimebaseAdjustmentsGoThroughTheCommit) {
+    fakes.state.clockCode = 2;  // PXI reference
+    EXPECT_EQ(hardware->adjustTimebase(true, 0.5e-9), 0.5e-9);
+    EXPECT_EQ(fakes.state.phaseValue, 0.5e-9);
+    EXPECT_EQ(fakes.log.count("commit.checkJesdSync"), 1u);
+    fakes.log.clear();
+    hardware->adjustCoarseTimebase(3);
+    EXPECT_EQ(fakes.log.entries,
+              (std::vector<std::string>{"commit.issueClockPulses(6)", "commit.checkJesdSync()"}));
+    fakes.state.clockCode = 0;
+    EXPECT_EQ(raisedBy([&] { hardware->adjustTimebase(false, 0.1e-9); }).code,
+              static_cast<int32_t>(0xBFFA835B));
+}
+
 }  // namespace
