@@ -62,13 +62,13 @@ void KestrelAdjustmentPrimitive::applyCoarseAdjustment(int32_t steps, bool absol
         return;
     }
     if (absolute) {
-        vucodes::raise(
-            vucodes::StatusCode{vuerr::kFeatureUnsupported,
-                                "nVUAPALS100_tStatus_kFeatureUnsupported"},
-            kSource, __LINE__, [](vuxlator::json1::OrderedDataWriter& writer) {
-                writer.addStringMember(
-                    nullptr, "Absolute coarse sample clock timebase adjustments not supported.");
-            });
+        vucodes::raise(vucodes::StatusCode{vuerr::kFeatureUnsupported,
+                                           "nVUAPALS100_tStatus_kFeatureUnsupported"},
+                       kSource, __LINE__, [](vuxlator::json1::OrderedDataWriter& writer) {
+                           writer.addStringMember(
+                               nullptr,
+                               "Absolute coarse sample clock timebase adjustments not supported.");
+                       });
     }
     hlCommit->issueClockPulses(pulsesFor(steps, deviceCapabilities->getTimebaseAdjustmentScale()));
     hlCommit->checkJesdSync();

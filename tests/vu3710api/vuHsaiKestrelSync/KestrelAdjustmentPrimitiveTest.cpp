@@ -132,9 +132,10 @@ TEST_F(AdjustmentPrimitiveTest, NoChangeRewritesTheDacButNeitherSettlesNorChecks
 
 TEST_F(AdjustmentPrimitiveTest, AChangeSettlesThenChecksTheLink) {
     fine(true, 0.5e-9);
-    EXPECT_EQ(calls(), (Calls{"commit.readClockCommitState()", "commit.writePhaseDacA(100,750000,1)",
-                              "commit.readFpgaPhaseValue()", "commit.writeFpgaPhaseValue(5e-10)",
-                              "commit.settleThenReadIoc(1000)", "commit.checkJesdSync()"}));
+    EXPECT_EQ(calls(),
+              (Calls{"commit.readClockCommitState()", "commit.writePhaseDacA(100,750000,1)",
+                     "commit.readFpgaPhaseValue()", "commit.writeFpgaPhaseValue(5e-10)",
+                     "commit.settleThenReadIoc(1000)", "commit.checkJesdSync()"}));
 }
 
 TEST_F(AdjustmentPrimitiveTest, AFailedLinkCheckLeavesThePhaseMovedAndTheOutValuesUnwritten) {
@@ -178,9 +179,8 @@ TEST_F(AdjustmentPrimitiveTest, RefusalsWriteNothing) {
         c.arrange();
         fakes.state.phaseValue = 0.125e-9;
         Outs outs;
-        const Raised raised = raisedBy([&] {
-            primitive->applyFineAdjustment(false, &outs.a, &outs.b, &outs.flag, c.value);
-        });
+        const Raised raised = raisedBy(
+            [&] { primitive->applyFineAdjustment(false, &outs.a, &outs.b, &outs.flag, c.value); });
         EXPECT_EQ(raised.code, static_cast<int32_t>(c.code)) << raised.json;
         EXPECT_EQ(fakes.log.count("commit.write"), 0u);
         EXPECT_EQ(fakes.state.phaseValue, 0.125e-9);

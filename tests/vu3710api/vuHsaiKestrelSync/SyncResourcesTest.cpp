@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "clatterTDC/ClatterTDC.h"
-#include "vuHsaiKestrelSync/KestrelAdjustmentPrimitive.h"
 #include "vu3710api/vu3710API/hardware/RecordingUmbraParts.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vusyncidl/SyncTestRig.h"
+#include "vuHsaiKestrelSync/KestrelAdjustmentPrimitive.h"
 #include "vuKestrelDevCaps/3710/UmbraDevCapsFactory.h"
 #include "vuUmbraCalData/UmbraCalData.h"
 #include "vuumbraconfig/ModelKinds.h"
@@ -90,8 +90,7 @@ class SyncResourcesTest : public vutest::SyncBlockTest {
             log.push_back(nameOf(space));
             return standard.syncPulseGenerator(space, b);
         };
-        builders.lockstepGenerator = [this, standard](vuifw::Context& space,
-                                                      vuifw::FIFORegBus& b) {
+        builders.lockstepGenerator = [this, standard](vuifw::Context& space, vuifw::FIFORegBus& b) {
             log.push_back(nameOf(space));
             return standard.lockstepGenerator(space, b);
         };
@@ -107,9 +106,8 @@ class SyncResourcesTest : public vutest::SyncBlockTest {
     SyncResources::Builders inertButLockstep() {
         SyncResources::Builders builders = SyncResources::Builders::standard();
         builders.tdc = [this](const hsaiCommon::iHsaiSyncCalData&, vuifw::Context&,
-                              vuifw::FIFORegBus&, double) {
-            return std::make_unique<InertBlock>(log, "TDC");
-        };
+                              vuifw::FIFORegBus&,
+                              double) { return std::make_unique<InertBlock>(log, "TDC"); };
         builders.syncPulseGenerator = [this](vuifw::Context&, vuifw::FIFORegBus&) {
             return std::make_unique<InertBlock>(log, "pulse");
         };
@@ -143,8 +141,8 @@ class SyncResourcesTest : public vutest::SyncBlockTest {
 TEST_F(SyncResourcesTest, FindsEveryBlockUnderTheSynchronizationSubsystem) {
     build();
     auto resources = make(noting());
-    EXPECT_EQ(log, (std::vector<std::string>{"703 at 250.000000 MHz", "702", "701", "704",
-                                             "704/1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"703 at 250.000000 MHz", "702", "701", "704", "704/1"}));
     EXPECT_TRUE(resources->hasTdc() && resources->hasSyncPulseGenerator() &&
                 resources->hasLockstepGenerator() && resources->hasTriggerSync0() &&
                 resources->hasTriggerSync1());

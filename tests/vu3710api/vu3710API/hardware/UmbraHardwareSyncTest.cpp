@@ -68,10 +68,9 @@ class UmbraHardwareSyncTest : public vutest::umbra::HardwareRig {
 
 TEST_F(UmbraHardwareSyncTest, LockstepConfigurationDisablesResetsConfiguresAndEnables) {
     hardware->configureLockstepGenerator(3, 5);
-    EXPECT_EQ(writes(701), (std::vector<Seen>{{0, 0, true},
-                                              {1, 1, true},
-                                              {2, (uint64_t{3} << 32) | 5, true},
-                                              {0, 1, true}}));
+    EXPECT_EQ(writes(701),
+              (std::vector<Seen>{
+                  {0, 0, true}, {1, 1, true}, {2, (uint64_t{3} << 32) | 5, true}, {0, 1, true}}));
     EXPECT_TRUE(blocks().lockstep->enabled());
     EXPECT_EQ(blocks().lockstep->resets(), 1u);
     hardware->resetLockstepGenerator(static_cast<uint32_t>(-2), 100);
@@ -90,11 +89,9 @@ TEST_F(UmbraHardwareSyncTest, TriggerSyncWritesBothBlocksThenTheSyncBits) {
 TEST_F(UmbraHardwareSyncTest, TdcRestartSettlesResetsAndStarts) {
     hardware->measureTdcAfterSettling();
     EXPECT_EQ(fakes.log.entries, (std::vector<std::string>{"commit.settleThenReadIoc(5000)"}));
-    EXPECT_EQ(writes(703), (std::vector<Seen>{{1, 0, true},
-                                              {8, 1, true},
-                                              {7, 2000, true},
-                                              {1, 1, true},
-                                              {5, 1, true}}));
+    EXPECT_EQ(writes(703),
+              (std::vector<Seen>{
+                  {1, 0, true}, {8, 1, true}, {7, 2000, true}, {1, 1, true}, {5, 1, true}}));
     EXPECT_EQ(blocks().tdc->resets(), 1u);
     EXPECT_EQ(blocks().tdc->starts(), 1u);
     hardware->setTdcParameter();
