@@ -1,6 +1,6 @@
 // Device utility stand-in: one board with its device path, clocking status,
-// module revision and three calibration areas, a call log and injectable
-// per-function faults.
+// module revision, temperature sensors, power rails and three calibration
+// areas, a call log and injectable per-function faults.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -22,9 +22,17 @@ struct Area {
     std::optional<uint32_t> shortRead;
 };
 
+// What a sensor or rail reads: a value, or a failure code.
+struct Reading {
+    double value = 0.0;
+    int32_t code = 0;
+};
+
 struct Board {
     int32_t clockingStatus = 0;
     int32_t revision = 0;
+    std::array<Reading, VU3710U_SENSORS> temperatures;
+    std::array<Reading, VU3710U_SENSORS> powers;
     std::array<Area, 3> areas;
     std::optional<std::string> pathBytes;
     std::string currentPath;
@@ -93,6 +101,26 @@ int32_t readArea(const char* function, const char* path, int area, uint8_t* buff
 
 bool validArea(int area) { return area >= 0 && area < 3; }
 
+// One sensor or rail of a table: logged as "path,number".
+int32_t readSensor(const char* function, const char* path, int32_t number, double* out,
+                   std::array<Reading, VU3710U_SENSORS> Board::*table) {
+    std::lock_guard guard(lock());
+    Board& b = board();
+    const std::string text = std::string(path == nullptr ? "(null)" : path) + "," +
+                             std::to_string(number);
+    if (const int32_t code = enter(b, function, text)) return code;
+    if (path == nullptr || b.currentPath.empty() || path != b.currentPath) {
+        return VU3710U_STANDIN_UNKNOWN_DEVICE;
+    }
+    if (out == nullptr || number < 0 || number >= VU3710U_SENSORS) {
+        return VU3710U_STANDIN_INVALID_ARGUMENT;
+    }
+    const Reading& reading = (b.*table)[static_cast<size_t>(number)];
+    if (reading.code != 0) return reading.code;
+    *out = reading.value;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -127,6 +155,14 @@ int32_t vu3710u_readClockingStatus(const char* path, int32_t* value) {
 int32_t vu3710u_readModuleRevision(const char* path, int32_t* revision) {
     return query("vu3710u_readModuleRevision", path, revision,
                  [](Board& b) { return b.revision; });
+}
+
+int32_t vu3710u_readTemperature(const char* path, int32_t sensor, double* temperature) {
+    return readSensor("vu3710u_readTemperature", path, sensor, temperature, &Board::temperatures);
+}
+
+int32_t vu3710u_readPower(const char* path, int32_t rail, double* power) {
+    return readSensor("vu3710u_readPower", path, rail, power, &Board::powers);
 }
 
 int32_t vu3710u_isExternalCalCorrupt(const char* path, bool* corrupt) {
@@ -179,6 +215,16 @@ void vu3710utest_setClockingStatus(int32_t value) {
 void vu3710utest_setModuleRevision(int32_t revision) {
     std::lock_guard guard(lock());
     board().revision = revision;
+}
+
+void vu3710utest_setTemperature(int32_t sensor, double value, int32_t code) {
+    std::lock_guard guard(lock());
+    if (sensor >= 0 && sensor < VU3710U_SENSORS) board().temperatures[sensor] = Reading{value, code};
+}
+
+void vu3710utest_setPower(int32_t rail, double value, int32_t code) {
+    std::lock_guard guard(lock());
+    if (rail >= 0 && rail < VU3710U_SENSORS) board().powers[rail] = Reading{value, code};
 }
 
 void vu3710utest_setCorrupt(int area, bool corrupt) {

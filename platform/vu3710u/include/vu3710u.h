@@ -1,6 +1,6 @@
 /* C interface of the device utility library libvu3710u.so.1: the device path
- * of a board, its clocking status and module revision, and the calibration
- * areas of its EEPROM. Every function returns 0 on success or a negative
+ * of a board, its clocking status, module revision, temperature sensors and
+ * power rails, and the calibration areas of its EEPROM. Every function returns 0 on success or a negative
  * error. */
 #ifndef VU3710U_H
 #define VU3710U_H
@@ -19,6 +19,10 @@ int32_t vu3710u_getDevicePath(uint32_t property1, uint32_t property10, uint32_t 
 /* 0 when the FPGA image running on the board is configured. */
 int32_t vu3710u_readClockingStatus(const char* devicePath, int32_t* value);
 int32_t vu3710u_readModuleRevision(const char* devicePath, int32_t* revision);
+/* The temperature of a board sensor, in degrees Celsius. */
+int32_t vu3710u_readTemperature(const char* devicePath, int32_t sensor, double* temperature);
+/* The power drawn through a board rail, in watts. */
+int32_t vu3710u_readPower(const char* devicePath, int32_t rail, double* power);
 int32_t vu3710u_isExternalCalCorrupt(const char* devicePath, bool* corrupt);
 int32_t vu3710u_isSelfCalCorrupt(const char* devicePath, bool* corrupt);
 

@@ -27,11 +27,19 @@ extern "C" {
 #define VU3710U_EXTERNAL 1
 #define VU3710U_SELF 2
 
-/* Clocking status 0, revision 0, nothing corrupt, empty areas, no faults,
- * empty log, generated device path. */
+/* Sensors and rails 0 to 7 are readable; reading another one fails with
+ * VU3710U_STANDIN_INVALID_ARGUMENT. Their calls log "path,number". */
+#define VU3710U_SENSORS 8
+
+/* Clocking status 0, revision 0, every sensor and rail reading 0.0, nothing
+ * corrupt, empty areas, no faults, empty log, generated device path. */
 void vu3710utest_reset(void);
 void vu3710utest_setClockingStatus(int32_t value);
 void vu3710utest_setModuleRevision(int32_t revision);
+/* What reading a sensor or rail gives: code 0 and the value, or the negative
+ * code (the value is not written). */
+void vu3710utest_setTemperature(int32_t sensor, double value, int32_t code);
+void vu3710utest_setPower(int32_t rail, double value, int32_t code);
 void vu3710utest_setCorrupt(int area, bool corrupt);
 void vu3710utest_setArea(int area, const uint8_t* data, uint32_t size);
 /* Reads of the area copy only count bytes and report count. */

@@ -66,11 +66,13 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kAddressSpaceTooNew, 0xBFFA8187u, "vuifw_errors:: kErrorAddressSpaceTooNew")                 \
     X(kConfiguration, 0xBFFA8300u, "hsaiConfigErrors::kErrorConfiguration")                        \
     X(kMethodNotImplemented, 0xBFFA8301u, "hsaiConfigErrors::kErrorMethodNotImplemented")          \
+    X(kOnboardPllUnlocked, 0xBFFA8302u, "hsaiConfigErrors::kErrorOnboardPllUnlocked")              \
     X(kFpgaPllUnlocked, 0xBFFA8303u, "hsaiConfigErrors::kErrorFpgaPllUnlocked")                    \
     X(kAdcConfig, 0xBFFA8305u, "hsaiConfigErrors::kErrorAdcConfig")                                \
     X(kConfigInvalidValue, 0xBFFA8306u, "hsaiConfigErrors::kErrorInvalidValue")                    \
     X(kDramFailed, 0xBFFA8308u, "hsaiConfigErrors::kErrorDram")                                    \
     X(kErrorClockingFault, 0xBFFA830Bu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830B)")             \
+    X(kClockFault, 0xBFFA830Bu, "hsaiConfigErrors::kErrorClockFault")                              \
     X(kErrorStatusBit2, 0xBFFA830Cu, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830C)")                \
     X(kDcPower, 0xBFFA830Cu, "hsaiConfigErrors::kErrorDcPower")                                    \
     X(kErrorStatusBit8, 0xBFFA830Du, "(((-2147483647L-1) + 0x3FFA0000L) + 0x830D)")                \

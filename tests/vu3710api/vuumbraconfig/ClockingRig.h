@@ -17,6 +17,17 @@
 
 namespace vutest {
 
+// Clock settings of a source configuration, the data clock divided by 8.
+inline hsaiKestrel::ClockSettings clockSettings(uint32_t clockType, uint32_t reference,
+                                                uint32_t external = 0) {
+    hsaiKestrel::ClockSettings s;
+    s.clockType = clockType;
+    s.referenceClockSource = reference;
+    s.externalSampleClockSource = external;
+    s.dataClockDivider = 8;
+    return s;
+}
+
 class ClockingTest : public CpldTest {
   protected:
     ClockingTest() {
@@ -46,12 +57,7 @@ class ClockingTest : public CpldTest {
 
     static hsaiKestrel::ClockSettings settings(uint32_t clockType, uint32_t reference,
                                                uint32_t external = 0) {
-        hsaiKestrel::ClockSettings s;
-        s.clockType = clockType;
-        s.referenceClockSource = reference;
-        s.externalSampleClockSource = external;
-        s.dataClockDivider = 8;
-        return s;
+        return clockSettings(clockType, reference, external);
     }
 
     // The writes that reached the board, in order: "sel 1" (CPLD device

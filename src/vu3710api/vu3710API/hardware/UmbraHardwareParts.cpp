@@ -6,6 +6,7 @@
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
 #include "vuHsaiKestrelSync/SyncResources.h"
+#include "vuUmbraHLConfig/UmbraHLCommitHardware.h"
 #include "vuUmbraHLConfig/UmbraHLVerifyBase.h"
 
 namespace vu3710API {
@@ -26,11 +27,12 @@ std::unique_ptr<SynchronizationBlocks> makeSyncResources(HighLevelCommit& commit
                                                               bus, board);
 }
 
-// The parts this build has: the high-level verify, the acquisition engine,
-// the synchronisation blocks and the scope FPGA blocks.
+// The parts this build has: every one (the high-level verify and commit, the
+// acquisition engine, the synchronisation blocks and the scope FPGA blocks).
 UmbraHardwareParts builtParts() {
     UmbraHardwareParts parts;
     parts.makeVerify = &vuUmbraHLConfig::makeUmbraHLVerify;
+    parts.makeCommit = &vuUmbraHLConfig::makeUmbraHLCommit;
     parts.makeEngine = &makeMultirecordAcquisitionEngine;
     parts.makeSync = &makeSyncResources;
     parts.makeScope = &makeUmbraScopeFpgaSubsystems;

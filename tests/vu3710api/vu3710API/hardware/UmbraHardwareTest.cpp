@@ -568,10 +568,10 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     EXPECT_TRUE(hardware->isHardwareConfigured());
 }
 
-TEST(UmbraHardwarePartsTest, TheBuildInstallsItsVerifyAcquisitionEngineSyncAndScopeBlocks) {
+TEST(UmbraHardwarePartsTest, TheBuildInstallsEveryPart) {
     const UmbraHardwareParts built = installedUmbraHardwareParts();
-    EXPECT_TRUE(built.makeVerify && built.makeEngine && built.makeSync && built.makeScope);
-    EXPECT_FALSE(built.makeCommit);
+    EXPECT_TRUE(built.makeVerify && built.makeCommit && built.makeEngine && built.makeSync &&
+                built.makeScope);
 }
 
 TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {

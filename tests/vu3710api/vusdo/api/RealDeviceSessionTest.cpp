@@ -3,7 +3,8 @@
 // attributes, commit, initiate, fetch raw and scaled waveforms, close. The
 // acquisition engine is the real one on the model's acquisition block; the
 // configuration and synchronisation parts the hardware object drives over the
-// register bus are recording fakes.
+// register bus are recording fakes, or (AllPartsButSynchronisation) the real
+// verify, commit and scope blocks with only the synchronisation faked.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,6 +37,16 @@ constexpr int32_t kInt16 = 2;
 vu3710API::UmbraHardwareParts fakesWithTheRealEngine(RecordingParts& fakes) {
     vu3710API::UmbraHardwareParts parts = fakes.installed();
     parts.makeEngine = vu3710API::installedUmbraHardwareParts().makeEngine;
+    return parts;
+}
+
+// The parts this build installs, taken before any test overrides them.
+const vu3710API::UmbraHardwareParts kBuiltParts = vu3710API::installedUmbraHardwareParts();
+
+// Every part this build installs, the synchronisation blocks faked.
+vu3710API::UmbraHardwareParts realPartsButSync(RecordingParts& fakes) {
+    vu3710API::UmbraHardwareParts parts = kBuiltParts;
+    parts.makeSync = fakes.installed().makeSync;
     return parts;
 }
 
@@ -87,6 +98,18 @@ class RealDeviceSessionTest : public vutest::umbra::BoardRig {
         return export_test::fetchTwoChannels<T>(handle, dataType, samples, infos);
     }
 
+    // The model's words of a record's channel, raw and scaled with the
+    // waveform's coefficients.
+    void expectSamples(uint64_t record, size_t channel, const std::vector<int16_t>& raw,
+                       const std::vector<double>& scaled, const vu3710API_WaveformInfo& info) {
+        ASSERT_EQ(raw.size(), scaled.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const auto expected = static_cast<int16_t>(model->expectedWord(record, i, channel));
+            ASSERT_EQ(raw[i], expected) << i;
+            ASSERT_DOUBLE_EQ(scaled[i], expected * info.gain + info.offset) << i;
+        }
+    }
+
     rocout_test::StandIn routeControl;
     RecordingParts fakes;
     vu3710API::UmbraHardwarePartsOverride parts{fakesWithTheRealEngine(fakes)};
@@ -131,14 +154,8 @@ TEST_F(RealDeviceSessionTest, OpensCommitsAcquiresFetchesAndCloses) {
             // before the sub-sample position.
             EXPECT_DOUBLE_EQ(rawInfo[channel].absoluteStartTime, 1e-3 * (record + 1));
             EXPECT_DOUBLE_EQ(rawInfo[channel].relativeStartTime, -0.25e-9);
-            for (size_t i = 0; i < static_cast<size_t>(samples); ++i) {
-                const auto expected = static_cast<int16_t>(
-                    model->expectedWord(static_cast<uint64_t>(record), i, channel));
-                ASSERT_EQ(raw[channel][i], expected) << i;
-                ASSERT_DOUBLE_EQ(scaled[channel][i],
-                                 expected * rawInfo[channel].gain + rawInfo[channel].offset)
-                    << i;
-            }
+            expectSamples(static_cast<uint64_t>(record), channel, raw[channel], scaled[channel],
+                          rawInfo[channel]);
         }
     }
     ASSERT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
@@ -162,6 +179,33 @@ TEST_F(RealDeviceSessionTest, AFailedInitialisationGivesItsErrorAndLeavesNothing
     // The resource is free again: the next open succeeds.
     fakes.state.dramReady = true;
     ASSERT_EQ(open(), 0) << lastError(0);
+}
+
+TEST_F(RealDeviceSessionTest, AllPartsButSynchronisationOpenCommitAcquireAndFetch) {
+    ASSERT_TRUE(routeControl.available());
+    vu3710API::UmbraHardwarePartsOverride real(realPartsButSync(fakes));
+    ASSERT_EQ(open(), 0) << lastError(0);
+    EXPECT_EQ(fakes.verifyBuilt, 0);
+    EXPECT_EQ(fakes.commitBuilt, 0);
+    EXPECT_EQ(fakes.syncBuilt, 1);
+    // The board came up powered with its clock committed.
+    EXPECT_TRUE(board().publicStatus().powerGood());
+    EXPECT_GE(board().clockChip().resets(), 1u);
+
+    const int64_t samples = 1000;
+    configure(samples, 1);
+    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    std::vector<vu3710API_WaveformInfo> rawInfo, scaledInfo;
+    const auto raw = fetch<int16_t>(kInt16, samples, rawInfo);
+    const auto scaled = fetch<double>(kScaled, samples, scaledInfo);
+    for (size_t channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        ASSERT_EQ(rawInfo[channel].sampleCount, samples);
+        expectSamples(0, channel, raw[channel], scaled[channel], rawInfo[channel]);
+    }
+    ASSERT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
+    handle = 0;
 }
 
 }  // namespace
