@@ -282,8 +282,8 @@ bool UmbraHardware::isHardwareConfigured() {
 
 double UmbraHardware::readTdcMeasurement(uint32_t timeout) {
     SynchronizationBlocks& blocks = sync();
-    const double measurement = blocks.tdcFetchMeasurement(timeout);
-    blocks.tdcSetMeasurementFlag();
+    const double measurement = blocks.tdcFetchSeconds(static_cast<int32_t>(timeout));
+    blocks.tdcStart();
     return measurement;
 }
 
@@ -291,30 +291,30 @@ void UmbraHardware::configureLockstepGenerator(uint32_t positiveDutyCycle,
                                                uint32_t negativeDutyCycle) {
     SynchronizationBlocks& blocks = sync();
     blocks.lockstepSetEnabled(false);
-    blocks.lockstepStrobeControl();
+    blocks.lockstepReset();
     resync_[kLockstepChanged] = true;
-    blocks.lockstepSetDutyCycles(positiveDutyCycle, negativeDutyCycle);
+    blocks.lockstepConfigure(positiveDutyCycle, negativeDutyCycle);
     blocks.lockstepSetEnabled(true);
 }
 
 void UmbraHardware::resetLockstepGenerator(uint32_t value, int32_t timeoutMs) {
-    sync().lockstepGeneratePulses(value, timeoutMs);
+    sync().lockstepAdjustCoarse(static_cast<int32_t>(value), timeoutMs);
     resync_.fill(false);
 }
 
 void UmbraHardware::measureTdcAfterSettling() {
     commit().settleThenReadIoc(kSettleTimeLimitMs);
     SynchronizationBlocks& blocks = sync();
-    blocks.tdcStartMeasurement();
-    blocks.tdcSetMeasurementFlag();
+    blocks.tdcReset();
+    blocks.tdcStart();
 }
 
 void UmbraHardware::setTdcParameter() {
-    sync().tdcClearMeasurementFlag();
+    sync().tdcDisable();
 }
 
 void UmbraHardware::sendSyncPulse() {
-    sync().emitSyncPulse();
+    sync().sendSyncPulse();
 }
 
 void UmbraHardware::configureTriggerSync(bool startTriggerIsLockstepped, bool isStartTriggerMaster,
@@ -322,20 +322,20 @@ void UmbraHardware::configureTriggerSync(bool startTriggerIsLockstepped, bool is
                                          bool isReferenceTriggerMaster) {
     SynchronizationBlocks& blocks = sync();
     ScopeFpgaSubsystems& fpga = scope();
-    blocks.triggerSyncSetLockstepped(0, startTriggerIsLockstepped);
-    blocks.triggerSyncConfigure(0, 1, 0);
-    blocks.triggerSyncSetLockstepped(1, referenceTriggerIsLockstepped);
-    blocks.triggerSyncConfigure(1, 1, 0);
+    blocks.triggerSyncSetEnabled(0, startTriggerIsLockstepped);
+    blocks.triggerSyncSetPolarities(0, 1, 0);
+    blocks.triggerSyncSetEnabled(1, referenceTriggerIsLockstepped);
+    blocks.triggerSyncSetPolarities(1, 1, 0);
     fpga.setSyncControlBit(0, isStartTriggerMaster);
     fpga.setSyncControlBit(1, isReferenceTriggerMaster);
 }
 
 double UmbraHardware::adjustTimebase(bool flag, double seconds) {
-    return sync().adjustFine(flag, seconds);
+    return sync().applyFineAdjustment(flag, seconds);
 }
 
 void UmbraHardware::adjustCoarseTimebase(uint32_t steps) {
-    sync().adjustCoarse(steps, 0);
+    sync().applyCoarseAdjustment(static_cast<int32_t>(steps));
 }
 
 double UmbraHardware::getTimebaseAdjustment() {

@@ -5,6 +5,7 @@
 
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
+#include "vuHsaiKestrelSync/SyncResources.h"
 #include "vuUmbraHLConfig/UmbraHLCommitHardware.h"
 #include "vuUmbraHLConfig/UmbraHLVerifyBase.h"
 
@@ -17,13 +18,23 @@ std::mutex& partsMutex() {
     return mutex;
 }
 
-// The parts this build has: the high-level verify and commit, the acquisition
-// engine and the scope FPGA blocks.
+std::unique_ptr<SynchronizationBlocks> makeSyncResources(HighLevelCommit& commit,
+                                                         const CalibrationData& calibration,
+                                                         const DeviceCapabilities& capabilities,
+                                                         vuifw::FIFORegBus& bus,
+                                                         vuifw::Context& board) {
+    return std::make_unique<vuHsaiKestrelSync::SyncResources>(commit, *calibration, *capabilities,
+                                                              bus, board);
+}
+
+// The parts this build has: every one (the high-level verify and commit, the
+// acquisition engine, the synchronisation blocks and the scope FPGA blocks).
 UmbraHardwareParts builtParts() {
     UmbraHardwareParts parts;
     parts.makeVerify = &vuUmbraHLConfig::makeUmbraHLVerify;
     parts.makeCommit = &vuUmbraHLConfig::makeUmbraHLCommit;
     parts.makeEngine = &makeMultirecordAcquisitionEngine;
+    parts.makeSync = &makeSyncResources;
     parts.makeScope = &makeUmbraScopeFpgaSubsystems;
     return parts;
 }

@@ -92,7 +92,7 @@ class FakeCommit : public vu3710API::HighLevelCommit, Fake {
                               bool& committed) override {
         record("commit.readClockCommitState");
         referenceClockSource = state().clockCode;
-        clockType = 0;
+        clockType = state().clockType;
         committed = state().clockCommitted;
         return committed;
     }
@@ -240,34 +240,34 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
 class FakeSync : public vu3710API::SynchronizationBlocks, Fake {
   public:
     using Fake::Fake;
-    double tdcFetchMeasurement(uint32_t timeout) override {
-        record("sync.tdcFetchMeasurement", timeout);
+    double tdcFetchSeconds(int32_t timeout) override {
+        record("sync.tdcFetchSeconds", timeout);
         return 2.5e-9;
     }
-    void tdcSetMeasurementFlag() override { record("sync.tdcSetMeasurementFlag"); }
-    void tdcClearMeasurementFlag() override { record("sync.tdcClearMeasurementFlag"); }
-    void tdcStartMeasurement() override { record("sync.tdcStartMeasurement"); }
+    void tdcStart() override { record("sync.tdcStart"); }
+    void tdcReset() override { record("sync.tdcReset"); }
+    void tdcDisable() override { record("sync.tdcDisable"); }
     void lockstepSetEnabled(bool enabled) override { record("sync.lockstepSetEnabled", enabled); }
-    void lockstepStrobeControl() override { record("sync.lockstepStrobeControl"); }
-    void lockstepSetDutyCycles(uint32_t positive, uint32_t negative) override {
-        record("sync.lockstepSetDutyCycles", positive, negative);
+    void lockstepReset() override { record("sync.lockstepReset"); }
+    void lockstepConfigure(uint32_t positive, uint32_t negative) override {
+        record("sync.lockstepConfigure", positive, negative);
     }
-    void lockstepGeneratePulses(uint32_t value, int32_t timeout) override {
-        record("sync.lockstepGeneratePulses", value, timeout);
+    void lockstepAdjustCoarse(int32_t amount, int32_t timeout) override {
+        record("sync.lockstepAdjustCoarse", amount, timeout);
     }
-    void emitSyncPulse() override { record("sync.emitSyncPulse"); }
-    void triggerSyncSetLockstepped(int block, bool lockstepped) override {
-        record("sync.triggerSyncSetLockstepped", block, lockstepped);
+    void sendSyncPulse() override { record("sync.sendSyncPulse"); }
+    void triggerSyncSetEnabled(int block, bool enabled) override {
+        record("sync.triggerSyncSetEnabled", block, enabled);
     }
-    void triggerSyncConfigure(int block, uint32_t a, uint32_t b) override {
-        record("sync.triggerSyncConfigure", block, a, b);
+    void triggerSyncSetPolarities(int block, int32_t a, int32_t b) override {
+        record("sync.triggerSyncSetPolarities", block, a, b);
     }
-    double adjustFine(bool flag, double seconds) override {
-        record("sync.adjustFine", flag, seconds);
-        return seconds / 2;
+    double applyFineAdjustment(bool absolute, double value) override {
+        record("sync.applyFineAdjustment", absolute, value);
+        return value / 2;
     }
-    void adjustCoarse(uint32_t steps, uint32_t value) override {
-        record("sync.adjustCoarse", steps, value);
+    void applyCoarseAdjustment(int32_t steps) override {
+        record("sync.applyCoarseAdjustment", steps);
     }
 };
 

@@ -60,6 +60,7 @@ struct FakeBoardState {
     // High-level commit.
     bool clockCommitted = true;
     int32_t clockCode = 0;
+    int32_t clockType = 0;  // 1: an external sample clock
     double phaseValue = 0.0;
     uint32_t statusWord = 0x80;  // warm-up done
     bool dramReady = true;

@@ -223,22 +223,22 @@ TEST_F(UmbraHardwareTest, OperationsMapOntoTheParts) {
         {"acquisition", [&] { hardware->configureAcquisition(10, 1000, 100, true, 3, 64); },
          {"scope.setEnabledChannels(3)", "engine.configureAcquisition(1,1,10,1000,100,64,1,4,100000)"}},
         {"TDC read", [&] { EXPECT_EQ(hardware->readTdcMeasurement(25), 2.5e-9); },
-         {"sync.tdcFetchMeasurement(25)", "sync.tdcSetMeasurementFlag()"}},
+         {"sync.tdcFetchSeconds(25)", "sync.tdcStart()"}},
         {"lockstep generator", [&] { hardware->configureLockstepGenerator(3, 5); },
-         {"sync.lockstepSetEnabled(0)", "sync.lockstepStrobeControl()", "sync.lockstepSetDutyCycles(3,5)",
+         {"sync.lockstepSetEnabled(0)", "sync.lockstepReset()", "sync.lockstepConfigure(3,5)",
           "sync.lockstepSetEnabled(1)"}},
-        {"lockstep reset", [&] { hardware->resetLockstepGenerator(9, -1); }, {"sync.lockstepGeneratePulses(9,-1)"}},
+        {"lockstep reset", [&] { hardware->resetLockstepGenerator(9, -1); }, {"sync.lockstepAdjustCoarse(9,-1)"}},
         {"TDC after settling", [&] { hardware->measureTdcAfterSettling(); },
-         {"commit.settleThenReadIoc(5000)", "sync.tdcStartMeasurement()", "sync.tdcSetMeasurementFlag()"}},
-        {"TDC parameter", [&] { hardware->setTdcParameter(); }, {"sync.tdcClearMeasurementFlag()"}},
-        {"sync pulse", [&] { hardware->sendSyncPulse(); }, {"sync.emitSyncPulse()"}},
+         {"commit.settleThenReadIoc(5000)", "sync.tdcReset()", "sync.tdcStart()"}},
+        {"TDC parameter", [&] { hardware->setTdcParameter(); }, {"sync.tdcDisable()"}},
+        {"sync pulse", [&] { hardware->sendSyncPulse(); }, {"sync.sendSyncPulse()"}},
         {"trigger sync", [&] { hardware->configureTriggerSync(true, false, false, true); },
-         {"sync.triggerSyncSetLockstepped(0,1)", "sync.triggerSyncConfigure(0,1,0)",
-          "sync.triggerSyncSetLockstepped(1,0)", "sync.triggerSyncConfigure(1,1,0)",
+         {"sync.triggerSyncSetEnabled(0,1)", "sync.triggerSyncSetPolarities(0,1,0)",
+          "sync.triggerSyncSetEnabled(1,0)", "sync.triggerSyncSetPolarities(1,1,0)",
           "scope.setSyncControlBit0(0)", "scope.setSyncControlBit1(1)"}},
         {"fine timebase", [&] { EXPECT_EQ(hardware->adjustTimebase(true, 4e-12), 2e-12); },
-         {"sync.adjustFine(1,4e-12)"}},
-        {"coarse timebase", [&] { hardware->adjustCoarseTimebase(6); }, {"sync.adjustCoarse(6,0)"}},
+         {"sync.applyFineAdjustment(1,4e-12)"}},
+        {"coarse timebase", [&] { hardware->adjustCoarseTimebase(6); }, {"sync.applyCoarseAdjustment(6)"}},
         {"temperature", [&] { EXPECT_EQ(hardware->readTemperature(), 41.5); }, {"commit.readTemperature(0)"}},
         {"datapath status", [&] { EXPECT_EQ(hardware->readDatapathStatus(), 123456u); }, {"scope.readDatapathStatus()"}},
         {"trigger status", [&] { EXPECT_TRUE(hardware->readTriggerStatus()); }, {"scope.readTriggerStatusBit()"}},
@@ -568,10 +568,10 @@ TEST_F(UmbraHardwareReinitializeTest, AFailingInitializeLeavesNoHalfBuiltParts) 
     EXPECT_TRUE(hardware->isHardwareConfigured());
 }
 
-TEST(UmbraHardwarePartsTest, TheBuildInstallsItsVerifyCommitAcquisitionEngineAndScopeBlocks) {
+TEST(UmbraHardwarePartsTest, TheBuildInstallsEveryPart) {
     const UmbraHardwareParts built = installedUmbraHardwareParts();
-    EXPECT_TRUE(built.makeVerify && built.makeCommit && built.makeEngine && built.makeScope);
-    EXPECT_FALSE(built.makeSync);
+    EXPECT_TRUE(built.makeVerify && built.makeCommit && built.makeEngine && built.makeSync &&
+                built.makeScope);
 }
 
 TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {
