@@ -39,5 +39,11 @@ inline constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001)
 inline constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
 // Warning of an error query: the instrument keeps no error queue to ask.
 inline constexpr ViStatus kErrorQueryNotSupported = static_cast<ViStatus>(0x3FFC0104);
+// Waveform measurements: the measurement library refused (its status is in the
+// error information), a measurement function the operation does not take, a
+// fetch position relative to a point the measurements cannot use.
+inline constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002);
+inline constexpr ViStatus kInvalidMeasurementFunction = static_cast<ViStatus>(0xBFFA4014);
+inline constexpr ViStatus kMeasurementFetchPosition = static_cast<ViStatus>(0xBFFA4017);
 
 }  // namespace vuscopecommon

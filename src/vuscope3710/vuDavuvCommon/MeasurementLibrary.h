@@ -1,10 +1,15 @@
 // One waveform measurement library of a channel as the driver core uses it:
-// compute operations over the channel's samples, processing steps and running
-// statistics. The measurement library implements it; the driver's unit tests
-// use a double. Results are measurement library statuses (0 success).
+// compute operations over the channel's samples, processing steps, running
+// statistics and the settings record the driver writes field by field. The
+// measurement library implements it (makeMeasurementLibrary); the driver's
+// unit tests use a double. Results are measurement library statuses (0 success).
 #pragma once
 
 #include <cstdint>
+
+#include "measurements/measSettings.h"
+
+class measArray;
 
 namespace vuscopecommon {
 
@@ -26,6 +31,18 @@ class iMeasurementLibrary {
     // Id 10000 resets the statistics of every measurement.
     virtual int32_t clearStats(int32_t id) = 0;
     virtual bool hasTwoChannelProcessing() const = 0;
+    // The settings the next computation uses; the partner field is set
+    // through setPartner only.
+    virtual measSettings& settings() = 0;
+    // The library of the other channel of two-channel measurements.
+    virtual void setPartner(iMeasurementLibrary* partner) = 0;
 };
+
+// Makes the library over samples (not owned); null when out of memory.
+using MeasurementLibraryMaker = iMeasurementLibrary* (*)(measArray& samples);
+iMeasurementLibrary* makeMeasurementLibrary(measArray& samples);
+// Replaces the maker of the driver object's libraries and returns the one
+// before (null restores the measurement library's own). For unit tests.
+MeasurementLibraryMaker installMeasurementLibraryMaker(MeasurementLibraryMaker maker) noexcept;
 
 }  // namespace vuscopecommon

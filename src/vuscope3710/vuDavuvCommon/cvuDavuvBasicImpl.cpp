@@ -3,6 +3,7 @@
 #include "autosetup/AutoSetupInterface.h"
 #include "entrypoints/IVILibrary.h"
 #include "entrypoints/VUDavuvLibrary.h"
+#include "measurements/measArray.h"
 
 namespace vuscopecommon {
 
@@ -20,6 +21,11 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
         for (ViInt32 i = 0; i < 2 * channelCount_; ++i) delete measurementLibraries_[i];
         delete[] measurementLibraries_;
         measurementLibraries_ = nullptr;
+    }
+    if (measurementSamples_ != nullptr) {
+        for (ViInt32 i = 0; i < 2 * channelCount_; ++i) delete measurementSamples_[i];
+        delete[] measurementSamples_;
+        measurementSamples_ = nullptr;
     }
     delete[] fetchSignatures_;
     fetchSignatures_ = nullptr;

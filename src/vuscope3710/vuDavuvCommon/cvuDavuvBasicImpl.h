@@ -5,7 +5,11 @@
 // families only refuse (function not supported).
 #pragma once
 
+#include <string>
+
 #include "autosetup/AutoSetupInterface.h"
+#include "support/vuhtl/String.h"
+#include "support/vuhtl/Vector.h"
 #include "vuDavuvCommon/APIAttributeMap.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementLibrary.h"
@@ -13,21 +17,30 @@
 
 namespace vuscopecommon {
 
-// What the measurement fetches last read for a channel.
-struct MeasurementFetchSignature {
-    int32_t channelIndex;
-    int32_t recordNumber;
-    int32_t fetchRelativeTo;
-    int32_t fetchOffset;
-    int32_t sampleCount;
+// Where the samples a channel's first measurement library last measured came
+// from. A new entry equals no real fetch position.
+struct tMeasFetchSignature {
+    int32_t channelIndex = -1;
+    int32_t recordNumber = -1;
+    int32_t fetchRelativeTo = -1;
+    int32_t fetchOffset = -1;
+    int32_t sampleCount = -1;
+
+    bool equals(const tMeasFetchSignature& other) const noexcept {
+        return channelIndex == other.channelIndex && recordNumber == other.recordNumber &&
+               fetchRelativeTo == other.fetchRelativeTo && fetchOffset == other.fetchOffset &&
+               sampleCount == other.sampleCount;
+    }
+    bool differs(const tMeasFetchSignature& other) const noexcept { return !equals(other); }
 };
 
 class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
     // Destroys every measurement library (2 x channel count entries, empty
-    // ones skipped) and its array, the fetch signatures, then the attribute map
-    // with its attribute objects. The auto-setup object, the IVI engine table
-    // and the generic scope table go before the map, in that order.
+    // ones skipped) and its table, the sample arrays likewise, the fetch
+    // signatures, then the attribute map with its attribute objects. The
+    // auto-setup object, the IVI engine table and the generic scope table go
+    // before the map, in that order.
     ~cvuDavuvBasicImpl() override;
 
 #define VU_BASIC_DECLARE_Base_SDI_Destructor(name, result, parameters)
@@ -58,10 +71,27 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     void markMeasurementsStale() noexcept;
 
   protected:
+    // The measurement operations' shared steps (WaveformMeasurements.cpp).
+    ViStatus measurementRecordLoop(ViSession vi, ViConstString channelList, ViInt32 measFunction,
+                                   bool statistics, ViReal64 timeout, ViReal64* result,
+                                   ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max,
+                                   ViInt32* numInStats);
+    ViStatus channelIndices(ViSession vi, ViConstString channelList,
+                            vuhtl::Vector<uint32_t>& indices, vuhtl::Vector<vuhtl::String>* names);
+    ViStatus refreshMeasurementSamples(ViSession vi, ViInt32 channel, ViConstString name,
+                                       const tMeasFetchSignature& signature, bool fetchSamples,
+                                       ViReal64 timeout, ViReal64 rate);
+    ViStatus getOtherChannel(ViSession vi, ViConstString channelName, std::string& otherName,
+                             ViInt32& otherIndex);
+    ViStatus selectSingleRecord(ViSession vi, ViInt32 recordNumber);
+
     cvuDavuvBasicImpl() noexcept = default;
 
+    // The measurement side: library i measures sample array i; entry c is the
+    // first library of channel c, entry N + c its second (N channels).
     iMeasurementLibrary** measurementLibraries_ = nullptr;  // 2 x channel count, owned
-    MeasurementFetchSignature* fetchSignatures_ = nullptr;  // channel count, owned
+    measArray** measurementSamples_ = nullptr;              // 2 x channel count, owned
+    tMeasFetchSignature* fetchSignatures_ = nullptr;        // channel count, owned
     ViInt32 channelCount_ = 0;
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;

@@ -42,7 +42,7 @@ int32_t MeasurementLibraryDouble::computeScalar(int32_t id, double* value) {
     if (value == nullptr) return kNullOutput;
     newWaveform_ = false;
     const auto chosen = scalars_.find(id);
-    *value = chosen != scalars_.end() ? chosen->second.first : 0.0;
+    *value = chosen != scalars_.end() ? chosen->second.first : (source_ ? source_(id) : 0.0);
     return chosen != scalars_.end() ? chosen->second.second : 0;
 }
 

@@ -2,8 +2,10 @@
 // measurement id, a call log and the new-waveform flag of the real library.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vuDavuvCommon/MeasurementLibrary.h"
@@ -27,6 +29,8 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     void setScalar(int32_t id, double value, int32_t status = 0);
     void setStatistics(int32_t id, const Statistics& statistics, int32_t status = 0);
     void setArray(int32_t id, const ArrayResult& array, int32_t status = 0);
+    // Scalars of ids without a chosen value come from source (status 0).
+    void setScalarSource(std::function<double(int32_t id)> source) { source_ = std::move(source); }
     // Status of the next addProcessingStep or clearStats calls.
     void setStepStatus(int32_t status) { stepStatus_ = status; }
 
@@ -45,6 +49,9 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     void clearProcessingSteps() override;
     int32_t clearStats(int32_t id) override;
     bool hasTwoChannelProcessing() const override { return twoChannel_; }
+    measSettings& settings() override { return settings_; }
+    void setPartner(iMeasurementLibrary* partner) override { partner_ = partner; }
+    iMeasurementLibrary* partner() const { return partner_; }
 
   private:
     void log(const char* operation, int32_t id);
@@ -52,11 +59,14 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     std::map<int32_t, std::pair<double, int32_t>> scalars_;
     std::map<int32_t, std::pair<Statistics, int32_t>> statistics_;
     std::map<int32_t, std::pair<ArrayResult, int32_t>> arrays_;
+    std::function<double(int32_t)> source_;
     std::vector<std::string> calls_;
     std::vector<int32_t> steps_;
     int32_t stepStatus_ = 0;
     bool newWaveform_ = true;
     bool twoChannel_ = false;
+    measSettings settings_;
+    iMeasurementLibrary* partner_ = nullptr;
 };
 
 }  // namespace vufake

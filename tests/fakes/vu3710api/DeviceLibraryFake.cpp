@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "support/status/Status.h"
@@ -184,10 +185,29 @@ int64_t storedInt(const Session& session, int32_t id, int64_t fallback) {
 }
 
 // Waveforms of the next fetch: records times marked channels, unless a value
-// was stored for 1150503.
+// was stored for 1150503; a negative number of records fetches from the fetch
+// record number to the last record.
 int64_t waveformCount(const Session& session) {
-    const int64_t records = storedInt(session, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
+    int64_t records = storedInt(session, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
+    if (records < 0)
+        records = storedInt(session, VUSCOPE_ATTR_HORZ_NUM_RECORDS, 1) -
+                  storedInt(session, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0);
     return records * static_cast<int64_t>(markedChannels(session).size());
+}
+
+// read, except that the waveform count of the next fetch is computed while
+// no value was stored for it (by either 64-bit read).
+template <typename T>
+int32_t readAnswered(Session& session, const char* channel, int32_t id, Value::Type type,
+                     T Value::*field, T* out) {
+    if constexpr (std::is_same_v<T, int64_t>) {
+        if (id == VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES && channelText(channel).empty() &&
+            !session.store.count({"", id}) && out != nullptr) {
+            *out = waveformCount(session);
+            return 0;
+        }
+    }
+    return read(session, channel, id, type, field, out);
 }
 
 void writeSample(uint8_t* target, int32_t bytes, int64_t value) {
@@ -384,8 +404,9 @@ int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status) {
                    vufake::optionsText(options), status, [&](Session& session) {                   \
                        const int32_t checked = vufake::checkOptions(options);                      \
                        return checked != 0 ? checked                                               \
-                                           : vufake::read(session, channel, attributeId,           \
-                                                          Value::Type, &Value::field, value);      \
+                                           : vufake::readAnswered(session, channel, attributeId,   \
+                                                                  Value::Type, &Value::field,      \
+                                                                  value);                          \
                    });                                                                             \
     }
 VUFAKE_TYPED(Boolean, bool, kBoolean, boolean)
@@ -415,14 +436,8 @@ int32_t vu3710API_GetAttributeInt64(unsigned long handle, const char* channel, i
                                     int64_t* value, vuStatus* status) {
     return run("vu3710API_GetAttributeInt64", handle, channel, attributeId, "", status,
                [&](Session& session) {
-                   if (attributeId == VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES &&
-                       vufake::channelText(channel).empty() &&
-                       !session.store.count({"", attributeId}) && value != nullptr) {
-                       *value = vufake::waveformCount(session);
-                       return 0;
-                   }
-                   return vufake::read(session, channel, attributeId, Value::kInt64, &Value::int64,
-                                       value);
+                   return vufake::readAnswered(session, channel, attributeId, Value::kInt64,
+                                               &Value::int64, value);
                });
 }
 

@@ -148,14 +148,13 @@ TEST_F(DefaultOperations, FrequencyResponseRefusesNoRoomAndWritesNothing) {
     }
 }
 
+// Destructions in order: "library" or "samples".
+using DestructionLog = std::vector<std::string>;
+
 class CountedLibrary final : public iMeasurementLibrary {
   public:
-    explicit CountedLibrary(int& destroyed, std::vector<std::string>* log = nullptr)
-        : destroyed_(destroyed), log_(log) {}
-    ~CountedLibrary() override {
-        ++destroyed_;
-        if (log_ != nullptr) log_->push_back("measurement library");
-    }
+    explicit CountedLibrary(DestructionLog& log) : log_(log) {}
+    ~CountedLibrary() override { log_.push_back("library"); }
     void markNewWaveform() override {}
     bool isNewWaveform() const override { return false; }
     int32_t computeScalar(int32_t, double*) override { return 0; }
@@ -167,20 +166,42 @@ class CountedLibrary final : public iMeasurementLibrary {
     void clearProcessingSteps() override {}
     int32_t clearStats(int32_t) override { return 0; }
     bool hasTwoChannelProcessing() const override { return false; }
+    measSettings& settings() override { return settings_; }
+    void setPartner(iMeasurementLibrary*) override {}
 
   private:
-    int& destroyed_;
-    std::vector<std::string>* log_;
+    DestructionLog& log_;
+    measSettings settings_;
+};
+
+class CountedSamples final : public measArray {
+  public:
+    explicit CountedSamples(DestructionLog& log) : log_(log) {}
+    ~CountedSamples() override { log_.push_back("samples"); }
+
+  private:
+    DestructionLog& log_;
 };
 
 TEST(DeviceIndependentLayer, DestructionDeletesEveryMeasurementLibrarySkippingEmptyOnes) {
-    int destroyed = 0;
+    DestructionLog log;
     {
         DeviceLayerStub driver;
-        driver.installLibraries(2, {new CountedLibrary(destroyed), nullptr,
-                                    new CountedLibrary(destroyed), new CountedLibrary(destroyed)});
+        driver.installLibraries(2, {new CountedLibrary(log), nullptr, new CountedLibrary(log),
+                                    new CountedLibrary(log)});
     }
-    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(log, DestructionLog(3, "library"));
+}
+
+TEST(DeviceIndependentLayer, DestructionDeletesTheLibrariesBeforeTheSamplesTheyMeasure) {
+    DestructionLog log;
+    {
+        DeviceLayerStub driver;
+        driver.installLibraries(
+            1, {new CountedLibrary(log), new CountedLibrary(log)},
+            {new CountedSamples(log), nullptr});
+    }
+    EXPECT_EQ(log, (DestructionLog{"library", "library", "samples"}));
 }
 
 // Members that log their destruction.
@@ -203,14 +224,13 @@ struct LoggedAutoSetup : vuscopeautosetup::AutoSetupInterface {
 
 TEST(DeviceIndependentLayer, DestructionGoesFromTheMeasurementLibrariesToTheAutoSetupObjectThenTheTables) {
     std::vector<std::string> log;
-    int destroyed = 0;
     {
         DeviceLayerStub driver;
-        driver.installLibraries(1, {new CountedLibrary(destroyed, &log), nullptr});
+        driver.installLibraries(1, {new CountedLibrary(log), nullptr});
         driver.installRuntimeMembers(new LoggedScopeTable(log), new LoggedEngineTable(log),
                                      new LoggedAutoSetup(log));
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"measurement library", "auto-setup object", "IVI engine table",
+    EXPECT_EQ(log, (std::vector<std::string>{"library", "auto-setup object", "IVI engine table",
                                              "generic scope table"}));
 }
 

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "autosetup/AutoSetupInterface.h"
+#include "measurements/measArray.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 namespace vutest {
 
 using vuscopecommon::iFetchDestination;
 using vuscopecommon::iMeasurementLibrary;
-using vuscopecommon::MeasurementFetchSignature;
+using vuscopecommon::tMeasFetchSignature;
 using vuscopecommon::tDavuvChannelParser;
 using vuscopecommon::tP2PStreamListParser;
 using vuscopecommon::ViReal32;
@@ -20,12 +21,18 @@ using vuscopecommon::WaveformInfoRecord;
 
 class DeviceLayerStub : public vuscopecommon::cvuDavuvBasicImpl {
   public:
-    // Two libraries per channel, some of them empty.
-    void installLibraries(ViInt32 channels, const std::vector<iMeasurementLibrary*>& libraries) {
+    // Two libraries and two sample arrays per channel, some of them empty
+    // (no arrays: the sample table stays missing).
+    void installLibraries(ViInt32 channels, const std::vector<iMeasurementLibrary*>& libraries,
+                          const std::vector<measArray*>& samples = {}) {
         channelCount_ = channels;
         measurementLibraries_ = new iMeasurementLibrary*[libraries.size()];
         for (size_t i = 0; i < libraries.size(); ++i) measurementLibraries_[i] = libraries[i];
-        fetchSignatures_ = new MeasurementFetchSignature[static_cast<size_t>(channels)]{};
+        if (!samples.empty()) {
+            measurementSamples_ = new measArray*[samples.size()];
+            for (size_t i = 0; i < samples.size(); ++i) measurementSamples_[i] = samples[i];
+        }
+        fetchSignatures_ = new tMeasFetchSignature[static_cast<size_t>(channels)]{};
     }
     // The run-time function tables and the auto-setup object (owned from now on).
     void installRuntimeMembers(vuscope_wrapper::VUDavuvLibrary* scope, ivi_wrapper::IVILibrary* ivi,

@@ -1,0 +1,292 @@
+// The driver object's side of the measurement libraries: making the per-channel
+// libraries and sample arrays, copying a channel's measurement attributes into
+// its libraries' settings, and keeping a channel's samples in step with the
+// fetch position so that repeated measurements of one acquisition fetch once.
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "measurements/measArray.h"
+#include "measurements/measLib.h"
+#include "vuDavuvCommon/APIAttribute.h"
+#include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuscope3710Attributes.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+constexpr ViInt32 kRefusedAcquisitionType = 1002;
+constexpr int kRefusedAcquisitionTypeMessage = 3198;
+constexpr ViInt32 kRelativeToRefusedA = 481;
+constexpr ViInt32 kRelativeToRefusedB = 388;
+constexpr ViReal64 kPlaceholderSampleRate = 1000000.0;
+constexpr ViInt32 kDoubleSamples = 8;
+
+ViStatus recorded(ViSession vi, ViStatus status) {
+    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    return status;
+}
+
+// Fields the refresh writes itself rather than through the attribute table.
+bool isSpecialField(const measSettingsField& field) {
+    return field.attributeId == 0 || field.attributeId == VUSCOPE_ATTR_MEAS_HYSTERESIS_PERCENT ||
+           field.attributeId == VUSCOPE_ATTR_MEAS_OTHER_CHANNEL;
+}
+
+bool isReferenceField(const measSettingsField& field) {
+    switch (field.attributeId) {
+        case VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL:
+        case VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL:
+        case VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL:
+        case VUSCOPE_ATTR_MEAS_PERCENTAGE_METHOD:
+        case VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS: return true;
+        default: return false;
+    }
+}
+
+// Reads the channel's attribute of field into settings.
+ViStatus readField(ViSession vi, ViConstString channel, const measSettingsField& field,
+                   measSettings& settings) {
+    if (auto* real = std::get_if<double measSettings::*>(&field.member))
+        return Ivi_GetAttributeViReal64(vi, channel, field.attributeId, 0, &(settings.*(*real)));
+    if (auto* integer = std::get_if<int32_t measSettings::*>(&field.member))
+        return Ivi_GetAttributeViInt32(vi, channel, field.attributeId, 0,
+                                       &(settings.*(*integer)));
+    return VI_SUCCESS;
+}
+
+ViStatus readFields(ViSession vi, ViConstString channel, bool references, measSettings& settings) {
+    StatusSequence sequence;
+    for (const measSettingsField& field : kMeasSettingsFields) {
+        if (isSpecialField(field) || isReferenceField(field) != references) continue;
+        if (!sequence.add(readField(vi, channel, field, settings))) break;
+    }
+    return sequence.result;
+}
+
+int32_t clampedInt32(ViInt64 value) {
+    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+ViStatus cvuDavuvBasicImpl::createMeasurementLibraries(ViSession) {
+    const size_t channels = channelCount_ > 0 ? static_cast<size_t>(channelCount_) : 0;
+    const size_t total = 2 * channels;
+    if (measurementSamples_ == nullptr) {
+        measurementSamples_ = new (std::nothrow) measArray*[total]();
+        if (measurementSamples_ == nullptr) return kOutOfMemory;
+        for (size_t i = 0; i < total; ++i) measurementSamples_[i] = new (std::nothrow) measArray;
+    }
+    if (measurementLibraries_ == nullptr) {
+        measurementLibraries_ = new (std::nothrow) iMeasurementLibrary*[total]();
+        if (measurementLibraries_ == nullptr) return kOutOfMemory;
+        for (size_t i = 0; i < total; ++i)
+            if (measurementSamples_[i] != nullptr)
+                measurementLibraries_[i] = makeMeasurementLibrary(*measurementSamples_[i]);
+    }
+    for (size_t i = 0; i < total; ++i)
+        if (measurementSamples_[i] == nullptr || measurementLibraries_[i] == nullptr)
+            return kOutOfMemory;
+    if (fetchSignatures_ == nullptr) {
+        fetchSignatures_ = new (std::nothrow) tMeasFetchSignature[channels];
+        if (fetchSignatures_ == nullptr) return kOutOfMemory;
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus cvuDavuvBasicImpl::getOtherChannel(ViSession vi, ViConstString channelName,
+                                            std::string& otherName, ViInt32& otherIndex) {
+    StatusSequence sequence;
+    ViChar text[256] = {};
+    ViConstString coerced = nullptr;
+    ViInt32 index = 0;
+    if (!sequence.add(Ivi_GetAttributeViString(vi, channelName, VUSCOPE_ATTR_MEAS_OTHER_CHANNEL, 0,
+                                               sizeof text, text)) ||
+        !sequence.add(Ivi_CoerceChannelName(vi, text, &coerced)) ||
+        !sequence.add(Ivi_GetChannelIndex(vi, coerced, &index)))
+        return sequence.result;
+    otherName = coerced;
+    otherIndex = index - 1;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::refreshChannelMeasurementSettings(ViSession vi,
+                                                              ViConstString channelName) {
+    if (measurementLibraries_ == nullptr) return recorded(vi, kInternalError);
+    StatusSequence sequence;
+    ViInt32 index = 0;
+    if (!sequence.add(Ivi_GetChannelIndex(vi, channelName, &index))) return sequence.result;
+    const ViInt32 c = index - 1;
+    if (c < 0 || c >= channelCount_) return recorded(vi, kInternalError);
+    const ViInt32 passes = channelCount_ == 1 ? 1 : 2;
+    for (ViInt32 pass = 0; pass < passes; ++pass) {
+        iMeasurementLibrary& library = *measurementLibraries_[pass * channelCount_ + c];
+        measSettings& settings = library.settings();
+        if (!sequence.add(readFields(vi, channelName, true, settings))) return sequence.result;
+        std::string otherName;
+        ViInt32 o = 0;
+        if (!sequence.add(getOtherChannel(vi, channelName, otherName, o))) return sequence.result;
+        if (pass == 0 && channelCount_ == 2 && o == c) {
+            if (!sequence.add(Ivi_SetAttributeViString(vi, c == 1 ? "1" : "0",
+                                                       VUSCOPE_ATTR_MEAS_OTHER_CHANNEL, 0,
+                                                       c == 1 ? "0" : "1")))
+                return sequence.result;
+            o = 1 - c;
+        }
+        if (o < 0 || o >= channelCount_) return recorded(vi, kInternalError);
+        library.setPartner(measurementLibraries_[o]);
+        ViReal64 percent = 0.0;
+        ViReal64 range = 0.0;
+        if (!sequence.add(Ivi_GetAttributeViReal64(vi, channelName,
+                                                   VUSCOPE_ATTR_MEAS_HYSTERESIS_PERCENT, 0,
+                                                   &percent)) ||
+            !sequence.add(
+                Ivi_GetAttributeViReal64(vi, channelName, VUSCOPE_ATTR_VERTICAL_RANGE, 0, &range)))
+            return sequence.result;
+        settings.hysteresis = 0.01 * range * percent;
+        if (!sequence.add(readFields(vi, channelName, false, settings))) return sequence.result;
+    }
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::checkMeasurementAcquisitionType(ViSession vi) {
+    ViInt32 type = 0;
+    const ViStatus read = Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, 0, &type);
+    if (read < 0) return read;
+    if (type == kRefusedAcquisitionType) {
+        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, kFunctionNotSupported, 0,
+                                             kRefusedAcquisitionTypeMessage);
+        return kFunctionNotSupported;
+    }
+    return read;
+}
+
+ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 channel,
+                                                      ViConstString name,
+                                                      const tMeasFetchSignature& signature,
+                                                      bool fetchSamples, ViReal64 timeout,
+                                                      ViReal64 rate) {
+    measArray& samples = *measurementSamples_[channel];
+    const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
+    if (samples.allocate(n) != 0) return recorded(vi, kOutOfMemory);
+    if (!fetchSamples) {
+        // A placeholder of not-a-number samples: measured for the size of a
+        // result, never for a value.
+        if (n > 0) std::memset(samples.data, 0xFF, static_cast<size_t>(n) * sizeof(double));
+        samples.count = n;
+        samples.firstX = 0.0;
+        samples.increment = 1.0 / rate;
+        return VI_SUCCESS;
+    }
+    fetchSignatures_[channel] = signature;
+    measurementLibraries_[channel]->markNewWaveform();
+    measurementLibraries_[channelCount_ + channel]->markNewWaveform();
+    WaveformInfoRecord record{};
+    const ViStatus fetched = fetchIntoDestination(vi, name, static_cast<ViInt32>(n),
+                                                  kDoubleSamples, samples.data, timeout, &record,
+                                                  nullptr);
+    if (fetched < 0) {
+        // Samples half fetched are no samples: the next request fetches again.
+        fetchSignatures_[channel] = tMeasFetchSignature{};
+        return fetched;
+    }
+    samples.count = record.sampleCount > 0 ? static_cast<uint32_t>(record.sampleCount) : 0u;
+    if (samples.count > n) samples.count = n;
+    samples.firstX = record.relativeStartTime;
+    samples.increment = record.sampleInterval;
+    return fetched;
+}
+
+ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
+                                                ViInt32 measFunction, ViBoolean fetchSamples,
+                                                ViReal64 timeout) {
+    ViInt64 saved = 1;
+    if (Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, &saved) < 0) saved = 1;
+    StatusSequence sequence;
+    const auto finish = [&]() {
+        Ivi_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, saved);
+        return sequence.result;
+    };
+    ViInt64 recordNumber = 0;
+    ViInt64 offset = 0;
+    ViInt32 relativeTo = 0;
+    if (!sequence.add(
+            Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, &recordNumber)) ||
+        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, 0, &offset)) ||
+        !sequence.add(
+            Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 0, &relativeTo)))
+        return finish();
+    if (relativeTo == kRelativeToRefusedA || relativeTo == kRelativeToRefusedB) {
+        sequence.add(recorded(vi, kMeasurementFetchPosition));
+        return finish();
+    }
+    ViInt64 samples = 0;
+    if (!sequence.add(
+            Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0, &samples)) ||
+        !sequence.add(Ivi_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, 1)))
+        return finish();
+    if (samples < 0) {
+        ViInt32 length = 0;
+        if (!sequence.add(actualRecordLength(vi, &length))) return finish();
+        samples = length;
+    }
+    ViReal64 rate = 0.0;
+    if (!sequence.add(sampleRate(vi, &rate))) return finish();
+    if (!(rate > 0.0)) rate = kPlaceholderSampleRate;
+    tMeasFetchSignature signature{channel, clampedInt32(recordNumber), relativeTo,
+                                  clampedInt32(offset), clampedInt32(samples)};
+    char name[256];
+    std::snprintf(name, sizeof name, "%d", static_cast<int>(channel));
+
+    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+        !sequence.add(refreshChannelMeasurementSettings(vi, name)))
+        return finish();
+    if (channel < 0 || channel >= channelCount_) {
+        sequence.add(recorded(vi, kInternalError));
+        return finish();
+    }
+    ViBoolean invalid = VI_FALSE;
+    if (!sequence.add(
+            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
+        return finish();
+    const auto outOfDate = [&](ViInt32 k) {
+        return measurementLibraries_[k]->isNewWaveform() ||
+               signature.differs(fetchSignatures_[k]) || invalid != VI_FALSE;
+    };
+    if (outOfDate(channel)) {
+        const ViStatus refreshed = refreshMeasurementSamples(vi, channel, name, signature,
+                                                             fetchSamples != VI_FALSE, timeout, rate);
+        if (refreshed == kOutOfMemory) return refreshed;
+        if (!sequence.add(refreshed)) return finish();
+    }
+    std::string otherName;
+    ViInt32 other = 0;
+    if (!sequence.add(getOtherChannel(vi, name, otherName, other))) return finish();
+    if (other < 0 || other >= channelCount_) {
+        sequence.add(recorded(vi, kInternalError));
+        return finish();
+    }
+    signature.channelIndex = other;
+    // The two-channel steps are held by the requesting channel's library: its
+    // flag decides whether the other channel's samples are needed.
+    const bool needsOther = measurementLibraries_[channel]->hasTwoChannelProcessing() ||
+                            isTwoChannelMeasurement(static_cast<uint32_t>(measFunction));
+    if (needsOther && outOfDate(other)) {
+        if (!sequence.add(refreshChannelMeasurementSettings(vi, otherName.c_str())))
+            return finish();
+        const ViStatus refreshed =
+            refreshMeasurementSamples(vi, other, otherName.c_str(), signature,
+                                      fetchSamples != VI_FALSE, timeout, rate);
+        if (refreshed == kOutOfMemory) return refreshed;
+        sequence.add(refreshed);
+    }
+    return finish();
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,577 @@
+// The driver object's waveform measurements: scalar values, their running
+// statistics and array measurements per waveform of a request (records times
+// channels of the list), the single-waveform and graphical-environment forms,
+// and the per-channel processing steps. Each channel's samples and settings
+// are prepared by fetchForMeasurement; a measurement library status other than
+// 0 is reported as 0xBFFA2002 with the library's text.
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <new>
+
+#include "measurements/measLib.h"
+#include "vuDavuvCommon/APIAttribute.h"
+#include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/RepCapParser.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuslid/SidlErrors.h"
+#include "vuscope3710Attributes.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+constexpr ViInt32 kLastScalarFunction = 4000;
+constexpr ViInt32 kFirstArrayFunction = 4000;
+constexpr ViInt32 kLastArrayFunction = 4999;
+constexpr int kInvalidFunctionMessage = 3219;
+constexpr int kNegativeSizeMessage = 3175;
+// Null outputs of the single-value forms, result first.
+constexpr int kNullResultMessage = 3204;
+constexpr int kNullStatisticsMessages[] = {3203, 3202, 3201, 3200, 3199};
+// Null outputs of the array forms: actual samples, absolute initial X, relative
+// initial X, X increment, gain, offset, measurement waveform.
+constexpr int kNullArrayOutputMessages[] = {3059, 3060, 3061, 3062, 3063, 3064, 3065};
+
+// Measurement library status -> message of its text.
+struct LibraryMessage {
+    int32_t status;
+    int message;
+};
+constexpr LibraryMessage kLibraryMessages[] = {
+    {0, 3000},  {1, 3001},  {2, 3002},  {3, 3003},  {4, 3004},  {5, 3005},  {6, 3008},
+    {7, 3006},  {8, 3007},  {9, 3009},  {10, 3010}, {11, 3011}, {12, 3012}, {15, 3013},
+    {16, 3014}, {20, 3016}, {21, 3017}, {26, 3018}, {30, 3019}, {31, 3020}, {32, 3021},
+    {33, 3022}, {34, 3023}, {35, 3024}, {36, 3025}, {37, 3026}, {39, 3027}, {40, 3028},
+    {41, 3029}, {42, 3030}, {43, 3031}, {44, 3032}, {45, 3033}, {46, 3034}, {47, 3035},
+    {48, 3036}, {49, 3015}};
+constexpr int kOtherLibraryStatusMessage = 3037;
+
+ViStatus recorded(ViSession vi, ViStatus status) {
+    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    return status;
+}
+
+ViStatus refused(ViSession vi, ViStatus code, int message) {
+    vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, code, 0, message);
+    return code;
+}
+
+bool isTwoChannel(ViInt32 measFunction) {
+    return measFunction >= 0 && isTwoChannelMeasurement(static_cast<uint32_t>(measFunction));
+}
+
+ViStatus getInt64(ViSession vi, ViAttr id, ViInt64& value) {
+    return Ivi_GetAttributeViInt64(vi, "", id, 0, &value);
+}
+
+ViStatus setInt64(ViSession vi, ViAttr id, ViInt64 value) {
+    return Ivi_SetAttributeViInt64(vi, "", id, 0, value);
+}
+
+}  // namespace
+
+int measurementErrorMessage(int32_t libraryStatus) noexcept {
+    for (const LibraryMessage& entry : kLibraryMessages)
+        if (entry.status == libraryStatus) return entry.message;
+    return kOtherLibraryStatusMessage;
+}
+
+ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus) noexcept {
+    vuhtl::String text;
+    vumxlDavuvElaborations::getElaborationString(vi, measurementErrorMessage(libraryStatus), text);
+    Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());
+    return kMeasurementFailed;
+}
+
+ViStatus cvuDavuvBasicImpl::channelIndices(ViSession vi, ViConstString channelList,
+                                           vuhtl::Vector<uint32_t>& indices,
+                                           vuhtl::Vector<vuhtl::String>* names) {
+    tDavuvChannelParser* parser = getChannelParser();
+    if (parser == nullptr) return recorded(vi, kInternalError);
+    StatusSequence sequence;
+    if (!sequence.add(parser->parse(channelList))) return sequence.result;
+    {
+        vuslid::LocalStatus status;
+        parser->getIndices(indices, status);
+        if (!sequence.add(recorded(vi, status.code))) return sequence.result;
+    }
+    if (names != nullptr) {
+        vuslid::LocalStatus status;
+        parser->getNames(*names, status);
+        sequence.add(recorded(vi, status.code));
+    }
+    return sequence.result;
+}
+
+namespace {
+
+// The waveforms of a measurement request: records from the start record, each
+// with the channels of the list in list order; j counts the waveforms.
+struct WaveformLoop {
+    ViInt64 start = 0;
+    ViInt64 records = 0;
+    ViInt32 waveforms = 0;
+    vuhtl::Vector<uint32_t> indices;
+    int32_t libraryStatus = 0;
+    bool ranToEnd = false;
+
+    // A negative record count means the records from the start to the last.
+    ViStatus resolveRecords(ViSession vi) {
+        if (records >= 0) return VI_SUCCESS;
+        ViInt64 horizontal = 0;
+        const ViStatus read = getInt64(vi, VUSCOPE_ATTR_HORZ_NUM_RECORDS, horizontal);
+        if (read >= 0) records = horizontal - start;
+        return read;
+    }
+
+    // measure(c, j) prepares channel c and computes waveform j; it returns the
+    // operation's status (an error ends the loop) and sets libraryStatus. A
+    // library failure ends the channels of the record and measures no more.
+    template <typename Measure>
+    ViStatus run(ViSession vi, Measure measure) {
+        StatusSequence sequence;
+        ViInt32 j = 0;
+        for (ViInt64 r = start; r < start + records; ++r) {
+            if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r)))
+                return sequence.result;
+            if (libraryStatus != 0) continue;
+            for (size_t k = 0; k < indices.size() && libraryStatus == 0; ++k) {
+                if (!sequence.add(measure(static_cast<ViInt32>(indices[k]), j)))
+                    return sequence.result;
+                ++j;
+            }
+        }
+        ranToEnd = true;
+        return sequence.result;
+    }
+};
+
+}  // namespace
+
+ViStatus cvuDavuvBasicImpl::fetchMeasurement(ViSession vi, ViConstString channelList,
+                                             ViReal64 timeout, ViInt32 measFunction,
+                                             ViReal64* result) {
+    return measurementRecordLoop(vi, channelList, measFunction, false, timeout, result, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr);
+}
+
+ViStatus cvuDavuvBasicImpl::fetchMeasurementStats(ViSession vi, ViConstString channelList,
+                                                  ViReal64 timeout, ViInt32 measFunction,
+                                                  ViReal64* result, ViReal64* mean,
+                                                  ViReal64* stdev, ViReal64* min, ViReal64* max,
+                                                  ViInt32* numInStats) {
+    return measurementRecordLoop(vi, channelList, measFunction, true, timeout, result, mean, stdev,
+                                 min, max, numInStats);
+}
+
+// The scalar fetch (statistics false) and the statistical one. The scalar
+// fetch writes the start record back on every path once it was read; the
+// statistical one only after the loop ran to its end.
+ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString channelList,
+                                                  ViInt32 measFunction, bool statistics,
+                                                  ViReal64 timeout, ViReal64* result,
+                                                  ViReal64* mean, ViReal64* stdev, ViReal64* min,
+                                                  ViReal64* max, ViInt32* numInStats) {
+    WaveformLoop loop;
+    StatusSequence sequence;
+    bool startRead = false;
+    const auto finish = [&]() {
+        if (startRead && (!statistics || loop.ranToEnd))
+            setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
+        if (loop.ranToEnd && loop.libraryStatus != 0 && sequence.result >= 0)
+            return reportMeasurementFailure(vi, loop.libraryStatus);
+        return sequence.result;
+    };
+    if (!statistics) {
+        if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
+            return sequence.result;
+        startRead = true;
+    }
+    if (measFunction > kLastScalarFunction || measFunction < 0) {
+        sequence.add(refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage));
+        return finish();
+    }
+    if (!statistics && isTwoChannel(measFunction) && channelCount_ < 2) {
+        sequence.add(recorded(vi, kInvalidMeasurementFunction));
+        return finish();
+    }
+    if (!sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
+        !sequence.add(checkMeasurementAcquisitionType(vi)) ||
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, loop.records)))
+        return finish();
+    if (statistics) {
+        if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
+            return finish();
+        startRead = true;
+    }
+    if (!sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)) ||
+        !sequence.add(loop.resolveRecords(vi)))
+        return finish();
+    sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
+        if (j >= loop.waveforms) return VI_SUCCESS;
+        const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, VI_TRUE, timeout);
+        if (prepared < 0) return prepared;
+        iMeasurementLibrary& library = *measurementLibraries_[c];
+        if (!statistics) {
+            loop.libraryStatus = library.computeScalar(measFunction, result + j);
+        } else {
+            ViInt32 count = 0;
+            loop.libraryStatus = library.computeStatistics(measFunction, result + j, mean + j,
+                                                           stdev + j, min + j, max + j, &count);
+            if (numInStats != nullptr) numInStats[j] = count;
+        }
+        return prepared;
+    }));
+    return finish();
+}
+
+ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString channelList,
+                                                  ViReal64 timeout, ViInt32 measFunction,
+                                                  ViInt32 measWfmSize, ViReal64* measWfm,
+                                                  WaveformInfoRecord* records) {
+    if (measFunction < kFirstArrayFunction || measFunction > kLastArrayFunction)
+        return refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage);
+    if (isTwoChannel(measFunction) && channelCount_ < 2)
+        return recorded(vi, kInvalidMeasurementFunction);
+    // Each waveform gets an information record and measWfmSize elements.
+    if (records == nullptr) return recorded(vi, kNullPointer);
+    if (measWfmSize < 0) return refused(vi, kNullPointer, kNegativeSizeMessage);
+    const ViBoolean fetchSamples =
+        (measWfm != nullptr || measWfmSize != 0) ? VI_TRUE : (timeout != 0.0 ? VI_TRUE : VI_FALSE);
+
+    WaveformLoop loop;
+    StatusSequence sequence;
+    if (!sequence.add(checkMeasurementAcquisitionType(vi)) ||
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, loop.records)) ||
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)) ||
+        !sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)) ||
+        !sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
+        !sequence.add(loop.resolveRecords(vi)))
+        return sequence.result;
+    if (!sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
+            if (j >= loop.waveforms) return recorded(vi, kInternalError);
+            const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, fetchSamples, timeout);
+            if (prepared < 0) return prepared;
+            WaveformInfoRecord& record = records[j];
+            ViInt32 count = 0;
+            ViReal64* destination =
+                measWfm != nullptr ? measWfm + static_cast<ptrdiff_t>(j) * measWfmSize : nullptr;
+            loop.libraryStatus =
+                measurementLibraries_[c]->computeArray(measFunction, measWfmSize, destination, &count,
+                                                       &record.relativeStartTime,
+                                                       &record.sampleInterval);
+            record.absoluteStartTime = 0.0;
+            record.gain = 0.0;
+            record.offset = 0.0;
+            record.sampleCount = count;
+            return prepared;
+        })))
+        return sequence.result;
+    setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
+    if (loop.libraryStatus != 0) return reportMeasurementFailure(vi, loop.libraryStatus);
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::actualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction,
+                                              ViInt32* measWaveformSize) {
+    if (measWaveformSize == nullptr) return recorded(vi, kNullPointer);
+    ViInt64 saved = 0;
+    const ViStatus read = getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, saved);
+    if (read < 0) return read;
+    StatusSequence sequence;
+    sequence.add(read);
+    if (sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1))) {
+        // A channel that cannot give the size (not enabled, refused by the
+        // library) leaves the question to the next one; when none gives it,
+        // the last refusal is the answer.
+        ViStatus lastRefusal = VI_SUCCESS;
+        bool answered = false;
+        for (ViInt32 i = 0; i < channelCount_; ++i) {
+            WaveformInfoRecord record{};
+            char name[16];
+            std::snprintf(name, sizeof name, "%d", static_cast<int>(i));
+            const ViStatus s =
+                fetchArrayMeasurement(vi, name, 0.0, arrayMeasFunction, 0, nullptr, &record);
+            *measWaveformSize = record.sampleCount;
+            if (s == kChannelNotEnabled || s == kMeasurementFailed) {
+                lastRefusal = s;
+                continue;
+            }
+            answered = true;
+            sequence.add(s);
+            break;
+        }
+        if (!answered && lastRefusal != VI_SUCCESS) sequence.add(lastRefusal);
+    }
+    setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, saved);
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::readMeasurement(ViSession vi, ViConstString channelList,
+                                            ViReal64 timeout, ViInt32 measFunction,
+                                            ViReal64* result) {
+    StatusSequence sequence;
+    if (!sequence.add(enableChannels(vi, channelList)) ||
+        !sequence.add(initiateAcquisition(vi)) ||
+        !sequence.add(fetchMeasurement(vi, channelList, timeout, measFunction, result)))
+        return sequence.result;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::readWaveformMeasurement(ViSession vi, ViConstString channel,
+                                                    ViInt32 measFunction,
+                                                    ViInt32 maxTimeMilliseconds,
+                                                    ViReal64* measurement) {
+    // -1 waits without a limit; other times are milliseconds, fractions kept.
+    const ViReal64 timeout =
+        maxTimeMilliseconds == -1 ? -1.0 : static_cast<ViReal64>(maxTimeMilliseconds) / 1000.0;
+    return readMeasurement(vi, channel, timeout, measFunction, measurement);
+}
+
+// The fetch position of the single-record forms: recordNumber, one record,
+// left set. The forms write one value per output, so a channel list that
+// names more than one waveform is refused.
+ViStatus cvuDavuvBasicImpl::selectSingleRecord(ViSession vi, ViInt32 recordNumber) {
+    StatusSequence sequence;
+    if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, recordNumber)) ||
+        !sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1)))
+        return sequence.result;
+    return sequence.result;
+}
+
+namespace {
+
+// At most one waveform for channelList, else 0xBFFA402B.
+template <typename Driver>
+ViStatus requireOneWaveform(Driver& driver, ViSession vi, ViConstString channelList) {
+    ViInt32 waveforms = 0;
+    const ViStatus counted = driver.actualNumWfms(vi, channelList, &waveforms);
+    if (counted < 0) return counted;
+    if (waveforms > 1) return recorded(vi, kTooManyWaveforms);
+    return counted;
+}
+
+}  // namespace
+
+ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurement(ViSession vi, ViConstString channel,
+                                                     ViInt32 measFunction, ViReal64* measurement) {
+    StatusSequence sequence;
+    if (!sequence.add(requireOneWaveform(*this, vi, channel)) ||
+        !sequence.add(fetchMultiWaveformMeasurement(vi, channel, 0, measFunction, measurement)))
+        return sequence.result;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::fetchMultiWaveformMeasurement(ViSession vi, ViConstString channel,
+                                                          ViInt32 recordNumber,
+                                                          ViInt32 measFunction,
+                                                          ViReal64* measurement) {
+    StatusSequence sequence;
+    if (!sequence.add(selectSingleRecord(vi, recordNumber)) ||
+        !sequence.add(requireOneWaveform(*this, vi, channel)) ||
+        !sequence.add(fetchMeasurement(vi, channel, 0.0, measFunction, measurement)))
+        return sequence.result;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurementStats(ViSession vi, ViConstString channel,
+                                                          ViInt32 recordNumber,
+                                                          ViInt32 measFunction, ViReal64* result,
+                                                          ViReal64* mean, ViReal64* stdev,
+                                                          ViReal64* min, ViReal64* max,
+                                                          ViInt32* numInStats) {
+    StatusSequence sequence;
+    if (!sequence.add(selectSingleRecord(vi, recordNumber)) ||
+        !sequence.add(requireOneWaveform(*this, vi, channel)))
+        return sequence.result;
+    const ViStatus measured = fetchMeasurementStats(vi, channel, 0.0, measFunction, result, mean,
+                                                    stdev, min, max, numInStats);
+    recorded(vi, measured);
+    sequence.add(measured);
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurementArray(
+    ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction,
+    ViInt32 measWfmSize, ViReal64* measWfm, ViInt32* actualPoints, ViReal64* initialX,
+    ViReal64* xIncrement) {
+    StatusSequence sequence;
+    if (!sequence.add(selectSingleRecord(vi, recordNumber))) return sequence.result;
+    ViReal64 absoluteInitialX = 0.0;
+    ViReal64 gain = 0.0;
+    ViReal64 offset = 0.0;
+    sequence.add(wsGenericFetchArrayMeasurement(vi, channel, 0.0, measFunction, measWfmSize,
+                                                actualPoints, &absoluteInitialX, initialX,
+                                                xIncrement, &gain, &offset, measWfm));
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::wsSingleReadMeasurement(ViSession vi, ViConstString channelList,
+                                                    ViReal64 timeout, ViInt32 measFunction,
+                                                    ViReal64* result) {
+    if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
+    StatusSequence sequence;
+    if (!sequence.add(requireOneWaveform(*this, vi, channelList)) ||
+        !sequence.add(readMeasurement(vi, channelList, timeout, measFunction, result)))
+        return sequence.result;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::wsSingleFetchMeasurement(ViSession vi, ViConstString channelList,
+                                                     ViReal64 timeout, ViInt32 measFunction,
+                                                     ViReal64* result) {
+    if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
+    StatusSequence sequence;
+    if (!sequence.add(requireOneWaveform(*this, vi, channelList)) ||
+        !sequence.add(fetchMeasurement(vi, channelList, timeout, measFunction, result)))
+        return sequence.result;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::wsSingleFetchMeasurementStats(ViSession vi, ViConstString channelList,
+                                                          ViReal64 timeout, ViInt32 measFunction,
+                                                          ViReal64* result, ViReal64* mean,
+                                                          ViReal64* stdev, ViReal64* min,
+                                                          ViReal64* max, ViInt32* numInStats) {
+    if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
+    const void* statistics[] = {mean, stdev, min, max, numInStats};
+    for (size_t i = 0; i < std::size(statistics); ++i)
+        if (statistics[i] == nullptr) return refused(vi, kNullPointer, kNullStatisticsMessages[i]);
+    StatusSequence sequence;
+    if (!sequence.add(requireOneWaveform(*this, vi, channelList)) ||
+        !sequence.add(fetchMeasurementStats(vi, channelList, timeout, measFunction, result, mean,
+                                            stdev, min, max, numInStats)))
+        return sequence.result;
+    return sequence.result;
+}
+
+namespace {
+
+// The array forms' null outputs in their order; 0 when none is null.
+ViStatus nullArrayOutput(ViSession vi, const void* const (&outputs)[7]) {
+    for (size_t i = 0; i < std::size(outputs); ++i)
+        if (outputs[i] == nullptr) return refused(vi, kNullPointer, kNullArrayOutputMessages[i]);
+    return VI_SUCCESS;
+}
+
+}  // namespace
+
+ViStatus cvuDavuvBasicImpl::wsGenericFetchArrayMeasurement(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction,
+    ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX,
+    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* offset,
+    ViReal64* measWfm) {
+    if (const ViStatus missing = nullArrayOutput(
+            vi, {actualSamples, absoluteInitialX, relativeInitialX, xIncrement, gain, offset, measWfm});
+        missing < 0)
+        return missing;
+    *actualSamples = 0;
+    StatusSequence sequence;
+    if (!sequence.add(requireOneWaveform(*this, vi, channelList))) return sequence.result;
+    WaveformInfoRecord record{};
+    if (!sequence.add(fetchArrayMeasurement(vi, channelList, timeout, measFunction, measWfmSize,
+                                            measWfm, &record)))
+        return sequence.result;
+    *actualSamples = record.sampleCount;
+    *absoluteInitialX = record.absoluteStartTime;
+    *relativeInitialX = record.relativeStartTime;
+    *xIncrement = record.sampleInterval;
+    *gain = record.gain;
+    *offset = record.offset;
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::wsGenericMultiFetchArrayMeasurement(
+    ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction,
+    ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX,
+    ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* offset,
+    ViReal64* measWfm) {
+    if (actualSamples == nullptr) return refused(vi, kNullPointer, kNullArrayOutputMessages[0]);
+    actualSamples[0] = 0;
+    StatusSequence sequence;
+    ViInt32 waveforms = 0;
+    if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) return sequence.result;
+    const size_t count = waveforms > 0 ? static_cast<size_t>(waveforms) : 0;
+    std::unique_ptr<WaveformInfoRecord[]> records(new (std::nothrow) WaveformInfoRecord[count]());
+    if (!records) return recorded(vi, kOutOfMemory);
+    if (const ViStatus missing = nullArrayOutput(
+            vi, {actualSamples, absoluteInitialX, relativeInitialX, xIncrement, gain, offset, measWfm});
+        missing < 0)
+        return missing;
+    if (measWfmSize < 0) return refused(vi, kNullPointer, kNegativeSizeMessage);
+    if (!sequence.add(fetchArrayMeasurement(vi, channelList, timeout, measFunction, measWfmSize,
+                                            measWfm, records.get())))
+        return sequence.result;
+    for (size_t k = 0; k < count; ++k) {
+        actualSamples[k] = records[k].sampleCount;
+        absoluteInitialX[k] = records[k].absoluteStartTime;
+        relativeInitialX[k] = records[k].relativeStartTime;
+        xIncrement[k] = records[k].sampleInterval;
+        gain[k] = records[k].gain;
+        offset[k] = records[k].offset;
+    }
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::addWaveformProcessing(ViSession vi, ViConstString channelList,
+                                                  ViInt32 measFunction) {
+    if (measFunction < kFirstArrayFunction || measFunction > kLastArrayFunction ||
+        (isTwoChannel(measFunction) && channelCount_ < 2))
+        return recorded(vi, kInvalidMeasurementFunction);
+    StatusSequence sequence;
+    vuhtl::Vector<uint32_t> indices;
+    vuhtl::Vector<vuhtl::String> names;
+    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+        !sequence.add(channelIndices(vi, channelList, indices, &names)))
+        return sequence.result;
+    // Every listed channel gets the step; the first refusal is the one reported.
+    int32_t libraryStatus = 0;
+    for (size_t k = 0; k < indices.size() && k < names.size(); ++k) {
+        const ViInt32 c = static_cast<ViInt32>(indices[k]);
+        if (!sequence.add(recorded(vi, refreshChannelMeasurementSettings(vi, names[k].c_str()))))
+            return sequence.result;
+        for (ViInt32 library : {c, channelCount_ + c}) {
+            measurementLibraries_[library]->markNewWaveform();
+            const int32_t added = measurementLibraries_[library]->addProcessingStep(measFunction);
+            if (libraryStatus == 0) libraryStatus = added;
+        }
+    }
+    if (libraryStatus != 0) return reportMeasurementFailure(vi, libraryStatus);
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::clearWaveformProcessing(ViSession vi, ViConstString channelList) {
+    StatusSequence sequence;
+    vuhtl::Vector<uint32_t> indices;
+    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+        !sequence.add(channelIndices(vi, channelList, indices, nullptr)))
+        return sequence.result;
+    for (const uint32_t index : indices) {
+        const ViInt32 c = static_cast<ViInt32>(index);
+        for (ViInt32 library : {c, channelCount_ + c}) {
+            measurementLibraries_[library]->clearProcessingSteps();
+            measurementLibraries_[library]->markNewWaveform();
+        }
+    }
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::clearWaveformMeasurementStats(ViSession vi, ViConstString channelList,
+                                                          ViInt32 clearableMeasFunction) {
+    StatusSequence sequence;
+    vuhtl::Vector<uint32_t> indices;
+    if (!sequence.add(recorded(vi, createMeasurementLibraries(vi))) ||
+        !sequence.add(channelIndices(vi, channelList, indices, nullptr)))
+        return sequence.result;
+    int32_t libraryStatus = 0;
+    for (const uint32_t index : indices) {
+        const ViInt32 c = static_cast<ViInt32>(index);
+        measurementLibraries_[c]->clearStats(clearableMeasFunction);
+        libraryStatus = measurementLibraries_[channelCount_ + c]->clearStats(clearableMeasFunction);
+    }
+    if (libraryStatus != 0) return reportMeasurementFailure(vi, libraryStatus);
+    return sequence.result;
+}
+
+}  // namespace vuscopecommon
