@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "support/vuhtl/Allocator.h"
 
@@ -17,6 +18,17 @@ struct Allocator : vuhtl::err::Allocator<T> {
         return allocationAllowed() ? vuhtl::err::Allocator<T>::allocate(n) : nullptr;
     }
 };
+
+// Resizes container to n elements (new ones value-initialised): 0, or -52000
+// when memory runs out (the container is left as it was).
+template <typename Container>
+int32_t resizeOrMemoryFull(Container& container, std::size_t n) noexcept {
+    vuerr::Status status;
+    container.resize(n, status);
+    const int32_t code = status.isError() ? status.code : 0;
+    status.release();
+    return code;
+}
 
 // For tests: on this thread, lets the next `allowed` allocations of the
 // auto-setup succeed and refuses the ones after, until destroyed.

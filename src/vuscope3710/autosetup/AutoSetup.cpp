@@ -71,14 +71,10 @@ ViStatus AutoSetup::runLocked(StatusKeeper& keeper) {
     const size_t count = static_cast<size_t>(std::max(channelCount_, 0));
     ChannelValues amplitudes;
     ChannelValues probes;
-    vuerr::Status memory;
-    amplitudes.resize(count, memory);
-    probes.resize(count, memory);
-    const bool outOfMemory = memory.isError();
-    memory.release();
-    if (outOfMemory) {
+    if (resizeOrMemoryFull(amplitudes, count) != 0 || resizeOrMemoryFull(probes, count) != 0) {
         record(vuscopecommon::kOutOfMemory);
-        return keeper.failed(vuscopecommon::kOutOfMemory), keeper.result();
+        keeper.failed(vuscopecommon::kOutOfMemory);
+        return keeper.result();
     }
 
     for (int i = 1; i <= channelCount_; ++i) {
@@ -145,10 +141,7 @@ ViStatus AutoSetup::resetHorizontalAttributes() {
 ViStatus AutoSetup::getChannelName(int index, NameBuffer& buffer) {
     const ViStatus size = scope_->vuDavuv_GetChannelName(vi_, index, 0, const_cast<ViChar*>(""));
     if (size < 0) return size;
-    vuerr::Status memory;
-    buffer.resize(static_cast<size_t>(size), memory);
-    const ViStatus grown = memory.code;
-    memory.release();
+    const ViStatus grown = resizeOrMemoryFull(buffer, static_cast<size_t>(size));
     if (grown < 0) {
         record(grown);
         return grown;

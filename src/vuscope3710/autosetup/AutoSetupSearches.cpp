@@ -122,15 +122,9 @@ ViStatus AutoSetup::searchVertical(int* triggerIndex, double* triggerLevel, doub
                                    const double* probes) {
     StatusKeeper keeper;
     ChannelStates channels;
-    {
-        vuerr::Status memory;
-        channels.resize(static_cast<size_t>(std::max(channelCount_, 0)), memory);
-        const bool outOfMemory = memory.isError();
-        memory.release();
-        if (outOfMemory) {
-            record(vuscopecommon::kOutOfMemory);
-            return vuscopecommon::kOutOfMemory;
-        }
+    if (resizeOrMemoryFull(channels, static_cast<size_t>(std::max(channelCount_, 0))) != 0) {
+        record(vuscopecommon::kOutOfMemory);
+        return vuscopecommon::kOutOfMemory;
     }
     if (keeper.failed(tables_.impedanceDrivenSetup ? readChannelImpedances(channels) : readChannelSettings(channels)))
         return keeper.result();
