@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "autosetup/AutoSetup.h"
 #include "entrypoints/IVILibrary.h"
 #include "entrypoints/RuntimeLibraries.h"
 #include "entrypoints/VUDavuvLibrary.h"
@@ -278,16 +279,18 @@ TEST_F(RuntimeLoading, AutoSetupPassesTheRunsStatusAndALoadingFailure) {
     });
 }
 
-TEST_F(RuntimeLoading, WithoutTheAutoSetupProcedureTheEntryLoadsThenRefuses) {
+TEST_F(RuntimeLoading, TheDefaultCreatorMakesTheAutoSetupOverBothTables) {
     inOwnProcess([] {
         setAutoSetupCreator(nullptr);
         Driver driver;
         const ViSession vi = openSession(driver);
-        EXPECT_EQ(vuDavuv3710_AutoSetup(vi), kFunctionNotSupported);
-        EXPECT_EQ(takeError(vi), kFunctionNotSupported);
+        EXPECT_EQ(driver.loadRuntimeLibraries(vi), VI_SUCCESS);
         EXPECT_NE(driver.scope(), nullptr);
         EXPECT_NE(driver.ivi(), nullptr);
-        EXPECT_NE(driver.object(), nullptr);
+        const auto* object = dynamic_cast<const vuscopeautosetup::AutoSetup*>(driver.object());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->productCode(), -1);
+        EXPECT_EQ(object->defaultImpedance(), 0.0);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <new>
 
+#include "autosetup/AutoSetup.h"
 #include "entrypoints/IVILibrary.h"
 #include "entrypoints/VUDavuvLibrary.h"
 #include "support/vudynlib/vudynlib.h"
@@ -19,16 +20,9 @@ namespace {
 // Loaded for good, every symbol resolved at once and offered to later loads.
 constexpr int kLoadFlags = RTLD_NOW | RTLD_GLOBAL;
 
-// The auto-setup procedure is not part of this driver yet: its object refuses.
-class UnavailableAutoSetup final : public vuscopeautosetup::AutoSetupInterface {
-  public:
-    ViStatus run() override { return kFunctionNotSupported; }
-};
-
-vuscopeautosetup::AutoSetupInterface* createUnavailableAutoSetup(int, int,
-                                                                 vuscope_wrapper::VUDavuvLibrary*,
-                                                                 ivi_wrapper::IVILibrary*) {
-    return new (std::nothrow) UnavailableAutoSetup();
+vuscopeautosetup::AutoSetupInterface* createAutoSetup(int vi, int channelCount, vuscope_wrapper::VUDavuvLibrary* scope,
+                                                      ivi_wrapper::IVILibrary* ivi) {
+    return new (std::nothrow) vuscopeautosetup::AutoSetup(vi, channelCount, scope, ivi);
 }
 
 std::atomic<const char*> gGenericScopePath{nullptr};
@@ -70,7 +64,7 @@ RuntimeLibraryPaths setRuntimeLibraryPaths(RuntimeLibraryPaths paths) noexcept {
 
 vuscopeautosetup::AutoSetupCreator autoSetupCreator() noexcept {
     const vuscopeautosetup::AutoSetupCreator creator = gCreator.load();
-    return creator != nullptr ? creator : &createUnavailableAutoSetup;
+    return creator != nullptr ? creator : &createAutoSetup;
 }
 
 vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(

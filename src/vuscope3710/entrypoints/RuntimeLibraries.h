@@ -21,8 +21,8 @@ RuntimeLibraryPaths runtimeLibraryPaths() noexcept;
 // Replaces the paths (a null member: its default name) and returns the previous ones.
 RuntimeLibraryPaths setRuntimeLibraryPaths(RuntimeLibraryPaths paths) noexcept;
 
-// The creator the loading uses. Until the auto-setup procedure is part of the
-// driver, the default one makes an object whose run answers 0xBFFA0011.
+// The creator the loading uses; the default one makes a
+// vuscopeautosetup::AutoSetup.
 vuscopeautosetup::AutoSetupCreator autoSetupCreator() noexcept;
 // Replaces the creator (null: the default) and returns the previous one.
 vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(

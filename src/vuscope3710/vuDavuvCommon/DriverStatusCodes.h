@@ -45,5 +45,10 @@ inline constexpr ViStatus kErrorQueryNotSupported = static_cast<ViStatus>(0x3FFC
 inline constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002);
 inline constexpr ViStatus kInvalidMeasurementFunction = static_cast<ViStatus>(0xBFFA4014);
 inline constexpr ViStatus kMeasurementFetchPosition = static_cast<ViStatus>(0xBFFA4017);
+// A clock configuration the generic library refuses as not applying to the
+// device; the auto-setup's reset goes on after it.
+inline constexpr ViStatus kClockConfigurationNotApplicable = static_cast<ViStatus>(0xBFFA8BF3);
+// Warning of an auto-setup that found no trigger channel or no usable timebase.
+inline constexpr ViStatus kAutoSetupNoSignalFound = static_cast<ViStatus>(0x3FFA4004);
 
 }  // namespace vuscopecommon
