@@ -13,6 +13,7 @@
 #include "VuTarnSrv_testcontrol.h"
 #include "vu3710API.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api_exports/ExportTesting.h"
 #include "vu3710u_testcontrol.h"
 #include "vufpgamodel/AcquisitionModel.h"
@@ -51,7 +52,9 @@ class RealDeviceMilestoneTest : public ::testing::Test {
                                      kProductCode, &into, 3, nullptr);
     }
 
-    void configureTwoChannels() {
+    // Two channels on the onboard sample clock, or on the default one (the
+    // onboard clock locked to a reference, when one is chosen).
+    void configureTwoChannels(bool onboardTimebase = true) {
         for (const char* channel : {"0", "1"}) {
             ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
                                                     true, nullptr),
@@ -62,10 +65,13 @@ class RealDeviceMilestoneTest : public ::testing::Test {
                       0)
                 << lastError(handle);
         }
-        ASSERT_EQ(vu3710API_SetAttributeString(handle, nullptr, VUSCOPE_ATTR_SAMP_CLK_TIMEBASE_SRC,
-                                               "VAL_INTERNAL_TIMEBASE", nullptr),
-                  0)
-            << lastError(handle);
+        if (onboardTimebase) {
+            ASSERT_EQ(vu3710API_SetAttributeString(handle, nullptr,
+                                                   VUSCOPE_ATTR_SAMP_CLK_TIMEBASE_SRC,
+                                                   "VAL_INTERNAL_TIMEBASE", nullptr),
+                      0)
+                << lastError(handle);
+        }
         ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
                                               kSamples, nullptr),
                   0)
@@ -125,6 +131,32 @@ TEST_F(RealDeviceMilestoneTest, ASecondOpenOfTheResourceIsRefusedAndCloseRelease
     EXPECT_EQ(board().openSessions(), 0u);
     // Released: the resource opens again.
     ASSERT_EQ(open(handle), 0) << lastError(0);
+}
+
+TEST_F(RealDeviceMilestoneTest, WithThePxiReferenceAnAbsoluteFineAdjustmentMovesThePhaseDac) {
+    ASSERT_TRUE(routeControl.available());
+    // A phase calibration of a real board's slope: code 2048 + 2e12 x phase
+    // (the canonical one's slope moves no code at sub-nanosecond phases).
+    auto self = vutest::cal::canonicalSelfRecord();
+    self.phaseCalibration = {2048.0, 2e12};
+    const auto bytes = vutest::cal::selfBlob(self);
+    vu3710utest_setArea(VU3710U_SELF, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_EQ(open(handle), 0) << lastError(0);
+    configureTwoChannels(false);
+    ASSERT_EQ(vu3710API_SetAttributeString(handle, nullptr, VUSCOPE_ATTR_INPUT_CLOCK_SOURCE,
+                                           "VAL_PXI_CLK", nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+    const uint16_t before = board().frontEndChips().phaseDac().code(0);
+    ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr,
+                                           VUSCOPE_ATTR_ABSOLUTE_SAMPLE_CLOCK_OFFSET, 0.5e-9,
+                                           nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+    EXPECT_EQ(before, 2048u);
+    EXPECT_EQ(board().frontEndChips().phaseDac().code(0), 3048u);
 }
 
 }  // namespace
