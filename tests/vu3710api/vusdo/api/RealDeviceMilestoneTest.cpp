@@ -55,16 +55,7 @@ class RealDeviceMilestoneTest : public ::testing::Test {
     // Two channels on the onboard sample clock, or on the default one (the
     // onboard clock locked to a reference, when one is chosen).
     void configureTwoChannels(bool onboardTimebase = true) {
-        for (const char* channel : {"0", "1"}) {
-            ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
-                                                    true, nullptr),
-                      0)
-                << lastError(handle);
-            ASSERT_EQ(vu3710API_SetAttributeBoolean(
-                          handle, channel, VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true, nullptr),
-                      0)
-                << lastError(handle);
-        }
+        export_test::configureTwoChannels(handle, kSamples, 1);
         if (onboardTimebase) {
             ASSERT_EQ(vu3710API_SetAttributeString(handle, nullptr,
                                                    VUSCOPE_ATTR_SAMP_CLK_TIMEBASE_SRC,
@@ -72,14 +63,6 @@ class RealDeviceMilestoneTest : public ::testing::Test {
                       0)
                 << lastError(handle);
         }
-        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
-                                              kSamples, nullptr),
-                  0)
-            << lastError(handle);
-        ASSERT_EQ(
-            vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS, 1, nullptr),
-            0)
-            << lastError(handle);
     }
 
     rocout_test::StandIn routeControl;
