@@ -1,8 +1,11 @@
 /*
- * Acquires two channels on a simulated vu3710 digitizer, prints a summary of
- * each channel and writes the waveforms to a CSV file.
+ * Acquires two channels on a vu3710 digitizer, prints a summary of each
+ * channel and writes the waveforms to a CSV file. Without --real-device the
+ * digitizer is the simulated one; with it, the real device on the FPGA
+ * interface's resource RIO0 (device Dev1), whose bitfile is downloaded only
+ * when the board's clocking is not configured yet.
  *
- *   acquire <output.csv>
+ *   acquire [--real-device] <output.csv>
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +16,9 @@
 #define CHANNELS 2
 #define SAMPLES 1000
 #define PRODUCT_CODE 0x7820 /* a module of model kind 7 */
+#define RESOURCE "RIO0"
+#define DEVICE "Dev1"
+#define BITFILE "umbra.lvbitx"
 
 /* Buffer management of the status records: size 0 frees, larger sizes grow. */
 static bool statusAllocator(vuStatus* status, int32_t size) {
@@ -53,18 +59,24 @@ static void check(int32_t code, const char* step) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <output.csv>\n", argv[0]);
+    const bool realDevice = argc == 3 && strcmp(argv[1], "--real-device") == 0;
+    if (argc != 2 && !realDevice) {
+        fprintf(stderr, "usage: %s [--real-device] <output.csv>\n", argv[0]);
         return 2;
     }
+    const char* output = argv[argc - 1];
     static const char* names[CHANNELS] = {"0", "1"};
     static double data[CHANNELS][SAMPLES];
     vu3710API_WaveformInfo info[CHANNELS];
     void* buffers[CHANNELS] = {data[0], data[1]};
     vu3710API_WaveformInfo* infos[CHANNELS] = {&info[0], &info[1]};
 
-    check(vu3710API_OpenSimulatedSession("PXI1Slot2", "SimulatedDigitizer", PRODUCT_CODE,
-                                         &session, 1, NULL), "open");
+    if (realDevice)
+        check(vu3710API_OpenSession("PXI1Slot2", RESOURCE, DEVICE, BITFILE, false, PRODUCT_CODE,
+                                    &session, 1, NULL), "open");
+    else
+        check(vu3710API_OpenSimulatedSession("PXI1Slot2", "SimulatedDigitizer", PRODUCT_CODE,
+                                             &session, 1, NULL), "open");
     for (int c = 0; c < CHANNELS; ++c) {
         check(vu3710API_SetAttributeBoolean(session, names[c], VUSCOPE_ATTR_CHANNEL_ENABLED, true,
                                             NULL), "enable channel");
@@ -101,9 +113,9 @@ int main(int argc, char** argv) {
         printf("\n");
     }
 
-    FILE* csv = fopen(argv[1], "w");
+    FILE* csv = fopen(output, "w");
     if (csv == NULL) {
-        perror(argv[1]);
+        perror(output);
         vu3710API_CloseSession(session, NULL);
         return 1;
     }
@@ -112,7 +124,7 @@ int main(int argc, char** argv) {
         fprintf(csv, "%d,%.12g,%.9g,%.9g\n", i,
                 info[0].relativeStartTime + i * info[0].sampleInterval, data[0][i], data[1][i]);
     fclose(csv);
-    printf("wrote %s\n", argv[1]);
+    printf("wrote %s\n", output);
 
     vuStatus status = {0, 0, statusAllocator, NULL};
     int32_t code = vu3710API_CloseSession(session, &status);

@@ -1,6 +1,6 @@
 // Device utility stand-in: one board with its device path, clocking status,
 // module revision, temperature sensors, power rails and three calibration
-// areas, a call log and injectable per-function faults.
+// areas (the canonical records by default), a call log and injectable per-function faults.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CanonicalAreas.h"
 #include "vu3710u.h"
 #include "vu3710u_testcontrol.h"
 
@@ -21,6 +22,12 @@ struct Area {
     bool corrupt = false;
     std::optional<uint32_t> shortRead;
 };
+
+std::array<Area, 3> canonicalAreas() {
+    std::array<Area, 3> areas;
+    for (int area = 0; area < 3; ++area) areas[area].bytes = vu3710u_standin::canonicalArea(area);
+    return areas;
+}
 
 // What a sensor or rail reads: a value, or a failure code.
 struct Reading {
@@ -33,7 +40,7 @@ struct Board {
     int32_t revision = 0;
     std::array<Reading, VU3710U_SENSORS> temperatures;
     std::array<Reading, VU3710U_SENSORS> powers;
-    std::array<Area, 3> areas;
+    std::array<Area, 3> areas = canonicalAreas();
     std::optional<std::string> pathBytes;
     std::string currentPath;
     std::map<std::string, int32_t> faults;

@@ -88,6 +88,29 @@ class Simulated {
     std::string text;
 };
 
+// Enables channels 0 and 1 and selects both for fetching; records of samples
+// points each.
+inline void configureTwoChannels(unsigned long handle, int64_t samples, int64_t records) {
+    for (const char* channel : {"0", "1"}) {
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_CHANNEL_ENABLED, true,
+                                                nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                true, nullptr),
+                  0)
+            << lastError(handle);
+    }
+    ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, samples,
+                                          nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS, records,
+                                          nullptr),
+              0)
+        << lastError(handle);
+}
+
 // Fetches both channels of the records the fetch attributes select in
 // dataType (one record: the caller's arrays hold two channels).
 template <typename T>

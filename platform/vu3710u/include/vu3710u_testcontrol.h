@@ -32,7 +32,8 @@ extern "C" {
 #define VU3710U_SENSORS 8
 
 /* Clocking status 0, revision 0, every sensor and rail reading 0.0, nothing
- * corrupt, empty areas, no faults, empty log, generated device path. */
+ * corrupt, the canonical calibration areas (healthy records of channels 0
+ * and 1), no faults, empty log, generated device path. */
 void vu3710utest_reset(void);
 void vu3710utest_setClockingStatus(int32_t value);
 void vu3710utest_setModuleRevision(int32_t revision);

@@ -338,6 +338,7 @@ TEST_F(MultirecordAcquisitionOnModelTest, AnAbortEndsTheAcquisitionAndItsWaits) 
 }
 
 TEST_F(MultirecordAcquisitionOnModelTest, ABoardWithoutAnAcquisitionBlockGivesAnIncompleteEngine) {
+    board->removeAcquisition();
     vuifw::SubsystemMap plain(bus, status);
     vuifw::Context* boardOnly = plain.getContext(0, status)->findSubsystem(2000, 0, status);
     ASSERT_EQ(status.code, 0);

@@ -38,7 +38,7 @@ TEST_F(ConfigurationTreeTest, TheBoardServesItsConfigurationSpaces) {
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(tree(*board),
               "2000(500(502,503,504,505,505/1,506,507,507/1,508,509,510),"
-              "511(512,513,514,550),2001,2002,2003,2004,2005,2006,700(701,702,703,704,704/1))");
+              "511(512,513,514,550),2001,2002,2003,2004,2005,2006,700(701,702,703,704,704/1),100)");
     Context* group = board->findSubsystem(500, 0, status);
     ASSERT_NE(group, nullptr);
     Context* clock = group->findSubsystem(503, 0, status);

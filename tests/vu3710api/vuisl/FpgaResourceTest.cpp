@@ -57,7 +57,7 @@ TEST_F(FpgaResourceTest, RegistersReadAndWriteThroughTheLibrary) {
 }
 
 TEST_F(FpgaResourceTest, FifoOperationsCallTheLibraryUnlessTheStatusHoldsAnError) {
-    const uint32_t number = board->addFifo("acq.status fifo 0", Direction::kTargetToHost, 64);
+    const uint32_t number = board->addFifo("test status fifo", Direction::kTargetToHost, 64);
     vuisl::FifoFpgaHw<unsigned long> fifo(session, number);
     fifo.setPropertyU64(7, 0xABCDEF0123, status);
     EXPECT_EQ(fifo.getPropertyU64(7, status), 0xABCDEF0123u);
@@ -72,7 +72,7 @@ TEST_F(FpgaResourceTest, FifoOperationsCallTheLibraryUnlessTheStatusHoldsAnError
     EXPECT_EQ(granted, 1000u);
     fifo.start(status);
     fifo.commitConfiguration(status);
-    for (uint64_t v : {11u, 12u, 13u}) board->fifo("acq.status fifo 0").push(v);
+    for (uint64_t v : {11u, 12u, 13u}) board->fifo("test status fifo").push(v);
     size_t remaining = 0;
     fifo.read(nullptr, 0, 0, &remaining, status);
     EXPECT_EQ(remaining, 3u);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "vufpgamodel/Board.h"
 
@@ -33,6 +34,29 @@ uint64_t mix(uint64_t x) {
 
 AcquisitionModel::AcquisitionModel(const Traits& traits, Mode mode) : traits_(traits), mode_(mode) {}
 
+namespace {
+
+// The target-to-host FIFO name fed by source, new or in place of the one of
+// that name (which loses its state).
+void addSourcedFifo(Board& board, const std::string& name, unsigned elementBits,
+                    std::shared_ptr<iFifoSource> source) {
+    try {
+        HostFifo& existing = board.fifo(name);
+        const uint32_t endpoint = existing.endpoint;
+        existing = HostFifo{};
+        existing.name = name;
+        existing.endpoint = endpoint;
+        existing.direction = Direction::kTargetToHost;
+        existing.elementBits = elementBits;
+        existing.source = std::move(source);
+    } catch (const std::out_of_range&) {
+        board.addFifo(name, Direction::kTargetToHost, elementBits);
+        board.fifo(name).source = std::move(source);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<AcquisitionModel> AcquisitionModel::install(Board& board, const Traits& traits,
                                                             Mode mode, uint64_t base,
                                                             uint64_t instance) {
@@ -45,14 +69,21 @@ std::shared_ptr<AcquisitionModel> AcquisitionModel::install(Board& board, const 
         if (auto alive = weak.lock()) alive->waitForFetchBytes(wanted);
     });
     std::lock_guard lock(board.mutex());
-    board.bus().discovery().table().addBoardChild(kSubsystem, instance, base, traits.version,
-                                                  traits.oldestCompatible);
+    // An engine in the place of one already there (the default scenario's)
+    // takes over its discovery entry and FIFOs.
+    DiscoveryTable& table = board.bus().discovery().table();
+    if (SubsystemEntry* entry = table.find(kSubsystem, instance)) {
+        entry->base = base;
+        entry->version = traits.version;
+        entry->oldestCompatible = traits.oldestCompatible;
+    } else {
+        table.addBoardChild(kSubsystem, instance, base, traits.version, traits.oldestCompatible);
+    }
     board.bus().attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), base, acq::kWindowSize,
                        model);
-    board.addFifo(model->statusFifoName(), Direction::kTargetToHost, 64);
-    board.fifo(model->statusFifoName()).source = model->status_;
-    board.addFifo(model->fetchFifoName(), Direction::kTargetToHost, 8);
-    board.fifo(model->fetchFifoName()).source = model->fetch_;
+    addSourcedFifo(board, model->statusFifoName(), 64, model->status_);
+    addSourcedFifo(board, model->fetchFifoName(), 8, model->fetch_);
+    if (instance == 0) board.holdAcquisition(model);
     return model;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "VuFpga.h"
+#include "vufpgamodel/AcquisitionModel.h"
 
 namespace vufpgamodel {
 
@@ -95,6 +96,13 @@ void Board::reset() {
     registers_.back().role = HostRegister::Role::kBusStatus;
     addRegister(kBusDataName);
     registers_.back().role = HostRegister::Role::kBusData;
+    acquisition_.reset();
+    AcquisitionModel::install(*this);
+}
+
+void Board::removeAcquisition() {
+    std::lock_guard lock(mutex_);
+    bus_.discovery().table().removeBoardChild(AcquisitionModel::kSubsystem, 0);
 }
 
 void Board::attachPublicSpace() {

@@ -1,5 +1,7 @@
 #include "vufpgamodel/DiscoveryTable.h"
 
+#include <algorithm>
+
 #include <cstddef>
 
 #include "vufpgamodel/SyncBlocks.h"
@@ -36,6 +38,17 @@ void DiscoveryTable::addBoardChild(uint64_t type, uint64_t instance, uint64_t ba
     auto& subsystems = targets.at(0).subsystems;
     subsystems.at(1).childCount += 1;
     subsystems.push_back(SubsystemEntry{type, version, oldestCompatible, instance, 0, base});
+}
+
+bool DiscoveryTable::removeBoardChild(uint64_t type, uint64_t instance) {
+    auto& subsystems = targets.at(0).subsystems;
+    const auto it = std::find_if(subsystems.begin() + 2, subsystems.end(), [&](const auto& entry) {
+        return entry.type == type && entry.instance == instance && entry.childCount == 0;
+    });
+    if (it == subsystems.end()) return false;
+    subsystems.erase(it);
+    subsystems.at(1).childCount -= 1;
+    return true;
 }
 
 void DiscoveryTable::addBoardGroup(uint64_t type, uint64_t base,

@@ -578,9 +578,10 @@ TEST_F(UmbraHardwareTest, TheRealAcquisitionEngineIsBuiltOverTheBoard) {
     UmbraHardwareParts withEngine = fakes.installed();
     withEngine.makeEngine = &makeMultirecordAcquisitionEngine;
     UmbraHardwarePartsOverride engine(withEngine);
+    board().removeAcquisition();
     auto hardware = create();
     EXPECT_TRUE(hardware->isHardwareConfigured());
-    // The model's FPGA has no acquisition block: the engine is incomplete.
+    // This FPGA has no acquisition block: the engine is incomplete.
     EXPECT_EQ(failure([&] { hardware->getHardwareTraits(); }).code, vuerr::kResourceNotFound);
 }
 

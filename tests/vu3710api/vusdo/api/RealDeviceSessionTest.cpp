@@ -72,24 +72,7 @@ class RealDeviceSessionTest : public vutest::umbra::BoardRig {
     }
 
     void configure(int64_t samples, int64_t records) {
-        for (const char* channel : {"0", "1"}) {
-            ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
-                                                    true, nullptr),
-                      0)
-                << lastError(handle);
-            ASSERT_EQ(vu3710API_SetAttributeBoolean(
-                          handle, channel, VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true, nullptr),
-                      0)
-                << lastError(handle);
-        }
-        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
-                                              samples, nullptr),
-                  0)
-            << lastError(handle);
-        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS,
-                                              records, nullptr),
-                  0)
-            << lastError(handle);
+        export_test::configureTwoChannels(handle, samples, records);
     }
 
     template <typename T>

@@ -36,6 +36,8 @@ inline constexpr const char* kBusStatusName = "fifo reg bus status 0";
 inline constexpr const char* kBusDataName = "fifo reg bus data 0";
 inline constexpr const char* kInstructionFifoName = "reg.host instruction fifo 0";
 
+class AcquisitionModel;
+
 enum class Direction { kHostToTarget, kTargetToHost };
 
 struct HostRegister {
@@ -108,7 +110,8 @@ class Board {
     static Board& instance();
 
     // Restores the default scenario: no session, the four register-bus
-    // resources, the healthy board's discovery table, no faults, empty log.
+    // resources, the healthy board's discovery table with every block model
+    // and a running acquisition engine, no faults, empty log.
     void reset();
     std::recursive_mutex& mutex() { return mutex_; }
 
@@ -139,6 +142,12 @@ class Board {
     SettlingModel& settling() { return *settling_; }
     // The chips behind the CPLD's device select, each at its window.
     FrontEndChips& frontEndChips() { return *frontEndChips_; }
+    // The acquisition engine (subsystem 100, instance 0): the default
+    // scenario's, or the last one installed in its place.
+    AcquisitionModel& acquisition() { return *acquisition_; }
+    void holdAcquisition(std::shared_ptr<AcquisitionModel> model) { acquisition_ = std::move(model); }
+    // A board whose FPGA has no acquisition engine: its discovery entry goes.
+    void removeAcquisition();
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
     bool downloaded() const { return downloaded_; }
     bool running() const { return running_; }
@@ -221,6 +230,7 @@ class Board {
     SamplePathModels samplePath_;
     std::shared_ptr<SettlingModel> settling_;
     std::shared_ptr<FrontEndChips> frontEndChips_;
+    std::shared_ptr<AcquisitionModel> acquisition_;
     // Deques: references to registers and FIFOs stay valid as more are added.
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;

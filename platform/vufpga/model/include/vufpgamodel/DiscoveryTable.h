@@ -68,6 +68,9 @@ struct DiscoveryTable {
     // Appends a child of the board context of board() (its child count grows).
     void addBoardChild(uint64_t type, uint64_t instance, uint64_t base, uint64_t version = 0,
                        uint64_t oldestCompatible = 0);
+    // Removes the first leaf child (type, instance) of the board context;
+    // false when there is none.
+    bool removeBoardChild(uint64_t type, uint64_t instance);
     // Appends a group under the board context and its children (types with
     // instance 0, except for the (type, instance) pairs given in children).
     void addBoardGroup(uint64_t type, uint64_t base,
