@@ -13,6 +13,11 @@ namespace vuhtl::err {
 // Reports -52000 with the context of the allocator (shared by every element type).
 void reportMemoryFullStatus(vuerr::Status& status) noexcept;
 
+// Test seam: the calling thread's next `count` allocations fail (0 ends it).
+void failNextAllocations(unsigned count) noexcept;
+// True, consuming one, while failures are pending on the calling thread.
+bool takePendingAllocationFailure() noexcept;
+
 template <typename T>
 struct Allocator {
     // Largest element count whose byte size, plus one spare element, fits a size_t.
@@ -20,7 +25,7 @@ struct Allocator {
 
     // Raw storage for n elements (nothing constructed), or null.
     static T* allocate(size_t n) noexcept {
-        if (n > maxElements()) return nullptr;
+        if (n > maxElements() || takePendingAllocationFailure()) return nullptr;
         return static_cast<T*>(::operator new(n * sizeof(T), std::nothrow));
     }
     static void deallocate(T* p) noexcept { ::operator delete(p); }

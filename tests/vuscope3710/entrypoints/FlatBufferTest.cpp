@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vuhtl/Allocator.h"
+
 #include <array>
 #include <cstddef>
 
@@ -34,6 +36,19 @@ TEST(FlatBuffer, PointersLieOneWaveformApartByElementSize) {
         EXPECT_EQ(info, records.data());
         destination.finish(0);
     }
+}
+
+TEST(FlatBuffer, AVectorThatCannotGrowGivesOutOfMemory) {
+    static std::byte memory[64];
+    tFlatBuffer destination(1, kSampleInt8, memory, nullptr);
+    SamplePointers pointers;
+    WaveformInfoRecord* info = nullptr;
+    vuhtl::err::failNextAllocations(1);
+    const ViStatus status = destination.prepare(1, 4, 3, 1, pointers, &info);
+    vuhtl::err::failNextAllocations(0);
+    EXPECT_EQ(status, static_cast<ViStatus>(0xBFFF003C));
+    EXPECT_EQ(pointers.size(), 0u);
+    EXPECT_EQ(info, nullptr);
 }
 
 TEST(FlatBuffer, MultiplierScalesTheStride) {
