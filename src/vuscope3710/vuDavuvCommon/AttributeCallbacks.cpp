@@ -1,10 +1,10 @@
 #include "vuDavuvCommon/AttributeCallbacks.h"
 
+#include "vuDavuvCommon/DriverStatusCodes.h"
+
 namespace vuscopecommon {
 
 namespace {
-
-constexpr ViStatus kHandlerMissing = static_cast<ViStatus>(0xBFFA4001u);
 
 // Engine callback: the handler's operation; warnings become 0.
 template <typename Operation>
@@ -36,8 +36,8 @@ ViStatus getAttributeHandler(ViSession vi, AttributeHandlerInterface** handler) 
     if (read < 0) return read;
     *handler = static_cast<AttributeHandlerInterface*>(address);
     if (address == VI_NULL) {
-        Ivi_SetErrorInfo(vi, VI_FALSE, kHandlerMissing, 0, VI_NULL);
-        return kHandlerMissing;
+        Ivi_SetErrorInfo(vi, VI_FALSE, kInternalError, 0, VI_NULL);
+        return kInternalError;
     }
     return read;
 }

@@ -50,5 +50,16 @@ inline constexpr ViStatus kMeasurementFetchPosition = static_cast<ViStatus>(0xBF
 inline constexpr ViStatus kClockConfigurationNotApplicable = static_cast<ViStatus>(0xBFFA8BF3);
 // Warning of an auto-setup that found no trigger channel or no usable timebase.
 inline constexpr ViStatus kAutoSetupNoSignalFound = static_cast<ViStatus>(0x3FFA4004);
+// Session open and the simulate flag.
+inline constexpr ViStatus kModelNotFound = static_cast<ViStatus>(0xBFFA402F);
+inline constexpr ViStatus kNotAnAccessory = static_cast<ViStatus>(0xBFFA0007);
+inline constexpr ViStatus kAccessoryChannelsRefused = static_cast<ViStatus>(0xBFFA4037);
+inline constexpr ViStatus kFifthParameter = static_cast<ViStatus>(0xBFFC0005);
+inline constexpr ViStatus kBadOptionValue = static_cast<ViStatus>(0xBFFA004C);
+inline constexpr ViStatus kSimulationStateFixed = static_cast<ViStatus>(0xBFFA0062);
+// A list read whose members hold different values.
+inline constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028);
+// The system-configuration library found no such resource.
+inline constexpr ViStatus kResourceNotFound = static_cast<ViStatus>(0xBFFF0011);
 
 }  // namespace vuscopecommon

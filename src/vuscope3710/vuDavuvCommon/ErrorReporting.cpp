@@ -10,14 +10,12 @@
 #include "entrypoints/HostRuntime.h"
 #include "support/vumxl/Languages.h"
 #include "vusidl/ErrorMessages.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000Fu);
-constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4001u);
-constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003Cu);
 constexpr int32_t kErrorWord = 3191;
 constexpr int32_t kWarningWord = 3192;
 constexpr int32_t kOccurredAt = 3194;

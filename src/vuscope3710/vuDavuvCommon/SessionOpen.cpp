@@ -29,10 +29,6 @@ namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kModelNotFound = static_cast<ViStatus>(0xBFFA402F);
-constexpr ViStatus kNotAnAccessory = static_cast<ViStatus>(0xBFFA0007);
-constexpr ViStatus kAccessoryChannelsRefused = static_cast<ViStatus>(0xBFFA4037);
-constexpr ViStatus kFifthParameter = static_cast<ViStatus>(0xBFFC0005);
 constexpr int kNullSessionPointerMessage = 3181;
 constexpr uint32_t kTagSize = 256;
 constexpr IviAttrFlags kHidden = 0x18;

@@ -1,12 +1,12 @@
 #include "vuDavuvCommon/SimulateCheck.h"
 
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kSimulationStateFixed = static_cast<ViStatus>(0xBFFA0062u);
 constexpr int kSimulatedStaysSimulated = 3089;
 constexpr int kRealStaysReal = 3090;
 

@@ -14,12 +14,12 @@
 #include "vuDavuvSDI/attributetable/AttributeRegistration.h"
 #include "vuDavuvSDI/attributetable/IviAttributeTable.h"
 #include "vuslid/SidlErrors.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopecommon {
 
 namespace {
 
-constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028u);
 constexpr ViInt32 kDirectUserCall = 1;
 constexpr int kNullBufferElaboration = 3092;
 

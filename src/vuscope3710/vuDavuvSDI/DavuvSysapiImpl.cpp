@@ -11,14 +11,15 @@
 #include "vuDavuvSDI/SelfCalibrationResult.h"
 #include "vuDavuvSDI/SimulatedDavuvSysapi.h"
 #include "vuslid/COMString.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopesdi {
 
 namespace {
+using vuscopecommon::kInternalError;
+using vuscopecommon::kResourceNotFound;
+using vuscopecommon::kOutOfMemory;
 
-constexpr int32_t kInternalError = static_cast<int32_t>(0xBFFA4001u);
-constexpr int32_t kResourceNotFound = static_cast<int32_t>(0xBFFF0011u);
-constexpr int32_t kOutOfMemory = static_cast<int32_t>(0xBFFF003Cu);
 constexpr wchar_t kExpertList[] = L"vu-tarn,vuscope3710";
 constexpr const char* kTarnExpert = "vu-tarn";
 constexpr const char* kDriverExpert = "vuscope3710";

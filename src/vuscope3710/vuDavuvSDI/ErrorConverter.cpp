@@ -8,12 +8,13 @@
 #include "support/vuxlator/Languages.h"
 #include "vuDavuvCommon/SessionLanguage.h"
 #include "vuDavuvCommon/StringConversions.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopesdi {
 
 namespace {
+using vuscopecommon::kInternalError;
 
-constexpr int32_t kInternalError = static_cast<int32_t>(0xBFFA4001u);
 constexpr ViAttr kIoResourceDescriptor = 1050304;
 constexpr uint32_t kDeviceLineFlags = 0x40000002;
 constexpr uint32_t kStatusTextFlags = 0x4000000A;

@@ -20,13 +20,13 @@
 namespace vuscopesdi {
 
 namespace {
+using vuscopecommon::kBadOptionValue;
 
 constexpr ViAttr kDriverSetupAttribute = 1050007;
 constexpr ViAttr kInstrumentModelAttribute = 1050512;
 constexpr ViAttr kChannelCountAttribute = 1050203;
 constexpr ViAttr kInputImpedanceAttribute = 1250103;
 constexpr ViAttr kInvalidatedAtReset = 1050302;
-constexpr ViStatus kBadOptionValue = static_cast<ViStatus>(0xBFFA004C);
 constexpr uint32_t kTagValueSize = 256;
 constexpr const char* kDefaultBitfile = "default.wsbitx";
 
