@@ -3,88 +3,31 @@
 // the test controls of vuquorin_standin.h. It reaches a session only through
 // the callback records handed in at registration.
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
+#include "SessionCallbacks.h"
+#include "StandInState.h"
+#include "SynchronizeRun.h"
 #include "quorinch/LockstepFunctionTables.h"
 #include "vuquorin_standin.h"
 
 using quorinch::LockstepSessionExtraFunctions;
 using quorinch::LockstepSessionFunctions;
-
-extern "C" void __lsan_ignore_object(const void*) __attribute__((weak));
+using vuquorin_standin::Registration;
+using vuquorin_standin::report;
+using vuquorin_standin::SessionCallbacks;
+using vuquorin_standin::state;
 
 namespace {
 
-struct Registration {
-    uint32_t versionA;
-    uint32_t versionB;
-    LockstepSessionFunctions* functions;
-    LockstepSessionExtraFunctions* extraFunctions;
-    uint64_t word;
-};
-
-struct State {
-    std::mutex mutex;
-    std::map<uint32_t, Registration> registrations;
-    std::map<std::pair<uint32_t, uint32_t>, std::pair<uint64_t, uint64_t>> timestamps;
-    std::map<std::string, size_t> calls;
-    std::vector<uint32_t> unregistered;
-    int32_t refuseRegistration = 0;
-    int32_t failUnregistration = 0;
-    uint32_t nextKey = 0x10000;
-};
-
-State* makeState() {
-    auto* state = new State;
-    // Deliberately never freed, so that it outlives every caller, also at
-    // exit; a leak checker is told so, since the pointer to it disappears when
-    // the library is unloaded before the process ends.
-    if (__lsan_ignore_object != nullptr) __lsan_ignore_object(state);
-    return state;
-}
-
-State& state() {
-    static State* instance = makeState();
-    return *instance;
-}
-
-// Writes code and a one-member JSON text, with the status rule that an error
-// never replaces another and a warning only a clean status.
-void report(vuStatus* status, int32_t code, const char* text) {
-    if (status == nullptr || code == 0) return;
-    if (status->code < 0 || (status->code > 0 && code > 0)) return;
-    status->code = code;
-    const std::string json = std::string("{\"vuquorin_standin\":\"") + text + "\"}";
-    if (status->allocator != nullptr &&
-        status->allocator(status, static_cast<int32_t>(json.size() + 1)) &&
-        status->json != nullptr) {
-        std::memcpy(status->json, json.c_str(), json.size() + 1);
-    }
-}
+// Only the low byte of a timestamp answer tells availability; the upper
+// bytes carry noise that a caller must not look at.
+constexpr uint32_t kTimestampAvailable = 0xA5A5A501u;
 
 void count(const char* function) {
     std::lock_guard<std::mutex> lock(state().mutex);
     ++state().calls[function];
-}
-
-// The registration under key, copied out under the lock; the callbacks are
-// called without it, as they may call back into the library.
-bool find(uint32_t key, Registration& out) {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    const auto found = state().registrations.find(key);
-    if (found == state().registrations.end()) return false;
-    out = found->second;
-    return true;
-}
-
-template <typename Table>
-const Table* tableOf(const quorinch::CallbackEntry& entry) {
-    return entry.context != nullptr ? static_cast<const Table*>(entry.functions) : nullptr;
 }
 
 bool registerUnder(uint32_t key, const Registration& registration, vuStatus* status) {
@@ -97,6 +40,13 @@ bool registerUnder(uint32_t key, const Registration& registration, vuStatus* sta
     }
     state().registrations[key] = registration;
     return true;
+}
+
+// Runs call(session) on the registration under key; false when there is none.
+template <typename Call>
+bool withSession(uint32_t key, Call&& call) {
+    SessionCallbacks session;
+    return session.bind(key) && call(session);
 }
 
 }  // namespace
@@ -140,21 +90,33 @@ VUQUORIN_EXPORT void vuquorin_unregisterSession(uint32_t key, vuStatus* status) 
     }
 }
 
+// A pair the test set for (key, record) is the answer; otherwise the
+// question goes to the timestamp adjuster of the session registered under
+// key, as the real library relays the master's answer.
 VUQUORIN_EXPORT uint32_t vuquorin_getRefTimestamp(uint32_t key, uint32_t record,
                                                   uint64_t* numerator, uint64_t* denominator,
                                                   vuStatus* status) {
     count("vuquorin_getRefTimestamp");
     if (numerator == nullptr || denominator == nullptr) {
-        report(status, -1, "null timestamp output");
+        report(status, VUQUORIN_STANDIN_INVALID_ARGUMENT, "null timestamp output");
         return 0;
     }
-    std::lock_guard<std::mutex> lock(state().mutex);
-    const auto found = state().timestamps.find({key, record});
-    if (found == state().timestamps.end()) return 0;
-    *numerator = found->second.first;
-    *denominator = found->second.second;
-    // Only the low byte tells availability; the upper bytes carry noise.
-    return 0xA5A5A501u;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        const auto found = state().timestamps.find({key, record});
+        if (found != state().timestamps.end()) {
+            *numerator = found->second.first;
+            *denominator = found->second.second;
+            return kTimestampAvailable;
+        }
+    }
+    bool available = false;
+    const bool asked = withSession(key, [&](const SessionCallbacks& session) {
+        return session.getTimestampAdjustment(record, numerator, denominator, &available, status);
+    });
+    // The adjuster also answers true when it reports an error.
+    if (!asked || !available || (status != nullptr && status->code < 0)) return 0;
+    return kTimestampAvailable;
 }
 
 #ifndef VUQUORIN_STANDIN_WITHOUT_REMOTE_REGISTRATION
@@ -186,8 +148,11 @@ VUQUORIN_EXPORT void vuquorin_standin_reset(void) {
     state().timestamps.clear();
     state().calls.clear();
     state().unregistered.clear();
+    state().callbackLog.clear();
+    state().measurements.clear();
     state().refuseRegistration = 0;
     state().failUnregistration = 0;
+    state().doneTimeoutMs = vuquorin_standin::kDefaultDoneTimeoutMs;
     state().nextKey = 0x10000;
 }
 
@@ -205,7 +170,7 @@ VUQUORIN_EXPORT bool vuquorin_standin_registration(uint32_t key, uint32_t* versi
                                                    uint32_t* versionB, const void** functions,
                                                    const void** extraFunctions, uint64_t* word) {
     Registration registration;
-    if (!find(key, registration)) return false;
+    if (!vuquorin_standin::find(key, registration)) return false;
     if (versionA) *versionA = registration.versionA;
     if (versionB) *versionB = registration.versionB;
     if (functions) *functions = registration.functions;
@@ -240,28 +205,6 @@ VUQUORIN_EXPORT void vuquorin_standin_setRefTimestamp(uint32_t key, uint32_t rec
 
 namespace {
 
-// Runs call(table, context) on the object of one entry (member of the first
-// or the second record) of the registration under key.
-template <typename Table, typename Record, typename Call>
-bool callThrough(uint32_t key, quorinch::CallbackEntry Record::*member, Call&& call) {
-    Registration registration;
-    if (!find(key, registration)) return false;
-    const Record* record;
-    if constexpr (std::is_same_v<Record, LockstepSessionFunctions>) {
-        record = registration.functions;
-    } else {
-        record = registration.extraFunctions;
-    }
-    if (record == nullptr) return false;
-    const quorinch::CallbackEntry& entry = record->*member;
-    const Table* table = tableOf<Table>(entry);
-    if (table == nullptr) return false;
-    call(*table, entry.context);
-    return true;
-}
-
-constexpr auto attributeEntry = &LockstepSessionFunctions::attributeController;
-
 struct Delivery {
     char* text;
     size_t size;
@@ -273,120 +216,113 @@ void receiveText(void* context, const char* text, size_t length, vuStatus*) {
     if (delivery->deliveries != nullptr) ++*delivery->deliveries;
     if (delivery->text == nullptr || delivery->size == 0) return;
     const size_t n = length < delivery->size - 1 ? length : delivery->size - 1;
-    std::memcpy(delivery->text, text, n);
-    delivery->text[n] = '\0';
+    if (text != nullptr) std::memcpy(delivery->text, text, n);
+    delivery->text[text != nullptr ? n : 0] = '\0';
 }
 
 }  // namespace
 
-using quorinch::LockstepAdjustmentFunctions;
-using quorinch::LockstepAttributeControllerFunctions;
-using quorinch::LockstepControllerFunctions;
-using quorinch::LockstepTimestampAdjusterFunctions;
-
 VUQUORIN_EXPORT bool vuquorin_standin_getAttributeInt32(uint32_t key, const char* channel,
                                                         int32_t id, int32_t* value,
                                                         vuStatus* status) {
-    return callThrough<LockstepAttributeControllerFunctions>(
-        key, attributeEntry, [&](const LockstepAttributeControllerFunctions& t, void* c) {
-            const int32_t result = t.getAttributeInt32(c, channel, id, status);
-            if (value != nullptr) *value = result;
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.getAttributeInt32(channel, id, value, status);
+    });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_setAttributeInt32(uint32_t key, const char* channel,
                                                         int32_t id, int32_t value,
                                                         vuStatus* status) {
-    return callThrough<LockstepAttributeControllerFunctions>(
-        key, attributeEntry, [&](const LockstepAttributeControllerFunctions& t, void* c) {
-            t.setAttributeInt32(c, channel, id, value, status);
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.setAttributeInt32(channel, id, value, status);
+    });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_getAttributeString(uint32_t key, const char* channel,
                                                          int32_t id, char* text, size_t size,
                                                          size_t* deliveries, vuStatus* status) {
     Delivery delivery{text, size, deliveries};
-    return callThrough<LockstepAttributeControllerFunctions>(
-        key, attributeEntry, [&](const LockstepAttributeControllerFunctions& t, void* c) {
-            t.getAttributeString(c, channel, id, &delivery, &receiveText, status);
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.getAttributeString(channel, id, &delivery, &receiveText, status);
+    });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_setAttributeString(uint32_t key, const char* channel,
                                                          int32_t id, const char* value,
                                                          vuStatus* status) {
-    return callThrough<LockstepAttributeControllerFunctions>(
-        key, attributeEntry, [&](const LockstepAttributeControllerFunctions& t, void* c) {
-            t.setAttributeString(c, channel, id, value, status);
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.setAttributeString(channel, id, value, status);
+    });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_isDone(uint32_t key, bool* done, vuStatus* status) {
-    return callThrough<LockstepControllerFunctions>(
-        key, &LockstepSessionFunctions::controller,
-        [&](const LockstepControllerFunctions& t, void* c) {
-            const bool result = t.isDone(c, status);
-            if (done != nullptr) *done = result;
-        });
+    return withSession(
+        key, [&](const SessionCallbacks& session) { return session.isDone(done, status); });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_adjustLockstepCoarse(uint32_t key, int32_t amount,
                                                            vuStatus* status) {
-    return callThrough<LockstepAdjustmentFunctions>(
-        key, &LockstepSessionFunctions::adjustment,
-        [&](const LockstepAdjustmentFunctions& t, void* c) {
-            t.adjustLockstepCoarse(c, 0, amount, status);
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.adjustLockstepCoarse(amount, status);
+    });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_adjustSampleClockTimebaseCoarse(uint32_t key, double value,
                                                                       vuStatus* status) {
-    return callThrough<LockstepAdjustmentFunctions>(
-        key, &LockstepSessionFunctions::adjustment,
-        [&](const LockstepAdjustmentFunctions& t, void* c) {
-            t.adjustSampleClockTimebaseCoarse(c, value, status);
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.adjustSampleClockTimebaseCoarse(value, status);
+    });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_getTimestampAdjustment(uint32_t key, uint32_t record,
                                                              uint64_t* numerator,
                                                              uint64_t* denominator, bool* available,
                                                              vuStatus* status) {
-    return callThrough<LockstepTimestampAdjusterFunctions>(
-        key, &LockstepSessionExtraFunctions::timestampAdjuster,
-        [&](const LockstepTimestampAdjusterFunctions& t, void* c) {
-            const bool result = t.getTimestampAdjustment(c, record, numerator, denominator, status);
-            if (available != nullptr) *available = result;
-        });
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.getTimestampAdjustment(record, numerator, denominator, available, status);
+    });
 }
-
-namespace {
-
-// The lock pair and session number of the record's fourth entry.
-bool lockEntry(uint32_t key, const quorinch::ClientLockPair*& pair, uintptr_t& session) {
-    Registration registration;
-    if (!find(key, registration)) return false;
-    const quorinch::CallbackEntry& entry = registration.functions->clientLock;
-    pair = static_cast<const quorinch::ClientLockPair*>(entry.functions);
-    session = reinterpret_cast<uintptr_t>(entry.context);
-    return pair != nullptr;
-}
-
-}  // namespace
 
 VUQUORIN_EXPORT bool vuquorin_standin_lockSession(uint32_t key, bool* handled, vuStatus* status) {
-    const quorinch::ClientLockPair* pair = nullptr;
-    uintptr_t session = 0;
-    if (!lockEntry(key, pair, session) || pair->lock == nullptr) return false;
-    pair->lock(session, handled, status);
-    return true;
+    return withSession(
+        key, [&](const SessionCallbacks& session) { return session.lock(handled, status); });
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_unlockSession(uint32_t key, vuStatus* status) {
-    const quorinch::ClientLockPair* pair = nullptr;
-    uintptr_t session = 0;
-    if (!lockEntry(key, pair, session) || pair->unlock == nullptr) return false;
-    pair->unlock(session, status);
+    return withSession(key,
+                       [&](const SessionCallbacks& session) { return session.unlock(status); });
+}
+
+VUQUORIN_EXPORT void vuquorin_standin_synchronize(uint32_t masterKey, const uint32_t* slaveKeys,
+                                                  size_t count, vuStatus* status) {
+    if (status == nullptr || status->code < 0) return;
+    vuquorin_standin::SynchronizeRun(masterKey, slaveKeys, count, status).run();
+}
+
+VUQUORIN_EXPORT bool vuquorin_standin_lastMeasurement(uint32_t key, int pass, double* seconds) {
+    if (pass != 1 && pass != 2) return false;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    const auto found = state().measurements.find(key);
+    if (found == state().measurements.end() || !found->second.taken[pass - 1]) return false;
+    if (seconds != nullptr) *seconds = found->second.seconds[pass - 1];
     return true;
+}
+
+VUQUORIN_EXPORT void vuquorin_standin_setDoneTimeout(int32_t milliseconds) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().doneTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+}
+
+VUQUORIN_EXPORT size_t vuquorin_standin_callbackLog(char* buffer, size_t size) {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        for (const std::string& line : state().callbackLog) text += line + "\n";
+    }
+    if (buffer != nullptr && size > 0) {
+        const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    return text.size();
 }

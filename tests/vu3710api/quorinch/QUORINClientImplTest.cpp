@@ -234,7 +234,8 @@ TEST(QUORINClientImplTest, ReferenceTimestampsOfAnotherSession) {
     EXPECT_EQ(client->getRefTimestamp(2, 11, &numerator, &denominator) & 0xFF, 0u);
     EXPECT_EQ(numerator, 0u);
     EXPECT_EQ(denominator, 1u);
-    EXPECT_EQ(raised([&] { client->getRefTimestamp(2, 10, nullptr, nullptr); }).code, -1);
+    EXPECT_EQ(raised([&] { client->getRefTimestamp(2, 10, nullptr, nullptr); }).code,
+              VUQUORIN_STANDIN_INVALID_ARGUMENT);
 }
 
 TEST(QUORINClientImplTest, TwoSessionsHoldTwoRegistrations) {

@@ -6,7 +6,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "quorin_wrapper/QUORINClientFunctionsInitializerImpl.h"
+#include "quorinch/LockstepFunctionTables.h"
 #include "vuquorin_standin.h"
 
 namespace quorin_test {
@@ -44,6 +48,12 @@ class QuorinStandIn {
         resolve(getTimestampAdjustment, "vuquorin_standin_getTimestampAdjustment");
         resolve(lockSession, "vuquorin_standin_lockSession");
         resolve(unlockSession, "vuquorin_standin_unlockSession");
+        resolve(synchronize, "vuquorin_standin_synchronize");
+        resolve(lastMeasurement, "vuquorin_standin_lastMeasurement");
+        resolve(setDoneTimeout, "vuquorin_standin_setDoneTimeout");
+        resolve(callbackLog, "vuquorin_standin_callbackLog");
+        resolve(registerSession, "vuquorin_registerSession");
+        resolve(getRefTimestamp, "vuquorin_getRefTimestamp");
         reset();
         quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(kStandInLibrary);
     }
@@ -57,6 +67,19 @@ class QuorinStandIn {
     QuorinStandIn& operator=(const QuorinStandIn&) = delete;
 
     bool available() const { return handle_ != nullptr; }
+
+    // The callback log, one entry per line.
+    std::vector<std::string> log() const {
+        std::string text(callbackLog(nullptr, 0), '\0');
+        callbackLog(text.data(), text.size() + 1);
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
 
     // The keys unregistered so far, oldest first.
     std::vector<uint32_t> unregistered() const {
@@ -84,6 +107,16 @@ class QuorinStandIn {
     decltype(&vuquorin_standin_getTimestampAdjustment) getTimestampAdjustment = nullptr;
     decltype(&vuquorin_standin_lockSession) lockSession = nullptr;
     decltype(&vuquorin_standin_unlockSession) unlockSession = nullptr;
+    decltype(&vuquorin_standin_synchronize) synchronize = nullptr;
+    decltype(&vuquorin_standin_lastMeasurement) lastMeasurement = nullptr;
+    decltype(&vuquorin_standin_setDoneTimeout) setDoneTimeout = nullptr;
+    decltype(&vuquorin_standin_callbackLog) callbackLog = nullptr;
+    // Two of the library's own functions, called directly as a session's
+    // client would.
+    void (*registerSession)(uint32_t, uint32_t, uint32_t, quorinch::LockstepSessionFunctions*,
+                            quorinch::LockstepSessionExtraFunctions*, uint64_t,
+                            vuStatus*) = nullptr;
+    uint32_t (*getRefTimestamp)(uint32_t, uint32_t, uint64_t*, uint64_t*, vuStatus*) = nullptr;
 
   private:
     template <typename Function>

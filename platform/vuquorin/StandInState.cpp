@@ -1,0 +1,87 @@
+#include "StandInState.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" void __lsan_ignore_object(const void*) __attribute__((weak));
+
+namespace vuquorin_standin {
+
+namespace {
+
+State* makeState() {
+    auto* instance = new State;
+    // A leak checker is told that this is deliberate, since the pointer to it
+    // disappears when the library is unloaded before the process ends.
+    if (__lsan_ignore_object != nullptr) __lsan_ignore_object(instance);
+    return instance;
+}
+
+bool takes(const vuStatus* status, int32_t code) {
+    if (status == nullptr || code == 0) return false;
+    return !(status->code < 0 || (status->code > 0 && code > 0));
+}
+
+void putJson(vuStatus* status, const char* json) {
+    const size_t size = std::strlen(json) + 1;
+    if (status->allocator != nullptr && status->allocator(status, static_cast<int32_t>(size)) &&
+        status->json != nullptr) {
+        std::memcpy(status->json, json, size);
+    }
+}
+
+bool allocate(vuStatus* status, int32_t size) {
+    if (size <= 0) {
+        std::free(status->json);
+        status->json = nullptr;
+        status->capacity = 0;
+        return true;
+    }
+    if (static_cast<uint32_t>(size) <= status->capacity) return true;
+    void* grown = std::realloc(status->json, static_cast<size_t>(size));
+    if (grown == nullptr) return false;
+    if (status->json == nullptr) static_cast<char*>(grown)[0] = '\0';
+    status->json = static_cast<char*>(grown);
+    status->capacity = static_cast<uint32_t>(size);
+    return true;
+}
+
+}  // namespace
+
+State& state() {
+    static State* instance = makeState();
+    return *instance;
+}
+
+void report(vuStatus* status, int32_t code, const std::string& text) {
+    if (!takes(status, code)) return;
+    status->code = code;
+    putJson(status, ("{\"vuquorin_standin\":\"" + text + "\"}").c_str());
+}
+
+void merge(vuStatus* status, const vuStatus& other) {
+    if (!takes(status, other.code)) return;
+    status->code = other.code;
+    if (other.json != nullptr) putJson(status, other.json);
+}
+
+bool find(uint32_t key, Registration& out) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    const auto found = state().registrations.find(key);
+    if (found == state().registrations.end()) return false;
+    out = found->second;
+    return true;
+}
+
+void appendLog(std::string line) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().callbackLog.push_back(std::move(line));
+}
+
+LocalStatus::LocalStatus() : vuStatus{0, 0, &allocate, nullptr} {}
+
+LocalStatus::~LocalStatus() {
+    allocate(this, 0);
+}
+
+}  // namespace vuquorin_standin
