@@ -56,55 +56,38 @@ TEST_F(SynchronizeRunTest, AMasterAndTwoSlavesGoThroughTheWholeScriptInOrder) {
     OwnedStatus status;
     synchronize(3, {5, 9}, status);
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(standIn.log(), (std::vector<std::string>{
-                                 "lock(3)",
-                                 "lock(5)",
-                                 "lock(9)",
-                                 "getAttributeString(3,4872)",
-                                 "getAttributeDouble(3,4932)",
-                                 "getAttributeInt32(3,5145)",
-                                 "getAttributeString(5,4872)",
-                                 "getAttributeDouble(5,4932)",
-                                 "getAttributeInt32(5,5145)",
-                                 "getAttributeString(9,4872)",
-                                 "getAttributeDouble(9,4932)",
-                                 "getAttributeInt32(9,5145)",
-                                 "setAttributeString(5,5172)",
-                                 "setAttributeString(9,5172)",
-                                 "commit(3)",
-                                 "commit(5)",
-                                 "commit(9)",
-                                 "startTdcMeasurement(3)",
-                                 "startTdcMeasurement(5)",
-                                 "startTdcMeasurement(9)",
-                                 "sendSyncPulse(3)",
-                                 "readTdcMeasurement(3)",
-                                 "readTdcMeasurement(5)",
-                                 "readTdcMeasurement(9)",
-                                 "adjustLockstepCoarse(5,12)",
-                                 "adjustSampleClockTimebase(5,0)",
-                                 "adjustLockstepCoarse(9,-3)",
-                                 "adjustSampleClockTimebase(9,-9.31323e-10)",
-                                 "startTdcMeasurement(3)",
-                                 "startTdcMeasurement(5)",
-                                 "startTdcMeasurement(9)",
-                                 "sendSyncPulse(3)",
-                                 "readTdcMeasurement(3)",
-                                 "readTdcMeasurement(5)",
-                                 "readTdcMeasurement(9)",
-                                 "disableTdc(3)",
-                                 "disableTdc(5)",
-                                 "disableTdc(9)",
-                                 "initiate(5)",
-                                 "initiate(9)",
-                                 "initiate(3)",
-                                 "isDone(3)",
-                                 "isDone(5)",
-                                 "isDone(9)",
-                                 "unlock(9)",
-                                 "unlock(5)",
-                                 "unlock(3)",
-                             }));
+    // One measurement: converters started, the master's pulse, then the reads.
+    const std::vector<std::string> measurement{"startTdcMeasurement(3)", "startTdcMeasurement(5)",
+                                               "startTdcMeasurement(9)", "sendSyncPulse(3)",
+                                               "readTdcMeasurement(3)",  "readTdcMeasurement(5)",
+                                               "readTdcMeasurement(9)"};
+    std::vector<std::string> expected{"lock(3)",
+                                      "lock(5)",
+                                      "lock(9)",
+                                      "getAttributeString(3,4872)",
+                                      "getAttributeDouble(3,4932)",
+                                      "getAttributeInt32(3,5145)",
+                                      "getAttributeString(5,4872)",
+                                      "getAttributeDouble(5,4932)",
+                                      "getAttributeInt32(5,5145)",
+                                      "getAttributeString(9,4872)",
+                                      "getAttributeDouble(9,4932)",
+                                      "getAttributeInt32(9,5145)",
+                                      "setAttributeString(5,5172)",
+                                      "setAttributeString(9,5172)",
+                                      "commit(3)",
+                                      "commit(5)",
+                                      "commit(9)"};
+    expected.insert(expected.end(), measurement.begin(), measurement.end());
+    expected.insert(expected.end(),
+                    {"adjustLockstepCoarse(5,12)", "adjustSampleClockTimebase(5,0)",
+                     "adjustLockstepCoarse(9,-3)", "adjustSampleClockTimebase(9,-9.31323e-10)"});
+    expected.insert(expected.end(), measurement.begin(), measurement.end());
+    expected.insert(expected.end(),
+                    {"disableTdc(3)", "disableTdc(5)", "disableTdc(9)", "initiate(5)",
+                     "initiate(9)", "initiate(3)", "isDone(3)", "isDone(5)", "isDone(9)",
+                     "unlock(9)", "unlock(5)", "unlock(3)"});
+    EXPECT_EQ(standIn.log(), expected);
     EXPECT_EQ(first.triggerSource, "");
     EXPECT_EQ(second.triggerSource, "");
     EXPECT_EQ(master.triggerSource, "PFI0");  // the master keeps its trigger
