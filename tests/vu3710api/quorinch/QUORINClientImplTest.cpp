@@ -238,6 +238,42 @@ TEST(QUORINClientImplTest, ReferenceTimestampsOfAnotherSession) {
               VUQUORIN_STANDIN_INVALID_ARGUMENT);
 }
 
+// A master's trigger times: record 12 known, others not yet; failing gives an error.
+class ScriptedTimestamps : public LockstepTimestampAdjuster {
+  public:
+    bool getTimestampAdjustment(uint32_t record, uint64_t* numerator, uint64_t* denominator,
+                                vuerr::Status* status) override {
+        if (failing) {
+            status->setCode(static_cast<int32_t>(0xBFFA81C0u));
+            return true;
+        }
+        if (record != 12) return false;
+        *numerator = 250;
+        *denominator = 3;
+        return true;
+    }
+    bool failing = false;
+};
+
+TEST(QUORINClientImplTest, TheLibraryRelaysTheMastersOwnAnswer) {
+    QuorinStandIn standIn;
+    QUORIN_REQUIRE_STAND_IN(standIn);
+    ScriptedTimestamps timestamps;
+    QUORINClientImpl master(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &timestamps,
+                            nullptr, 2);
+    master.registerSession(2);
+    auto slave = bareClient(1);
+    uint64_t numerator = 0;
+    uint64_t denominator = 1;
+    EXPECT_EQ(slave->getRefTimestamp(2, 12, &numerator, &denominator) & 0xFF, 1u);
+    EXPECT_EQ(numerator, 250u);
+    EXPECT_EQ(denominator, 3u);
+    EXPECT_EQ(slave->getRefTimestamp(2, 13, &numerator, &denominator) & 0xFF, 0u);
+    timestamps.failing = true;
+    EXPECT_EQ(raised([&] { slave->getRefTimestamp(2, 12, &numerator, &denominator); }).code,
+              static_cast<int32_t>(0xBFFA81C0u));
+}
+
 TEST(QUORINClientImplTest, TwoSessionsHoldTwoRegistrations) {
     QuorinStandIn standIn;
     QUORIN_REQUIRE_STAND_IN(standIn);
