@@ -92,7 +92,9 @@ VUQUORIN_EXPORT void vuquorin_unregisterSession(uint32_t key, vuStatus* status) 
 
 // A pair the test set for (key, record) is the answer; otherwise the
 // question goes to the timestamp adjuster of the session registered under
-// key, as the real library relays the master's answer.
+// key, as the real library relays the master's answer. Without such a
+// session or adjuster, or when the adjuster reports an error, the answer is
+// 0 (not available); only the adjuster writes into the status.
 VUQUORIN_EXPORT uint32_t vuquorin_getRefTimestamp(uint32_t key, uint32_t record,
                                                   uint64_t* numerator, uint64_t* denominator,
                                                   vuStatus* status) {
