@@ -153,6 +153,22 @@ bool SessionCallbacks::setAttributeInt32(const char* channel, int32_t id, int32_
                    });
 }
 
+bool SessionCallbacks::setAttributeUInt32(const char* channel, int32_t id, uint32_t value,
+                                          vuStatus* status) const {
+    return through(entry(kAttributes), &LockstepAttributeControllerFunctions::setAttributeUInt32,
+                   line("setAttributeUInt32", id), [&](auto function, void* context) {
+                       function(context, channel, id, value, status);
+                   });
+}
+
+bool SessionCallbacks::setAttributeBool(const char* channel, int32_t id, bool value,
+                                        vuStatus* status) const {
+    return through(entry(kAttributes), &LockstepAttributeControllerFunctions::setAttributeBool,
+                   line("setAttributeBool", id), [&](auto function, void* context) {
+                       function(context, channel, id, value, status);
+                   });
+}
+
 bool SessionCallbacks::getAttributeDouble(const char* channel, int32_t id, double* value,
                                           vuStatus* status) const {
     return through(entry(kAttributes), &LockstepAttributeControllerFunctions::getAttributeDouble,

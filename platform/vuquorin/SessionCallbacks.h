@@ -27,6 +27,8 @@ class SessionCallbacks {
 
     bool getAttributeInt32(const char* channel, int32_t id, int32_t* value, vuStatus* status) const;
     bool setAttributeInt32(const char* channel, int32_t id, int32_t value, vuStatus* status) const;
+    bool setAttributeUInt32(const char* channel, int32_t id, uint32_t value, vuStatus* status) const;
+    bool setAttributeBool(const char* channel, int32_t id, bool value, vuStatus* status) const;
     bool getAttributeDouble(const char* channel, int32_t id, double* value, vuStatus* status) const;
     bool getAttributeString(const char* channel, int32_t id, void* userContext,
                             quorinch::TextCallback callback, vuStatus* status) const;

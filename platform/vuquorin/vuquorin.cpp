@@ -240,6 +240,21 @@ VUQUORIN_EXPORT bool vuquorin_standin_setAttributeInt32(uint32_t key, const char
     });
 }
 
+VUQUORIN_EXPORT bool vuquorin_standin_setAttributeUInt32(uint32_t key, const char* channel,
+                                                         int32_t id, uint32_t value,
+                                                         vuStatus* status) {
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.setAttributeUInt32(channel, id, value, status);
+    });
+}
+
+VUQUORIN_EXPORT bool vuquorin_standin_setAttributeBool(uint32_t key, const char* channel,
+                                                       int32_t id, bool value, vuStatus* status) {
+    return withSession(key, [&](const SessionCallbacks& session) {
+        return session.setAttributeBool(channel, id, value, status);
+    });
+}
+
 VUQUORIN_EXPORT bool vuquorin_standin_getAttributeString(uint32_t key, const char* channel,
                                                          int32_t id, char* text, size_t size,
                                                          size_t* deliveries, vuStatus* status) {

@@ -71,6 +71,10 @@ bool vuquorin_standin_getAttributeInt32(uint32_t key, const char* channel, int32
                                         int32_t* value, vuStatus* status);
 bool vuquorin_standin_setAttributeInt32(uint32_t key, const char* channel, int32_t id,
                                         int32_t value, vuStatus* status);
+bool vuquorin_standin_setAttributeUInt32(uint32_t key, const char* channel, int32_t id,
+                                         uint32_t value, vuStatus* status);
+bool vuquorin_standin_setAttributeBool(uint32_t key, const char* channel, int32_t id, bool value,
+                                       vuStatus* status);
 /* Copies the delivered text (NUL-terminated, cut to size) and counts the
  * deliveries. */
 bool vuquorin_standin_getAttributeString(uint32_t key, const char* channel, int32_t id, char* text,

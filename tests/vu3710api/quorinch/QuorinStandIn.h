@@ -39,6 +39,8 @@ class QuorinStandIn {
         resolve(setRefTimestamp, "vuquorin_standin_setRefTimestamp");
         resolve(getAttributeInt32, "vuquorin_standin_getAttributeInt32");
         resolve(setAttributeInt32, "vuquorin_standin_setAttributeInt32");
+        resolve(setAttributeUInt32, "vuquorin_standin_setAttributeUInt32");
+        resolve(setAttributeBool, "vuquorin_standin_setAttributeBool");
         resolve(getAttributeString, "vuquorin_standin_getAttributeString");
         resolve(setAttributeString, "vuquorin_standin_setAttributeString");
         resolve(isDone, "vuquorin_standin_isDone");
@@ -98,6 +100,8 @@ class QuorinStandIn {
     decltype(&vuquorin_standin_setRefTimestamp) setRefTimestamp = nullptr;
     decltype(&vuquorin_standin_getAttributeInt32) getAttributeInt32 = nullptr;
     decltype(&vuquorin_standin_setAttributeInt32) setAttributeInt32 = nullptr;
+    decltype(&vuquorin_standin_setAttributeUInt32) setAttributeUInt32 = nullptr;
+    decltype(&vuquorin_standin_setAttributeBool) setAttributeBool = nullptr;
     decltype(&vuquorin_standin_getAttributeString) getAttributeString = nullptr;
     decltype(&vuquorin_standin_setAttributeString) setAttributeString = nullptr;
     decltype(&vuquorin_standin_isDone) isDone = nullptr;

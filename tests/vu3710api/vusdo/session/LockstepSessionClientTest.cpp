@@ -10,39 +10,15 @@
 #include "support/PlatformTesting.h"
 #include "vu3710api/quorinch/QuorinStandIn.h"
 #include "vu3710api/vusdo/session/DavuvSessionFixture.h"
-#include "vusdo/lockStep/clientLockController.h"
+#include "vu3710api/vusdo/session/SyncTestScopes.h"
 
 namespace {
 
 using session_test::RecordingSession;
 using vutest::OwnedStatus;
 
-// Chooses the IVI engine the session lock is loaded from (null: none that
-// loads) and unloads it again at the end.
-class ScopedIviEngine {
-  public:
-    explicit ScopedIviEngine(const char* path) {
-        vusdo::lockStep::setIviLibraryForTesting(path != nullptr ? path : "/nonexistent/libivi.so");
-    }
-    ~ScopedIviEngine() {
-        vusdo::lockStep::releaseIviLibraryAtExit(&vusdo::lockStep::clientLockOnce());
-        vusdo::lockStep::setIviLibraryForTesting(nullptr);
-    }
-    ScopedIviEngine(const ScopedIviEngine&) = delete;
-    ScopedIviEngine& operator=(const ScopedIviEngine&) = delete;
-};
-
-// The default factory installed for the test, whatever another test left.
-class ScopedDefaultFactory {
-  public:
-    ScopedDefaultFactory() : previous_(vusdo::replaceSyncSessionClientFactory(nullptr)) {}
-    ~ScopedDefaultFactory() { vusdo::replaceSyncSessionClientFactory(previous_); }
-    ScopedDefaultFactory(const ScopedDefaultFactory&) = delete;
-    ScopedDefaultFactory& operator=(const ScopedDefaultFactory&) = delete;
-
-  private:
-    vusdo::SyncSessionClientFactory previous_;
-};
+using session_test::ScopedDefaultFactory;
+using session_test::ScopedIviEngine;
 
 constexpr uint32_t kSession = 7;  // the fixture's sync session identifier
 
