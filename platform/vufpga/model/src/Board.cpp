@@ -74,11 +74,19 @@ Board& Board::forResource(std::string_view resource) {
     if (const auto found = registry.byResource.find(resource); found != registry.byResource.end()) {
         return *found->second;
     }
-    const auto base = static_cast<uint32_t>(registry.all.size()) * kSessionRange;
-    registry.all.push_back(std::unique_ptr<Board>(new Board(base)));
-    Board& board = *registry.all.back();
-    registry.byResource.emplace(std::string(resource), &board);
-    return board;
+    const auto make = [&registry](std::string_view name) -> Board& {
+        const size_t index = registry.all.size();
+        registry.all.push_back(
+            std::unique_ptr<Board>(new Board(static_cast<uint32_t>(index) * kSessionRange)));
+        Board& board = *registry.all.back();
+        board.index_ = index;
+        board.resourceName_ = std::string(name);
+        registry.byResource.emplace(board.resourceName_, &board);
+        return board;
+    };
+    // The default resource's board is always the first one.
+    if (registry.all.empty() && resource != kDefaultResource) make(kDefaultResource);
+    return make(resource);
 }
 
 Board& Board::forSession(uint32_t session) {

@@ -121,6 +121,12 @@ class Board {
     // Resets every board made so far to the default scenario.
     static void resetAll();
 
+    // The order in which the board was made, the default resource's board
+    // first (0); it numbers the device behind the board's sessions.
+    size_t index() const { return index_; }
+    // The resource name the board was made for.
+    const std::string& resourceName() const { return resourceName_; }
+
     // Restores the default scenario: no session, the four register-bus
     // resources, the healthy board's discovery table with every block model
     // and a running acquisition engine, no faults, empty log.
@@ -249,6 +255,8 @@ class Board {
     std::deque<HostFifo> fifos_;
     std::set<uint32_t> sessions_;
     uint32_t sessionBase_ = 0;
+    size_t index_ = 0;
+    std::string resourceName_;
     uint32_t nextSession_ = 1;
     std::array<uint32_t, 4> signature_{};
     bool downloaded_ = false;
