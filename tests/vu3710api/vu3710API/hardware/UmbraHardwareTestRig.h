@@ -54,7 +54,7 @@ class BoardRig : public ::testing::Test {
     void TearDown() override { resetAll(); }
 
     static void resetAll() {
-        vufpgamodel::Board::instance().reset();
+        vufpgamodel::Board::resetAll();
         vu3710utest_reset();
         vutarnsrvtest_reset();
     }

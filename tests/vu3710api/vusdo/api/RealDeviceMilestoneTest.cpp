@@ -41,7 +41,7 @@ class RealDeviceMilestoneTest : public ::testing::Test {
     }
     // Back to what a fresh process sees.
     static void resetStandIns() {
-        vufpgamodel::Board::instance().reset();
+        vufpgamodel::Board::resetAll();
         vu3710utest_reset();
         vutarnsrvtest_reset();
     }
