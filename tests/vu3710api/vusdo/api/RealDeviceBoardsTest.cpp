@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "VuTarnSrv_testcontrol.h"
 #include "codes/DeviceStatusCodes.h"
 #include "vu3710API.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api_exports/ExportTesting.h"
 #include "vu3710u_testcontrol.h"
@@ -37,7 +37,7 @@ std::string devicePath(size_t k) {
 
 class RealDeviceBoardsTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetStandIns(); }
+    void SetUp() override { vutest::umbra::resetStandIns(); }
     void TearDown() override {
         for (unsigned long& handle : handles) {
             if (handle != 0) {
@@ -46,12 +46,7 @@ class RealDeviceBoardsTest : public ::testing::Test {
             handle = 0;
         }
         vu3710API_clearLastError(0);
-        resetStandIns();
-    }
-    static void resetStandIns() {
-        vufpgamodel::Board::resetAll();
-        vu3710utest_reset();
-        vutarnsrvtest_reset();
+        vutest::umbra::resetStandIns();
     }
     static vufpgamodel::Board& board(size_t k) {
         return vufpgamodel::Board::forResource(kResources[k]);
@@ -181,7 +176,7 @@ TEST_F(RealDeviceBoardsTest, ACalibrationAreaReachesOnlyItsDevice) {
     for (auto& entry : self.gainAndOffset.entries) entry.second.gain *= 2.0;
     const auto bytes = vutest::cal::selfBlob(self);
     vu3710utest_selectDevice(devicePath(1).c_str());
-    vu3710utest_setArea(VU3710U_SELF, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    vutest::umbra::setArea(VU3710U_SELF, bytes);
     vu3710utest_selectDevice(devicePath(2).c_str());
     vu3710utest_setCorrupt(VU3710U_SELF, true);
     vu3710utest_selectDevice(nullptr);
