@@ -1,20 +1,84 @@
-// Reconfigurable-I/O server stand-in: a fixed property table of one device,
-// a call log and injectable per-property faults.
+// Reconfigurable-I/O server stand-in: one device per FPGA resource, each with
+// its property table and injectable per-property faults, and a log of calls.
+// The device behind a session is the board model's board of that session
+// (every session on device 0 when the stand-in is built without the model).
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "VuTarnSrv.h"
 #include "VuTarnSrv_testcontrol.h"
 
+#ifdef VUTARNSRV_BOARD_MODEL
+#include "vufpgamodel/Board.h"
+#endif
+
 namespace {
 
+// The device numbered by the board that handed out session.
+size_t deviceOfSession(uint32_t session) {
+#ifdef VUTARNSRV_BOARD_MODEL
+    return vufpgamodel::Board::forSession(session).index();
+#else
+    (void)session;
+    return 0;
+#endif
+}
+
+// The device of resource.
+size_t deviceOfResource(const char* resource) {
+#ifdef VUTARNSRV_BOARD_MODEL
+    return vufpgamodel::Board::forResource(resource).index();
+#else
+    (void)resource;
+    return 0;
+#endif
+}
+
 struct Device {
-    std::map<uint32_t, uint32_t> properties{{1, 1}, {2, 0}, {10, 17}, {11, 0}, {12, 0}};
+    std::map<uint32_t, uint32_t> properties;
     std::map<uint32_t, int32_t> faults;
-    std::string log;
+};
+
+// Device k's properties before any test control: property 11 tells the
+// devices apart, so each one has its own device path.
+std::map<uint32_t, uint32_t> defaultProperties(size_t device) {
+    return {{1, 1}, {2, 0}, {10, 17}, {11, static_cast<uint32_t>(device)}, {12, 0}};
+}
+
+struct Server {
+    // What the controls made while every device was selected: applied over
+    // the defaults of each device made later.
+    Device common;
+    std::map<size_t, Device> devices;
+    std::optional<size_t> selected;
+    // Each call with the device it reached.
+    std::vector<std::pair<size_t, std::string>> log;
     std::string logCopy;
+
+    Device& device(size_t index) {
+        const auto found = devices.find(index);
+        if (found != devices.end()) return found->second;
+        Device made{defaultProperties(index), common.faults};
+        for (const auto& [property, value] : common.properties) made.properties[property] = value;
+        return devices.emplace(index, std::move(made)).first->second;
+    }
+
+    // Runs change on the selected device, or on every device and those made
+    // later.
+    template <typename Change>
+    void control(Change&& change) {
+        if (selected) {
+            change(device(*selected));
+            return;
+        }
+        change(common);
+        for (auto& entry : devices) change(entry.second);
+    }
 };
 
 std::mutex& lock() {
@@ -22,8 +86,8 @@ std::mutex& lock() {
     return mutex;
 }
 
-Device& device() {
-    static Device instance;
+Server& server() {
+    static Server instance;
     return instance;
 }
 
@@ -32,13 +96,15 @@ Device& device() {
 extern "C" {
 
 uint32_t VuTarnSrv_device_get32(uint32_t session, uint32_t property, int32_t* status) {
+    const size_t index = session == 0 ? 0 : deviceOfSession(session);
     std::lock_guard guard(lock());
-    Device& d = device();
+    Server& s = server();
     char line[64];
     std::snprintf(line, sizeof line, "VuTarnSrv_device_get32(%u,%u)\n", session, property);
-    d.log += line;
+    s.log.emplace_back(index, line);
     int32_t code = 0;
     uint32_t value = 0;
+    Device& d = s.device(index);
     if (session == 0) {
         code = VUTARNSRV_STANDIN_INVALID_SESSION;
     } else if (auto fault = d.faults.find(property); fault != d.faults.end()) {
@@ -54,23 +120,34 @@ uint32_t VuTarnSrv_device_get32(uint32_t session, uint32_t property, int32_t* st
 
 void vutarnsrvtest_reset(void) {
     std::lock_guard guard(lock());
-    device() = Device{};
+    server() = Server{};
+}
+
+void vutarnsrvtest_selectResource(const char* resource) {
+    std::optional<size_t> index;
+    if (resource != nullptr) index = deviceOfResource(resource);
+    std::lock_guard guard(lock());
+    server().selected = index;
 }
 
 void vutarnsrvtest_setProperty(uint32_t property, uint32_t value) {
     std::lock_guard guard(lock());
-    device().properties[property] = value;
+    server().control([&](Device& d) { d.properties[property] = value; });
 }
 
 void vutarnsrvtest_failProperty(uint32_t property, int32_t code) {
     std::lock_guard guard(lock());
-    device().faults[property] = code;
+    server().control([&](Device& d) { d.faults[property] = code; });
 }
 
 const char* vutarnsrvtest_log(void) {
     std::lock_guard guard(lock());
-    device().logCopy = device().log;
-    return device().logCopy.c_str();
+    Server& s = server();
+    s.logCopy.clear();
+    for (const auto& [device, line] : s.log) {
+        if (!s.selected || *s.selected == device) s.logCopy += line;
+    }
+    return s.logCopy.c_str();
 }
 
 }  // extern "C"

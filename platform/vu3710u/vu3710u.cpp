@@ -1,6 +1,7 @@
-// Device utility stand-in: one board with its device path, clocking status,
-// module revision, temperature sensors, power rails and three calibration
-// areas (the canonical records by default), a call log and injectable per-function faults.
+// Device utility stand-in: one board per device path handed out, each with its
+// clocking status, module revision, temperature sensors, power rails, three
+// calibration areas (the canonical records by default) and injectable
+// per-function faults, and one log of every call.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CanonicalAreas.h"
@@ -42,10 +44,70 @@ struct Board {
     std::array<Reading, VU3710U_SENSORS> powers;
     std::array<Area, 3> areas = canonicalAreas();
     std::optional<std::string> pathBytes;
-    std::string currentPath;
     std::map<std::string, int32_t> faults;
+};
+
+// The boards by the device path their properties generate, the paths handed
+// out, the selection of the test controls and the log of every call.
+struct Utility {
+    // What the controls made while every board was selected: the state each
+    // board made later starts in.
+    Board common;
+    std::map<std::string, Board> boards;
+    // Each path handed out names the board it was handed out for.
+    std::map<std::string, std::string, std::less<>> handedOut;
+    // The generated path of the selected board; none: every board.
+    std::optional<std::string> selected;
     std::string log;
     std::string logCopy;
+
+    Board& board(const std::string& generatedPath) {
+        return boards.try_emplace(generatedPath, common).first->second;
+    }
+
+    // The board a path names: the one it was handed out for, else the one
+    // whose properties generate it.
+    std::string boardOf(const std::string& path) const {
+        const auto found = handedOut.find(path);
+        return found == handedOut.end() ? path : found->second;
+    }
+
+    // Runs change on the selected board, or on every board and those made
+    // later.
+    template <typename Change>
+    void control(Change&& change) {
+        if (selected) {
+            change(board(*selected));
+            return;
+        }
+        change(common);
+        for (auto& entry : boards) change(entry.second);
+    }
+
+    void logCall(const char* function, const std::string& argument) {
+        log += std::string(function) + "(" + argument + ")\n";
+    }
+
+    // The fault injected into function's calls on b, or 0.
+    static int32_t faultOf(const Board& b, const char* function) {
+        const auto fault = b.faults.find(function);
+        return fault == b.faults.end() ? 0 : fault->second;
+    }
+
+    // Logs the call of a function taking a device path and finds the path's
+    // board; the status is its fault or an unknown path's, 0 lets it go on.
+    Board* enterOnDevice(const char* function, const char* path, const std::string& argument,
+                         int32_t& status) {
+        logCall(function, argument);
+        const auto found = path == nullptr ? handedOut.end() : handedOut.find(path);
+        if (found == handedOut.end()) {
+            status = VU3710U_STANDIN_UNKNOWN_DEVICE;
+            return nullptr;
+        }
+        Board& b = board(found->second);
+        status = faultOf(b, function);
+        return &b;
+    }
 };
 
 std::mutex& lock() {
@@ -53,35 +115,21 @@ std::mutex& lock() {
     return mutex;
 }
 
-Board& board() {
-    static Board instance;
+Utility& utility() {
+    static Utility instance;
     return instance;
 }
 
-// Logs the call and returns its injected fault, or 0.
-int32_t enter(Board& b, const char* function, const std::string& argument) {
-    b.log += std::string(function) + "(" + argument + ")\n";
-    const auto fault = b.faults.find(function);
-    return fault == b.faults.end() ? 0 : fault->second;
-}
-
-// Logs the call and checks its fault and device path; 0 lets it go on.
-int32_t enterOnDevice(Board& b, const char* function, const char* path) {
-    const std::string text = path == nullptr ? "(null)" : path;
-    if (const int32_t code = enter(b, function, text)) return code;
-    if (path == nullptr || b.currentPath.empty() || text != b.currentPath) {
-        return VU3710U_STANDIN_UNKNOWN_DEVICE;
-    }
-    return 0;
-}
+std::string pathText(const char* path) { return path == nullptr ? "(null)" : path; }
 
 template <typename T, typename Read>
 int32_t query(const char* function, const char* path, T* out, Read read) {
     std::lock_guard guard(lock());
-    Board& b = board();
-    if (const int32_t code = enterOnDevice(b, function, path)) return code;
+    int32_t code = 0;
+    Board* b = utility().enterOnDevice(function, path, pathText(path), code);
+    if (code != 0) return code;
     if (out == nullptr) return VU3710U_STANDIN_INVALID_ARGUMENT;
-    *out = read(b);
+    *out = read(*b);
     return 0;
 }
 
@@ -93,12 +141,13 @@ int32_t areaSize(const char* function, const char* path, int area, uint32_t* siz
 int32_t readArea(const char* function, const char* path, int area, uint8_t* buffer, uint32_t size,
                  uint32_t* count) {
     std::lock_guard guard(lock());
-    Board& b = board();
-    if (const int32_t code = enterOnDevice(b, function, path)) return code;
+    int32_t code = 0;
+    Board* b = utility().enterOnDevice(function, path, pathText(path), code);
+    if (code != 0) return code;
     if ((buffer == nullptr && size != 0) || count == nullptr) {
         return VU3710U_STANDIN_INVALID_ARGUMENT;
     }
-    const Area& a = b.areas[area];
+    const Area& a = b->areas[area];
     uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(a.bytes.size()));
     if (a.shortRead) n = std::min(n, *a.shortRead);
     if (n != 0) std::memcpy(buffer, a.bytes.data(), n);
@@ -112,20 +161,24 @@ bool validArea(int area) { return area >= 0 && area < 3; }
 int32_t readSensor(const char* function, const char* path, int32_t number, double* out,
                    std::array<Reading, VU3710U_SENSORS> Board::*table) {
     std::lock_guard guard(lock());
-    Board& b = board();
-    const std::string text = std::string(path == nullptr ? "(null)" : path) + "," +
-                             std::to_string(number);
-    if (const int32_t code = enter(b, function, text)) return code;
-    if (path == nullptr || b.currentPath.empty() || path != b.currentPath) {
-        return VU3710U_STANDIN_UNKNOWN_DEVICE;
-    }
+    int32_t code = 0;
+    Board* b = utility().enterOnDevice(function, path,
+                                       pathText(path) + "," + std::to_string(number), code);
+    if (code != 0) return code;
     if (out == nullptr || number < 0 || number >= VU3710U_SENSORS) {
         return VU3710U_STANDIN_INVALID_ARGUMENT;
     }
-    const Reading& reading = (b.*table)[static_cast<size_t>(number)];
+    const Reading& reading = (b->*table)[static_cast<size_t>(number)];
     if (reading.code != 0) return reading.code;
     *out = reading.value;
     return 0;
+}
+
+// Runs change on the boards the test controls select.
+template <typename Change>
+void control(Change&& change) {
+    std::lock_guard guard(lock());
+    utility().control(std::forward<Change>(change));
 }
 
 }  // namespace
@@ -135,22 +188,24 @@ extern "C" {
 int32_t vu3710u_getDevicePath(uint32_t p1, uint32_t p10, uint32_t p11, uint32_t p12, char* buffer,
                               uint32_t size) {
     std::lock_guard guard(lock());
-    Board& b = board();
+    Utility& u = utility();
     char generated[64];
     std::snprintf(generated, sizeof generated, "vu3710:%u/%u/%u/%u", p1, p10, p11, p12);
-    if (const int32_t code = enter(b, "vu3710u_getDevicePath", generated)) return code;
+    u.logCall("vu3710u_getDevicePath", generated);
+    Board& b = u.board(generated);
+    if (const int32_t code = Utility::faultOf(b, "vu3710u_getDevicePath")) return code;
     if (buffer == nullptr || size == 0) return VU3710U_STANDIN_INVALID_ARGUMENT;
     if (b.pathBytes) {
         // Raw bytes, as a library that fills the whole buffer would write them.
         const uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(b.pathBytes->size()));
         std::memcpy(buffer, b.pathBytes->data(), n);
-        b.currentPath.assign(b.pathBytes->data(), strnlen(b.pathBytes->data(), n));
+        u.handedOut[std::string(b.pathBytes->data(), strnlen(b.pathBytes->data(), n))] = generated;
         return 0;
     }
     const size_t length = std::strlen(generated);
     if (length + 1 > size) return VU3710U_STANDIN_INVALID_ARGUMENT;
     std::memcpy(buffer, generated, length + 1);
-    b.currentPath = generated;
+    u.handedOut[generated] = generated;
     return 0;
 }
 
@@ -211,58 +266,62 @@ int32_t vu3710u_readSelfCalData(const char* path, uint8_t* buffer, uint32_t size
 
 void vu3710utest_reset(void) {
     std::lock_guard guard(lock());
-    board() = Board{};
+    utility() = Utility{};
+}
+
+void vu3710utest_selectDevice(const char* path) {
+    std::lock_guard guard(lock());
+    Utility& u = utility();
+    u.selected.reset();
+    if (path != nullptr) u.selected = u.boardOf(path);
 }
 
 void vu3710utest_setClockingStatus(int32_t value) {
-    std::lock_guard guard(lock());
-    board().clockingStatus = value;
+    control([&](Board& b) { b.clockingStatus = value; });
 }
 
 void vu3710utest_setModuleRevision(int32_t revision) {
-    std::lock_guard guard(lock());
-    board().revision = revision;
+    control([&](Board& b) { b.revision = revision; });
 }
 
 void vu3710utest_setTemperature(int32_t sensor, double value, int32_t code) {
-    std::lock_guard guard(lock());
-    if (sensor >= 0 && sensor < VU3710U_SENSORS) board().temperatures[sensor] = Reading{value, code};
+    if (sensor < 0 || sensor >= VU3710U_SENSORS) return;
+    control([&](Board& b) { b.temperatures[sensor] = Reading{value, code}; });
 }
 
 void vu3710utest_setPower(int32_t rail, double value, int32_t code) {
-    std::lock_guard guard(lock());
-    if (rail >= 0 && rail < VU3710U_SENSORS) board().powers[rail] = Reading{value, code};
+    if (rail < 0 || rail >= VU3710U_SENSORS) return;
+    control([&](Board& b) { b.powers[rail] = Reading{value, code}; });
 }
 
 void vu3710utest_setCorrupt(int area, bool corrupt) {
-    std::lock_guard guard(lock());
-    if (validArea(area)) board().areas[area].corrupt = corrupt;
+    if (!validArea(area)) return;
+    control([&](Board& b) { b.areas[area].corrupt = corrupt; });
 }
 
 void vu3710utest_setArea(int area, const uint8_t* data, uint32_t size) {
-    std::lock_guard guard(lock());
-    if (validArea(area)) board().areas[area].bytes.assign(data, data + (data ? size : 0));
+    if (!validArea(area)) return;
+    control([&](Board& b) { b.areas[area].bytes.assign(data, data + (data ? size : 0)); });
 }
 
 void vu3710utest_setShortRead(int area, uint32_t count) {
-    std::lock_guard guard(lock());
-    if (validArea(area)) board().areas[area].shortRead = count;
+    if (!validArea(area)) return;
+    control([&](Board& b) { b.areas[area].shortRead = count; });
 }
 
 void vu3710utest_setDevicePathBytes(const char* bytes, uint32_t length) {
-    std::lock_guard guard(lock());
-    board().pathBytes = std::string(bytes, length);
+    control([&](Board& b) { b.pathBytes = std::string(bytes, length); });
 }
 
 void vu3710utest_failCall(const char* function, int32_t code) {
-    std::lock_guard guard(lock());
-    board().faults[function] = code;
+    control([&](Board& b) { b.faults[function] = code; });
 }
 
 const char* vu3710utest_log(void) {
     std::lock_guard guard(lock());
-    board().logCopy = board().log;
-    return board().logCopy.c_str();
+    Utility& u = utility();
+    u.logCopy = u.log;
+    return u.logCopy.c_str();
 }
 
 }  // extern "C"

@@ -2,11 +2,20 @@
  * Test control of the device utility stand-in libvu3710u.so.1 (not part of
  * the real library).
  *
- * Model: one board. Its device path is "vu3710:" followed by the four device
+ * Model: one board per device. vu3710u_getDevicePath hands out the path of
+ * the board its four device properties name: "vu3710:" followed by the
  * properties joined by "/" (e.g. "vu3710:1/17/0/0"), unless a test replaces
- * the bytes written with vu3710utest_setDevicePathBytes. A function taking a
- * device path fails with VU3710U_STANDIN_UNKNOWN_DEVICE for any path other
- * than the last one handed out. Every call is logged as one line
+ * the bytes written with vu3710utest_setDevicePathBytes (the path handed out
+ * is then those bytes up to the first NUL, and names the same board). Each
+ * board starts in the default scenario of vu3710utest_reset. A function
+ * taking a device path works on the board the path was handed out for and
+ * fails with VU3710U_STANDIN_UNKNOWN_DEVICE for a path never handed out since
+ * the last reset.
+ *
+ * The controls act on the selected board. After a reset every board is
+ * selected: a control then acts on every board, those that exist and those
+ * made later (so it may come before or after the device path is handed out).
+ * One log holds the calls on every board, each as one line
  * "name(argument)\n".
  */
 #ifndef VU3710U_TESTCONTROL_H
@@ -31,10 +40,15 @@ extern "C" {
  * VU3710U_STANDIN_INVALID_ARGUMENT. Their calls log "path,number". */
 #define VU3710U_SENSORS 8
 
-/* Clocking status 0, revision 0, every sensor and rail reading 0.0, nothing
- * corrupt, the canonical calibration areas (healthy records of channels 0
- * and 1), no faults, empty log, generated device path. */
+/* No board made and no path handed out yet; each board starts with clocking
+ * status 0, revision 0, every sensor and rail reading 0.0, nothing corrupt,
+ * the canonical calibration areas (healthy records of channels 0 and 1), no
+ * faults and the generated device path. Empty log, every board selected. */
 void vu3710utest_reset(void);
+/* Selects the board of path for the controls that follow: the board it was
+ * handed out for, else the board whose properties generate it (which need not
+ * have been handed out yet). NULL selects every board again. */
+void vu3710utest_selectDevice(const char* path);
 void vu3710utest_setClockingStatus(int32_t value);
 void vu3710utest_setModuleRevision(int32_t revision);
 /* What reading a sensor or rail gives: code 0 and the value, or the negative
@@ -49,7 +63,8 @@ void vu3710utest_setShortRead(int area, uint32_t count);
 void vu3710utest_setDevicePathBytes(const char* bytes, uint32_t length);
 /* Every further call of function (full name) fails with code. */
 void vu3710utest_failCall(const char* function, int32_t code);
-/* Valid until the next call into the stand-in. */
+/* The calls on every board, in call order; not filtered by the selection.
+ * Valid until the next call into the stand-in. */
 const char* vu3710utest_log(void);
 
 #ifdef __cplusplus

@@ -1,18 +1,21 @@
 // Entry points of the FPGA interface library stand-in: each one runs its call
-// on the process's board model under the board's lock. Nothing thrown inside
+// on the board model of its session (an open, of its resource) under the
+// board's lock. Nothing thrown inside
 // the model leaves the library.
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "VuFpga.h"
 #include "vufpgamodel/Board.h"
 
 namespace {
 
-template <typename Body>
-int32_t onBoard(Body&& body) noexcept {
+// Runs body on the board select() names, under its lock.
+template <typename Select, typename Body>
+int32_t onSelectedBoard(Select&& select, Body&& body) noexcept {
     try {
-        vufpgamodel::Board& board = vufpgamodel::board();
+        vufpgamodel::Board& board = select();
         std::lock_guard lock(board.mutex());
         return body(board);
     } catch (const std::bad_alloc&) {
@@ -22,10 +25,17 @@ int32_t onBoard(Body&& body) noexcept {
     }
 }
 
+template <typename Body>
+int32_t onBoard(uint32_t session, Body&& body) noexcept {
+    return onSelectedBoard(
+        [session]() -> vufpgamodel::Board& { return vufpgamodel::Board::forSession(session); },
+        std::forward<Body>(body));
+}
+
 template <typename T>
 int32_t getProperty(const char* function, uint32_t session, uint32_t fifo, uint32_t property,
                     T* value) {
-    return onBoard([&](vufpgamodel::Board& board) {
+    return onBoard(session, [&](vufpgamodel::Board& board) {
         uint64_t raw = 0;
         const int32_t code = board.getProperty(function, session, fifo, property, &raw);
         if (code == 0) {
@@ -43,7 +53,7 @@ int32_t getProperty(const char* function, uint32_t session, uint32_t fifo, uint3
 template <typename T>
 int32_t acquire(const char* function, bool forWrite, uint32_t session, uint32_t fifo, T** elements,
                 size_t count, size_t* acquired, size_t* remaining) {
-    return onBoard([&](vufpgamodel::Board& board) {
+    return onBoard(session, [&](vufpgamodel::Board& board) {
         return board.acquireElements(function, session, fifo, sizeof(T) * 8, forWrite,
                                      reinterpret_cast<void**>(elements), count, acquired,
                                      remaining);
@@ -60,7 +70,7 @@ int32_t setProperty(const char* function, uint32_t session, uint32_t fifo, uint3
         raw = static_cast<uint64_t>(
             static_cast<std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>(value));
     }
-    return onBoard([&](vufpgamodel::Board& board) {
+    return onBoard(session, [&](vufpgamodel::Board& board) {
         return board.setProperty(function, session, fifo, property, raw);
     });
 }
@@ -71,42 +81,47 @@ extern "C" {
 
 int32_t VuFpgaDll_Open(const char* bitfilePath, const char*, const char* resource, uint32_t,
                        uint32_t* session) {
-    return onBoard([&](auto& board) { return board.open(bitfilePath, resource, session); });
+    return onSelectedBoard(
+        [resource]() -> vufpgamodel::Board& {
+            return vufpgamodel::Board::forResource(
+                resource != nullptr ? resource : vufpgamodel::Board::kDefaultResource);
+        },
+        [&](auto& board) { return board.open(bitfilePath, resource, session); });
 }
 
 int32_t VuFpgaDll_Close(uint32_t session, uint32_t) {
-    return onBoard([&](auto& board) { return board.close(session); });
+    return onBoard(session, [&](auto& board) { return board.close(session); });
 }
 
 int32_t VuFpgaDll_Download(uint32_t session) {
-    return onBoard([&](auto& board) { return board.download(session); });
+    return onBoard(session, [&](auto& board) { return board.download(session); });
 }
 
 int32_t VuFpgaDll_Run(uint32_t session, uint32_t) {
-    return onBoard([&](auto& board) { return board.run(session); });
+    return onBoard(session, [&](auto& board) { return board.run(session); });
 }
 
 int32_t VuFpgaDll_GetBitfileSignature(uint32_t session, uint32_t* signature, size_t* count) {
     return onBoard(
-        [&](auto& board) { return board.getBitfileSignature(session, signature, count); });
+        session, [&](auto& board) { return board.getBitfileSignature(session, signature, count); });
 }
 
 int32_t VuFpgaDll_FindRegisterPrivate(uint32_t session, const char* name, uint32_t type,
                                       uint32_t* number) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.find("VuFpgaDll_FindRegisterPrivate", session, name, type, false, number);
     });
 }
 
 int32_t VuFpgaDll_FindFifoPrivate(uint32_t session, const char* name, uint32_t type,
                                   uint32_t* number) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.find("VuFpgaDll_FindFifoPrivate", session, name, type, true, number);
     });
 }
 
 int32_t VuFpgaDll_ReadU32(uint32_t session, uint32_t reg, uint32_t* value) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         uint64_t raw = 0;
         const int32_t code = board.readRegister("VuFpgaDll_ReadU32", session, reg, 32,
                                                 value != nullptr ? &raw : nullptr);
@@ -116,59 +131,59 @@ int32_t VuFpgaDll_ReadU32(uint32_t session, uint32_t reg, uint32_t* value) {
 }
 
 int32_t VuFpgaDll_ReadU64(uint32_t session, uint32_t reg, uint64_t* value) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.readRegister("VuFpgaDll_ReadU64", session, reg, 64, value);
     });
 }
 
 int32_t VuFpgaDll_WriteU32(uint32_t session, uint32_t reg, uint32_t value) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.writeRegister("VuFpgaDll_WriteU32", session, reg, 32, value);
     });
 }
 
 int32_t VuFpgaDll_WriteU64(uint32_t session, uint32_t reg, uint64_t value) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.writeRegister("VuFpgaDll_WriteU64", session, reg, 64, value);
     });
 }
 
 int32_t VuFpgaDll_ConfigureFifo2(uint32_t session, uint32_t fifo, size_t requestedDepth,
                                  size_t* grantedDepth) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.configureFifo(session, fifo, requestedDepth, grantedDepth);
     });
 }
 
 int32_t VuFpgaDll_StartFifo(uint32_t session, uint32_t fifo) {
-    return onBoard([&](auto& board) { return board.startFifo(session, fifo); });
+    return onBoard(session, [&](auto& board) { return board.startFifo(session, fifo); });
 }
 
 int32_t VuFpgaDll_StopFifo(uint32_t session, uint32_t fifo) {
-    return onBoard([&](auto& board) { return board.stopFifo(session, fifo); });
+    return onBoard(session, [&](auto& board) { return board.stopFifo(session, fifo); });
 }
 
 int32_t VuFpgaDll_CommitFifoConfiguration(uint32_t session, uint32_t fifo) {
-    return onBoard([&](auto& board) { return board.commitFifo(session, fifo); });
+    return onBoard(session, [&](auto& board) { return board.commitFifo(session, fifo); });
 }
 
 int32_t VuFpgaDll_ReadFifoU8(uint32_t session, uint32_t fifo, uint8_t* data, size_t count, uint32_t,
                              size_t* remaining) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.readFifo("VuFpgaDll_ReadFifoU8", session, fifo, 8, data, count, remaining);
     });
 }
 
 int32_t VuFpgaDll_ReadFifoU64(uint32_t session, uint32_t fifo, uint64_t* data, size_t count,
                               uint32_t, size_t* remaining) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.readFifo("VuFpgaDll_ReadFifoU64", session, fifo, 64, data, count, remaining);
     });
 }
 
 int32_t VuFpgaDll_WriteFifoU8(uint32_t session, uint32_t fifo, const uint8_t* data, size_t count,
                               uint32_t, size_t* emptyRemaining) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.writeFifo("VuFpgaDll_WriteFifoU8", session, fifo, 8, data, count,
                                emptyRemaining);
     });
@@ -176,7 +191,7 @@ int32_t VuFpgaDll_WriteFifoU8(uint32_t session, uint32_t fifo, const uint8_t* da
 
 int32_t VuFpgaDll_WriteFifoU64(uint32_t session, uint32_t fifo, const uint64_t* data, size_t count,
                                uint32_t, size_t* emptyRemaining) {
-    return onBoard([&](auto& board) {
+    return onBoard(session, [&](auto& board) {
         return board.writeFifo("VuFpgaDll_WriteFifoU64", session, fifo, 64, data, count,
                                emptyRemaining);
     });
@@ -211,11 +226,13 @@ int32_t VuFpgaDll_AcquireFifoWriteElementsU64(uint32_t session, uint32_t fifo, u
 }
 
 int32_t VuFpgaDll_ReleaseFifoElements(uint32_t session, uint32_t fifo, size_t count) {
-    return onBoard([&](auto& board) { return board.releaseElements(session, fifo, count); });
+    return onBoard(session,
+                   [&](auto& board) { return board.releaseElements(session, fifo, count); });
 }
 
 int32_t VuFpgaDll_GetPeerToPeerFifoEndpoint(uint32_t session, uint32_t fifo, uint32_t* endpoint) {
-    return onBoard([&](auto& board) { return board.peerToPeerEndpoint(session, fifo, endpoint); });
+    return onBoard(session,
+                   [&](auto& board) { return board.peerToPeerEndpoint(session, fifo, endpoint); });
 }
 
 int32_t VuFpgaDll_SetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property,

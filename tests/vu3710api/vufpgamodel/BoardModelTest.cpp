@@ -40,6 +40,45 @@ TEST_F(BoardModelTest, SessionsOpenRunAndClose) {
     EXPECT_EQ(VuFpgaDll_ReadU32(0x2000, 0, &value), VUFPGA_ERROR_INVALID_SESSION);
 }
 
+TEST_F(BoardModelTest, EachResourceHasItsOwnBoardAndSessions) {
+    vufpgamodel::Board& second = vufpgamodel::Board::forResource("RIO1");
+    EXPECT_EQ(&vufpgamodel::Board::forResource("RIO0"), &*board);
+    EXPECT_NE(&second, &*board);
+    EXPECT_EQ(&vufpgamodel::Board::forResource("RIO1"), &second);
+
+    uint32_t first = 0;
+    uint32_t other = 0;
+    ASSERT_EQ(VuFpgaDll_Open("a.lvbitx", nullptr, "RIO0", 0, &first), 0);
+    ASSERT_EQ(VuFpgaDll_Open("a.lvbitx", nullptr, "RIO1", 0, &other), 0);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(&vufpgamodel::Board::forSession(other), &second);
+    EXPECT_EQ(board->openSessions(), 1u);
+    EXPECT_EQ(second.openSessions(), 1u);
+
+    // Calls reach the board of their session only, and each board starts
+    // from the default scenario.
+    const uint32_t reg = second.addRegister("temperature");
+    EXPECT_EQ(VuFpgaDll_WriteU64(other, reg, 7), 0);
+    EXPECT_EQ(second.hostRegister("temperature").value, 7u);
+    EXPECT_EQ(VuFpgaDll_Download(other), 0);
+    EXPECT_TRUE(second.downloaded());
+    EXPECT_FALSE(board->downloaded());
+    EXPECT_EQ(board->callCount("VuFpgaDll_WriteU64"), 0u);
+    EXPECT_TRUE(second.fifo(vufpgamodel::kInstructionFifoName).instructions);
+
+    // A session of one board is not one of the other's.
+    uint64_t value = 0;
+    EXPECT_EQ(board->readRegister("VuFpgaDll_ReadU64", other, 0, 64, &value),
+              VUFPGA_ERROR_INVALID_SESSION);
+    EXPECT_EQ(VuFpgaDll_Close(other, 0), 0);
+    EXPECT_EQ(second.openSessions(), 0u);
+    EXPECT_EQ(board->openSessions(), 1u);
+
+    vufpgamodel::Board::resetAll();
+    EXPECT_EQ(second.callCount("VuFpgaDll_Open"), 0u);
+    EXPECT_EQ(board->openSessions(), 0u);
+}
+
 TEST_F(BoardModelTest, FaultsCountCallsAndFollowResourceNames) {
     uint32_t session = 0;
     VuFpgaDll_Open("a", nullptr, "RIO0", 0, &session);

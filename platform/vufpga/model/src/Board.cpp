@@ -43,12 +43,70 @@ void HostFifo::dropAcquisitions() {
     acquiredCount = 0;
 }
 
+namespace {
+
+// Each board's session numbers lie in their own range above its base.
+constexpr uint32_t kSessionRange = uint32_t{1} << 20;
+
+// The boards by resource name, in the order they were made; board k's
+// sessions lie above k * kSessionRange.
+struct Boards {
+    std::mutex mutex;
+    std::deque<std::unique_ptr<Board>> all;
+    std::map<std::string, Board*, std::less<>> byResource;
+};
+
+Boards& boards() {
+    static Boards registry;
+    return registry;
+}
+
+}  // namespace
+
 Board& Board::instance() {
-    static Board board;
+    static Board& board = forResource(kDefaultResource);
     return board;
 }
 
-Board::Board() {
+Board& Board::forResource(std::string_view resource) {
+    Boards& registry = boards();
+    std::lock_guard lock(registry.mutex);
+    if (const auto found = registry.byResource.find(resource); found != registry.byResource.end()) {
+        return *found->second;
+    }
+    const auto make = [&registry](std::string_view name) -> Board& {
+        const size_t index = registry.all.size();
+        registry.all.push_back(
+            std::unique_ptr<Board>(new Board(static_cast<uint32_t>(index) * kSessionRange)));
+        Board& board = *registry.all.back();
+        board.index_ = index;
+        board.resourceName_ = std::string(name);
+        registry.byResource.emplace(board.resourceName_, &board);
+        return board;
+    };
+    // The default resource's board is always the first one.
+    if (registry.all.empty() && resource != kDefaultResource) make(kDefaultResource);
+    return make(resource);
+}
+
+Board& Board::forSession(uint32_t session) {
+    const size_t index = session == 0 ? 0 : (session - 1) / kSessionRange;
+    {
+        Boards& registry = boards();
+        std::lock_guard lock(registry.mutex);
+        if (index < registry.all.size()) return *registry.all[index];
+    }
+    return instance();
+}
+
+void Board::resetAll() {
+    instance();
+    Boards& registry = boards();
+    std::lock_guard lock(registry.mutex);
+    for (const auto& board : registry.all) board->reset();
+}
+
+Board::Board(uint32_t sessionBase) : sessionBase_(sessionBase) {
     reset();
 }
 
@@ -80,7 +138,7 @@ void Board::reset() {
     registers_.clear();
     fifos_.clear();
     sessions_.clear();
-    nextSession_ = 1;
+    nextSession_ = sessionBase_ + 1;
     signature_ = {0x56553337, 0x31300001, 0, 0};
     downloaded_ = running_ = false;
     functionFaults_.clear();

@@ -39,6 +39,14 @@ class RecordingRouteControl : public rocout::RoCoSessionNull {
     bool failComplete = false;
 };
 
+// Back to what a fresh process sees: every board model, the device utility and
+// the reconfigurable-I/O server in their default scenario.
+inline void resetStandIns() {
+    vufpgamodel::Board::resetAll();
+    vu3710utest_reset();
+    vutarnsrvtest_reset();
+}
+
 inline void setArea(int area, const std::vector<uint8_t>& bytes) {
     vu3710utest_setArea(area, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
@@ -46,18 +54,12 @@ inline void setArea(int area, const std::vector<uint8_t>& bytes) {
 class BoardRig : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAll();
+        resetStandIns();
         setArea(VU3710U_FACTORY, vutest::cal::canonicalFactoryBlob());
         setArea(VU3710U_EXTERNAL, vutest::cal::canonicalExternalBlob());
         setArea(VU3710U_SELF, vutest::cal::canonicalSelfBlob());
     }
-    void TearDown() override { resetAll(); }
-
-    static void resetAll() {
-        vufpgamodel::Board::instance().reset();
-        vu3710utest_reset();
-        vutarnsrvtest_reset();
-    }
+    void TearDown() override { resetStandIns(); }
 
     static vufpgamodel::Board& board() { return vufpgamodel::Board::instance(); }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "VuTarnSrv_testcontrol.h"
 #include "vu3710API.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api_exports/ExportTesting.h"
 #include "vu3710u_testcontrol.h"
@@ -31,19 +31,13 @@ constexpr int64_t kSamples = 1000;
 
 class RealDeviceMilestoneTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetStandIns(); }
+    void SetUp() override { vutest::umbra::resetStandIns(); }
     void TearDown() override {
         if (handle != 0) {
             EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
         }
         vu3710API_clearLastError(0);
-        resetStandIns();
-    }
-    // Back to what a fresh process sees.
-    static void resetStandIns() {
-        vufpgamodel::Board::instance().reset();
-        vu3710utest_reset();
-        vutarnsrvtest_reset();
+        vutest::umbra::resetStandIns();
     }
     static vufpgamodel::Board& board() { return vufpgamodel::Board::instance(); }
 

@@ -1,7 +1,8 @@
 // The board model behind the FPGA interface library stand-in: sessions, the
 // bitfile's named registers and FIFOs, the register-bus engine with its
-// blocks, a log of library calls and injectable faults. One board per process;
-// every library entry point is one method here. It starts no thread.
+// blocks, a log of library calls and injectable faults. One board per resource
+// name, each with its own session numbers; every library entry point is one
+// method here. It starts no thread.
 #pragma once
 
 #include <algorithm>
@@ -107,7 +108,24 @@ class Board {
   public:
     static constexpr uint32_t kNoResource = 0xFFFFFFFF;
 
+    // The resource whose board `instance()` returns.
+    static constexpr const char* kDefaultResource = "RIO0";
+
+    // The default resource's board.
     static Board& instance();
+    // The board of resource name, made in the default scenario on first use;
+    // it lives as long as the process.
+    static Board& forResource(std::string_view resource);
+    // The board that handed out session; the default board when none did.
+    static Board& forSession(uint32_t session);
+    // Resets every board made so far to the default scenario.
+    static void resetAll();
+
+    // The order in which the board was made, the default resource's board
+    // first (0); it numbers the device behind the board's sessions.
+    size_t index() const { return index_; }
+    // The resource name the board was made for.
+    const std::string& resourceName() const { return resourceName_; }
 
     // Restores the default scenario: no session, the four register-bus
     // resources, the healthy board's discovery table with every block model
@@ -208,7 +226,8 @@ class Board {
         uint64_t skip;
     };
 
-    Board();
+    // Session numbers of the board start at base + 1.
+    explicit Board(uint32_t sessionBase);
     // Logs the call and returns the error it must report, 0 when none.
     int32_t enter(const char* function, uint32_t session, uint32_t resource, uint64_t argument,
                   bool needsSession = true);
@@ -235,6 +254,9 @@ class Board {
     std::deque<HostRegister> registers_;
     std::deque<HostFifo> fifos_;
     std::set<uint32_t> sessions_;
+    uint32_t sessionBase_ = 0;
+    size_t index_ = 0;
+    std::string resourceName_;
     uint32_t nextSession_ = 1;
     std::array<uint32_t, 4> signature_{};
     bool downloaded_ = false;
@@ -250,12 +272,12 @@ inline Board& board() {
     return Board::instance();
 }
 
-// Resets the board when made and when left, so that every test starts from the
-// default scenario and leaves it behind.
+// Resets every board when made and when left, so that every test starts from
+// the default scenario and leaves it behind.
 class ScopedBoard {
   public:
-    ScopedBoard() { Board::instance().reset(); }
-    ~ScopedBoard() { Board::instance().reset(); }
+    ScopedBoard() { Board::resetAll(); }
+    ~ScopedBoard() { Board::resetAll(); }
     ScopedBoard(const ScopedBoard&) = delete;
     ScopedBoard& operator=(const ScopedBoard&) = delete;
     Board& operator*() const { return Board::instance(); }
