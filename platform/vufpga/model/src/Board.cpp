@@ -7,6 +7,7 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/WorldTime.h"
 
 namespace vufpgamodel {
 
@@ -77,6 +78,7 @@ Board& Board::forResource(std::string_view resource) {
     const auto base = static_cast<uint32_t>(registry.all.size()) * kSessionRange;
     registry.all.push_back(std::unique_ptr<Board>(new Board(base)));
     Board& board = *registry.all.back();
+    board.resetsWorld_ = resource == kDefaultResource;
     registry.byResource.emplace(std::string(resource), &board);
     return board;
 }
@@ -96,6 +98,7 @@ void Board::resetAll() {
     Boards& registry = boards();
     std::lock_guard lock(registry.mutex);
     for (const auto& board : registry.all) board->reset();
+    WorldTime::instance().reset();
 }
 
 Board::Board(uint32_t sessionBase) : sessionBase_(sessionBase) {
@@ -127,6 +130,10 @@ void Board::reset() {
     }
     frontEndChips_ = std::make_shared<FrontEndChips>();
     frontEndChips_->attach(bus_, *cpld_);
+    sync_.timing->connect(
+        std::shared_ptr<const PhaseDacModel>(frontEndChips_, &frontEndChips_->phaseDac()),
+        clockChip_);
+    if (resetsWorld_) WorldTime::instance().reset();
     registers_.clear();
     fifos_.clear();
     sessions_.clear();
