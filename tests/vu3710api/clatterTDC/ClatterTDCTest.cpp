@@ -254,6 +254,23 @@ TEST_F(TdcTest, FetchSecondsMeasuresThePulseBeforeTheTriggerClockEdge) {
     EXPECT_NEAR(tdc->fetchSeconds(1000), 177e-9, kPicosecondsPerFine * 1e-12);
 }
 
+TEST_F(TdcTest, TheDeviceConvertsTheBoardsCalibratedFineCountBack) {
+    // A curved calibration on both sides: at most 26 ps per count below 10 ns.
+    const std::vector<double> curved{2e-12, 0.002, 1e3};
+    const auto data = calibrationWith(curved);
+    makeTdc(*data);
+    model().calibration = curved;
+    vusyncidl::BasicSyncPulseGenerator pulses(space(702), bus);
+    tdc->reset();
+    for (const double beforeEdgeNs : {100.004, 133.3337, 187.5, 199.999}) {
+        SCOPED_TRACE(beforeEdgeNs);
+        vufpgamodel::WorldTime::instance().set(kEdge - vufpgamodel::nanoseconds(beforeEdgeNs));
+        pulses.sendPulse();
+        tdc->start();
+        EXPECT_NEAR(tdc->fetchSeconds(1000), beforeEdgeNs * 1e-9, 13e-12);
+    }
+}
+
 TEST_F(TdcTest, FetchSecondsSubtractsTheCorrection) {
     const auto none = calibrationWith({});
     makeTdc(*none);
