@@ -13,6 +13,7 @@
 #include "clatterTDC/ClatterTDC.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vuUmbraCalData/UmbraCalData.h"
+#include "vufpgamodel/WorldTime.h"
 #include "vuifw/RegisterAccess.h"
 #include "vuifw/SubsystemMap.h"
 #include "vusyncidl/BasicLockstepGenerator.h"
@@ -30,7 +31,7 @@ struct SyncRig : vubench::BusRig {
         tdcSpace = group->findSubsystem(703, 0, status);
         tdc = std::make_unique<vuclattertdc::ClatterTDC>(calibration, *tdcSpace, *bus, 250e6);
         // A measurement latched and held: the block is done.
-        board.sync().clock->picoseconds = 123456;
+        vufpgamodel::WorldTime::instance().set(123456);
         board.sync().tdc->injectPulse(123456);
         tdc->reset();
         tdc->start();

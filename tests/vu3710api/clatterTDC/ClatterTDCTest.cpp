@@ -14,6 +14,7 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vusyncidl/SyncTestRig.h"
 #include "vuUmbraCalData/UmbraCalData.h"
+#include "vufpgamodel/WorldTime.h"
 #include "vusyncidl/BasicLockstepGenerator.h"
 #include "vusyncidl/BasicSyncPulseGenerator.h"
 
@@ -30,7 +31,7 @@ constexpr double kClockRate = 250e6;  // 4 ns
 // The test calibration: 0.0025 x (fine x 4 ns), 10 ps per fine count, the
 // model's fine step.
 constexpr double kPicosecondsPerFine = 10;
-constexpr int64_t kEdge = 1000000000;  // a trigger-clock edge, in ps
+constexpr int64_t kEdge = vufpgamodel::nanoseconds(1000000);  // a trigger-clock edge
 
 std::unique_ptr<UmbraCalData> calibrationWith(const std::vector<double>& tdc) {
     auto self = vutest::cal::canonicalSelfRecord();
@@ -227,18 +228,19 @@ TEST_F(TdcTest, FetchSecondsMeasuresThePulseBeforeTheTriggerClockEdge) {
     vusyncidl::BasicLockstepGenerator lockstep(space(701), bus);
     tdc->reset();
     struct Case {
-        int32_t phaseSteps;  // trigger-clock moves (10 ns each) after the pulse
-        int64_t beforeEdgePs;
+        int32_t phaseSteps;  // trigger-clock moves (1 ns each) after the pulse
+        double beforeEdgeNs;
         double expectedSeconds;
     };
     const Case cases[] = {
-        {0, 100000, 100e-9},     {0, 123456, 123.456e-9}, {0, 150001, 150.001e-9},
-        {0, 199995, 199.995e-9}, {3, 120000, 150e-9},     {-2, 150000, 130e-9},
+        {0, 100, 100e-9},     {0, 123.456, 123.456e-9}, {0, 150.001, 150.001e-9},
+        {0, 199.995, 199.995e-9}, {3, 120, 123e-9},     {-2, 150, 148e-9},
+        {-30, 120, 190e-9},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.beforeEdgePs);
+        SCOPED_TRACE(c.beforeEdgeNs);
         lockstep.reset();  // phase 0
-        blocks.clock->picoseconds = kEdge - c.beforeEdgePs;
+        vufpgamodel::WorldTime::instance().set(kEdge - vufpgamodel::nanoseconds(c.beforeEdgeNs));
         pulses.sendPulse();
         lockstep.adjustCoarse(c.phaseSteps, 1000);
         tdc->start();
@@ -247,9 +249,26 @@ TEST_F(TdcTest, FetchSecondsMeasuresThePulseBeforeTheTriggerClockEdge) {
     }
     // A pulse from outside the board, later than the generator's last.
     lockstep.reset();
-    model().injectPulse(kEdge + 10 * 100000 - 177000);
+    model().injectPulse(kEdge + vufpgamodel::nanoseconds(10 * 100 - 177));
     tdc->start();
     EXPECT_NEAR(tdc->fetchSeconds(1000), 177e-9, kPicosecondsPerFine * 1e-12);
+}
+
+TEST_F(TdcTest, TheDeviceConvertsTheBoardsCalibratedFineCountBack) {
+    // A curved calibration on both sides: at most 26 ps per count below 10 ns.
+    const std::vector<double> curved{2e-12, 0.002, 1e3};
+    const auto data = calibrationWith(curved);
+    makeTdc(*data);
+    model().calibration = curved;
+    vusyncidl::BasicSyncPulseGenerator pulses(space(702), bus);
+    tdc->reset();
+    for (const double beforeEdgeNs : {100.004, 133.3337, 187.5, 199.999}) {
+        SCOPED_TRACE(beforeEdgeNs);
+        vufpgamodel::WorldTime::instance().set(kEdge - vufpgamodel::nanoseconds(beforeEdgeNs));
+        pulses.sendPulse();
+        tdc->start();
+        EXPECT_NEAR(tdc->fetchSeconds(1000), beforeEdgeNs * 1e-9, 13e-12);
+    }
 }
 
 TEST_F(TdcTest, FetchSecondsSubtractsTheCorrection) {

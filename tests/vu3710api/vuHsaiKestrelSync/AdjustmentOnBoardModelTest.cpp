@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "vu3710API/hardware/UmbraHardwareParts.h"
@@ -13,6 +15,8 @@
 #include "vuHsaiKestrelSync/KestrelAdjustmentPrimitive.h"
 #include "vuKestrelDevCaps/3710/UmbraDevCapsFactory.h"
 #include "vuUmbraCalData/UmbraCalData.h"
+#include "vufpgamodel/BoardTiming.h"
+#include "vufpgamodel/WorldTime.h"
 #include "vuifw/SubsystemMap.h"
 #include "vuumbraconfig/ModelKinds.h"
 
@@ -97,6 +101,39 @@ TEST_F(AdjustmentOnBoardModelTest, CoarseStepsAreTwoClockChipStepsEach) {
     const uint64_t before = board_().clockChip().dynamicDelaySteps();
     coarse(3);
     EXPECT_EQ(board_().clockChip().dynamicDelaySteps() - before, 6u);
+}
+
+// What the driver applies is what the board's clocks do: a fine adjustment
+// moves the sample clock (and the trigger clock with it) by the applied
+// phase, a coarse step by 1 ns either way.
+TEST_F(AdjustmentOnBoardModelTest, TheBoardsClocksMoveByWhatTheDriverApplies) {
+    using vufpgamodel::nanoseconds;
+    commitClock(2);
+    vufpgamodel::BoardTiming& timing = board_().timing();
+    timing.triggerClockStart = nanoseconds(-31.7);
+    EXPECT_EQ(timing.sampleClockShift(), 0);  // the commit's code is phase 0
+    const int64_t edge = timing.nextTriggerEdge(0);
+    const auto shiftAfterFine = [&](bool absolute, double value) {
+        const double applied = fine(absolute, value);
+        return std::pair{applied, timing.sampleClockShift()};
+    };
+    auto [applied, shift] = shiftAfterFine(true, 0.5e-9);
+    EXPECT_EQ(shift, nanoseconds(applied * 1e9));
+    EXPECT_EQ(timing.nextTriggerEdge(0), edge + shift);
+    // Relative, wrapped into the period: 0.5 + 0.7 ns ends at 0.2 ns, within
+    // the DAC code (0.5 ps) the driver's conversion truncates to.
+    std::tie(applied, shift) = shiftAfterFine(false, 0.7e-9);
+    EXPECT_NEAR(static_cast<double>(shift), static_cast<double>(nanoseconds(0.2)),
+                static_cast<double>(nanoseconds(0.0005)));
+    fine(true, 0.0);
+    EXPECT_EQ(timing.nextTriggerEdge(0), edge);
+
+    coarse(3);
+    EXPECT_EQ(timing.nextTriggerEdge(0), edge + nanoseconds(3));
+    coarse(-1);
+    EXPECT_EQ(timing.nextTriggerEdge(0), edge + nanoseconds(2));
+    coarse(-2);
+    EXPECT_EQ(timing.nextTriggerEdge(0), edge);
 }
 
 }  // namespace

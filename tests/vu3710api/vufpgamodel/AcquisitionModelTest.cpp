@@ -103,6 +103,22 @@ TEST_F(AcquisitionModelTest, ARunningAcquisitionEmitsEveryRecordOnce) {
     EXPECT_EQ(readStatus(), (std::vector<uint64_t>{acq::kWriteAddress, slotBytes + 34 * 4}));
 }
 
+TEST_F(AcquisitionModelTest, TheSynchronizedReferenceTriggerMayFollowTheReferenceTrigger) {
+    constexpr uint64_t kValue = (uint64_t{1} << 61) - 1;
+    for (const uint64_t delay : {uint64_t{0}, uint64_t{40}}) {
+        SCOPED_TRACE(delay);
+        model->setSynchronizedDelay(delay);
+        configure(1);
+        const std::vector<uint64_t> words = readStatus();
+        ASSERT_GE(words.size(), 14u);
+        // Timestamp words 1 (reference) and 3 (synchronized reference).
+        EXPECT_EQ(words[9] >> 61, acq::kReference);
+        EXPECT_EQ(words[13] >> 61, acq::kSynchronized);
+        EXPECT_EQ(words[13] & kValue, (words[9] & kValue) + delay);
+        EXPECT_EQ(model->expectedTimestamps(0)[3], words[13]);
+    }
+}
+
 TEST_F(AcquisitionModelTest, RequestsAreServedFromTheMemoryWithPaddingAndAnAnswer) {
     configure();
     readStatus();

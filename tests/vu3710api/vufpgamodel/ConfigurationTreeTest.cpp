@@ -9,6 +9,7 @@
 #include "vu3710api/vuifw/FpgaTestRig.h"
 #include "vuifw/FpgaErrors.h"
 #include "vuifw/RegisterAccess.h"
+#include "vufpgamodel/WorldTime.h"
 #include "vuifw/SubsystemMap.h"
 #include "vusyncidl/BasicLockstepGenerator.h"
 #include "vusyncidl/BasicSyncPulseGenerator.h"
@@ -83,7 +84,7 @@ TEST_F(ConfigurationTreeTest, TheBoardsSynchronisationBlocksReact) {
     vusyncidl::BasicLockstepGenerator lockstep(*group->findSubsystem(701, 0, status), bus);
     lockstep.adjustCoarse(5, 1000);
     EXPECT_EQ(board->sync().lockstep->phase(), 5);
-    board->sync().clock->picoseconds = 1234;
+    vufpgamodel::WorldTime::instance().set(1234);
     vusyncidl::BasicSyncPulseGenerator pulse(*group->findSubsystem(702, 0, status), bus);
     pulse.sendPulse();
     EXPECT_EQ(board->sync().pulse->pulseTimes(), std::vector<int64_t>{1234});

@@ -431,7 +431,7 @@ uint64_t AcquisitionModel::expectedWord(uint64_t record, uint64_t sample, uint32
 uint64_t AcquisitionModel::timestampWord(uint64_t record, uint64_t index) const {
     const uint64_t start = kStartTimestampBase * (record + 1);
     const uint64_t reference = start + triggerSample() * kTicksPerSample;
-    const uint64_t values[] = {start, reference, kSubSampleWord, reference};
+    const uint64_t values[] = {start, reference, kSubSampleWord, reference + synchronizedDelay_};
     if (index >= 4) return 0;
     return ((index + 1) << 61) | (values[index] & kTimestampValueMask);
 }

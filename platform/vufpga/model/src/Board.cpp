@@ -7,6 +7,7 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/WorldTime.h"
 
 namespace vufpgamodel {
 
@@ -81,6 +82,7 @@ Board& Board::forResource(std::string_view resource) {
         Board& board = *registry.all.back();
         board.index_ = index;
         board.resourceName_ = std::string(name);
+        board.resetsWorld_ = name == kDefaultResource;
         registry.byResource.emplace(board.resourceName_, &board);
         return board;
     };
@@ -104,6 +106,7 @@ void Board::resetAll() {
     Boards& registry = boards();
     std::lock_guard lock(registry.mutex);
     for (const auto& board : registry.all) board->reset();
+    WorldTime::instance().reset();
 }
 
 Board::Board(uint32_t sessionBase) : sessionBase_(sessionBase) {
@@ -135,6 +138,10 @@ void Board::reset() {
     }
     frontEndChips_ = std::make_shared<FrontEndChips>();
     frontEndChips_->attach(bus_, *cpld_);
+    sync_.timing->connect(
+        std::shared_ptr<const PhaseDacModel>(frontEndChips_, &frontEndChips_->phaseDac()),
+        clockChip_);
+    if (resetsWorld_) WorldTime::instance().reset();
     registers_.clear();
     fifos_.clear();
     sessions_.clear();

@@ -25,8 +25,12 @@ void PhaseDacModel::take(uint32_t word) {
     const auto code = static_cast<uint16_t>((word >> 4) & 0xFFFu);
     switch (command) {
         case kWriteAndUpdate:
-            if (address == 0 || address == kBothDacs) codes_[0] = code;
-            if (address == 1 || address == kBothDacs) codes_[1] = code;
+            for (unsigned dac = 0; dac < 2; ++dac) {
+                if (address == dac || address == kBothDacs) {
+                    codes_[dac] = code;
+                    updated_[dac] = true;
+                }
+            }
             break;
         case kPower: {
             // Bits 4-5: the power-down mode, 0 for normal operation.
@@ -39,6 +43,7 @@ void PhaseDacModel::take(uint32_t word) {
         case kSoftwareReset:
             codes_ = {};
             powered_ = {};
+            updated_ = {};
             reference_ = false;
             ++resets_;
             break;

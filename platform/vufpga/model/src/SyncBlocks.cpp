@@ -2,6 +2,7 @@
 
 #include "vufpgamodel/BusEngine.h"
 #include "vufpgamodel/DiscoveryTable.h"
+#include "vufpgamodel/WorldTime.h"
 
 namespace vufpgamodel {
 
@@ -53,12 +54,12 @@ void LockstepGeneratorModel::write(uint64_t offset, uint64_t value) {
 }
 
 void SyncPulseGeneratorModel::write(uint64_t offset, uint64_t value) {
-    if (offset == 0 && (value & 1) != 0) pulses_.push_back(now_ ? now_() : 0);
+    if (offset == 0 && (value & 1) != 0) pulses_.push_back(WorldTime::instance().sendPulse());
 }
 
 SyncBlocks::SyncBlocks() {
-    pulse->setTimeSource([time = clock] { return time->picoseconds; });
-    tdc->connect(pulse, lockstep);
+    timing->connect(lockstep);
+    tdc->connect(timing);
 }
 
 void SyncBlocks::addGroup(DiscoveryTable& table) {

@@ -1,8 +1,11 @@
 #include "vufpgamodel/TdcModel.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "vufpgamodel/SyncBlocks.h"
+#include "vufpgamodel/BoardTiming.h"
+#include "vufpgamodel/CalibrationPolynomial.h"
+#include "vufpgamodel/WorldTime.h"
 
 namespace vufpgamodel {
 
@@ -31,16 +34,28 @@ int64_t ceilDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-void TdcModel::connect(std::shared_ptr<const SyncPulseGeneratorModel> pulses,
-                       std::shared_ptr<const LockstepGeneratorModel> lockstep) {
-    pulses_ = std::move(pulses);
-    lockstep_ = std::move(lockstep);
+void TdcModel::connect(std::shared_ptr<const BoardTiming> timing) {
+    timing_ = std::move(timing);
 }
 
-int64_t TdcModel::nextEdge(int64_t picoseconds) const {
-    const int64_t period = std::max<int64_t>(triggerPeriodPs, 1);
-    const int64_t phase = lockstep_ ? lockstep_->phase() * kCoarsePeriodPs : 0;
-    return phase + ceilDiv(picoseconds - phase, period) * period;
+int64_t TdcModel::nextEdge(int64_t at) const {
+    if (timing_) return timing_->nextTriggerEdge(at);
+    return BoardTiming{}.nextTriggerEdge(at);
+}
+
+uint64_t TdcModel::fineCount(double seconds) const {
+    const double last = static_cast<double>(kLargestFineCount) * kFineClockPeriodSeconds;
+    const double x = solvePolynomial(calibration, seconds, 0.0, last);
+    // The nearer of the counts on either side of the solution.
+    const auto below = std::min<uint64_t>(
+        static_cast<uint64_t>(std::floor(x / kFineClockPeriodSeconds)), kLargestFineCount);
+    const uint64_t above = std::min(below + 1, kLargestFineCount);
+    const auto distance = [&](uint64_t count) {
+        return std::fabs(
+            evaluatePolynomial(calibration, static_cast<double>(count) * kFineClockPeriodSeconds) -
+            seconds);
+    };
+    return distance(above) < distance(below) ? above : below;
 }
 
 uint64_t TdcModel::read(uint64_t offset) {
@@ -88,19 +103,16 @@ void TdcModel::write(uint64_t offset, uint64_t value) {
 
 void TdcModel::latch() {
     std::optional<int64_t> pulse = injected_;
-    if (pulses_ && !pulses_->pulseTimes().empty()) {
-        const int64_t own = pulses_->pulseTimes().back();
-        pulse = pulse ? std::max(*pulse, own) : own;
+    if (const std::optional<int64_t> world = WorldTime::instance().lastPulse()) {
+        pulse = pulse ? std::max(*pulse, *world) : *world;
     }
     if (!pulse) return;  // nothing to measure: stays invalid
     const int64_t interval =
-        nextEdge(*pulse + static_cast<int64_t>(kSynchroniserPeriods) * kCoarsePeriodPs) - *pulse;
-    const int64_t periods = ceilDiv(interval, kCoarsePeriodPs);
-    const int64_t remainder = periods * kCoarsePeriodPs - interval;
+        nextEdge(*pulse + static_cast<int64_t>(kSynchroniserPeriods) * kCoarsePeriod) - *pulse;
+    const int64_t periods = ceilDiv(interval, kCoarsePeriod);
+    const int64_t remainder = periods * kCoarsePeriod - interval;
     const uint64_t coarse = static_cast<uint64_t>(periods) - kSynchroniserPeriods;
-    const uint64_t fine =
-        std::min<uint64_t>(static_cast<uint64_t>(remainder / std::max<int64_t>(fineStepPs, 1)),
-                           0xFFFF);
+    const uint64_t fine = fineCount(static_cast<double>(remainder) * 1e-15);
     measurement_ = 1 | (coarse & 0xFFFFFFFF) << 1 | fine << 33;
 }
 

@@ -176,6 +176,9 @@ class AcquisitionModel : public iBlock {
     // Extra samples written before the trigger is accepted (the first
     // pretrigger sample then lies this far from the record's start).
     void setTriggerDelay(uint64_t samples) { triggerDelay_ = samples; }
+    // Ticks from the reference trigger to the synchronized reference trigger
+    // a record's timestamps report (0 by default: the same time).
+    void setSynchronizedDelay(uint64_t ticks) { synchronizedDelay_ = ticks; }
     // Samples acquired per poll of the status FIFO; kUnlimited acquires as far
     // as the triggers allow at once.
     void setSamplesPerPoll(uint64_t samples) { samplesPerPoll_ = samples; }
@@ -268,6 +271,7 @@ class AcquisitionModel : public iBlock {
     uint64_t record_ = 0;         // record being acquired = records completed
     uint64_t written_ = 0;        // samples of the record written
     uint64_t triggerDelay_ = 0;
+    uint64_t synchronizedDelay_ = 0;
     uint64_t samplesPerPoll_ = kUnlimited;
     uint64_t triggers_ = kUnlimited;
     uint64_t statusUpdates_ = 0;

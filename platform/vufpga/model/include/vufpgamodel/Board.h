@@ -118,7 +118,8 @@ class Board {
     static Board& forResource(std::string_view resource);
     // The board that handed out session; the default board when none did.
     static Board& forSession(uint32_t session);
-    // Resets every board made so far to the default scenario.
+    // Resets every board made so far to the default scenario, and the world
+    // time they share to its start (time 0, no sync pulse).
     static void resetAll();
 
     // The order in which the board was made, the default resource's board
@@ -129,7 +130,8 @@ class Board {
 
     // Restores the default scenario: no session, the four register-bus
     // resources, the healthy board's discovery table with every block model
-    // and a running acquisition engine, no faults, empty log.
+    // and a running acquisition engine, no faults, empty log. The default
+    // resource's board also restarts the world time.
     void reset();
     std::recursive_mutex& mutex() { return mutex_; }
 
@@ -150,6 +152,9 @@ class Board {
     CpldModel& cpld() { return *cpld_; }
     // The synchronisation blocks, attached in their group (700).
     SyncBlocks& sync() { return sync_; }
+    // The board's sample and trigger clocks in world time, moved by the
+    // Lockstep generator, the phase DAC and the clock chip.
+    BoardTiming& timing() { return *sync_.timing; }
     // The FPGA public registers above the CPLD (502): clock, link, power and
     // board status reacting to the clock chip, the CPLD and the ADC; the
     // clock chip takes words only while the CPLD selects it.
@@ -266,6 +271,8 @@ class Board {
     bool logging_ = true;
     std::vector<LibraryCall> calls_;
     uint64_t totalCalls_ = 0;
+    // Whether a reset also restarts the world time (the default board).
+    bool resetsWorld_ = false;
 };
 
 inline Board& board() {

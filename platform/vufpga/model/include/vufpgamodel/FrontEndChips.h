@@ -45,6 +45,8 @@ class PhaseDacModel : public SpiChip {
   public:
     uint16_t code(unsigned dac) const { return dac < 2 ? codes_[dac] : 0; }
     bool powered(unsigned dac) const { return dac < 2 && powered_[dac]; }
+    // Whether the DAC's code was written since the chip's last reset.
+    bool updated(unsigned dac) const { return dac < 2 && updated_[dac]; }
     bool internalReference() const { return reference_; }
     uint64_t resets() const { return resets_; }
     // Words with a command this model does not know.
@@ -56,6 +58,7 @@ class PhaseDacModel : public SpiChip {
   private:
     std::array<uint16_t, 2> codes_{};
     std::array<bool, 2> powered_{};
+    std::array<bool, 2> updated_{};
     bool reference_ = false;
     uint64_t resets_ = 0;
     uint64_t unknown_ = 0;

@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "vufpgamodel/Block.h"
+#include "vufpgamodel/BoardTiming.h"
 #include "vufpgamodel/PollCountdown.h"
 #include "vufpgamodel/TdcModel.h"
 
@@ -20,7 +20,8 @@ class BusEngine;
 struct DiscoveryTable;
 
 // 701: the trigger clock's source. Register 4's strobe starts a coarse move of
-// the clock's phase by the signed 32-bit amount of register 3; register 5
+// the clock's phase by the signed 32-bit amount of register 3, in sample-clock
+// periods (1 ns each, see BoardTiming); register 5
 // bit 0 (done) reads 1 on the doneAfterPolls-th read after the start (0: the
 // first read), never when doneAfterPolls is -1. Register 1's strobe resets the
 // block: disabled, idle (done), phase 0.
@@ -33,7 +34,8 @@ class LockstepGeneratorModel : public iBlock {
 
     bool enabled() const { return enabled_; }
     uint64_t configuration() const { return configuration_; }
-    // Trigger-clock phase in coarse steps, the sum of the moves started.
+    // Trigger-clock phase in sample-clock periods, the sum of the moves
+    // started since the last reset.
     int64_t phase() const { return phase_; }
     uint64_t starts() const { return starts_; }
     uint64_t resets() const { return resets_; }
@@ -50,24 +52,18 @@ class LockstepGeneratorModel : public iBlock {
     uint64_t resets_ = 0;
 };
 
-// 702: each write of register 0 with bit 0 set emits one pulse, stamped with
-// the model's time in picoseconds (the time source, 0 when none is set).
+// 702: each write of register 0 with bit 0 set sends one pulse on the world's
+// pulse line (WorldTime), which every board's TDC sees at the same world time.
 class SyncPulseGeneratorModel : public iBlock {
   public:
     uint64_t read(uint64_t) override { return 0; }  // write-only
     void write(uint64_t offset, uint64_t value) override;
 
-    void setTimeSource(std::function<int64_t()> now) { now_ = std::move(now); }
+    // The world times of the pulses this generator sent.
     const std::vector<int64_t>& pulseTimes() const { return pulses_; }
 
   private:
-    std::function<int64_t()> now_;
     std::vector<int64_t> pulses_;
-};
-
-// The model's time in picoseconds, moved only by whoever drives the model.
-struct ModelClock {
-    int64_t picoseconds = 0;
 };
 
 // 704: holds its control word (bit 0 enable, bits 1 and 2 the polarities).
@@ -99,8 +95,8 @@ struct SyncBlocks {
     // Words each block's window spans.
     static constexpr uint64_t kWindow = 16;
 
-    // The pulse generator stamps its pulses with clock's time and the TDC
-    // measures from them against the Lockstep generator's trigger clock.
+    // The TDC measures the world's last pulse against the board's trigger
+    // clock, which the Lockstep generator moves.
     SyncBlocks();
 
     // Adds the group and its five spaces under the board context, each at
@@ -113,7 +109,8 @@ struct SyncBlocks {
     std::shared_ptr<LockstepGeneratorModel> lockstep = std::make_shared<LockstepGeneratorModel>();
     std::shared_ptr<SyncPulseGeneratorModel> pulse = std::make_shared<SyncPulseGeneratorModel>();
     std::shared_ptr<TdcModel> tdc = std::make_shared<TdcModel>();
-    std::shared_ptr<ModelClock> clock = std::make_shared<ModelClock>();
+    // The board's clocks; the board connects the phase DAC and clock chip.
+    std::shared_ptr<BoardTiming> timing = std::make_shared<BoardTiming>();
     std::array<std::shared_ptr<TriggerSyncModel>, 2> triggerSync{
         std::make_shared<TriggerSyncModel>(), std::make_shared<TriggerSyncModel>()};
 };
