@@ -29,7 +29,7 @@ using Status = nVUAPALS100::tStatus;
 constexpr uint64_t kType = 703;
 constexpr double kClockRate = 250e6;  // 4 ns
 // The test calibration: 0.0025 x (fine x 4 ns), 10 ps per fine count, the
-// model's fine step.
+// board model's default TDC calibration.
 constexpr double kPicosecondsPerFine = 10;
 constexpr int64_t kEdge = vufpgamodel::nanoseconds(1000000);  // a trigger-clock edge
 

@@ -115,6 +115,30 @@ TEST_F(BoardTimingTest, TwoBoardsMeasureTheMastersPulseAgainstTheirOwnTriggerClo
     }
 }
 
+// The alignment the sync library makes: the slave moves by the measured
+// difference, whole nanoseconds through its Lockstep generator and the rest
+// through its phase DAC; then both boards' trigger clocks share their edges.
+TEST_F(BoardTimingTest, MovingTheSlaveByTheMeasuredDifferenceAlignsTheEdges) {
+    Board& slave = second();
+    for (const double slaveStartNs : {-47.6, 12.3456, 0.4, 99.9, -0.6}) {
+        SCOPED_TRACE(slaveStartNs);
+        Board::resetAll();
+        board->timing().triggerClockStart = nanoseconds(3.25);
+        slave.timing().triggerClockStart = nanoseconds(slaveStartNs);
+        WorldTime::instance().set(nanoseconds(1017.3));
+        board->sync().pulse->write(0, 1);
+        const double difference = measure(slave) - measure(*board);
+        const double wholeNs = std::round(-difference * 1e9);
+        moveLockstep(slave, static_cast<int32_t>(wholeNs));
+        const double rest = -difference - wholeNs * 1e-9;  // within half a nanosecond
+        slave.frontEndChips().phaseDac().receive(
+            phaseDacWord(static_cast<uint16_t>(std::lround(2048 + 2e12 * rest))));
+        const int64_t at = nanoseconds(5000);
+        EXPECT_NEAR(static_cast<double>(edgeAfter(slave, at) - edgeAfter(*board, at)), 0,
+                    static_cast<double>(nanoseconds(0.01)));
+    }
+}
+
 TEST_F(BoardTimingTest, APulseOfAnyBoardReachesEveryBoard) {
     Board& other = second();
     board->timing().triggerClockStart = nanoseconds(40);

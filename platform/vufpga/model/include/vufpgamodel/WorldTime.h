@@ -12,7 +12,6 @@ namespace vufpgamodel {
 
 class WorldTime {
   public:
-    static constexpr int64_t kFemtosecondsPerPicosecond = 1000;
     static constexpr int64_t kFemtosecondsPerNanosecond = 1000000;
 
     static WorldTime& instance();
