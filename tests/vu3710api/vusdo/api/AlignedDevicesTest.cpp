@@ -1,0 +1,297 @@
+// Several real-device sessions in one process, each on its own board model,
+// aligned by the synchronisation library stand-in through nothing but the
+// callback records the sessions registered: afterwards the boards' trigger
+// clocks and sample clocks are in phase with the master's, and a slave's
+// records carry the master's trigger time.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "VuTarnSrv_testcontrol.h"
+#include "support/PlatformTesting.h"
+#include "vu3710API.h"
+#include "vu3710api/quorinch/QuorinStandIn.h"
+#include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
+#include "vu3710api/vusdo/session/SyncTestScopes.h"
+#include "vu3710api_exports/ExportTesting.h"
+#include "vu3710u_testcontrol.h"
+#include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/Board.h"
+#include "vufpgamodel/BoardTiming.h"
+#include "vufpgamodel/WorldTime.h"
+#include "vuumbraconfig/ModelKinds.h"
+
+namespace {
+
+using export_test::lastError;
+using vufpgamodel::Board;
+using vufpgamodel::nanoseconds;
+using vutest::OwnedStatus;
+
+constexpr int32_t kProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
+constexpr int32_t kFetchTimedOut = static_cast<int32_t>(0xBFFA81C0u);
+constexpr int64_t kSamples = 200;
+constexpr size_t kDevices = 3;
+constexpr std::array<const char*, kDevices> kResources{"RIO0", "RIO1", "RIO2"};
+// The numbers the sessions register under; the first device is the master.
+constexpr std::array<uint32_t, kDevices> kKeys{3, 5, 7};
+constexpr int32_t kMasterSession = 8634;
+constexpr int32_t kRecordTimingEnabled = 8637;
+
+// One TDC count: 10 ps, the fine step the alignment is held to.
+constexpr int64_t kFineStep = nanoseconds(0.01);
+constexpr int64_t kTriggerPeriod = nanoseconds(100);
+constexpr int64_t kSamplePeriod = nanoseconds(1);
+
+// Where a board's clocks start: a whole number of nanoseconds plus a
+// fraction; the sample clock shares the fraction (the trigger clock ticks on
+// its edges).
+struct StartOffset {
+    double wholeNs;
+    double fractionNs;
+};
+
+std::string describe(const vuerr::Status& status) {
+    return std::to_string(status.code) + " " + (status.jsonText() != nullptr ? status.jsonText() : "");
+}
+
+// The distance of a from b on a circle of the period, either way.
+int64_t circularDistance(int64_t a, int64_t b, int64_t period) {
+    int64_t d = (a - b) % period;
+    if (d < 0) d += period;
+    return std::min(d, period - d);
+}
+
+class AlignedDevicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QUORIN_REQUIRE_STAND_IN(quorin);
+        ASSERT_TRUE(routeControl.available());
+        resetStandIns();
+        // Every device's TDC and phase calibration as its board model has it:
+        // 10 ps per TDC count, phase DAC code 2048 + 2e12 x phase.
+        auto self = vutest::cal::canonicalSelfRecord();
+        self.tdcCalibration = {0.0, 0.0025};
+        self.phaseCalibration = {2048.0, 2e12};
+        const auto bytes = vutest::cal::selfBlob(self);
+        vu3710utest_setArea(VU3710U_SELF, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        lockCalls = engineFunction("testivi_lockCalls");
+        unlockCalls = engineFunction("testivi_unlockCalls");
+    }
+    void TearDown() override {
+        for (unsigned long& handle : handles) {
+            if (handle != 0) {
+                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
+            }
+            handle = 0;
+        }
+        vu3710API_clearLastError(0);
+        resetStandIns();
+    }
+    static void resetStandIns() {
+        Board::resetAll();
+        vu3710utest_reset();
+        vutarnsrvtest_reset();
+    }
+    static Board& board(size_t k) { return Board::forResource(kResources[k]); }
+
+    using Counter = int (*)();
+    Counter engineFunction(const char* name) {
+        void* library = dlopen(VU_TEST_IVI_LOCK_LIBRARY, RTLD_NOW);
+        if (library == nullptr) return nullptr;
+        engineHandles.emplace_back(library, &dlclose);
+        return reinterpret_cast<Counter>(dlsym(library, name));
+    }
+
+    // Opens the three devices on the PXI reference (phase DAC usable), two
+    // channels each, committed; every session takes the first as the timing
+    // master and keeps record timing on.
+    void openAndCommitAll() {
+        for (size_t k = 0; k < kDevices; ++k) {
+            SCOPED_TRACE(kResources[k]);
+            ASSERT_EQ(vu3710API_OpenSession("PXI1Slot2", kResources[k], "Dev1", "umbra.lvbitx",
+                                            false, kProductCode, &handles[k],
+                                            static_cast<int32_t>(kKeys[k]), nullptr),
+                      0)
+                << lastError(0);
+            export_test::configureTwoChannels(handles[k], kSamples, 1);
+            ASSERT_EQ(vu3710API_SetAttributeString(handles[k], nullptr,
+                                                   VUSCOPE_ATTR_INPUT_CLOCK_SOURCE, "VAL_PXI_CLK",
+                                                   nullptr),
+                      0)
+                << lastError(handles[k]);
+            OwnedStatus status;
+            ASSERT_TRUE(quorin.setAttributeUInt32(kKeys[k], "", kMasterSession, kKeys[0], &status));
+            ASSERT_TRUE(quorin.setAttributeBool(kKeys[k], "", kRecordTimingEnabled, true, &status));
+            ASSERT_EQ(status.code, 0) << describe(status);
+            ASSERT_EQ(vu3710API_Commit(handles[k], nullptr), 0) << lastError(handles[k]);
+        }
+    }
+
+    void placeClocks(size_t k, StartOffset offset) {
+        vufpgamodel::BoardTiming& timing = board(k).timing();
+        timing.triggerClockStart = nanoseconds(offset.wholeNs + offset.fractionNs);
+        timing.sampleClockStart = nanoseconds(offset.fractionNs);
+    }
+
+    void expectAlignedWithMaster(size_t k) {
+        SCOPED_TRACE(kResources[k]);
+        const int64_t at = vufpgamodel::WorldTime::instance().now();
+        EXPECT_LE(circularDistance(board(k).timing().nextTriggerEdge(at),
+                                   board(0).timing().nextTriggerEdge(at), kTriggerPeriod),
+                  kFineStep);
+        EXPECT_LE(circularDistance(board(k).timing().sampleClockPhase(),
+                                   board(0).timing().sampleClockPhase(), kSamplePeriod),
+                  kFineStep);
+    }
+
+    void synchronize(std::vector<uint32_t> slaves, OwnedStatus& status) {
+        quorin.synchronize(kKeys[0], slaves.data(), slaves.size(), &status);
+    }
+
+    quorin_test::QuorinStandIn quorin;
+    session_test::ScopedDefaultFactory factory;
+    session_test::ScopedIviEngine engine{VU_TEST_IVI_LOCK_LIBRARY};
+    rocout_test::StandIn routeControl;
+    std::array<unsigned long, kDevices> handles{};
+    std::vector<std::unique_ptr<void, int (*)(void*)>> engineHandles;
+    Counter lockCalls = nullptr;
+    Counter unlockCalls = nullptr;
+};
+
+// A table of start offsets: the master's and the two slaves'.
+struct AlignmentCase {
+    const char* name;
+    std::array<StartOffset, kDevices> offsets;
+};
+
+void PrintTo(const AlignmentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AlignedDevicesAlignment : public AlignedDevicesTest,
+                                public ::testing::WithParamInterface<AlignmentCase> {};
+
+const AlignmentCase kAlignmentCases[] = {
+    {"SlavesAheadAndBehind", {{{0, 0}, {3, 0.25}, {-7, -0.4}}}},
+    {"MasterOffsetToo", {{{12, 0.17}, {-31, -0.33}, {45, 0.08}}}},
+    {"NearlyHalfACycleApart", {{{-2, -0.05}, {48, 0.49}, {-49, -0.47}}}},
+    {"FractionsOnly", {{{0, -0.21}, {0, 0.36}, {0, 0.02}}}},
+};
+
+// The callback log with each adjustment's value left out: the script's shape.
+std::vector<std::string> scriptOf(std::vector<std::string> log) {
+    for (std::string& line : log) {
+        if (line.rfind("adjust", 0) == 0) {
+            if (const size_t comma = line.find(','); comma != std::string::npos) {
+                line = line.substr(0, comma) + ")";
+            }
+        }
+    }
+    return log;
+}
+
+std::vector<std::string> expectedScript(uint32_t master, const std::vector<uint32_t>& slaves) {
+    std::vector<uint32_t> all{master};
+    all.insert(all.end(), slaves.begin(), slaves.end());
+    std::vector<std::string> script;
+    const auto each = [&](const std::vector<uint32_t>& keys, const char* name) {
+        for (uint32_t key : keys) script.push_back(std::string(name) + "(" + std::to_string(key) + ")");
+    };
+    each(all, "lock");
+    for (uint32_t key : all) {
+        for (const char* read : {"getAttributeString(%u,4872)", "getAttributeDouble(%u,4932)",
+                                 "getAttributeInt32(%u,5145)"}) {
+            char line[64];
+            std::snprintf(line, sizeof line, read, key);
+            script.emplace_back(line);
+        }
+    }
+    for (uint32_t key : slaves) script.push_back("setAttributeString(" + std::to_string(key) + ",5172)");
+    each(all, "commit");
+    const auto measure = [&] {
+        each(all, "startTdcMeasurement");
+        each({master}, "sendSyncPulse");
+        each(all, "readTdcMeasurement");
+    };
+    measure();
+    for (uint32_t key : slaves) {
+        each({key}, "adjustLockstepCoarse");
+        each({key}, "adjustSampleClockTimebase");
+    }
+    measure();
+    each(all, "disableTdc");
+    each(slaves, "initiate");
+    each({master}, "initiate");
+    each(all, "isDone");
+    each({all.rbegin(), all.rend()}, "unlock");
+    return script;
+}
+
+TEST_F(AlignedDevicesTest, ThreeSessionsOnTheirOwnBoardsRegisterAndASecondOpenIsRefused) {
+    openAndCommitAll();
+    EXPECT_EQ(quorin.registrationCount(), kDevices);
+    for (size_t k = 0; k < kDevices; ++k) {
+        EXPECT_TRUE(quorin.registration(kKeys[k], nullptr, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(board(k).openSessions(), 1u) << kResources[k];
+        // The onboard clock locked to the PXI reference: the phase DAC at the
+        // reference's code, so at phase 0.
+        EXPECT_EQ(board(k).frontEndChips().phaseDac().code(0), 2048u) << kResources[k];
+    }
+    unsigned long again = 0;
+    EXPECT_EQ(vu3710API_OpenSession("PXI1Slot2", kResources[1], "Dev1", "umbra.lvbitx", false,
+                                    kProductCode, &again, 9, nullptr),
+              static_cast<int32_t>(0xBFFA402Eu));
+    EXPECT_EQ(again, 0u);
+    EXPECT_EQ(quorin.registrationCount(), kDevices);
+}
+
+TEST_P(AlignedDevicesAlignment, EveryBoardEndsInPhaseWithTheMaster) {
+    const AlignmentCase& c = GetParam();
+    for (size_t k = 0; k < kDevices; ++k) placeClocks(k, c.offsets[k]);
+    openAndCommitAll();
+    for (size_t k = 1; k < kDevices; ++k) {
+        const int64_t at = vufpgamodel::WorldTime::instance().now();
+        EXPECT_GT(circularDistance(board(k).timing().nextTriggerEdge(at),
+                                   board(0).timing().nextTriggerEdge(at), kTriggerPeriod),
+                  kFineStep)
+            << "not aligned before the run: " << kResources[k];
+    }
+    const int lockedBefore = lockCalls();
+    const int unlockedBefore = unlockCalls();
+    const size_t logBefore = quorin.log().size();
+
+    OwnedStatus status;
+    synchronize({kKeys[1], kKeys[2]}, status);
+    ASSERT_EQ(status.code, 0) << describe(status);
+    for (size_t k = 1; k < kDevices; ++k) expectAlignedWithMaster(k);
+
+    const std::vector<std::string> log = quorin.log();
+    EXPECT_EQ(scriptOf({log.begin() + static_cast<ptrdiff_t>(logBefore), log.end()}),
+              expectedScript(kKeys[0], {kKeys[1], kKeys[2]}));
+    EXPECT_EQ(lockCalls() - lockedBefore, static_cast<int>(kDevices));
+    EXPECT_EQ(unlockCalls() - unlockedBefore, static_cast<int>(kDevices));
+    // The second measurement finds every slave's trigger clock at the
+    // master's (an edge a hair early is measured a trigger period later).
+    double master = 0;
+    ASSERT_TRUE(quorin.lastMeasurement(kKeys[0], 2, &master));
+    for (size_t k = 1; k < kDevices; ++k) {
+        double slave = 0;
+        ASSERT_TRUE(quorin.lastMeasurement(kKeys[k], 2, &slave));
+        EXPECT_LE(circularDistance(nanoseconds(slave * 1e9), nanoseconds(master * 1e9),
+                                   kTriggerPeriod),
+                  kFineStep + nanoseconds(0.0005))
+            << kResources[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StartOffsets, AlignedDevicesAlignment, ::testing::ValuesIn(kAlignmentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
