@@ -37,6 +37,7 @@ using vutest::OwnedStatus;
 constexpr int32_t kProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
 constexpr int32_t kFetchTimedOut = static_cast<int32_t>(0xBFFA81C0u);
 constexpr int64_t kSamples = 200;
+constexpr int32_t kInt16 = 2;
 constexpr size_t kDevices = 3;
 constexpr std::array<const char*, kDevices> kResources{"RIO0", "RIO1", "RIO2"};
 // The numbers the sessions register under; the first device is the master.
@@ -293,5 +294,111 @@ TEST_P(AlignedDevicesAlignment, EveryBoardEndsInPhaseWithTheMaster) {
 
 INSTANTIATE_TEST_SUITE_P(StartOffsets, AlignedDevicesAlignment, ::testing::ValuesIn(kAlignmentCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The log lines added since before.
+std::vector<std::string> logSince(const quorin_test::QuorinStandIn& quorin, size_t before) {
+    const std::vector<std::string> log = quorin.log();
+    return {log.begin() + static_cast<ptrdiff_t>(std::min(before, log.size())), log.end()};
+}
+
+TEST_F(AlignedDevicesTest, ASlavesRecordsTakeTheMastersTriggerTimeThroughTheLibrary) {
+    // The master's synchronized reference trigger 37 ticks after its trigger.
+    board(0).acquisition().setSynchronizedDelay(37);
+    openAndCommitAll();
+    OwnedStatus status;
+    synchronize({kKeys[1], kKeys[2]}, status);  // ends with every acquisition done
+    ASSERT_EQ(status.code, 0) << describe(status);
+
+    std::vector<vu3710API_WaveformInfo> first, again, later;
+    size_t before = quorin.log().size();
+    export_test::fetchTwoChannels<int16_t>(handles[1], kInt16, kSamples, first);
+    // The slave asked the library for the master's record 0, which the
+    // library relayed to the master's timestamp adjuster.
+    EXPECT_EQ(logSince(quorin, before), std::vector<std::string>{"getTimestampAdjustment(3,0)"});
+    // Kept: the same record's next fetch asks no more.
+    before = quorin.log().size();
+    export_test::fetchTwoChannels<int16_t>(handles[1], kInt16, kSamples, again);
+    EXPECT_TRUE(logSince(quorin, before).empty());
+    EXPECT_EQ(again[0].relativeStartTime, first[0].relativeStartTime);
+
+    // The master's trigger comes 10 ticks later in the next acquisition: the
+    // slave's records move with it, by 10 ns.
+    board(0).acquisition().setSynchronizedDelay(47);
+    for (size_t k : {size_t{0}, size_t{1}}) {
+        ASSERT_EQ(vu3710API_Initiate(handles[k], nullptr), 0) << lastError(handles[k]);
+    }
+    export_test::fetchTwoChannels<int16_t>(handles[1], kInt16, kSamples, later);
+    for (size_t channel = 0; channel < 2; ++channel) {
+        EXPECT_NEAR(later[channel].relativeStartTime - first[channel].relativeStartTime, 10e-9,
+                    1e-15)
+            << channel;
+        EXPECT_EQ(later[channel].absoluteStartTime, first[channel].absoluteStartTime) << channel;
+    }
+}
+
+TEST_F(AlignedDevicesTest, ClosingASlaveLeavesTheOthersRegisteredAndASecondRunAlignsTheRest) {
+    placeClocks(1, {17, 0.3});
+    placeClocks(2, {-23, -0.12});
+    openAndCommitAll();
+    OwnedStatus status;
+    synchronize({kKeys[1], kKeys[2]}, status);
+    ASSERT_EQ(status.code, 0) << describe(status);
+
+    ASSERT_EQ(vu3710API_CloseSession(handles[1], nullptr), 0) << lastError(handles[1]);
+    handles[1] = 0;
+    EXPECT_EQ(quorin.registrationCount(), kDevices - 1);
+    EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(quorin.registration(kKeys[2], nullptr, nullptr, nullptr, nullptr, nullptr));
+
+    // The remaining slave drifts off (its trigger clock 6.05 ns early), and
+    // a run with the master and that slave brings it back.
+    board(2).timing().triggerClockStart -= nanoseconds(6.05);
+    board(2).timing().sampleClockStart -= nanoseconds(0.05);
+    const int64_t at = vufpgamodel::WorldTime::instance().now();
+    ASSERT_GT(circularDistance(board(2).timing().nextTriggerEdge(at),
+                               board(0).timing().nextTriggerEdge(at), kTriggerPeriod),
+              kFineStep);
+    OwnedStatus second;
+    synchronize({kKeys[2]}, second);
+    ASSERT_EQ(second.code, 0) << describe(second);
+    expectAlignedWithMaster(2);
+    // The closed slave's board was left where the first run put it.
+    expectAlignedWithMaster(1);
+}
+
+TEST_F(AlignedDevicesTest, ASlaveWhoseTdcNeverFinishesStopsTheRunBeforeAnyAdjustment) {
+    placeClocks(1, {4, 0.2});
+    placeClocks(2, {-9, -0.3});
+    openAndCommitAll();
+    board(2).sync().tdc->busyPolls = -1;  // its measurement never ends
+    std::array<uint16_t, kDevices> codes{};
+    for (size_t k = 0; k < kDevices; ++k) codes[k] = board(k).frontEndChips().phaseDac().code(0);
+    const int lockedBefore = lockCalls();
+    const int unlockedBefore = unlockCalls();
+    const size_t before = quorin.log().size();
+
+    OwnedStatus status;
+    synchronize({kKeys[1], kKeys[2]}, status);
+    EXPECT_EQ(status.code, kFetchTimedOut) << describe(status);
+    const std::vector<std::string> log = logSince(quorin, before);
+    ASSERT_FALSE(log.empty());
+    // The failed read is the last call but the unlocks.
+    const std::vector<std::string> tail{"readTdcMeasurement(7)", "unlock(7)", "unlock(5)",
+                                        "unlock(3)"};
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<ptrdiff_t>(tail.size()), log.end()),
+              tail);
+    EXPECT_EQ(lockCalls() - lockedBefore, static_cast<int>(kDevices));
+    EXPECT_EQ(unlockCalls() - unlockedBefore, static_cast<int>(kDevices));
+    for (size_t k = 0; k < kDevices; ++k) {
+        SCOPED_TRACE(kResources[k]);
+        EXPECT_EQ(board(k).sync().lockstep->starts(), 0u);
+        EXPECT_EQ(board(k).frontEndChips().phaseDac().code(0), codes[k]);
+    }
+    // Unlocked: every session takes further calls.
+    for (unsigned long handle : handles) {
+        EXPECT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    }
+}
 
 }  // namespace
