@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "VuTarnSrv_testcontrol.h"
 #include "support/PlatformTesting.h"
 #include "vu3710API.h"
 #include "vu3710api/quorinch/QuorinStandIn.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
+#include "vu3710api/vusdo/api/RealDeviceSessions.h"
 #include "vu3710api/vusdo/session/SyncTestScopes.h"
 #include "vu3710api_exports/ExportTesting.h"
 #include "vu3710u_testcontrol.h"
@@ -69,36 +69,20 @@ int64_t circularDistance(int64_t a, int64_t b, int64_t period) {
     return std::min(d, period - d);
 }
 
-class AlignedDevicesTest : public ::testing::Test {
+class AlignedDevicesTest : public session_test::RealDeviceSessions<kDevices> {
   protected:
     void SetUp() override {
+        RealDeviceSessions::SetUp();
         QUORIN_REQUIRE_STAND_IN(quorin);
         ASSERT_TRUE(routeControl.available());
-        resetStandIns();
         // Every device's TDC and phase calibration as its board model has it:
         // 10 ps per TDC count, phase DAC code 2048 + 2e12 x phase.
         auto self = vutest::cal::canonicalSelfRecord();
         self.tdcCalibration = {0.0, 0.0025};
         self.phaseCalibration = {2048.0, 2e12};
-        const auto bytes = vutest::cal::selfBlob(self);
-        vu3710utest_setArea(VU3710U_SELF, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        vutest::umbra::setArea(VU3710U_SELF, vutest::cal::selfBlob(self));
         lockCalls = engineFunction("testivi_lockCalls");
         unlockCalls = engineFunction("testivi_unlockCalls");
-    }
-    void TearDown() override {
-        for (unsigned long& handle : handles) {
-            if (handle != 0) {
-                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
-            }
-            handle = 0;
-        }
-        vu3710API_clearLastError(0);
-        resetStandIns();
-    }
-    static void resetStandIns() {
-        Board::resetAll();
-        vu3710utest_reset();
-        vutarnsrvtest_reset();
     }
     static Board& board(size_t k) { return Board::forResource(kResources[k]); }
 
@@ -160,7 +144,6 @@ class AlignedDevicesTest : public ::testing::Test {
     session_test::ScopedDefaultFactory factory;
     session_test::ScopedIviEngine engine{VU_TEST_IVI_LOCK_LIBRARY};
     rocout_test::StandIn routeControl;
-    std::array<unsigned long, kDevices> handles{};
     std::vector<std::unique_ptr<void, int (*)(void*)>> engineHandles;
     Counter lockCalls = nullptr;
     Counter unlockCalls = nullptr;

@@ -13,6 +13,7 @@
 #include "codes/DeviceStatusCodes.h"
 #include "vu3710API.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vusdo/api/RealDeviceSessions.h"
 #include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710api_exports/ExportTesting.h"
@@ -35,19 +36,8 @@ std::string devicePath(size_t k) {
     return "vu3710:1/17/" + std::to_string(k) + "/0";
 }
 
-class RealDeviceBoardsTest : public ::testing::Test {
+class RealDeviceBoardsTest : public session_test::RealDeviceSessions<3> {
   protected:
-    void SetUp() override { vutest::umbra::resetStandIns(); }
-    void TearDown() override {
-        for (unsigned long& handle : handles) {
-            if (handle != 0) {
-                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
-            }
-            handle = 0;
-        }
-        vu3710API_clearLastError(0);
-        vutest::umbra::resetStandIns();
-    }
     static vufpgamodel::Board& board(size_t k) {
         return vufpgamodel::Board::forResource(kResources[k]);
     }
@@ -109,7 +99,6 @@ class RealDeviceBoardsTest : public ::testing::Test {
     }
 
     rocout_test::StandIn routeControl;
-    std::array<unsigned long, 3> handles{};
 };
 
 TEST_F(RealDeviceBoardsTest, ThreeSessionsEachAcquireOnTheirOwnBoard) {
