@@ -5,15 +5,23 @@
 namespace vuhtl::err {
 
 namespace {
-thread_local unsigned tPendingFailures = 0;
+// Allocations still allowed on this thread; negative: no limit.
+thread_local int tAllowed = -1;
 }  // namespace
 
-void failNextAllocations(unsigned count) noexcept { tPendingFailures = count; }
+bool allocationRefused() noexcept {
+    if (tAllowed < 0) return false;
+    if (tAllowed == 0) return true;
+    --tAllowed;
+    return false;
+}
 
-bool takePendingAllocationFailure() noexcept {
-    if (tPendingFailures == 0) return false;
-    --tPendingFailures;
-    return true;
+ScopedAllocationLimit::ScopedAllocationLimit(int allowed) noexcept : previous_(tAllowed) {
+    tAllowed = allowed;
+}
+
+ScopedAllocationLimit::~ScopedAllocationLimit() {
+    tAllowed = previous_;
 }
 
 void reportMemoryFullStatus(vuerr::Status& status) noexcept {

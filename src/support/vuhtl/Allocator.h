@@ -13,10 +13,23 @@ namespace vuhtl::err {
 // Reports -52000 with the context of the allocator (shared by every element type).
 void reportMemoryFullStatus(vuerr::Status& status) noexcept;
 
-// Test seam: the calling thread's next `count` allocations fail (0 ends it).
-void failNextAllocations(unsigned count) noexcept;
-// True, consuming one, while failures are pending on the calling thread.
-bool takePendingAllocationFailure() noexcept;
+// True when the calling thread's allocation limit refuses this allocation
+// (counting it when it is allowed).
+bool allocationRefused() noexcept;
+
+// Test seam: on the calling thread, lets the next `allowed` allocations of
+// the containers succeed and refuses every one after, until destroyed (which
+// puts back the limit it replaced).
+class ScopedAllocationLimit {
+  public:
+    explicit ScopedAllocationLimit(int allowed) noexcept;
+    ~ScopedAllocationLimit();
+    ScopedAllocationLimit(const ScopedAllocationLimit&) = delete;
+    ScopedAllocationLimit& operator=(const ScopedAllocationLimit&) = delete;
+
+  private:
+    int previous_;
+};
 
 template <typename T>
 struct Allocator {
@@ -25,7 +38,7 @@ struct Allocator {
 
     // Raw storage for n elements (nothing constructed), or null.
     static T* allocate(size_t n) noexcept {
-        if (n > maxElements() || takePendingAllocationFailure()) return nullptr;
+        if (n > maxElements() || allocationRefused()) return nullptr;
         return static_cast<T*>(::operator new(n * sizeof(T), std::nothrow));
     }
     static void deallocate(T* p) noexcept { ::operator delete(p); }

@@ -17,9 +17,9 @@
 
 namespace vuscopeautosetup {
 
-using ChannelStates = vuhtl::Vector<ChannelState, Allocator<ChannelState>>;
-using ChannelValues = vuhtl::Vector<double, Allocator<double>>;
-using NameBuffer = vuhtl::Vector<char, Allocator<char>>;
+using ChannelStates = vuhtl::Vector<ChannelState>;
+using ChannelValues = vuhtl::Vector<double>;
+using NameBuffer = vuhtl::Vector<char>;
 
 class AutoSetup final : public AutoSetupInterface {
   public:

@@ -424,7 +424,7 @@ TEST_F(AutoSetupTwoChannels, MemoryRunningOutIsReportedAndRecorded) {
         FakeInstrument instrument(engine, 2);
         AutoSetup object(7, 2, &instrument, &engine);
         object.setClock(clock_);
-        vuscopeautosetup::ScopedAllocationLimit limit(c.allowed);
+        vuhtl::err::ScopedAllocationLimit limit(c.allowed);
         EXPECT_EQ(object.run(), c.expected);
         EXPECT_EQ(engine.recorded, (std::vector<ViStatus>{c.expected}));
         EXPECT_EQ(instrument.locks, 1);

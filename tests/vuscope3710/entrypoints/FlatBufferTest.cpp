@@ -43,9 +43,11 @@ TEST(FlatBuffer, AVectorThatCannotGrowGivesOutOfMemory) {
     tFlatBuffer destination(1, kSampleInt8, memory, nullptr);
     SamplePointers pointers;
     WaveformInfoRecord* info = nullptr;
-    vuhtl::err::failNextAllocations(1);
-    const ViStatus status = destination.prepare(1, 4, 3, 1, pointers, &info);
-    vuhtl::err::failNextAllocations(0);
+    ViStatus status = 0;
+    {
+        vuhtl::err::ScopedAllocationLimit none(0);
+        status = destination.prepare(1, 4, 3, 1, pointers, &info);
+    }
     EXPECT_EQ(status, static_cast<ViStatus>(0xBFFF003C));
     EXPECT_EQ(pointers.size(), 0u);
     EXPECT_EQ(info, nullptr);
