@@ -1,0 +1,143 @@
+#include "FftPlan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace measMath::fft {
+namespace {
+
+// exp(-2*pi*i*j/L), the angle reduced to the first half turn's exact fraction
+// and evaluated in long double before rounding.
+void twiddle(long j, long L, double* re, double* im) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double angle = 2.0L * pi * static_cast<long double>(j % L) / static_cast<long double>(L);
+    *re = static_cast<double>(std::cos(angle));
+    *im = static_cast<double>(-std::sin(angle));
+}
+
+// Hands out consecutive 64-byte aligned pieces of one allocation.
+class Carver {
+  public:
+    explicit Carver(double* base) : next_(base) {}
+    double* take(long count) {
+        double* piece = next_;
+        next_ += (count + kLanes - 1) / kLanes * kLanes;
+        return piece;
+    }
+    static long rounded(long count) { return (count + kLanes - 1) / kLanes * kLanes; }
+
+  private:
+    double* next_;
+};
+
+long tableDoubles(long n1, long n2) {
+    const long c = Carver::rounded(n1) * 2 + Carver::rounded(n2) * 2 + n1 * kLanes * 2 +
+                   (n2 / kLanes) * n1 * 2 + Carver::rounded(n1) * 2 + Carver::rounded(n2) * 2;
+    return c;
+}
+
+class PlanCache {
+  public:
+    const FftPlan* get(long m) noexcept {
+        const FftPlan* plan = slots_[m].load(std::memory_order_acquire);
+        if (plan != nullptr) return plan;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        plan = slots_[m].load(std::memory_order_relaxed);
+        if (plan != nullptr) return plan;
+        std::unique_ptr<FftPlan> made(new (std::nothrow) FftPlan(m));
+        if (!made || !made->ok()) return nullptr;
+        owned_[m] = std::move(made);
+        slots_[m].store(owned_[m].get(), std::memory_order_release);
+        return owned_[m].get();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::atomic<const FftPlan*> slots_[FftPlan::kMaxLog2 + 1] = {};
+    std::unique_ptr<FftPlan> owned_[FftPlan::kMaxLog2 + 1];
+};
+
+}  // namespace
+
+const FftPlan* FftPlan::forLog2(long m) noexcept {
+    if (m < kMinLog2 || m > kMaxLog2) return nullptr;
+    static PlanCache cache;
+    return cache.get(m);
+}
+
+FftPlan::FftPlan(long m) noexcept {
+    const long n = 1L << m;
+    const long half = n / 2;
+    const long n1 = 1L << ((m - 1) / 2);
+    const long n2 = half / n1;
+    AlignedDoubles storage(static_cast<std::size_t>(tableDoubles(n1, n2)));
+    if (!storage.ok()) return;
+    Carver carve(storage.get());
+    double* w1Re = carve.take(n1);
+    double* w1Im = carve.take(n1);
+    double* w2Re = carve.take(n2);
+    double* w2Im = carve.take(n2);
+    double* laneRe = carve.take(n1 * kLanes);
+    double* laneIm = carve.take(n1 * kLanes);
+    double* blockRe = carve.take(n2 / kLanes * n1);
+    double* blockIm = carve.take(n2 / kLanes * n1);
+    double* rowRe = carve.take(n1);
+    double* rowIm = carve.take(n1);
+    double* colRe = carve.take(n2);
+    double* colIm = carve.take(n2);
+    for (long j = 0; j < n1; ++j) twiddle(j, n1, &w1Re[j], &w1Im[j]);
+    for (long j = 0; j < n2; ++j) twiddle(j, n2, &w2Re[j], &w2Im[j]);
+    for (long t1 = 0; t1 < n1; ++t1) {
+        for (long j = 0; j < kLanes; ++j) twiddle(t1 * j, half, &laneRe[t1 * kLanes + j], &laneIm[t1 * kLanes + j]);
+    }
+    for (long b = 0; b < n2 / kLanes; ++b) {
+        for (long t1 = 0; t1 < n1; ++t1) twiddle(kLanes * b * t1, half, &blockRe[b * n1 + t1], &blockIm[b * n1 + t1]);
+    }
+    for (long k1 = 0; k1 < n1; ++k1) twiddle(n2 * k1, n, &rowRe[k1], &rowIm[k1]);
+    for (long k2 = 0; k2 < n2; ++k2) twiddle(k2, n, &colRe[k2], &colIm[k2]);
+    tables_ = FftTables{n, half, n1, n2, w1Re, w1Im, w2Re, w2Im, laneRe, laneIm,
+                        blockRe, blockIm, rowRe, rowIm, colRe, colIm};
+    storage_.swap(storage);
+}
+
+FftPlan::~FftPlan() {
+    while (idle_ != nullptr) delete std::exchange(idle_, idle_->next_);
+}
+
+FftPlan::Scratch* FftPlan::borrow() const noexcept {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (idle_ != nullptr) return std::exchange(idle_, idle_->next_);
+    }
+    Scratch* scratch = new (std::nothrow) Scratch(tables_);
+    if (scratch != nullptr && !scratch->ok()) {
+        delete scratch;
+        return nullptr;
+    }
+    return scratch;
+}
+
+void FftPlan::giveBack(Scratch* scratch) const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    scratch->next_ = idle_;
+    idle_ = scratch;
+}
+
+FftPlan::Scratch::Scratch(const FftTables& tables) noexcept {
+    const long rows = std::max(tables.n1, tables.n2) * kLanes;
+    AlignedDoubles storage(static_cast<std::size_t>(2 * tables.half + 4 * rows));
+    if (!storage.ok()) return;
+    Carver carve(storage.get());
+    areas_.pointsRe = carve.take(tables.half);
+    areas_.pointsIm = carve.take(tables.half);
+    areas_.aRe = carve.take(rows);
+    areas_.aIm = carve.take(rows);
+    areas_.bRe = carve.take(rows);
+    areas_.bIm = carve.take(rows);
+    storage_.swap(storage);
+}
+
+}  // namespace measMath::fft

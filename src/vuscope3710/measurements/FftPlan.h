@@ -1,0 +1,56 @@
+// The twiddle tables of one real-FFT size, made on the size's first use and
+// kept for the process, with the working areas its calls borrow and return.
+#pragma once
+
+#include <mutex>
+
+#include "AlignedDoubles.h"
+#include "FftTables.h"
+
+namespace measMath::fft {
+
+class FftPlan {
+  public:
+    // Sizes n = 2^m with m in this range run on cached tables.
+    static constexpr long kMinLog2 = 7;
+    static constexpr long kMaxLog2 = 22;
+
+    // The plan of n = 2^m, made on first use; nullptr when m is out of range
+    // or the tables cannot be allocated (the caller then computes without).
+    static const FftPlan* forLog2(long m) noexcept;
+
+    explicit FftPlan(long m) noexcept;
+    ~FftPlan();
+    FftPlan(const FftPlan&) = delete;
+    FftPlan& operator=(const FftPlan&) = delete;
+
+    bool ok() const noexcept { return storage_.ok(); }
+    const FftTables& tables() const noexcept { return tables_; }
+
+    // A working area for one call, reused across calls; allocated only when
+    // every existing one is in use. nullptr when that allocation fails.
+    class Scratch;
+    Scratch* borrow() const noexcept;
+    void giveBack(Scratch* scratch) const noexcept;
+
+  private:
+    FftTables tables_;
+    AlignedDoubles storage_;
+    mutable std::mutex mutex_;
+    mutable Scratch* idle_ = nullptr;
+};
+
+class FftPlan::Scratch {
+  public:
+    explicit Scratch(const FftTables& tables) noexcept;
+    bool ok() const noexcept { return storage_.ok(); }
+    const FftScratch& areas() const noexcept { return areas_; }
+
+  private:
+    friend class FftPlan;
+    AlignedDoubles storage_;
+    FftScratch areas_{};
+    Scratch* next_ = nullptr;
+};
+
+}  // namespace measMath::fft
