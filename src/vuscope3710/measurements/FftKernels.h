@@ -121,58 +121,79 @@ inline Complex times(const Complex& a, const Complex& w) {
     return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re};
 }
 
-// The four outputs of a radix-4 butterfly before their twiddles.
-struct Quad {
-    Complex y0, y1, y2, y3;
-};
+inline Native at(const double* p, long row, long part) {
+    Native v;
+    std::memcpy(&v, p + row * kLanes + part * kWidth, sizeof v);
+    return v;
+}
 
-inline Quad butterfly(const Complex& a, const Complex& b, const Complex& c, const Complex& d) {
-    const Lanes apcR = a.re + c.re, apcI = a.im + c.im;
-    const Lanes amcR = a.re - c.re, amcI = a.im - c.im;
-    const Lanes bpdR = b.re + d.re, bpdI = b.im + d.im;
-    const Lanes bmdR = b.re - d.re, bmdI = b.im - d.im;
-    return {{apcR + bpdR, apcI + bpdI},
-            {amcR + bmdI, amcI - bmdR},
-            {apcR - bpdR, apcI - bpdI},
-            {amcR - bmdI, amcI + bmdR}};
+inline void put(double* p, long row, long part, const Native& v) {
+    std::memcpy(p + row * kLanes + part * kWidth, &v, sizeof v);
 }
 
 // One pass of the self-sorting radix-4 transform over rows: sub-length len,
 // stride s rows, twiddles W_len^p = W_L^(p*ts) from the table of length L.
+// Each register's worth of a row is done on its own, which keeps the
+// butterfly within the register file.
+template <bool kTwiddled>
+inline void radix4Butterflies(long s, long in, long q4, long out, const double* xr, const double* xi, double* yr,
+                              double* yi, const double* w) {
+    for (long q = 0; q < s; ++q) {
+        for (long i = 0; i < kParts; ++i) {
+            const Native ar = at(xr, in + q, i), ai = at(xi, in + q, i);
+            const Native br = at(xr, in + q + s * q4, i), bi = at(xi, in + q + s * q4, i);
+            const Native cr = at(xr, in + q + 2 * s * q4, i), ci = at(xi, in + q + 2 * s * q4, i);
+            const Native dr = at(xr, in + q + 3 * s * q4, i), di = at(xi, in + q + 3 * s * q4, i);
+            const Native apcR = ar + cr, apcI = ai + ci;
+            const Native amcR = ar - cr, amcI = ai - ci;
+            const Native bpdR = br + dr, bpdI = bi + di;
+            const Native bmdR = br - dr, bmdI = bi - di;
+            const long o = out + q;
+            put(yr, o, i, apcR + bpdR);
+            put(yi, o, i, apcI + bpdI);
+            const Native y1r = amcR + bmdI, y1i = amcI - bmdR;
+            const Native y2r = apcR - bpdR, y2i = apcI - bpdI;
+            const Native y3r = amcR - bmdI, y3i = amcI + bmdR;
+            if constexpr (kTwiddled) {
+                put(yr, o + s, i, y1r * w[0] - y1i * w[1]);
+                put(yi, o + s, i, y1r * w[1] + y1i * w[0]);
+                put(yr, o + 2 * s, i, y2r * w[2] - y2i * w[3]);
+                put(yi, o + 2 * s, i, y2r * w[3] + y2i * w[2]);
+                put(yr, o + 3 * s, i, y3r * w[4] - y3i * w[5]);
+                put(yi, o + 3 * s, i, y3r * w[5] + y3i * w[4]);
+            } else {
+                put(yr, o + s, i, y1r);
+                put(yi, o + s, i, y1i);
+                put(yr, o + 2 * s, i, y2r);
+                put(yi, o + 2 * s, i, y2i);
+                put(yr, o + 3 * s, i, y3r);
+                put(yi, o + 3 * s, i, y3i);
+            }
+        }
+    }
+}
+
 void radix4Pass(long len, long s, long ts, const double* wr, const double* wi, const double* xr,
                 const double* xi, double* yr, double* yi) {
     const long q4 = len / 4;
-    for (long q = 0; q < s; ++q) {
-        const Quad r = butterfly(loadRow(xr, xi, q), loadRow(xr, xi, q + s * q4),
-                                 loadRow(xr, xi, q + s * 2 * q4), loadRow(xr, xi, q + s * 3 * q4));
-        storeRow(yr, yi, q, r.y0);
-        storeRow(yr, yi, q + s, r.y1);
-        storeRow(yr, yi, q + 2 * s, r.y2);
-        storeRow(yr, yi, q + 3 * s, r.y3);
-    }
+    radix4Butterflies<false>(s, 0, q4, 0, xr, xi, yr, yi, nullptr);
     for (long p = 1; p < q4; ++p) {
-        const double w1r = wr[p * ts], w1i = wi[p * ts];
-        const double w2r = wr[2 * p * ts], w2i = wi[2 * p * ts];
-        const double w3r = wr[3 * p * ts], w3i = wi[3 * p * ts];
-        for (long q = 0; q < s; ++q) {
-            const Quad r = butterfly(loadRow(xr, xi, q + s * p), loadRow(xr, xi, q + s * (p + q4)),
-                                     loadRow(xr, xi, q + s * (p + 2 * q4)), loadRow(xr, xi, q + s * (p + 3 * q4)));
-            const long o = q + s * 4 * p;
-            storeRow(yr, yi, o, r.y0);
-            storeRow(yr, yi, o + s, times(r.y1, w1r, w1i));
-            storeRow(yr, yi, o + 2 * s, times(r.y2, w2r, w2i));
-            storeRow(yr, yi, o + 3 * s, times(r.y3, w3r, w3i));
-        }
+        const double w[6] = {wr[p * ts], wi[p * ts], wr[2 * p * ts], wi[2 * p * ts], wr[3 * p * ts], wi[3 * p * ts]};
+        radix4Butterflies<true>(s, s * p, q4, s * 4 * p, xr, xi, yr, yi, w);
     }
 }
 
 // The closing radix-2 pass when the length is an odd power of two.
 void radix2Pass(long s, const double* xr, const double* xi, double* yr, double* yi) {
     for (long q = 0; q < s; ++q) {
-        const Complex a = loadRow(xr, xi, q);
-        const Complex b = loadRow(xr, xi, q + s);
-        storeRow(yr, yi, q, {a.re + b.re, a.im + b.im});
-        storeRow(yr, yi, q + s, {a.re - b.re, a.im - b.im});
+        for (long i = 0; i < kParts; ++i) {
+            const Native ar = at(xr, q, i), ai = at(xi, q, i);
+            const Native br = at(xr, q + s, i), bi = at(xi, q + s, i);
+            put(yr, q, i, ar + br);
+            put(yi, q, i, ai + bi);
+            put(yr, q + s, i, ar - br);
+            put(yi, q + s, i, ai - bi);
+        }
     }
 }
 
@@ -199,6 +220,29 @@ void columnTransform(long L, const double* wr, const double* wi, double* aRe, do
     *im = aIm;
 }
 
+// The square block of rows row .. row+kWidth-1, register part `part`, written
+// transposed: column j of the block to to + j*stride.
+inline void putNative(double* p, const Native& v) { std::memcpy(p, &v, sizeof v); }
+
+inline void transposeInto(const double* rows, long row, long part, double* to, long stride) {
+#if defined(__AVX__)
+    const Native r0 = at(rows, row, part), r1 = at(rows, row + 1, part);
+    const Native r2 = at(rows, row + 2, part), r3 = at(rows, row + 3, part);
+    const Native t0 = __builtin_shuffle(r0, r1, NativeIndex{0, 4, 2, 6});
+    const Native t1 = __builtin_shuffle(r0, r1, NativeIndex{1, 5, 3, 7});
+    const Native t2 = __builtin_shuffle(r2, r3, NativeIndex{0, 4, 2, 6});
+    const Native t3 = __builtin_shuffle(r2, r3, NativeIndex{1, 5, 3, 7});
+    putNative(to, __builtin_shuffle(t0, t2, NativeIndex{0, 1, 4, 5}));
+    putNative(to + stride, __builtin_shuffle(t1, t3, NativeIndex{0, 1, 4, 5}));
+    putNative(to + 2 * stride, __builtin_shuffle(t0, t2, NativeIndex{2, 3, 6, 7}));
+    putNative(to + 3 * stride, __builtin_shuffle(t1, t3, NativeIndex{2, 3, 6, 7}));
+#else
+    const Native r0 = at(rows, row, part), r1 = at(rows, row + 1, part);
+    putNative(to, __builtin_shuffle(r0, r1, NativeIndex{0, 2}));
+    putNative(to + stride, __builtin_shuffle(r0, r1, NativeIndex{1, 3}));
+#endif
+}
+
 // Columns t1 of the n2 x n1 matrix z[t1 + n1*t2] (z[t] = x[2t] + i*x[2t+1]):
 // transformed over t2, then stored transposed, row t1 of n2 points.
 void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
@@ -211,14 +255,11 @@ void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
         const double* re;
         const double* im;
         columnTransform(t.n2, t.w2Re, t.w2Im, s.aRe, s.aIm, s.bRe, s.bIm, &re, &im);
-        for (long k2 = 0; k2 < t.n2; k2 += kLanes) {
-            for (long j = 0; j < kLanes; ++j) {
-                double* dRe = s.pointsRe + (c + j) * t.n2 + k2;
-                double* dIm = s.pointsIm + (c + j) * t.n2 + k2;
-                for (long i = 0; i < kLanes; ++i) {
-                    dRe[i] = re[(k2 + i) * kLanes + j];
-                    dIm[i] = im[(k2 + i) * kLanes + j];
-                }
+        for (long k2 = 0; k2 < t.n2; k2 += kWidth) {
+            for (long i = 0; i < kParts; ++i) {
+                const long column = c + i * kWidth;
+                transposeInto(re, k2, i, s.pointsRe + column * t.n2 + k2, t.n2);
+                transposeInto(im, k2, i, s.pointsIm + column * t.n2 + k2, t.n2);
             }
         }
     }
