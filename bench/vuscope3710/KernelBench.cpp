@@ -1,5 +1,6 @@
 // The measurements' numeric kernels on large records: the real FFT against a
-// same-run FFTW real-to-complex transform, the amplitude and phase spectrum
+// same-run FFTW real-to-complex transform (every size from 2^10 to 2^22) and
+// a size's first use against its steady state, the amplitude and phase spectrum
 // against the plain FFT, the IIR filters and the cascade against a copy of the
 // samples, and the convolution per sample and tap. Each case reports heap
 // allocations per call (the spectrum's one scratch array and the two of the
@@ -15,8 +16,11 @@
 #include "AllocationCounter.h"
 #include "SecondsPerCall.h"
 #include "measurements/ArrayKernels.h"
+#include "measurements/FftKernelChoice.h"
+#include "measurements/FftPlan.h"
 #include "measurements/IirCascade.h"
 #include "measurements/IirFilters.h"
+#include "measurements/PlannedRealFft.h"
 #include "measurements/PolyInterpolate.h"
 #include "measurements/RealFFT.h"
 
@@ -36,12 +40,15 @@ void setAllocations(benchmark::State& state, long before) {
 }
 
 // Copy of the input and the in-place FFT; FFTW gets the same copy and its
-// planned out-of-place transform.
+// planned out-of-place transform. Allocations are counted from the second
+// call of the size on: the first makes its tables and working area.
 void BM_RealFFT(benchmark::State& state) {
     const long m = state.range(0);
     const long n = 1L << m;
     const std::vector<double> input = noise(n);
     std::vector<double> work(input.size());
+    std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
+    measMath::realFFT(work.data(), n, m);
     const long before = vubench::allocationCount();
     for (auto _ : state) {
         std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
@@ -76,7 +83,34 @@ void BM_RealFFT(benchmark::State& state) {
     state.counters["ns/(N*log2N)"] = ourSeconds * 1e9 / (static_cast<double>(n) * static_cast<double>(m));
     state.counters["vs_fftw"] = ourSeconds / fftwSeconds;
 }
-BENCHMARK(BM_RealFFT)->DenseRange(10, 22, 2)->Arg(21)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealFFT)->DenseRange(10, 22, 1)->Unit(benchmark::kMicrosecond);
+
+// A size's first use in a process: its tables and working area made on a
+// fresh plan cache, then one transform; against the steady-state transform.
+void BM_RealFFTFirstUse(benchmark::State& state) {
+    const long m = state.range(0);
+    const long n = 1L << m;
+    const std::vector<double> input = noise(n);
+    std::vector<double> work(input.size());
+    const measMath::fft::FftKernelSet set = measMath::fft::bestKernelSet();
+    const auto firstUse = [&] {
+        measMath::fft::FftPlanCache cache;
+        std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
+        measMath::fft::plannedRealFft(set, *cache.get(m), work.data());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state) firstUse();
+    const double firstSeconds = vubench::secondsPerCall(firstUse);
+    const double steadySeconds = vubench::secondsPerCall([&] {
+        std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
+        measMath::realFFT(work.data(), n, m);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    });
+    state.counters["vs_steady"] = firstSeconds / steadySeconds;
+}
+BENCHMARK(BM_RealFFTFirstUse)->Arg(10)->Arg(16)->Arg(20)->Arg(22)->Unit(benchmark::kMicrosecond);
 
 // 10^6 samples padded with zeros to 2^20, spectrum with unwrapping, against
 // the plain FFT (with its copy) of the same padded record.

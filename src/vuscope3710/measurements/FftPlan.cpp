@@ -1,7 +1,6 @@
 #include "FftPlan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -39,32 +38,30 @@ long tableDoubles(long n1, long n2) {
     return c;
 }
 
-class PlanCache {
-  public:
-    const FftPlan* get(long m) noexcept {
-        const FftPlan* plan = slots_[m].load(std::memory_order_acquire);
-        if (plan != nullptr) return plan;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        plan = slots_[m].load(std::memory_order_relaxed);
-        if (plan != nullptr) return plan;
-        std::unique_ptr<FftPlan> made(new (std::nothrow) FftPlan(m));
-        if (!made || !made->ok()) return nullptr;
-        owned_[m] = std::move(made);
-        slots_[m].store(owned_[m].get(), std::memory_order_release);
-        return owned_[m].get();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::atomic<const FftPlan*> slots_[FftPlan::kMaxLog2 + 1] = {};
-    std::unique_ptr<FftPlan> owned_[FftPlan::kMaxLog2 + 1];
-};
-
 }  // namespace
 
+FftPlanCache::FftPlanCache() noexcept {
+    for (auto& slot : slots_) slot.store(nullptr, std::memory_order_relaxed);
+}
+
+FftPlanCache::~FftPlanCache() = default;
+
+const FftPlan* FftPlanCache::get(long m) noexcept {
+    if (m < FftPlan::kMinLog2 || m > FftPlan::kMaxLog2) return nullptr;
+    const FftPlan* plan = slots_[m].load(std::memory_order_acquire);
+    if (plan != nullptr) return plan;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    plan = slots_[m].load(std::memory_order_relaxed);
+    if (plan != nullptr) return plan;
+    std::unique_ptr<FftPlan> made(new (std::nothrow) FftPlan(m));
+    if (!made || !made->ok()) return nullptr;
+    owned_[m] = std::move(made);
+    slots_[m].store(owned_[m].get(), std::memory_order_release);
+    return owned_[m].get();
+}
+
 const FftPlan* FftPlan::forLog2(long m) noexcept {
-    if (m < kMinLog2 || m > kMaxLog2) return nullptr;
-    static PlanCache cache;
+    static FftPlanCache cache;
     return cache.get(m);
 }
 

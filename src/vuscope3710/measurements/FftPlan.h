@@ -2,6 +2,8 @@
 // kept for the process, with the working areas its calls borrow and return.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "AlignedDoubles.h"
@@ -38,6 +40,24 @@ class FftPlan {
     AlignedDoubles storage_;
     mutable std::mutex mutex_;
     mutable Scratch* idle_ = nullptr;
+};
+
+// The plans of every size, each made once, on first use by any thread, and
+// kept until the cache goes; the process has one (FftPlan::forLog2).
+class FftPlanCache {
+  public:
+    FftPlanCache() noexcept;
+    ~FftPlanCache();
+    FftPlanCache(const FftPlanCache&) = delete;
+    FftPlanCache& operator=(const FftPlanCache&) = delete;
+
+    // As FftPlan::forLog2, from this cache.
+    const FftPlan* get(long m) noexcept;
+
+  private:
+    std::mutex mutex_;
+    std::atomic<const FftPlan*> slots_[FftPlan::kMaxLog2 + 1];
+    std::unique_ptr<FftPlan> owned_[FftPlan::kMaxLog2 + 1];
 };
 
 class FftPlan::Scratch {

@@ -6,11 +6,14 @@ namespace measMath::fft {
 
 bool plannedRealFft(FftKernelSet set, double* x, long m) noexcept {
     const FftPlan* plan = FftPlan::forLog2(m);
-    if (plan == nullptr) return false;
-    FftPlan::Scratch* scratch = plan->borrow();
+    return plan != nullptr && plannedRealFft(set, *plan, x);
+}
+
+bool plannedRealFft(FftKernelSet set, const FftPlan& plan, double* x) noexcept {
+    FftPlan::Scratch* scratch = plan.borrow();
     if (scratch == nullptr) return false;
-    plannedRealFft(set, plan->tables(), scratch->areas(), x);
-    plan->giveBack(scratch);
+    plannedRealFft(set, plan.tables(), scratch->areas(), x);
+    plan.giveBack(scratch);
     return true;
 }
 

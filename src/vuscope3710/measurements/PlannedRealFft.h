@@ -11,4 +11,9 @@ namespace measMath::fft {
 // allocated.
 bool plannedRealFft(FftKernelSet set, double* x, long m) noexcept;
 
+class FftPlan;
+// The same on a given plan (of n = 2^m); false only when no working area can
+// be had.
+bool plannedRealFft(FftKernelSet set, const FftPlan& plan, double* x) noexcept;
+
 }  // namespace measMath::fft

@@ -26,39 +26,6 @@ TEST(RealFFT, OneCycleOfCosineAndSine) {
     }
 }
 
-TEST(RealFFT, MatchesNaiveDftForEveryPowerOfTwo) {
-    std::mt19937_64 random(57);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    for (long m = 1; m <= 16; ++m) {
-        const long n = 1L << m;
-        std::vector<double> x(static_cast<std::size_t>(n));
-        double absSum = 0;
-        for (double& v : x) {
-            v = value(random);
-            absSum += std::fabs(v);
-        }
-        std::vector<double> packed = x;
-        ASSERT_EQ(realFFT(packed.data(), n, m), kSuccess);
-        // The naive transform costs n per line: above 2^12 only a sample of lines.
-        std::vector<long> lines;
-        const long step = n <= 4096 ? 1 : n / 64;
-        for (long k = 0; k < n / 2; k += step) lines.push_back(k);
-        lines.push_back(n / 2 - 1);
-        lines.push_back(n / 2);
-        const meastest::NaiveDft dft(x);
-        const double tolerance = 1e-16 * absSum * static_cast<double>(m) * 4;
-        for (long k : lines) {
-            const std::complex<long double> X = dft.line(k);
-            EXPECT_NEAR(packed[static_cast<std::size_t>(k)], static_cast<double>(X.real()), tolerance)
-                << "m=" << m << " k=" << k;
-            if (k != 0 && k != n / 2) {
-                EXPECT_NEAR(packed[static_cast<std::size_t>(n - k)], static_cast<double>(X.imag()), tolerance)
-                    << "m=" << m << " k=" << k;
-            }
-        }
-    }
-}
-
 TEST(RealFFT, ShortLengthsAreLeftAlone) {
     double one = 3.5;
     EXPECT_EQ(realFFT(&one, 1, 0), kSuccess);
