@@ -1,6 +1,9 @@
 // The set-up of the fuzz targets that drive FPGA blocks: a fresh board model
-// with a session, the register bus over its resources (reset once), the
-// discovered address spaces and a fake clock whose yields let 1 ms pass.
+// (its call log off) with a session, the register bus over its resources
+// (reset once), the discovered address spaces and a fake clock whose yields
+// let 1 ms pass. Every rig starts on the default board, whose discovery table
+// is always the same: the table is read by the process's first rig only, and
+// its subsystem map serves every later one.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,7 @@ struct ModelBusRig {
     static constexpr int64_t kMillisecond = 1000000;
 
     ModelBusRig() {
+        model->setCallLogging(false);
         clock.yieldStep = kMillisecond;
         VuFpgaDll_Open("board.lvbitx", nullptr, "RIO0", 0x80000000u, &session);
         bitfile = std::make_unique<vuisl::BitfileTarnShared>(session);
@@ -33,7 +37,14 @@ struct ModelBusRig {
             fpga->getControlRegister(), fpga->getStatusRegister(), fpga->getDataRegister(),
             fpga->getInstructionFifo(), status, false);
         bus->reset(status);
-        map = std::make_unique<vuifw::SubsystemMap>(*bus, status);
+        map = &defaultBoardMap(*bus, status);
+    }
+
+    // The default board's subsystem map, read through bus on first use.
+    static vuifw::SubsystemMap& defaultBoardMap(vuifw::FIFORegBus& bus,
+                                                nVUAPALS100::tStatus& status) {
+        static vuifw::SubsystemMap discovered(bus, status);
+        return discovered;
     }
 
     // The board's context (2000), or the child of it of type; aborts when absent.
@@ -54,7 +65,7 @@ struct ModelBusRig {
     std::unique_ptr<vuisl::BitfileTarnShared> bitfile;
     std::unique_ptr<vu3710API::RegisterBusFpgaResources> fpga;
     std::unique_ptr<vuifw::FIFORegBus> bus;
-    std::unique_ptr<vuifw::SubsystemMap> map;
+    vuifw::SubsystemMap* map = nullptr;
 };
 
 }  // namespace vufuzz
