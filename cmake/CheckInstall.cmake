@@ -11,7 +11,10 @@
 # system configuration) are never installed: their folders (the stand-ins',
 # where the platform is not on the machine) stand in for the machine's library
 # folders.
-# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DDRIVER_SOURCE -DIVI_INCLUDE
+# Last, the failures a user meets through the installed driver (ERRORS_SOURCE,
+# built the same way): each error text must be a real description with its
+# details, found in the installed files, the device library's details included.
+# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DDRIVER_SOURCE -DERRORS_SOURCE -DIVI_INCLUDE
 # -DPLATFORM_LIBRARY_DIRS -DCC [-DEXTRA_FLAGS]
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -135,3 +138,16 @@ endif()
 string(REPLACE ";" ":" search "${search}")
 set(ENV{LD_LIBRARY_PATH} "${search}")
 acquire_with(scope_acquire driver_waveforms.csv)
+
+execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${ERRORS_SOURCE} ${driver_flags}
+  -I${IVI_INCLUDE} ${platform_links} -Wl,-rpath,${libdir} -o ${PREFIX}/driver_errors
+  RESULT_VARIABLE rc ERROR_VARIABLE failure)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the error cases do not build against the installed files: ${failure}")
+endif()
+execute_process(COMMAND ${PREFIX}/driver_errors
+  OUTPUT_VARIABLE described ERROR_VARIABLE failure RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the installed driver's error texts lack their descriptions or details: "
+    "${rc}\n${described}${failure}")
+endif()

@@ -30,6 +30,119 @@
 extern "C" {
 #endif
 
+/* ---- Values of the functions' arguments ---- */
+
+#define VUSCOPE_ERROR_HANDLER_BUFFER_SIZE                    642 /* bytes of the errorHandler's errorMessage buffer, NUL included */
+#define VUSCOPE_VAL_RISE_TIME                                0 /* rise time (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_FALL_TIME                                1 /* fall time (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_FREQUENCY                                2 /* frequency (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_PERIOD                                   3 /* period (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_RMS                              4 /* RMS voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_PEAK_TO_PEAK                     5 /* maximum minus minimum voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_MAX                              6 /* maximum voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_MIN                              7 /* minimum voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HIGH                             8 /* high voltage (top of the histogram) (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_LOW                              9 /* low voltage (base of the histogram) (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_AVERAGE                          10 /* average voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_WIDTH_NEG                                11 /* negative pulse width (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_WIDTH_POS                                12 /* positive pulse width (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_DUTY_CYCLE_NEG                           13 /* negative duty cycle (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_DUTY_CYCLE_POS                           14 /* positive duty cycle (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_AMPLITUDE                                15 /* high minus low voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_CYCLE_RMS                        16 /* RMS voltage over whole periods (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_CYCLE_AVERAGE                    17 /* average voltage over whole periods (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_OVERSHOOT                                18 /* overshoot (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_PRESHOOT                                 19 /* preshoot (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_LOW_REF_VOLTS                            1000 /* low reference level in volts (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_MID_REF_VOLTS                            1001 /* middle reference level in volts (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_HIGH_REF_VOLTS                           1002 /* high reference level in volts (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_AREA                                     1003 /* area (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_CYCLE_AREA                               1004 /* area over whole periods (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_INTEGRAL                                 1005 /* integral (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_BASE                             1006 /* base voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_TOP                              1007 /* top voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_FFT_FREQUENCY                            1008 /* frequency of the largest spectral component (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_FFT_AMPLITUDE                            1009 /* amplitude of the largest spectral component (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_RISE_SLEW_RATE                           1010 /* slew rate of the rising edge (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_FALL_SLEW_RATE                           1011 /* slew rate of the falling edge (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_AC_ESTIMATE                              1012 /* AC estimate (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_DC_ESTIMATE                              1013 /* DC estimate (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_DELAY                               1014 /* time delay to the other channel (two channels) (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_AVERAGE_PERIOD                           1015 /* average period (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_AVERAGE_FREQUENCY                        1016 /* average frequency (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_BASE_TO_TOP                      1017 /* top minus base voltage (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_PHASE_DELAY                              1018 /* phase delay to the other channel (two channels) (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MEAN                   2000 /* mean of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_STDEV                  2001 /* standard deviation of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_PEAK_TO_PEAK           2002 /* maximum minus minimum of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MEDIAN                 2003 /* median of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS                   2004 /* number of hits of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MAX                    2005 /* maximum of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MIN                    2006 /* minimum of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MEAN_PLUS_STDEV        2007 /* mean plus standard deviation of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_PERCENT_WITHIN_2_STDEV 2008 /* share of hits within two standard deviations of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_PERCENT_WITHIN_3_STDEV 2009 /* share of hits within three standard deviations of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MODE                   2010 /* mode of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_NEW_HITS               2011 /* hits of the last acquisition of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MEAN                      3000 /* mean of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_STDEV                     3001 /* standard deviation of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_PEAK_TO_PEAK              3002 /* maximum minus minimum of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MEDIAN                    3003 /* median of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_HITS                      3004 /* number of hits of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MAX                       3005 /* maximum of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MIN                       3006 /* minimum of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MEAN_PLUS_STDEV           3007 /* mean plus standard deviation of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_PERCENT_WITHIN_2_STDEV    3008 /* share of hits within two standard deviations of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_PERCENT_WITHIN_3_STDEV    3009 /* share of hits within three standard deviations of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MODE                      3010 /* mode of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_NEW_HITS                  3011 /* hits of the last acquisition of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_NO_MEASUREMENT                           4000 /* the samples after the processing steps, unchanged (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_LAST_ACQ_HISTOGRAM                       4001 /* histogram of the last acquisition (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_PHASE_SPECTRUM                           4002 /* phase spectrum (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_AMPLITUDE_SPECTRUM                       4003 /* amplitude spectrum in volts RMS (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM                        4004 /* accumulated voltage histogram (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM                           4005 /* accumulated time histogram (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ARRAY_INTEGRAL                           4006 /* running integral (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_DERIVATIVE                               4007 /* derivative (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_INVERSE                                  4008 /* inverse (1/x) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_HANNING_WINDOW                           4009 /* Hanning window (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_FLAT_TOP_WINDOW                          4010 /* flat top window (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_POLYNOMIAL_INTERPOLATION                 4011 /* polynomial interpolation (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_MULTIPLY_CHANNELS                        4012 /* product with the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ADD_CHANNELS                             4013 /* sum with the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_SUBTRACT_CHANNELS                        4014 /* difference to the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_DIVIDE_CHANNELS                          4015 /* quotient by the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ARRAY_AVERAGE                            4016 /* average over acquisitions (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_BUTTERWORTH_FILTER                       4017 /* Butterworth filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_CHEBYSHEV_FILTER                         4018 /* Chebyshev filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_AMPLITUDE_SPECTRUM_DB                    4019 /* amplitude spectrum in dB (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_HAMMING_WINDOW                           4020 /* Hamming window (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_FIR_WINDOWED_FILTER                      4021 /* windowed FIR filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_BESSEL_FILTER                            4022 /* Bessel filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_TRIANGLE_WINDOW                          4023 /* triangle window (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_BLACKMAN_WINDOW                          4024 /* Blackman window (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ARRAY_OFFSET                             4025 /* samples plus the array offset (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ARRAY_GAIN                               4026 /* samples times the array gain (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_IMPULSE                                  4027 /* impulse (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ALL_MEASUREMENTS                         10000 /* every measurement (clearableMeasFunction) */
+#define VUSCOPE_VAL_EXPORT_NONE                              0 /* exports nothing (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_REF_TRIGGER                       1 /* reference trigger (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_START_TRIGGER                     2 /* start trigger (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_END_OF_ACQUISITION_EVENT          3 /* end of acquisition event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_END_OF_RECORD_EVENT               4 /* end of record event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_ADVANCE_TRIGGER                   5 /* advance trigger (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_READY_FOR_ADVANCE_EVENT           6 /* ready for advance event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_READY_FOR_START_EVENT             7 /* ready for start event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_READY_FOR_START_OR_ADVANCE_EVENT  8 /* ready for start or advance event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_READY_FOR_REF_ARM_EVENT           9 /* ready for reference arm event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_READY_FOR_REF_EVENT               10 /* ready for reference event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_ASYNC_REF_EVENT                   11 /* asynchronous reference event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_STARTED_EVENT                     12 /* started event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_5V_OUT                            13 /* 5 V output (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_TIMER_EVENT                       15 /* timer event (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_REF_CLOCK                         100 /* reference clock (the output clock source) (signal of ExportSignal and ConfigureTriggerOutput) */
+#define VUSCOPE_VAL_EXPORT_SAMPLE_CLOCK                      101 /* sample clock (signal of ExportSignal and ConfigureTriggerOutput) */
+
 /* ---- Error reporting ---- */
 
 /* Returns the process-wide language used where no session is given (0 English, 1 French, 2 German, 3 Japanese, 4 Korean, 5 Simplified Chinese). */
@@ -96,7 +209,7 @@ VU_EXPORT ViStatus vuDavuv3710_ClearError(ViSession vi);
 /* Formats a status code with its source into a message.
  *   code          the status code
  *   source        the function that returned it
- *   errorMessage  receives the formatted text, 1024 bytes */
+ *   errorMessage  receives the formatted text, 642 bytes (VUSCOPE_ERROR_HANDLER_BUFFER_SIZE), NUL included */
 VU_EXPORT ViStatus vuDavuv3710_errorHandler(ViSession vi, ViStatus code, ViConstString source, ViChar errorMessage[]);
 
 /* Installs the function that closes this process's sessions when another opener asks for their device.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "autosetup/AutoSetup.h"
@@ -17,6 +18,7 @@
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvCommon/SessionLanguage.h"
 #include "vuscope3710/vuDavuvCommon/DeviceLayerStub.h"
 
 namespace vuscopecommon {
@@ -113,6 +115,10 @@ class RuntimeLoading : public ::testing::Test {
                                          "VUSCOPE_ATTR_REMOTE_SESSION_MANAGER_PTR", nullptr,
                                          IVI_VAL_HIDDEN, nullptr, nullptr),
                   VI_SUCCESS);
+        // The session's language, which its error texts are written in.
+        EXPECT_EQ(Ivi_AddAttributeViInt32(vi, kLanguageAttribute, "VUSCOPE_ATTR_LANGUAGE", 0,
+                                          IVI_VAL_HIDDEN, nullptr, nullptr, nullptr),
+                  VI_SUCCESS);
         return vi;
     }
     static ViStatus takeError(ViSession vi) {
@@ -173,6 +179,32 @@ TEST_F(RuntimeLoading, AnAbsentGenericLibraryIsRecordedAndTriedAgainNextTime) {
         EXPECT_EQ(driver.loadRuntimeLibraries(vi), VI_SUCCESS);
         EXPECT_NE(driver.object(), nullptr);
     });
+}
+
+// The error information of a failed load names the library that was looked
+// for, whichever of the two it is.
+TEST_F(RuntimeLoading, AFailedLoadNamesTheLibraryInItsElaboration) {
+    const struct {
+        RuntimeLibraryPaths paths;
+        const char* named;
+    } cases[] = {{{kAbsent, IVI_PATH}, kAbsent}, {{VUSCOPE_PATH, kAbsent}, kAbsent},
+                 {{VUSCOPE_LACKING_PATH, IVI_PATH}, VUSCOPE_LACKING_PATH}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paths.genericScope);
+        inOwnProcess([&c] {
+            Driver driver;
+            const ViSession vi = openSession(driver);
+            setRuntimeLibraryPaths(c.paths);
+            EXPECT_EQ(driver.autoSetup(vi), -52005);
+            ViStatus primary = 0, secondary = 0;
+            ViChar elaboration[256] = {};
+            Ivi_GetErrorInfo(vi, &primary, &secondary, elaboration);
+            EXPECT_EQ(primary, -52005);
+            EXPECT_NE(std::string(elaboration).find(std::string("Library Name: ") + c.named),
+                      std::string::npos)
+                << elaboration;
+        });
+    }
 }
 
 TEST_F(RuntimeLoading, AGenericLibraryLackingAnEntryKeepsItsTableAndGoesOnNextTime) {

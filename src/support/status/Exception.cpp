@@ -4,13 +4,6 @@
 
 namespace vuerr {
 
-namespace {
-
-// 0xBFFA4001, the code of an internal software error.
-constexpr int32_t kInternalSoftwareError = static_cast<int32_t>(0xBFFA4001u);
-
-}  // namespace
-
 ExceptionBase::ExceptionBase(vuStatus& source) noexcept {
     status_.mergeFrom(source);
 }

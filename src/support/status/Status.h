@@ -37,9 +37,14 @@ enum PlatformCode : int32_t {
     kSemaphoreWaitFailed = -52015,
     kThreadAlreadyRunning = -52016,
     kVersionPairInconsistent = -52018,  // a peer version below its oldest compatible one
+    kBufferTooSmall = -52019,           // a caller's buffer cannot hold the result
     kMultibyteConversionFailed = -52027,
     kTranslationFormatUnsupported = -52029,
 };
+
+// The driver's code of an internal software error, which an exception that
+// carries no status reports.
+inline constexpr int32_t kInternalSoftwareError = static_cast<int32_t>(0xBFFA4001u);
 
 // A plain record (layout of vuStatus); it does not free its buffer on
 // destruction: the owner calls release() (allocator with size 0).

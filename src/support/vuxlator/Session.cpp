@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/status/LibraryIdentity.h"
 #include "support/vudynlib/vudynlib.h"
 #include "support/vuxlator/ContextJson.h"
 #include "support/vuxlator/Registration.h"
@@ -17,6 +18,11 @@ namespace {
 
 constexpr const char* kDefaultManagerLibrary = "libvuxlator.so.1";
 const char* gManagerLibrary = kDefaultManagerLibrary;
+constexpr const char* kExportingLibrary = "libvu3710api.so.1";
+constexpr const char* kExportedCreate = "vuxlator_exported_create";
+
+using ExportedCreateFn = Xlator* (*)(const char* name, const char* registrationInfo,
+                                     vuStatus* status);
 
 template <typename Function>
 bool lookUp(void* library, const char* name, Function& function, vuerr::Status& status) noexcept {
@@ -32,6 +38,10 @@ const char* managerLibraryName() noexcept {
 
 void setManagerLibraryForTesting(const char* name) noexcept {
     gManagerLibrary = name != nullptr ? name : kDefaultManagerLibrary;
+}
+
+const char* exportingLibraryName() noexcept {
+    return kExportingLibrary;
 }
 
 void DestroyLocalXlator::destroy(Xlator* xlator) noexcept {
@@ -50,6 +60,7 @@ Session::~Session() {
     cache_.freeStorage();
     if (managerLoaded()) unloadManager();
     managerStatus_.release();
+    if (exportingLibrary_ != nullptr) dlclose(exportingLibrary_);
 }
 
 Xlator* Session::findCached(const char* name) const noexcept {
@@ -91,6 +102,23 @@ bool Session::loadManager(vuerr::Status& status) noexcept {
     return true;
 }
 
+Xlator* Session::createThroughExport(const char* name, vuerr::Status& status) noexcept {
+    void* library = exportingLibrary_ != nullptr
+                        ? exportingLibrary_
+                        : dlopen(kExportingLibrary, RTLD_NOW | RTLD_NOLOAD);
+    void* symbol = dlsym(library != nullptr ? library : RTLD_DEFAULT, kExportedCreate);
+    if (symbol == nullptr) {
+        if (library != nullptr && library != exportingLibrary_) dlclose(library);
+        return nullptr;
+    }
+    exportingLibrary_ = library;
+    const Registration* script = localRegistry().find(vuerr::libraryTranslatorName());
+    const char* settings = script != nullptr ? script->registrationInfo() : nullptr;
+    ExportedCreateFn create = nullptr;
+    std::memcpy(&create, &symbol, sizeof create);
+    return create(name, settings != nullptr ? settings : "{}", &status);
+}
+
 Xlator* Session::getXlator(const char* name, vuerr::Status& status) noexcept {
     if (status.isError() || name == nullptr) return nullptr;
     if (Xlator* cached = findCached(name)) return cached;
@@ -102,12 +130,20 @@ Xlator* Session::getXlator(const char* name, vuerr::Status& status) noexcept {
     }
 
     if (!managerLoaded()) {
-        if (managerStatus_.isError()) {
-            // A failed load is not retried for the life of the session.
-            status.mergeCopy(managerStatus_);
+        // A failed load is not retried for the life of the session.
+        if (!managerStatus_.isError()) {
+            vuerr::Status loading;
+            loadManager(loading);
+            loading.release();
+        }
+        if (!managerLoaded()) {
+            // Without the manager the device library, when loaded, creates its
+            // translators itself, so that the texts keep their details.
+            if (Xlator* xlator = createThroughExport(name, status))
+                return cache(name, xlator, destroyLocal_, status);
+            if (!status.isError()) status.mergeCopy(managerStatus_);
             return nullptr;
         }
-        if (!loadManager(status)) return nullptr;
     }
     Xlator* xlator = manager_.createXlator(managerSession_, name, &status, 0);
     if (xlator == nullptr) {

@@ -1,6 +1,7 @@
 // A translation session: finds translators by name (the library's registry
-// first, then the external translator manager, loaded on first need) and keeps
-// the ones it created until it is destroyed.
+// first, then the external translator manager, loaded on first need, and where
+// the manager cannot be loaded the device library's exported translators) and
+// keeps the ones it created until it is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct ManagerFunctions {
 const char* managerLibraryName() noexcept;
 // Replaces it (null restores the default); tests point it at a stand-in.
 void setManagerLibraryForTesting(const char* name) noexcept;
+// File name of the library whose exported translators a session asks itself
+// when the manager cannot be loaded ("libvu3710api.so.1"), if it is loaded.
+const char* exportingLibraryName() noexcept;
 
 class Session {
   public:
@@ -59,6 +63,11 @@ class Session {
     Xlator* cache(const char* name, Xlator* xlator, DestroyXlator& deleter,
                   vuerr::Status& status) noexcept;
     bool loadManager(vuerr::Status& status) noexcept;
+    // Without a manager: the translator that vuxlator_exported_create of the
+    // loaded device library (or of the process) creates under this library's
+    // script-translator settings; null with status untouched when no loaded
+    // library exports it.
+    Xlator* createThroughExport(const char* name, vuerr::Status& status) noexcept;
 
     void* managerLibrary_ = nullptr;
     vuerr::Status managerStatus_;
@@ -67,6 +76,8 @@ class Session {
     DestroyLocalXlator destroyLocal_;
     DestroyExportedXlator destroyExported_;
     vuhtl::Vector<CacheEntry> cache_;
+    // The exporting library, held while its translators are cached.
+    void* exportingLibrary_ = nullptr;
 };
 
 // Null at once when the status holds an error; -52000 when out of memory.

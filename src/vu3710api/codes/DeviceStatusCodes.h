@@ -139,6 +139,15 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
 VU_DEVICE_STATUS_CODES(VU_DEVICE_STATUS_CODE)
 #undef VU_DEVICE_STATUS_CODE
 
+// Codes that the FPGA access sets in platform statuses (named in vuifw::FpgaError).
+inline constexpr int32_t kFpgaDiscoverySignatureInvalid = static_cast<int32_t>(0xBFFA8183u);
+inline constexpr int32_t kFpgaDiscoveryAccessTimedOut = static_cast<int32_t>(0xBFFA8184u);
+inline constexpr int32_t kFpgaSubsystemNotFound = static_cast<int32_t>(0xBFFA8185u);
+inline constexpr int32_t kFpgaInstructionFailed = static_cast<int32_t>(0xBFFA8189u);
+inline constexpr int32_t kFpgaDiscoveryVersionTooOld = static_cast<int32_t>(0xBFFA818Bu);
+inline constexpr int32_t kFpgaDiscoveryVersionTooNew = static_cast<int32_t>(0xBFFA818Cu);
+inline constexpr int32_t kFpgaInstructionFailedUnknown = static_cast<int32_t>(0xBFFA818Eu);
+
 // The first entry of the table with code (the one whose text a code raised
 // with several texts reports by default), or nullptr when code is not in it.
 inline const StatusCode* findStatusCode(int32_t code) noexcept {

@@ -10,8 +10,11 @@
 #include "autosetup/AutoSetup.h"
 #include "entrypoints/IVILibrary.h"
 #include "entrypoints/VUDavuvLibrary.h"
+#include "support/status/LibraryIdentity.h"
 #include "support/vudynlib/vudynlib.h"
+#include "vuDavuvCommon/SessionLanguage.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuDavuvSDI/ErrorConverter.h"
 
 namespace vuscopecommon {
 
@@ -77,17 +80,31 @@ vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(
 ViStatus cvuDavuvBasicImpl::loadRuntimeLibraries(ViSession vi) {
     vuerr::Status status;
     const RuntimeLibraryPaths paths = runtimeLibraryPaths();
-    if (genericScopeTable_ == nullptr) loadTable(paths.genericScope, genericScopeTable_, status);
-    if (!status.isError() && iviEngineTable_ == nullptr)
+    // The library whose load or binding failed, named in the error information.
+    const char* failed = nullptr;
+    if (genericScopeTable_ == nullptr) {
+        loadTable(paths.genericScope, genericScopeTable_, status);
+        if (status.isError()) failed = paths.genericScope;
+    }
+    if (!status.isError() && iviEngineTable_ == nullptr) {
         loadTable(paths.iviEngine, iviEngineTable_, status);
+        if (status.isError()) failed = paths.iviEngine;
+    }
     if (!status.isError() && autoSetup_ == nullptr) {
         autoSetup_ = autoSetupCreator()(static_cast<int>(vi), channelCount_, genericScopeTable_,
                                         iviEngineTable_);
         if (autoSetup_ == nullptr) status.code = kOutOfMemory;
     }
     const ViStatus code = status.isError() ? status.code : VI_SUCCESS;
+    if (code == vuerr::kInvalidParameter && failed != nullptr) {
+        vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status)
+            .addStringUsage("kUsageTypeLibraryName", failed);
+        vuscopesdi::setErrorInfoFromStatus(
+            vi, status, static_cast<int32_t>(getSessionLanguage(vi)), nullptr);
+    } else if (code < 0) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, nullptr);
+    }
     status.release();
-    if (code < 0) Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, nullptr);
     return code;
 }
 

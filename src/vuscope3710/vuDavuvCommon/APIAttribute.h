@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ivi.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopecommon {
 
@@ -21,8 +22,8 @@ inline constexpr IviAttrFlags kIviNeverCache = 0x20;
 inline constexpr IviAttrFlags kIviMultiChannel = 0x400;
 inline constexpr IviAttrFlags kIviUseCallbacksForSimulation = 0x4000;
 inline constexpr ViInt32 kIviDontMarkAsSetByUser = 4;
-inline constexpr ViStatus kIviOutOfMemory = static_cast<ViStatus>(0xBFFF003Cu);
-inline constexpr ViStatus kIviAttributeNotWritable = static_cast<ViStatus>(0xBFFA000Du);
+inline constexpr ViStatus kIviOutOfMemory = kOutOfMemory;
+inline constexpr ViStatus kIviAttributeNotWritable = kAttributeNotWritable;
 
 class iAPIAttribute {
   public:

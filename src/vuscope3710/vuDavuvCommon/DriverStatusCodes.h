@@ -59,6 +59,13 @@ inline constexpr ViStatus kBadOptionValue = static_cast<ViStatus>(0xBFFA004C);
 inline constexpr ViStatus kSimulationStateFixed = static_cast<ViStatus>(0xBFFA0062);
 // A list read whose members hold different values.
 inline constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028);
+// A real-device open whose FPGA bitfile does not exist.
+inline constexpr ViStatus kBitfileNotFound = static_cast<ViStatus>(0xBFFA9186);
+// An attribute that may not be written.
+inline constexpr ViStatus kAttributeNotWritable = static_cast<ViStatus>(0xBFFA000D);
+// The engine's answer to a callback asked for in another value type than the
+// attribute's.
+inline constexpr ViStatus kCallbackTypeDiffers = static_cast<ViStatus>(0xBFFA0015);
 // The system-configuration library found no such resource.
 inline constexpr ViStatus kResourceNotFound = static_cast<ViStatus>(0xBFFF0011);
 

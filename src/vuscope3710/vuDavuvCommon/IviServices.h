@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ivi.h"
+#include "support/status/Status.h"
 
 namespace vuscopecommon {
 
@@ -31,7 +32,7 @@ struct IviServices {
     ViStatus (*startCalibration)(void* driverObject, ViSession vi, ViConstString password) = nullptr;
 };
 
-inline constexpr ViStatus kServiceMissing = -52003;
+inline constexpr ViStatus kServiceMissing = vuerr::kSoftwareFault;
 
 // The installed table (all missing until installed).
 const IviServices& iviServices() noexcept;

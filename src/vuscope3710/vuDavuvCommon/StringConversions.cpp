@@ -33,8 +33,7 @@ void toWideString(const vuhtl::String& text, vuhtl::WString& out, vuerr::Status&
     }
     const size_t length = std::mbstowcs(nullptr, text.c_str(), 0);
     if (length == static_cast<size_t>(-1)) {
-        VUSLID_RAISE(status, (SidlCode{static_cast<int32_t>(0xBFFA914D),
-                                       "vumxl::kErrorCorvexCantUseStringDueToUnknownChar"}));
+        VUSLID_RAISE(status, vuslid::kUnconvertibleCharacter);
         return;
     }
     std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[length + 1]);

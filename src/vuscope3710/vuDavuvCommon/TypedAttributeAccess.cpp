@@ -195,7 +195,7 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViInt32(ViSession vi, ViConst
                                                            ViInt32* value) {
     ViAddr callback = VI_NULL;
     ViStatus asked = Ivi_GetAttrCallback(vi, id, IVI_VAL_INT32, IVI_READ_CALLBACK, &callback);
-    if (asked == IVI_ERROR_TYPES_DO_NOT_MATCH || asked == static_cast<ViStatus>(0xBFFA0015u)) {
+    if (asked == IVI_ERROR_TYPES_DO_NOT_MATCH || asked == kCallbackTypeDiffers) {
         Ivi_ClearErrorInfo(vi);
         Ivi_ClearErrorInfo(VI_NULL);
         asked = Ivi_GetAttrCallback(vi, id, IVI_VAL_INT64, IVI_READ_CALLBACK, &callback);

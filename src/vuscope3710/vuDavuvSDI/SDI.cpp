@@ -11,6 +11,7 @@
 #include "support/vuhtl/TextConversion.h"
 #include "support/vuhtl/Vector.h"
 #include "vuDavuv3710Attributes.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvSDI/ErrorConverter.h"
@@ -28,7 +29,7 @@ constexpr int32_t kFetchSamplesAttribute = 1150500;
 constexpr int32_t kFetchBytesPerSampleAttribute = 1150502;
 constexpr int32_t kFetchWaveformCountAttribute = 1150503;
 constexpr int32_t kAcquisitionStatusAttribute = 1150504;
-constexpr int32_t kBitfileNotFound = static_cast<int32_t>(0xBFFA9186u);
+constexpr int32_t kBitfileNotFound = vuscopecommon::kBitfileNotFound;
 constexpr uint32_t kDeviceReady = 0x10;
 
 // The sample types the device fetches.

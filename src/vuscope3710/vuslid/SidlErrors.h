@@ -30,6 +30,9 @@ inline constexpr SidlCode kDeviceEntryNotFound{static_cast<int32_t>(0xBFFA917F),
                                                "vumxl::kErrorDeviceEntryNotFound"};
 inline constexpr SidlCode kValueNotSupported{static_cast<int32_t>(0xBFFA0013),
                                              "ivierrors::ERR_VALUE_NOT_SUPPORTED"};
+// A text with a character the locale cannot convert to a wide character.
+inline constexpr SidlCode kUnconvertibleCharacter{
+    static_cast<int32_t>(0xBFFA914D), "vumxl::kErrorCorvexCantUseStringDueToUnknownChar"};
 inline constexpr SidlCode kSoftwareFault{-52003, "vuapalerr_softwareFaultAPALInternalUseOnly"};
 inline constexpr SidlCode kMemoryFull{-52000, "vuapalerr_memoryFull"};
 // An index list that names no index: the code alone, without context.

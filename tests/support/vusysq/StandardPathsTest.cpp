@@ -53,7 +53,6 @@ TEST(StandardPaths, SharedDirComesFromTheShareDirFile) {
         {"  /opt/x/share/\n", "/opt/x/share"},
         {"/opt/y", "/opt/y"},
         {" \t/ //\r\n", ""},
-        {nullptr, "/usr/local/morvane/share"},
     };
     const std::string file = dir.file("share.dir");
     SystemLocations::setShareDirFileForTesting(file.c_str());
@@ -82,6 +81,26 @@ TEST(StandardPaths, SharedDirComesFromTheShareDirFile) {
         EXPECT_EQ(std::string(shared.c_str(), shared.size()), "/opt/z");
     }
     SystemLocations::setShareDirFileForTesting(nullptr);
+}
+
+// Without the share-directory file, a program of the build tree finds the
+// description files that the build lays out as the installation does
+// (<build>/morvane/share, one folder up from the libraries and test programs).
+TEST(StandardPaths, WithoutTheShareDirFileTheBuildTreeLayoutIsFound) {
+    vutest::TempDirectory dir;
+    const std::string missing = dir.file("share.dir");
+    SystemLocations::setShareDirFileForTesting(missing.c_str());
+    OwnedStatus status;
+    vuhtl::String shared;
+    getSharedDir(shared, status);
+    SystemLocations::setShareDirFileForTesting(nullptr);
+    EXPECT_EQ(status.code, 0);  // a missing file is not an error
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::filesystem::path layout = program.parent_path().parent_path() / "morvane/share";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(text(shared), layout, error)) << text(shared);
+    EXPECT_TRUE(std::filesystem::is_regular_file(layout / "errors/English/vuapal.err"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(layout / "mierrors/vuDavuv/English/vuDavuv.err"));
 }
 
 // The installation's shared-files folder is found from the library's folder

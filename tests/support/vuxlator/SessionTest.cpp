@@ -1,8 +1,12 @@
 #include "support/vuxlator/Session.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -64,6 +68,37 @@ TEST(TranslatorSession, ManagerIsAskedForUnregisteredNames) {
     EXPECT_TRUE(session.managerLoaded()) << status.json;
     EXPECT_EQ(status.code, vuerr::kResourceNotFound);
     EXPECT_EQ(session.cachedXlatorCount(), 0u);
+}
+
+// Without the manager, a session asks the loaded device library for its
+// exported translator, so that the device library's errors keep their texts
+// (the description comes from the files the build lays out beside it). In a
+// child process: the loaded library stays for the rest of the process.
+TEST(TranslatorSessionDeathTest, DeviceLibraryServesItsTranslatorsWithoutTheManager) {
+    const std::string device = vutest::binaryDir() + "/src/libvu3710api.so.1";
+    EXPECT_EXIT(
+        {
+            ManagerLibraryScope absent("libvuxlator-absent.so.1");
+            if (dlopen(device.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) {
+                std::fprintf(stderr, "cannot load %s: %s\n", device.c_str(), dlerror());
+                _exit(2);
+            }
+            vuxlator::Session session;
+            OwnedStatus status;
+            vuxlator::XlatorText text(session.getStaticDesc(
+                static_cast<int32_t>(0xBFFA402Au), "mxlator_vu3710API", 0,
+                &vuxlator::reallocWithStatus, nullptr, status));
+            if (!text || status.code != 0 || session.managerLoaded()) {
+                std::fprintf(stderr, "no translator: %s\n", status.json);
+                _exit(3);
+            }
+            if (std::strncmp(text.get(), "No acquisition was initiated", 28) != 0) {
+                std::fprintf(stderr, "text: %s\n", text.get());
+                _exit(4);
+            }
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TranslatorSession, DynamicDescriptionNeedsATranslatorKey) {

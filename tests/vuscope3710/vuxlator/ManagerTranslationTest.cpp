@@ -56,6 +56,36 @@ TEST(ManagerTranslation, DeviceLibraryTranslatorComesFromTheManager) {
     EXPECT_FALSE(text.starts_with("\n")) << text;
 }
 
+// Without the manager the driver asks the loaded device library's exported
+// translator itself: the error keeps its details, and no text becomes the
+// record of the manager's failed load.
+TEST(ManagerTranslation, WithoutTheManagerTheDeviceLibraryTranslatesItsErrors) {
+    ManagerFromBuildTree device;
+    vuxlator::setManagerLibraryForTesting("libvuxlator-absent.so.1");
+    ContextStatus error(static_cast<int32_t>(0xBFFA9126u),
+                        R"({"translator":"mxlator_vu3710API","translator_info":{"ordered_data":[)"
+                        R"({"type":"usage","usage":"kUsageTypeAttributeId","value":1150001,)"
+                        R"("value_type":"uint32_t"}]}})");
+    for (const uint32_t flags : {3u, 0x4000000Au}) {
+        SCOPED_TRACE(flags);
+        vuhtl::String out;
+        OwnedStatus status;
+        vumxl::translateStatusToText(error, 0, flags, out, status);
+        EXPECT_EQ(status.code, 0) << (status.json ? status.json : "");
+        const std::string text = vutest::text(out);
+        EXPECT_NE(text.find("Attribute Id: Number of Records"), std::string::npos) << text;
+        EXPECT_EQ(text.find("libvuxlator"), std::string::npos) << text;
+    }
+    vuxlator::Session session;
+    OwnedStatus status;
+    EXPECT_NE(session.getXlator("mxlator_vu3710API", status), nullptr) << status.json;
+    EXPECT_FALSE(session.managerLoaded());
+    // A name the device library does not export either: its own refusal.
+    OwnedStatus unknown;
+    EXPECT_EQ(session.getXlator("vuxlator_elsewhere", unknown), nullptr);
+    EXPECT_EQ(unknown.code, vuerr::kInvalidParameter);
+}
+
 TEST(ManagerTranslation, ExportedTranslatorsAreCachedAndDestroyedThroughTheManager) {
     ManagerFromBuildTree manager;
     vuxlator::Session session;

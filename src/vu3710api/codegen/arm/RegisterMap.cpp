@@ -7,7 +7,7 @@ namespace arm {
 
 namespace {
 
-constexpr int32_t kDescribeCapacityTooSmall = -52019;
+constexpr int32_t kDescribeCapacityTooSmall = vuerr::kBufferTooSmall;
 
 template <typename Entry>
 const Entry* lowerBound(const Entry* first, size_t count, uint32_t value,

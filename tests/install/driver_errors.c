@@ -1,0 +1,166 @@
+/*
+ * The failures a user of the driver meets, through its public header only:
+ * each failing call's status, and the text vuDavuv3710_GetError gives for it,
+ * which must be a real description of the code with its details (never the
+ * fallback "Error description not found" nor the record of a failed load).
+ *
+ *   driver_errors        prints each case and its text; exits 1 when a text
+ *                        lacks what it must say
+ */
+#include <stdio.h>
+#include <string.h>
+#include <vuDavuv3710.h>
+
+#define SIMULATED "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe"
+#define MAX_PARTS 4
+
+/* A failure: what the user did, the code it gives and what its text must hold. */
+typedef struct {
+    const char* what;
+    ViStatus code;
+    const char* parts[MAX_PARTS];
+} Case;
+
+static int faults = 0;
+
+/* Texts that show a missing description or a failed translation. */
+static const char* const kForbidden[] = {"Error description not found",
+                                         "The description for this error was not found",
+                                         "\"error_constant\"", "vudynlib", NULL};
+
+/* Reads the error of vi (VI_NULL: of no session) and checks it against c. */
+static void expectError(const Case* c, ViSession vi, ViStatus status) {
+    ViStatus code = 0;
+    ViChar text[1024] = "";
+    const ViStatus read = vuDavuv3710_GetError(vi, &code, (ViInt32)sizeof text, text);
+    printf("== %s: status 0x%08X, error 0x%08X\n%s\n\n", c->what, (unsigned)status, (unsigned)code,
+           text);
+    int ok = read >= 0 && status == c->code && code == c->code;
+    for (const char* const* bad = kForbidden; *bad != NULL; ++bad)
+        if (strstr(text, *bad) != NULL) {
+            printf("   ! the text holds \"%s\"\n", *bad);
+            ok = 0;
+        }
+    for (int i = 0; i < MAX_PARTS && c->parts[i] != NULL; ++i)
+        if (strstr(text, c->parts[i]) == NULL) {
+            printf("   ! the text lacks \"%s\"\n", c->parts[i]);
+            ok = 0;
+        }
+    if (!ok) {
+        printf("   ! FAILED (expected 0x%08X)\n", (unsigned)c->code);
+        ++faults;
+    }
+}
+
+static ViSession openSimulated(void) {
+    ViSession vi = VI_NULL;
+    const ViStatus status =
+        vuDavuv3710_InitWithOptions((ViRsrc) "PXI1Slot2", VI_FALSE, VI_TRUE, SIMULATED, &vi);
+    if (status < 0 || vi == VI_NULL) {
+        printf("!! the simulated session does not open: 0x%08X\n", (unsigned)status);
+        ++faults;
+        return VI_NULL;
+    }
+    return vi;
+}
+
+/* Two channels, two records of 1000 samples, immediate trigger. */
+static ViStatus configure(ViSession vi) {
+    ViStatus status = vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
+                                                    VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE);
+    if (status >= 0) status = vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 2, VI_TRUE);
+    if (status >= 0) status = vuDavuv3710_ConfigureTriggerImmediate(vi);
+    return status;
+}
+
+static void failedOpens(void) {
+    const Case cases[] = {
+        {"open of an unknown resource", (ViStatus)0xBFFA0060,
+         {"stands for no device"}},
+        {"open of an unknown model", (ViStatus)0xBFFA402F, {"not one this driver supports"}},
+        {"open with a bad option string", (ViStatus)0xBFFA004C,
+         {"option string is not valid", "Simulate=maybe"}},
+    };
+    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2"};
+    const char* options[] = {"", "Simulate=1,DriverSetup=Model:9999;BoardType:PXIe",
+                             "Simulate=maybe"};
+    for (int i = 0; i < 3; ++i) {
+        ViSession vi = VI_NULL;
+        const ViStatus status =
+            vuDavuv3710_InitWithOptions((ViRsrc)resources[i], VI_FALSE, VI_TRUE, options[i], &vi);
+        expectError(&cases[i], VI_NULL, status);
+        if (vi != VI_NULL) vuDavuv3710_close(vi);
+    }
+}
+
+static void sessionFailures(void) {
+    ViSession vi = openSimulated();
+    if (vi == VI_NULL) return;
+    ViReal64 samples[2000];
+    vu3710API_WaveformInfo info[4];
+    ViInt32 points = 0;
+    ViReal64 x0 = 0.0, dx = 0.0;
+
+    const Case badChannel = {"a channel the session does not have", (ViStatus)0xBFFA0020,
+                             {"channel name is not valid", "The channel list is not valid: 7",
+                              "Valid channel names: 0,1"}};
+    expectError(&badChannel, vi,
+                vuDavuv3710_ConfigureVertical(vi, "7", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                              1.0, VI_TRUE));
+
+    configure(vi);
+    const Case notInitiated = {"a fetch before the acquisition is initiated",
+                               (ViStatus)0xBFFA402A, {"No acquisition was initiated", "PXI1Slot2"}};
+    expectError(&notInitiated, vi, vuDavuv3710_Fetch(vi, "0,1", 1.0, 1000, samples, info));
+
+    const Case severalRecords = {"ReadWaveform on two records", (ViStatus)0xBFFA402B,
+                                 {"more than one waveform"}};
+    expectError(&severalRecords, vi,
+                vuDavuv3710_ReadWaveform(vi, "0", 2000, 1000, samples, &points, &x0, &dx));
+
+    const Case recordOutOfRange = {"a fetch of a record the acquisition does not have",
+                                   (ViStatus)0xBFFA0010,
+                                   {"value is not valid", "Property: Fetch Record Number",
+                                    "Invalid Value: 5", "Maximum Value: 1"}};
+    ViStatus status = vuDavuv3710_InitiateAcquisition(vi);
+    if (status >= 0)
+        status = vuDavuv3710_FetchMultiWaveform(vi, "0", 5, 0, 1000, samples, &points, &x0, &dx);
+    expectError(&recordOutOfRange, vi, status);
+
+    const Case rangeAtInitiate = {"a vertical range out of range, found at initiate",
+                                  (ViStatus)0xBFFA9126,
+                                  {"value is not valid", "Property: Vertical Range",
+                                   "Channel Name: 0", "Invalid Value: -1.0"}};
+    vuDavuv3710_Abort(vi);
+    status = vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, -1.0);
+    if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+    expectError(&rangeAtInitiate, vi, status);
+
+    const Case autoSetup = {"the auto-setup without the generic scope library", (ViStatus)-52005,
+                            {"could not be found", "Library Name: libvuscope.so"}};
+    expectError(&autoSetup, vi, vuDavuv3710_AutoSetup(vi));
+
+    vuDavuv3710_close(vi);
+}
+
+/* The error handler's text fits the buffer the header sizes. */
+static void errorHandlerText(void) {
+    ViChar message[VUSCOPE_ERROR_HANDLER_BUFFER_SIZE];
+    memset(message, 'x', sizeof message);
+    const ViStatus status =
+        vuDavuv3710_errorHandler(VI_NULL, (ViStatus)0xBFFA402B, "ReadWaveform", message);
+    printf("== errorHandler: 0x%08X\n%s\n\n", (unsigned)status, message);
+    if (memchr(message, '\0', sizeof message) == NULL ||
+        strstr(message, "more than one waveform") == NULL) {
+        printf("   ! FAILED\n");
+        ++faults;
+    }
+}
+
+int main(void) {
+    failedOpens();
+    sessionFailures();
+    errorHandlerText();
+    printf("%d case(s) failed\n", faults);
+    return faults == 0 ? 0 : 1;
+}
