@@ -29,6 +29,26 @@ namespace vutest {
 
 inline constexpr int32_t code32(uint32_t code) { return static_cast<int32_t>(code); }
 
+// Everything above in place in a child process, for as long as it lives.
+class ChildStandIns {
+  public:
+    ChildStandIns() {
+        IviStandIn_Reset();
+        VuScopeStandIn_Reset();
+        vusys::standin::useOneDevice();
+        vusys::standin::setUInt32(0, 0x103E000, 0x7820);
+        vusys::standin::setInt32(0, 0x1009000, 1);
+        share_.installShippedFiles();
+        vuscopecommon::installSessionServices();
+        vuscopecommon::RemoteSessionManager::setLibraryPath(VUSCOPE_PATH);
+    }
+    vufake::AuxiliaryLibraryDouble& auxiliary() { return auxiliary_; }
+
+  private:
+    ShareTree share_;
+    vufake::AuxiliaryLibraryDouble auxiliary_;
+};
+
 class SessionLifecycleTest : public vuslid::testing::StateDirTest {
   protected:
     // Runs body in a child with everything above in place; the test fails
@@ -36,23 +56,15 @@ class SessionLifecycleTest : public vuslid::testing::StateDirTest {
     void inChild(const std::function<void()>& body) {
         vuslid::testing::Child child([&body](int) {
             alarm(60);
-            IviStandIn_Reset();
-            VuScopeStandIn_Reset();
-            vusys::standin::useOneDevice();
-            vusys::standin::setUInt32(0, 0x103E000, 0x7820);
-            vusys::standin::setInt32(0, 0x1009000, 1);
-            ShareTree share;
-            share.installShippedFiles();
-            vufake::AuxiliaryLibraryDouble auxiliary;
-            auxiliary_ = &auxiliary;
-            vuscopecommon::installSessionServices();
-            vuscopecommon::RemoteSessionManager::setLibraryPath(VUSCOPE_PATH);
+            ChildStandIns standIns;
+            auxiliary_ = &standIns.auxiliary();
             body();
             return ::testing::Test::HasFailure() ? 1 : 0;
         });
-        pids_.push_back(child.pid());
+        track(child);
         EXPECT_EQ(child.wait(), 0) << "the child's output above names the failure";
     }
+    void track(const vuslid::testing::Child& child) { pids_.push_back(child.pid()); }
     void TearDown() override {
         for (pid_t pid : pids_)
             vuslid::testing::removeSemaphores(

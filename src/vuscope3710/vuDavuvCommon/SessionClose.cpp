@@ -1,5 +1,7 @@
 // The session close, the IVI close of the driver object and the calibration
 // sessions.
+#include <memory>
+
 #include "support/status/Status.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
@@ -29,17 +31,20 @@ void merge(ViStatus& result, ViStatus status) {
     if (status < 0 || (status > 0 && result == VI_SUCCESS)) result = status;
 }
 
-// Reads and clears 1100131; the object read (null when none).
-RemoteSessionManager* takeRemoteSessionManager(ViSession vi, ViStatus& result) {
+// Reads and clears 1100131 while the caller holds the session's lock: of two
+// closers of one session (the user's close and its auto-close watcher's), only
+// the first finds the object, so exactly one frees it.
+std::unique_ptr<RemoteSessionManager> takeRemoteSessionManager(ViSession vi, ViStatus& result) {
     ViAddr object = nullptr;
     merge(result, Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object));
     merge(result, Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr));
-    return static_cast<RemoteSessionManager*>(object);
+    return std::unique_ptr<RemoteSessionManager>(static_cast<RemoteSessionManager*>(object));
 }
 
-// Removes the session's table entry under the session-information lock;
-// remote (when not null) frees its server first when asked to.
-void removeTableEntry(ViSession vi, RemoteSessionManager* remote, bool freeServer,
+// Removes the session's table entry under the session-information lock; the
+// remote-session object (when there is one) frees its server first when asked
+// to and is destroyed within the same hold of that lock.
+void removeTableEntry(ViSession vi, std::unique_ptr<RemoteSessionManager> remote, bool freeServer,
                       ViStatus& result) {
     OwnedStatus status;
     vuslid::SessionInformationManager* manager =
@@ -47,7 +52,8 @@ void removeTableEntry(ViSession vi, RemoteSessionManager* remote, bool freeServe
     if (manager != nullptr) {
         vuslid::ScopedLock guard(*manager, status);
         if (!status.isError()) {
-            if (remote != nullptr && freeServer) merge(result, remote->freeServerIfAllocated());
+            if (remote && freeServer) merge(result, remote->freeServerIfAllocated());
+            remote.reset();
             manager->removeSessionForThisProcess(guard, vi, status);
         }
     }
@@ -81,6 +87,7 @@ int32_t closeForSessionTable(uint32_t session) { return closeSession(session); }
 
 ViStatus closeSession(ViSession vi) {
     ViStatus result = Ivi_LockSession(vi, nullptr);
+    std::unique_ptr<RemoteSessionManager> remote;
     if (result >= 0) {
         ViInt32 accessory = 0;
         const ViStatus read = Ivi_GetAttributeViInt32(vi, "", kAccessoryType, 0, &accessory);
@@ -96,12 +103,11 @@ ViStatus closeSession(ViSession vi) {
             const ViStatus closed = iviClose(vi);
             if (closed < 0 || result == VI_SUCCESS) result = closed;
         }
+        remote = takeRemoteSessionManager(vi, result);
         Ivi_UnlockSession(vi, nullptr);
     }
-    RemoteSessionManager* remote = takeRemoteSessionManager(vi, result);
-    removeTableEntry(vi, remote, true, result);
+    removeTableEntry(vi, std::move(remote), true, result);
     Ivi_Dispose(vi);
-    delete remote;
     return result;
 }
 
@@ -127,6 +133,11 @@ ViStatus iviClose(ViSession vi) {
         Ivi_SetAttributeViAddr(VI_NULL, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
         return VI_SUCCESS;
     }
+    // Calls on one session are serialised: no other thread may use the driver
+    // object while it is closed and deleted (the lock is recursive, so the
+    // session close's own call holds it twice).
+    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    if (locked < 0) return locked;
     auxiliaryLibrary().close(vi);
     cvuDavuvBase* object = nullptr;
     ViStatus result = driverObject(vi, object);
@@ -138,6 +149,7 @@ ViStatus iviClose(ViSession vi) {
         delete object;
     }
     Ivi_SetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
+    Ivi_UnlockSession(vi, nullptr);
     return result;
 }
 
@@ -167,11 +179,9 @@ ViStatus calEnd(ViSession vi, ViInt32 action) {
     const ViStatus locked = Ivi_LockSession(vi, nullptr);
     const ViStatus result = locked >= 0 ? endCalibrationSession(vi, action) : locked;
     ViStatus ignored = VI_SUCCESS;
-    removeTableEntry(vi, nullptr, false, ignored);
-    ViAddr remote = nullptr;
-    Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &remote);
-    delete static_cast<RemoteSessionManager*>(remote);
-    Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr);
+    std::unique_ptr<RemoteSessionManager> remote;
+    if (locked >= 0) remote = takeRemoteSessionManager(vi, ignored);
+    removeTableEntry(vi, std::move(remote), false, ignored);
     if (locked >= 0) Ivi_UnlockSession(vi, nullptr);
     Ivi_Dispose(vi);
     return result;

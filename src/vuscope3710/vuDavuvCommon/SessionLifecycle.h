@@ -23,18 +23,23 @@ inline constexpr int16_t kCalibrationSession = 1;
 ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                      ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind);
 // Initialises the session's driver object (device session, tables) and the
-// auxiliary library's state for the session.
+// auxiliary library's state for the session, under the session lock.
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);
-// The driver object's initialisation with the caller's bitfile path (no lock).
+// The driver object's initialisation with the caller's bitfile path, under the
+// session lock.
 ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                ViSession vi, ViConstString bitfilePath);
 // Opens the accessory session asked for by the "Accessory" tag.
 ViStatus openAccessorySession(ViSession vi, const char* accessoryResource);
 
 // Closes the session: accessory, auxiliary state, driver object, remote-session
-// object, table entry; the IVI session is always disposed.
+// object, table entry; the IVI session is always disposed. The remote-session
+// object is taken while the session is locked, so that of two concurrent
+// closes (the user's and the auto-close watcher's) exactly one frees it.
 ViStatus closeSession(ViSession vi);
-// Releases the auxiliary state and closes and deletes the driver object.
+// Releases the auxiliary state and closes and deletes the driver object, under
+// the session lock; a session without driver object gives 0, one that cannot
+// be locked (disposed) the lock's status.
 ViStatus iviClose(ViSession vi);
 ViStatus closeAccessorySession(ViSession vi);
 

@@ -362,31 +362,53 @@ ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
     return created;
 }
 
+namespace {
+
+// Runs call with the session locked, so that no close deletes the driver
+// object under it; a session that cannot be locked gives the lock's status.
+template <typename Call>
+ViStatus withSessionLocked(ViSession vi, Call&& call) {
+    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    if (locked < 0) return locked;
+    const ViStatus result = call();
+    Ivi_UnlockSession(vi, nullptr);
+    return result;
+}
+
+}  // namespace
+
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) {
-    ViAddr object = nullptr;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
-    if (read < 0) return read;
-    if (object == nullptr) return recorded(vi, kNoDriverObject);
-    auto* driver = static_cast<cvuDavuvBase*>(object);
-    const ViStatus initialized = driver->initialize(vi, resourceName, idQuery, reset);
-    if (initialized < 0) return initialized;
-    const ViStatus auxiliary = auxiliaryLibrary().initialize(vi);
-    if (auxiliary < 0) return auxiliary;
-    for (ViStatus status : {read, initialized, auxiliary})
-        if (status != VI_SUCCESS) return status;
-    return VI_SUCCESS;
+    return withSessionLocked(vi, [&] {
+        ViAddr object = nullptr;
+        const ViStatus read =
+            Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
+        if (read < 0) return read;
+        if (object == nullptr) return recorded(vi, kNoDriverObject);
+        auto* driver = static_cast<cvuDavuvBase*>(object);
+        const ViStatus initialized = driver->initialize(vi, resourceName, idQuery, reset);
+        if (initialized < 0) return initialized;
+        const ViStatus auxiliary = auxiliaryLibrary().initialize(vi);
+        if (auxiliary < 0) return auxiliary;
+        for (ViStatus status : {read, initialized, auxiliary})
+            if (status != VI_SUCCESS) return status;
+        return VI_SUCCESS;
+    });
 }
 
 ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                ViSession vi, ViConstString bitfilePath) {
-    ViAddr object = nullptr;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
-    if (read < 0) return read;
-    if (object == nullptr) return recorded(vi, kNoDriverObject);
-    auto* driver = static_cast<vuscopesdi::tSDIBaseImpl*>(static_cast<cvuDavuvBase*>(object));
-    const ViStatus result = driver->initWithOptions(vi, resourceName, idQuery, reset, bitfilePath);
-    if (result < 0 || read == VI_SUCCESS) return result;
-    return read;
+    return withSessionLocked(vi, [&] {
+        ViAddr object = nullptr;
+        const ViStatus read =
+            Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
+        if (read < 0) return read;
+        if (object == nullptr) return recorded(vi, kNoDriverObject);
+        auto* driver = static_cast<vuscopesdi::tSDIBaseImpl*>(static_cast<cvuDavuvBase*>(object));
+        const ViStatus result =
+            driver->initWithOptions(vi, resourceName, idQuery, reset, bitfilePath);
+        if (result < 0 || read == VI_SUCCESS) return result;
+        return read;
+    });
 }
 
 ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {

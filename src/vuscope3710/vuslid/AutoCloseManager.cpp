@@ -1,6 +1,7 @@
 // Watchers of this process and close requests to other sessions.
 #include "vuslid/AutoCloseManager.h"
 
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -48,13 +49,11 @@ void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
     if (!checkCloseFunction(status)) return;
     ScopedLock guard(*mutex_, status);
     if (status.isError()) return;
-    auto found = nodes_.find(key);
-    if (found != nodes_.end()) {
-        // A watcher that already served its request is replaced; a waiting
-        // one keeps watching (the new one would share its objects).
-        if (!found->second.watcher->finished()) return;
-        joinAndErase(found);
-    }
+    // Watchers that served another process's request are ended: their nodes
+    // go now rather than at exit. A waiting watcher of the key keeps watching
+    // (the new one would share its objects).
+    eraseFinished();
+    if (nodes_.count(key) != 0) return;
     std::shared_ptr<CrossProcessAutoCloseThread> watcher(watchers_->create(key, status));
     if (!watcher) return;
     std::shared_ptr<nVUAPAL000::tThreadController> controller(
@@ -78,8 +77,10 @@ void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
         if (status.isError()) return;
         const auto found = nodes_.find(key);
         // A watcher serving a close is left to end by itself: its close may
-        // be what called this.
-        if (found != nodes_.end() && stopWatcher(found, status)) stopped = take(found);
+        // be what called this. One that has ended already is joined.
+        if (found != nodes_.end() &&
+            (found->second.watcher->finished() || stopWatcher(found, status)))
+            stopped = take(found);
     }
     if (stopped.controller) stopped.controller->join();
 }
@@ -97,6 +98,14 @@ AutoCloseManager::Node AutoCloseManager::take(Tree::iterator node) {
 
 void AutoCloseManager::joinAndErase(Tree::iterator node) {
     take(node).controller->join();
+}
+
+void AutoCloseManager::eraseFinished() {
+    for (auto node = nodes_.begin(); node != nodes_.end();) {
+        const auto next = std::next(node);
+        if (node->second.watcher->finished()) joinAndErase(node);
+        node = next;
+    }
 }
 
 void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,

@@ -67,6 +67,8 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     Node take(Tree::iterator node);
     // For a watcher that has finished, which needs no lock to end.
     void joinAndErase(Tree::iterator node);
+    // Joins and erases every watcher that has finished.
+    void eraseFinished();
 
     CloseFunction close_ = nullptr;
     MutexCrossProcess* mutex_;

@@ -38,44 +38,88 @@ void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::St
     std::memcpy(memory.data(), &value, sizeof value);
 }
 
+namespace {
+
+// A named semaphore of the key's objects; with mustExist one that does not
+// exist is not created: missing is set and status stays clean.
+std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, bool mustExist,
+                                                     bool& missing, vuerr::Status& status) {
+    LocalStatus opening;
+    std::unique_ptr<CrossProcessSemaphore> semaphore(new (std::nothrow) CrossProcessSemaphore(
+        name.c_str(),
+        mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kOpenOrCreate,
+        opening));
+    if (mustExist && opening.code == vuerr::kSemaphoreDoesNotExist) {
+        missing = true;
+        return nullptr;
+    }
+    status.mergeCopy(opening);
+    return semaphore;
+}
+
+}  // namespace
+
 CrossProcessAutoCloseSharedObjects::CrossProcessAutoCloseSharedObjects(const char* base,
                                                                        uint32_t wordSize,
                                                                        const AutoCloseKey& key,
+                                                                       bool mustExist,
                                                                        vuerr::Status& status) {
     const auto memoryName = autoCloseObjectName(base, AutoCloseObject::kWordMemory, key, status);
     const auto requestName =
         autoCloseObjectName(base, AutoCloseObject::kRequestSemaphore, key, status);
     const auto replyName = autoCloseObjectName(base, AutoCloseObject::kReplySemaphore, key, status);
     if (status.isError()) return;
-    memory_.reset(new (std::nothrow) FixedSizeSharedMemory(memoryName.c_str(), wordSize, status));
-    if (status.isError()) return;
-    request_.reset(new (std::nothrow) CrossProcessSemaphore(requestName.c_str(),
-                                                            CrossProcessSemaphore::kOpenOrCreate,
-                                                            status));
-    if (status.isError()) return;
-    reply_.reset(new (std::nothrow) CrossProcessSemaphore(
-        replyName.c_str(), CrossProcessSemaphore::kOpenOrCreate, status));
+    memory_.reset(new (std::nothrow)
+                      FixedSizeSharedMemory(memoryName.c_str(), wordSize, status, mustExist));
+    if (memory_ && memory_->missing()) missing_ = true;
+    if (status.isError() || missing_) return;
+    request_ = openSemaphore(requestName, mustExist, missing_, status);
+    if (status.isError() || missing_) return;
+    reply_ = openSemaphore(replyName, mustExist, missing_, status);
+    if (status.isError() || missing_) return;
     if (!memory_ || !request_ || !reply_) VUSLID_RAISE(status, kMemoryFull);
+}
+
+void CrossProcessAutoCloseSharedObjects::removeNames() noexcept {
+    if (reply_) reply_->unlink();
+    if (request_) request_->unlink();
+    if (memory_) memory_->removeNames();
+}
+
+std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::make(
+    const AutoCloseKey& key, bool mustExist, vuerr::Status& status) {
+    if (status.isError()) return nullptr;
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects(new (std::nothrow)
+        CrossProcessAutoCloseSharedObjects(base_, wordSize_, key, mustExist, status));
+    if (!objects) VUSLID_RAISE(status, kMemoryFull);
+    if (status.isError() || !objects || objects->missing()) return nullptr;
+    return objects;
 }
 
 std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::create(
     const AutoCloseKey& key, vuerr::Status& status) {
-    if (status.isError()) return nullptr;
-    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects(
-        new (std::nothrow) CrossProcessAutoCloseSharedObjects(base_, wordSize_, key, status));
-    if (!objects) VUSLID_RAISE(status, kMemoryFull);
-    if (status.isError()) return nullptr;
-    return objects;
+    return make(key, false, status);
+}
+
+std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::open(
+    const AutoCloseKey& key, vuerr::Status& status) {
+    return make(key, true, status);
 }
 
 void CrossProcessAutoCloseThread::run() {
     LocalStatus status;
     SharedMemoryInterface& memory = objects_->memory();
     uint32_t word = kWordArmed;
-    // A count that an ended process left on the reused semaphore finds the
-    // word still armed: no one asked, so the watcher goes on waiting.
+    // The word is read again after every post and at least every poll
+    // period: a requester that died between writing its request and posting
+    // it is still served, and a stop is seen whatever the semaphore holds. A
+    // count that an ended process left on the semaphore finds the word still
+    // armed: no one asked, so the watcher goes on waiting.
     while (word == kWordArmed) {
-        objects_->requestSemaphore().wait(status);
+        {
+            LocalStatus waited;
+            objects_->requestSemaphore().waitFor(kWatcherPollMs, waited);
+        }
         memory.lock(status);
         if (status.isError()) {
             // No reply: the requester's wait times out.
@@ -96,7 +140,11 @@ void CrossProcessAutoCloseThread::run() {
     // Finished before the reply: whoever the reply wakes may join at once.
     finished_ = true;
     objects_->replySemaphore().post();
-    if (!status.isError()) memory.unlock();
+    if (status.isError()) return;
+    // The session has ended for every party: those who opened the objects
+    // read the word 0 (no watcher), later ones find no objects at all.
+    objects_->removeNames();
+    memory.unlock();
 }
 
 bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
@@ -111,9 +159,15 @@ bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
         objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
         return true;
     }
-    // A request being served ends the watcher without a close if it has not
-    // read the word yet; no post, as the caller may be that very watcher.
-    if (word == kWordCloseRequested) writeAutoCloseWord(memory, kWordStop, status);
+    if (word == kWordCloseRequested) {
+        // A request being served ends the watcher without a close if it has
+        // not read the word yet. The post wakes a watcher whose requester
+        // died before posting; one already inside the close never waits
+        // again, so the count is left unread. No reply is waited for, as the
+        // caller may be that very watcher.
+        writeAutoCloseWord(memory, kWordStop, status);
+        objects_->requestSemaphore().post();
+    }
     memory.unlock();
     return false;
 }
@@ -188,7 +242,7 @@ std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory:
 
 std::unique_ptr<CrossProcessAutoCloseThreadSignaller> CrossProcessAutoCloseThreadSignallerFactory::create(
     const AutoCloseKey& key, vuerr::Status& status) {
-    auto objects = objects_->create(key, status);
+    auto objects = objects_->open(key, status);
     if (!objects) return nullptr;
     std::unique_ptr<CrossProcessAutoCloseThreadSignaller> signaller(
         new (std::nothrow) CrossProcessAutoCloseThreadSignaller(std::move(objects)));

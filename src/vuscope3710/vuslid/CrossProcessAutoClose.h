@@ -26,37 +26,61 @@ enum AutoCloseWord : uint32_t { kWordFresh = 0, kWordCloseRequested = 1, kWordAr
 uint32_t readAutoCloseWord(SharedMemoryInterface& memory, vuerr::Status& status);
 void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::Status& status);
 
+// The objects of one key. The watched session's process creates them; any
+// other party only opens them when they exist (a missing one means that the
+// session has ended), so that nothing re-creates them once the watcher that
+// made them has removed their names.
 class CrossProcessAutoCloseSharedObjects {
   public:
     CrossProcessAutoCloseSharedObjects(const char* base, uint32_t wordSize, const AutoCloseKey& key,
-                                       vuerr::Status& status);
+                                       bool mustExist, vuerr::Status& status);
     SharedMemoryInterface& memory() { return *memory_; }
     SemaphoreInterface& requestSemaphore() { return *request_; }
     SemaphoreInterface& replySemaphore() { return *reply_; }
+    // Opened with mustExist, and one of the objects did not exist.
+    bool missing() const noexcept { return missing_; }
+    // Removes the names of the four system objects (two semaphores, the
+    // word's memory and lock files); call with the word memory locked.
+    void removeNames() noexcept;
 
   private:
     std::unique_ptr<FixedSizeSharedMemory> memory_;
     std::unique_ptr<CrossProcessSemaphore> request_;
     std::unique_ptr<CrossProcessSemaphore> reply_;
+    bool missing_ = false;
 };
 
 class CrossProcessAutoCloseSharedObjectsFactory {
   public:
     CrossProcessAutoCloseSharedObjectsFactory(const char* base, uint32_t wordSize) noexcept
         : base_(base), wordSize_(wordSize) {}
-    // Null with the error in status.
+    // Opens the key's objects, creating those that are missing (the watched
+    // session's side); null with the error in status.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> create(const AutoCloseKey& key,
                                                                vuerr::Status& status);
+    // Opens the key's objects only when all of them exist: null with a clean
+    // status when the session's watcher has ended (or never was).
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> open(const AutoCloseKey& key,
+                                                             vuerr::Status& status);
 
   private:
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> make(const AutoCloseKey& key,
+                                                             bool mustExist,
+                                                             vuerr::Status& status);
+
     const char* base_;
     uint32_t wordSize_;
 };
 
 // Serves one request: a close (the close function with the session handle, run
-// without the word lock) or a stop; then replies and ends.
+// without the word lock) or a stop; then replies, removes the names of its
+// shared objects and ends. It reads the word after every post and at least
+// every kWatcherPollMs, so that a request whose post never came (its process
+// died) is served all the same.
 class CrossProcessAutoCloseThread final : public nVUAPAL000::iThread {
   public:
+    static constexpr uint32_t kWatcherPollMs = 200;
+
     CrossProcessAutoCloseThread(std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects,
                                 uint32_t session, CloseFunction close) noexcept
         : objects_(std::move(objects)), session_(session), close_(close) {}
@@ -81,8 +105,9 @@ class CrossProcessAutoCloseThreadSignaller {
 
     // Stops an armed watcher and waits for its reply: true when it was armed
     // (it then ends without a close and takes no lock, so it may be joined at
-    // once). A watcher serving a close is told to stop and not waited for (the
-    // caller may be that very watcher): false.
+    // once). A watcher with a request pending or being served is told to stop
+    // and woken, but not waited for (the caller may be that very watcher):
+    // false.
     bool stop(vuerr::Status& status);
     // Asks an armed watcher to close its session and waits up to 1000 ms for
     // the reply: true when it came (-52007 when none comes). When a close or a
@@ -119,6 +144,9 @@ class CrossProcessAutoCloseThreadSignallerFactory {
     explicit CrossProcessAutoCloseThreadSignallerFactory(
         CrossProcessAutoCloseSharedObjectsFactory& objects) noexcept
         : objects_(&objects) {}
+    // A signaller over the key's existing objects; null with a clean status
+    // when they are gone (the session's watcher has ended), null with the
+    // error in status when they cannot be opened.
     std::unique_ptr<CrossProcessAutoCloseThreadSignaller> create(const AutoCloseKey& key,
                                                                  vuerr::Status& status);
 

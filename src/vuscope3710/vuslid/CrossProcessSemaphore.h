@@ -33,6 +33,9 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
     void wait(vuerr::Status& status) override;
     bool waitFor(uint32_t milliseconds, vuerr::Status& status) override;
     void post() override;
+    // Removes the name: those who have the semaphore open keep using it,
+    // later opens no longer find it.
+    void unlink() noexcept { semaphore_.unlink(); }
 
   private:
     nVUAPAL000::tSemaphore semaphore_;

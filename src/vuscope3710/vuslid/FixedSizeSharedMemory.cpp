@@ -6,11 +6,19 @@
 namespace vuslid {
 
 FixedSizeSharedMemory::FixedSizeSharedMemory(const char* name, uint64_t length,
-                                             vuerr::Status& status) {
-    if (!createMutex(name, status)) return;
+                                             vuerr::Status& status, bool mustExist) {
+    if (!createMutex(name, status, mustExist)) return;
     ScopedLock guard(*mutex_, status);
-    const auto fileName = sharedName(name, "SharedMemory", status);
-    if (openSharedRegion(length, fileName.c_str(), contents_, status)) contents_.zero(status);
+    fileName_ = sharedName(name, "SharedMemory", status);
+    if (openSharedRegion(length, fileName_.c_str(), contents_, status,
+                         mustExist ? &missing_ : nullptr))
+        contents_.zero(status);
+}
+
+void FixedSizeSharedMemory::removeNames() noexcept {
+    if (!mutex_ || fileName_.empty()) return;
+    removeSharedRegionName(fileName_.c_str());
+    mutex_->removeName();
 }
 
 FixedSizeSharedMemory::~FixedSizeSharedMemory() {

@@ -1,5 +1,6 @@
 // Shared memory of a size fixed at creation, on the file "<name>SharedMemory";
-// its first user zeroes it.
+// its first user zeroes it. Opened with mustExist it is never created: a
+// memory that does not exist (or whose names were removed) is missing().
 #pragma once
 
 #include "vuslid/NamedSharedMemory.h"
@@ -8,13 +9,22 @@ namespace vuslid {
 
 class FixedSizeSharedMemory final : public NamedSharedMemory {
   public:
-    FixedSizeSharedMemory(const char* name, uint64_t length, vuerr::Status& status);
+    FixedSizeSharedMemory(const char* name, uint64_t length, vuerr::Status& status,
+                          bool mustExist = false);
     FixedSizeSharedMemory(const FixedSizeSharedMemory&) = delete;
     FixedSizeSharedMemory& operator=(const FixedSizeSharedMemory&) = delete;
     ~FixedSizeSharedMemory() override;
 
     // Succeeds when the memory already holds n bytes; -52002 otherwise.
     void ensureSize(uint64_t n, vuerr::Status& status) override;
+
+    // Removes the names of the lock and memory files (call with the lock
+    // held): those who have them open go on sharing them, nobody opens them
+    // again.
+    void removeNames() noexcept;
+
+  private:
+    vuhtl::String fileName_;
 };
 
 }  // namespace vuslid

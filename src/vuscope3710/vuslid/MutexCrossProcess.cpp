@@ -12,9 +12,9 @@
 
 namespace vuslid {
 
-MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status) {
-    openLockFile(name, status);
-    if (!status.isError()) {
+MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bool mustExist) {
+    openLockFile(name, mustExist, status);
+    if (!status.isError() && !missing_) {
         pthread_mutexattr_t attributes;
         bool ready = pthread_mutexattr_init(&attributes) == 0;
         if (ready) {
@@ -31,10 +31,10 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status) {
                 vuerr::kSoftwareFault,
                 VUERR_CONTEXT_CODE("vuapalerr_softwareFaultAPALInternalUseOnly"));
     }
-    vuafa::FileLock::attach(fd_, file_, status);
+    if (!missing_) vuafa::FileLock::attach(fd_, file_, status);
 }
 
-void MutexCrossProcess::openLockFile(const char* name, vuerr::Status& status) {
+void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::Status& status) {
     vuhtl::String path;
     makeStateDirectory("lock", path, status);
     path.pushBack('/', status);
@@ -42,9 +42,18 @@ void MutexCrossProcess::openLockFile(const char* name, vuerr::Status& status) {
     if (status.isError()) return;
     // Owner-only file inside an owner-only folder; a link put in its place is
     // never followed.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int flags = mustExist ? O_WRONLY | O_NOFOLLOW | O_CLOEXEC
+                                : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0 && mustExist && errno == ENOENT) {
+        missing_ = true;
+        return;
+    }
     file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (file_ != nullptr) return;
+    if (file_ != nullptr) {
+        path_ = std::move(path);
+        return;
+    }
     const int error = errno;
     if (fd >= 0) close(fd);
     if (status.setCodeWithContext(vuerr::kResourceNotFound,
@@ -55,6 +64,10 @@ void MutexCrossProcess::openLockFile(const char* name, vuerr::Status& status) {
             .addUsageString("kUsageTypeFilePath", path.c_str())
             .addInt32Usage("kSidlUsageTypeErrno", error);
     }
+}
+
+void MutexCrossProcess::removeName() noexcept {
+    if (file_ != nullptr && !path_.empty()) unlink(path_.c_str());
 }
 
 MutexCrossProcess::~MutexCrossProcess() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "support/vuhtl/String.h"
 #include "vuslid/LockableInterface.h"
 
 namespace vuslid {
@@ -16,7 +17,9 @@ class MutexCrossProcess final : public LockableInterface {
   public:
     // Opens or creates the lock file (-52006 when it cannot) and prepares the
     // in-process mutex; the object is unusable when status holds an error.
-    MutexCrossProcess(const char* name, vuerr::Status& status);
+    // With mustExist a missing lock file is not created: the object is then
+    // unusable, missing() tells so and status stays clean.
+    MutexCrossProcess(const char* name, vuerr::Status& status, bool mustExist = false);
     MutexCrossProcess(const MutexCrossProcess&) = delete;
     MutexCrossProcess& operator=(const MutexCrossProcess&) = delete;
     ~MutexCrossProcess() override;
@@ -27,8 +30,13 @@ class MutexCrossProcess final : public LockableInterface {
     void unlock() override;
     bool isLocked() override { return count_.load() != 0; }
 
+    bool missing() const noexcept { return missing_; }
+    // Removes the lock file's name: processes that have it open keep locking
+    // each other through it; later ones no longer find it.
+    void removeName() noexcept;
+
   private:
-    void openLockFile(const char* name, vuerr::Status& status);
+    void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
 
     FILE* file_ = nullptr;
     pthread_mutex_t mutex_{};
@@ -37,6 +45,8 @@ class MutexCrossProcess final : public LockableInterface {
     std::atomic<bool> held_{false};
     std::atomic<int32_t> count_{0};
     int32_t fd_ = -1;
+    bool missing_ = false;
+    vuhtl::String path_;
 };
 
 }  // namespace vuslid

@@ -7,12 +7,17 @@
 
 namespace vuslid {
 
-bool NamedSharedMemory::createMutex(const char* name, vuerr::Status& status) {
+bool NamedSharedMemory::createMutex(const char* name, vuerr::Status& status, bool mustExist) {
     if (status.isError()) return false;
     const auto mutexName = sharedName(name, "Mutex", status);
     if (status.isError()) return false;
-    mutex_.reset(new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status));
+    mutex_.reset(new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status, mustExist));
     if (!mutex_) VUSLID_RAISE(status, kOutOfMemory);
+    if (mutex_ && mutex_->missing()) {
+        missing_ = true;
+        mutex_.reset();
+        return false;
+    }
     return !status.isError();
 }
 

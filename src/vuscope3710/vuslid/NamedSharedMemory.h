@@ -23,16 +23,22 @@ class NamedSharedMemory : public SharedMemoryInterface {
     uint8_t* data() override { return static_cast<uint8_t*>(contents_.address); }
     uint64_t size() override { return contents_.length; }
 
+    // Whether the memory was to be opened only when it exists and does not.
+    bool missing() const noexcept { return missing_; }
+
   protected:
     NamedSharedMemory() = default;
     // Creates the mutex "<name>Mutex"; false (0xBFFA0056 without memory, or the
     // mutex's own error) when it is not usable.
-    bool createMutex(const char* name, vuerr::Status& status);
+    // With mustExist a missing lock file is not created: false, missing() true
+    // and status clean.
+    bool createMutex(const char* name, vuerr::Status& status, bool mustExist = false);
     // Runs with the mutex just taken; an error in status makes the lock fail.
     virtual void afterLock(vuerr::Status&) {}
 
     std::unique_ptr<MutexCrossProcess> mutex_;
     SharedRegion contents_;
+    bool missing_ = false;
 };
 
 }  // namespace vuslid

@@ -274,8 +274,13 @@ void SessionInformationManager::removeSession(const Guard&, uint64_t session,
     const bool watched = record.autoClose() == 2;
     const bool hasParent = record.hasParent();
     const AutoCloseKey parentKey{record.parent() & 0xFFFFFFFF, owner, self};
-    if (watched) autoClose_->remove(key, status);
+    // The record goes whatever stopping the watcher met (a reply that did not
+    // come in time, say): a record left behind would keep the device for a
+    // session that no longer exists, and refuse every later open.
+    LocalStatus stopped;
+    if (watched) autoClose_->remove(key, stopped);
     table_->erase(at, status);
+    status.mergeCopy(stopped);
     if (status.isError() || !hasParent) return;
     unlock();
     autoClose_->invokeClose(parentKey);

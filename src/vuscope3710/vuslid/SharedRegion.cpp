@@ -64,10 +64,10 @@ void SharedRegion::zero(vuerr::Status& status) noexcept {
         std::memset(address, 0, length);
 }
 
-bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
-                      vuerr::Status& status) {
-    if (status.isError()) return false;
-    region.address = nullptr;
+namespace {
+
+// "<sharedstatedir>/vu-davuv/shm/<name>".
+vuhtl::String regionPath(const char* name, vuerr::Status& status) {
     vuhtl::String path;
     {
         // A folder that cannot be made shows as the failure of the open.
@@ -77,9 +77,32 @@ bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
     }
     path.pushBack('/', status);
     path.appendCString(name ? name : "", status);
+    return path;
+}
+
+}  // namespace
+
+void removeSharedRegionName(const char* name) noexcept {
+    vuerr::Status status;
+    const vuhtl::String path = regionPath(name, status);
+    if (!status.isError()) unlink(path.c_str());
+    status.release();
+}
+
+bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
+                      vuerr::Status& status, bool* missing) {
+    if (status.isError()) return false;
+    region.address = nullptr;
+    const vuhtl::String path = regionPath(name, status);
     if (status.isError()) return false;
 
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int flags = missing != nullptr ? O_RDWR | O_NOFOLLOW | O_CLOEXEC
+                                         : O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0 && missing != nullptr && errno == ENOENT) {
+        *missing = true;
+        return false;
+    }
     if (fd < 0) {
         RAISE_OS_FAULT(status, false);
         return false;

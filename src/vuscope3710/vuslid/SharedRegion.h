@@ -29,7 +29,13 @@ struct SharedRegion {
 // "<name><suffix>": the names of a shared memory's mutex and files.
 vuhtl::String sharedName(const char* name, const char* suffix, vuerr::Status& status);
 
+// With missing given, a file that does not exist is not created: *missing is
+// set, the region stays empty and status clean.
 bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
-                      vuerr::Status& status);
+                      vuerr::Status& status, bool* missing = nullptr);
+
+// Removes the name of the shared file name: processes that map it keep it;
+// later ones no longer find it.
+void removeSharedRegionName(const char* name) noexcept;
 
 }  // namespace vuslid

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <glob.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -141,11 +144,15 @@ TEST_F(AutoCloseTest, AFinishedWatcherIsReplacedByTheNextAdd) {
     // Another process's request served the watcher: its node stays behind.
     manager().add(key_, status_);
     auto signaller = stack_->signallers.create(key_, status_);
+    ASSERT_TRUE(signaller);
     ASSERT_TRUE(signaller->requestClose(status_));
     EXPECT_EQ(manager().watcherCount(), 1u);
-    // The handle comes back: a fresh watcher is armed and answers.
+    // The handle comes back: a fresh watcher is armed and answers a requester
+    // that opens its objects.
     manager().add(key_, status_);
-    EXPECT_EQ(word(), kWordArmed);
+    EXPECT_EQ(manager().watcherCount(), 1u);
+    signaller = stack_->signallers.create(key_, status_);
+    ASSERT_TRUE(signaller);
     ASSERT_TRUE(signaller->requestClose(status_));
     EXPECT_EQ(closes.load(), 2);
     EXPECT_EQ(status_.code, 0);
@@ -169,19 +176,65 @@ TEST_F(AutoCloseTest, CountsLeftOnReusedSemaphoresAreIgnored) {
     EXPECT_EQ(status_.code, 0);
 }
 
+// What the key's session leaves in the system: its named semaphores and its
+// word's lock and memory files.
+size_t objectsLeft(const std::string& root, const std::string& base) {
+    size_t count = 0;
+    for (const std::string& pattern :
+         {"/dev/shm/sem." + base + "CrossProcessAutoClose*_42_*",
+          root + "/*/*/" + base + "CrossProcessAutoClose*_42_*"}) {
+        glob_t found{};
+        if (glob(pattern.c_str(), 0, nullptr, &found) == 0) count += found.gl_pathc;
+        globfree(&found);
+    }
+    return count;
+}
+
 TEST_F(AutoCloseTest, ARequestToASessionWithoutWatcherFailsAtOnce) {
+    // A requester opens only what exists: nothing, and it creates nothing.
     auto signaller = stack_->signallers.create(key_, status_);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(signaller->requestClose(status_));
+    EXPECT_FALSE(signaller);
     EXPECT_EQ(status_.code, 0);  // the session table decides on its record
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(objectsLeft(root_, base_), 0u);
     // So does a request after the watcher was stopped (a closed session).
     manager().setCloseCallback(&countClose, status_);
     manager().add(key_, status_);
+    EXPECT_EQ(objectsLeft(root_, base_), 4u);
+    signaller = stack_->signallers.create(key_, status_);
+    ASSERT_TRUE(signaller);
     manager().remove(key_, status_);
-    EXPECT_FALSE(signaller->requestClose(status_));
+    EXPECT_FALSE(signaller->requestClose(status_));  // opened before the end
+    EXPECT_EQ(status_.code, 0);
+    EXPECT_FALSE(stack_->signallers.create(key_, status_));
     EXPECT_EQ(status_.code, 0);
     EXPECT_EQ(closes.load(), 0);
+}
+
+// A session's semaphores and word files go when it ends, by a normal close
+// or by a close request served for another party; nothing re-creates them.
+TEST_F(AutoCloseTest, TheObjectsOfAnEndedSessionAreRemoved) {
+    manager().setCloseCallback(&countClose, status_);
+    for (bool requested : {false, true}) {
+        SCOPED_TRACE(requested);
+        manager().add(key_, status_);
+        ASSERT_EQ(status_.code, 0);
+        EXPECT_EQ(objectsLeft(root_, base_), 4u);
+        if (requested) {
+            auto signaller = stack_->signallers.create(key_, status_);
+            ASSERT_TRUE(signaller);
+            EXPECT_TRUE(signaller->requestClose(status_));
+        } else {
+            manager().remove(key_, status_);
+        }
+        EXPECT_EQ(status_.code, 0);
+        EXPECT_EQ(objectsLeft(root_, base_), 0u);
+        EXPECT_FALSE(stack_->signallers.create(key_, status_));
+        OwnedStatus request;
+        manager().closeSession(key_, 2, request);
+        EXPECT_EQ(request.code, 0);
+        EXPECT_EQ(objectsLeft(root_, base_), 0u);
+    }
+    EXPECT_EQ(closes.load(), 1);
 }
 
 TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
@@ -210,6 +263,76 @@ TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
     EXPECT_EQ(closes.load(), 0);
     EXPECT_EQ(requestStatus.code, 0);
     EXPECT_EQ(word(), kWordFresh);
+}
+
+// A requester that dies after writing its request and before posting it, as
+// requestClose does, holding the word's lock.
+void requestAndDieBeforePosting(CrossProcessAutoCloseSharedObjectsFactory& factory,
+                                const AutoCloseKey& key) {
+    Child requester([&](int) {
+        OwnedStatus status;
+        auto objects = factory.create(key, status);
+        if (!objects) return 2;
+        objects->memory().lock(status);
+        writeAutoCloseWord(objects->memory(), kWordCloseRequested, status);
+        raise(SIGKILL);
+        return 3;
+    });
+    requester.wait();
+}
+
+// The owner's side of a request whose post never came, in a process of its
+// own (a watcher that never wakes would hang its exit): after(stack, key)
+// runs once the requester has died; the process ends with after's result.
+int ownerOfADeadRequest(const std::string& base,
+                        const std::function<int(SessionStack&, const AutoCloseKey&)>& after) {
+    Child owner([&](int) {
+        alarm(20);
+        OwnedStatus status;
+        SessionStack stack(base, status);
+        const ProcessIdentity self = stack.checker.getCurrentProcessIdentity(status);
+        const AutoCloseKey key{42, self, self};
+        closes = 0;
+        stack.autoClose->setCloseCallback(&countClose, status);
+        stack.autoClose->add(key, status);
+        if (status.code != 0) return 2;
+        requestAndDieBeforePosting(stack.objects, key);
+        const int result = after(stack, key);
+        stack.autoClose->stopAll();
+        return result;
+    });
+    return owner.wait();
+}
+
+TEST_F(AutoCloseTest, ARequestWhosePostNeverCameIsStillServed) {
+    EXPECT_EQ(ownerOfADeadRequest(base_,
+                                  [](SessionStack& stack, const AutoCloseKey& key) {
+                                      for (int i = 0; i < 300 && closes.load() == 0; ++i)
+                                          std::this_thread::sleep_for(
+                                              std::chrono::milliseconds(10));
+                                      OwnedStatus status;
+                                      stack.autoClose->remove(key, status);  // joins it
+                                      return closes.load() == 1 && status.code == 0 &&
+                                                     stack.autoClose->watcherCount() == 0
+                                                 ? 0
+                                                 : 3;
+                                  }),
+              0);
+}
+
+// The owner closes its session right after such a request: its stop wakes the
+// watcher, which ends, and the process can stop its watchers and exit.
+TEST_F(AutoCloseTest, AStopAfterARequestWhosePostNeverCameEndsTheWatcher) {
+    for (int trial = 0; trial < 5; ++trial) {
+        SCOPED_TRACE(trial);
+        EXPECT_EQ(ownerOfADeadRequest(base_,
+                                      [](SessionStack& stack, const AutoCloseKey& key) {
+                                          OwnedStatus status;
+                                          stack.autoClose->remove(key, status);
+                                          return status.code == 0 ? 0 : 3;
+                                      }),
+                  0);
+    }
 }
 
 // The close function of a session table's own process: removes the session.

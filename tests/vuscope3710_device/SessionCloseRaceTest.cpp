@@ -1,0 +1,206 @@
+// Sessions closed from several threads and processes at once: the user's
+// close against another close of the same session (as the auto-close watcher
+// makes it), the IVI close against calls and closes on other threads, and
+// four processes taking one device from each other through auto-close.
+#ifdef VUSCOPE_PATH
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vuDavuv3710.h"
+#include "vuscope3710_device/DeviceReservation.h"
+#include "vuscope3710_device/SessionTesting.h"
+
+namespace vutest {
+namespace {
+
+constexpr ViStatus kInvalidSession = code32(0xBFFA1190u);
+constexpr ViStatus kResourceReserved = code32(0xBFFA402Eu);
+constexpr ViStatus kReplyTimedOut = -52007;
+constexpr const char* kAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
+constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+
+// Starts every function of calls on a thread of its own at (nearly) the same
+// moment and waits for all of them.
+void together(const std::vector<std::function<void()>>& calls) {
+    std::atomic<int> waiting{static_cast<int>(calls.size())};
+    std::vector<std::thread> threads;
+    for (const auto& call : calls)
+        threads.emplace_back([&waiting, &call] {
+            --waiting;
+            while (waiting.load() > 0) {
+            }
+            call();
+        });
+    for (std::thread& thread : threads) thread.join();
+}
+
+using SessionCloseRace = SessionLifecycleTest;
+
+// The user's close and a second close of the same session (the auto-close
+// watcher's, when another process asks for the device) run at once: exactly
+// one of them frees the remote-session object and removes the session.
+TEST_F(SessionCloseRace, TwoClosesOfOneSessionReleaseItOnce) {
+    inChild([] {
+        for (int trial = 0; trial < 40; ++trial) {
+            SCOPED_TRACE(trial);
+            ViSession vi = 0;
+            ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE,
+                                                  VI_FALSE, kAnyProcess, &vi),
+                      0)
+                << elaboration(VI_NULL);
+            ViStatus results[2] = {1, 1};
+            together({[&] { results[0] = vuDavuv3710_close(vi); },
+                      [&] { results[1] = vuDavuv3710_close(vi); }});
+            // Whichever came second found the session gone or already closed.
+            for (ViStatus result : results) EXPECT_TRUE(result == 0 || result == kInvalidSession) << result;
+            EXPECT_TRUE(results[0] == 0 || results[1] == 0);
+            EXPECT_EQ(IviStandIn_SessionCount(), 0);
+            EXPECT_FALSE(deviceReserved());
+        }
+    });
+}
+
+// vuDavuv3710_IviClose deletes the driver object only while no other thread
+// uses the session: calls on another thread see the object or its absence,
+// never freed memory, and closes racing it delete the object once.
+TEST_F(SessionCloseRace, IviCloseWaitsForCallsOnOtherThreads) {
+    inChild([] {
+        std::mt19937 random(7);
+        for (int trial = 0; trial < 40; ++trial) {
+            SCOPED_TRACE(trial);
+            ViSession vi = 0;
+            ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
+                                                  VI_FALSE, kSimulated3710, &vi),
+                      0)
+                << elaboration(VI_NULL);
+            const auto delay = std::chrono::microseconds(random() % 400);
+            std::atomic<bool> closed{false};
+            ViStatus iviClosed = 1;
+            ViStatus closedAlso = 1;
+            together({[&] {
+                          // Attribute writes until one finds the driver object gone.
+                          while (vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE,
+                                                                  2.0) >= 0 &&
+                                 !closed) {
+                          }
+                      },
+                      [&] {
+                          std::this_thread::sleep_for(delay);
+                          iviClosed = vuDavuv3710_IviClose(vi);
+                          closed = true;
+                      },
+                      [&] {
+                          std::this_thread::sleep_for(delay);
+                          closedAlso = vuDavuv3710_IviClose(vi);
+                      }});
+            EXPECT_EQ(iviClosed, 0);
+            EXPECT_EQ(closedAlso, 0);
+            // No driver object is left: a further IVI close has nothing to do.
+            EXPECT_EQ(vuDavuv3710_IviClose(vi), 0);
+            EXPECT_EQ(vuDavuv3710_close(vi), 0);
+            EXPECT_EQ(vuDavuv3710_close(vi), kInvalidSession);
+            EXPECT_EQ(vuDavuv3710_IviClose(vi), kInvalidSession);
+            EXPECT_EQ(IviStandIn_SessionCount(), 0);
+        }
+    });
+}
+
+// The user's close and the IVI close of one session at once.
+TEST_F(SessionCloseRace, CloseAndIviCloseAtOnceDeleteTheDriverObjectOnce) {
+    inChild([] {
+        for (int trial = 0; trial < 40; ++trial) {
+            SCOPED_TRACE(trial);
+            ViSession vi = 0;
+            ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
+                                                  VI_FALSE, kSimulated3710, &vi),
+                      0);
+            ViStatus closed = 1;
+            ViStatus iviClosed = 1;
+            together({[&] { closed = vuDavuv3710_close(vi); },
+                      [&] { iviClosed = vuDavuv3710_IviClose(vi); }});
+            EXPECT_EQ(closed, 0);
+            EXPECT_TRUE(iviClosed == 0 || iviClosed == kInvalidSession) << iviClosed;
+            EXPECT_EQ(IviStandIn_SessionCount(), 0);
+        }
+    });
+}
+
+// What one worker of the four-process run met.
+struct OpenCounts {
+    int granted = 0;
+    int timedOut = 0;
+    int refused = 0;
+    int other = 0;
+    ViStatus firstOther = 0;
+};
+
+// Four processes open and close one device in turns, every session closable
+// from any process with equal priority: each open closes the holder through
+// its watcher and is granted. Only a watcher that does not reply in time may
+// fail an open (-52007); the device is never reported reserved.
+TEST_F(SessionCloseRace, FourProcessesTakingOneDeviceFromEachOtherAreAlwaysGranted) {
+    constexpr int kWorkers = 4;
+    constexpr int kOpens = 25;
+    std::vector<std::unique_ptr<vuslid::testing::Child>> workers;
+    std::vector<int> pipes;
+    for (int w = 0; w < kWorkers; ++w) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        workers.push_back(std::make_unique<vuslid::testing::Child>([w, fds](int ready) {
+            close(fds[0]);
+            alarm(120);  // a hang ends the worker with SIGALRM
+            ChildStandIns standIns;
+            vuslid::testing::Child::signalReady(ready);
+            std::mt19937 random(100 + w);
+            OpenCounts counts;
+            for (int i = 0; i < kOpens; ++i) {
+                ViSession vi = 0;
+                const ViStatus opened = vuDavuv3710_InitWithOptions(
+                    const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE, kAnyProcess, &vi);
+                if (opened >= 0) {
+                    ++counts.granted;
+                    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+                    // The session may have been closed for another process already.
+                    vuDavuv3710_close(vi);
+                } else if (opened == kReplyTimedOut) {
+                    ++counts.timedOut;
+                } else if (opened == kResourceReserved) {
+                    ++counts.refused;
+                } else if (counts.other++ == 0) {
+                    counts.firstOther = opened;
+                }
+            }
+            (void)!write(fds[1], &counts, sizeof counts);
+            return 0;
+        }));
+        close(fds[1]);
+        pipes.push_back(fds[0]);
+        track(*workers.back());
+    }
+    for (auto& worker : workers) ASSERT_TRUE(worker->waitReady(60000));
+    OpenCounts all;
+    for (int w = 0; w < kWorkers; ++w) {
+        OpenCounts counts;
+        const bool reported = read(pipes[w], &counts, sizeof counts) == sizeof counts;
+        close(pipes[w]);
+        EXPECT_EQ(workers[w]->wait(), 0) << "worker " << w << " crashed or hung";
+        ASSERT_TRUE(reported) << "worker " << w;
+        all.granted += counts.granted;
+        all.timedOut += counts.timedOut;
+        all.refused += counts.refused;
+        all.other += counts.other;
+        if (all.firstOther == 0) all.firstOther = counts.firstOther;
+    }
+    std::printf("granted %d, reply timed out %d\n", all.granted, all.timedOut);
+    EXPECT_EQ(all.refused, 0);
+    EXPECT_EQ(all.other, 0) << "first: " << all.firstOther;
+    EXPECT_EQ(all.granted + all.timedOut, kWorkers * kOpens);
+}
+
+}  // namespace
+}  // namespace vutest
+#endif
