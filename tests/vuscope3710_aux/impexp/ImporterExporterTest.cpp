@@ -2,18 +2,28 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "impexp/file/TextFileReader.h"
 #include "impexp/importexport/DocumentSchemas.h"
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
+#include "support/status/Exception.h"
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
@@ -53,10 +63,8 @@ class ImporterExporterTest : public auxtest::EngineSessionTest {
     }
     void TearDown() override {
         session_.reset();
-        for (const char* name : {"/doc.json", "/fifo", "/empty.json"}) {
-            std::remove((directory_ + name).c_str());
-        }
-        rmdir(directory_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
         EngineSessionTest::TearDown();
     }
 
@@ -102,6 +110,21 @@ class ImporterExporterTest : public auxtest::EngineSessionTest {
     }
     static void writeFile(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
+    }
+    // The names in the test's folder (or one below it), sorted.
+    Texts entries(const std::string& folder = {}) const {
+        Texts names;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 folder.empty() ? directory_ : directory_ + "/" + folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static mode_t modeOf(const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
     }
 
     auxtest::DriverGetterStub stub_;
@@ -310,3 +333,204 @@ TEST_F(ImporterExporterTest, TheRegistryHoldsSessionsByTheirHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the test program instead of letting it hang when a call blocks.
+class HangAlarm {
+  public:
+    explicit HangAlarm(unsigned seconds) { ::alarm(seconds); }
+    ~HangAlarm() { ::alarm(0); }
+};
+
+// The process may write no file beyond the limit while it lives, as on a full
+// disk: a write past it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+  private:
+    mode_t previous_;
+};
+
+}  // namespace
+
+TEST_F(ImporterExporterTest, AnExportToAFifoIsRefusedBeforeAnythingIsRendered) {
+    const std::string fifo = directory_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setValues(3, 0.5, "probe");
+    const int callsBefore = stub_.callCount();
+    HangAlarm alarm(20);
+    const auto refused = auxtest::raised([&] { transfers().exportFile(fifo.c_str()); });
+    EXPECT_EQ(refused.code, kWritingFile);
+    EXPECT_EQ(refused.errorConstant, "ivierrors::ERR_WRITING_FILE");
+    EXPECT_EQ(refused.entries, Texts{"kUsageTypeFilePath=" + fifo + "/string"});
+    EXPECT_EQ(stub_.callCount(), callsBefore);
+    EXPECT_EQ(entries(), Texts{"fifo"});
+    // A directory is refused the same way.
+    EXPECT_EQ(auxtest::raised([&] { transfers().exportFile(directory_.c_str()); }).code,
+              kWritingFile);
+}
+
+TEST_F(ImporterExporterTest, AnImportWhileThePathTurnsIntoAFifoNeverWaits) {
+    setValues(3, 0.5, "probe");
+    const std::string path = directory_ + "/doc.json";
+    const std::string regular = directory_ + "/regular.json";
+    const std::string fifo = directory_ + "/fifo";
+    const std::string spare = directory_ + "/spare";
+    writeFile(regular, exported());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::link(regular.c_str(), path.c_str()), 0);
+
+    // The path names the document and the FIFO in turn, each swap atomic.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (bool toFifo = true; !stop; toFifo = !toFifo) {
+            if (::link((toFifo ? fifo : regular).c_str(), spare.c_str()) == 0) {
+                ::rename(spare.c_str(), path.c_str());
+            }
+        }
+    });
+    HangAlarm alarm(60);
+    int imported = 0, refused = 0;
+    // Enough tries that a reader which checks the path before it opens it
+    // meets the FIFO in its window.
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            transfers().importFile(path.c_str());
+            ++imported;
+        } catch (const vuerr::ExceptionBase& error) {
+            EXPECT_EQ(error.code(), kReadingFile);
+            ++refused;
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(imported + refused, 0);
+    expectValues(3, 0.5, "probe");
+}
+
+TEST_F(ImporterExporterTest, AFailedWriteLeavesThePreviousFileAndNoTemporaryFile) {
+    const std::string path = directory_ + "/doc.json";
+    const std::string previous(768, 'p');
+    writeFile(path, previous);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    setValues(3, 0.5, std::string(4000, 'L').c_str());
+    const std::string fresh = directory_ + "/new.json";
+    vutest::RaisedStatus overExisting, toNew;
+    {
+        FileSizeLimit full(1024);
+        ASSERT_TRUE(full.active());
+        overExisting = auxtest::raised([&] { transfers().exportFile(path.c_str()); });
+        toNew = auxtest::raised([&] { transfers().exportFile(fresh.c_str()); });
+    }
+    EXPECT_EQ(overExisting.code, kWritingFile);
+    EXPECT_EQ(overExisting.entries, Texts{"kUsageTypeFilePath=" + path + "/string"});
+    EXPECT_EQ(toNew.code, kWritingFile);
+    EXPECT_EQ(fileText(path), previous);
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+
+    // With room again the same export replaces the file and keeps its mode.
+    transfers().exportFile(path.c_str());
+    EXPECT_EQ(fileText(path).front(), '{');
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+}
+
+TEST_F(ImporterExporterTest, AnExportReplacesTheFileALinkNamesAndGivesANewFileTheUmasksMode) {
+    setValues(3, 0.5, "probe");
+    ASSERT_EQ(::mkdir((directory_ + "/sub").c_str(), 0700), 0);
+    const std::string real = directory_ + "/sub/real.json";
+    writeFile(real, "previous");
+    ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
+    const std::string link = directory_ + "/link.json";
+    ASSERT_EQ(::symlink("sub/real.json", link.c_str()), 0);
+    transfers().exportFile(link.c_str());
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(fileText(real).front(), '{');
+    EXPECT_EQ(modeOf(real), 0604u);
+    EXPECT_EQ(entries("sub"), Texts{"real.json"});
+
+    // A link to a file not yet there makes the file and keeps the link.
+    const std::string dangling = directory_ + "/dangling.json";
+    ASSERT_EQ(::symlink((directory_ + "/sub/later.json").c_str(), dangling.c_str()), 0);
+    {
+        ScopedUmask mask(027);
+        transfers().exportFile(dangling.c_str());
+    }
+    ASSERT_EQ(::lstat(dangling.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(modeOf(directory_ + "/sub/later.json"), 0640u);
+
+    const struct {
+        mode_t mask;
+        mode_t expected;
+    } masks[] = {{0, 0666}, {022, 0644}, {077, 0600}};
+    for (const auto& c : masks) {
+        const std::string path = directory_ + "/mask" + std::to_string(c.mask) + ".json";
+        {
+            ScopedUmask mask(c.mask);
+            transfers().exportFile(path.c_str());
+        }
+        EXPECT_EQ(modeOf(path), c.expected) << std::oct << c.mask;
+    }
+    // A loop of links is refused.
+    const std::string loop = directory_ + "/loop.json";
+    ASSERT_EQ(::symlink("loop.json", loop.c_str()), 0);
+    EXPECT_EQ(auxtest::raised([&] { transfers().exportFile(loop.c_str()); }).code, kWritingFile);
+    expectValues(3, 0.5, "probe");
+}
+
+TEST_F(ImporterExporterTest, AnImportRefusesAFileAboveTheLimitBeforeReadingIt) {
+    setValues(3, 0.5, "probe");
+    const std::string path = directory_ + "/doc.json";
+    writeFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), impexp::TextFileReader::kMaximumSize + 1), 0);
+    const auto tooLarge = auxtest::raised([&] { transfers().importFile(path.c_str()); });
+    EXPECT_EQ(tooLarge.code, kReadingFile);
+    EXPECT_EQ(tooLarge.errorConstant, "ivierrors::ERR_READING_FILE");
+    EXPECT_EQ(tooLarge.entries,
+              (Texts{"comment:The file is larger than the 16777216 bytes a configuration file "
+                     "may have.",
+                     "kUsageTypeFilePath=" + path + "/string"}));
+    // A file of exactly the limit is read (and found not to be a document).
+    ASSERT_EQ(::truncate(path.c_str(), impexp::TextFileReader::kMaximumSize), 0);
+    EXPECT_EQ(auxtest::raised([&] { transfers().importFile(path.c_str()); }).code, kCorrupted);
+    expectValues(3, 0.5, "probe");
+}
+
+TEST_F(ImporterExporterTest, AnImportedBufferIsReadOnlyUpToItsFirstNul) {
+    setValues(3, 0.5, "probe");
+    const std::string text = exported();
+    setValues(7, 2.0, "other");
+    // A buffer exactly as long as the text and its NUL, with a size far beyond.
+    const auto buffer = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    transfers().importBuffer(static_cast<int32_t>(text.size() + 65536), buffer.get());
+    expectValues(3, 0.5, "probe");
+}

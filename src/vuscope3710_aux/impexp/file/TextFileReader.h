@@ -1,6 +1,7 @@
 // Reads a whole configuration file into memory for import.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -12,11 +13,18 @@ namespace impexp {
 
 class TextFileReader : public TextFileReaderInterface, private boost::noncopyable {
   public:
-    // A null path raises 0xBFFA0010 naming "filePath"; a path that is not a
-    // regular file (directory, FIFO, device) or cannot be opened raises
-    // 0xBFFA0003 with the path. A FIFO is never opened.
+    // The largest file an import reads: a document of every attribute of a
+    // session is about 30 KB, so this leaves room for any real configuration.
+    static constexpr size_t kMaximumSize = size_t{16} * 1024 * 1024;
+
+    // A null path raises 0xBFFA0010 naming "filePath". The path is opened
+    // once, without waiting for a writer, and everything after goes through
+    // that descriptor: a path that cannot be opened or is not a regular file
+    // (directory, FIFO, device) raises 0xBFFA0003 with the path.
     explicit TextFileReader(const char* path);
-    // A read error or short read raises 0xBFFA0003 with a comment and the path.
+    // A file larger than kMaximumSize raises 0xBFFA0003 with a comment naming
+    // the limit and the path, before anything is read; a read error 0xBFFA0003
+    // with a comment and the path.
     std::string read() override;
     ~TextFileReader() override;
 

@@ -1,5 +1,7 @@
 #include "impexp/importexport/ImporterExporterImplementation.h"
 
+#include <cstring>
+
 #include "impexp/importexport/StringUtility.h"
 
 namespace impexp {
@@ -28,7 +30,13 @@ void ImporterExporterImplementation::importBuffer(const EntityParsers& parsers, 
                                                   const char* configuration) const {
     if (size < 0) raiseInvalidParameter(kSource, 60, "size");
     if (configuration == nullptr) raiseInvalidParameter(kSource, 66, "configuration");
-    importText(parsers, std::string(configuration, static_cast<size_t>(size)));
+    // The text ends at its first NUL: nothing after it is read, so a size
+    // larger than the caller's buffer reads no further than its terminator.
+    const void* end = std::memchr(configuration, '\0', static_cast<size_t>(size));
+    const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) -
+                                                               configuration)
+                                         : static_cast<size_t>(size);
+    importText(parsers, std::string(configuration, length));
 }
 
 void ImporterExporterImplementation::exportWriter(const EntityRenderers& renderers,
