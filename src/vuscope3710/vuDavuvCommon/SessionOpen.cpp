@@ -343,6 +343,7 @@ ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         return kNullPointer;
     }
     *newVi = 0;
+    if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(VI_NULL, 1, 0);
     vuhtl::String resolved;
     vuhtl::String options;
     ViBoolean logical = VI_FALSE;
@@ -363,6 +364,7 @@ ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
 }
 
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) {
+    if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 1, 0);
     ViAddr object = nullptr;
     const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
     if (read < 0) return read;
@@ -379,6 +381,7 @@ ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSess
 
 ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                ViSession vi, ViConstString bitfilePath) {
+    if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 1, 0);
     ViAddr object = nullptr;
     const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
     if (read < 0) return read;
