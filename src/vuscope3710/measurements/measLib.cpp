@@ -187,6 +187,8 @@ int32_t measLib::addProcessingStep(uint32_t id) {
     context_.status = 0;
     if (id == 4000) return kSuccess;
     if (context_.stepCount >= measContext::kMaxSteps) return kTooManySteps;
+    // A step runs with the settings of now: none beyond their limits.
+    if (const int32_t code = validateMeasLimits(*context_.settings)) return code;
     try {
         context_.snapshots.push_back(*context_.settings);
     } catch (const std::bad_alloc&) {
