@@ -11,7 +11,8 @@
  *   the IVI engine's code when vi is no open session (the lock fails)
  *   0xBFFA1190  the session holds no driver object (not initialised, or closed)
  *   0xBFFA0011  the function is not supported by this driver
- *   0xBFFA000F  a required pointer is null or a count is negative
+ *   0xBFFA000F  a required pointer is null or a count is negative; the
+ *               secondary error names the parameter's position
  *   0xBFFA4001  internal software error
  * Calls on one session are serialised; calls on different sessions run in
  * parallel.
@@ -183,15 +184,15 @@ VU_EXPORT ViStatus vuDavuv3710_error_message(ViSession vi, ViStatus code, ViChar
 VU_EXPORT ViStatus vuDavuv3710_GetElaborationString(ViSession vi, ViStatus code, ViInt32 bufferSize, ViChar buffer[]);
 
 /* Returns and clears the session's (or, for vi 0, the thread's) error information with its text.
- *   code         receives the primary error of the session
+ *   code         receives the primary error of the session (required)
  *   bufferSize   size of description in bytes, NUL included
- *   description  receives the error's description */
+ *   description  receives the error's description (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_GetError(ViSession vi, ViStatus* code, ViInt32 bufferSize, ViChar description[]);
 
 /* As GetError in the graphical environment's language.
- *   code         receives the primary error of the session
+ *   code         receives the primary error of the session (required)
  *   bufferSize   size of description in bytes, NUL included
- *   description  receives the error's description */
+ *   description  receives the error's description (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_WSGetError(ViSession vi, ViStatus* code, ViInt32 bufferSize, ViChar description[]);
 
 /* Returns and clears the IVI error information (IVI engine).
@@ -219,32 +220,32 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
 /* ---- Session open and close ---- */
 
 /* Opens a session.
- *   resourceName  the device's resource name or logical name
+ *   resourceName  the device's resource name or logical name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
  *   optionString  option string, e.g. "Simulate=1"
- *   newVi         receives the new session */
+ *   newVi         receives the new session (required) */
 VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi);
 
 /* InitWithOptions for the graphical environment.
- *   resourceName   the device's resource name or logical name
+ *   resourceName   the device's resource name or logical name (required)
  *   idQuery        VI_TRUE to check the instrument's identity
  *   reset          VI_TRUE to reset the instrument
  *   optionString   option string
- *   newVi          receives the new session
+ *   newVi          receives the new session (required)
  *   errorTextSize  size of errorText in bytes
  *   errorText      receives the error text on failure */
 VU_EXPORT ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi, int32_t errorTextSize, ViChar errorText[]);
 
 /* Initialises the driver object and the auxiliary state of a session being opened.
- *   resourceName  the resolved resource name
+ *   resourceName  the resolved resource name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
  *   vi            the session being opened */
 VU_EXPORT ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);
 
 /* Opens the device side of a session with a chosen bitfile.
- *   resourceName  the resolved resource name
+ *   resourceName  the resolved resource name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
  *   vi            the session being opened
@@ -329,7 +330,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetOpenSessionsInformation(const char* resourceNa
 /* Tells whether a device is ready for use.
  *   resourceName  the device's resource name or logical name
  *   channelList   must be empty
- *   ready         receives 0x10 when the device is ready, else 0
+ *   ready         receives 0x10 when the device is ready, else 0 (required)
  *   Status 0xBFFA000F: ready is null, or the channel list is not empty
  *   Status 0xBFFA0060: the system configuration knows no such device */
 VU_EXPORT ViStatus vuDavuv3710_IsDeviceReady(ViRsrc resourceName, ViConstString channelList, ViBoolean* ready);
@@ -337,7 +338,7 @@ VU_EXPORT ViStatus vuDavuv3710_IsDeviceReady(ViRsrc resourceName, ViConstString 
 /* IsDeviceReady for the graphical environment.
  *   resourceName   the device's resource name or logical name
  *   channelList    must be empty
- *   ready          receives 0x10 when the device is ready, else 0
+ *   ready          receives 0x10 when the device is ready, else 0 (required)
  *   errorTextSize  size of errorText in bytes
  *   errorText      receives the error text on failure
  *   Status 0xBFFA000F: ready is null, or the channel list is not empty
@@ -347,7 +348,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReady(ViRsrc resourceName, ViConstStrin
 /* Tells the graphical environment whether a device is reserved by an open session.
  *   resourceName   the device's resource name or alias
  *   channelList    must be empty
- *   reserved       receives 1 while a session of any process is open on the device, else 0
+ *   reserved       receives 1 while a session of any process is open on the device, else 0 (required)
  *   errorTextSize  size of errorText in bytes
  *   errorText      receives the error text on failure
  *   Status 0xBFFA000F: reserved is null, or the channel list is not empty
@@ -664,7 +665,7 @@ VU_EXPORT ViStatus vuDavuv3710_SendSWTrigger(ViSession vi);
 VU_EXPORT ViStatus vuDavuv3710_WaitForAcquisitionToFinish(ViSession vi, ViInt32 maxTimeMilliseconds);
 
 /* Returns whether the acquisition is complete.
- *   status  receives the acquisition status */
+ *   status  receives the acquisition status (required) */
 VU_EXPORT ViStatus vuDavuv3710_AcquisitionStatus(ViSession vi, ViInt32* status);
 
 /* Returns the session's state.
@@ -1940,38 +1941,38 @@ VU_EXPORT ViStatus vuDavuv3710_GetEqualizationFilterCoefficients(ViSession vi, v
 /* Reads a ViInt32 attribute.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* value);
 
 /* Reads a ViInt64 attribute.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViInt64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt64* value);
 
 /* Reads a ViReal64 attribute.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViReal64* value);
 
 /* Reads a ViBoolean attribute.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViBoolean(ViSession vi, ViConstString channelName, ViAttr attributeId, ViBoolean* value);
 
 /* Reads a ViSession attribute.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId, ViSession* value);
 
 /* Reads a string attribute; a positive result is the size the value needs.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
  *   bufferSize   size of value in bytes (0: only the needed size is returned)
- *   value        receives the value */
+ *   value        receives the value (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 bufferSize, ViChar value[]);
 
 /* Writes a ViInt32 attribute.
@@ -2058,35 +2059,35 @@ VU_EXPORT ViStatus vuDavuv3710_CheckAttributeViString(ViSession vi, ViConstStrin
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
  *   options      read option (1: the desired value)
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 options, ViInt32* value);
 
 /* Reads a ViInt64 attribute with a read option.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
  *   options      read option (1: the desired value)
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViInt64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 options, ViInt64* value);
 
 /* Reads a ViReal64 attribute with a read option.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
  *   options      read option (1: the desired value)
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 options, ViReal64* value);
 
 /* Reads a ViBoolean attribute with a read option.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
  *   options      read option (1: the desired value)
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViBoolean(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 options, ViBoolean* value);
 
 /* Reads a ViSession attribute with a read option.
  *   channelName  repeated-capability name, or "" for an attribute without channel
  *   attributeId  the attribute
  *   options      read option (1: the desired value)
- *   value        receives the value */
+ *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViSession(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 options, ViSession* value);
 
 /* Reads a string attribute with a read option.
@@ -2094,7 +2095,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViSession(ViSession vi, Vi
  *   attributeId  the attribute
  *   options      read option (1: the desired value)
  *   bufferSize   size of value in bytes (0: only the needed size is returned)
- *   value        receives the value */
+ *   value        receives the value (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeWithOptionsViString(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 options, ViInt32 bufferSize, ViChar value[]);
 
 /* Resets an attribute to its default value.
@@ -2107,14 +2108,14 @@ VU_EXPORT ViStatus vuDavuv3710_ResetAllAttributes(ViSession vi);
 
 /* Returns an attribute's flags; an unknown attribute is no error.
  *   attributeId  the attribute
- *   flags        receives the attribute's IVI flags
- *   exists       receives VI_FALSE for an attribute the session does not know */
+ *   flags        receives the attribute's IVI flags (required)
+ *   exists       receives VI_FALSE for an attribute the session does not know (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32* flags, ViBoolean* exists);
 
 /* Tells whether the caller set an attribute.
  *   channelName  repeated-capability name, or ""
  *   attributeId  the attribute
- *   wasSet       receives VI_TRUE when the caller set the attribute */
+ *   wasSet       receives VI_TRUE when the caller set the attribute (required) */
 VU_EXPORT ViStatus vuDavuv3710_AttributeWasSetByUser(ViSession vi, ViConstString channelName, ViAttr attributeId, ViBoolean* wasSet);
 
 /* ---- Attribute configurations ---- */

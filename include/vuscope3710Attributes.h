@@ -110,4 +110,16 @@
 #define VUSCOPE_ATTR_MEAS_ARRAY_OFFSET                      1150044
 #define VUSCOPE_ATTR_MAX_DIGITAL_GAIN                       1150365
 
+/*
+ * The largest values these attributes accept: a write outside 0 to the
+ * largest value fails, and so does a measurement whose settings exceed it.
+ */
+#define VUSCOPE_VAL_MEAS_LAST_ACQ_HISTOGRAM_SIZE_MAX        1048576
+#define VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX         1048576
+#define VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX            1048576
+#define VUSCOPE_VAL_MEAS_POLYNOMIAL_INTERPOLATION_ORDER_MAX 100
+#define VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX  1000.0
+#define VUSCOPE_VAL_MEAS_FILTER_ORDER_MAX                   100
+#define VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX                    65536
+
 #endif /* VUSCOPE3710_ATTRIBUTES_H */

@@ -2,6 +2,8 @@
 // configuration's device PXI1Slot2: readiness, reservation, the open-sessions
 // report and a session's opt-out of its parent's auto-close.
 #ifdef VUSCOPE_PATH
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "vuDavuv3710.h"
@@ -118,6 +120,79 @@ TEST_F(DeviceQueries, HostFormsFillTheErrorTextAndReturnThePrimaryCode) {
         EXPECT_EQ(vuDavuv3710_WSIsDeviceReserved(const_cast<ViRsrc>("PXI1Slot2"), "", nullptr,
                                                  sizeof text, text),
                   kNullPointer);
+    });
+}
+
+// Each graphical-environment form returns the status of the call it wraps,
+// the plain form's, whatever the caller passed for the error text: a null
+// text with a positive size, a size query, a negative size or a buffer; a
+// buffer receives the recorded error information (none after a failed lock).
+TEST_F(DeviceQueries, HostFormsReturnTheStatusOfTheirCallWhateverTheTextArguments) {
+    inChild([] {
+        ViSession closed = 0;
+        ASSERT_EQ(open("PXI1Slot2", "", &closed), 0) << elaboration(VI_NULL);
+        ASSERT_EQ(vuDavuv3710_close(closed), 0);
+        ViRsrc unknown = const_cast<ViRsrc>("NoSuchDevice");
+        ViRsrc known = const_cast<ViRsrc>("PXI1Slot2");
+        ViSession vi = 0;
+        ViBoolean flag = 0;
+        struct Case {
+            const char* name;
+            std::function<ViStatus()> plain;
+            std::function<ViStatus(int32_t, char*)> host;
+        };
+        const Case cases[] = {
+            {"WSInitWithOptions",
+             [&] { return vuDavuv3710_InitWithOptions(unknown, 0, 0, "", &vi); },
+             [&](int32_t size, char* text) {
+                 return vuDavuv3710_WSInitWithOptions(unknown, 0, 0, "", &vi, size, text);
+             }},
+            {"WSClose of a closed session", [&] { return vuDavuv3710_close(closed); },
+             [&](int32_t size, char* text) { return vuDavuv3710_WSClose(closed, size, text); }},
+            {"WSClose of a random handle", [&] { return vuDavuv3710_close(0x5A5A5A); },
+             [&](int32_t size, char* text) { return vuDavuv3710_WSClose(0x5A5A5A, size, text); }},
+            {"WSCalStart", [&] { return vuDavuv3710_CalStart(known, "pw", &vi); },
+             [&](int32_t size, char* text) {
+                 return vuDavuv3710_WSCalStart(known, "pw", &vi, size, text);
+             }},
+            {"WSIsDeviceReady", [&] { return vuDavuv3710_IsDeviceReady(unknown, "", &flag); },
+             [&](int32_t size, char* text) {
+                 return vuDavuv3710_WSIsDeviceReady(unknown, "", &flag, size, text);
+             }},
+            {"WSIsDeviceReserved",
+             [&] {
+                 int16_t held = 0;
+                 return vuscopecommon::queryDeviceReservation("PXI1Slot2", "1", &held, nullptr);
+             },
+             [&](int32_t size, char* text) {
+                 return vuDavuv3710_WSIsDeviceReserved(known, "1", &flag, size, text);
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Ivi_ClearErrorInfo(VI_NULL);
+            const ViStatus expected = c.plain();
+            ASSERT_LT(expected, 0);
+            const bool recorded = primaryOfNoSession() != 0;
+            char text[512];
+            struct Text {
+                int32_t size;
+                char* buffer;
+            };
+            for (const Text& t : {Text{sizeof text, nullptr}, Text{0, nullptr}, Text{-1, nullptr},
+                                  Text{0, text}, Text{sizeof text, text}}) {
+                SCOPED_TRACE(testing::Message() << "size " << t.size << (t.buffer ? " buffer" : " null"));
+                std::memset(text, 'x', sizeof text);
+                text[sizeof text - 1] = '\0';
+                vi = 0;
+                EXPECT_EQ(c.host(t.size, t.buffer), expected);
+                EXPECT_EQ(vi, 0u);
+                if (t.buffer != nullptr && t.size > 0) {
+                    EXPECT_EQ(std::strlen(text) > 0, recorded) << text;
+                    EXPECT_EQ(primaryOfNoSession(), 0) << "the text took the error information";
+                }
+            }
+        }
     });
 }
 

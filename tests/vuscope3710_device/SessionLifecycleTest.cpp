@@ -1,6 +1,10 @@
 // Session open, close and calibration sessions over the device library.
 #ifdef VUSCOPE_PATH
+#include <functional>
 #include <string>
+
+#include "vuDavuv3710.h"
+#include "vuDavuvCommon/Elaborations.h"
 
 #include "support/vusysq/StandardPaths.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
@@ -131,6 +135,54 @@ TEST_F(SessionOpen, NullSessionPointerIsRecordedOnNoSession) {
         EXPECT_EQ(primary, code32(0xBFFA000Fu));
         EXPECT_EQ(secondary, code32(0xBFFC0005u));
         EXPECT_FALSE(text.empty());
+        expectNothingLeft();
+    });
+}
+
+// A null resource name opens nothing: 0xBFFA000F naming parameter 1, for
+// the open, its graphical-environment form and the IVI initialisations.
+TEST_F(SessionOpen, NullResourceNameIsRefusedNamingIt) {
+    inChild([] {
+        struct Case {
+            const char* name;
+            std::function<ViStatus(ViSession*)> open;
+            ViSession recordedOn;  // 0: no session
+        };
+        ViSession opened = 0;
+        ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &opened), 0);
+        const Case cases[] = {
+            {"InitWithOptions",
+             [](ViSession* vi) { return vuDavuv3710_InitWithOptions(nullptr, 0, 0, kSimulated3710, vi); }, 0},
+            {"WSInitWithOptions",
+             [](ViSession* vi) {
+                 char text[256] = {};
+                 const ViStatus status =
+                     vuDavuv3710_WSInitWithOptions(nullptr, 0, 0, kSimulated3710, vi, sizeof text, text);
+                 EXPECT_NE(std::string(text), "");
+                 // The text took the error information: put it back for the check below.
+                 vumxlDavuvElaborations::reportNullArgument(VI_NULL, 1, 0);
+                 return status;
+             },
+             0},
+            {"IviInit", [&](ViSession*) { return vuDavuv3710_IviInit(nullptr, 0, 0, opened); }, opened},
+            {"IviInitWithExtensions",
+             [&](ViSession*) { return vuDavuv3710_IviInitWithExtensions(nullptr, 0, 0, opened, "x"); },
+             opened},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Ivi_ClearErrorInfo(VI_NULL);
+            Ivi_ClearErrorInfo(opened);
+            ViSession vi = 77;
+            EXPECT_EQ(c.open(&vi), code32(0xBFFA000Fu));
+            if (c.recordedOn == 0) EXPECT_EQ(vi, 0u);
+            ViStatus primary = 0;
+            ViStatus secondary = 0;
+            elaboration(c.recordedOn, &primary, &secondary);
+            EXPECT_EQ(primary, code32(0xBFFA000Fu));
+            EXPECT_EQ(secondary, Ivi_ParamPositionError(1));
+        }
+        EXPECT_EQ(vuscopecommon::closeSession(opened), 0);
         expectNothingLeft();
     });
 }

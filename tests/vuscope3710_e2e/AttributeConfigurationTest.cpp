@@ -217,7 +217,7 @@ TEST_F(AttributeConfiguration, ClosedSessionIsRefused) {
     opened_.pop_back();
     EXPECT_LT(vuDavuv3710_SaveAttributes(other), 0);
     EXPECT_LT(vuDavuv3710_ExportAttributeConfigurationBuffer(other, 0, nullptr), 0);
-    vuDavuv3710_GetError(VI_NULL, nullptr, 0, nullptr);
+    vuDavuv3710_ClearErrorInfo(VI_NULL);
 }
 
 // Exports on two sessions run side by side, and a session closed while
@@ -254,7 +254,7 @@ TEST_F(AttributeConfiguration, ConcurrentExportsAndCloseDuringExports) {
     opened_.erase(std::find(opened_.begin(), opened_.end(), other));
     exporter.join();
     EXPECT_LT(ended, 0);
-    vuDavuv3710_GetError(VI_NULL, nullptr, 0, nullptr);
+    vuDavuv3710_ClearErrorInfo(VI_NULL);
 }
 
 }  // namespace

@@ -10,10 +10,9 @@ using namespace vuscopecommon;
 
 namespace {
 
-// Records and returns a null-pointer error.
-ViStatus nullPointer(ViSession vi) noexcept {
-    Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, 0, VI_NULL);
-    return kNullPointer;
+// Records and returns a null-pointer error naming the parameter's position.
+ViStatus nullPointer(ViSession vi, ViInt32 position) noexcept {
+    return vumxlDavuvElaborations::reportNullArgument(vi, position, 0);
 }
 
 // Lock, then the remote-session check whose status replaces the lock's
@@ -56,8 +55,8 @@ VU_EXPORT ViStatus vuDavuv3710_GetAttributeFlags(ViSession vi, ViAttr attributeI
                                                  ViBoolean* exists) {
     ViStatus status = VI_SUCCESS;
     if (enterDroppingLockWarning(vi, status)) {
-        if (exists == nullptr) {
-            status = nullPointer(vi);
+        if (flags == nullptr || exists == nullptr) {
+            status = nullPointer(vi, flags == nullptr ? 3 : 4);
         } else {
             *exists = VI_TRUE;
             status = Ivi_GetAttributeFlags(vi, attributeId, flags);
@@ -78,7 +77,7 @@ VU_EXPORT ViStatus vuDavuv3710_AttributeWasSetByUser(ViSession vi, ViConstString
     ViStatus status = VI_SUCCESS;
     if (enterSession(vi, status)) {
         if (wasSet == nullptr) {
-            status = nullPointer(vi);
+            status = nullPointer(vi, 4);
         } else {
             const ViStatus s = Ivi_ValidateAttrForChannel(vi, channelName, attributeId);
             if (s < 0 || (s > 0 && status == VI_SUCCESS)) {
@@ -108,7 +107,7 @@ VU_EXPORT ViStatus vuDavuv3710_IsInvalidWfmElement(ViSession vi, ViReal64 elemen
     if (enterSession(vi, status)) {
         ViInt32 type = IVI_VAL_TYPE_NORMAL;
         if (isInvalid == nullptr) {
-            status = nullPointer(vi);
+            status = nullPointer(vi, 3);
         } else if (mergeStatus(status, Ivi_GetViReal64Type(elementValue, &type))) {
             *isInvalid = type == IVI_VAL_TYPE_NAN ? VI_TRUE : VI_FALSE;
         }

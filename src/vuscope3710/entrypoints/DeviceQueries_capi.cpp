@@ -3,6 +3,7 @@
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DeviceQueries.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/ErrorReporting.h"
 #include "vuStatus.h"
 
@@ -13,10 +14,7 @@ namespace {
 // The readiness query with its ready bit (0x10, not 1) written to *ready also
 // after a failure; a null ready runs no query.
 ViStatus deviceReady(ViRsrc resourceName, ViConstString channelList, ViBoolean* ready) noexcept {
-    if (ready == nullptr) {
-        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, kNullPointer, 0, VI_NULL);
-        return kNullPointer;
-    }
+    if (ready == nullptr) return vumxlDavuvElaborations::reportNullArgument(VI_NULL, 3, 0);
     uint32_t flags = 0;
     const ViStatus status = queryDeviceReadiness(resourceName, channelList, &flags);
     *ready = static_cast<ViBoolean>(flags & kDeviceReady);
@@ -50,10 +48,11 @@ VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstSt
                                                   char* errorText) {
     return runHostForm(
         [&] {
+            if (reserved == nullptr) return vumxlDavuvElaborations::reportNullArgument(VI_NULL, 3, 0);
             int16_t isReserved = 0;
-            const ViStatus status = queryDeviceReservation(
-                resourceName, channelList, reserved != nullptr ? &isReserved : nullptr, nullptr);
-            if (reserved != nullptr) *reserved = isReserved != 0 ? VI_TRUE : VI_FALSE;
+            const ViStatus status =
+                queryDeviceReservation(resourceName, channelList, &isReserved, nullptr);
+            *reserved = isReserved != 0 ? VI_TRUE : VI_FALSE;
             return status;
         },
         errorTextSize, errorText);

@@ -42,9 +42,10 @@ ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString password, ViSes
 /* Ends a calibration session and disposes it; this device: 0xBFFA0011. */
 ViStatus vuDavuv3710_CalEnd(ViSession vi, ViInt32 action);
 
-/* The graphical environment's forms: the host language; a non-zero result
- * fills (errorTextSize, errorText) with the error text of no session, as
- * vuDavuv3710_GetError does, and returns its primary code. */
+/* The graphical environment's forms: the host language; they return the
+ * status of the call they wrap, and a non-zero one also fills
+ * (errorTextSize, errorText) with the error text of no session, as
+ * vuDavuv3710_GetError does. */
 ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                        ViConstString optionString, ViSession* newVi,
                                        int32_t errorTextSize, char* errorText);

@@ -20,6 +20,8 @@ enum Code : int32_t {
     kIncrementNotPositive = 10,
     kPercentageMethodInvalid = 11,
     kEmptyPeriod = 12,
+    // A size or order setting beyond the limit the driver states for it.
+    kSettingBeyondLimit = 13,
     kStatisticsModeInvalid = 15,
     kTooFewHistogramHits = 16,
     kTransitionTimeZero = 20,

@@ -1,5 +1,6 @@
 #include "TimingMeasurements.h"
 
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -15,6 +16,12 @@ using measCrossingMath::crossingIndex;
 
 void measPeriod::findCrossings(const double* x, uint32_t n, measCrossing* out, uint32_t maxCount, uint32_t* found,
                                double increment, double level, double hysteresis) {
+    crossingsFrom(x, n, out, maxCount, found, increment, level, hysteresis,
+                  -std::numeric_limits<double>::infinity());
+}
+
+void measPeriod::crossingsFrom(const double* x, uint32_t n, measCrossing* out, uint32_t maxCount, uint32_t* found,
+                               double increment, double level, double hysteresis, double from) {
     *found = 0;
     if (maxCount == 0 || n < 2) return;
     const double upper = level + hysteresis;
@@ -32,9 +39,10 @@ void measPeriod::findCrossings(const double* x, uint32_t n, measCrossing* out, u
         }
         armed = true;
         if (crosses(x, j - 1, level)) {
-            out[*found] = measCrossing{crossingIndex(x, j - 1, level) * increment,
-                                       static_cast<uint8_t>(state == State::high ? 0 : 1)};
+            const double time = crossingIndex(x, j - 1, level) * increment;
             armed = false;
+            if (!(time >= from)) continue;
+            out[*found] = measCrossing{time, static_cast<uint8_t>(state == State::high ? 0 : 1)};
             *found += 1;
         }
     }
@@ -106,6 +114,9 @@ double measTimeDelay::compute(const double* x, uint32_t n, double increment, dou
     if (found == 0) return fail(kTooFewCrossings);
     measLib* partner = settings().partner;
     if (partner == nullptr) return fail(kPartnerIsSelf);
+    // The partner's steps may change its length and first x: they run before
+    // its record is read.
+    if (const int32_t code = partner->runProcessingSteps()) return fail(code);
     const uint32_t capacity = partner->sampleCount();
     std::unique_ptr<double[]> buffer(new (std::nothrow) double[capacity == 0 ? 1 : capacity]);
     if (!buffer) return fail(kOutOfMemory);
@@ -116,9 +127,15 @@ double measTimeDelay::compute(const double* x, uint32_t n, double increment, dou
         return fail(code);
     double level = 0.0;
     if (const int32_t code = partner->computeScalar(1001, &level)) return fail(code);
+    // Both records cover the time from the later first x on.
+    const double start = partnerFirstX > firstX ? partnerFirstX : firstX;
+    const double ownLevel = dependency(22)->getValue();
+    if (status() != 0) return value;
+    crossingsFrom(x, n, own, 1, &found, increment, ownLevel, settings().hysteresis, start - firstX);
+    if (found == 0) return fail(kTooFewCrossings);
     measCrossing other[2];
-    findCrossings(buffer.get(), count < capacity ? count : capacity, other, 2, &found, partnerIncrement, level,
-                  partner->settings.hysteresis);
+    crossingsFrom(buffer.get(), count < capacity ? count : capacity, other, 2, &found, partnerIncrement, level,
+                  partner->settings.hysteresis, start - partnerFirstX);
     const measCrossing* match = nullptr;
     if (found >= 1 && other[0].direction == own[0].direction) {
         match = &other[0];

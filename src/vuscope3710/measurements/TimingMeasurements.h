@@ -24,6 +24,11 @@ class measPeriod : public baseMeas {
                                uint32_t* found, double increment, double level, double hysteresis);
 
   protected:
+    // As findCrossings, recording only the crossings at or after time from
+    // (the detector still watches the samples before it).
+    static void crossingsFrom(const double* data, uint32_t n, measCrossing* out, uint32_t maxCount,
+                              uint32_t* found, double increment, double level, double hysteresis,
+                              double from);
     // Crossings of this record at the mid reference level (dependency 22);
     // false with a failed status.
     bool midCrossings(const double* data, uint32_t n, double increment, measCrossing* out, uint32_t maxCount,
@@ -52,7 +57,9 @@ class measWidthNegative : public measPeriod {
 };
 
 // Time delay to the partner channel's first crossing in this one's
-// direction (id 1014), from absolute times.
+// direction (id 1014), from absolute times. The partner's processing steps
+// run first; both records are searched only over the time both cover, from
+// the later of the two first x.
 class measTimeDelay : public measPeriod {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;

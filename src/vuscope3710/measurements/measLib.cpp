@@ -9,16 +9,16 @@
 
 using namespace measLibStatus;
 
+namespace {
+
+constexpr uint32_t kTwoChannelIds[] = {1014, 1018, 4012, 4013, 4014, 4015};
+
+}  // namespace
+
 bool isTwoChannelMeasurement(uint32_t id) {
-    switch (id) {
-        case 1014:
-        case 1018:
-        case 4012:
-        case 4013:
-        case 4014:
-        case 4015: return true;
-        default: return false;
-    }
+    for (const uint32_t twoChannel : kTwoChannelIds)
+        if (id == twoChannel) return true;
+    return false;
 }
 
 measLib::measLib(measArray* samples) : samples_(samples) {
@@ -55,6 +55,7 @@ void measLib::registerMeasurements(measArray* samples) {
 void measLib::markNewWaveform() {
     newWaveform_ = true;
     context_.waveformGeneration += 1;
+    revision_ += 1;
 }
 bool measLib::isNewWaveform() const { return newWaveform_; }
 uint32_t measLib::sampleCount() const { return samples_->count; }
@@ -62,10 +63,23 @@ double measLib::sampleFirstX() const { return samples_->firstX; }
 double measLib::sampleIncrement() const { return samples_->increment; }
 
 void measLib::refreshSettings() {
+    refreshPartner();
     if (!newWaveform_ && settings == *context_.ownSettings) return;
     for (const auto& object : context_.objects) object->invalidate();
     *context_.ownSettings = settings;
     if (newWaveform_) context_.stepsPending = true;
+}
+
+void measLib::refreshPartner() {
+    const measLib* partner = settings.partner;
+    if (partner == nullptr || partner == this) return;
+    if (partner == partnerSeen_.library && partner->revision_ == partnerSeen_.revision &&
+        partner->settings == partnerSeen_.settings)
+        return;
+    partnerSeen_.library = partner;
+    partnerSeen_.revision = partner->revision_;
+    partnerSeen_.settings = partner->settings;
+    for (const uint32_t id : kTwoChannelIds) context_.registry.lookup(id)->invalidate();
 }
 
 int32_t measLib::twoChannelRule(uint32_t id) const {
@@ -140,6 +154,14 @@ int32_t measLib::computeArray(uint32_t id, uint32_t capacity, double* buffer, ui
     return context_.status;
 }
 
+int32_t measLib::runProcessingSteps() {
+    if (const int32_t code = prepare(true)) return code;
+    context_.status = validateMeasInputs(*samples_, *context_.settings);
+    if (context_.status != 0) return context_.status;
+    context_.preprocessor->getValue();
+    return context_.status;
+}
+
 int32_t measLib::clearStats(uint32_t id) {
     context_.status = 0;
     if (id == 10000) {
@@ -151,6 +173,7 @@ int32_t measLib::clearStats(uint32_t id) {
 }
 
 void measLib::clearProcessingSteps() {
+    revision_ += 1;
     twoChannelProcessing_ = 0;
     context_.steps.clear();
     context_.snapshots.clear();
@@ -164,6 +187,8 @@ int32_t measLib::addProcessingStep(uint32_t id) {
     context_.status = 0;
     if (id == 4000) return kSuccess;
     if (context_.stepCount >= measContext::kMaxSteps) return kTooManySteps;
+    // A step runs with the settings of now: none beyond their limits.
+    if (const int32_t code = validateMeasLimits(*context_.settings)) return code;
     try {
         context_.snapshots.push_back(*context_.settings);
     } catch (const std::bad_alloc&) {
@@ -171,5 +196,6 @@ int32_t measLib::addProcessingStep(uint32_t id) {
     }
     context_.steps.push_back(measStep{context_.stepCount, context_.registry.lookup(id)});
     context_.stepCount += 1;
+    revision_ += 1;
     return kSuccess;
 }

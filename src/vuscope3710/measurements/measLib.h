@@ -31,6 +31,10 @@ class measLib {
     // result length only (and leaves the new-waveform flag set).
     virtual int32_t computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count,
                                  double* firstX, double* increment);
+    // Runs the processing steps of a new waveform (nothing when they ran);
+    // sampleCount, sampleFirstX and sampleIncrement then describe the
+    // processed record. The status.
+    virtual int32_t runProcessingSteps();
     virtual uint32_t sampleCount() const;
     virtual double sampleFirstX() const;
     virtual double sampleIncrement() const;
@@ -44,6 +48,8 @@ class measLib {
     // Appends id as a processing step with a snapshot of the settings.
     int32_t addProcessingStep(uint32_t id);
     bool hasTwoChannelProcessing() const { return twoChannelProcessing_ != 0; }
+    // Counts the changes of the samples and of the processing steps.
+    uint64_t revision() const { return revision_; }
 
     // The object registered under id (the invalid object for none).
     baseMeas* measurement(uint32_t id) const { return context_.registry.lookup(id); }
@@ -53,7 +59,17 @@ class measLib {
     measSettings settings;
 
   private:
+    // What the two-channel results were computed from on the partner's side.
+    struct PartnerStamp {
+        const measLib* library = nullptr;
+        uint64_t revision = 0;
+        measSettings settings;
+    };
+
     void registerMeasurements(measArray* samples);
+    // Invalidates the two-channel results when the partner, its samples, its
+    // steps or its settings changed since they were computed.
+    void refreshPartner();
     int32_t twoChannelRule(uint32_t id) const;
     // Refresh, and the checks every computation starts with; the status.
     int32_t prepare(bool clearsNewWaveform);
@@ -62,4 +78,6 @@ class measLib {
     measArray* samples_ = nullptr;
     measContext context_;
     bool newWaveform_ = false;
+    uint64_t revision_ = 0;
+    PartnerStamp partnerSeen_;
 };

@@ -3,6 +3,7 @@
 #include "MeasStatus.h"
 #include "measArray.h"
 #include "measSettings.h"
+#include "vuscope3710Attributes.h"
 
 using namespace measLibStatus;
 
@@ -31,5 +32,17 @@ int32_t validateMeasInputs(const measArray& samples, const measSettings& s) {
     if (asUnsigned(s.refLevelUnits) > 1) return kRefLevelUnitsInvalid;
     if (s.lastAcqHistogramSize == 0 || s.voltageHistogramSize == 0 || s.timeHistogramSize == 0)
         return kHistogramSizeZero;
+    return validateMeasLimits(s);
+}
+
+int32_t validateMeasLimits(const measSettings& s) {
+    if (asUnsigned(s.filterOrder) > VUSCOPE_VAL_MEAS_FILTER_ORDER_MAX ||
+        asUnsigned(s.filterTaps) > VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX ||
+        asUnsigned(s.polynomialInterpolationOrder) > VUSCOPE_VAL_MEAS_POLYNOMIAL_INTERPOLATION_ORDER_MAX ||
+        s.interpolationSamplingFactor > VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX ||
+        asUnsigned(s.lastAcqHistogramSize) > VUSCOPE_VAL_MEAS_LAST_ACQ_HISTOGRAM_SIZE_MAX ||
+        asUnsigned(s.voltageHistogramSize) > VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX ||
+        asUnsigned(s.timeHistogramSize) > VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX)
+        return kSettingBeyondLimit;
     return kSuccess;
 }

@@ -7,5 +7,10 @@ class measArray;
 struct measSettings;
 
 // The code of the first failing rule (7, 10, 8, 32, 41, 35, 36, 42, 43, 11,
-// 9, 39), else 0. Integer fields compare as unsigned values.
+// 9, 39, then 13 of validateMeasLimits), else 0. Integer fields compare as
+// unsigned values.
 int32_t validateMeasInputs(const measArray& samples, const measSettings& settings);
+
+// 13 when a size or order setting exceeds the limit the driver states for its
+// attribute (a negative integer exceeds it), else 0.
+int32_t validateMeasLimits(const measSettings& settings);

@@ -52,18 +52,19 @@ ViStatus getErrorInfoText(ViSession vi, ViStatus* code, ViInt32 size, ViChar* de
 ViStatus errorHandler(ViSession vi, ViStatus code, const char* source, ViChar* errorMessage) noexcept;
 
 // The shape of the graphical environment's forms of other exports: clears the
-// error information of no session, runs operation (returning a ViStatus);
-// on 0 returns 0, otherwise fills (size, text) with the error text of no
-// session in the environment's language and returns the primary code it
-// reports.
+// error information of no session, runs operation (returning a ViStatus) and
+// returns its status. A non-zero status also fills (size, text) with the
+// error text of no session in the environment's language; what the caller
+// passed for the text (none, a size query) never changes the status.
 template <typename Operation>
 ViStatus runHostForm(Operation&& operation, ViInt32 size, ViChar* text) noexcept {
     Ivi_ClearErrorInfo(VI_NULL);
     const int32_t language = hostLanguage();
-    if (operation() == 0) return 0;
+    const ViStatus status = operation();
+    if (status == 0) return 0;
     ViStatus primary = 0;
     getErrorInfoText(VI_NULL, &primary, size, text, language);
-    return primary;
+    return status;
 }
 
 }  // namespace vuscopecommon

@@ -1,10 +1,25 @@
 // The driver's error-reporting exports.
 #include "ivi.h"
 #include "vuDavuv3710.h"
+#include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/ErrorReporting.h"
 #include "vuStatus.h"
 
 using namespace vuscopecommon;
+
+namespace {
+
+// GetError's outputs: the code always, the description unless the size is 0.
+// 0xBFFA000F naming the first null one, else 0.
+ViStatus refuseNullErrorOutputs(ViSession vi, const ViStatus* code, ViInt32 size,
+                                const ViChar* description) noexcept {
+    if (code == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 2, 0);
+    if (description == nullptr && size != 0)
+        return vumxlDavuvElaborations::reportNullArgument(vi, 4, 0);
+    return VI_SUCCESS;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -43,11 +58,15 @@ VU_EXPORT ViStatus vuDavuv3710_GetElaborationString(ViSession vi, ViStatus code,
 
 VU_EXPORT ViStatus vuDavuv3710_GetError(ViSession vi, ViStatus* code, ViInt32 bufferSize,
                                         ViChar* description) {
+    if (const ViStatus refused = refuseNullErrorOutputs(vi, code, bufferSize, description))
+        return refused;
     return getErrorInfoText(vi, code, bufferSize, description, 0);
 }
 
 VU_EXPORT ViStatus vuDavuv3710_WSGetError(ViSession vi, ViStatus* code, ViInt32 bufferSize,
                                           ViChar* description) {
+    if (const ViStatus refused = refuseNullErrorOutputs(vi, code, bufferSize, description))
+        return refused;
     return getErrorInfoText(vi, code, bufferSize, description, hostLanguage());
 }
 

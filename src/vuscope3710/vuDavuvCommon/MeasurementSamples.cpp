@@ -275,9 +275,11 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
     // flag decides whether the other channel's samples are needed.
     const bool needsOther = measurementLibraries_[channel]->hasTwoChannelProcessing() ||
                             isTwoChannelMeasurement(static_cast<uint32_t>(measFunction));
-    if (needsOther && outOfDate(other)) {
-        if (!sequence.add(refreshChannelMeasurementSettings(vi, otherName.c_str())))
-            return finish();
+    if (!needsOther) return finish();
+    // A two-channel result depends on the other channel's settings as well:
+    // they are taken on every request, its samples only when out of date.
+    if (!sequence.add(refreshChannelMeasurementSettings(vi, otherName.c_str()))) return finish();
+    if (outOfDate(other)) {
         const ViStatus refreshed =
             refreshMeasurementSamples(vi, other, otherName.c_str(), signature,
                                       fetchSamples != VI_FALSE, timeout, rate);

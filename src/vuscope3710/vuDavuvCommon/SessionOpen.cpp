@@ -343,6 +343,7 @@ ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         return kNullPointer;
     }
     *newVi = 0;
+    if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(VI_NULL, 1, 0);
     vuhtl::String resolved;
     vuhtl::String options;
     ViBoolean logical = VI_FALSE;
@@ -378,6 +379,7 @@ ViStatus withSessionLocked(ViSession vi, Call&& call) {
 }  // namespace
 
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) {
+    if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 1, 0);
     return withSessionLocked(vi, [&] {
         ViAddr object = nullptr;
         const ViStatus read =
@@ -397,6 +399,7 @@ ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSess
 
 ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                ViSession vi, ViConstString bitfilePath) {
+    if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 1, 0);
     return withSessionLocked(vi, [&] {
         ViAddr object = nullptr;
         const ViStatus read =

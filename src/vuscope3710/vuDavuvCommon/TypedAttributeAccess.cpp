@@ -254,6 +254,11 @@ ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViSession(ViSession vi, ViCon
 ViStatus cvuDavuvBasicImpl::getAttributeWithOptionsViString(ViSession vi, ViConstString list,
                                                             ViAttr id, ViInt32 option,
                                                             ViInt32 bufferSize, ViChar* buffer) {
+    if (buffer == nullptr && bufferSize != 0) {
+        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(6),
+                                             kNullBufferElaboration);
+        return kNullPointer;
+    }
     if (!readCallbackIs(vi, id, IVI_VAL_STRING, VI_NULL)) {
         if (optionTooHigh(option)) return kInvalidValue;
         option = 0;

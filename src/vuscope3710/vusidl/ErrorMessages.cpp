@@ -60,8 +60,11 @@ int32_t copyToBuffer(char* buffer, uint32_t size, const vuhtl::String& text) noe
     const size_t needed = text.size() + 1;
     const auto neededResult = static_cast<int32_t>(needed > INT32_MAX ? INT32_MAX : needed);
     if (size == 0 || buffer == nullptr) return neededResult;
-    std::strncpy(buffer, text.c_str(), size - 1);
-    buffer[size - 1] = '\0';
+    // Only the characters that fit and one NUL: a declared size beyond the
+    // text writes nothing past it.
+    const size_t copied = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.c_str(), copied);
+    buffer[copied] = '\0';
     return size < needed ? neededResult : 0;
 }
 

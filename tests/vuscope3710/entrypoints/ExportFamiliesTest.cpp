@@ -14,12 +14,19 @@ namespace {
 
 using vuscopecommon::DriverOperationKind;
 
-// Arguments: pointers null, texts null, numbers `number`.
+// Arguments: pointers null (those at the positions of `nonNull`, bit n - 1
+// for position n, point to zeroed scratch room), texts null, numbers `number`.
 struct Filler {
     int64_t number = 0;
+    unsigned long long nonNull = 0;
     template <typename T>
-    T make(int) const {
+    T make(int position) const {
         if constexpr (std::is_pointer_v<T>) {
+            alignas(16) static unsigned char scratch[4096];
+            if ((nonNull >> (position - 1)) & 1u) {
+                std::memset(scratch, 0, sizeof scratch);
+                return reinterpret_cast<T>(scratch);
+            }
             return nullptr;
         } else {
             return static_cast<T>(number);
@@ -57,7 +64,7 @@ TEST_F(ExportFamiliesTest, EveryGateReachesItsOperationOnce) {
         ASSERT_NE(operationRow(row.operation), nullptr);
         RecordingDriver driver;
         install(vi_, &driver);
-        Filler filler;
+        Filler filler{0, row.required};
         EXPECT_EQ(row.call(vi_, filler), VI_SUCCESS);
         EXPECT_EQ(driver.operations(), std::vector<std::string>{row.operation});
     }
@@ -159,6 +166,39 @@ TEST_F(ExportFamiliesTest, BadInputMatrix) {
             }
         }
     }
+    install(vi_, nullptr);
+}
+
+// Every required pointer of every export that takes the session first, null
+// while the others are given and sizes are positive: 0xBFFA000F, recorded
+// with the parameter's position (vi is 1) as secondary error.
+TEST_F(ExportFamiliesTest, RequiredPointersThatAreNullAreRefusedNamingTheParameter) {
+    BasicDriver driver;
+    install(vi_, &driver);
+    int rows = 0;
+    for (const auto& row : exportCalls()) {
+        for (int position = 1; position <= 64; ++position) {
+            const unsigned long long bit = 1ull << (position - 1);
+            if ((row.required & bit) == 0) continue;
+            SCOPED_TRACE(testing::Message() << row.name << " parameter " << position);
+            ++rows;
+            Ivi_ClearErrorInfo(vi_);
+            Filler filler{10, row.required & ~bit};
+            EXPECT_EQ(row.call(vi_, filler), kNullPointer);
+            const RecordedError recorded = takeError(vi_);
+            EXPECT_EQ(recorded.primary, kNullPointer);
+            EXPECT_EQ(recorded.secondary, Ivi_ParamPositionError(position + 1));
+        }
+    }
+    // The families of the attribute reads, the acquisition status and the
+    // error query are among them.
+    for (const char* name : {"AcquisitionStatus", "GetError", "WSGetError", "GetAttributeViInt32",
+                             "GetAttributeWithOptionsViString", "GetAttributeFlags"}) {
+        bool found = false;
+        for (const auto& row : exportCalls()) found = found || (std::strcmp(row.name, name) == 0 && row.required != 0);
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_GT(rows, 0);
     install(vi_, nullptr);
 }
 

@@ -49,6 +49,7 @@ TEST_F(ExportGenerator, RefusesMalformedRowsAndAStaleHeader) {
         {"no documentation", table_ + "Abort2  gate  abort\n"},
         {"unknown argument", table_ + "Abort2  gate  abort(nothing)\n  = x\n"},
         {"bad parameter", table_ + "Abort2  gate  abort\n  = x\n  ViInt32\n"},
+        {"a gate requiring a number", table_ + "Abort2  gate  abort(vi)\n  = x\n  required ViInt32 n = x\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(generate(c.table, "--symbols '" + (directory_ / "s").string() + "'"), 1) << c.what;
@@ -75,6 +76,35 @@ TEST_F(ExportGenerator, ShapesArgumentsWithConstantsAndZeroedOutputs) {
     const std::string text = readFile(gates);
     EXPECT_NE(text.find("if (actual != nullptr) *actual = 0;"), std::string::npos);
     EXPECT_NE(text.find("driver.fetchComplex(vi, channelList, count, 1003, waveform)"), std::string::npos);
+}
+
+// A required single output of a gate row is checked after the driver object
+// is found and before the operation, naming its position (vi is 1); the
+// calls table marks it, and the header documents it.
+TEST_F(ExportGenerator, ChecksRequiredOutputsOfGateRows) {
+    const std::string rows =
+        "ReadTwo  gate  readTwo\n"
+        "  ViConstString channelList = channels\n"
+        "  required ViInt32* first = first value\n"
+        "  ViInt32* second = second value, may be null\n"
+        "  = A row with a required output.\n";
+    const fs::path gates = directory_ / "gates.cpp";
+    const fs::path calls = directory_ / "calls.h";
+    const fs::path header = directory_ / "header.h";
+    ASSERT_EQ(generate(table_ + rows, "--gates '" + gates.string() + "' --calls '" + calls.string() +
+                                          "' --header '" + header.string() + "'"),
+              0)
+        << errors_;
+    const std::string text = readFile(gates);
+    const auto check = text.find("if (first == nullptr) return reportNullArgument(vi, 3, 0);");
+    EXPECT_NE(check, std::string::npos) << text.substr(text.find("ReadTwo"));
+    EXPECT_LT(check, text.find("return driver.readTwo(vi, channelList, first, second);"));
+    EXPECT_EQ(text.find("if (second == nullptr)"), std::string::npos);
+    EXPECT_NE(readFile(calls).find("vuDavuv3710_ReadTwo(vi, filler.template make<ViConstString>(1), "
+                                   "filler.template make<ViInt32*>(2), filler.template make<ViInt32*>(3)); },\n"
+                                   "     0x2ull},"),
+              std::string::npos);
+    EXPECT_NE(readFile(header).find("first value (required)"), std::string::npos);
 }
 
 }  // namespace

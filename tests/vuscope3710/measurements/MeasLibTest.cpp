@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "MeasLibFixture.h"
 #include "measurements/MeasurementFactory.h"
+#include "vuscope3710Attributes.h"
 
 namespace {
 
@@ -102,6 +104,55 @@ TEST_F(MeasLibTest, ValidationBeforeComputing) {
     EXPECT_EQ(array(4000).status, 8);
     lib.settings.midRef = 50;
     EXPECT_EQ(array(4000).status, 0);
+}
+
+// Sizes and orders beyond the limits the driver states (negative ones too)
+// fail every request, and the addition of a processing step, with status 13
+// before anything is computed or allocated; the limits themselves are
+// accepted.
+TEST_F(MeasLibTest, SizesAndOrdersBeyondTheirLimitsAreRefused) {
+    struct Setting {
+        const char* name;
+        std::function<void(measSettings&, double)> set;
+        double max;
+    };
+    const Setting settings[] = {
+        {"filter order", [](measSettings& s, double v) { s.filterOrder = static_cast<int32_t>(v); },
+         VUSCOPE_VAL_MEAS_FILTER_ORDER_MAX},
+        {"filter taps", [](measSettings& s, double v) { s.filterTaps = static_cast<int32_t>(v); },
+         VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX},
+        {"interpolation order",
+         [](measSettings& s, double v) { s.polynomialInterpolationOrder = static_cast<int32_t>(v); },
+         VUSCOPE_VAL_MEAS_POLYNOMIAL_INTERPOLATION_ORDER_MAX},
+        {"sampling factor", [](measSettings& s, double v) { s.interpolationSamplingFactor = v; },
+         VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX},
+        {"last-acquisition histogram",
+         [](measSettings& s, double v) { s.lastAcqHistogramSize = static_cast<int32_t>(v); },
+         VUSCOPE_VAL_MEAS_LAST_ACQ_HISTOGRAM_SIZE_MAX},
+        {"voltage histogram",
+         [](measSettings& s, double v) { s.voltageHistogramSize = static_cast<int32_t>(v); },
+         VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX},
+        {"time histogram", [](measSettings& s, double v) { s.timeHistogramSize = static_cast<int32_t>(v); },
+         VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX},
+    };
+    load(ramp(64));
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        for (double refused : {setting.max + 1, -1.0, 2147483647.0, double{1 << 30}}) {
+            setting.set(lib.settings, refused);
+            // A factor that is not positive keeps its own status.
+            const int32_t expected =
+                refused < 0 && setting.max == VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX ? 42 : 13;
+            EXPECT_EQ(scalar(1005).status, expected) << refused;
+            EXPECT_EQ(array(4001).status, expected) << refused;
+            // A step keeps the settings it was added with: refused at once.
+            EXPECT_EQ(lib.addProcessingStep(4001), expected == 13 ? 13 : 0) << refused;
+            lib.clearProcessingSteps();
+        }
+        setting.set(lib.settings, setting.max);
+        EXPECT_EQ(scalar(1005).status, 0);
+        lib.settings = measSettings{};
+    }
 }
 
 TEST_F(MeasLibTest, StepsRunWithTheirSnapshotsOncePerWaveform) {

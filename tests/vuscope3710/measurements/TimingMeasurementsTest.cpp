@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "MeasLibFixture.h"
@@ -156,6 +158,89 @@ TEST_F(TimeDelayTest, FailuresOfEitherChannel) {
     lib.settings.partner = nullptr;
     EXPECT_EQ(scalar(1014).status, 46);
     EXPECT_EQ(scalar(1018).status, 46);
+}
+
+// The partner's interpolation step runs before its length is read: the
+// first request after a new waveform searches the whole interpolated record
+// (the matching crossing lies beyond its first fifth).
+TEST_F(TimeDelayTest, PartnersInterpolationStepRunsBeforeItsLengthIsRead) {
+    partner.settings.interpolationSamplingFactor = 5.0;
+    partner.settings.polynomialInterpolationOrder = 1;
+    ASSERT_EQ(partner.addProcessingStep(4011), 0);
+    for (double shift : {85.0, 60.0}) {
+        SCOPED_TRACE(shift);
+        load(sine(400, 1.0, 100.0, -0.3), 0.0, 1e-6);
+        load(partnerSamples, partner, sine(400, 1.0, 100.0, -0.3 - meastest::kTwoPi * shift / 100), 0.0, 1e-6);
+        EXPECT_NEAR(value(1014), shift * 1e-6, 1e-8);
+        EXPECT_GT(partner.sampleCount(), 1900u) << "the interpolated record";
+    }
+}
+
+// Only the time both records cover is searched: with the partner's record
+// starting later, this channel's crossing is the first one at or after the
+// partner's start; records that start together keep a leading partner's
+// negative delay.
+TEST_F(TimeDelayTest, BothRecordsAreSearchedOverTheTimeBothCover) {
+    struct Case {
+        double partnerFirstX;  // seconds
+        double delay;          // the partner lags by it
+    };
+    for (const Case& c : {Case{30e-6, 7.3e-6}, Case{60e-6, 7.3e-6}, Case{30e-6, -3e-6}, Case{0.0, -3e-6},
+                          Case{2e-6, 20e-6}}) {
+        SCOPED_TRACE(testing::Message() << c.partnerFirstX << " " << c.delay);
+        load(sine(400, 1.0, 100.0, -0.3), 0.0, 1e-6);
+        // The same sine on the partner's own time axis, delay later.
+        const std::vector<double> partnerWave = generate(400, [&](int i) {
+            const double t = c.partnerFirstX + i * 1e-6;
+            return std::sin(meastest::kTwoPi * (t - c.delay) / 100e-6 - 0.3);
+        });
+        load(partnerSamples, partner, partnerWave, c.partnerFirstX, 1e-6);
+        EXPECT_NEAR(value(1014), c.delay, 1e-8);
+        EXPECT_NEAR(value(1018), 360 * c.delay / 100e-6, 1e-2);
+    }
+}
+
+// Delay and phase depend on both channels: a new waveform, a changed step or
+// a changed setting of the partner alone gives a new result.
+TEST_F(TimeDelayTest, ResultsFollowThePartnersSamplesStepsAndSettings) {
+    const auto shifted = [](double samples) {
+        return sine(400, 1.0, 100.0, -0.3 - meastest::kTwoPi * samples / 100);
+    };
+    load(sine(400, 1.0, 100.0, -0.3), 0.0, 1e-6);
+    // Without its step, the gain changes nothing.
+    partner.settings.arrayGain = -1.0;
+    load(partnerSamples, partner, shifted(7.3), 0.0, 1e-6);
+    struct Expected {
+        const char* change;
+        std::function<void()> apply;
+        double delay;
+    };
+    const Expected steps[] = {
+        {"none", [] {}, 7.3e-6},
+        {"partner's new waveform", [&] { load(partnerSamples, partner, shifted(12.0), 0.0, 1e-6); }, 12e-6},
+        // A rising edge reaches 0.5 a twelfth of a period after 0.
+        {"partner's mid reference", [&] { levels(partner, -0.9, 0.5, 0.9); }, 12e-6 + 100e-6 / 12},
+        {"partner's mid reference back", [&] { levels(partner, -0.5, 0.0, 0.5); }, 12e-6},
+        // The inverted partner first falls: its second crossing rises.
+        {"partner's step",
+         [&] {
+             ASSERT_EQ(partner.addProcessingStep(4026), 0);
+             load(partnerSamples, partner, shifted(12.0), 0.0, 1e-6);
+         },
+         62e-6},
+        {"partner's steps cleared",
+         [&] {
+             partner.clearProcessingSteps();
+             load(partnerSamples, partner, shifted(12.0), 0.0, 1e-6);
+         },
+         12e-6},
+    };
+    for (const Expected& e : steps) {
+        SCOPED_TRACE(e.change);
+        e.apply();
+        EXPECT_NEAR(value(1014), e.delay, 1e-8);
+        EXPECT_NEAR(value(1018), 360 * e.delay / 100e-6, 1e-2);
+    }
 }
 
 TEST_F(TimingMeasurementsTest, StatisticsCountEachWaveformOnce) {

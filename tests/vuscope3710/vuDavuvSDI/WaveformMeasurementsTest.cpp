@@ -275,6 +275,29 @@ TEST_F(WaveformMeasurements, TwoChannelStepsOfTheRequestingChannelRefreshTheOthe
     EXPECT_EQ(deviceFetches(), 2) << "the step adds channel 1's samples";
 }
 
+// A two-channel measurement takes the other channel's settings as they are
+// now, also when its samples are still those of this acquisition.
+TEST_F(WaveformMeasurements, TwoChannelMeasurementsRefreshTheOtherChannelsSettings) {
+    ViReal64 value = 0.0;
+    ASSERT_EQ(measure("0", 1014, &value), VI_SUCCESS);
+    ASSERT_EQ(deviceFetches(), 2);
+    // The real library takes the other channel's samples while it measures
+    // the delay, which leaves them current; the double is told so.
+    double partnerLevel = 0.0;
+    library(1).computeScalar(1001, &partnerLevel);
+    const double before = library(1).settings().midRef;
+    ASSERT_EQ(Ivi_SetAttributeViReal64(sim_, "1", VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL, 0, before + 20.0),
+              VI_SUCCESS);
+    ASSERT_EQ(measure("0", 1014, &value), VI_SUCCESS);
+    EXPECT_EQ(deviceFetches(), 2) << "the samples are still current";
+    EXPECT_EQ(library(1).settings().midRef, before + 20.0);
+    // A one-channel measurement leaves the other channel alone.
+    ASSERT_EQ(Ivi_SetAttributeViReal64(sim_, "1", VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL, 0, before),
+              VI_SUCCESS);
+    ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
+    EXPECT_EQ(library(1).settings().midRef, before + 20.0);
+}
+
 TEST_F(WaveformMeasurements, SingleValueFormsCheckTheirOutputsInOrder) {
     ViReal64 r = 0, mean = 0, stdev = 0, min = 0, max = 0;
     ViInt32 count = 0;
@@ -388,7 +411,7 @@ TEST_F(WaveformMeasurements, LibraryStatusesBecomeOneErrorWithTheLibrarysText) {
     const struct {
         int32_t status;
         int message;
-    } cases[] = {{40, 3028}, {6, 3008}, {7, 3006}, {30, 3019}, {49, 3015}, {99, 3037}};
+    } cases[] = {{40, 3028}, {6, 3008}, {7, 3006}, {30, 3019}, {49, 3015}, {13, 3038}, {99, 3037}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         library(1).setScalar(1003, 7.0, c.status);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
 #include <string>
 
 #include "ivi_standin.h"
@@ -52,6 +54,31 @@ TEST(CopyToBuffer, FollowsTheBufferRule) {
     EXPECT_EQ(copyToBuffer(buffer, 6, text), 7);
     EXPECT_STREQ(buffer, "abcde");
     EXPECT_EQ(copyToBuffer(nullptr, 6, text), 7);
+}
+
+// The copy writes the characters that fit and one NUL, nothing more: the
+// bytes after the NUL keep their contents, and a declared size far beyond
+// the text (and the buffer) touches only the text's bytes.
+TEST(CopyToBuffer, WritesTheTextAndOneNulOnly) {
+    vuerr::Status status;
+    auto text = vuhtl::String::constructFromCString("abcdef", status);
+    struct Case {
+        uint32_t declared;
+        int32_t result;
+        const char* expected;  // the buffer's first bytes after the copy
+    };
+    for (const Case& c : {Case{32, 0, "abcdef\0xxxxxxxxxxxxxxxxxxxxxxxxx"},
+                          Case{4, 7, "abc\0xxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+                          Case{1, 7, "\0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}) {
+        SCOPED_TRACE(c.declared);
+        std::string buffer(32, 'x');
+        EXPECT_EQ(copyToBuffer(buffer.data(), c.declared, text), c.result);
+        EXPECT_EQ(buffer, std::string(c.expected, 32));
+    }
+    // Exactly the text and its NUL, declared as the largest size.
+    std::unique_ptr<char[]> exact(new char[7]);
+    EXPECT_EQ(copyToBuffer(exact.get(), INT32_MAX, text), 0);
+    EXPECT_STREQ(exact.get(), "abcdef");
 }
 
 TEST(LanguageList, EndsAtMinusOne) {

@@ -1,5 +1,6 @@
 #include "vuDavuvSDI/attributetable/AttributeRegistration.h"
 
+#include <deque>
 #include <new>
 #include <type_traits>
 
@@ -57,12 +58,47 @@ IviRangeTableEntry refLevelUnitsEntries[] = {
 IviRangeTable refLevelUnitsTable = {IVI_VAL_DISCRETE, VI_FALSE, VI_FALSE, VI_NULL,
                                     refLevelUnitsEntries};
 
-IviRangeTablePtr rangeTableOf(RangeTable range) {
-    switch (range) {
+// The ranged tables of the rows limited to 0 up to their limit, one per row,
+// made once for the process: the engine keeps the pointer for the session's
+// life.
+class LimitTables {
+  public:
+    LimitTables() {
+        for (const IviAttributeRow& row : iviAttributeRows())
+            if (row.range == RangeTable::UpTo) tables_.emplace_back(row);
+    }
+    IviRangeTablePtr find(std::uint32_t id) {
+        for (Limit& limit : tables_)
+            if (limit.id == id) return &limit.table;
+        return VI_NULL;
+    }
+
+  private:
+    struct Limit {
+        explicit Limit(const IviAttributeRow& row)
+            : id(row.id),
+              entries{{0.0, row.limit, 0.0, const_cast<ViString>(""), 0},
+                      {0.0, 0.0, 0.0, IVI_RANGE_TABLE_LAST_ENTRY, 0}},
+              table{IVI_VAL_RANGED, VI_TRUE, VI_TRUE, VI_NULL, entries} {}
+        Limit(const Limit&) = delete;
+        Limit& operator=(const Limit&) = delete;
+        std::uint32_t id;
+        IviRangeTableEntry entries[2];
+        IviRangeTable table;
+    };
+    std::deque<Limit> tables_;  // the tables keep their addresses
+};
+
+IviRangeTablePtr rangeTableOf(const IviAttributeRow& row) {
+    switch (row.range) {
         case RangeTable::PollInterval:
             return &pollIntervalTable;
         case RangeTable::RefLevelUnits:
             return &refLevelUnitsTable;
+        case RangeTable::UpTo: {
+            static LimitTables limits;
+            return limits.find(row.id);
+        }
         case RangeTable::None:
             break;
     }
@@ -254,7 +290,7 @@ ViStatus applyForm(iAPIAttributeGeneric<T>& object, ViSession vi, const IviAttri
     }
     return applyFormCalls(object, vi, row, read, write, [&] {
         return object.addWithDefault(row.name, defaultOf<T>(row), read, write,
-                                     rangeTableOf(row.range), 0);
+                                     rangeTableOf(row), 0);
     });
 }
 

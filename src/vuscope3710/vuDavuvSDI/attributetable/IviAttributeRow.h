@@ -41,7 +41,8 @@ enum class Callback : std::uint8_t {
     MeasHighRef,
 };
 
-enum class RangeTable : std::uint8_t { None, PollInterval, RefLevelUnits };
+// UpTo: a ranged table from 0 to the row's limit.
+enum class RangeTable : std::uint8_t { None, PollInterval, RefLevelUnits, UpTo };
 
 // Further action of an E row, right after its object is registered.
 enum class Action : std::uint8_t {
@@ -74,6 +75,7 @@ struct IviAttributeRow {
     Callback write;
     bool resetThroughDevice;  // the reset callback goes to the device
     RangeTable range;
+    double limit;               // UpTo: the largest value accepted, else 0
     std::uint32_t addedFlags;   // flags added after the add
     std::uint32_t engineFlags;  // flags of the engine attribute (0: not added by the driver)
     Action action;

@@ -102,6 +102,39 @@ TEST_F(AttributeTable, RowsWithDefaultsAndRanges) {
     EXPECT_FALSE(Ivi_AttributeWasSetByUser(sim_, VI_NULL, 1050704));
 }
 
+// The size and order settings of the measurements take 0 up to the limit
+// the public header states, per channel; negative or larger values fail.
+TEST_F(AttributeTable, MeasurementSizesAndOrdersAreLimitedAtTheWrite) {
+    buildTable();
+    struct Limit {
+        ViAttr id;
+        double max;
+    };
+    const Limit limits[] = {
+        {VUSCOPE_ATTR_MEAS_LAST_ACQ_HISTOGRAM_SIZE, VUSCOPE_VAL_MEAS_LAST_ACQ_HISTOGRAM_SIZE_MAX},
+        {VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE, VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX},
+        {VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_SIZE, VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX},
+        {VUSCOPE_ATTR_MEAS_POLYNOMIAL_INTERPOLATION_ORDER, VUSCOPE_VAL_MEAS_POLYNOMIAL_INTERPOLATION_ORDER_MAX},
+        {VUSCOPE_ATTR_MEAS_INTERPOLATION_SAMPLING_FACTOR, VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX},
+        {VUSCOPE_ATTR_MEAS_FILTER_ORDER, VUSCOPE_VAL_MEAS_FILTER_ORDER_MAX},
+        {VUSCOPE_ATTR_MEAS_FILTER_TAPS, VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX},
+    };
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.id);
+        const bool real = limit.id == VUSCOPE_ATTR_MEAS_INTERPOLATION_SAMPLING_FACTOR;
+        const auto write = [&](double value) {
+            return real ? Ivi_SetAttributeViReal64(sim_, "1", limit.id, 0, value)
+                        : Ivi_SetAttributeViInt32(sim_, "1", limit.id, 0, static_cast<ViInt32>(value));
+        };
+        for (double accepted : {limit.max, 1.0, 0.0}) EXPECT_EQ(write(accepted), VI_SUCCESS) << accepted;
+        for (double refused : {-1.0, real ? limit.max * 1.0001 : limit.max + 1, real ? 1e300 : 2147483647.0}) {
+            EXPECT_EQ(write(refused), IVI_ERROR_INVALID_VALUE) << refused;
+            Ivi_ClearErrorInfo(sim_);
+        }
+    }
+    EXPECT_LE(VUSCOPE_VAL_MEAS_LAST_ACQ_HISTOGRAM_SIZE_MAX, 1 << 20) << "8 MB of bins at most";
+}
+
 TEST_F(AttributeTable, BitfilePathIsAStringTheUserCannotWrite) {
     ASSERT_EQ(attributetable::defineBitfilePathAttribute(*driver_, sim_, "/data/board.lvbitx"),
               VI_SUCCESS);

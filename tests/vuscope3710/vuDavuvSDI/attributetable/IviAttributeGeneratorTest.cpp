@@ -93,6 +93,11 @@ TEST_F(IviAttributeGenerator, RefusesAlteredTables) {
          altered("| ViBoolean | P2PStreams | W", "| ViBoolean | -          | W"), "total P2PStreams: 18 rows, 19 expected"},
         {"an unknown form", altered("| ViBoolean | P2PStreams | W", "| ViBoolean | P2PStreams | X"),
          "unknown form 'X'"},
+        {"a limit on a text",
+         altered("| ViString  | Channel    | M     | -         | \"0\"             | -                    | -                    | -  ",
+                 "| ViString  | Channel    | M     | -         | \"0\"             | -                    | -                    | 0..9"),
+         "a limit on a ViString row"},
+        {"a limit not from 0", altered("0..100  ", "1..100  "), "unknown range table '1..100'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -134,8 +134,9 @@ TEST(IviAttributeTable, EveryFormCarriesItsCallbacksAndFlags) {
                 break;
         }
         EXPECT_EQ(r.action != Action::None && r.form != Form::E, false);
-        EXPECT_EQ(r.range != RangeTable::None,
+        EXPECT_EQ(r.range != RangeTable::None && r.range != RangeTable::UpTo,
                   r.id == VUSCOPE_ATTR_POLL_INTERVAL || r.id == VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS);
+        EXPECT_EQ(r.range == RangeTable::UpTo, r.limit > 0) << r.id;
     }
 }
 
