@@ -2,19 +2,37 @@
 
 namespace measMath::fft {
 
+bool runsKernelSet(FftKernelSet set) noexcept {
+    switch (set) {
+        case FftKernelSet::avx512:
+            return __builtin_cpu_supports("avx512f");
+        case FftKernelSet::avx2:
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        case FftKernelSet::baseline:
+            break;
+    }
+    return true;
+}
+
 FftKernelSet bestKernelSet() noexcept {
-    static const FftKernelSet best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-                                         ? FftKernelSet::avx2
-                                         : FftKernelSet::baseline;
+    static const FftKernelSet best = runsKernelSet(FftKernelSet::avx512) ? FftKernelSet::avx512
+                                     : runsKernelSet(FftKernelSet::avx2) ? FftKernelSet::avx2
+                                                                         : FftKernelSet::baseline;
     return best;
 }
 
 void plannedRealFft(FftKernelSet set, const FftTables& t, const FftScratch& s, double* x) noexcept {
-    if (set == FftKernelSet::avx2) {
-        avx2::plannedRealFft(t, s, x);
-    } else {
-        baseline::plannedRealFft(t, s, x);
+    switch (set) {
+        case FftKernelSet::avx512:
+            avx512::plannedRealFft(t, s, x);
+            return;
+        case FftKernelSet::avx2:
+            avx2::plannedRealFft(t, s, x);
+            return;
+        case FftKernelSet::baseline:
+            break;
     }
+    baseline::plannedRealFft(t, s, x);
 }
 
 }  // namespace measMath::fft

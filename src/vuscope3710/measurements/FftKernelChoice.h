@@ -6,9 +6,11 @@
 
 namespace measMath::fft {
 
-enum class FftKernelSet { baseline, avx2 };
+enum class FftKernelSet { baseline, avx2, avx512 };
 
-// The widest set this processor runs (AVX2 needs fused multiply-add too).
+// Whether this processor runs the kernels of a set (AVX2 with fused
+// multiply-adds), and the widest such set.
+bool runsKernelSet(FftKernelSet set) noexcept;
 FftKernelSet bestKernelSet() noexcept;
 
 // The transform of t.n real values in place with the kernels of one set.
@@ -18,6 +20,9 @@ namespace baseline {
 void plannedRealFft(const FftTables& t, const FftScratch& s, double* x) noexcept;
 }
 namespace avx2 {
+void plannedRealFft(const FftTables& t, const FftScratch& s, double* x) noexcept;
+}
+namespace avx512 {
 void plannedRealFft(const FftTables& t, const FftScratch& s, double* x) noexcept;
 }
 

@@ -19,7 +19,9 @@
 namespace measMath::fft::VU_FFT_ISA {
 namespace {
 
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+constexpr long kWidth = 8;
+#elif defined(__AVX__)
 constexpr long kWidth = 4;
 #else
 constexpr long kWidth = 2;
@@ -71,7 +73,9 @@ inline void store(double* p, const Lanes& v) {
 }
 
 inline Lanes reversed(const Lanes& v) {
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+    const NativeIndex backwards{7, 6, 5, 4, 3, 2, 1, 0};
+#elif defined(__AVX__)
     const NativeIndex backwards{3, 2, 1, 0};
 #else
     const NativeIndex backwards{1, 0};
@@ -83,7 +87,10 @@ inline Lanes reversed(const Lanes& v) {
 
 // The even and the odd ones of 2*kLanes consecutive values.
 inline void deinterleave(const double* p, Lanes* evens, Lanes* odds) {
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+    const NativeIndex even{0, 2, 4, 6, 8, 10, 12, 14};
+    const NativeIndex odd{1, 3, 5, 7, 9, 11, 13, 15};
+#elif defined(__AVX__)
     const NativeIndex even{0, 2, 4, 6};
     const NativeIndex odd{1, 3, 5, 7};
 #else
@@ -225,7 +232,30 @@ void columnTransform(long L, const double* wr, const double* wi, double* aRe, do
 inline void putNative(double* p, const Native& v) { std::memcpy(p, &v, sizeof v); }
 
 inline void transposeInto(const double* rows, long row, long part, double* to, long stride) {
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+    const NativeIndex evens{0, 8, 2, 10, 4, 12, 6, 14}, odds{1, 9, 3, 11, 5, 13, 7, 15};
+    const NativeIndex pairsLow{0, 1, 8, 9, 4, 5, 12, 13}, pairsHigh{2, 3, 10, 11, 6, 7, 14, 15};
+    const NativeIndex halvesLow{0, 1, 2, 3, 8, 9, 10, 11}, halvesHigh{4, 5, 6, 7, 12, 13, 14, 15};
+    Native a[4], b[4];
+    for (long k = 0; k < 4; ++k) {
+        const Native r0 = at(rows, row + 2 * k, part), r1 = at(rows, row + 2 * k + 1, part);
+        a[k] = __builtin_shuffle(r0, r1, evens);
+        b[k] = __builtin_shuffle(r0, r1, odds);
+    }
+    // c[j] holds columns j and j+4 of rows 0-3, d[j] those of rows 4-7.
+    const Native c0 = __builtin_shuffle(a[0], a[1], pairsLow), c2 = __builtin_shuffle(a[0], a[1], pairsHigh);
+    const Native c1 = __builtin_shuffle(b[0], b[1], pairsLow), c3 = __builtin_shuffle(b[0], b[1], pairsHigh);
+    const Native d0 = __builtin_shuffle(a[2], a[3], pairsLow), d2 = __builtin_shuffle(a[2], a[3], pairsHigh);
+    const Native d1 = __builtin_shuffle(b[2], b[3], pairsLow), d3 = __builtin_shuffle(b[2], b[3], pairsHigh);
+    putNative(to, __builtin_shuffle(c0, d0, halvesLow));
+    putNative(to + stride, __builtin_shuffle(c1, d1, halvesLow));
+    putNative(to + 2 * stride, __builtin_shuffle(c2, d2, halvesLow));
+    putNative(to + 3 * stride, __builtin_shuffle(c3, d3, halvesLow));
+    putNative(to + 4 * stride, __builtin_shuffle(c0, d0, halvesHigh));
+    putNative(to + 5 * stride, __builtin_shuffle(c1, d1, halvesHigh));
+    putNative(to + 6 * stride, __builtin_shuffle(c2, d2, halvesHigh));
+    putNative(to + 7 * stride, __builtin_shuffle(c3, d3, halvesHigh));
+#elif defined(__AVX__)
     const Native r0 = at(rows, row, part), r1 = at(rows, row + 1, part);
     const Native r2 = at(rows, row + 2, part), r3 = at(rows, row + 3, part);
     const Native t0 = __builtin_shuffle(r0, r1, NativeIndex{0, 4, 2, 6});

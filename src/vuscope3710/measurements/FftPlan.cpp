@@ -68,7 +68,12 @@ const FftPlan* FftPlan::forLog2(long m) noexcept {
 FftPlan::FftPlan(long m) noexcept {
     const long n = 1L << m;
     const long half = n / 2;
-    const long n1 = 1L << ((m - 1) / 2);
+    // Column lengths near the square root of half. When both would be 2^5,
+    // 2^4 x 2^6 takes one radix-2 pass fewer; at larger sizes the longer
+    // column's buffers would outgrow the first-level cache and lose it again.
+    long log2n1 = (m - 1) / 2;
+    if (m - 1 == 10) log2n1 = 4;
+    const long n1 = 1L << log2n1;
     const long n2 = half / n1;
     AlignedDoubles storage(static_cast<std::size_t>(tableDoubles(n1, n2)));
     if (!storage.ok()) return;

@@ -1,5 +1,5 @@
-// In-place real-input FFT (split radix) and the single-sided amplitude and
-// phase spectrum built on it.
+// In-place real-input FFT and the single-sided amplitude and phase spectrum
+// built on it.
 #pragma once
 
 #include "KernelStatus.h"
@@ -8,6 +8,9 @@ namespace measMath {
 
 // Forward DFT of n = 2^m real values in place, packed as Re X[0..n/2] at
 // 0..n/2 and Im X[k] at n-k (k = 1..n/2-1). Nothing happens for n <= 1.
+// Sizes 2^7 to 2^22 run on tables made on the size's first use and kept for
+// the process (FftPlan), allocating nothing on later calls; other sizes, or
+// when the tables cannot be allocated, run table-free. Always 0.
 long realFFT(double* x, long n, long m) noexcept;
 
 // RMS amplitude and phase of lines 0 .. n/2-1 (one line when n is 1) of the

@@ -107,8 +107,12 @@ const Transform kTransforms[] = {
      [](std::vector<double>& x, long m) {
          return measMath::fft::plannedRealFft(FftKernelSet::baseline, x.data(), m);
      }},
-    {"AVX2 kernels", [](long m) { return planned(m) && measMath::fft::bestKernelSet() == FftKernelSet::avx2; },
+    {"AVX2 kernels", [](long m) { return planned(m) && measMath::fft::runsKernelSet(FftKernelSet::avx2); },
      [](std::vector<double>& x, long m) { return measMath::fft::plannedRealFft(FftKernelSet::avx2, x.data(), m); }},
+    {"AVX-512 kernels", [](long m) { return planned(m) && measMath::fft::runsKernelSet(FftKernelSet::avx512); },
+     [](std::vector<double>& x, long m) {
+         return measMath::fft::plannedRealFft(FftKernelSet::avx512, x.data(), m);
+     }},
 };
 
 TEST(RealFftAccuracy, LargestErrorStaysBelowLog2NTimes1e15OfTheLargestLine) {
