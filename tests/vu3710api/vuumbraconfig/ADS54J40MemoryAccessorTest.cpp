@@ -197,6 +197,7 @@ TEST_F(ADS54J40MemoryAccessorTest, ABusFailureLeavesTheCachesAsTheyWere) {
 
 TEST_F(ADS54J40MemoryAccessorTest, APageWriteCutShortIsWrittenAgainByTheNextAccess) {
     ASSERT_NE(accessor, nullptr);
+    adc().setLogging(true);  // the chip's log is read below
     accessor->write(0x4068, 0x01, status);  // digital page 0x61000000
     ASSERT_EQ(status.code, 0);
     const uint8_t otherPageBefore = adc().chipRegister(0x3068);
@@ -236,6 +237,7 @@ TEST_F(ADS54J40MemoryAccessorTest, APageWriteCutShortIsWrittenAgainByTheNextAcce
 
 TEST_F(ADS54J40MemoryAccessorTest, TheAnalogPageRegisterWrittenFromAnyAnalogRegionMovesTheCache) {
     ASSERT_NE(accessor, nullptr);
+    adc().setLogging(true);  // the chip's log is read below
     struct PageWrite {
         uint32_t address;  // register 17 of an analog region
         uint8_t page;      // the page it selects
