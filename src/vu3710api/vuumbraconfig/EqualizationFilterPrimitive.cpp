@@ -29,16 +29,34 @@ EqualizationFilterPrimitive::EqualizationFilterPrimitive(vuifw::FIFORegBus& bus,
 void EqualizationFilterPrimitive::loadCoefficients(const Coefficients& coefficients,
                                                    uint8_t channelMask) {
     tStatus status;
+    if (channelMask != 0 && flagMayBeRaised_) {
+        // The last load ended without its fall: the block may still be
+        // collecting words. The fall ends that, so that this load's rise
+        // starts a collection of exactly its own words.
+        block_.map.setAndWrite(Map::kCoefficientLoad_Loading, 0, true, status);
+        if (!status.isError()) flagMayBeRaised_ = false;
+    }
     block_.map.setAndWrite(Map::kChannelMask_Channels, channelMask, false, status);
     if (channelMask == 0) {
         throwIfStatusFailed(status);
         return;
     }
+    if (!status.isError()) flagMayBeRaised_ = true;
     block_.map.setAndWrite(Map::kCoefficientLoad_Loading, 1, false, status);
     for (uint8_t index : kLoadOrder) {
         block_.map.setAndWrite(Map::kCoefficientData, coefficients[index], true, status);
     }
+    const bool wordsSent = !status.isError();
     block_.map.setAndWrite(Map::kCoefficientLoad_Loading, 0, false, status);
+    if (wordsSent) {
+        // Every word is in: a failed fall is tried once more, so that the
+        // block takes the complete set instead of waiting for the next load.
+        tStatus retry;
+        if (status.isError()) {
+            block_.map.setAndWrite(Map::kCoefficientLoad_Loading, 0, true, retry);
+        }
+        if (!retry.isError()) flagMayBeRaised_ = false;
+    }
     block_.map.setAndWrite(Map::kChannelMask_Channels, kBothChannels, false, status);
     nVUAPAL000::sleepNanoseconds(kLoadPauseNs);
     throwIfStatusFailed(status);

@@ -33,8 +33,11 @@ class EqualizationFilterPrimitive {
     // channelMask (bit n: channel n): mask, load flag set, the words in the
     // filter's order, load flag clear, both channels' mask, then 1 ms. The
     // first failure skips the later writes but not the pause, and is thrown
-    // after it, also while another exception propagates. A mask of 0 only
-    // clears the mask (see clearChannelMask), without the pause.
+    // after it, also while another exception propagates. A failed clear of
+    // the flag after all 16 words is tried once more at once; a load that
+    // follows a failed one first clears the flag (always sent), so that the
+    // block never adds the new words to those of the failed load. A mask of 0
+    // only clears the mask (see clearChannelMask), without the pause.
     void loadCoefficients(const Coefficients& coefficients, uint8_t channelMask);
     // The mask := 0, written when it changed or is unsent. A failure is not
     // thrown while another exception propagates.
@@ -44,6 +47,8 @@ class EqualizationFilterPrimitive {
 
   private:
     BoundFpgaMap<umbraRegMaps::tEqualizationFilterRegMap> block_;
+    // A load raised the flag and no clear of it is known to have arrived.
+    bool flagMayBeRaised_ = false;
 };
 
 }  // namespace vuumbraconfig

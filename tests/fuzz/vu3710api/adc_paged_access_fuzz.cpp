@@ -2,8 +2,9 @@
 // invalidations through the ADC's paged accessor and its register map on the
 // board model, with bus failures injected at the select register and at
 // window registers: the accessor's caches must equal a reference rebuilt
-// from the writes the bus carried (a cache changes only after a successful
-// write), an address of region 13-15 never reaches the bus, and nothing
+// from the writes the bus carried (a page is cached once all of it is
+// written, and forgotten from its first byte or a failed page write), an
+// address of region 13-15 never reaches the bus, and nothing
 // reaches the bus after a failure within an operation on one register.
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,15 @@ struct Rig : vufuzz::ModelBusRig {
             if (access.failed) {
                 failed = true;
                 pageBytes = 0;
+                // What a failed page write left in the chip is unknown.
+                if (access.isWrite && access.target == kBoardTarget && reference.selectCodeValid &&
+                    access.address >= windowBase && access.address < windowBase + 0x1000) {
+                    const uint64_t reg = access.address - windowBase;
+                    if (reference.selectCode == 0 && reg == 17) reference.analogPageValid = false;
+                    if (reference.selectCode == 4 && reg >= 1 && reg <= 4) {
+                        reference.digitalPageValid = false;
+                    }
+                }
                 continue;
             }
             if (!access.isWrite || access.target != kBoardTarget) continue;
@@ -63,8 +73,10 @@ struct Rig : vufuzz::ModelBusRig {
                 reference.analogPage = static_cast<uint8_t>(access.value);
             } else if (reference.selectCodeValid && reference.selectCode == 4 && reg >= 1 &&
                        reg <= 4) {
-                // The page bytes go 4, 3, 2, 1; the page counts once byte 1 is in.
+                // The page bytes go 4, 3, 2, 1; the chip's page is unknown
+                // from the first until byte 1 is in.
                 if (reg == 4) pageBytes = 0;
+                reference.digitalPageValid = false;
                 page = (page & ~(0xFFu << (8 * (reg - 1)))) |
                        (static_cast<uint32_t>(access.value & 0xFF) << (8 * (reg - 1)));
                 ++pageBytes;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,81 @@ TEST_F(ADS54J40MemoryAccessorTest, ABusFailureLeavesTheCachesAsTheyWere) {
     failSpaceRegister(504, 0x52);
     EXPECT_EQ(accessor->read(0x3052, status), 0u);
     EXPECT_EQ(status.code, kBusInstructionError);
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, APageWriteCutShortIsWrittenAgainByTheNextAccess) {
+    ASSERT_NE(accessor, nullptr);
+    adc().setLogging(true);  // the chip's log is read below
+    accessor->write(0x4068, 0x01, status);  // digital page 0x61000000
+    ASSERT_EQ(status.code, 0);
+    const uint8_t otherPageBefore = adc().chipRegister(0x3068);
+    // The page 0x68000000 of the next access: its second byte fails, so the
+    // chip holds a page made of the first new byte and the old rest.
+    for (uint16_t failedByte : {3, 2, 1}) {
+        SCOPED_TRACE(failedByte);
+        failSpaceRegister(504, failedByte);
+        status = {};
+        accessor->write(0x3068, 0x02, status);
+        EXPECT_EQ(status.code, kBusInstructionError);
+        EXPECT_FALSE(accessor->caches().digitalPageValid);
+
+        adc().clearLog();
+        status = {};
+        accessor->write(0x4068, 0x03, status);
+        EXPECT_EQ(status.code, 0);
+        // Select code 4 is still in place from the failed page write.
+        EXPECT_EQ(adcLog(), (Lines{"w 0x004=0x61", "w 0x003=0x00", "w 0x002=0x00",
+                                   "w 0x001=0x00", "select 6", "w 0x068=0x03"}));
+        EXPECT_EQ(adc().chipRegister(0x4068), 0x03);
+        EXPECT_EQ(adc().chipRegister(0x3068), otherPageBefore);
+        accessor->write(0x4068, 0x01, status);
+    }
+    // A failed analog page write is written again too.
+    accessor->write(0x1054, 0x01, status);
+    failSpaceRegister(504, 17);
+    accessor->write(0x2054, 0x02, status);
+    EXPECT_EQ(status.code, kBusInstructionError);
+    EXPECT_FALSE(accessor->caches().analogPageValid);
+    adc().clearLog();
+    status = {};
+    accessor->write(0x1054, 0x03, status);
+    EXPECT_EQ(adcLog(), (Lines{"w 0x011=0x80", "w 0x054=0x03"}));
+    EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(ADS54J40MemoryAccessorTest, TheAnalogPageRegisterWrittenFromAnyAnalogRegionMovesTheCache) {
+    ASSERT_NE(accessor, nullptr);
+    adc().setLogging(true);  // the chip's log is read below
+    struct PageWrite {
+        uint32_t address;  // register 17 of an analog region
+        uint8_t page;      // the page it selects
+        uint32_t next;     // then a register of the other analog page
+    };
+    const PageWrite cases[] = {
+        {0x1011, 0x0F, 0x1054}, {0x2011, 0x80, 0x2054}, {0x0011, 0x0F, 0x1054},
+        {0x1011, 0x80, 0x2054}};
+    for (const PageWrite& c : cases) {
+        SCOPED_TRACE(c.address);
+        accessor = std::make_unique<ADS54J40MemoryAccessor>(bus, *group);
+        status = {};
+        accessor->write(c.address, c.page, status);
+        ASSERT_EQ(status.code, 0);
+        EXPECT_TRUE(accessor->caches().analogPageValid);
+        EXPECT_EQ(accessor->caches().analogPage, c.page);
+        // The next access selects its own page again when it differs.
+        adc().clearLog();
+        accessor->write(c.next, 0x5C, status);
+        EXPECT_EQ(status.code, 0);
+        const uint8_t nextPage = (c.next >> 12) == 1 ? 0x80 : 0x0F;
+        if (nextPage != c.page) {
+            char pageLine[16];
+            std::snprintf(pageLine, sizeof pageLine, "w 0x011=0x%02X", nextPage);
+            EXPECT_EQ(adcLog(), (Lines{pageLine, "w 0x054=0x5C"}));
+        } else {
+            EXPECT_EQ(adcLog(), (Lines{"w 0x054=0x5C"}));
+        }
+        EXPECT_EQ(adc().chipRegister(c.next), 0x5C);
+    }
 }
 
 TEST_F(ADS54J40MemoryAccessorTest, AMissingWindowIsThrownAtConstruction) {

@@ -109,4 +109,72 @@ TEST_F(EqualizationFilterPrimitiveTest, ClearingTheMaskWritesOnlyAChange) {
     EXPECT_EQ(clock.sleptNanoseconds, sleptBefore);
 }
 
+// One bus write of a load that fails: its register and how many writes of
+// that register pass before it.
+struct FailedStep {
+    const char* name;
+    uint64_t reg;
+    uint64_t passing;
+};
+
+std::vector<FailedStep> everyStepOfALoad() {
+    std::vector<FailedStep> steps{{"mask", 3, 0}, {"flag rise", 4, 0}};
+    for (uint64_t word = 0; word < 16; ++word) steps.push_back({"word", 2, word});
+    steps.push_back({"flag fall", 4, 1});
+    steps.push_back({"both channels' mask", 3, 1});
+    return steps;
+}
+
+TEST_F(EqualizationFilterPrimitiveTest, AFailureAtAnyStepLeavesTheNextLoadExactlyItsOwnWords) {
+    ASSERT_NE(primitive, nullptr);
+    engine().setRecording(true);
+    const std::vector<FailedStep> steps = everyStepOfALoad();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const FailedStep& step = steps[i];
+        SCOPED_TRACE(std::string(step.name) + " " + std::to_string(step.passing));
+        for (uint8_t channel : {0, 1}) {
+            const uint8_t mask = static_cast<uint8_t>(1u << channel);
+            primitive->loadCoefficients(words(0x1000), mask);
+            engine().failAddress(target, spaceBase(kSpace) + step.reg, 1, false, step.passing);
+            EXPECT_EQ(raisedBy([&] { primitive->loadCoefficients(words(0x8000), mask); }).code,
+                      kBusInstructionError);
+            engine().clearAddressFaults();
+
+            const Coefficients fresh = words(static_cast<uint32_t>(0x100 * (i + 1)));
+            const uint64_t loadsBefore = filter().loads(channel);
+            primitive->loadCoefficients(fresh, mask);
+            std::vector<uint64_t> expected;
+            for (const auto& [reg, value] : loadOf(mask, fresh)) {
+                if (reg == 2) expected.push_back(value);
+            }
+            EXPECT_EQ(filter().coefficients(channel), expected) << int{channel};
+            EXPECT_GT(filter().loads(channel), loadsBefore) << int{channel};
+            EXPECT_FALSE(filter().loading());
+            EXPECT_EQ(filter().channelMask(), 3);
+        }
+    }
+}
+
+TEST_F(EqualizationFilterPrimitiveTest, AFailedFallIsTriedAgainAtOnceAndALoadAfterItIsPlain) {
+    ASSERT_NE(primitive, nullptr);
+    engine().setRecording(true);
+    primitive->loadCoefficients(words(0x10), 2);
+    engine().clearRecords();
+    // The fall after the sixteenth word fails once; its retry takes the words.
+    engine().failAddress(target, spaceBase(kSpace) + 4, 1, false, 1);
+    EXPECT_EQ(raisedBy([&] { primitive->loadCoefficients(words(0x20), 1); }).code,
+              kBusInstructionError);
+    EXPECT_FALSE(filter().loading());
+    ASSERT_EQ(filter().coefficients(0).size(), 16u);
+    EXPECT_EQ(filter().coefficients(0)[0], 0x2Fu);
+    Writes expected = loadOf(1, words(0x20));
+    expected.resize(2 + 16);  // the failed fall is not recorded as a write
+    expected.emplace_back(4, 0);
+    EXPECT_EQ(filterWrites(), expected);
+    // The fall arrived: the next load is the plain sequence.
+    engine().clearRecords();
+    primitive->loadCoefficients(words(0x30), 2);
+    EXPECT_EQ(filterWrites(), loadOf(2, words(0x30)));
+}
+
 }  // namespace

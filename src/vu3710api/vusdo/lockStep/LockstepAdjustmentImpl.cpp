@@ -15,6 +15,9 @@ constexpr int32_t kAbsoluteSampleClockOffset =
 constexpr int32_t kCoarseTimebaseStep = 12380;
 constexpr int32_t kCurrentCoarseCount = 10706;
 constexpr int32_t kLockstepAdjustTimeoutMs = 1000;
+// The period within which a fine adjustment moves the sample clock's phase:
+// one sample-clock period, which is also one coarse step of the trigger clock.
+constexpr double kFineAdjustmentPeriodSeconds = 1e-9;
 
 // value as int32 after rounding half away from zero; outside int32 (or not a
 // number) raises -52005.
@@ -55,7 +58,18 @@ void LockstepAdjustmentImpl::adjustSampleClockTimebase(vuerr::Status* status, do
         auto& offset = registry_->find(kAbsoluteSampleClockOffset, "");
         const auto* authorship = dynamic_cast<const iattr::AuthorshipInfoInterface*>(&offset);
         if (authorship != nullptr && authorship->isSetByUser()) return;
-        hardware_->adjustTimebase(false, value);
+        const double applied = hardware_->adjustTimebase(false, value);
+        // The phase stays within one period: when the phase already held and
+        // value together leave it, the phase moves by whole periods less (or
+        // more) than asked, and so does the trigger clock, which ticks on the
+        // sample clock. The trigger clock's coarse steps make those periods
+        // up, so that the move asked arrives in full.
+        const double periods = std::round((value - applied) / kFineAdjustmentPeriodSeconds);
+        if (periods != 0.0) {
+            const int32_t steps = roundedCount(periods, __LINE__);
+            hardware_->resetLockstepGenerator(static_cast<uint32_t>(steps),
+                                              kLockstepAdjustTimeoutMs);
+        }
     });
 }
 

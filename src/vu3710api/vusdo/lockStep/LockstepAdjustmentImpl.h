@@ -20,7 +20,9 @@ class LockstepAdjustmentImpl : public quorinch::LockstepAdjustment {
     void adjustLockstepCoarse(uint32_t unused, int32_t amount, vuerr::Status* status) override;
     void reservedAdjustment(vuerr::Status* status, double unusedA, double unusedB) override;
     // A relative fine adjustment, unless the user set the absolute sample
-    // clock offset.
+    // clock offset. The whole periods by which the applied change differs
+    // from value (the phase wraps within one period) are made up by as many
+    // trigger-clock steps, as adjustLockstepCoarse makes them.
     void adjustSampleClockTimebase(vuerr::Status* status, double value, double unused) override;
     // value divided by the coarse step (attribute 12380), rounded half away
     // from zero, is applied when it is neither 0 nor the current count

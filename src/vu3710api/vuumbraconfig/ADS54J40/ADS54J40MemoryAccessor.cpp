@@ -77,13 +77,13 @@ void ADS54J40MemoryAccessor::write(uint32_t address, uint8_t value, Status& stat
         return;
     }
     const auto reg = static_cast<uint16_t>(address & 0xFFF);
-    writeWindowRegister(reg, value, status);
-    // The analog page register reached as a general register: the chip now
-    // holds that page, and so does the cache.
-    if (((address >> 12) & 0xF) == 0 && reg == kAnalogPageRegister && !status.isError()) {
-        analogPageValid_ = true;
-        analogPage_ = value;
+    // The analog page register, reached from any analog region, selects the
+    // page the chip holds: the cache follows it.
+    if (((address >> 12) & 0xF) <= kLastAnalogRegion && reg == kAnalogPageRegister) {
+        writeAnalogPage(value, status);
+        return;
     }
+    writeWindowRegister(reg, value, status);
 }
 
 uint32_t ADS54J40MemoryAccessor::read(uint32_t address, Status& status) {
@@ -118,7 +118,11 @@ void ADS54J40MemoryAccessor::writeSelectCode(uint8_t code, Status& status) {
     selectCode_ = code;
 }
 
+// Each page write first forgets the cached page: after a failure the chip may
+// hold the new page or, for a digital page, some of its bytes.
 void ADS54J40MemoryAccessor::writeAnalogPage(uint8_t page, Status& status) {
+    if (status.isError()) return;
+    analogPageValid_ = false;
     writeWindowRegister(kAnalogPageRegister, page, status);
     if (status.isError()) return;
     analogPageValid_ = true;
@@ -126,6 +130,8 @@ void ADS54J40MemoryAccessor::writeAnalogPage(uint8_t page, Status& status) {
 }
 
 void ADS54J40MemoryAccessor::writeDigitalPage(uint32_t page, Status& status) {
+    if (status.isError()) return;
+    digitalPageValid_ = false;
     for (uint16_t reg = 4; reg >= 1; --reg) {
         writeWindowRegister(reg, static_cast<uint8_t>(page >> (8 * (reg - 1))), status);
     }

@@ -42,7 +42,10 @@ class ADS54J40MemoryAccessor {
 
     // Bits 16-31 of address are ignored; regions 13-15 fail with 0xBFFA9178
     // without any bus access. Nothing is done once status holds an error.
-    // A write of the analog page register itself (0x0011) updates its cache.
+    // A write of the analog page register (register 17 of region 0, 1 or 2)
+    // updates its cache. A page write forgets the cached page before it
+    // starts and caches the new one only once it is complete, so a failure
+    // part-way never leaves the cache naming a page the chip does not hold.
     void write(uint32_t address, uint8_t value, Status& status);
     // The register's byte (0 on any failure before the window read).
     uint32_t read(uint32_t address, Status& status);

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,48 @@ TEST_F(AlignedDevicesTest, ClosingASlaveLeavesTheOthersRegisteredAndASecondRunAl
     expectAlignedWithMaster(2);
     // The closed slave's board was left where the first run put it.
     expectAlignedWithMaster(1);
+}
+
+// Runs from random start offsets, each followed by a drift of the slaves and
+// a second run, as a long-lived system sees them: the phase each slave already
+// holds plus its new residual often leaves the phase DAC's period, and every
+// run must still end with every slave within one fine step of the master.
+TEST_F(AlignedDevicesTest, EveryRunOfARandomTableOfStartsDriftsAndReRunsEndsAligned) {
+    openAndCommitAll();
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> whole(-40, 40);
+    std::uniform_real_distribution<double> fraction(-0.499, 0.499);
+    constexpr int kCases = 24;
+    for (int i = 0; i < kCases; ++i) {
+        std::ostringstream trace;
+        trace << "case " << i << ":";
+        for (size_t k = 0; k < kDevices; ++k) {
+            const StartOffset start{static_cast<double>(whole(random)), fraction(random)};
+            trace << " start " << start.wholeNs << "+" << start.fractionNs;
+            placeClocks(k, start);
+        }
+        std::vector<StartOffset> drifts;
+        for (size_t k = 1; k < kDevices; ++k) {
+            drifts.push_back({static_cast<double>(whole(random) / 4), fraction(random)});
+            trace << " drift " << drifts.back().wholeNs << "+" << drifts.back().fractionNs;
+        }
+        SCOPED_TRACE(trace.str());
+        OwnedStatus first;
+        synchronize({kKeys[1], kKeys[2]}, first);
+        ASSERT_EQ(first.code, 0) << describe(first);
+        for (size_t k = 1; k < kDevices; ++k) expectAlignedWithMaster(k);
+
+        for (size_t k = 1; k < kDevices; ++k) {
+            board(k).timing().triggerClockStart -=
+                nanoseconds(drifts[k - 1].wholeNs + drifts[k - 1].fractionNs);
+            board(k).timing().sampleClockStart -= nanoseconds(drifts[k - 1].fractionNs);
+        }
+        OwnedStatus second;
+        synchronize({kKeys[1], kKeys[2]}, second);
+        ASSERT_EQ(second.code, 0) << describe(second);
+        for (size_t k = 1; k < kDevices; ++k) expectAlignedWithMaster(k);
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(AlignedDevicesTest, ASlaveWhoseTdcNeverFinishesStopsTheRunBeforeAnyAdjustment) {

@@ -48,6 +48,7 @@ TEST_F(LockstepAdjustmentImplTest, HardwareFailureGoesIntoTheStatus) {
 
 TEST_F(LockstepAdjustmentImplTest, FineAdjustmentIsSkippedWhileTheUserSetTheOffset) {
     OwnedStatus status;
+    hardware.answers.timebaseAdjustmentApplied = 2.5e-9;  // applied as asked
     adjustment.adjustSampleClockTimebase(&status, 2.5e-9, 7.0);
     EXPECT_EQ(hardware.calls(), (std::vector<std::string>{"adjustTimebase(false,2.5e-9)"}));
 
@@ -58,9 +59,33 @@ TEST_F(LockstepAdjustmentImplTest, FineAdjustmentIsSkippedWhileTheUserSetTheOffs
 
     // Written internally it no longer counts as the user's.
     session.absoluteOffset.setDesiredInternal(0.0);
+    hardware.answers.timebaseAdjustmentApplied = 1e-9;
     adjustment.adjustSampleClockTimebase(&status, 1e-9, 0.0);
     EXPECT_EQ(hardware.calls(), (std::vector<std::string>{"adjustTimebase(false,1e-9)"}));
     EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(LockstepAdjustmentImplTest, AFineAdjustmentThatWrapsIsMadeUpByTriggerClockSteps) {
+    const struct {
+        double value;
+        double applied;  // by the phase, wrapped within its period
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0.3e-9, 0.3e-9, {"adjustTimebase(false,3e-10)"}},
+        {0.3e-9, -0.7e-9, {"adjustTimebase(false,3e-10)", "resetLockstepGenerator(1,1000)"}},
+        {-0.4e-9, 0.6e-9,
+         {"adjustTimebase(false,-4e-10)", "resetLockstepGenerator(4294967295,1000)"}},
+        {2.2e-9, 0.2e-9 + 1e-12, {"adjustTimebase(false,2.2e-9)", "resetLockstepGenerator(2,1000)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        hardware.clear();
+        hardware.answers.timebaseAdjustmentApplied = c.applied;
+        OwnedStatus status;
+        adjustment.adjustSampleClockTimebase(&status, c.value, 0.0);
+        EXPECT_EQ(status.code, 0);
+        EXPECT_EQ(hardware.calls(), c.calls);
+    }
 }
 
 TEST_F(LockstepAdjustmentImplTest, CoarseTimebaseRoundsTheQuotientHalfAwayFromZero) {
