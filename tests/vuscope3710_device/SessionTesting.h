@@ -31,12 +31,14 @@ inline constexpr int32_t code32(uint32_t code) { return static_cast<int32_t>(cod
 
 class SessionLifecycleTest : public vuslid::testing::StateDirTest {
   protected:
-    // Runs body in a child with everything above in place; the test fails
-    // when body failed an expectation or did not end.
-    void inChild(const std::function<void()>& body) {
-        vuslid::testing::Child child([&body](int) {
+    // Runs body in a child with everything above in place (the engine's calls
+    // recorded unless recording is false); the test fails when body failed an
+    // expectation or did not end.
+    void inChild(const std::function<void()>& body, bool recording = true) {
+        vuslid::testing::Child child([&body, recording](int) {
             alarm(60);
             IviStandIn_Reset();
+            IviStandIn_SetRecording(recording ? VI_TRUE : VI_FALSE);
             VuScopeStandIn_Reset();
             vusys::standin::useOneDevice();
             vusys::standin::setUInt32(0, 0x103E000, 0x7820);
