@@ -7,11 +7,16 @@
 // Counters per call: heap allocations in all, those of the engine stand-in's
 // own calls (lock, two attribute reads, unlock, made alone), and the error
 // records made (each would be translated).
+// BM_SessionSetAttributeViReal64 makes the same write on a real simulated
+// driver session opened by vuDavuv3710_InitWithOptions (engine, driver object
+// and bridge as a user has them), against the device write in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "AllocationCounter.h"
+#include "SecondsPerCall.h"
 #include "ivi_standin.h"
 #include "vu3710API.h"
 #include "vuDavuv3710.h"
@@ -86,13 +91,19 @@ void measure(benchmark::State& state, ViSession vi, Call&& call) {
         state.SkipWithError(("write failed: " + std::to_string(first)).c_str());
         return;
     }
-    const int records = IviStandIn_CallCount("Ivi_SetErrorInfo");
     const long before = vubench::allocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(call());
     const double allocations = static_cast<double>(vubench::allocationCount() - before);
     state.counters["allocs/op"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
-    state.counters["errorRecords/op"] = benchmark::Counter(
-        IviStandIn_CallCount("Ivi_SetErrorInfo") - records, benchmark::Counter::kAvgIterations);
+    // Error records are counted on calls of their own, with the engine's
+    // recording on (off while timing, as a real engine records nothing).
+    constexpr int kCountedCalls = 100;
+    IviStandIn_SetRecording(VI_TRUE);
+    const int records = IviStandIn_CallCount("Ivi_SetErrorInfo");
+    for (int i = 0; i < kCountedCalls; ++i) benchmark::DoNotOptimize(call());
+    state.counters["errorRecords/op"] =
+        static_cast<double>(IviStandIn_CallCount("Ivi_SetErrorInfo") - records) / kCountedCalls;
+    IviStandIn_SetRecording(VI_FALSE);
     if (vi != 0) state.counters["engineAllocs/op"] = engineAllocationsPerGate(vi);
 }
 
@@ -116,7 +127,65 @@ void BM_DeviceSetAttributeDouble(benchmark::State& state) {
     });
 }
 
+// A simulated driver session as a user opens it, and a device session.
+class OpenedSessions {
+  public:
+    explicit OpenedSessions(benchmark::State& state) {
+        IviStandIn_Reset();
+        const ViStatus opened = vuDavuv3710_InitWithOptions(
+            const_cast<ViRsrc>("PXI1Slot5"), VI_FALSE, VI_TRUE,
+            "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &vi);
+        if (opened < 0) {
+            state.SkipWithError(("driver session: " + std::to_string(opened)).c_str());
+        } else if (vu3710API_OpenSimulatedSession("PXI1Slot6", "GateBenchDevice", kProductCode,
+                                                  &device, 1, nullptr) < 0) {
+            state.SkipWithError("device session failed");
+        }
+    }
+    ~OpenedSessions() {
+        if (vi != VI_NULL) vuDavuv3710_close(vi);
+        if (device != 0) vu3710API_CloseSession(device, nullptr);
+        IviStandIn_Reset();
+    }
+    OpenedSessions(const OpenedSessions&) = delete;
+    OpenedSessions& operator=(const OpenedSessions&) = delete;
+
+    ViSession vi = VI_NULL;
+    unsigned long device = 0;
+};
+
+void BM_SessionSetAttributeViReal64(benchmark::State& state) {
+    OpenedSessions sessions(state);
+    if (state.error_occurred()) return;
+    double value = 1.0;
+    const auto driverWrite = [&] {
+        value = value == 1.0 ? 2.0 : 1.0;
+        return vuDavuv3710_SetAttributeViReal64(sessions.vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, value);
+    };
+    const auto deviceWrite = [&] {
+        value = value == 1.0 ? 2.0 : 1.0;
+        return vu3710API_SetAttributeDouble(sessions.device, "0", VUSCOPE_ATTR_VERTICAL_RANGE, value,
+                                            nullptr);
+    };
+    if (deviceWrite() < 0) {
+        state.SkipWithError("device write failed");
+        return;
+    }
+    measure(state, 0, driverWrite);
+    // Rounds taken in turn, so that both see the same machine load.
+    double perDriver = 0.0, perDevice = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const double device = vubench::secondsPerCall(deviceWrite);
+        const double driver = vubench::secondsPerCall(driverWrite);
+        perDevice = round == 0 ? device : std::min(perDevice, device);
+        perDriver = round == 0 ? driver : std::min(perDriver, driver);
+    }
+    state.counters["device_ns"] = perDevice * 1e9;
+    state.counters["vs_device"] = perDriver / perDevice;
+}
+
 BENCHMARK(BM_DeviceSetAttributeDouble);
+BENCHMARK(BM_SessionSetAttributeViReal64);
 BENCHMARK_CAPTURE(BM_GateSetAttributeViReal64, WithoutWarning, false);
 BENCHMARK_CAPTURE(BM_GateSetAttributeViReal64, WithWarning, true);
 

@@ -56,7 +56,8 @@ struct Server {
     Device common;
     std::map<size_t, Device> devices;
     std::optional<size_t> selected;
-    // Each call with the device it reached.
+    // Each call with the device it reached, while a test records them.
+    bool recording = false;
     std::vector<std::pair<size_t, std::string>> log;
     std::string logCopy;
 
@@ -99,9 +100,11 @@ uint32_t VuTarnSrv_device_get32(uint32_t session, uint32_t property, int32_t* st
     const size_t index = session == 0 ? 0 : deviceOfSession(session);
     std::lock_guard guard(lock());
     Server& s = server();
-    char line[64];
-    std::snprintf(line, sizeof line, "VuTarnSrv_device_get32(%u,%u)\n", session, property);
-    s.log.emplace_back(index, line);
+    if (s.recording) {
+        char line[64];
+        std::snprintf(line, sizeof line, "VuTarnSrv_device_get32(%u,%u)\n", session, property);
+        s.log.emplace_back(index, line);
+    }
     int32_t code = 0;
     uint32_t value = 0;
     Device& d = s.device(index);
@@ -138,6 +141,11 @@ void vutarnsrvtest_setProperty(uint32_t property, uint32_t value) {
 void vutarnsrvtest_failProperty(uint32_t property, int32_t code) {
     std::lock_guard guard(lock());
     server().control([&](Device& d) { d.faults[property] = code; });
+}
+
+void vutarnsrvtest_setRecording(int on) {
+    std::lock_guard guard(lock());
+    server().recording = on != 0;
 }
 
 const char* vutarnsrvtest_log(void) {

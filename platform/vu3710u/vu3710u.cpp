@@ -58,6 +58,8 @@ struct Utility {
     std::map<std::string, std::string, std::less<>> handedOut;
     // The generated path of the selected board; none: every board.
     std::optional<std::string> selected;
+    // Calls are logged only while a test records them.
+    bool recording = false;
     std::string log;
     std::string logCopy;
 
@@ -85,6 +87,7 @@ struct Utility {
     }
 
     void logCall(const char* function, const std::string& argument) {
+        if (!recording) return;
         log += std::string(function) + "(" + argument + ")\n";
     }
 
@@ -315,6 +318,11 @@ void vu3710utest_setDevicePathBytes(const char* bytes, uint32_t length) {
 
 void vu3710utest_failCall(const char* function, int32_t code) {
     control([&](Board& b) { b.faults[function] = code; });
+}
+
+void vu3710utest_setRecording(bool on) {
+    std::lock_guard guard(lock());
+    utility().recording = on;
 }
 
 const char* vu3710utest_log(void) {

@@ -1,6 +1,7 @@
 // A session of the IVI engine stand-in as the driver's unit tests need it:
 // its language attribute set (as the session open sets it) and the shipped
-// message files laid out for the translator; everything reset afterwards.
+// message files laid out for the translator; the engine's calls recorded;
+// everything reset afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ class DriverSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         IviStandIn_Reset();
+        IviStandIn_SetRecording(VI_TRUE);
         vi_ = newSession("");
         share_.installShippedFiles();
     }

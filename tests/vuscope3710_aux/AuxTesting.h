@@ -25,11 +25,13 @@ vutest::RaisedStatus raised(Call&& call) {
     return vutest::captureRaisedStatus(std::forward<Call>(call), entryText);
 }
 
-// A fresh stand-in engine session, forgotten again at the end of the test.
+// A fresh stand-in engine session, its calls recorded, forgotten again at the
+// end of the test.
 class EngineSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         IviStandIn_Reset();
+        IviStandIn_SetRecording(VI_TRUE);
         ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi_), VI_SUCCESS);
     }
     void TearDown() override { IviStandIn_Reset(); }

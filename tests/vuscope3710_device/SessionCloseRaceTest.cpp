@@ -153,7 +153,7 @@ TEST_F(SessionCloseRace, FourProcessesTakingOneDeviceFromEachOtherAreAlwaysGrant
         workers.push_back(std::make_unique<vuslid::testing::Child>([w, fds](int ready) {
             close(fds[0]);
             alarm(120);  // a hang ends the worker with SIGALRM
-            ChildStandIns standIns;
+            ChildStandIns standIns(false);
             vuslid::testing::Child::signalReady(ready);
             std::mt19937 random(100 + w);
             OpenCounts counts;

@@ -291,6 +291,7 @@ TEST_F(SessionOpen, ResetFlagReopensTheDeviceOnlyWhenSet) {
         for (ViBoolean reset : {VI_FALSE, VI_TRUE}) {
             SCOPED_TRACE(reset);
             IviStandIn_Reset();
+            IviStandIn_SetRecording(VI_TRUE);
             ViSession vi = 0;
             ASSERT_EQ(open("PXI1Slot9", kSimulated3710, &vi, reset), 0);
             EXPECT_EQ(loggedCalls("Ivi_InvalidateAllAttributes"), reset ? 1 : 0);

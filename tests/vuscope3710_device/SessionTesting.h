@@ -32,8 +32,9 @@ inline constexpr int32_t code32(uint32_t code) { return static_cast<int32_t>(cod
 // Everything above in place in a child process, for as long as it lives.
 class ChildStandIns {
   public:
-    ChildStandIns() {
+    explicit ChildStandIns(bool recording = true) {
         IviStandIn_Reset();
+        IviStandIn_SetRecording(recording ? VI_TRUE : VI_FALSE);
         VuScopeStandIn_Reset();
         vusys::standin::useOneDevice();
         vusys::standin::setUInt32(0, 0x103E000, 0x7820);
@@ -51,12 +52,13 @@ class ChildStandIns {
 
 class SessionLifecycleTest : public vuslid::testing::StateDirTest {
   protected:
-    // Runs body in a child with everything above in place; the test fails
-    // when body failed an expectation or did not end.
-    void inChild(const std::function<void()>& body) {
-        vuslid::testing::Child child([&body](int) {
+    // Runs body in a child with everything above in place (the engine's calls
+    // recorded unless recording is false); the test fails when body failed an
+    // expectation or did not end.
+    void inChild(const std::function<void()>& body, bool recording = true) {
+        vuslid::testing::Child child([&body, recording](int) {
             alarm(60);
-            ChildStandIns standIns;
+            ChildStandIns standIns(recording);
             auxiliary_ = &standIns.auxiliary();
             body();
             return ::testing::Test::HasFailure() ? 1 : 0;

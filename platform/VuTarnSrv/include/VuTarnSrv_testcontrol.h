@@ -8,7 +8,8 @@
  * Device k starts with the properties 1 = 1, 2 = 0 (product code), 10 = 17,
  * 11 = k and 12 = 0, so that every device has its own device path. Any other
  * property fails with VUTARNSRV_STANDIN_UNKNOWN_PROPERTY and session 0 with
- * VUTARNSRV_STANDIN_INVALID_SESSION. Every call is logged as one line
+ * VUTARNSRV_STANDIN_INVALID_SESSION. While recording is on, every call is
+ * logged as one line
  * "VuTarnSrv_device_get32(session,property)\n". Built without the board
  * model, the stand-in has one device: every session and resource is device 0.
  *
@@ -29,7 +30,7 @@ extern "C" {
 #define VUTARNSRV_STANDIN_INVALID_SESSION (-89302)
 
 /* No device made yet (each starts with its default properties), no faults,
- * empty log, every device selected. */
+ * empty log, recording off, every device selected. */
 void vutarnsrvtest_reset(void);
 /* Selects the device of resource (e.g. "RIO1") for the controls that follow;
  * NULL selects every device again. */
@@ -38,6 +39,9 @@ void vutarnsrvtest_selectResource(const char* resource);
 void vutarnsrvtest_setProperty(uint32_t property, uint32_t value);
 /* Every further read of property fails with code. */
 void vutarnsrvtest_failProperty(uint32_t property, int32_t code);
+/* Logs the calls from now on (a test facility: off until a test turns it on;
+ * on is 0 or 1). */
+void vutarnsrvtest_setRecording(int on);
 /* The calls that reached the selected devices, in call order. Valid until the
  * next call into the stand-in. */
 const char* vutarnsrvtest_log(void);

@@ -19,7 +19,8 @@ extern "C" {
 IVI_FUNC void IviStandIn_SetAttributeViInt32(ViSession vi, ViAttr attributeId, ViInt32 value);
 
 /* Forgets every session, logical name, forced result and logged call, and the
- * calling thread's error information. The load count stays. */
+ * calling thread's error information, and turns recording off. The load count
+ * stays. */
 IVI_FUNC void IviStandIn_Reset(void);
 
 /* Times the library was loaded into this process (its initialiser ran). */
@@ -34,7 +35,13 @@ IVI_FUNC void IviStandIn_SetNextResult(const char* function, ViStatus status);
 IVI_FUNC void IviStandIn_SetNextResultForAttribute(const char* function, ViAttr attributeId,
                                                    ViStatus status);
 
-/* Calls of the engine function named `function` since the last reset. */
+/* Recording (off until a test turns it on): while it is on, every engine call
+ * is counted and logged; while it is off, nothing is kept and the engine's
+ * calls cost nothing beyond their own work. */
+IVI_FUNC void IviStandIn_SetRecording(ViBoolean on);
+
+/* Calls of the engine function named `function` recorded since the last
+ * reset. */
 IVI_FUNC int IviStandIn_CallCount(const char* function);
 
 /* One logged engine call. Fields that the function does not take are 0 or "". */
@@ -47,8 +54,9 @@ typedef struct {
     char value[128]; /* the written value as text, when the call writes one */
 } IviStandInCall;
 
-/* Number of engine calls logged since the last reset (the log keeps the first
- * IVI_STANDIN_CALL_LOG_CAPACITY of them; counts go on beyond). */
+/* Number of engine calls logged since the last reset while recording was on
+ * (the log keeps the first IVI_STANDIN_CALL_LOG_CAPACITY of them; counts go
+ * on beyond). */
 #define IVI_STANDIN_CALL_LOG_CAPACITY 100000
 IVI_FUNC int IviStandIn_CallLogSize(void);
 /* Copies logged call `index` (0 = the oldest); VI_FALSE when there is none. */

@@ -57,14 +57,20 @@ Result sessionQuery(const char* function, const CallInfo& info, Result fallback,
     return status < 0 ? fallback : result;
 }
 
-// The log's text of a written value.
+// The log's text of a written value, made only when the call is logged.
 template <typename T>
-std::string logged(const T& value) {
+std::string loggedText(const T& value) {
     if constexpr (std::is_same_v<T, ViConstString>) {
         return value != nullptr ? std::string(value) : std::string("(null)");
     } else {
         return valueText(Value(value));
     }
+}
+
+// Refers to value, which must outlive the call it is logged for.
+template <typename T>
+LoggedValue logged(const T& value) {
+    return LoggedValue{&value, [](const void* p) { return loggedText(*static_cast<const T*>(p)); }};
 }
 
 // A null pointer argument fails with IVI_ERROR_NULL_POINTER.

@@ -9,24 +9,15 @@ StandInControls& StandInControls::instance() {
     return controls;
 }
 
-std::optional<ViStatus> StandInControls::enter(const char* function, const CallInfo& info) {
+std::optional<ViStatus> StandInControls::enterActive(const char* function, const CallInfo& info) {
     std::lock_guard guard(mutex_);
-    ++counts_[function];
-    if (log_.size() < IVI_STANDIN_CALL_LOG_CAPACITY) {
-        IviStandInCall call{};
-        copyBounded(function, call.function, sizeof call.function);
-        call.vi = info.vi;
-        call.attributeId = info.attributeId;
-        call.optionFlags = info.optionFlags;
-        copyBounded(info.channelName != nullptr ? info.channelName : "", call.channelName, sizeof call.channelName);
-        copyBounded(info.value, call.value, sizeof call.value);
-        log_.push_back(call);
-    }
+    if (recording_) record(function, info);
     if (!forcedForAttribute_.empty()) {
         const auto found = forcedForAttribute_.find({function, info.attributeId});
         if (found != forcedForAttribute_.end()) {
             const ViStatus status = found->second;
             forcedForAttribute_.erase(found);
+            updateActive();
             return status;
         }
     }
@@ -35,17 +26,49 @@ std::optional<ViStatus> StandInControls::enter(const char* function, const CallI
     if (found == forced_.end()) return std::nullopt;
     const ViStatus status = found->second;
     forced_.erase(found);
+    updateActive();
     return status;
+}
+
+void StandInControls::record(const char* function, const CallInfo& info) {
+    const auto counted = counts_.find(function);
+    if (counted != counts_.end()) {
+        ++counted->second;
+    } else {
+        counts_.emplace(function, 1);
+    }
+    if (log_.size() < IVI_STANDIN_CALL_LOG_CAPACITY) {
+        IviStandInCall call{};
+        copyBounded(function, call.function, sizeof call.function);
+        call.vi = info.vi;
+        call.attributeId = info.attributeId;
+        call.optionFlags = info.optionFlags;
+        copyBounded(info.channelName != nullptr ? info.channelName : "", call.channelName, sizeof call.channelName);
+        copyBounded(info.value.str(), call.value, sizeof call.value);
+        log_.push_back(call);
+    }
+}
+
+void StandInControls::setRecording(bool on) {
+    std::lock_guard guard(mutex_);
+    recording_ = on;
+    updateActive();
+}
+
+void StandInControls::updateActive() {
+    active_.store(recording_ || !forced_.empty() || !forcedForAttribute_.empty(), std::memory_order_release);
 }
 
 void StandInControls::forceNextResult(const char* function, ViStatus status) {
     std::lock_guard guard(mutex_);
     forced_[function] = status;
+    updateActive();
 }
 
 void StandInControls::forceNextResult(const char* function, ViAttr attributeId, ViStatus status) {
     std::lock_guard guard(mutex_);
     forcedForAttribute_[{function, attributeId}] = status;
+    updateActive();
 }
 
 int StandInControls::callCount(const char* function) const {
@@ -68,10 +91,12 @@ bool StandInControls::logEntry(int index, IviStandInCall& call) const {
 
 void StandInControls::reset() {
     std::lock_guard guard(mutex_);
-    log_.clear();
+    std::vector<IviStandInCall>().swap(log_);
     counts_.clear();
     forced_.clear();
     forcedForAttribute_.clear();
+    recording_ = false;
+    updateActive();
 }
 
 }  // namespace ivistandin

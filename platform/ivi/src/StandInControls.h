@@ -1,8 +1,10 @@
 // What tests control and observe of the stand-in: the log of engine calls,
-// the count of calls per function and the forced result of a function's
-// next call (of any attribute, or of one).
+// the count of calls per function (both kept only while recording is on) and
+// the forced result of a function's next call (of any attribute, or of one).
+// With recording off and nothing forced, an engine call only reads one flag.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -14,22 +16,34 @@
 
 namespace ivistandin {
 
+// A written value whose text the log makes only when it keeps the call.
+struct LoggedValue {
+    const void* value = nullptr;
+    std::string (*text)(const void*) = nullptr;
+
+    std::string str() const { return text != nullptr ? text(value) : std::string(); }
+};
+
 // The arguments of an engine call as the log keeps them.
 struct CallInfo {
     ViSession vi = 0;
     ViAttr attributeId = 0;
     ViInt32 optionFlags = 0;
     const char* channelName = nullptr;
-    std::string value;
+    LoggedValue value;
 };
 
 class StandInControls {
   public:
     static StandInControls& instance();
 
-    // Logs the call and counts it; returns the result forced for it, if any
-    // (the force is used up).
-    std::optional<ViStatus> enter(const char* function, const CallInfo& info);
+    // Logs the call and counts it while recording; returns the result forced
+    // for it, if any (the force is used up).
+    std::optional<ViStatus> enter(const char* function, const CallInfo& info) {
+        if (!active_.load(std::memory_order_acquire)) return std::nullopt;
+        return enterActive(function, info);
+    }
+    void setRecording(bool on);
     void forceNextResult(const char* function, ViStatus status);
     void forceNextResult(const char* function, ViAttr attributeId, ViStatus status);
     int callCount(const char* function) const;
@@ -38,7 +52,14 @@ class StandInControls {
     void reset();
 
   private:
+    std::optional<ViStatus> enterActive(const char* function, const CallInfo& info);
+    // Whether a call has anything to do here; updated under mutex_.
+    void updateActive();
+    void record(const char* function, const CallInfo& info);
+
     mutable std::mutex mutex_;
+    std::atomic<bool> active_{false};
+    bool recording_ = false;
     std::vector<IviStandInCall> log_;
     std::map<std::string, int, std::less<>> counts_;
     std::map<std::string, ViStatus, std::less<>> forced_;

@@ -31,7 +31,7 @@ void fillEntry(const RangeTableView& view, ViInt32 index, T* discreteOrMin, T* m
 // Looks an entry up with find(view) and fills it; no entry is
 // IVI_ERROR_INVALID_VALUE.
 template <typename T, typename Find>
-ViStatus lookup(const char* function, const std::string& logValue, IviRangeTablePtr table, Find&& find,
+ViStatus lookup(const char* function, const LoggedValue& logValue, IviRangeTablePtr table, Find&& find,
                 T* discreteOrMin, T* max, T* coerced, ViInt32* tableIndex, ViString* cmdString, ViInt32* cmdValue) {
     return engineCall(function, {0, 0, 0, nullptr, logValue}, [&] {
         const RangeTableView view(table);

@@ -73,6 +73,10 @@ void IviStandIn_SetNextResultForAttribute(const char* function, ViAttr attribute
     }
 }
 
+void IviStandIn_SetRecording(ViBoolean on) {
+    StandInControls::instance().setRecording(on != VI_FALSE);
+}
+
 int IviStandIn_CallCount(const char* function) {
     if (function == nullptr) return 0;
     try {

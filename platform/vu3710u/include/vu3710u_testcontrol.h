@@ -15,8 +15,8 @@
  * The controls act on the selected board. After a reset every board is
  * selected: a control then acts on every board, those that exist and those
  * made later (so it may come before or after the device path is handed out).
- * One log holds the calls on every board, each as one line
- * "name(argument)\n".
+ * One log holds the calls on every board while recording is on, each as one
+ * line "name(argument)\n".
  */
 #ifndef VU3710U_TESTCONTROL_H
 #define VU3710U_TESTCONTROL_H
@@ -43,7 +43,8 @@ extern "C" {
 /* No board made and no path handed out yet; each board starts with clocking
  * status 0, revision 0, every sensor and rail reading 0.0, nothing corrupt,
  * the canonical calibration areas (healthy records of channels 0 and 1), no
- * faults and the generated device path. Empty log, every board selected. */
+ * faults and the generated device path. Empty log, recording off, every board
+ * selected. */
 void vu3710utest_reset(void);
 /* Selects the board of path for the controls that follow: the board it was
  * handed out for, else the board whose properties generate it (which need not
@@ -63,6 +64,8 @@ void vu3710utest_setShortRead(int area, uint32_t count);
 void vu3710utest_setDevicePathBytes(const char* bytes, uint32_t length);
 /* Every further call of function (full name) fails with code. */
 void vu3710utest_failCall(const char* function, int32_t code);
+/* Logs the calls from now on (a test facility: off until a test turns it on). */
+void vu3710utest_setRecording(bool on);
 /* The calls on every board, in call order; not filtered by the selection.
  * Valid until the next call into the stand-in. */
 const char* vu3710utest_log(void);

@@ -36,7 +36,8 @@ struct Rig : vufuzz::ModelBusRig {
         windowBase = model->bus().discovery().table().find(504, 0)->base;
         selectBase = model->bus().discovery().table().find(510, 0)->base;
         model->samplePath().adc->setLogging(false);
-        model->bus().clearRecords();  // the discovery's reads
+        model->bus().setRecording(true);  // the replay reads the accesses
+        model->bus().clearRecords();      // the discovery's reads
     }
 
     // Replays the writes of the last operation into the reference caches and,

@@ -33,6 +33,8 @@ constexpr uint8_t kBoardTarget = static_cast<uint8_t>(vufpgamodel::DiscoveryTabl
 
 struct Rig : vufuzz::ModelBusRig {
     Rig() {
+        // The checks read the bus accesses.
+        model->bus().setRecording(true);
         vuifw::Context* configuration = boardContext().findSubsystem(500, 0, status);
         boardFpga = boardContext().findSubsystem(511, 0, status);
         if (configuration == nullptr || boardFpga == nullptr) std::abort();

@@ -59,6 +59,7 @@ TEST(IviFunctionTable, LoadingCountsOnce) {
 // locks sessions through it: the same engine the driver links.
 TEST(IviFunctionTable, TheUnversionedNameLocksTheLinkedEngine) {
     IviStandIn_Reset();
+    IviStandIn_SetRecording(VI_TRUE);
     ViSession vi = 0;
     ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi), VI_SUCCESS);
     Library library(IVI_UNVERSIONED_PATH);

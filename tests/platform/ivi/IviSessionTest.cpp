@@ -211,6 +211,28 @@ TEST_F(IviSessionTest, TheCallLogRecordsFunctionSessionAttributeOptionsAndValue)
     EXPECT_GE(IviStandIn_LoadCount(), 1);
 }
 
+// Recording is a test's choice: after a reset nothing is counted or logged,
+// forced results still answer, and turning it on again counts from there.
+TEST_F(IviSessionTest, NothingIsRecordedUntilATestTurnsRecordingOn) {
+    IviStandIn_Reset();
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 77, "A", 0, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 2.5), VI_SUCCESS);
+    IviStandIn_SetNextResult("Ivi_SetAttributeViReal64", IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 9.0), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(IviStandIn_CallLogSize(), 0);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_SetAttributeViReal64"), 0);
+
+    IviStandIn_SetRecording(VI_TRUE);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 3.5), VI_SUCCESS);
+    EXPECT_EQ(IviStandIn_CallLogSize(), 1);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_SetAttributeViReal64"), 1);
+    IviStandIn_SetRecording(VI_FALSE);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 4.5), VI_SUCCESS);
+    EXPECT_EQ(IviStandIn_CallLogSize(), 1);
+    EXPECT_EQ(IviStandIn_CallCount("Ivi_SetAttributeViReal64"), 1);
+}
+
 TEST_F(IviSessionTest, SeededAttributesMakeABareSession) {
     IviStandIn_SetAttributeViInt32(7, 1199999, 3);
     ViInt32 language = 0;

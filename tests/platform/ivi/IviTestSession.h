@@ -1,5 +1,6 @@
 // A fresh IVI engine stand-in for each test: the engine is reset before and
-// after, and a session is made with the test's option string.
+// after (recording its calls in between), and a session is made with the
+// test's option string.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@ namespace ivitest {
 
 class IviEngineTest : public ::testing::Test {
   protected:
-    void SetUp() override { IviStandIn_Reset(); }
+    void SetUp() override {
+        IviStandIn_Reset();
+        IviStandIn_SetRecording(VI_TRUE);
+    }
     void TearDown() override { IviStandIn_Reset(); }
 
     ViSession open(const char* options = "") {

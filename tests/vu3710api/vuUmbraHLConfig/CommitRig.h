@@ -21,6 +21,7 @@ class CommitTest : public FrontEndTest {
   protected:
     CommitTest() {
         vu3710utest_reset();
+        vu3710utest_setRecording(true);
         char path[64] = {};
         vu3710u_getDevicePath(1, 17, 0, 0, path, sizeof path);
         devicePath = path;

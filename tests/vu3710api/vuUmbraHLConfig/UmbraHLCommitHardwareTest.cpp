@@ -324,6 +324,7 @@ TEST_F(UmbraHLCommitHardwareTest, SensorsAreReadThroughTheDeviceUtility) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         vu3710utest_reset();
+        vu3710utest_setRecording(true);
         char path[64] = {};
         vu3710u_getDevicePath(1, 17, 0, 0, path, sizeof path);
         for (int32_t n = 0; n < 5; ++n) {

@@ -7,6 +7,7 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/Recording.h"
 
 namespace {
 
@@ -15,8 +16,37 @@ using vufpgamodel::Direction;
 
 class BoardModelTest : public testing::Test {
   protected:
+    vufpgamodel::Recording::Scope recording;
     vufpgamodel::ScopedBoard board;
 };
+
+// Recording is a test's choice: the stand-in's boards keep no calls and no
+// bus records until a test turns it on, and stop when its scope ends.
+TEST(BoardModelRecording, BoardsRecordOnlyWithinARecordingScope) {
+    vufpgamodel::ScopedBoard board;
+    const auto openAndClose = [&board] {
+        uint32_t session = 0;
+        ASSERT_EQ(board->open("b.lvbitx", "RIO0", &session), 0);
+        ASSERT_EQ(board->close(session), 0);
+    };
+    openAndClose();
+    EXPECT_TRUE(board->calls().empty());
+    EXPECT_EQ(board->totalCalls(), 2u);
+    {
+        vufpgamodel::Recording::Scope recording;
+        openAndClose();
+        EXPECT_EQ(board->callCount("VuFpgaDll_Open"), 1u);
+        vufpgamodel::BusEngine bus;
+        bus.writeControl(1);
+        EXPECT_EQ(bus.controlWrites().size(), 1u);
+    }
+    board->clearCalls();
+    openAndClose();
+    EXPECT_TRUE(board->calls().empty());
+    vufpgamodel::BusEngine bus;
+    bus.writeControl(1);
+    EXPECT_TRUE(bus.controlWrites().empty());
+}
 
 TEST_F(BoardModelTest, SessionsOpenRunAndClose) {
     uint32_t session = 0;

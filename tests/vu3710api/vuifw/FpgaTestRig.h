@@ -1,4 +1,4 @@
-// Test rig for FPGA access on the board model: a fresh board with an open
+// Test rig for FPGA access on the board model: a fresh board, recording, with an open
 // session, the register-bus resources found in its bitfile, a fake clock whose
 // yields let 1 ms pass, and the register bus over them (reset once).
 #pragma once
@@ -13,6 +13,7 @@
 #include "vu3710API/hardware/RegisterBusFpgaResources.h"
 #include "vu3710api/vuapal/FakeClock.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/Recording.h"
 #include "vuifw/Context.h"
 #include "vuifw/fifoRegBus/FIFORegBus.h"
 #include "vuisl/BitfileTarnShared.h"
@@ -64,6 +65,8 @@ class FpgaBusTest : public testing::Test {
         return names;
     }
 
+    // The tests read the bus records and the library calls.
+    vufpgamodel::Recording::Scope recording;
     vufpgamodel::ScopedBoard board;
     FakeClock clock;
     nVUAPAL000::tScopedClock scopedClock{clock};

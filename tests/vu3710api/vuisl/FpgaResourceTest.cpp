@@ -8,6 +8,7 @@
 #include "testing/RaisedStatus.h"
 #include "vu3710api/vuifw/FpgaTestRig.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/Recording.h"
 #include "vuisl/BitfileTarnShared.h"
 #include "vuisl/FifoFpgaHw.h"
 #include "vuisl/RegisterFpgaHw.h"
@@ -25,6 +26,7 @@ class FpgaResourceTest : public testing::Test {
         return status;
     }
 
+    vufpgamodel::Recording::Scope recording;
     vufpgamodel::ScopedBoard board;
     uint32_t session = vutest::openSession();
     tStatus status;

@@ -31,6 +31,7 @@ class AuxiliaryExportsTest : public auxtest::EngineSessionTest {
   protected:
     void SetUp() override {
         IviStandIn_Reset();
+        IviStandIn_SetRecording(VI_TRUE);
         ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "Simulate=1,RangeCheck=1,Cache=0", &vi_),
                   VI_SUCCESS);
         previousLibrary_ =

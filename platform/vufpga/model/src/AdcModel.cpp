@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "vufpgamodel/CpldModel.h"
+#include "vufpgamodel/Recording.h"
 
 namespace vufpgamodel {
 
@@ -83,7 +84,7 @@ class AdcModel::SelectRegister : public iBlock {
 };
 
 AdcModel::AdcModel(const CpldModel* cpld)
-    : cpld_(cpld), select_(std::make_shared<SelectRegister>(*this)) {}
+    : cpld_(cpld), select_(std::make_shared<SelectRegister>(*this)), logging_(Recording::on()) {}
 
 std::shared_ptr<iBlock> AdcModel::selectRegister() const {
     return select_;

@@ -7,6 +7,7 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/Recording.h"
 #include "vufpgamodel/WorldTime.h"
 
 namespace vufpgamodel {
@@ -109,6 +110,17 @@ void Board::resetAll() {
     WorldTime::instance().reset();
 }
 
+void Board::setRecordingOfAll(bool on) {
+    Boards& registry = boards();
+    std::lock_guard lock(registry.mutex);
+    for (const auto& board : registry.all) {
+        std::lock_guard boardLock(board->mutex_);
+        board->logging_ = on;
+        board->bus_.setRecording(on);
+        if (board->samplePath_.adc) board->samplePath_.adc->setLogging(on);
+    }
+}
+
 Board::Board(uint32_t sessionBase) : sessionBase_(sessionBase) {
     reset();
 }
@@ -150,7 +162,7 @@ void Board::reset() {
     downloaded_ = running_ = false;
     functionFaults_.clear();
     resourceFaults_.clear();
-    logging_ = true;
+    logging_ = Recording::on();
     calls_.clear();
     totalCalls_ = 0;
     addFifo(kInstructionFifoName, Direction::kHostToTarget, 64);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "vufpgamodel/Recording.h"
+
 namespace vufpgamodel {
 
 namespace {
@@ -10,7 +12,8 @@ constexpr uint64_t kDiscoveryRegisters = 14;
 
 }  // namespace
 
-BusEngine::BusEngine() : discovery_(std::make_shared<DiscoveryBlock>()) {
+BusEngine::BusEngine()
+    : discovery_(std::make_shared<DiscoveryBlock>()), recording_(Recording::on()) {
     attach(0, 0, kDiscoveryRegisters, discovery_);
 }
 

@@ -17,6 +17,7 @@
 #include "vu3710api/vuUmbraCalData/CanonicalCalRecords.h"
 #include "vu3710u_testcontrol.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/Recording.h"
 
 namespace vutest::umbra {
 
@@ -47,6 +48,13 @@ inline void resetStandIns() {
     vutarnsrvtest_reset();
 }
 
+// Resets the stand-ins and has them log their calls (the tests read the logs).
+inline void resetStandInsRecording() {
+    resetStandIns();
+    vu3710utest_setRecording(true);
+    vutarnsrvtest_setRecording(1);
+}
+
 inline void setArea(int area, const std::vector<uint8_t>& bytes) {
     vu3710utest_setArea(area, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
@@ -54,7 +62,7 @@ inline void setArea(int area, const std::vector<uint8_t>& bytes) {
 class BoardRig : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetStandIns();
+        resetStandInsRecording();
         setArea(VU3710U_FACTORY, vutest::cal::canonicalFactoryBlob());
         setArea(VU3710U_EXTERNAL, vutest::cal::canonicalExternalBlob());
         setArea(VU3710U_SELF, vutest::cal::canonicalSelfBlob());
@@ -65,6 +73,9 @@ class BoardRig : public ::testing::Test {
 
     // The device path the stand-in hands out for its default properties.
     static constexpr const char* kDevicePath = "vu3710:1/17/0/0";
+
+    // The tests read the boards' library calls and bus records.
+    vufpgamodel::Recording::Scope recording;
 
     std::shared_ptr<RecordingRouteControl> routeControl = std::make_shared<RecordingRouteControl>();
 };

@@ -11,13 +11,14 @@
 #include "vu3710API.h"
 #include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
 #include "vu3710api_exports/ExportTesting.h"
+#include "vufpgamodel/Recording.h"
 
 namespace session_test {
 
 template <size_t Count>
 class RealDeviceSessions : public ::testing::Test {
   protected:
-    void SetUp() override { vutest::umbra::resetStandIns(); }
+    void SetUp() override { vutest::umbra::resetStandInsRecording(); }
     void TearDown() override {
         for (unsigned long& handle : handles) {
             if (handle != 0) {
@@ -31,6 +32,8 @@ class RealDeviceSessions : public ::testing::Test {
     }
 
     std::array<unsigned long, Count> handles{};
+    // The tests count the boards' library calls.
+    vufpgamodel::Recording::Scope recording;
 };
 
 }  // namespace session_test

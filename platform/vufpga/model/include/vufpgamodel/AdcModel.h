@@ -62,7 +62,8 @@ class AdcModel : public iBlock {
     bool startUpComplete() const;
     uint64_t chipResets() const { return chipResets_; }
 
-    // Accesses through either window, logged (the default) or only counted.
+    // Accesses through either window, logged while logging is on (see
+    // Recording) or only counted.
     const std::vector<Access>& log() const { return log_; }
     void clearLog() { log_.clear(); }
     void setLogging(bool on) { logging_ = on; }
@@ -102,7 +103,7 @@ class AdcModel : public iBlock {
     bool corePulsed_[2] = {};
     bool register5Written_ = false;
     uint64_t chipResets_ = 0;
-    bool logging_ = true;
+    bool logging_;
     uint64_t accessCount_ = 0;
     std::vector<Access> log_;
 

@@ -121,6 +121,8 @@ class Board {
     // Resets every board made so far to the default scenario, and the world
     // time they share to its start (time 0, no sync pulse).
     static void resetAll();
+    // Turns the records of every board made so far on or off (see Recording).
+    static void setRecordingOfAll(bool on);
 
     // The order in which the board was made, the default resource's board
     // first (0); it numbers the device behind the board's sessions.
@@ -185,7 +187,7 @@ class Board {
                       uint64_t skip = 0);
     void clearFaults();
 
-    // Call log.
+    // Call log, kept while logging is on (see Recording).
     void setCallLogging(bool on) { logging_ = on; }
     const std::vector<LibraryCall>& calls() const { return calls_; }
     size_t callCount(std::string_view function) const;
@@ -268,7 +270,7 @@ class Board {
     bool running_ = false;
     std::map<std::string, Fault, std::less<>> functionFaults_;
     std::map<std::string, Fault, std::less<>> resourceFaults_;
-    bool logging_ = true;
+    bool logging_ = false;
     std::vector<LibraryCall> calls_;
     uint64_t totalCalls_ = 0;
     // Whether a reset also restarts the world time (the default board).

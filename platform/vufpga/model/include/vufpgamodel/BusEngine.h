@@ -92,7 +92,7 @@ class BusEngine {
     // (a slow FPGA).
     void setAnswerDelay(uint64_t polls) { answerDelay_ = polls; }
 
-    // Records of what happened, kept while recording is on (the default).
+    // Records of what happened, kept while recording is on (see Recording).
     void setRecording(bool on) { recording_ = on; }
     void clearRecords();
     const std::vector<uint64_t>& words() const { return words_; }
@@ -142,7 +142,7 @@ class BusEngine {
     uint64_t delayLeft_ = 0;
     uint64_t errorCode_ = 0;
     uint32_t errorsToInject_ = 0;
-    bool recording_ = true;
+    bool recording_;
     std::vector<uint64_t> words_;
     std::vector<uint32_t> controlWrites_;
     std::vector<Access> accesses_;
