@@ -1,11 +1,16 @@
 // A synchronisation run of several real-device sessions, each on its own
 // board model, by the sync-library stand-in through the sessions' callback
-// records: wall time of a run and bus transactions per device, for 2 and 4
-// devices, against the same run's master alone.
+// records, for 2 and 4 devices: the steady state (wall time of a run after
+// warm-up runs, bus transactions per device, against the same run's master
+// alone) and, in rows of their own, the first run of a process (a child
+// process that loads the stand-ins, opens the sessions and runs once).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -165,6 +170,65 @@ class Devices {
     std::string error_;
 };
 
+// Runs before the steady state is timed: the first runs on new sessions and
+// boards grow the process's memory and fill its caches.
+constexpr int kWarmUpRuns = 100;
+
+// Outcome of the first run of a child process, in nanoseconds; negative when
+// the stand-ins did not load (-1), the devices did not open (-2) or the run
+// failed (-3).
+int64_t firstRunOfProcess(size_t count) {
+    StandIns standIns;
+    if (!standIns.available()) return -1;
+    Devices devices(standIns, count);
+    if (!devices.error().empty()) return -2;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = devices.synchronize();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (!ok) return -3;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
+void BM_SynchronizeFirstRunOfProcess(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            const int64_t outcome = firstRunOfProcess(count);
+            const bool written = write(pipeEnds[1], &outcome, sizeof outcome) == sizeof outcome;
+            _exit(written ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        int64_t outcome = -4;
+        const bool read = child > 0 && ::read(pipeEnds[0], &outcome, sizeof outcome) == sizeof outcome;
+        close(pipeEnds[0]);
+        int exitStatus = 0;
+        if (child > 0) waitpid(child, &exitStatus, 0);
+        if (!read || outcome < 0) {
+            state.SkipWithError(outcome == -1   ? "the stand-ins did not load"
+                                : outcome == -2 ? "the devices did not open and commit"
+                                : outcome == -3 ? "the run failed"
+                                                : "the child process gave no result");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(outcome) * 1e-9);
+    }
+    state.counters["devices"] = static_cast<double>(count);
+}
+// Before any run of this process, so that the children start as a new process does.
+BENCHMARK(BM_SynchronizeFirstRunOfProcess)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Synchronize(benchmark::State& state) {
     StandIns standIns;
     if (!standIns.available()) {
@@ -179,6 +243,10 @@ void BM_Synchronize(benchmark::State& state) {
     }
     bool ok = true;
     const double transactions = devices.transactionsPerDevice([&] { ok = devices.synchronize(); });
+    for (int run = 0; ok && run < kWarmUpRuns; ++run) {
+        ok = devices.synchronize();
+        for (size_t k = 0; k < count; ++k) Devices::board(k).bus().clearRecords();
+    }
     if (!ok) {
         state.SkipWithError("the run failed");
         return;

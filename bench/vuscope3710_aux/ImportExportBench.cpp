@@ -1,8 +1,16 @@
 // Export and import of 500 user-set attributes of a stand-in session, per
 // attribute, against same-run engine reads and writes of the same values; each
-// case reports heap allocations per attribute.
+// case reports heap allocations per attribute. An export renders into a buffer
+// of the size the program asked for before. The driver library, whose getters
+// an export reads desired values through, is loaded in every program that
+// exports: the stand-in of its getters is held loaded likewise, and a
+// separate row times the export with nothing else holding it (each read then
+// loads it from disk and unloads it).
+#include <dlfcn.h>
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +26,20 @@ namespace {
 
 constexpr int kAttributes = 500;
 constexpr ViAttr kFirst = 1150000;
+
+// The driver's getters, held loaded as the driver library is by its users.
+class LoadedGetters {
+  public:
+    LoadedGetters() : handle_(dlopen(VU_DRIVER_GETTER_STUB_PATH, RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr) std::abort();
+    }
+    ~LoadedGetters() { dlclose(handle_); }
+    LoadedGetters(const LoadedGetters&) = delete;
+    LoadedGetters& operator=(const LoadedGetters&) = delete;
+
+  private:
+    void* handle_;
+};
 
 struct Session {
     Session() {
@@ -45,6 +67,12 @@ struct Session {
         std::string text(static_cast<size_t>(transfers->exportBuffer(0, nullptr)), '\0');
         transfers->exportBuffer(static_cast<int32_t>(text.size()), text.data());
         return text;
+    }
+    // One render into text, sized by an earlier export.
+    void exportInto(std::string& text) {
+        if (transfers->exportBuffer(static_cast<int32_t>(text.size()), text.data()) < 0) {
+            std::abort();
+        }
     }
     void engineReads() {
         for (int i = 0; i < kAttributes; ++i) {
@@ -74,16 +102,29 @@ void report(benchmark::State& state, long allocationsBefore, double seconds, dou
     state.counters["vs_engine"] = seconds / baseline;
 }
 
-void BM_ExportBuffer(benchmark::State& state) {
+void exportBuffer(benchmark::State& state) {
     Session session;
+    std::string text = session.exported();
     const long before = vubench::allocationCount();
-    for (auto _ : state) benchmark::DoNotOptimize(session.exported());
-    report(state, before, vubench::secondsPerCall([&] { session.exported(); }),
+    for (auto _ : state) session.exportInto(text);
+    report(state, before, vubench::secondsPerCall([&] { session.exportInto(text); }),
            vubench::secondsPerCall([&] { session.engineReads(); }));
+}
+
+void BM_ExportBuffer(benchmark::State& state) {
+    const LoadedGetters getters;
+    exportBuffer(state);
 }
 BENCHMARK(BM_ExportBuffer)->Unit(benchmark::kMillisecond);
 
+// Nothing holds the getters' library: every desired-value read loads it.
+void BM_ExportBufferGettersNotLoaded(benchmark::State& state) {
+    exportBuffer(state);
+}
+BENCHMARK(BM_ExportBufferGettersNotLoaded)->Unit(benchmark::kMillisecond);
+
 void BM_ImportBuffer(benchmark::State& state) {
+    const LoadedGetters getters;
     Session session;
     const std::string text = session.exported();
     const auto import = [&] {
