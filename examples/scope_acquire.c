@@ -1,12 +1,14 @@
 /*
- * Acquires two records of two channels on a simulated vu3710 digitizer
- * through the IVI-C driver, prints a summary of each waveform and writes the
- * waveforms to a CSV file.
+ * Acquires two records of two channels on a vu3710 digitizer through the
+ * IVI-C driver, prints a summary of each waveform and writes the waveforms to
+ * a CSV file. Without --real-device the digitizer is a simulated one; with
+ * it, the real device the system configuration knows as PXI1Slot2.
  *
- *   scope_acquire <output.csv>
+ *   scope_acquire [--real-device] <output.csv>
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <vuDavuv3710.h>
 
@@ -83,13 +85,21 @@ static int writeCsv(const char* path, ViInt32 waveforms, ViInt32 length) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <output.csv>\n", argv[0]);
+    const int realDevice = argc == 3 && strcmp(argv[1], "--real-device") == 0;
+    if (argc != 2 && !realDevice) {
+        fprintf(stderr, "usage: %s [--real-device] <output.csv>\n", argv[0]);
         return 2;
     }
-    check(vuDavuv3710_InitWithOptions((ViRsrc) "PXI1Slot2", VI_FALSE, VI_TRUE,
-                                      "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &session),
-          "Opening the simulated session");
+    const char* output = argv[argc - 1];
+    if (realDevice)
+        check(vuDavuv3710_InitWithOptions((ViRsrc) "PXI1Slot2", VI_FALSE, VI_TRUE, "Simulate=0",
+                                          &session),
+              "Opening the device");
+    else
+        check(vuDavuv3710_InitWithOptions((ViRsrc) "PXI1Slot2", VI_FALSE, VI_TRUE,
+                                          "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe",
+                                          &session),
+              "Opening the simulated session");
     check(vuDavuv3710_ConfigureVertical(session, CHANNELS, 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
                                         1.0, VI_TRUE),
           "Configuring the vertical settings");
@@ -122,7 +132,7 @@ int main(int argc, char** argv) {
 
     for (ViInt32 k = 0; k < waveforms; ++k)
         summarize(k, samples + (size_t)k * (size_t)length, &info[k]);
-    const int written = writeCsv(argv[1], waveforms, length);
+    const int written = writeCsv(output, waveforms, length);
 
     ViStatus closed = vuDavuv3710_close(session);
     session = VI_NULL;

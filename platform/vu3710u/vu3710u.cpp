@@ -1,6 +1,6 @@
 // Device utility stand-in: one board per device path handed out, each with its
 // clocking status, module revision, temperature sensors, power rails, three
-// calibration areas (the canonical records by default) and injectable
+// calibration areas (a calibrated board's records by default) and injectable
 // per-function faults, and one log of every call.
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "CanonicalAreas.h"
+#include "DefaultAreas.h"
 #include "vu3710u.h"
 #include "vu3710u_testcontrol.h"
 
@@ -25,9 +25,9 @@ struct Area {
     std::optional<uint32_t> shortRead;
 };
 
-std::array<Area, 3> canonicalAreas() {
+std::array<Area, 3> defaultAreas() {
     std::array<Area, 3> areas;
-    for (int area = 0; area < 3; ++area) areas[area].bytes = vu3710u_standin::canonicalArea(area);
+    for (int area = 0; area < 3; ++area) areas[area].bytes = vu3710u_standin::defaultArea(area);
     return areas;
 }
 
@@ -42,7 +42,7 @@ struct Board {
     int32_t revision = 0;
     std::array<Reading, VU3710U_SENSORS> temperatures;
     std::array<Reading, VU3710U_SENSORS> powers;
-    std::array<Area, 3> areas = canonicalAreas();
+    std::array<Area, 3> areas = defaultAreas();
     std::optional<std::string> pathBytes;
     std::map<std::string, int32_t> faults;
 };

@@ -42,7 +42,8 @@ extern "C" {
 
 /* No board made and no path handed out yet; each board starts with clocking
  * status 0, revision 0, every sensor and rail reading 0.0, nothing corrupt,
- * the canonical calibration areas (healthy records of channels 0 and 1), no
+ * the default calibration areas (a calibrated board: unit gains, no offsets,
+ * records of channels 0 and 1; tests that need other records set them), no
  * faults and the generated device path. Empty log, recording off, every board
  * selected. */
 void vu3710utest_reset(void);

@@ -11,7 +11,9 @@ namespace vusys::standin {
 
 #define VUSYS_STANDIN_API __attribute__((visibility("default")))
 
-// An empty system whose framework creation succeeds; counters back to zero.
+// A process starts with the one-device fixture (useOneDevice), which serves a
+// driver's real open on the board-model stand-ins. reset gives an empty
+// system whose framework creation succeeds; counters back to zero.
 VUSYS_STANDIN_API void reset() noexcept;
 
 // Framework creation answers code; with code 0 and nullObject, succeeds
@@ -37,9 +39,10 @@ VUSYS_STANDIN_API void setFindResult(int32_t code) noexcept;
 VUSYS_STANDIN_API void setSelfTest(int32_t code, const wchar_t* result) noexcept;
 VUSYS_STANDIN_API void setSelfCalibration(int32_t code, const wchar_t* result) noexcept;
 
-// Named fixtures. The device "PXI1Slot2" with a serial "1A2B" and every
-// property the driver reads; two resources answering to "PXI1Slot2"; one whose
-// driver alias reads "pxi1slot2".
+// Named fixtures. The device "PXI1Slot2" (a real vu3710, product code 0x7820,
+// on the FPGA resource "RIO0") with a serial "1A2B" and every property the
+// driver reads; two resources answering to "PXI1Slot2"; one whose driver
+// alias reads "pxi1slot2".
 VUSYS_STANDIN_API void useOneDevice() noexcept;
 VUSYS_STANDIN_API void useDuplicateAlias() noexcept;
 VUSYS_STANDIN_API void useCaseVariantAlias() noexcept;

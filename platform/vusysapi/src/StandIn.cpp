@@ -29,9 +29,37 @@ struct ResourceData {
     std::map<uint32_t, Value> properties;
 };
 
+// A digitizer known to the reconfigurable-I/O expert (index 0) and the scope
+// driver (index 1) under alias: a real vu3710 module (its product code)
+// whose FPGA resource is "RIO0" and whose route-control device is
+// "PXI1Slot2/Route", as the board-model stand-ins serve them.
+ResourceData digitizer(const wchar_t* alias, const wchar_t* identifierText, uint8_t idByte) {
+    ResourceData r;
+    Identifier identifier{{idByte, 0x37, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
+    r.properties[0x1022000] = identifier;
+    r.properties[0x1000000] = std::wstring(identifierText);
+    r.properties[0x1024000] = int32_t{1};
+    r.properties[0x12000000] = int32_t{0};
+    r.properties[0x103E000] = uint32_t{0x7820};
+    r.properties[0x1009000] = int32_t{0};
+    r.properties[0x1007000] = std::wstring(L"1A2B");
+    r.properties[0x101C000] = int32_t{2};
+    r.properties[0x101E000] = std::wstring(L"vu-tarn");
+    r.properties[0x101E001] = std::wstring(L"vuscope3710");
+    r.properties[0x101D000] = std::wstring(L"RIO0");
+    r.properties[0x101F001] = std::wstring(alias);
+    r.properties[0x1600A001] = std::wstring(L"PXI1Slot2/Route");
+    r.properties[0x1016000] = 31.5;
+    r.properties[0x1012000] = 24.25;
+    r.properties[0x1015000] = Date{2026, 3, 14, 9, 26, 53};
+    r.properties[0x1011000] = Date{2025, 11, 2, 10, 0, 0};
+    return r;
+}
+
+// What a process starts with: the one device of useOneDevice.
 struct State {
     std::mutex mutex;
-    std::vector<ResourceData> resources;
+    std::vector<ResourceData> resources{digitizer(L"PXI1Slot2", L"{3710-0001}", 0x11)};
     int32_t creationCode = 0;
     bool creationWithoutObject = false;
     int32_t findResult = 0;
@@ -375,26 +403,9 @@ namespace {
 // A digitizer known to the reconfigurable-I/O expert (index 0) and the scope
 // driver (index 1) under alias.
 uint32_t addDigitizer(const wchar_t* alias, const wchar_t* identifierText, uint8_t idByte) {
-    const uint32_t r = addResource();
-    const uint8_t identifier[16] = {idByte, 0x37, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    setIdentifier(r, 0x1022000, identifier);
-    setString(r, 0x1000000, identifierText);
-    setInt32(r, 0x1024000, 1);
-    setInt32(r, 0x12000000, 0);
-    setUInt32(r, 0x103E000, 0x7A2D);
-    setInt32(r, 0x1009000, 0);
-    setString(r, 0x1007000, L"1A2B");
-    setInt32(r, 0x101C000, 2);
-    setString(r, 0x101E000, L"vu-tarn");
-    setString(r, 0x101E001, L"vuscope3710");
-    setString(r, 0x101D000, L"RIO0");
-    setString(r, 0x101F001, alias);
-    setString(r, 0x1600A001, L"PXI1Slot2/Route");
-    setDouble(r, 0x1016000, 31.5);
-    setDouble(r, 0x1012000, 24.25);
-    setDate(r, 0x1015000, Date{2026, 3, 14, 9, 26, 53});
-    setDate(r, 0x1011000, Date{2025, 11, 2, 10, 0, 0});
-    return r;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().resources.push_back(digitizer(alias, identifierText, idByte));
+    return static_cast<uint32_t>(state().resources.size() - 1);
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kHardwareTooNewForSoftware, 0xBFFA902Du, "vumxl::kErrorHardwareTooNewForSoftware")           \
     X(kSelfCalConstsInvalid, 0xBFFA9063u, "vumxl::kErrorSelfCalConstsInvalid")                     \
     X(kExtCalConstsInvalid, 0xBFFA9095u, "vumxl::kErrorExtCalConstsInvalid")                       \
+    X(kCalibrationDataMissing, 0xBFFA9096u, "vumxl::kErrorCalibrationDataMissing")                 \
     X(kInvalidRefClkSrcGivenSampClkSrc, 0xBFFA90B1u,                                               \
       "vumxl::kErrorInvalidRefClkSrcGivenSampClkSrc")                                              \
     X(kErrorStatusBit3, 0xBFFA90E1u, "(((-2147483647L-1) + 0x3FFA0000L) + 0x90E1)")                \

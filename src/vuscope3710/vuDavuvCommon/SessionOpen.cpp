@@ -78,6 +78,20 @@ long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr
 
 using OwnedStatus = vuslid::LocalStatus;
 
+// One session's error information, read and cleared.
+struct ErrorRecord {
+    ViStatus primary = 0;
+    ViStatus secondary = 0;
+    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+};
+
+ErrorRecord takeErrorInfo(ViSession vi) {
+    ErrorRecord record;
+    if (Ivi_GetErrorInfo(vi, &record.primary, &record.secondary, record.elaboration) < 0)
+        record = ErrorRecord{};
+    return record;
+}
+
 // One open: what it made so far, so that a failure undoes it in reverse.
 class SessionOpening {
   public:
@@ -312,23 +326,49 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
 }
 
 void SessionOpening::unwind() {
+    // The caller has no session to ask: what the open failed with goes to no
+    // session. Taken before the unwinding, whose own reports (the auxiliary
+    // close of a session it never initialised among them) must not stand in
+    // for it. A failure the auxiliary library reported lies on no session.
+    ErrorRecord failure = takeErrorInfo(vi_);
+    if (failure.primary != merge_.result) {
+        ErrorRecord unattached = takeErrorInfo(VI_NULL);
+        failure = unattached.primary == merge_.result ? unattached : ErrorRecord{merge_.result};
+    }
     if (remote_) remote_->freeServerIfAllocated();
     // No device session outlives its IVI session.
     if (driverObjectMade_) iviClose(vi_);
-    // The caller has no session to ask: its error information goes to no session.
-    ViStatus primary = 0;
-    ViStatus secondary = 0;
-    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = {};
-    if (Ivi_GetErrorInfo(vi_, &primary, &secondary, elaboration) >= 0 && primary != 0)
-        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, primary, secondary, elaboration);
     Ivi_Dispose(vi_);
     remote_.reset();
+    Ivi_SetErrorInfo(VI_NULL, VI_TRUE, failure.primary, failure.secondary,
+                     failure.elaboration);
 }
+
+// The open itself (openSession keeps what no session's error information held).
+ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                        ViConstString optionString, ViSession* newVi, int32_t* language,
+                        int16_t kind);
 
 }  // namespace
 
 ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                      ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind) {
+    // A failed open leaves its own error on no session; a successful one
+    // leaves there what an earlier call left unread.
+    const ErrorRecord earlier = takeErrorInfo(VI_NULL);
+    const ViStatus result =
+        openNewSession(resourceName, idQuery, reset, optionString, newVi, language, kind);
+    if (result >= 0 && earlier.primary != 0)
+        Ivi_SetErrorInfo(VI_NULL, VI_FALSE, earlier.primary, earlier.secondary,
+                         earlier.elaboration);
+    return result;
+}
+
+namespace {
+
+ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                        ViConstString optionString, ViSession* newVi, int32_t* language,
+                        int16_t kind) {
     int32_t sessionLanguage = language != nullptr ? *language : 0;
     vuslid::SessionInformationManager* manager = nullptr;
     {
@@ -362,8 +402,6 @@ ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
     if (opened < 0 || created == VI_SUCCESS) return opened;
     return created;
 }
-
-namespace {
 
 // Runs call with the session locked, so that no close deletes the driver
 // object under it; a session that cannot be locked gives the lock's status.

@@ -54,7 +54,7 @@ TEST_F(DeviceLookup, ReadsTheOneDevice) {
     ASSERT_EQ(status.code, 0);
     const uint8_t identifier[16] = {0x11, 0x37, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(std::memcmp(information.identifier, identifier, 16), 0);
-    EXPECT_EQ(information.productCode, 0x7A2D);
+    EXPECT_EQ(information.productCode, 0x7820);
     EXPECT_EQ(information.isSimulated, 0);
     EXPECT_EQ(information.serialNumber, 6699u);  // "1A2B"
     // Filter, enumerator and resource are released again.
@@ -123,7 +123,7 @@ TEST_F(DeviceLookup, ResourcesThatAreNoDeviceAreIgnored) {
     standin::useDuplicateAlias();
     standin::setInt32(1, 0x1024000, 0);
     OwnedStatus status;
-    EXPECT_EQ(retrieve("PXI1Slot2", status).productCode, 0x7A2D);
+    EXPECT_EQ(retrieve("PXI1Slot2", status).productCode, 0x7820);
     EXPECT_EQ(status.code, 0);
 }
 

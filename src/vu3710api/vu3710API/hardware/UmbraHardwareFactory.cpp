@@ -19,6 +19,16 @@ void checkFpga(int32_t code, const vuerr::ErrorContext& context) {
     if (code < 0) raise(code, context);
 }
 
+// A device whose EEPROM holds no calibration area cannot be measured with:
+// say so, rather than let the empty blob fail as an unreadable archive.
+CalibrationBlob present(CalibrationBlob blob) {
+    if (blob.empty()) {
+        raise(vucodes::kCalibrationDataMissing.code,
+              VUERR_CONTEXT_CODE(vucodes::kCalibrationDataMissing.constant));
+    }
+    return blob;
+}
+
 }  // namespace
 
 std::shared_ptr<vuUmbraCalData::UmbraCalData> loadCalibrationData(const std::string& devicePath,
@@ -34,14 +44,14 @@ std::shared_ptr<vuUmbraCalData::UmbraCalData> loadCalibrationData(const std::str
         }
         // Self calibration is only read together with external calibration.
         if (!useExternal) raise(vuerr::kSoftwareFault, VUERR_CONTEXT(nVUAPALS100_tStatus_kSoftwareFault));
-        const CalibrationBlob factory = readFactoryCalibrationBlob(devicePath);
-        const CalibrationBlob external = readExternalCalibrationBlob(devicePath);
-        const CalibrationBlob self = readSelfCalibrationBlob(devicePath);
+        const CalibrationBlob factory = present(readFactoryCalibrationBlob(devicePath));
+        const CalibrationBlob external = present(readExternalCalibrationBlob(devicePath));
+        const CalibrationBlob self = present(readSelfCalibrationBlob(devicePath));
         return std::make_shared<vuUmbraCalData::UmbraCalData>(factory, external, self);
     }
-    const CalibrationBlob factory = readFactoryCalibrationBlob(devicePath);
+    const CalibrationBlob factory = present(readFactoryCalibrationBlob(devicePath));
     if (useExternal) {
-        const CalibrationBlob external = readExternalCalibrationBlob(devicePath);
+        const CalibrationBlob external = present(readExternalCalibrationBlob(devicePath));
         return std::make_shared<vuUmbraCalData::UmbraCalData>(factory, external);
     }
     return std::make_shared<vuUmbraCalData::UmbraCalData>(factory);

@@ -233,6 +233,25 @@ TEST_F(LoadCalibrationDataTest, CorruptionIsReportedBeforeAnyBlobIsRead) {
     }
 }
 
+TEST_F(LoadCalibrationDataTest, EmptyAreaSaysTheCalibrationDataIsMissing) {
+    struct Case {
+        int emptyArea;
+        bool external, self;
+    };
+    for (const Case& c : {Case{VU3710U_FACTORY, false, false}, Case{VU3710U_FACTORY, true, true},
+                          Case{VU3710U_EXTERNAL, true, false}, Case{VU3710U_EXTERNAL, true, true},
+                          Case{VU3710U_SELF, true, true}}) {
+        SCOPED_TRACE(c.emptyArea);
+        SetUp();
+        vu3710utest_setArea(c.emptyArea, nullptr, 0);
+        const auto raised = vutest::captureRaisedStatus(
+            [&] { loadCalibrationData(kDevicePath, c.external, c.self); },
+            vutest::umbra::entryAsText);
+        EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA9096u));
+        EXPECT_EQ(raised.errorConstant, "vumxl::kErrorCalibrationDataMissing");
+    }
+}
+
 TEST_F(LoadCalibrationDataTest, ShortBlobReadFailsTheLoad) {
     vu3710utest_setShortRead(VU3710U_EXTERNAL, 10);
     const auto raised = vutest::captureRaisedStatus(

@@ -59,13 +59,19 @@ inline void setArea(int area, const std::vector<uint8_t>& bytes) {
     vu3710utest_setArea(area, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+// The worked-example calibration on every board (each value derived from its
+// key, so that a test tells channels and settings apart by their values).
+inline void installCanonicalCalibration() {
+    setArea(VU3710U_FACTORY, vutest::cal::canonicalFactoryBlob());
+    setArea(VU3710U_EXTERNAL, vutest::cal::canonicalExternalBlob());
+    setArea(VU3710U_SELF, vutest::cal::canonicalSelfBlob());
+}
+
 class BoardRig : public ::testing::Test {
   protected:
     void SetUp() override {
         resetStandInsRecording();
-        setArea(VU3710U_FACTORY, vutest::cal::canonicalFactoryBlob());
-        setArea(VU3710U_EXTERNAL, vutest::cal::canonicalExternalBlob());
-        setArea(VU3710U_SELF, vutest::cal::canonicalSelfBlob());
+        installCanonicalCalibration();
     }
     void TearDown() override { resetStandIns(); }
 

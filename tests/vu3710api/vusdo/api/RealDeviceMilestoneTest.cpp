@@ -31,7 +31,11 @@ constexpr int64_t kSamples = 1000;
 
 class RealDeviceMilestoneTest : public ::testing::Test {
   protected:
-    void SetUp() override { vutest::umbra::resetStandIns(); }
+    // Each channel its own calibration: the worked example's.
+    void SetUp() override {
+        vutest::umbra::resetStandIns();
+        vutest::umbra::installCanonicalCalibration();
+    }
     void TearDown() override {
         if (handle != 0) {
             EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
