@@ -123,12 +123,17 @@ set(platform_links "")
 foreach(dir IN LISTS PLATFORM_LIBRARY_DIRS)
   list(APPEND platform_links -Wl,-rpath-link,${dir})
 endforeach()
-execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DRIVER_SOURCE} ${driver_flags}
-  -I${IVI_INCLUDE} ${platform_links} -Wl,-rpath,${libdir} -o ${PREFIX}/scope_acquire
-  RESULT_VARIABLE rc ERROR_VARIABLE failure)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the driver's example does not build against the installed files: ${failure}")
-endif()
+# Builds source into PREFIX/program against the installed driver and the IVI
+# engine's headers; what names it in the failure.
+function(build_against_driver source program what)
+  execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${source} ${driver_flags}
+    -I${IVI_INCLUDE} ${platform_links} -Wl,-rpath,${libdir} -o ${PREFIX}/${program}
+    RESULT_VARIABLE rc ERROR_VARIABLE failure)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} does not build against the installed files: ${failure}")
+  endif()
+endfunction()
+build_against_driver(${DRIVER_SOURCE} scope_acquire "the driver's example")
 set(search ${PLATFORM_LIBRARY_DIRS})
 # A sanitizer runtime intercepts the auxiliary library's load of the driver by
 # name and makes itself the caller, whose run path is not the library's.
@@ -139,12 +144,7 @@ string(REPLACE ";" ":" search "${search}")
 set(ENV{LD_LIBRARY_PATH} "${search}")
 acquire_with(scope_acquire driver_waveforms.csv)
 
-execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${ERRORS_SOURCE} ${driver_flags}
-  -I${IVI_INCLUDE} ${platform_links} -Wl,-rpath,${libdir} -o ${PREFIX}/driver_errors
-  RESULT_VARIABLE rc ERROR_VARIABLE failure)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the error cases do not build against the installed files: ${failure}")
-endif()
+build_against_driver(${ERRORS_SOURCE} driver_errors "the error cases")
 execute_process(COMMAND ${PREFIX}/driver_errors
   OUTPUT_VARIABLE described ERROR_VARIABLE failure RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
