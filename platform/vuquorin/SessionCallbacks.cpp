@@ -52,6 +52,16 @@ bool SessionCallbacks::bind(uint32_t key) {
     return find(key, registration_);
 }
 
+bool SessionCallbacks::bindForSynchronization(uint32_t key, bool slave, std::string& missing) {
+    key_ = key;
+    return find(key, registration_,
+                [&](const Registration&) { missing = missingForSynchronization(slave); });
+}
+
+bool SessionCallbacks::stillRegistered() const {
+    return vuquorin_standin::stillRegistered(key_, registration_);
+}
+
 const CallbackEntry& SessionCallbacks::entry(
     CallbackEntry LockstepSessionFunctions::*member) const {
     return registration_.functions != nullptr ? registration_.functions->*member : kNoEntry;
@@ -64,8 +74,7 @@ const CallbackEntry& SessionCallbacks::entry(
 }
 
 const quorinch::ClientLockPair* SessionCallbacks::lockPair() const {
-    return static_cast<const quorinch::ClientLockPair*>(
-        entry(&LockstepSessionFunctions::clientLock).functions);
+    return &registration_.lockPair;
 }
 
 std::string SessionCallbacks::line(const char* name) const {
@@ -122,8 +131,7 @@ bool SessionCallbacks::lock(bool* handled, vuStatus* status) const {
     const quorinch::ClientLockPair* pair = lockPair();
     if (pair == nullptr || pair->lock == nullptr) return false;
     appendLog(line("lock"));
-    pair->lock(reinterpret_cast<uintptr_t>(entry(&LockstepSessionFunctions::clientLock).context),
-               handled, status);
+    pair->lock(registration_.lockContext, handled, status);
     return true;
 }
 
@@ -131,8 +139,7 @@ bool SessionCallbacks::unlock(vuStatus* status) const {
     const quorinch::ClientLockPair* pair = lockPair();
     if (pair == nullptr || pair->unlock == nullptr) return false;
     appendLog(line("unlock"));
-    pair->unlock(reinterpret_cast<uintptr_t>(entry(&LockstepSessionFunctions::clientLock).context),
-                 status);
+    pair->unlock(registration_.lockContext, status);
     return true;
 }
 

@@ -15,6 +15,12 @@ class SessionCallbacks {
   public:
     // Binds to the registration under key; false when there is none.
     bool bind(uint32_t key);
+    // Binds as bind does and tells, in missing, what the records lack for
+    // the role (missingForSynchronization), read while the registration
+    // cannot go away.
+    bool bindForSynchronization(uint32_t key, bool slave, std::string& missing);
+    // Whether the registration bound is still the one under the key.
+    bool stillRegistered() const;
     uint32_t key() const { return key_; }
 
     // What of the synchronisation run the records lack ("" when nothing): a

@@ -66,11 +66,31 @@ void merge(vuStatus* status, const vuStatus& other) {
 }
 
 bool find(uint32_t key, Registration& out) {
+    return find(key, out, [](const Registration&) {});
+}
+
+bool find(uint32_t key, Registration& out,
+          const std::function<void(const Registration&)>& inspect) {
     std::lock_guard<std::mutex> lock(state().mutex);
     const auto found = state().registrations.find(key);
     if (found == state().registrations.end()) return false;
     out = found->second;
+    if (out.functions != nullptr) {
+        const quorinch::CallbackEntry& entry = out.functions->clientLock;
+        if (entry.functions != nullptr)
+            out.lockPair = *static_cast<const quorinch::ClientLockPair*>(entry.functions);
+        out.lockContext = reinterpret_cast<uintptr_t>(entry.context);
+    }
+    inspect(out);
     return true;
+}
+
+bool stillRegistered(uint32_t key, const Registration& registration) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    const auto found = state().registrations.find(key);
+    return found != state().registrations.end() &&
+           found->second.functions == registration.functions &&
+           found->second.extraFunctions == registration.extraFunctions;
 }
 
 void appendLog(std::string line) {

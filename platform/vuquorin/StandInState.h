@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,11 @@ struct Registration {
     quorinch::LockstepSessionFunctions* functions = nullptr;
     quorinch::LockstepSessionExtraFunctions* extraFunctions = nullptr;
     uint64_t word = 0;
+    // The client-lock pair and its context, copied out at lookup: a run
+    // locks and unlocks a session through these copies, so that the lock
+    // reads nothing of records that a close may free before it holds it.
+    quorinch::ClientLockPair lockPair{nullptr, nullptr};
+    uintptr_t lockContext = 0;
 };
 
 // The two measurements of one session in the last synchronisation run.
@@ -58,6 +64,11 @@ void merge(vuStatus* status, const vuStatus& other);
 // The registration under key, copied out under the lock: callbacks are made
 // without it, as they may call back into the library.
 bool find(uint32_t key, Registration& out);
+// As find, with inspect(out) run under the lock too: what it reads of the
+// records cannot be freed by an unregistration meanwhile.
+bool find(uint32_t key, Registration& out, const std::function<void(const Registration&)>& inspect);
+// Whether key is still registered with the records of registration.
+bool stillRegistered(uint32_t key, const Registration& registration);
 
 // Appends one line to the callback log.
 void appendLog(std::string line);

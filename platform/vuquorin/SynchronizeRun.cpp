@@ -49,12 +49,12 @@ bool SynchronizeRun::prepare(uint32_t masterKey, const uint32_t* slaveKeys, size
     sessions_.resize(count + 1);
     for (size_t i = 0; i <= count; ++i) {
         const uint32_t key = i == 0 ? masterKey : slaveKeys[i - 1];
-        if (!sessions_[i].bind(key)) {
+        std::string missing;
+        if (!sessions_[i].bindForSynchronization(key, i > 0, missing)) {
             report(status_, VUQUORIN_STANDIN_NOT_REGISTERED,
                    sessionText(key) + " is not registered");
             return false;
         }
-        const std::string missing = sessions_[i].missingForSynchronization(i > 0);
         if (!missing.empty()) {
             report(status_, VUQUORIN_STANDIN_MISSING_CALLBACK,
                    sessionText(key) + " registered no usable " + missing);
@@ -74,6 +74,7 @@ void SynchronizeRun::run() {
         state().measurements.clear();
     }
     const std::function<void()> steps[] = {[this] { lockAll(); },
+                                           [this] { confirmRegistered(); },
                                            [this] { readClockSettings(); },
                                            [this] { clearSlaveTriggers(); },
                                            [this] { commitAll(); },
@@ -97,6 +98,18 @@ void SynchronizeRun::lockAll() {
         if (failed()) return;
         lockHandled_[i] = handled;
         locked_ = i + 1;
+    }
+}
+
+// A session closes only while no run holds its lock: one that was closed
+// after the run looked it up and before the run locked it fails the run,
+// which calls nothing more of it than the unlock through the copied pair.
+void SynchronizeRun::confirmRegistered() {
+    for (const SessionCallbacks& session : sessions_) {
+        if (session.stillRegistered()) continue;
+        report(status_, VUQUORIN_STANDIN_NOT_REGISTERED,
+               sessionText(session.key()) + " was unregistered before the run locked it");
+        return;
     }
 }
 

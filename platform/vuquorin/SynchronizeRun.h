@@ -24,6 +24,7 @@ class SynchronizeRun {
     bool prepare(uint32_t masterKey, const uint32_t* slaveKeys, size_t count);
     bool failed() const { return status_->code < 0; }
     void lockAll();
+    void confirmRegistered();
     void readClockSettings();
     void clearSlaveTriggers();
     void commitAll();

@@ -15,6 +15,14 @@ target_compile_definitions(vu3710api_tests PRIVATE
   VU_TEST_IVI_LOCK_LIBRARY="$<TARGET_FILE:test_ivi_lock_complete>"
   VU_TEST_IVI_LOCK_INCOMPLETE_LIBRARY="$<TARGET_FILE:test_ivi_lock_incomplete>")
 
+# The IVI engine stand-in, whose session lock is a real one, for the tests of
+# a close during a synchronisation run.
+if(TARGET ivi AND NOT VU_PLATFORM_IVI_LIBRARY)
+  target_compile_definitions(vu3710api_tests PRIVATE
+    VU_TEST_IVI_STANDIN_LIBRARY="$<TARGET_LINKER_FILE:ivi>")
+  add_dependencies(vu3710api_tests ivi)
+endif()
+
 if(TARGET vuquorin)
   target_compile_definitions(vu3710api_tests PRIVATE
     VU_TEST_QUORIN_LIBRARY="$<TARGET_LINKER_FILE:vuquorin>"

@@ -403,13 +403,18 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
     return created;
 }
 
-// Runs call with the session locked, so that no close deletes the driver
-// object under it; a session that cannot be locked gives the lock's status.
+// Runs call(driver object, status of reading it) with the session locked, so
+// that no close deletes the object under it. A session that cannot be locked
+// gives the lock's status, one without driver object 0xBFFA1190.
 template <typename Call>
-ViStatus withSessionLocked(ViSession vi, Call&& call) {
+ViStatus withDriverObjectLocked(ViSession vi, Call&& call) {
     const ViStatus locked = Ivi_LockSession(vi, nullptr);
     if (locked < 0) return locked;
-    const ViStatus result = call();
+    ViAddr object = nullptr;
+    ViStatus result = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
+    if (result >= 0)
+        result = object == nullptr ? recorded(vi, kNoDriverObject)
+                                   : call(*static_cast<cvuDavuvBase*>(object), result);
     Ivi_UnlockSession(vi, nullptr);
     return result;
 }
@@ -418,14 +423,8 @@ ViStatus withSessionLocked(ViSession vi, Call&& call) {
 
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) {
     if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 1, 0);
-    return withSessionLocked(vi, [&] {
-        ViAddr object = nullptr;
-        const ViStatus read =
-            Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
-        if (read < 0) return read;
-        if (object == nullptr) return recorded(vi, kNoDriverObject);
-        auto* driver = static_cast<cvuDavuvBase*>(object);
-        const ViStatus initialized = driver->initialize(vi, resourceName, idQuery, reset);
+    return withDriverObjectLocked(vi, [&](cvuDavuvBase& driver, ViStatus read) -> ViStatus {
+        const ViStatus initialized = driver.initialize(vi, resourceName, idQuery, reset);
         if (initialized < 0) return initialized;
         const ViStatus auxiliary = auxiliaryLibrary().initialize(vi);
         if (auxiliary < 0) return auxiliary;
@@ -438,15 +437,9 @@ ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSess
 ViStatus iviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                                ViSession vi, ViConstString bitfilePath) {
     if (resourceName == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 1, 0);
-    return withSessionLocked(vi, [&] {
-        ViAddr object = nullptr;
-        const ViStatus read =
-            Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
-        if (read < 0) return read;
-        if (object == nullptr) return recorded(vi, kNoDriverObject);
-        auto* driver = static_cast<vuscopesdi::tSDIBaseImpl*>(static_cast<cvuDavuvBase*>(object));
-        const ViStatus result =
-            driver->initWithOptions(vi, resourceName, idQuery, reset, bitfilePath);
+    return withDriverObjectLocked(vi, [&](cvuDavuvBase& driver, ViStatus read) -> ViStatus {
+        const ViStatus result = static_cast<vuscopesdi::tSDIBaseImpl&>(driver).initWithOptions(
+            vi, resourceName, idQuery, reset, bitfilePath);
         if (result < 0 || read == VI_SUCCESS) return result;
         return read;
     });

@@ -110,61 +110,36 @@ TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
     EXPECT_EQ(stack.table->begin(status), stack.table->end());
 }
 
-// A close whose watcher does not answer the stop in time (another process
-// holds the watcher's word past the reply time-out) still removes the
-// session's record: a record left behind would refuse every later open of
-// the device, for a session that no longer exists.
-TEST_F(CrossProcessSessionTest, AStopThatTimesOutStillRemovesTheRecord) {
+// An auto-close manager whose stop of a watcher does not get its reply in
+// time (its watcher's process is stuck, say).
+class StopTimesOut : public AutoCloseManagerInterface {
+  public:
+    void setCloseCallback(CloseFunction, vuerr::Status&) override {}
+    void add(const AutoCloseKey&, vuerr::Status&) override {}
+    void remove(const AutoCloseKey&, vuerr::Status& status) override {
+        status.setCode(vuerr::kWaitTimedOut);
+    }
+    void closeSession(const AutoCloseKey&, int32_t, vuerr::Status&) override {}
+    int32_t invokeClose(const AutoCloseKey&) override { return 0; }
+};
+
+// A close whose watcher does not answer the stop in time still removes the
+// session's record, and reports the time-out: a record left behind would
+// refuse every later open of the device, for a session that no longer exists.
+TEST_F(SessionTableTest, AStopThatTimesOutStillRemovesTheRecord) {
     OwnedStatus status;
     SessionStack stack(base_, status);
-    childManager = stack.manager.get();
-    {
-        ScopedLock guard(*stack.manager, status);
-        stack.manager->setCloseFunction(guard, &childClose, status);
-    }
     ASSERT_EQ(status.code, 0);
-    int timedOut = 0;
-    for (uint32_t session = 5; session < 8; ++session) {
-        SCOPED_TRACE(session);
-        {
-            ScopedLock guard(*stack.manager, status);
-            stack.manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(session, 2),
-                                                    status);
-        }
-        ASSERT_EQ(status.code, 0);
-        const ProcessIdentity self = stack.checker.getCurrentProcessIdentity(status);
-        const auto wordName = autoCloseObjectName(base_.c_str(), AutoCloseObject::kWordMemory,
-                                                  AutoCloseKey{session, self, self}, status);
-        // Takes the word as soon as the stop has written it and keeps it for
-        // 1.5 s, so that the watcher cannot reply within the 1 s time-out.
-        Child holder([&](int ready) {
-            alarm(10);
-            OwnedStatus own;
-            FixedSizeSharedMemory word(wordName.c_str(), 4, own);
-            if (own.code != 0) return 2;
-            Child::signalReady(ready);
-            for (;;) {
-                ScopedLock guard(word, own);
-                if (readAutoCloseWord(word, own) == kWordStop) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                    return 0;
-                }
-            }
-        });
-        ASSERT_TRUE(holder.waitReady());
-        OwnedStatus closing;
-        {
-            ScopedLock guard(*stack.manager, closing);
-            stack.manager->removeSessionForThisProcess(guard, session, closing);
-        }
-        if (closing.code == -52007) ++timedOut;
-        EXPECT_TRUE(closing.code == 0 || closing.code == -52007) << closing.code;
-        ScopedLock guard(*stack.manager, status);
-        EXPECT_FALSE(stack.manager->isDeviceReserved(guard, kDeviceA, status));
-        EXPECT_EQ(holder.wait(), 0);
-    }
-    // The holder wins the word before the watcher, as a rule.
-    EXPECT_GT(timedOut, 0);
+    StopTimesOut autoClose;
+    SessionInformationManager manager(autoClose, stack.checker, *stack.table);
+    ScopedLock guard(manager, status);
+    manager.addSessionForThisProcess(guard, kDeviceA, wholeDevice(5, 2), status);
+    ASSERT_EQ(status.code, 0);
+    OwnedStatus closing;
+    manager.removeSessionForThisProcess(guard, 5, closing);
+    EXPECT_EQ(closing.code, vuerr::kWaitTimedOut);
+    EXPECT_FALSE(manager.isDeviceReserved(guard, kDeviceA, status));
+    EXPECT_EQ(status.code, 0);
 }
 
 // The process-wide manager under the real names, used only by children.

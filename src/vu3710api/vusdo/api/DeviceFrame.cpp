@@ -129,6 +129,7 @@ int32_t runCloseFrame(unsigned long handle, vuStatus* status) {
         if (!closing) raiseApiError(vucodes::kInvalidSessionHandle, __LINE__);
         closing->beforeClose();
         closing->waitUntilRefCountIsOne();
+        closing->leaveSynchronization();
     } catch (...) {
         handler.handleException();
     }

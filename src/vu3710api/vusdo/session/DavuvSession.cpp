@@ -74,14 +74,18 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
 }
 
 DavuvSession::~DavuvSession() {
-    if (syncClient_ && registered_) {
-        try {
-            syncClient_->unregisterSession(syncSessionIdentifier_);
-        } catch (const std::exception&) {
-            // Closing goes on without the synchronisation library.
-        }
-    }
+    leaveSynchronization();
     syncClient_.reset();
+}
+
+void DavuvSession::leaveSynchronization() noexcept {
+    if (!syncClient_ || !registered_) return;
+    registered_ = false;
+    try {
+        syncClient_->unregisterSession(syncSessionIdentifier_);
+    } catch (const std::exception&) {
+        // Closing goes on without the synchronisation library.
+    }
 }
 
 void DavuvSession::registerSyncSession() {

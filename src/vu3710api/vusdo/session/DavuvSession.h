@@ -68,6 +68,12 @@ class DavuvSession : public atat::Session {
     // Run by a close before it waits for the session's other users; nothing
     // to do for this device.
     virtual void beforeClose() {}
+    // Unregisters from the synchronisation library, once. A close runs it
+    // before any part of the session is destroyed (a derived session's parts
+    // go before this class's destructor runs); the client takes the session's
+    // lock for it, so a synchronisation run in progress ends first, and a
+    // later one finds the session gone.
+    void leaveSynchronization() noexcept;
     virtual void noOperation() {}
     virtual int32_t verify();
     virtual int32_t invalidate();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "quorin_wrapper/QUORINClientInterfaceWrapperImpl.h"
+#include "support/status/Exception.h"
 #include "vusdo/session/DavuvSession.h"
 
 namespace vusdo {
@@ -34,8 +35,23 @@ void LockstepSessionClient::registerSession(uint32_t sessionIdentifier) {
     client_.registerSession(sessionIdentifier);
 }
 
-void LockstepSessionClient::unregisterSession(uint32_t) {
+void LockstepSessionClient::unregisterSession(uint32_t sessionIdentifier) {
+    // A synchronisation run holds the session's lock from its first callback
+    // to its last: unregistered under that lock, the session leaves between
+    // runs, and its callback records are never freed under a running one.
+    // The lock is recursive, so a close that holds it already goes on.
+    const quorinch::ClientLockPair& pair = lockFunctions_.functions;
+    bool handled = false;
+    if (lockFunctions_.available && pair.lock != nullptr) {
+        vuerr::ScopedStatus locking;
+        pair.lock(sessionIdentifier, &handled, &locking);
+        handled = handled && locking.code >= 0;
+    }
     client_.unregisterSession();
+    if (handled && pair.unlock != nullptr) {
+        vuerr::ScopedStatus unlocking;
+        pair.unlock(sessionIdentifier, &unlocking);
+    }
 }
 
 bool LockstepSessionClient::getRefTimestamp(uint32_t masterIdentifier, uint32_t record,

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/PlatformTesting.h"
@@ -427,5 +429,67 @@ TEST_F(AlignedDevicesTest, ASlaveWhoseTdcNeverFinishesStopsTheRunBeforeAnyAdjust
         EXPECT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
     }
 }
+
+#ifdef VU_TEST_IVI_STANDIN_LIBRARY
+// The sessions lock through the IVI engine stand-in, whose session lock is a
+// real one: a run holds each session's lock from its first callback to its
+// last, as the library does.
+class AlignedDevicesUnderRealLocks : public AlignedDevicesTest {
+  protected:
+    void SetUp() override {
+        AlignedDevicesTest::SetUp();
+        ivi = dlopen(VU_TEST_IVI_STANDIN_LIBRARY, RTLD_NOW);
+        ASSERT_NE(ivi, nullptr) << dlerror();
+        auto makeSession = reinterpret_cast<void (*)(uint32_t, int32_t, int32_t)>(
+            dlsym(ivi, "IviStandIn_SetAttributeViInt32"));
+        ASSERT_NE(makeSession, nullptr);
+        // Engine sessions under the numbers the device sessions register with.
+        for (uint32_t key : kKeys) makeSession(key, 1, 0);
+    }
+    void TearDown() override {
+        AlignedDevicesTest::TearDown();
+        if (ivi != nullptr) {
+            if (auto reset = reinterpret_cast<void (*)()>(dlsym(ivi, "IviStandIn_Reset")))
+                reset();
+            dlclose(ivi);
+        }
+    }
+
+    session_test::ScopedIviEngine realLocks{VU_TEST_IVI_STANDIN_LIBRARY};
+    void* ivi = nullptr;
+};
+
+// A slave closed while a run synchronises it: its close waits until the run
+// has unlocked it, or, when it came first, the run finds it gone once it holds
+// its lock and fails for it; the run never calls into a closed session.
+TEST_F(AlignedDevicesUnderRealLocks, ASlaveClosedDuringARunWaitsForItOrFailsItCleanly) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        openAndCommitAll();
+        OwnedStatus status;
+        int32_t closed = 1;
+        const auto delay = std::chrono::microseconds(random() % 4000);
+        std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
+        std::thread closer([&] {
+            std::this_thread::sleep_for(delay);
+            closed = vu3710API_CloseSession(handles[1], nullptr);
+        });
+        run.join();
+        closer.join();
+        handles[1] = 0;
+        EXPECT_EQ(closed, 0);
+        EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
+            << describe(status);
+        EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
+        for (unsigned long& handle : handles) {
+            if (handle != 0) {
+                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+            }
+            handle = 0;
+        }
+    }
+}
+#endif
 
 }  // namespace
