@@ -2,8 +2,10 @@
 // averaged over enough calls to take about 20 ms.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace vubench {
 
@@ -19,6 +21,20 @@ double secondsPerCall(Call&& call) {
         now = Clock::now();
     } while (now - start < std::chrono::milliseconds(20));
     return std::chrono::duration<double>(now - start).count() / static_cast<double>(calls);
+}
+
+// The shortest time per call of a baseline and a measured call, over rounds
+// taken in turn, so that both see the same machine load: {baseline, measured}.
+template <typename Baseline, typename Measured>
+std::pair<double, double> secondsPerCallInTurn(Baseline&& baseline, Measured&& measured) {
+    double perBaseline = 0.0, perMeasured = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const double b = secondsPerCall(baseline);
+        const double m = secondsPerCall(measured);
+        perBaseline = round == 0 ? b : std::min(perBaseline, b);
+        perMeasured = round == 0 ? m : std::min(perMeasured, m);
+    }
+    return {perBaseline, perMeasured};
 }
 
 }  // namespace vubench

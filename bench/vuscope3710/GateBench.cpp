@@ -172,14 +172,7 @@ void BM_SessionSetAttributeViReal64(benchmark::State& state) {
         return;
     }
     measure(state, 0, driverWrite);
-    // Rounds taken in turn, so that both see the same machine load.
-    double perDriver = 0.0, perDevice = 0.0;
-    for (int round = 0; round < 5; ++round) {
-        const double device = vubench::secondsPerCall(deviceWrite);
-        const double driver = vubench::secondsPerCall(driverWrite);
-        perDevice = round == 0 ? device : std::min(perDevice, device);
-        perDriver = round == 0 ? driver : std::min(perDriver, driver);
-    }
+    const auto [perDevice, perDriver] = vubench::secondsPerCallInTurn(deviceWrite, driverWrite);
     state.counters["device_ns"] = perDevice * 1e9;
     state.counters["vs_device"] = perDriver / perDevice;
 }

@@ -42,20 +42,6 @@ bool open(benchmark::State& state, MainJobSessions& sessions, int32_t dataType) 
     return false;
 }
 
-// The shortest time per call of each, over rounds taken in turn, so that both
-// see the same machine load.
-template <typename Device, typename Driver>
-std::pair<double, double> secondsPerCallInTurn(Device&& device, Driver&& driver) {
-    double perDevice = 0.0, perDriver = 0.0;
-    for (int round = 0; round < 5; ++round) {
-        const double d = vubench::secondsPerCall(device);
-        const double v = vubench::secondsPerCall(driver);
-        perDevice = round == 0 ? d : std::min(perDevice, d);
-        perDriver = round == 0 ? v : std::min(perDriver, v);
-    }
-    return {perDevice, perDriver};
-}
-
 template <typename Sample>
 void fetchAgainstDevice(benchmark::State& state, const MainJobShape& shape, int32_t dataType) {
     MainJobSessions sessions(loadedExports(), shape);
@@ -85,7 +71,7 @@ void fetchAgainstDevice(benchmark::State& state, const MainJobShape& shape, int3
     const long deviceStart = vubench::allocationCount();
     device();
     const auto deviceAllocations = static_cast<double>(vubench::allocationCount() - deviceStart);
-    const auto [perDevice, perDriver] = secondsPerCallInTurn(device, driver);
+    const auto [perDevice, perDriver] = vubench::secondsPerCallInTurn(device, driver);
     const double bytes = static_cast<double>(samples.size() * sizeof(Sample));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bytes));

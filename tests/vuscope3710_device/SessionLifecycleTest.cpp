@@ -175,7 +175,9 @@ TEST_F(SessionOpen, NullResourceNameIsRefusedNamingIt) {
             Ivi_ClearErrorInfo(opened);
             ViSession vi = 77;
             EXPECT_EQ(c.open(&vi), code32(0xBFFA000Fu));
-            if (c.recordedOn == 0) EXPECT_EQ(vi, 0u);
+            if (c.recordedOn == 0) {
+                EXPECT_EQ(vi, 0u);
+            }
             ViStatus primary = 0;
             ViStatus secondary = 0;
             elaboration(c.recordedOn, &primary, &secondary);

@@ -6,6 +6,8 @@
 // Built only with the stand-in (VUSCOPE_PATH names it).
 #ifdef VUSCOPE_PATH
 #include <dlfcn.h>
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -186,9 +188,14 @@ TEST(VuscopeStandInBuilds, PresentAndLackingExportTheListedEntries) {
 
 TEST(VuscopeStandInBuilds, AbsentFromTheSearchPathFailsToLoad) {
     // The stand-in lives in the build tree, outside this program's search path.
-    void* handle = dlopen("libvuscope.so", RTLD_NOW | RTLD_GLOBAL);
-    EXPECT_EQ(handle, nullptr);
-    if (handle != nullptr) dlclose(handle);
+    // Asked in a child: a test before this one may have loaded it by its path,
+    // and a library still loaded answers to its name.
+    EXPECT_EXIT(
+        {
+            void* handle = dlopen("libvuscope.so", RTLD_NOW | RTLD_GLOBAL);
+            std::_Exit(handle == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
