@@ -188,14 +188,18 @@ TEST(VuscopeStandInBuilds, PresentAndLackingExportTheListedEntries) {
 
 TEST(VuscopeStandInBuilds, AbsentFromTheSearchPathFailsToLoad) {
     // The stand-in lives in the build tree, outside this program's search path.
-    // Asked in a child: a test before this one may have loaded it by its path,
-    // and a library still loaded answers to its name.
+    // Asked in a fresh process (the program run again for this test alone): a
+    // test before this one may have loaded it by its path, and a library still
+    // loaded answers to its name, in a forked child too.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             void* handle = dlopen("libvuscope.so", RTLD_NOW | RTLD_GLOBAL);
             std::_Exit(handle == nullptr ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
