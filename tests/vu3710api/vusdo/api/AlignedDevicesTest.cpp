@@ -4,6 +4,7 @@
 // clocks and sample clocks are in phase with the master's, and a slave's
 // records carry the master's trigger time.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -463,6 +464,9 @@ class AlignedDevicesUnderRealLocks : public AlignedDevicesTest {
 // has unlocked it, or, when it came first, the run finds it gone once it holds
 // its lock and fails for it; the run never calls into a closed session.
 TEST_F(AlignedDevicesUnderRealLocks, ASlaveClosedDuringARunWaitsForItOrFailsItCleanly) {
+    // A close that deadlocks with the run ends the program (SIGALRM) instead
+    // of hanging it.
+    alarm(120);
     std::mt19937 random(11);
     for (int trial = 0; trial < 12; ++trial) {
         SCOPED_TRACE(trial);
@@ -489,6 +493,7 @@ TEST_F(AlignedDevicesUnderRealLocks, ASlaveClosedDuringARunWaitsForItOrFailsItCl
             handle = 0;
         }
     }
+    alarm(0);
 }
 #endif
 
