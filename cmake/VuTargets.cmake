@@ -54,6 +54,26 @@ function(vu_add_gtest_program target)
   endforeach()
 endfunction()
 
+# Test programs compile eight of their files to an object (a unity build) when
+# VU_UNITY_TESTS is on: test files share most of their headers and template
+# instantiations, so a batch compiles in about the time of two or three of its
+# files. DIR/CompiledAlone.cmake names the files that compile on their own (their
+# file-local names clash with another file's), as a list VU_COMPILED_ALONE of
+# paths relative to DIR; code of the libraries added to a test program is
+# marked so where it is added.
+option(VU_UNITY_TESTS "Compile the test programs' files in batches" ON)
+function(vu_compile_in_batches target dir)
+  if(NOT VU_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(EXISTS ${dir}/CompiledAlone.cmake)
+    include(${dir}/CompiledAlone.cmake)
+    list(TRANSFORM VU_COMPILED_ALONE PREPEND ${dir}/)
+    set_source_files_properties(${VU_COMPILED_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # Google Test executable from every .cpp under DIR (see vu_add_gtest_program
 # for its CTest entries; SHARDS n splits them in n).
 # vu_add_test_suite(NAME DIR [SHARDS n] libs...)
@@ -65,6 +85,7 @@ function(vu_add_test_suite name dir)
   endif()
   add_executable(${name} ${srcs})
   vu_target_defaults(${name})
+  vu_compile_in_batches(${name} ${dir})
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE VU_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,37 @@
+# Files of this test program that compile on their own in its unity build
+# (their file-local names clash with another file's).
+set(VU_COMPILED_ALONE
+  amiss/sessionState/SmartSessionStateTransitionTest.cpp
+  atat/attributes/AttributeTest.cpp
+  atat/ranges/RangeTest.cpp
+  atat/translateException/translateExceptionTest.cpp
+  codegen/RegisterMapTest.cpp
+  hsaiMrecacq/MultirecordAcquisitionTest.cpp
+  midt/BuilderBaseTest.cpp
+  rocout/RoCoSessionTest.cpp
+  vuUmbraHLConfig/UmbraHLCommitHardwareTest.cpp
+  vumrecacq/CommandControlTest.cpp
+  vumrecacq/EngineOnModelTest.cpp
+  vumrecacq/FetchManagerTest.cpp
+  vumrecacq/HWControlTest.cpp
+  vusdo/api/DeviceFrameTest.cpp
+  vusdo/api/RealDeviceBoardsTest.cpp
+  vusdo/api/RealDeviceMilestoneTest.cpp
+  vusdo/api/RealDeviceSessionTest.cpp
+  vusdo/builders/TriggerBuildersTest.cpp
+  vusdo/session/DavuvSessionTest.cpp
+  vusdo/session/DeviceAttributeSetTest.cpp
+  vuumbraconfig/ADS54J40MemoryAccessorTest.cpp
+  vuumbraconfig/CPLDPrimitiveTest.cpp
+  vuumbraconfig/ClockChipTransferTest.cpp
+  vuumbraconfig/DacPrimitivesTest.cpp
+  vuumbraconfig/DigitalCorrectionPrimitiveTest.cpp
+  vuumbraconfig/EqualizationFilterPrimitiveTest.cpp
+  vuumbraconfig/InterleavingOffsetCorrectionPrimitiveTest.cpp
+  vuumbraconfig/JesdSyncChecksTest.cpp
+  vuumbraconfig/PhaseDACPrimitiveTest.cpp
+  vuumbraconfig/SettlingTimersPrimitiveTest.cpp
+  vuumbraconfig/StatusPrimitiveTest.cpp
+  vuumbraconfig/UmbraDcCpldMapTest.cpp
+  vuumbraconfig/VarnPrimitiveTest.cpp
+)
