@@ -354,9 +354,12 @@ inline void streamWords(int16_t* const* out, uint64_t position, const int16_t* s
 #endif  // __SSE2__
 
 // Blocks whose output is at least this large go to memory with streaming
-// stores where the build has them: they do not fit the caches anyway, and
-// writing them with ordinary stores reads every destination line first.
-inline constexpr uint64_t kStreamingBytes = uint64_t{4} << 20;
+// stores where the build has them: ordinary stores read every destination
+// line first, and such blocks do not stay in the core's caches anyway. From
+// 2 MiB on streaming was faster on the processor measured (1.0-1.2 x a memcpy
+// of the raw bytes against 0.6-0.9 x); at 1 MiB both were as fast, and
+// ordinary stores leave the output in the caches for whoever reads it next.
+inline constexpr uint64_t kStreamingBytes = uint64_t{2} << 20;
 
 // Copies whole blocks of N-channel frames of 16-bit samples into the channels'
 // arrays from position on; returns the frames done (0 where this build has no
@@ -371,7 +374,9 @@ inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const 
             return frames;
         }
     }
-    if constexpr (N >= 5 && N <= 7) return deinterleave::gatherWords<N>(out, position, source, frames);
+    if constexpr (N >= 5 && N <= 7) {
+        return deinterleave::gatherWords<N>(out, position, source, frames);
+    }
 #endif
 #if defined(__AVX2__)
     if constexpr (N == 8) {
