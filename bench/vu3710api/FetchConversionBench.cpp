@@ -1,7 +1,9 @@
 // Sample conversion of the fetch data path: raw 8- and 16-bit interleaved
 // blocks into int8, int16, int32 or scaled doubles for 1, 2, 3, 4 and 8
-// channels, blocks of 4 KiB to 16 MiB. Each case also times, in the same run,
-// a memcpy of the same raw bytes and a copy of the output's bytes, and
+// channels (raw 16-bit to int16 also for 5, 6 and 7), blocks of 4 KiB to
+// 16 MiB. Each case also times, in the same run and in turn with the
+// conversion (so that both see the same machine load), a memcpy of the same
+// raw bytes and a copy of the output's bytes, every buffer touched before, and
 // reports the conversion's speed relative to both (1.0 = as fast), and the
 // heap allocations per block (must be 0). A second benchmark walks a whole
 // fetch's contexts and counts allocations per record.
@@ -19,7 +21,7 @@
 
 namespace {
 
-using vubench::secondsPerCall;
+using vubench::secondsPerCallInTurn;
 
 // The consumer of the fetch strategy for raw width and output type, over
 // modifiers suited to it (owned by the caller).
@@ -100,22 +102,23 @@ void BM_Convert(benchmark::State& state) {
     const long allocations = vubench::allocationCount() - allocationsBefore;
 
     // References, in the same process and run: the raw bytes, and the output's bytes.
-    std::vector<unsigned char> rawCopy(usedBytes);
+    std::vector<unsigned char> rawCopy(usedBytes, 0);
     std::vector<unsigned char> outputSource(outputBytesPerChannel * channels, 1);
-    std::vector<unsigned char> outputCopy(outputSource.size());
-    const double convertSeconds = secondsPerCall(convert);
-    const double memcpySeconds = secondsPerCall([&] {
+    std::vector<unsigned char> outputCopy(outputSource.size(), 0);
+    const auto copyRaw = [&] {
         std::memcpy(rawCopy.data(), block.data(), usedBytes);
         benchmark::ClobberMemory();
-    });
-    const double outputCopySeconds = secondsPerCall([&] {
+    };
+    const auto copyOutput = [&] {
         std::memcpy(outputCopy.data(), outputSource.data(), outputSource.size());
         benchmark::ClobberMemory();
-    });
+    };
+    const auto [memcpySeconds, convertSeconds] = secondsPerCallInTurn(copyRaw, convert);
+    const auto [outputCopySeconds, convertAgainSeconds] = secondsPerCallInTurn(copyOutput, convert);
 
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames * channels));
     state.counters["vs_memcpy"] = memcpySeconds / convertSeconds;
-    state.counters["vs_output_copy"] = outputCopySeconds / convertSeconds;
+    state.counters["vs_output_copy"] = outputCopySeconds / convertAgainSeconds;
     state.counters["allocs/block"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
@@ -123,9 +126,12 @@ void BM_Convert(benchmark::State& state) {
 void conversionArguments(benchmark::internal::Benchmark* b) {
     for (int64_t rawBits : {8, 16})
         for (int64_t type : {1, 2, 4, 8})
-            for (int64_t channels : {1, 2, 3, 4, 8})
+            for (int64_t channels = 1; channels <= 8; ++channels) {
+                const bool wordCopy = rawBits == 16 && type == 2;
+                if (channels >= 5 && channels <= 7 && !wordCopy) continue;
                 for (int64_t bytes : {4 << 10, 64 << 10, 1 << 20, 16 << 20})
                     b->Args({rawBits, type, channels, bytes});
+            }
     b->ArgNames({"raw", "type", "ch", "bytes"});
 }
 

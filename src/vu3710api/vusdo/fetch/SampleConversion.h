@@ -7,10 +7,12 @@
 // The loop is unrolled at compile time for 1, 2, 3, 4 and 8 channels (8 in
 // two passes of four), so each destination is written with unit stride and
 // the compiler can vectorise; other counts walk channel by channel. Raw 16-bit
-// samples to int16 with three or eight channels go through explicit shuffles
-// (SampleDeinterleave.h) first. The code is compiled once per
-// instruction set (DataConsumer.cpp, DataConsumerAvx2.cpp): the including
-// file names its set in VU_CONVERSION_ISA, which keeps the two copies apart.
+// samples to int16 (up to eight channels, five to seven unrolled as well) go
+// through explicit shuffles and, for large blocks, streaming stores
+// (SampleDeinterleave.h) first where the build has them. The code is compiled
+// once per instruction set (DataConsumer.cpp, DataConsumerAvx2.cpp,
+// DataConsumerAvx512.cpp): the including file names its set in
+// VU_CONVERSION_ISA, which keeps the copies apart.
 #pragma once
 
 #include <cstddef>
@@ -91,11 +93,15 @@ inline void convertUnrolled(T* const* buffers, uint64_t position, const Source* 
     }
 }
 
+// Raw 16-bit samples to int16 unchanged: the deinterleaving shuffles serve.
+template <typename T, typename Source, typename Modifier>
+inline constexpr bool kWordCopy = std::is_same_v<T, int16_t> && std::is_same_v<Source, int16_t> &&
+                                  std::is_same_v<Modifier, vudatamanip::StaticCastModifier>;
+
 template <size_t N, typename T, typename Source, typename Modifier>
 inline void convertFixed(T* const* buffers, uint64_t position, const Source* source,
                          uint64_t frames, const Modifier* modifiers) noexcept {
-    if constexpr (std::is_same_v<T, int16_t> && std::is_same_v<Source, int16_t> &&
-                  std::is_same_v<Modifier, vudatamanip::StaticCastModifier>) {
+    if constexpr (kWordCopy<T, Source, Modifier>) {
         // The shuffles take whole blocks; the unrolled loop finishes the frames left.
         const uint64_t done = deinterleaveWords<N>(buffers, position, source, frames);
         position += done;
@@ -126,8 +132,17 @@ void convertFrames(T* const* buffers, uint64_t position, const Source* source, u
         case 3: return convertFixed<3>(buffers, position, source, frames, modifiers);
         case 4: return convertFixed<4>(buffers, position, source, frames, modifiers);
         case 8: return convertFixed<8>(buffers, position, source, frames, modifiers);
-        default: return convertAnyCount(buffers, position, source, frames, channels, modifiers);
+        default: break;
     }
+    if constexpr (kWordCopy<T, Source, Modifier>) {
+        switch (channels) {
+            case 5: return convertFixed<5>(buffers, position, source, frames, modifiers);
+            case 6: return convertFixed<6>(buffers, position, source, frames, modifiers);
+            case 7: return convertFixed<7>(buffers, position, source, frames, modifiers);
+            default: break;
+        }
+    }
+    convertAnyCount(buffers, position, source, frames, channels, modifiers);
 }
 
 }  // namespace VU_CONVERSION_ISA

@@ -3,7 +3,10 @@
 // channel counts the compiler cannot vectorise well on its own: eight (an 8x8
 // transpose of 16-bit words per eight frames with SSE2 or AVX2 unpacks; the
 // AVX-512 build uses the AVX2 form, which measured faster than 512-bit word
-// permutations) and three (word blends and one byte shuffle per channel, AVX2).
+// permutations), three (word blends and one byte shuffle per channel, AVX2)
+// and, in the AVX-512 build, five to seven (two-row word permutations). Blocks
+// larger than the caches go, in the AVX-512 build and for every count of 1 to
+// 8, through streaming stores, each channel's destination aligned on its own.
 // Each function converts whole blocks of frames and returns how many frames it
 // wrote; the caller converts the remaining frames one by one. Compiled once per
 // instruction set like SampleConversion.h, which includes it.
@@ -56,6 +59,26 @@ inline __m256i load2x128(const int16_t* low, const int16_t* high) noexcept {
 #endif
 
 #undef VU_DEINTERLEAVE_VECTOR_WIDTH
+
+#if defined(__AVX512BW__)
+// The 512-bit unpacks; those of 32- and 64-bit elements in their zero-masked
+// form with every element kept (the same instruction), as the plain form
+// warns of an undefined operand with some compilers.
+inline __m512i lo16(__m512i a, __m512i b) noexcept { return _mm512_unpacklo_epi16(a, b); }
+inline __m512i hi16(__m512i a, __m512i b) noexcept { return _mm512_unpackhi_epi16(a, b); }
+inline __m512i lo32(__m512i a, __m512i b) noexcept {
+    return _mm512_maskz_unpacklo_epi32(static_cast<__mmask16>(~0u), a, b);
+}
+inline __m512i hi32(__m512i a, __m512i b) noexcept {
+    return _mm512_maskz_unpackhi_epi32(static_cast<__mmask16>(~0u), a, b);
+}
+inline __m512i lo64(__m512i a, __m512i b) noexcept {
+    return _mm512_maskz_unpacklo_epi64(static_cast<__mmask8>(~0u), a, b);
+}
+inline __m512i hi64(__m512i a, __m512i b) noexcept {
+    return _mm512_maskz_unpackhi_epi64(static_cast<__mmask8>(~0u), a, b);
+}
+#endif
 
 // Transposes, within every 128-bit lane, the 8x8 matrix of 16-bit words whose
 // row i is lane's part of rows[i]: afterwards rows[c] holds word c of every row.
@@ -156,9 +179,187 @@ inline uint64_t deinterleave3(int16_t* const* out, uint64_t position, const int1
 }
 #endif
 
+#if defined(__AVX512BW__)
+// Any count of 1 to 8 channels, 32 frames per step: the step's N*32 words are
+// N rows of 32; channel c's word of frame f sits in row (N*f + c) / 32. One
+// two-row word permutation per pair of rows gathers what the pair holds, and
+// a masked move keeps it; the plan is worked out at compile time.
+template <size_t N>
+struct WordGatherPlan {
+    static constexpr size_t kPairs = (N + 1) / 2;
+    std::array<std::array<std::array<int16_t, 32>, kPairs>, N> index{};
+    std::array<std::array<uint32_t, kPairs>, N> fromPair{};  // frames each pair supplies
+};
+
+template <size_t N>
+constexpr WordGatherPlan<N> wordGatherPlan() noexcept {
+    WordGatherPlan<N> plan{};
+    for (size_t c = 0; c < N; ++c) {
+        for (size_t f = 0; f < 32; ++f) {
+            const size_t word = N * f + c, row = word / 32;
+            plan.index[c][row / 2][f] = static_cast<int16_t>(word % 32 + (row % 2) * 32);
+            plan.fromPair[c][row / 2] |= 1u << f;
+        }
+    }
+    return plan;
+}
+
+// The N rows of one step of 32 frames (a zero row pads an odd count), and
+// each channel's words of them; slotOf tells where a frame's word lands.
+template <size_t N>
+struct FrameRows {
+    __m512i rows[N + N % 2];
+
+    static constexpr size_t slotOf(size_t frame) noexcept { return frame; }
+
+    explicit FrameRows(const int16_t* first) noexcept {
+#pragma GCC unroll 8
+        for (size_t i = 0; i < N; ++i) rows[i] = _mm512_loadu_si512(first + 32 * i);
+        if constexpr (N % 2 != 0) rows[N] = _mm512_setzero_si512();
+    }
+
+    // Channel c's words of the 32 frames, in frame order.
+    __m512i channel(size_t c) const noexcept {
+        if constexpr (N == 1) {
+            (void)c;
+            return rows[0];
+        } else {
+            static constexpr WordGatherPlan<N> plan = wordGatherPlan<N>();
+            __m512i words = _mm512_permutex2var_epi16(
+                rows[0], _mm512_loadu_si512(plan.index[c][0].data()), rows[1]);
+#pragma GCC unroll 4
+            for (size_t p = 1; p < plan.kPairs; ++p) {
+                const __m512i pair = _mm512_permutex2var_epi16(
+                    rows[2 * p], _mm512_loadu_si512(plan.index[c][p].data()), rows[2 * p + 1]);
+                words = _mm512_mask_mov_epi16(words, plan.fromPair[c][p], pair);
+            }
+            return words;
+        }
+    }
+};
+
+// Eight channels: rows of four whole frames, transposed within each 128-bit
+// lane (three unpacks per channel instead of seven permutations and moves),
+// so that frame 4i + k of a channel lands in word 8k + i.
+template <>
+struct FrameRows<8> {
+    __m512i rows[8];
+
+    static constexpr size_t slotOf(size_t frame) noexcept { return 8 * (frame % 4) + frame / 4; }
+
+    explicit FrameRows(const int16_t* first) noexcept {
+#pragma GCC unroll 8
+        for (size_t i = 0; i < 8; ++i) rows[i] = _mm512_loadu_si512(first + 32 * i);
+        transpose8x8(rows);
+    }
+
+    __m512i channel(size_t c) const noexcept { return rows[c]; }
+};
+
+// For every lead of 0 to 31 words: the word permutation of two steps' channel
+// vectors that gives frames lead to lead + 31 in order.
+template <size_t N>
+struct LineShifts {
+    std::array<std::array<int16_t, 32>, 32> index{};
+};
+
+template <size_t N>
+constexpr LineShifts<N> lineShifts() noexcept {
+    LineShifts<N> shifts{};
+    for (size_t lead = 0; lead < 32; ++lead) {
+        for (size_t i = 0; i < 32; ++i) {
+            const size_t frame = lead + i;
+            shifts.index[lead][i] = static_cast<int16_t>(
+                frame < 32 ? FrameRows<N>::slotOf(frame) : 32 + FrameRows<N>::slotOf(frame - 32));
+        }
+    }
+    return shifts;
+}
+
+template <size_t N>
+inline uint64_t gatherWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                            uint64_t frames) noexcept {
+    uint64_t f = 0;
+    for (; f + 32 <= frames; f += 32) {
+        const FrameRows<N> step(source + f * N);
+#pragma GCC unroll 8
+        for (size_t c = 0; c < N; ++c) _mm512_storeu_si512(out[c] + position + f, step.channel(c));
+    }
+    return f;
+}
+
+// Whether every destination starts on a word boundary (streaming stores
+// need their lines aligned).
+inline bool wholeWords(int16_t* const* out, size_t channels) noexcept {
+    uintptr_t low = 0;
+    for (size_t c = 0; c < channels; ++c) low |= reinterpret_cast<uintptr_t>(out[c]);
+    return (low & 1) == 0;
+}
+
+// Frames [from, to) of channel c, one by one.
+inline void copyChannelWords(int16_t* out, const int16_t* source, size_t channels, size_t c,
+                             uint64_t from, uint64_t to) noexcept {
+    for (uint64_t f = from; f < to; ++f) out[f] = source[f * channels + c];
+}
+
+// The same with streaming stores, which write whole 64-byte lines to memory
+// without reading them first and without evicting the caches: for blocks
+// larger than the caches. Each channel has its own alignment: its first
+// `lead` words are written one by one, then every step writes the aligned
+// line that starts `lead` words into the previous step's 32 frames (a
+// two-vector word shift), and the frames after the last whole line are
+// written one by one. Writes every frame; callers make sure there are at
+// least two steps of frames and that the destinations hold whole words.
+template <size_t N>
+inline void streamWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                        uint64_t frames) noexcept {
+    const uint64_t steps = frames / 32;
+    int16_t* line[N];
+    uint64_t lead[N];
+    __m512i shift[N], previous[N];
+    static constexpr LineShifts<N> shifts = lineShifts<N>();
+    {
+        const FrameRows<N> step(source);
+#pragma GCC unroll 8
+        for (size_t c = 0; c < N; ++c) {
+            int16_t* const start = out[c] + position;
+            lead[c] = ((0 - reinterpret_cast<uintptr_t>(start)) & 63) / sizeof(int16_t);
+            line[c] = start + lead[c];
+            shift[c] = _mm512_loadu_si512(shifts.index[lead[c]].data());
+            previous[c] = step.channel(c);
+        }
+    }
+    for (uint64_t k = 1; k < steps; ++k) {
+        const FrameRows<N> step(source + 32 * k * N);
+#pragma GCC unroll 8
+        for (size_t c = 0; c < N; ++c) {
+            const __m512i words = step.channel(c);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(line[c]),
+                                _mm512_permutex2var_epi16(previous[c], shift[c], words));
+            line[c] += 32;
+            previous[c] = words;
+        }
+    }
+    _mm_sfence();
+    for (size_t c = 0; c < N; ++c) {
+        int16_t* const start = out[c] + position;
+        copyChannelWords(start, source, N, c, 0, lead[c]);
+        copyChannelWords(start, source, N, c, lead[c] + 32 * (steps - 1), frames);
+    }
+}
+#endif
+
 }  // namespace deinterleave
 
 #endif  // __SSE2__
+
+// Blocks whose output is at least this large go to memory with streaming
+// stores where the build has them: ordinary stores read every destination
+// line first, and such blocks do not stay in the core's caches anyway. From
+// 2 MiB on streaming was faster on the processor measured (1.0-1.2 x a memcpy
+// of the raw bytes against 0.6-0.9 x); at 1 MiB both were as fast, and
+// ordinary stores leave the output in the caches for whoever reads it next.
+inline constexpr uint64_t kStreamingBytes = uint64_t{2} << 20;
 
 // Copies whole blocks of N-channel frames of 16-bit samples into the channels'
 // arrays from position on; returns the frames done (0 where this build has no
@@ -166,6 +367,17 @@ inline uint64_t deinterleave3(int16_t* const* out, uint64_t position, const int1
 template <size_t N>
 inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const int16_t* source,
                                   uint64_t frames) noexcept {
+#if defined(__AVX512BW__)
+    if constexpr (N <= 8) {
+        if (frames * N * sizeof(int16_t) >= kStreamingBytes && deinterleave::wholeWords(out, N)) {
+            deinterleave::streamWords<N>(out, position, source, frames);
+            return frames;
+        }
+    }
+    if constexpr (N >= 5 && N <= 7) {
+        return deinterleave::gatherWords<N>(out, position, source, frames);
+    }
+#endif
 #if defined(__AVX2__)
     if constexpr (N == 8) {
         return deinterleave::deinterleave8<__m256i, 16>(

@@ -62,7 +62,7 @@ void expectBuildsMatchReference(Modifier modifier) {
     const uint64_t margin = 5;
     const T sentinel = static_cast<T>(0x5A);
     for (const auto& [build, kernel] : runnableBuilds<T, Source, Modifier>()) {
-        for (uint64_t channels : {1u, 2u, 3u, 4u, 5u, 7u, 8u}) {
+        for (uint64_t channels : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
             const std::vector<Modifier> modifiers(channels, modifier);
             for (uint64_t frames : frameCounts) {
                 // One spare sample in front: a source one sample off its alignment.
@@ -111,6 +111,70 @@ TEST(SampleConversionBuilds, EveryBuildWritesTheReferenceValuesAndNothingElse) {
     expectBuildsMatchReference<int, int8_t>(vusdo::LeftShiftModifier{24});
     expectBuildsMatchReference<int, int64_t>(vusdo::LeftShiftModifier{4});
     expectBuildsMatchReference<signed char, int64_t>(vusdo::RightShiftModifier{40});
+}
+
+// Raw 16-bit blocks to int16 large enough for streaming stores (where the
+// build has them), through every build, for every channel count: each
+// channel's destination carved from one array at its own distance from a
+// cache line, the source one word off its alignment, frame counts with and
+// without a tail. Each channel gets exactly the reference words, and the words
+// around them keep their sentinel.
+TEST(SampleConversionBuilds, LargeWordBlocksWriteTheReferenceWordsWhateverEachChannelsAlignment) {
+    using vudatamanip::StaticCastModifier;
+    const StaticCastModifier modifiers[8] = {};
+    const int16_t sentinel = 0x5A5A;
+    const uint64_t margin = 40;
+    struct Case {
+        uint64_t extraFrames;  // past the smallest streamed block
+        uint64_t position;
+        uint64_t firstLead;  // words of channel 0 past a 64-byte boundary
+    };
+    const Case cases[] = {{0, 0, 0}, {45, 3, 11}, {31, 1, 30}};
+    for (const auto& [build, kernel] : runnableBuilds<short, int16_t, StaticCastModifier>()) {
+        for (uint64_t channels = 1; channels <= 8; ++channels) {
+            for (const Case& test : cases) {
+                const uint64_t frameBytes = channels * sizeof(int16_t);
+                const uint64_t frames =
+                    (vusdo::conversion::kStreamingBytes + frameBytes - 1) / frameBytes +
+                    test.extraFrames;
+                std::vector<int16_t> storage(frames * channels + 1);
+                uint64_t state = 0x2545F4914F6CDD1Dull * (channels + 7 * test.extraFrames);
+                for (int16_t& sample : storage) {
+                    state = state * 6364136223846793005ull + 1442695040888963407ull;
+                    sample = static_cast<int16_t>(state >> 29);
+                }
+                const int16_t* raw = storage.data() + 1;
+
+                // Channel c starts (firstLead + 7c) mod 32 words past a line.
+                const uint64_t stride = (frames + test.position + 2 * margin + 63) / 32 * 32;
+                std::vector<int16_t> out(stride * channels + 32, sentinel);
+                const uint64_t toLine =
+                    ((0 - reinterpret_cast<uintptr_t>(out.data())) & 63) / sizeof(int16_t);
+                std::vector<int16_t*> pointers;
+                for (uint64_t c = 0; c < channels; ++c) {
+                    pointers.push_back(out.data() + toLine + c * stride + margin +
+                                       (test.firstLead + 7 * c) % 32 - test.position);
+                }
+                kernel(pointers.data(), test.position, raw, frames, channels, modifiers);
+                for (uint64_t c = 0; c < channels; ++c) {
+                    const int16_t* first = pointers[c] + test.position;
+                    uint64_t wrong = 0;
+                    while (wrong < frames && first[wrong] == raw[wrong * channels + c]) ++wrong;
+                    ASSERT_EQ(frames, wrong)
+                        << build << ": channels " << channels << ", channel " << c << ", frames "
+                        << frames << ", position " << test.position << ": first wrong frame";
+                    for (uint64_t i = 1; i <= margin; ++i) {
+                        ASSERT_EQ(sentinel, first[-static_cast<int64_t>(i)])
+                            << build << ": channels " << channels << ", channel " << c
+                            << ": written " << i << " words before the first frame";
+                        ASSERT_EQ(sentinel, first[frames + i - 1])
+                            << build << ": channels " << channels << ", channel " << c
+                            << ": written " << i << " words after the last frame";
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
