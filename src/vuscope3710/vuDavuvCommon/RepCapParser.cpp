@@ -105,6 +105,12 @@ void tRepCapParser::getIndices(vuhtl::Vector<uint32_t>& indices, vuerr::Status& 
     listParser_->getChannelIndices(deviceName_.c_str(), indices, status);
 }
 
+const vuhtl::Vector<uint32_t>& tRepCapParser::indices(vuerr::Status& status) {
+    indices_.clear();
+    getIndices(indices_, status);
+    return indices_;
+}
+
 int tRepCapParser::countNames(vuerr::Status& status) {
     if (status.isError() || listParser_ == nullptr) return 0;
     return static_cast<int>(listParser_->selectedCount());

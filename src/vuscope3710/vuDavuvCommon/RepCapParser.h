@@ -38,6 +38,9 @@ class tRepCapParser {
 
     // Capability indices of the last parse's entries of the device, in list order.
     void getIndices(vuhtl::Vector<uint32_t>& indices, vuerr::Status& status);
+    // The same indices, held by the parser until its next parse (their memory
+    // is reused from parse to parse).
+    const vuhtl::Vector<uint32_t>& indices(vuerr::Status& status);
     // Number of entries of the last parse; 0 when status holds an error.
     int countNames(vuerr::Status& status);
     // The instance name of a capability index ("" for none).
@@ -51,6 +54,7 @@ class tRepCapParser {
     std::unique_ptr<vuslid::iRepCapInfo> capabilityInfo_;
     std::unique_ptr<vuslid::FullyQualifiedChannelParser> listParser_;
     vuhtl::String lastList_;
+    vuhtl::Vector<uint32_t> indices_;
     // The selection of the parser is that of lastList_, accepted without a warning.
     bool lastAccepted_ = false;
 };
