@@ -269,9 +269,19 @@ void BM_FetchBinary16FirstFetches(benchmark::State& state) {
     const int channels = static_cast<int>(state.range(0));
     double driverSeconds = 0.0, deviceSeconds = 0.0;
     long driverAllocations = 0, deviceAllocations = 0;
+    bool driverFirst = true;
     for (auto _ : state) {
-        const FirstFetches driver = spawnFirstFetches(true, channels);
-        const FirstFetches device = spawnFirstFetches(false, channels);
+        // The two processes of a pair run in turn, first one then the other
+        // side first, so that both see the same machine load.
+        FirstFetches driver, device;
+        if (driverFirst) {
+            driver = spawnFirstFetches(true, channels);
+            device = spawnFirstFetches(false, channels);
+        } else {
+            device = spawnFirstFetches(false, channels);
+            driver = spawnFirstFetches(true, channels);
+        }
+        driverFirst = !driverFirst;
         if (!driver.failure.empty() || !device.failure.empty()) {
             state.SkipWithError((driver.failure + " " + device.failure).c_str());
             return;
@@ -294,7 +304,7 @@ BENCHMARK(BM_FetchBinary16FirstFetches)
     ->ArgName("channels")
     ->Arg(1)
     ->Arg(2)
-    ->Iterations(3)
+    ->Iterations(6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
