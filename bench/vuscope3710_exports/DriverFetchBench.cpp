@@ -7,10 +7,26 @@
 //   the cost of a channel;
 // - one record of 16 Mi samples on "0,1", binary 16-bit and scaled: bytes per
 //   second, and the ratio to the device fetch (with caching off, its default,
-//   the driver hands the caller's memory to the device and copies nothing).
+//   the driver hands the caller's memory to the device and copies nothing);
+// - the first 1000 fetches of a fresh process: each repetition starts this
+//   program anew twice, as a host that loads the libraries with dlopen
+//   (RTLD_LAZY) and opens both sessions; one process times its first 1000
+//   driver fetches, the other its first 1000 device fetches. Whatever a
+//   process pays on its first calls (lazy binding, first touch of code and
+//   tables, the first use of a translation or an engine path) is inside the
+//   timed calls of its side.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,5 +125,187 @@ void BM_FetchScaledLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchBinary16Large)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FetchScaledLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- The first fetches of a fresh process ----
+
+constexpr int kFirstFetches = 1000;
+// Set in a child of this program: "<driver|device> <channels>"; the child
+// writes "<seconds> <allocations>" or "error <text>" to kResultDescriptor.
+constexpr const char* kFirstFetchesVariable = "VU_BENCH_FIRST_FETCHES";
+constexpr int kResultDescriptor = 3;
+constexpr unsigned kChildAlarmSeconds = 120;
+
+struct FirstFetches {
+    double seconds = 0.0;
+    long allocations = 0;
+    std::string failure;  // empty when measured
+};
+
+// The child's work: load, open both sessions, time the first fetches of one side.
+FirstFetches measureFirstFetches(bool driverSide, int channels) {
+    FirstFetches result;
+    void* const driverLibrary = dlopen(VUSCOPE3710_PATH, RTLD_LAZY | RTLD_LOCAL);
+    void* const deviceLibrary = dlopen(VU3710API_PATH, RTLD_LAZY | RTLD_LOCAL);
+    const MainJobExports exports(driverLibrary, deviceLibrary);
+    if (!exports.missing.empty()) {
+        result.failure = "unresolved: " + exports.missing;
+        return result;
+    }
+    MainJobShape shape;
+    shape.channels = channels;
+    shape.records = 1;
+    MainJobSessions sessions(exports, shape);
+    if (!sessions.openDriver("PXI1Slot2", false) ||
+        !sessions.openDevice("PXI1Slot3", false, VUSCOPE_VAL_FETCH_DATA_TYPE_INT16)) {
+        result.failure = sessions.failure();
+        return result;
+    }
+    const size_t waveforms = shape.waveforms();
+    std::vector<ViInt16> samples(waveforms * static_cast<size_t>(shape.recordLength));
+    std::vector<vu3710API_WaveformInfo> info(waveforms);
+    // The device's arrays of pointers, made before the timed calls as a
+    // device-library user keeps them.
+    std::vector<void*> buffers(waveforms);
+    std::vector<vu3710API_WaveformInfo*> infos(waveforms);
+    for (size_t k = 0; k < waveforms; ++k) {
+        buffers[k] = samples.data() + k * static_cast<size_t>(shape.recordLength);
+        infos[k] = info.data() + k;
+    }
+    const char* const list = shape.channelList();
+    const ViSession vi = sessions.vi();
+    const unsigned long device = sessions.device();
+    int failed = 0;
+    const long allocations = vubench::allocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    if (driverSide) {
+        for (int i = 0; i < kFirstFetches; ++i) {
+            failed += exports.fetchBinary16(vi, list, 5.0, shape.recordLength, samples.data(),
+                                            info.data()) < 0;
+        }
+    } else {
+        for (int i = 0; i < kFirstFetches; ++i)
+            failed += exports.deviceFetch(device, buffers.data(), infos.data(), 5.0, nullptr) < 0;
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    result.allocations = vubench::allocationCount() - allocations;
+    result.seconds = std::chrono::duration<double>(stop - start).count();
+    if (failed != 0)
+        result.failure = std::to_string(failed) + (driverSide ? " driver" : " device") +
+                         " fetches failed" + (driverSide ? ": " + sessions.driverError() : "");
+    return result;
+}
+
+// Runs in a child before main: measures, reports and ends the process
+// without returning to the benchmark's main.
+[[gnu::constructor]] void firstFetchesChild() {
+    const char* const request = std::getenv(kFirstFetchesVariable);
+    if (request == nullptr) return;
+    alarm(kChildAlarmSeconds);  // a hang ends the child; the parent reports it
+    char side[16] = "";
+    int channels = 0;
+    FirstFetches result;
+    if (std::sscanf(request, "%15s %d", side, &channels) != 2 || channels < 1 || channels > 2)
+        result.failure = std::string("bad request: ") + request;
+    else
+        result = measureFirstFetches(std::strcmp(side, "driver") == 0, channels);
+    const std::string line = result.failure.empty()
+                                 ? std::to_string(result.seconds) + " " +
+                                       std::to_string(result.allocations) + "\n"
+                                 : "error " + result.failure + "\n";
+    const ssize_t written = write(kResultDescriptor, line.data(), line.size());
+    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+}
+
+// Starts this program as a child measuring one side and reads its report.
+FirstFetches spawnFirstFetches(bool driverSide, int channels) {
+    FirstFetches result;
+    std::error_code error;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    int pipeEnds[2];
+    if (error || pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        result.failure = "cannot start a child";
+        return result;
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, kFirstFetchesVariable, std::strlen(kFirstFetchesVariable)) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back(std::string(kFirstFetchesVariable) + "=" +
+                          (driverSide ? "driver " : "device ") + std::to_string(channels));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], kResultDescriptor);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string report;
+    if (spawned == 0) {
+        char chunk[256];
+        ssize_t n = 0;
+        while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+            report.append(chunk, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int waitStatus = 0;
+    if (spawned != 0 || waitpid(child, &waitStatus, 0) != child || !WIFEXITED(waitStatus) ||
+        WEXITSTATUS(waitStatus) != 0) {
+        result.failure = "child failed: " + (report.empty() ? std::string("no report") : report);
+        return result;
+    }
+    if (report.rfind("error ", 0) == 0 ||
+        std::sscanf(report.c_str(), "%lf %ld", &result.seconds, &result.allocations) != 2)
+        result.failure = report;
+    return result;
+}
+
+void BM_FetchBinary16FirstFetches(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    double driverSeconds = 0.0, deviceSeconds = 0.0;
+    long driverAllocations = 0, deviceAllocations = 0;
+    bool driverFirst = true;
+    for (auto _ : state) {
+        // The two processes of a pair run in turn, first one then the other
+        // side first, so that both see the same machine load.
+        FirstFetches driver, device;
+        if (driverFirst) {
+            driver = spawnFirstFetches(true, channels);
+            device = spawnFirstFetches(false, channels);
+        } else {
+            device = spawnFirstFetches(false, channels);
+            driver = spawnFirstFetches(true, channels);
+        }
+        driverFirst = !driverFirst;
+        if (!driver.failure.empty() || !device.failure.empty()) {
+            state.SkipWithError((driver.failure + " " + device.failure).c_str());
+            return;
+        }
+        state.SetIterationTime(driver.seconds);
+        driverSeconds += driver.seconds;
+        deviceSeconds += device.seconds;
+        driverAllocations += driver.allocations;
+        deviceAllocations += device.allocations;
+    }
+    const double fetches = static_cast<double>(state.iterations()) * kFirstFetches;
+    state.counters["driver_us/fetch"] = driverSeconds / fetches * 1e6;
+    state.counters["device_us/fetch"] = deviceSeconds / fetches * 1e6;
+    state.counters["added_us"] = (driverSeconds - deviceSeconds) / fetches * 1e6;
+    state.counters["ratio_to_device"] = deviceSeconds / driverSeconds;
+    state.counters["allocs/op"] = static_cast<double>(driverAllocations) / fetches;
+    state.counters["device_allocs/op"] = static_cast<double>(deviceAllocations) / fetches;
+}
+BENCHMARK(BM_FetchBinary16FirstFetches)
+    ->ArgName("channels")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

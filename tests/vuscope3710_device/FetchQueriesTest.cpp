@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "SessionTesting.h"
@@ -122,6 +123,66 @@ TEST_F(FetchQueries, FetchRefusesBlankListsAndDisabledChannelsBeforeMarking) {
                       driver.fetchComplex(vi, " ", 1.0, 100, vuscopecommon::kSampleComplexInt16,
                                           samples.data(), info.data()),
                       kBadChannelName, 3066);
+    });
+}
+
+// Fetches of the same list text one after another, the session's channels
+// and the device's fetch marks changed between them: each fetch checks the
+// channels and marks the device anew.
+TEST_F(FetchQueries, RepeatedListsSeeTheCurrentChannelsAndMarks) {
+    withTwoRecordSession([this](ViSession vi, vuscopesdi::tSDIBaseImpl& driver) {
+        ASSERT_EQ(driver.initiateAcquisition(vi), 0) << elaboration(vi);
+        std::vector<ViInt16> samples(4 * 100);
+        std::vector<WaveformInfoRecord> info(4);
+        enum class Change { None, DisableOne, EnableOne, ClearMarks };
+        struct Step {
+            Change change;
+            const char* list;
+            bool accepted;
+            std::vector<ViBoolean> marks;  // after the fetch (a refusal marks nothing)
+        };
+        const std::vector<Step> steps = {
+            {Change::None, "0,1", true, {VI_TRUE, VI_TRUE}},
+            {Change::ClearMarks, "0,1", true, {VI_TRUE, VI_TRUE}},
+            {Change::DisableOne, "0,1", false, {VI_TRUE, VI_TRUE}},
+            {Change::None, "0", true, {VI_TRUE, VI_FALSE}},
+            {Change::None, "0,1", false, {VI_TRUE, VI_FALSE}},
+            {Change::EnableOne, "0,1", true, {VI_TRUE, VI_TRUE}},
+            {Change::ClearMarks, "1", true, {VI_FALSE, VI_TRUE}},
+            {Change::ClearMarks, "1", true, {VI_FALSE, VI_TRUE}},
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            SCOPED_TRACE("step " + std::to_string(i) + ": " + step.list);
+            switch (step.change) {
+                case Change::None:
+                    break;
+                case Change::DisableOne:
+                case Change::EnableOne:
+                    ASSERT_GE(Ivi_SetAttributeViBoolean(
+                                  vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, 0,
+                                  step.change == Change::EnableOne ? VI_TRUE : VI_FALSE),
+                              0)
+                        << elaboration(vi);
+                    ASSERT_EQ(driver.initiateAcquisition(vi), 0) << elaboration(vi);
+                    break;
+                case Change::ClearMarks:
+                    for (const char* channel : {"0", "1"})
+                        ASSERT_EQ(driver.bridge()->setAttributeViBoolean(
+                                      channel, vuscopecommon::kDeviceFetchChannelAttribute,
+                                      VI_FALSE),
+                                  0);
+                    break;
+            }
+            const ViStatus result =
+                driver.fetchIntoDestination(vi, step.list, 100, vuscopecommon::kSampleInt16,
+                                            samples.data(), 5.0, info.data(), nullptr);
+            if (step.accepted)
+                EXPECT_EQ(result, 0) << elaboration(vi);
+            else
+                expectRefused(vi, result, static_cast<ViStatus>(0xBFFA2001), 3067);
+            EXPECT_EQ(fetchMarks(driver), step.marks);
+        }
     });
 }
 

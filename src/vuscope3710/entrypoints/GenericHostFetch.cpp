@@ -1,8 +1,7 @@
 #include "entrypoints/GenericHostFetch.h"
 
-#include <memory>
-#include <new>
 #include <optional>
+#include <variant>
 
 #include "entrypoints/ClusterArrayBuffer.h"
 #include "entrypoints/Gate.h"
@@ -117,24 +116,30 @@ int sampleVariant(ViInt32 sampleType) noexcept {
     }
 }
 
-template <int N>
-iFetchDestination* newArrayDestination(const HostRuntime& runtime, const FetchRequest& r, bool real,
-                                       void* info, WsHandle data) noexcept {
+// The destination of a self-allocating form, made in place by makeArrayDestination.
+using ArrayDestination =
+    std::variant<std::monostate, tWS1DBuffer<double>, tWS1DBuffer<signed char>,
+                 tWSMultiBuffer<2, double>, tWSMultiBuffer<2, signed char>,
+                 tWSMultiBuffer<3, double>, tWSMultiBuffer<3, signed char>>;
+
+template <int N, typename T>
+iFetchDestination& emplaceArray(ArrayDestination& destination, const HostRuntime& runtime,
+                                const FetchRequest& r, void* info, WsHandle data) noexcept {
     if constexpr (N == 1) {
-        auto* cluster = static_cast<HostWaveformInfo*>(info);
-        if (real)
-            return new (std::nothrow)
-                tWS1DBuffer<double>(runtime, r.vi, r.sampleType, data, cluster);
-        return new (std::nothrow)
-            tWS1DBuffer<signed char>(runtime, r.vi, r.sampleType, data, cluster);
+        return destination.emplace<tWS1DBuffer<T>>(runtime, r.vi, r.sampleType, data,
+                                                   static_cast<HostWaveformInfo*>(info));
     } else {
-        auto* infos = static_cast<WsHandle>(info);
-        if (real)
-            return new (std::nothrow)
-                tWSMultiBuffer<N, double>(runtime, r.vi, r.sampleType, data, infos);
-        return new (std::nothrow)
-            tWSMultiBuffer<N, signed char>(runtime, r.vi, r.sampleType, data, infos);
+        return destination.emplace<tWSMultiBuffer<N, T>>(runtime, r.vi, r.sampleType, data,
+                                                         static_cast<WsHandle>(info));
     }
+}
+
+template <int N>
+iFetchDestination& makeArrayDestination(ArrayDestination& destination, const HostRuntime& runtime,
+                                        const FetchRequest& r, bool real, void* info,
+                                        WsHandle data) noexcept {
+    return real ? emplaceArray<N, double>(destination, runtime, r, info, data)
+                : emplaceArray<N, signed char>(destination, runtime, r, info, data);
 }
 
 void writeOutputs(const WaveformOutputs& out, size_t i, const HostWaveformInfo& c) noexcept {
@@ -168,16 +173,13 @@ ViStatus fetchSelfAlloc(const HostRuntime& runtime, const FetchRequest& r, void*
         } else if (requireHandleRuntime(runtime, r.vi, status)) {
             const bool real = variant == 2;
             const auto handle = static_cast<WsHandle>(data);
-            std::unique_ptr<iFetchDestination> destination(
-                dimensions == 1   ? newArrayDestination<1>(runtime, r, real, info, handle)
-                : dimensions == 2 ? newArrayDestination<2>(runtime, r, real, info, handle)
-                                  : newArrayDestination<3>(runtime, r, real, info, handle));
-            if (!destination) {
-                status = recordError(r.vi, kOutOfMemory);
-            } else {
-                fetchCore(r, *destination, status);
-                destination->finish(status);
-            }
+            ArrayDestination made;
+            iFetchDestination& destination =
+                dimensions == 1   ? makeArrayDestination<1>(made, runtime, r, real, info, handle)
+                : dimensions == 2 ? makeArrayDestination<2>(made, runtime, r, real, info, handle)
+                                  : makeArrayDestination<3>(made, runtime, r, real, info, handle);
+            fetchCore(r, destination, status);
+            destination.finish(status);
         }
     }
     leaveSession(r.vi);

@@ -1,7 +1,7 @@
 #include "vuDavuvCommon/DeviceFetchChannels.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/ChannelNames.h"
@@ -15,8 +15,9 @@ ViStatus setDeviceFetchChannels(ViSession vi, std::span<const uint32_t> indices,
     if (!sequence.add(Ivi_GetAttributeViInt32(vi, "", kChannelCountAttribute, 0, &count)))
         return sequence.result;
     for (ViInt32 i = 0; i < count; ++i) {
+        // The decimal index, as "%d" prints it.
         char name[16];
-        std::snprintf(name, sizeof name, "%d", i);
+        *std::to_chars(name, name + sizeof name - 1, i).ptr = '\0';
         const bool marked =
             std::find(indices.begin(), indices.end(), static_cast<uint32_t>(i)) != indices.end();
         if (!sequence.add(device.setAttributeViBoolean(name, kDeviceFetchChannelAttribute,

@@ -13,13 +13,13 @@ namespace vuscopecommon {
 // Sets VUSCOPE_ATTR_CHANNEL_ENABLED to VI_TRUE on every channel of the list,
 // in list order; a failing parse or write ends it.
 ViStatus cvuDavuvBasicImpl::enableChannels(ViSession vi, ViConstString channelList) {
-    MemberNames members;
+    tDavuvChannelParser* const parser = getChannelParser();
+    const vuhtl::Vector<uint32_t>* indices = nullptr;
     StatusSequence sequence;
-    if (!sequence.add(parseMembers(getChannelParser(), vi, channelList, members)))
-        return sequence.result;
-    for (const vuhtl::String& name : members.names) {
-        if (!sequence.add(Ivi_SetAttributeViBoolean(vi, name.c_str(), VUSCOPE_ATTR_CHANNEL_ENABLED,
-                                                    0, VI_TRUE)))
+    if (!sequence.add(parseMemberIndices(parser, vi, channelList, indices))) return sequence.result;
+    for (const uint32_t index : *indices) {
+        if (!sequence.add(Ivi_SetAttributeViBoolean(vi, parser->nameOf(index),
+                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_TRUE)))
             break;
     }
     return sequence.result;

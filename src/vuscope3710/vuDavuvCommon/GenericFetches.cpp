@@ -2,8 +2,6 @@
 // field of the waveform information records through an output of its own:
 // parallel arrays (one element per waveform) in the multi forms, single values
 // in the others, which refuse a list that selects several waveforms.
-#include <memory>
-#include <new>
 
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/APIAttribute.h"
@@ -64,8 +62,16 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetch(ViSession vi, ViConstString chan
     if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) return sequence.result;
     const size_t count = waveforms > 0 ? static_cast<size_t>(waveforms) : 0;
     // Value-initialised: a record the fetch does not reach reads 0 samples.
-    std::unique_ptr<WaveformInfoRecord[]> records(new (std::nothrow) WaveformInfoRecord[count]());
-    if (!records) return refuseFetch(vi, kOutOfMemory);
+    vuhtl::Vector<WaveformInfoRecord>& records = fetchRecords_;
+    WaveformInfoRecord noRecord{};  // stands for the records when there are none
+    records.clear();
+    {
+        vuerr::Status grown;
+        records.resize(count, grown);
+        const bool ok = !grown.isError();
+        grown.release();
+        if (!ok) return refuseFetch(vi, kOutOfMemory);
+    }
 
     const FieldOutputs outputs{actualSamples, absoluteInitialX, relativeInitialX, xIncrement, gain,
                                offset};
@@ -75,7 +81,7 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetch(ViSession vi, ViConstString chan
         return refuseFetch(vi, kNullPointer, kNullSamplesMessage);
 
     sequence.add(fetchIntoDestination(vi, channelList, numSamples, sampleType, samples, timeout,
-                                      records.get(), nullptr));
+                                      count > 0 ? records.data() : &noRecord, nullptr));
     for (size_t k = 0; k < count; ++k) outputs.copy(k, records[k]);
     return sequence.result;
 }

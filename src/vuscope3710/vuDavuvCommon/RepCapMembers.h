@@ -26,4 +26,10 @@ struct MemberNames {
 // error is returned unrecorded; otherwise the parse's status (0 or a warning).
 ViStatus parseMembers(tRepCapParser* parser, ViSession vi, const char* list, MemberNames& members);
 
+// parseMembers without copying names: on success indices refers to the
+// capability indices of the parse's members, held by the parser until its
+// next parse (names by tRepCapParser::nameOf).
+ViStatus parseMemberIndices(tRepCapParser* parser, ViSession vi, const char* list,
+                            const vuhtl::Vector<uint32_t>*& indices);
+
 }  // namespace vuscopecommon

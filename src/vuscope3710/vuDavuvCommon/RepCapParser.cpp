@@ -1,6 +1,7 @@
 #include "vuDavuvCommon/RepCapParser.h"
 
 #include <cctype>
+#include <cstring>
 #include <new>
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -74,13 +75,17 @@ tRepCapParser::~tRepCapParser() {
 }
 
 ViStatus tRepCapParser::parse(const char* list) {
+    const char* text = list != nullptr ? list : "";
+    if (lastAccepted_ && std::strcmp(text, lastList_.c_str()) == 0) return VI_SUCCESS;
+    lastAccepted_ = false;
     vuerr::Status local;
-    lastList_.assignCString(list != nullptr ? list : "", local);
+    lastList_.assignCString(text, local);
     if (listParser_ == nullptr) {
         if (!local.isError()) raiseOutOfMemory(local);
     } else {
         listParser_->parse(list, true, local);
     }
+    lastAccepted_ = local.code == 0;
     const ViStatus result = checkStatus(local);
     local.release();
     return result;
@@ -100,11 +105,19 @@ void tRepCapParser::getIndices(vuhtl::Vector<uint32_t>& indices, vuerr::Status& 
     listParser_->getChannelIndices(deviceName_.c_str(), indices, status);
 }
 
+const vuhtl::Vector<uint32_t>& tRepCapParser::indices(vuerr::Status& status) {
+    indices_.clear();
+    getIndices(indices_, status);
+    return indices_;
+}
+
 int tRepCapParser::countNames(vuerr::Status& status) {
     if (status.isError() || listParser_ == nullptr) return 0;
-    vuhtl::Vector<vuhtl::String> names;
-    listParser_->getQualifiedChannelNames(names, status);
-    return status.isError() ? 0 : static_cast<int>(names.size());
+    return static_cast<int>(listParser_->selectedCount());
+}
+
+const char* tRepCapParser::nameOf(uint32_t index) const {
+    return capabilityInfo_ != nullptr ? capabilityInfo_->nameOf(index) : "";
 }
 
 bool tRepCapParser::isBlankList(const char* text) noexcept {

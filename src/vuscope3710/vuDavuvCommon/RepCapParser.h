@@ -26,7 +26,10 @@ class tRepCapParser {
     tRepCapParser& operator=(const tRepCapParser&) = delete;
 
     // Parses list (null or empty: every instance in index order), keeps its
-    // text and returns checkStatus of the grammar's status.
+    // text and returns checkStatus of the grammar's status. A list of the
+    // same text as the last one, which was accepted without a warning, keeps
+    // that selection without a new parse: the names it resolves through are
+    // those of the parser's capability information, fixed when it was built.
     virtual ViStatus parse(const char* list);
     // Names of the last parse that belong to the device, in list order.
     virtual void getNames(vuhtl::Vector<vuhtl::String>& names, vuerr::Status& status);
@@ -35,8 +38,13 @@ class tRepCapParser {
 
     // Capability indices of the last parse's entries of the device, in list order.
     void getIndices(vuhtl::Vector<uint32_t>& indices, vuerr::Status& status);
+    // The same indices, held by the parser until its next parse (their memory
+    // is reused from parse to parse).
+    const vuhtl::Vector<uint32_t>& indices(vuerr::Status& status);
     // Number of entries of the last parse; 0 when status holds an error.
     int countNames(vuerr::Status& status);
+    // The instance name of a capability index ("" for none).
+    const char* nameOf(uint32_t index) const;
     // True for null, "" and white space only.
     static bool isBlankList(const char* text) noexcept;
 
@@ -46,6 +54,9 @@ class tRepCapParser {
     std::unique_ptr<vuslid::iRepCapInfo> capabilityInfo_;
     std::unique_ptr<vuslid::FullyQualifiedChannelParser> listParser_;
     vuhtl::String lastList_;
+    vuhtl::Vector<uint32_t> indices_;
+    // The selection of the parser is that of lastList_, accepted without a warning.
+    bool lastAccepted_ = false;
 };
 
 // The "Channel" list parser; a rejected list is recorded as the session's

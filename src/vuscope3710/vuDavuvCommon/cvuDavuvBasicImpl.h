@@ -102,6 +102,9 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     vuscope_wrapper::VUDavuvLibrary* genericScopeTable_ = nullptr;
     ivi_wrapper::IVILibrary* iviEngineTable_ = nullptr;
     vuscopeautosetup::AutoSetupInterface* autoSetup_ = nullptr;  // over the two tables
+    // The records of a multi-waveform fetch, reused by the session's fetches
+    // (under the session lock).
+    vuhtl::Vector<WaveformInfoRecord> fetchRecords_;
 };
 
 }  // namespace vuscopecommon

@@ -357,10 +357,14 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                      int32_t bytesPerSample, void** waveforms,
                      vu3710API_WaveformInfo* informationBase, double timeout) {
     return run([&](vuerr::Status& s) {
-        vuhtl::Vector<uint32_t> order;
-        vuhtl::Vector<uint32_t> sorted;
-        vuhtl::Vector<void*> data;
-        vuhtl::Vector<vu3710API_WaveformInfo*> information;
+        vuhtl::Vector<uint32_t>& order = fetchOrder_;
+        vuhtl::Vector<uint32_t>& sorted = fetchSorted_;
+        vuhtl::Vector<void*>& data = fetchData_;
+        vuhtl::Vector<vu3710API_WaveformInfo*>& information = fetchInformation_;
+        order.clear();
+        sorted.clear();
+        data.clear();
+        information.clear();
         channels.getIndices(order, s);
         if (!s.isError()) sorted.insertRange(0, order.begin(), order.end(), s);
         std::sort(sorted.begin(), sorted.end());
@@ -395,10 +399,6 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                                         VUSCOPE_VAL_FETCH_DATA_TYPE_INT16, &restore);
             restore.release();
         }
-        order.freeStorage();
-        sorted.freeStorage();
-        data.freeStorage();
-        information.freeStorage();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "ivi.h"
 #include "support/status/Status.h"
 #include "support/vuhtl/String.h"
+#include "support/vuhtl/Vector.h"
 #include "vu3710API.h"
 #include "vuDavuvCommon/AttributeHandlerInterface.h"
 
@@ -97,6 +98,13 @@ class tSDI : public vuscopecommon::AttributeHandlerInterface {
     vuhtl::String ioResourceName_;
     vuhtl::String routeDeviceName_;
     ViSession vi_ = 0;
+    // A fetch's channel orders and the pointers it hands the device, kept so
+    // that the session's fetches reuse their memory (one fetch at a time: the
+    // session lock).
+    vuhtl::Vector<uint32_t> fetchOrder_;
+    vuhtl::Vector<uint32_t> fetchSorted_;
+    vuhtl::Vector<void*> fetchData_;
+    vuhtl::Vector<vu3710API_WaveformInfo*> fetchInformation_;
 };
 
 // The device's part of the device-ready query: ORs 0x10 into *flags.

@@ -97,6 +97,11 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     vuhtl::String routingDeviceName_;
     std::unique_ptr<vuscopecommon::tDavuvChannelParser> channelParser_;
     std::unique_ptr<vuscopecommon::tP2PStreamListParser> streamParser_;
+    // The channel indices and sample pointers of the fetch in progress, kept
+    // so that a session's fetches reuse their memory (a fetch runs under the
+    // session lock).
+    vuhtl::Vector<uint32_t> fetchIndices_;
+    vuscopecommon::SamplePointers fetchPointers_;
 };
 
 }  // namespace vuscopesdi

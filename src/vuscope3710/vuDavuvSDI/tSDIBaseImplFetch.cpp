@@ -3,8 +3,7 @@
 // returns, the scaling and normalisation coefficients of channels, and the
 // fetch from the cached channel data.
 #include <limits>
-#include <memory>
-#include <new>
+#include <optional>
 
 #include "entrypoints/FlatBuffer.h"
 #include "vuDavuv3710Attributes.h"
@@ -122,39 +121,26 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
     if (!sequence.add(channelParser_->parse(channelList))) return sequence.result;
 
-    std::unique_ptr<vuscopecommon::tFlatBuffer> flat;
-    if (destination == nullptr) {
-        flat.reset(new (std::nothrow) vuscopecommon::tFlatBuffer(vi, sampleType, samples, info));
-        if (!flat) {
-            Ivi_SetErrorInfo(vi, VI_FALSE, vuscopecommon::kOutOfMemory, 0, nullptr);
-            return vuscopecommon::kOutOfMemory;
-        }
-        destination = flat.get();
-    }
+    std::optional<vuscopecommon::tFlatBuffer> flat;
+    if (destination == nullptr) destination = &flat.emplace(vi, sampleType, samples, info);
 
     int count = 0;
     if (!sequence.add(countOf(vi, *channelParser_, count))) return sequence.result;
     if (count == 0) return refused(vi, kUnknownChannelName, kNoChannelMessage);
-    {
-        vuhtl::Vector<vuhtl::String> names;
-        vuerr::Status status;
-        channelParser_->getNames(names, status);
-        if (!sequence.add(convertAndRelease(vi, status))) return sequence.result;
-        for (const vuhtl::String& name : names) {
-            ViBoolean enabled = VI_FALSE;
-            if (!sequence.add(Ivi_GetAttributeViBoolean(vi, name.c_str(),
-                                                        VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &enabled)))
-                return sequence.result;
-            if (!enabled) return refused(vi, kChannelNotEnabled, kChannelNotEnabledMessage);
-        }
+    vuhtl::Vector<uint32_t>& indices = fetchIndices_;
+    if (!sequence.add(indicesOf(vi, *channelParser_, indices))) return sequence.result;
+    for (const uint32_t index : indices) {
+        ViBoolean enabled = VI_FALSE;
+        if (!sequence.add(Ivi_GetAttributeViBoolean(vi, channelParser_->nameOf(index),
+                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &enabled)))
+            return sequence.result;
+        if (!enabled) return refused(vi, kChannelNotEnabled, kChannelNotEnabledMessage);
     }
 
-    vuhtl::Vector<uint32_t> indices;
     int32_t waveforms = 0;
     ViInt64 records = 0;
     ViInt64 recordNumber = 0;
-    if (!sequence.add(indicesOf(vi, *channelParser_, indices)) ||
-        !sequence.add(vuscopecommon::setDeviceFetchChannels(
+    if (!sequence.add(vuscopecommon::setDeviceFetchChannels(
             vi, std::span<const uint32_t>(indices.data(), indices.size()), *bridge_)) ||
         !sequence.add(deviceWaveformCount(vi, waveforms)) ||
         !sequence.add(
@@ -163,7 +149,8 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
             Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, &recordNumber)))
         return sequence.result;
 
-    vuscopecommon::SamplePointers pointers;
+    vuscopecommon::SamplePointers& pointers = fetchPointers_;
+    pointers.clear();
     WaveformInfoRecord* information = nullptr;
     const auto sampleCount = static_cast<uint64_t>(numSamples);
     if (!sequence.add(
@@ -194,9 +181,8 @@ ViStatus tSDIBaseImpl::actualNumWfms(ViSession vi, ViConstString channelList,
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
     vuscopecommon::StatusSequence sequence;
-    vuhtl::Vector<uint32_t> indices;
     int32_t count = 0;
-    if (!sequence.add(markFetchChannels(vi, channelList, indices)) ||
+    if (!sequence.add(markFetchChannels(vi, channelList, fetchIndices_)) ||
         !sequence.add(deviceWaveformCount(vi, count)))
         return sequence.result;
     *numWaveforms = count;
@@ -218,19 +204,15 @@ ViStatus tSDIBaseImpl::coefficients(ViSession vi, ViConstString channelList, ViI
     if (bufferSize < count) return refused(vi, vuscopecommon::kInvalidValue, kTooFewRecordsMessage);
     if (records == nullptr) return refused(vi, kNullOutput, kNullRecordsMessage);
 
-    vuhtl::Vector<vuhtl::String> names;
-    {
-        vuerr::Status status;
-        channelParser_->getNames(names, status);
-        if (!sequence.add(convertAndRelease(vi, status))) return sequence.result;
-    }
+    vuhtl::Vector<uint32_t>& indices = fetchIndices_;
+    if (!sequence.add(indicesOf(vi, *channelParser_, indices))) return sequence.result;
     const CoefficientAttributes kind = scaling ? kScaling : kNormalization;
     auto* fields = static_cast<ViReal64*>(records);
-    for (size_t k = 0; k < names.size(); ++k) {
+    for (size_t k = 0; k < indices.size(); ++k) {
         ViReal64* record = fields + k * kCoefficientFields;
-        if (!sequence.add(
-                bridge_->getAttributeViReal64(names[k].c_str(), kind.first, &record[0])) ||
-            !sequence.add(bridge_->getAttributeViReal64(names[k].c_str(), kind.second, &record[1])))
+        const char* name = channelParser_->nameOf(indices[k]);
+        if (!sequence.add(bridge_->getAttributeViReal64(name, kind.first, &record[0])) ||
+            !sequence.add(bridge_->getAttributeViReal64(name, kind.second, &record[1])))
             break;
     }
     return sequence.result;
@@ -259,7 +241,7 @@ ViStatus tSDIBaseImpl::cachedFetch(ViSession vi, ViConstString channelList, ViIn
     if (invalid) cachedChannelData_.clear();
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
-    vuhtl::Vector<uint32_t> indices;
+    vuhtl::Vector<uint32_t>& indices = fetchIndices_;
     if (!sequence.add(channelParser_->parse(channelList)) ||
         !sequence.add(indicesOf(vi, *channelParser_, indices)))
         return sequence.result;

@@ -62,14 +62,14 @@ int32_t ChannelParser::readName(std::string_view text, size_t& position, vuerr::
     const std::string_view name = text.substr(start, position - start);
     // The name as a C string for the capability information.
     vuerr::Status copyStatus;
-    auto copy = vuhtl::String::constructFromBuffer(name.data(), name.size(), copyStatus);
+    name_.assign(name.data(), name.size(), copyStatus);
     const bool copied = !copyStatus.isError();
     copyStatus.release();
     if (!copied) {
         failOutOfMemory(status);
         return -1;
     }
-    const int32_t index = info_ != nullptr ? info_->indexOf(copy.c_str()) : -1;
+    const int32_t index = info_ != nullptr ? info_->indexOf(name_.c_str()) : -1;
     if (index < 0)
         fail(status, kUnknownChannelName.code, kUnknownChannelName.constant, name);
     return index;
@@ -116,8 +116,8 @@ void ChannelParser::checkDuplicates(vuerr::Status& status) {
     if (indices_.empty() || info_ == nullptr) return;
     const uint32_t count = info_->count();
     vuerr::Status growStatus;
-    vuhtl::Vector<uint8_t> seen;
-    seen.resize(count == kInvalidRepCapCount ? 0 : count, growStatus);
+    seen_.clear();
+    seen_.resize(count == kInvalidRepCapCount ? 0 : count, growStatus);
     const bool grown = !growStatus.isError();
     growStatus.release();
     if (!grown) {
@@ -125,13 +125,13 @@ void ChannelParser::checkDuplicates(vuerr::Status& status) {
         return;
     }
     for (const uint32_t index : indices_) {
-        if (index >= seen.size()) continue;
-        if (seen[index]) {
+        if (index >= seen_.size()) continue;
+        if (seen_[index]) {
             fail(status, kDuplicateChannelString.code, kDuplicateChannelString.constant,
                  info_->nameOf(index));
             return;
         }
-        seen[index] = 1;
+        seen_[index] = 1;
     }
 }
 

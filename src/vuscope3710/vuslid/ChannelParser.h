@@ -41,6 +41,10 @@ class ChannelParser {
     const iRepCapInfo* info_;
     vuhtl::Vector<uint32_t> indices_;
     vuhtl::String errorText_;
+    // Kept between parses so that a parse reuses their memory: the name being
+    // looked up as a C string, and the marks of the channels already selected.
+    vuhtl::String name_;
+    vuhtl::Vector<uint8_t> seen_;
 };
 
 }  // namespace vuslid

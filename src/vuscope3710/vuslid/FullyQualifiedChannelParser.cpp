@@ -97,7 +97,6 @@ void FullyQualifiedChannelParser::parse(const char* text, bool emptyMeansAll,
                                         vuerr::Status& status) {
     if (status.isError()) return;
     selection_.clear();
-    seen_.clear();
     if (text == nullptr || *text == '\0') {
         if (!emptyMeansAll) return;
         for (size_t d = 0; d < devices_.size(); ++d) {
@@ -107,9 +106,12 @@ void FullyQualifiedChannelParser::parse(const char* text, bool emptyMeansAll,
         }
         return;
     }
+    // The marks keep their memory from one parse to the next.
     seen_.resize(devices_.size(), status);
-    for (size_t d = 0; d < devices_.size() && !status.isError(); ++d)
+    for (size_t d = 0; d < devices_.size() && !status.isError(); ++d) {
+        seen_[d].clear();
         seen_[d].resize(channelCount(devices_[d]), status);
+    }
     if (status.isError()) return;
 
     const std::string_view list(text);

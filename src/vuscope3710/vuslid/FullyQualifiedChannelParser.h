@@ -30,6 +30,8 @@ class FullyQualifiedChannelParser final : public FullyQualifiedChannelParserInte
     void getQualifiedChannelList(vuhtl::String& list, vuerr::Status& status) override;
     void getChannelIndices(const char* deviceName, vuhtl::Vector<uint32_t>& indices,
                            vuerr::Status& status) override;
+    // Number of channels of the selection, over every device.
+    size_t selectedCount() const noexcept { return selection_.size(); }
 
   private:
     struct Device {

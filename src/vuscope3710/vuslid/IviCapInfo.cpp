@@ -2,6 +2,7 @@
 #include "vuslid/IviCapInfo.h"
 
 #include <cctype>
+#include <cstring>
 #include <strings.h>
 
 namespace vuscope3710::nVUSIDL100 {
@@ -55,20 +56,15 @@ int32_t tIviCapInfo::indexOf(const char* name) const {
                                         : Ivi_CoerceRepCapName(session_, repCapName_, name, &coerced);
     if (result != VI_SUCCESS && pending == 0) Ivi_ClearErrorInfo(session_);
     if (result != VI_SUCCESS || coerced == nullptr) return -1;
-    vuerr::Status status;
-    const auto wanted = vuhtl::String::constructFromCString(coerced, status);
-    const bool copied = !status.isError();
-    status.release();
-    if (!copied) return -1;
+    const size_t length = std::strlen(coerced);
     for (size_t i = 0; i < names_.size(); ++i) {
         const vuhtl::String& held = names_[i];
-        if (held.size() != wanted.size()) continue;
+        if (held.size() != length) continue;
         size_t k = 0;
-        while (k < held.size() &&
-               std::tolower(static_cast<unsigned char>(held[k])) ==
-                   std::tolower(static_cast<unsigned char>(wanted[k])))
+        while (k < length && std::tolower(static_cast<unsigned char>(held[k])) ==
+                                 std::tolower(static_cast<unsigned char>(coerced[k])))
             ++k;
-        if (k == held.size()) return static_cast<int32_t>(i);
+        if (k == length) return static_cast<int32_t>(i);
     }
     return -1;
 }

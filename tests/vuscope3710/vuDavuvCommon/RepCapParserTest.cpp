@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,66 @@ TEST_F(RepCapParserTest, StreamParserPassesErrorsBare) {
     EXPECT_EQ(names(streams), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(streams.parse("5"), kUnknownChannelName);
     EXPECT_EQ(IviStandIn_CallCount("Ivi_SetErrorInfo"), calls);
+}
+
+// What a parse leaves: its status, the error information it recorded, the
+// names, indices and count of its selection.
+struct ParseOutcome {
+    ViStatus status = 0;
+    std::string elaboration;
+    std::vector<std::string> names;
+    std::vector<uint32_t> indices;
+    int count = 0;
+
+    bool operator==(const ParseOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParseOutcome& o) {
+    out << "status " << o.status << ", error \"" << o.elaboration << "\", names";
+    for (const std::string& name : o.names) out << ' ' << name;
+    out << ", indices";
+    for (const uint32_t index : o.indices) out << ' ' << index;
+    return out << ", count " << o.count;
+}
+
+// A parser that parses list after list keeps the selection of a list of the
+// same text as the last one accepted instead of parsing it again: each step
+// must give what a parser that never parsed before gives.
+TEST_F(RepCapParserTest, RepeatedListsGiveWhatAFreshParseGives) {
+    const auto outcome = [this](tRepCapParser& parser, const char* list) {
+        ParseOutcome o;
+        o.status = parser.parse(list);
+        o.elaboration = o.status < 0 ? elaboration() : std::string();
+        if (o.status < 0) return o;
+        o.names = names(parser);
+        vutest::OwnedStatus status;
+        vuhtl::Vector<uint32_t> indices;
+        parser.getIndices(indices, status);
+        EXPECT_EQ(status.code, 0);
+        o.indices.assign(indices.begin(), indices.end());
+        o.count = parser.countNames(status);
+        return o;
+    };
+    // Repeats of an accepted list, of a refused one, of a list after a
+    // refusal, texts of the same selection, the empty and the null list.
+    const char* const steps[] = {
+        "0,1", "0,1", "1,0", "1,0", "0,1", "7",   "7",          "0,1", "0,1",
+        "0,0", "0,0", "0,1", "",    "",    "0",   nullptr,      "",    nullptr,
+        "1",   "1 ",  " 1",  "1",   "0-1", "0-1", "PXI1Slot2/1", "1",  "Other/1",
+        "1",   "0,,", "0,1", "0,1",
+    };
+    vutest::OwnedStatus status;
+    tDavuvChannelParser remembering(vi_, "PXI1Slot2", status);
+    ASSERT_EQ(status.code, 0);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const char* list = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i) + ": " + (list ? '"' + std::string(list) + '"' : "null"));
+        const ParseOutcome kept = outcome(remembering, list);
+        vutest::OwnedStatus freshStatus;
+        tDavuvChannelParser fresh(vi_, "PXI1Slot2", freshStatus);
+        ASSERT_EQ(freshStatus.code, 0);
+        EXPECT_EQ(kept, outcome(fresh, list));
+    }
 }
 
 TEST(RepCapParser, BlankLists) {
