@@ -67,6 +67,9 @@ function(vu_compile_in_batches target dir)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A file included into a batch counts as a header to GCC, which then warns
+  # about its test fixtures in an anonymous namespace (fine in a file of its own).
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
   if(EXISTS ${dir}/CompiledAlone.cmake)
     include(${dir}/CompiledAlone.cmake)
     list(TRANSFORM VU_COMPILED_ALONE PREPEND ${dir}/)
