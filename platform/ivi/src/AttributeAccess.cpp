@@ -6,12 +6,14 @@
 
 namespace ivistandin {
 
-std::string instanceKey(Session& session, const Attribute& attribute, const char* channelName) {
-    if (attribute.repCap().empty()) return "";
+const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName) {
+    static const std::string plain;
+    if (attribute.repCap().empty()) return plain;
     if (channelName == nullptr || trimName(channelName).empty())
         throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,
                           "Attribute " + attribute.name() + " needs a " + attribute.repCap() + " name");
-    const RepCapTable& table = session.repCap(attribute.repCap());
+    const RepCapTable& table =
+        attribute.repCapTable() != nullptr ? *attribute.repCapTable() : session.repCap(attribute.repCap());
     const int index = table.indexOf(channelName);
     if (index < 0)
         throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,

@@ -19,8 +19,9 @@ namespace ivistandin {
 // Instance of a call's channel name: "" for a plain attribute, the capability's
 // own spelling of the name for a repeated one. A missing or unknown name fails
 // with IVI_ERROR_UNKNOWN_CHANNEL_NAME, an instance the attribute is restricted
-// away from with IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED.
-std::string instanceKey(Session& session, const Attribute& attribute, const char* channelName);
+// away from with IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED. The key lives as long as
+// the session (the capability's names keep their place).
+const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName);
 // As instanceKey, but a null or empty name and "IVI_ALL_CHANNELS" give every
 // instance of the attribute.
 std::vector<std::string> instanceKeys(Session& session, const Attribute& attribute, const char* channelName);
@@ -150,11 +151,15 @@ ViStatus readTyped(Session& session, Attribute& attribute, const char* channelNa
         }
         return VI_SUCCESS;
     }
-    const std::string key = instanceKey(session, attribute, channelName);
-    InstanceState& state = attribute.instance(key);
-    const bool cacheOn = cacheUsable(session, attribute);
+    const std::string& key = instanceKey(session, attribute, channelName);
+    InstanceState& state = attribute.instanceOfName(key);
     AnyCallback callback = attribute.callback(Attribute::kRead);
-    if ((cacheOn && state.cached) || callback == nullptr || !callbacksActive(session, attribute)) {
+    if (callback == nullptr) {
+        out = std::get<T>(state.value);
+        return VI_SUCCESS;
+    }
+    const bool cacheOn = cacheUsable(session, attribute);
+    if ((cacheOn && state.cached) || !callbacksActive(session, attribute)) {
         out = std::get<T>(state.value);
         return VI_SUCCESS;
     }
@@ -170,7 +175,7 @@ ViStatus readTyped(Session& session, Attribute& attribute, const char* channelNa
         status = passCallbackStatus(
             fromAny<Read>(callback)(session.handle(), ioSession(session), key.c_str(), attribute.id(), &value));
     }
-    InstanceState& after = attribute.instance(key);
+    InstanceState& after = attribute.instanceOfName(key);
     after.value = value;
     after.cached = cacheOn;
     out = std::move(value);
@@ -190,14 +195,14 @@ ViStatus writeTyped(Session& session, Attribute& attribute, const char* channelN
         }
         return VI_SUCCESS;
     }
-    const std::string key = instanceKey(session, attribute, channelName);
+    const std::string& key = instanceKey(session, attribute, channelName);
     Warning warning;
     if (session.flag(IVI_ATTR_RANGE_CHECK)) warning.add(checkValue(session, attribute, key, value));
     const T coerced = coerceValue(session, attribute, key, value, warning);
     const bool cacheOn = cacheUsable(session, attribute);
     bool write = (optionFlags & IVI_VAL_SET_CACHE_ONLY) == 0;
     {
-        InstanceState& state = attribute.instance(key);
+        InstanceState& state = attribute.instanceOfName(key);
         if (write && cacheOn && state.cached && sameValue(session, attribute, key, coerced, std::get<T>(state.value)))
             write = false;
     }
@@ -207,7 +212,7 @@ ViStatus writeTyped(Session& session, Attribute& attribute, const char* channelN
         warning.add(passCallbackStatus(fromAny<Write>(callback)(session.handle(), ioSession(session), key.c_str(),
                                                                 attribute.id(), passed(coerced))));
     }
-    InstanceState& after = attribute.instance(key);
+    InstanceState& after = attribute.instanceOfName(key);
     after.value = coerced;
     after.cached = cacheOn;
     if ((optionFlags & IVI_VAL_DONT_MARK_AS_SET_BY_USER) == 0) after.setByUser = after.everSetByUser = true;

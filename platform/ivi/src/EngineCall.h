@@ -8,6 +8,7 @@
 
 #include "EngineError.h"
 #include "SessionRegistry.h"
+#include "SessionUse.h"
 #include "StandInControls.h"
 #include "ValueTraits.h"
 
@@ -31,7 +32,7 @@ ViStatus engineCall(const char* function, const CallInfo& info, Body&& body) noe
 template <typename Body>
 ViStatus sessionCall(const char* function, const CallInfo& info, Body&& body) noexcept {
     return engineCall(function, info, [&]() -> ViStatus {
-        auto session = SessionRegistry::instance().get(info.vi);
+        SessionUse session(info.vi);
         SessionLockGuard guard(session->lock());
         if (!guard.held()) throw EngineError(IVI_ERROR_INVALID_SESSION_HANDLE, false);
         try {

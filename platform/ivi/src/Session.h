@@ -39,7 +39,14 @@ class Session {
     // The stored value of a plain ViBoolean attribute (false when missing);
     // the engine's own switches (range check, cache, simulate, ...) are read
     // this way, without callbacks.
-    bool flag(ViAttr id) noexcept;
+    bool flag(ViAttr id) noexcept {
+        Attribute* attribute = attributes_.find(id);
+        if (attribute == nullptr) return false;
+        const InstanceState* state = attribute->findInstance("");
+        const Value& value = state != nullptr ? state->value : attribute->defaultValue();
+        const auto* boolean = std::get_if<ViBoolean>(&value);
+        return boolean != nullptr && *boolean != VI_FALSE;
+    }
     // Stores a value into a plain attribute, bypassing flags and callbacks.
     void storeDirect(ViAttr id, Value value);
 

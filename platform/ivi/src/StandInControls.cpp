@@ -4,11 +4,6 @@
 
 namespace ivistandin {
 
-StandInControls& StandInControls::instance() {
-    static StandInControls controls;
-    return controls;
-}
-
 std::optional<ViStatus> StandInControls::enterActive(const char* function, const CallInfo& info) {
     std::lock_guard guard(mutex_);
     if (recording_) record(function, info);

@@ -35,7 +35,10 @@ struct CallInfo {
 
 class StandInControls {
   public:
-    static StandInControls& instance();
+    static StandInControls& instance() noexcept {
+        static StandInControls controls;
+        return controls;
+    }
 
     // Logs the call and counts it while recording; returns the result forced
     // for it, if any (the force is used up).
