@@ -4,7 +4,7 @@ namespace ivistandin {
 
 Attribute::Attribute(ViAttr id, std::string name, Value defaultValue, IviAttrFlags flags,
                      std::string repCap)
-    : id_(id), name_(std::move(name)), default_(std::move(defaultValue)), flags_(flags),
+    : id_(id), name_(std::move(name)), default_(std::move(defaultValue)), type_(typeCodeOf(default_)), flags_(flags),
       repCap_(std::move(repCap)) {}
 
 InstanceState& Attribute::addedInstance(std::string_view key) {

@@ -45,7 +45,7 @@ class Attribute {
 
     ViAttr id() const noexcept { return id_; }
     const std::string& name() const noexcept { return name_; }
-    ViInt32 type() const noexcept { return typeCodeOf(default_); }
+    ViInt32 type() const noexcept { return type_; }
     IviAttrFlags flags() const noexcept { return flags_; }
     void setFlags(IviAttrFlags flags) noexcept { flags_ = flags; }
     bool hasFlag(IviAttrFlags flag) const noexcept { return (flags_ & flag) != 0; }
@@ -66,7 +66,15 @@ class Attribute {
 
     // Instances the attribute is restricted to (empty: all of its capability).
     const std::vector<std::string>& restrictedTo() const noexcept { return restrictedTo_; }
-    void restrictTo(std::vector<std::string> instances) { restrictedTo_ = std::move(instances); }
+    // The last key remembered is forgotten: it may be one refused now.
+    void restrictTo(std::vector<std::string> instances) {
+        restrictedTo_ = std::move(instances);
+        lastKey_ = nullptr;
+        lastState_ = nullptr;
+    }
+    // The last key of stable address that instanceOfName was given (it passed
+    // the restriction then); null when none.
+    const std::string* lastKey() const noexcept { return lastKey_; }
 
     // The state of an instance ("" for a plain attribute), made from the
     // default on first use.
@@ -103,6 +111,7 @@ class Attribute {
     ViAttr id_;
     std::string name_;
     Value default_;
+    ViInt32 type_;  // of the default, which every value shares
     IviAttrFlags flags_;
     std::string repCap_;
     const RepCapTable* repCapTable_ = nullptr;

@@ -7,8 +7,7 @@
 namespace ivistandin {
 
 const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName) {
-    static const std::string plain;
-    if (attribute.repCap().empty()) return plain;
+    if (attribute.repCap().empty()) return kPlainKey;
     if (channelName == nullptr || trimName(channelName).empty())
         throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,
                           "Attribute " + attribute.name() + " needs a " + attribute.repCap() + " name");
@@ -45,32 +44,14 @@ std::vector<std::string> instanceKeys(Session& session, const Attribute& attribu
     return keys;
 }
 
-namespace {
-
-// Refuses an access that the flags forbid: notFlag for everyone, notUserFlag
-// for direct user calls (option flag 1).
-void requireAccess(const Attribute& attribute, ViInt32 optionFlags, IviAttrFlags notFlag, IviAttrFlags notUserFlag,
-                   ViStatus refusal) {
+void refuseAccess(const Attribute& attribute, ViStatus refusal) {
     if (attribute.hasFlag(IVI_VAL_NOT_SUPPORTED))
         throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true, "Attribute " + attribute.name());
-    if (attribute.hasFlag(notFlag) || ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(notUserFlag)))
-        throw EngineError(refusal, true, "Attribute " + attribute.name());
+    throw EngineError(refusal, true, "Attribute " + attribute.name());
 }
 
-}  // namespace
-
-void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
-    requireAccess(attribute, optionFlags, IVI_VAL_NOT_READABLE, IVI_VAL_NOT_USER_READABLE, IVI_ERROR_ATTR_NOT_READABLE);
-}
-
-void requireWritable(const Attribute& attribute, ViInt32 optionFlags) {
-    requireAccess(attribute, optionFlags, IVI_VAL_NOT_WRITABLE, IVI_VAL_NOT_USER_WRITABLE, IVI_ERROR_ATTR_NOT_WRITABLE);
-}
-
-void requireType(const Attribute& attribute, ViInt32 callType) {
-    const ViInt32 own = attribute.type();
-    if (own != callType && !(callType == IVI_VAL_INT32 && own == IVI_VAL_INT64))
-        throw EngineError(IVI_ERROR_TYPES_DO_NOT_MATCH, true, "Attribute " + attribute.name());
+void refuseType(const Attribute& attribute) {
+    throw EngineError(IVI_ERROR_TYPES_DO_NOT_MATCH, true, "Attribute " + attribute.name());
 }
 
 bool cacheUsable(Session& session, const Attribute& attribute) noexcept {

@@ -22,14 +22,55 @@ namespace ivistandin {
 // away from with IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED. The key lives as long as
 // the session (the capability's names keep their place).
 const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName);
+// The key of an attribute without capability.
+inline const std::string kPlainKey;
+// Whether the text is exactly the name (no blanks, same letter case).
+inline bool spelledAs(const char* text, const std::string& name) noexcept {
+    const char* n = name.c_str();
+    while (*text == *n) {
+        if (*n == '\0') return true;
+        ++text;
+        ++n;
+    }
+    return false;
+}
+// instanceKey's answers that need no look-up: the plain key, and the name used
+// last, spelled as the capability spells it (it resolves to itself, since
+// names differ in more than letter case, and it passed the restriction, which
+// has not changed since).
+inline const std::string& quickInstanceKey(Session& session, const Attribute& attribute, const char* channelName) {
+    if (attribute.repCap().empty()) return kPlainKey;
+    if (const std::string* last = attribute.lastKey(); last != nullptr && channelName != nullptr &&
+                                                        spelledAs(channelName, *last))
+        return *last;
+    return instanceKey(session, attribute, channelName);
+}
 // As instanceKey, but a null or empty name and "IVI_ALL_CHANNELS" give every
 // instance of the attribute.
 std::vector<std::string> instanceKeys(Session& session, const Attribute& attribute, const char* channelName);
 
-void requireReadable(const Attribute& attribute, ViInt32 optionFlags);
-void requireWritable(const Attribute& attribute, ViInt32 optionFlags);
+// Refuses an access that the flags forbid: notFlag for everyone, notUserFlag
+// for direct user calls (option flag 1).
+// (IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED for an attribute flagged not supported).
+[[noreturn]] void refuseAccess(const Attribute& attribute, ViStatus refusal);
+inline void requireAccess(const Attribute& attribute, ViInt32 optionFlags, IviAttrFlags notFlag,
+                          IviAttrFlags notUserFlag, ViStatus refusal) {
+    const IviAttrFlags refusing = IVI_VAL_NOT_SUPPORTED | notFlag |
+                                  ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 ? notUserFlag : 0);
+    if ((attribute.flags() & refusing) != 0) refuseAccess(attribute, refusal);
+}
+inline void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
+    requireAccess(attribute, optionFlags, IVI_VAL_NOT_READABLE, IVI_VAL_NOT_USER_READABLE, IVI_ERROR_ATTR_NOT_READABLE);
+}
+inline void requireWritable(const Attribute& attribute, ViInt32 optionFlags) {
+    requireAccess(attribute, optionFlags, IVI_VAL_NOT_WRITABLE, IVI_VAL_NOT_USER_WRITABLE, IVI_ERROR_ATTR_NOT_WRITABLE);
+}
 // The value types of the call and of the attribute agree (ViInt32 reaches ViInt64).
-void requireType(const Attribute& attribute, ViInt32 callType);
+[[noreturn]] void refuseType(const Attribute& attribute);
+inline void requireType(const Attribute& attribute, ViInt32 callType) {
+    const ViInt32 own = attribute.type();
+    if (own != callType && !(callType == IVI_VAL_INT32 && own == IVI_VAL_INT64)) refuseType(attribute);
+}
 
 // Whether a value read earlier may be served (caching on and not never-cache,
 // or always-cache).
@@ -151,7 +192,7 @@ ViStatus readTyped(Session& session, Attribute& attribute, const char* channelNa
         }
         return VI_SUCCESS;
     }
-    const std::string& key = instanceKey(session, attribute, channelName);
+    const std::string& key = quickInstanceKey(session, attribute, channelName);
     InstanceState& state = attribute.instanceOfName(key);
     AnyCallback callback = attribute.callback(Attribute::kRead);
     if (callback == nullptr) {
@@ -195,7 +236,7 @@ ViStatus writeTyped(Session& session, Attribute& attribute, const char* channelN
         }
         return VI_SUCCESS;
     }
-    const std::string& key = instanceKey(session, attribute, channelName);
+    const std::string& key = quickInstanceKey(session, attribute, channelName);
     Warning warning;
     if (session.flag(IVI_ATTR_RANGE_CHECK)) warning.add(checkValue(session, attribute, key, value));
     const T coerced = coerceValue(session, attribute, key, value, warning);

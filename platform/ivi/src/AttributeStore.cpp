@@ -9,6 +9,7 @@ namespace ivistandin {
 Attribute& AttributeStore::add(std::unique_ptr<Attribute> attribute) {
     if (find(attribute->id()) != nullptr) throw EngineError(IVI_ERROR_ATTRIBUTE_EXISTS);
     order_.reserve(order_.size() + 1);
+    ++generation_;
     Attribute& added = *attribute;
     if ((order_.size() + 1) * 2 > slots_.size()) {
         order_.push_back(std::move(attribute));
@@ -29,6 +30,7 @@ void AttributeStore::unknown() { throw EngineError(IVI_ERROR_INVALID_ATTRIBUTE);
 
 void AttributeStore::remove(ViAttr id) {
     Attribute& attribute = get(id);
+    ++generation_;
     unplace(id);
     order_.erase(std::find_if(order_.begin(), order_.end(),
                               [&](const auto& held) { return held.get() == &attribute; }));

@@ -29,6 +29,8 @@ class AttributeStore {
     }
     void remove(ViAttr id);
     std::size_t size() const noexcept { return order_.size(); }
+    // Changes with every attribute added or removed.
+    std::uint64_t generation() const noexcept { return generation_; }
     // Zero-based position in the order of adding.
     Attribute& at(std::size_t index) { return *order_.at(index); }
 
@@ -54,6 +56,7 @@ class AttributeStore {
         Attribute* attribute = nullptr;
     };
     std::vector<Slot> slots_;
+    std::uint64_t generation_ = 1;
     std::size_t mask_ = 0;
     unsigned shift_ = 32;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,11 +41,9 @@ class Session {
     // the engine's own switches (range check, cache, simulate, ...) are read
     // this way, without callbacks.
     bool flag(ViAttr id) noexcept {
-        Attribute* attribute = attributes_.find(id);
-        if (attribute == nullptr) return false;
-        const InstanceState* state = attribute->findInstance("");
-        const Value& value = state != nullptr ? state->value : attribute->defaultValue();
-        const auto* boolean = std::get_if<ViBoolean>(&value);
+        const FlagSlot& slot = flagSlots_[id % kFlagSlots];
+        const Value* value = slot.id == id && slot.generation == attributes_.generation() ? slot.value : findFlag(id);
+        const auto* boolean = value != nullptr ? std::get_if<ViBoolean>(value) : nullptr;
         return boolean != nullptr && *boolean != VI_FALSE;
     }
     // Stores a value into a plain attribute, bypassing flags and callbacks.
@@ -66,6 +65,20 @@ class Session {
     void setNeedToCheckStatus(bool value) noexcept { needToCheckStatus_ = value; }
 
   private:
+    // The value that flag reads (null: no such attribute); remembered while
+    // the attributes stay the same when it is an instance's own value.
+    const Value* findFlag(ViAttr id) noexcept;
+
+    // Where the last flags read live, by identifier modulo kFlagSlots (the
+    // engine's switches have neighbouring identifiers).
+    struct FlagSlot {
+        ViAttr id = 0;
+        std::uint64_t generation = 0;
+        const Value* value = nullptr;
+    };
+    static constexpr std::size_t kFlagSlots = 8;
+    FlagSlot flagSlots_[kFlagSlots];
+
     ViSession handle_;
     SessionLock lock_;
     ErrorInfo errorInfo_;
