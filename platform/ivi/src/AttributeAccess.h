@@ -100,10 +100,10 @@ auto passed(const T& value) {
     }
 }
 
+// The session's IVI_ATTR_IO_SESSION value, 0 before one is stored.
 inline ViSession ioSession(Session& session) {
-    Attribute* io = session.attributes().find(IVI_ATTR_IO_SESSION);
-    const InstanceState* state = io ? io->findInstance("") : nullptr;
-    const auto* value = state ? std::get_if<ViSession>(&state->value) : nullptr;
+    const Value* stored = session.storedValue(IVI_ATTR_IO_SESSION);
+    const auto* value = stored != nullptr ? std::get_if<ViSession>(stored) : nullptr;
     return value ? *value : 0;
 }
 

@@ -17,7 +17,7 @@ namespace ivistandin {
 template <typename Body>
 ViStatus engineCall(const char* function, const CallInfo& info, Body&& body) noexcept {
     try {
-        if (auto forced = StandInControls::instance().enter(function, info)) return *forced;
+        if (auto forced = StandInControls::enter(function, info)) return *forced;
         return body();
     } catch (const EngineError& error) {
         return error.status();

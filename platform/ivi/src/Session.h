@@ -41,10 +41,22 @@ class Session {
     // the engine's own switches (range check, cache, simulate, ...) are read
     // this way, without callbacks.
     bool flag(ViAttr id) noexcept {
-        const FlagSlot& slot = flagSlots_[id % kFlagSlots];
-        const Value* value = slot.id == id && slot.generation == attributes_.generation() ? slot.value : findFlag(id);
+        const Value* value = plainValue(id);
         const auto* boolean = value != nullptr ? std::get_if<ViBoolean>(value) : nullptr;
         return boolean != nullptr && *boolean != VI_FALSE;
+    }
+    // The stored value of a plain attribute (its default while it has none);
+    // null when the attribute is missing. Valid until the next call that
+    // adds or removes an attribute.
+    const Value* plainValue(ViAttr id) noexcept {
+        if (const Value* own = storedValue(id)) return own;
+        const Attribute* attribute = attributes_.find(id);
+        return attribute != nullptr ? &attribute->defaultValue() : nullptr;
+    }
+    // As plainValue, but null also while the attribute has no value of its own.
+    const Value* storedValue(ViAttr id) noexcept {
+        const FlagSlot& slot = flagSlots_[id % kFlagSlots];
+        return slot.id == id && slot.generation == attributes_.generation() ? slot.value : findStored(id);
     }
     // Stores a value into a plain attribute, bypassing flags and callbacks.
     void storeDirect(ViAttr id, Value value);
@@ -65,18 +77,18 @@ class Session {
     void setNeedToCheckStatus(bool value) noexcept { needToCheckStatus_ = value; }
 
   private:
-    // The value that flag reads (null: no such attribute); remembered while
-    // the attributes stay the same when it is an instance's own value.
-    const Value* findFlag(ViAttr id) noexcept;
+    // The value that storedValue reads, remembered while the attributes stay
+    // the same.
+    const Value* findStored(ViAttr id) noexcept;
 
-    // Where the last flags read live, by identifier modulo kFlagSlots (the
-    // engine's switches have neighbouring identifiers).
+    // Where the last plain values read live, by identifier modulo kFlagSlots
+    // (a prime: the engine's switches and its I/O session fall apart).
     struct FlagSlot {
         ViAttr id = 0;
         std::uint64_t generation = 0;
         const Value* value = nullptr;
     };
-    static constexpr std::size_t kFlagSlots = 8;
+    static constexpr std::size_t kFlagSlots = 13;
     FlagSlot flagSlots_[kFlagSlots];
 
     ViSession handle_;

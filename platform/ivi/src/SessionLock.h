@@ -1,11 +1,13 @@
 // The lock of one session: recursive for the thread that holds it, blocking
 // for every other thread, and released for good when the session is disposed.
-// Taking it again on the holding thread, and taking or releasing it while no
-// other thread waits, touch only atomics; waiting threads sleep on a condition.
+// Taking it while it is free and releasing it while no thread waits is one
+// atomic exchange each; taking it again on the holding thread is a plain
+// count. Waiting threads mark the lock and sleep on a condition.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "ThreadToken.h"
@@ -17,8 +19,8 @@ class SessionLock {
     // Takes the lock (again, for its holder). False when the session was
     // disposed before or while waiting.
     bool lock() {
-        const void* self = currentThreadToken();
-        if (owner_.load(std::memory_order_relaxed) == self) {
+        const std::uintptr_t self = currentThreadToken();
+        if (holder() == self) {
             ++depth_;
             return true;
         }
@@ -26,31 +28,34 @@ class SessionLock {
     }
     // Releases one level; false when the calling thread does not hold it.
     bool unlock() {
-        if (owner_.load(std::memory_order_relaxed) != currentThreadToken() || depth_ == 0) return false;
+        const std::uintptr_t self = currentThreadToken();
+        if (holder() != self || depth_ == 0) return false;
         if (--depth_ > 0) return true;
-        release();
+        release(self);
         return true;
     }
-    bool heldByCaller() const noexcept {
-        return owner_.load(std::memory_order_relaxed) == currentThreadToken() && depth_ > 0;
-    }
+    bool heldByCaller() const noexcept { return holder() == currentThreadToken() && depth_ > 0; }
     // Wakes every waiter; later lock calls fail.
     void close();
 
   private:
-    bool lockFirst(const void* self);
-    bool tryTake(const void* self) noexcept;
-    bool lockSlow(const void* self);
-    void release();
+    // The mark of a held lock that some thread waits for.
+    static constexpr std::uintptr_t kWaited = 1;
 
-    // The holder's token (null: free). Only the holder changes depth_.
-    std::atomic<const void*> owner_{nullptr};
+    std::uintptr_t holder() const noexcept { return state_.load(std::memory_order_relaxed) & ~kWaited; }
+    bool lockFirst(std::uintptr_t self);
+    bool lockSlow(std::uintptr_t self);
+    void release(std::uintptr_t self);
+
+    // The holder's token (0: free), marked while threads wait. Only the
+    // holder changes depth_.
+    std::atomic<std::uintptr_t> state_{0};
     unsigned depth_ = 0;
     std::atomic<bool> closed_{false};
-    // Threads waiting in lockSlow; an unlock wakes them only when there are any.
-    std::atomic<unsigned> waiters_{0};
+    // Guards waiters_ and the waiting; an unmarked release never takes it.
     std::mutex mutex_;
     std::condition_variable released_;
+    unsigned waiters_ = 0;
 };
 
 // Holds a session lock for a scope.

@@ -36,13 +36,14 @@ class SessionRegistry {
     void clear();
     std::size_t size() const;
     // Changes with every removal of a session.
-    std::uint64_t generation() const noexcept { return generation_.load(std::memory_order_acquire); }
+    static std::uint64_t generation() noexcept { return generation_.load(std::memory_order_acquire); }
 
   private:
     mutable std::mutex mutex_;
     std::map<ViSession, std::shared_ptr<Session>> sessions_;
     ViSession next_ = 1000;
-    std::atomic<std::uint64_t> generation_{0};
+    // Read without the instance, so that a call finds it in one load.
+    static inline constinit std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace ivistandin

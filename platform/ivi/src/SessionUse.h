@@ -29,7 +29,7 @@ class SessionUse {
     // Fails with IVI_ERROR_INVALID_SESSION_HANDLE for an unknown handle.
     explicit SessionUse(ViSession vi) {
         detail::RememberedSession& last = detail::rememberedSession;
-        if (last.session != nullptr && last.vi == vi && last.generation == SessionRegistry::instance().generation()) {
+        if (last.session != nullptr && last.vi == vi && last.generation == SessionRegistry::generation()) {
             session_ = last.session;
         } else {
             lookUp(vi);

@@ -42,9 +42,9 @@ class StandInControls {
 
     // Logs the call and counts it while recording; returns the result forced
     // for it, if any (the force is used up).
-    std::optional<ViStatus> enter(const char* function, const CallInfo& info) {
+    static std::optional<ViStatus> enter(const char* function, const CallInfo& info) {
         if (!active_.load(std::memory_order_acquire)) return std::nullopt;
-        return enterActive(function, info);
+        return instance().enterActive(function, info);
     }
     void setRecording(bool on);
     void forceNextResult(const char* function, ViStatus status);
@@ -61,7 +61,8 @@ class StandInControls {
     void record(const char* function, const CallInfo& info);
 
     mutable std::mutex mutex_;
-    std::atomic<bool> active_{false};
+    // Read without the instance, so that a call finds it in one load.
+    static inline constinit std::atomic<bool> active_{false};
     bool recording_ = false;
     std::vector<IviStandInCall> log_;
     std::map<std::string, int, std::less<>> counts_;
