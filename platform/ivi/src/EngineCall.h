@@ -17,7 +17,8 @@ namespace ivistandin {
 template <typename Body>
 ViStatus engineCall(const char* function, const CallInfo& info, Body&& body) noexcept {
     try {
-        if (auto forced = StandInControls::enter(function, info)) return *forced;
+        ViStatus forced = VI_SUCCESS;
+        if (StandInControls::enter(function, info, forced)) return forced;
         return body();
     } catch (const EngineError& error) {
         return error.status();
