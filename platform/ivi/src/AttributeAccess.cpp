@@ -54,23 +54,11 @@ void refuseType(const Attribute& attribute) {
     throw EngineError(IVI_ERROR_TYPES_DO_NOT_MATCH, true, "Attribute " + attribute.name());
 }
 
-bool cacheUsable(Session& session, const Attribute& attribute) noexcept {
-    if (attribute.hasFlag(IVI_VAL_ALWAYS_CACHE)) return true;
-    return session.flag(IVI_ATTR_CACHE) && !attribute.hasFlag(IVI_VAL_NEVER_CACHE);
-}
-
-bool callbacksActive(Session& session, const Attribute& attribute) noexcept {
-    return !session.flag(IVI_ATTR_SIMULATE) || attribute.hasFlag(IVI_VAL_USE_CALLBACKS_FOR_SIMULATION);
-}
-
-const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key) {
-    if (AnyCallback callback = attribute.callback(Attribute::kRangeTable)) {
-        IviRangeTablePtr table = nullptr;
-        passCallbackStatus(
-            fromAny<RangeTableCallbackPtr>(callback)(session.handle(), key.c_str(), attribute.id(), &table));
-        return table;
-    }
-    return attribute.rangeTable();
+const IviRangeTable* rangeTableFromCallback(Session& session, const Attribute& attribute, const std::string& key) {
+    IviRangeTablePtr table = nullptr;
+    passCallbackStatus(fromAny<RangeTableCallbackPtr>(attribute.callback(Attribute::kRangeTable))(
+        session.handle(), key.c_str(), attribute.id(), &table));
+    return table;
 }
 
 void recordCoercion(Session& session, const Attribute& attribute, const std::string& key, const Value& from,
@@ -82,8 +70,7 @@ void recordCoercion(Session& session, const Attribute& attribute, const std::str
     session.coercionRecords().push(std::move(record));
 }
 
-ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
-    if (a == b) return 0;
+ViInt32 comparedWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
     if (digits > 0 && std::isfinite(a) && std::isfinite(b)) {
         const double scale = std::max(std::fabs(a), std::fabs(b));
         if (std::fabs(a - b) <= scale * std::pow(10.0, -std::min(digits, 17))) return 0;

@@ -74,18 +74,32 @@ inline void requireType(const Attribute& attribute, ViInt32 callType) {
 
 // Whether a value read earlier may be served (caching on and not never-cache,
 // or always-cache).
-bool cacheUsable(Session& session, const Attribute& attribute) noexcept;
+inline bool cacheUsable(Session& session, const Attribute& attribute) noexcept {
+    if (attribute.hasFlag(IVI_VAL_ALWAYS_CACHE)) return true;
+    return !attribute.hasFlag(IVI_VAL_NEVER_CACHE) && session.flag(IVI_ATTR_CACHE);
+}
 // Whether the attribute's callbacks run: not simulating, or flag 0x4000.
-bool callbacksActive(Session& session, const Attribute& attribute) noexcept;
+inline bool callbacksActive(Session& session, const Attribute& attribute) noexcept {
+    return attribute.hasFlag(IVI_VAL_USE_CALLBACKS_FOR_SIMULATION) || !session.flag(IVI_ATTR_SIMULATE);
+}
+// The range table from the attribute's range-table callback.
+const IviRangeTable* rangeTableFromCallback(Session& session, const Attribute& attribute, const std::string& key);
 // The range table of the instance: from the range-table callback, else the
 // attribute's own; null when it has none.
-const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key);
+inline const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key) {
+    if (attribute.callback(Attribute::kRangeTable) != nullptr) return rangeTableFromCallback(session, attribute, key);
+    return attribute.rangeTable();
+}
 // Queues a coercion record when the session records coercions.
 void recordCoercion(Session& session, const Attribute& attribute, const std::string& key,
                     const Value& from, const Value& to);
+// compareWithPrecision of two values that are not equal.
+ViInt32 comparedWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept;
 // Equality of two ViReal64 values to the given number of significant digits
 // (0: exact); -1, 0 or 1 as a compare callback answers.
-ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept;
+inline ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
+    return a == b ? 0 : comparedWithPrecision(digits, a, b);
+}
 
 template <typename T>
 constexpr bool kNumeric = std::is_same_v<T, ViInt32> || std::is_same_v<T, ViInt64> || std::is_same_v<T, ViReal64>;

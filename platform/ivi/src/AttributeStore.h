@@ -15,12 +15,12 @@ class AttributeStore {
     // Fails with IVI_ERROR_ATTRIBUTE_EXISTS when the identifier is taken.
     Attribute& add(std::unique_ptr<Attribute> attribute);
     // Fails with IVI_ERROR_INVALID_ATTRIBUTE for an unknown identifier.
-    Attribute& get(ViAttr id) {
+    [[gnu::always_inline]] Attribute& get(ViAttr id) {
         Attribute* attribute = find(id);
         if (attribute == nullptr) unknown();
         return *attribute;
     }
-    Attribute* find(ViAttr id) noexcept {
+    [[gnu::always_inline]] Attribute* find(ViAttr id) noexcept {
         if (slots_.empty()) return nullptr;
         for (std::size_t i = slotOf(id);; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];

@@ -24,15 +24,6 @@ RepCapTable& Session::addRepCap(std::string_view identifier) {
     return *repCaps_.back();
 }
 
-const Value* Session::findStored(ViAttr id) noexcept {
-    Attribute* attribute = attributes_.find(id);
-    if (attribute == nullptr) return nullptr;
-    const InstanceState* state = attribute->findInstance("");
-    if (state == nullptr) return nullptr;
-    flagSlots_[id % kFlagSlots] = FlagSlot{id, attributes_.generation(), &state->value};
-    return &state->value;
-}
-
 void Session::storeDirect(ViAttr id, Value value) {
     attributes_.get(id).instance("").value = std::move(value);
 }

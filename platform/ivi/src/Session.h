@@ -49,14 +49,16 @@ class Session {
     // null when the attribute is missing. Valid until the next call that
     // adds or removes an attribute.
     const Value* plainValue(ViAttr id) noexcept {
-        if (const Value* own = storedValue(id)) return own;
-        const Attribute* attribute = attributes_.find(id);
-        return attribute != nullptr ? &attribute->defaultValue() : nullptr;
+        const Attribute* attribute = plainAttribute(id);
+        if (attribute == nullptr) return nullptr;
+        const InstanceState* state = attribute->findInstance("");
+        return state != nullptr ? &state->value : &attribute->defaultValue();
     }
     // As plainValue, but null also while the attribute has no value of its own.
     const Value* storedValue(ViAttr id) noexcept {
-        const FlagSlot& slot = flagSlots_[id % kFlagSlots];
-        return slot.id == id && slot.generation == attributes_.generation() ? slot.value : findStored(id);
+        const Attribute* attribute = plainAttribute(id);
+        const InstanceState* state = attribute != nullptr ? attribute->findInstance("") : nullptr;
+        return state != nullptr ? &state->value : nullptr;
     }
     // Stores a value into a plain attribute, bypassing flags and callbacks.
     void storeDirect(ViAttr id, Value value);
@@ -77,16 +79,22 @@ class Session {
     void setNeedToCheckStatus(bool value) noexcept { needToCheckStatus_ = value; }
 
   private:
-    // The value that storedValue reads, remembered while the attributes stay
-    // the same.
-    const Value* findStored(ViAttr id) noexcept;
+    // The attribute of id, found through the slots of the attributes read
+    // last while no attribute has been added or removed since.
+    const Attribute* plainAttribute(ViAttr id) noexcept {
+        const FlagSlot& slot = flagSlots_[id % kFlagSlots];
+        if (slot.id == id && slot.generation == attributes_.generation()) return slot.attribute;
+        const Attribute* attribute = attributes_.find(id);
+        flagSlots_[id % kFlagSlots] = FlagSlot{id, attributes_.generation(), attribute};
+        return attribute;
+    }
 
-    // Where the last plain values read live, by identifier modulo kFlagSlots
-    // (a prime: the engine's switches and its I/O session fall apart).
+    // The attributes read last, by identifier modulo kFlagSlots (a prime: the
+    // engine's switches and its I/O session fall apart).
     struct FlagSlot {
         ViAttr id = 0;
         std::uint64_t generation = 0;
-        const Value* value = nullptr;
+        const Attribute* attribute = nullptr;
     };
     static constexpr std::size_t kFlagSlots = 13;
     FlagSlot flagSlots_[kFlagSlots];

@@ -18,7 +18,7 @@ class SessionLock {
   public:
     // Takes the lock (again, for its holder). False when the session was
     // disposed before or while waiting.
-    bool lock() {
+    [[gnu::always_inline]] bool lock() {
         const std::uintptr_t self = currentThreadToken();
         if (holder() == self) {
             ++depth_;
@@ -27,7 +27,7 @@ class SessionLock {
         return lockFirst(self);
     }
     // Releases one level; false when the calling thread does not hold it.
-    bool unlock() {
+    [[gnu::always_inline]] bool unlock() {
         const std::uintptr_t self = currentThreadToken();
         if (holder() != self || depth_ == 0) return false;
         if (--depth_ > 0) return true;

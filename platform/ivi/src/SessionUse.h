@@ -27,7 +27,7 @@ inline constinit thread_local RememberedSession rememberedSession __attribute__(
 class SessionUse {
   public:
     // Fails with IVI_ERROR_INVALID_SESSION_HANDLE for an unknown handle.
-    explicit SessionUse(ViSession vi) {
+    [[gnu::always_inline]] explicit SessionUse(ViSession vi) {
         detail::RememberedSession& last = detail::rememberedSession;
         if (last.session != nullptr && last.vi == vi && last.generation == SessionRegistry::generation()) {
             session_ = last.session;
@@ -36,7 +36,7 @@ class SessionUse {
         }
         ++last.callsInProgress;
     }
-    ~SessionUse() { --detail::rememberedSession.callsInProgress; }
+    [[gnu::always_inline]] ~SessionUse() { --detail::rememberedSession.callsInProgress; }
     SessionUse(const SessionUse&) = delete;
     SessionUse& operator=(const SessionUse&) = delete;
 

@@ -43,7 +43,7 @@ class StandInControls {
     // forced for it, if any (the force is used up). A flag and a status
     // rather than an optional, whose parts a caller would read back through
     // a stalled store on every call.
-    static bool enter(const char* function, const CallInfo& info, ViStatus& forced) {
+    [[gnu::always_inline]] static bool enter(const char* function, const CallInfo& info, ViStatus& forced) {
         if (!active_.load(std::memory_order_acquire)) return false;
         return instance().enterActive(function, info, forced);
     }
