@@ -23,7 +23,7 @@ bool RememberedLists::find(const void* parser, const char* list, Members& member
     for (Entry& entry : entries_) {
         if (entry.parser == parser && sameText(entry.text, list)) {
             entry.lastUse = ++uses_;
-            members.assign(entry.members);
+            members = entry.members;
             return true;
         }
     }
@@ -44,7 +44,6 @@ void RememberedLists::remember(const void* parser, const char* list,
         std::memcpy(members.names + used, name.c_str(), size);
         used += size;
     }
-    members.used = static_cast<std::uint8_t>(used);
     Entry* slot = &entries_[0];
     for (Entry& entry : entries_) {
         if (entry.parser == parser && sameText(entry.text, list)) {
@@ -56,14 +55,7 @@ void RememberedLists::remember(const void* parser, const char* list,
     slot->parser = parser;
     slot->lastUse = ++uses_;
     std::memcpy(slot->text, list, length + 1);
-    slot->members.assign(members);
-}
-
-void RememberedLists::Members::assign(const Members& other) noexcept {
-    count = other.count;
-    used = other.used;
-    for (std::size_t i = 0; i < count; ++i) offsets[i] = other.offsets[i];
-    for (std::size_t i = 0; i < used; ++i) names[i] = other.names[i];
+    slot->members = members;
 }
 
 void RememberedLists::forget() noexcept {

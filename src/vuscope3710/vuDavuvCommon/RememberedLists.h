@@ -21,15 +21,11 @@ class RememberedLists {
 
     // The names of one list, NUL-terminated one after the other; a plain
     // value, so a caller walks its own copy while nested calls remember more.
-    // Only the first count offsets and used characters are set.
     struct Members {
         std::uint8_t count = 0;
-        std::uint8_t used = 0;
-        std::uint8_t offsets[kMaxNames];
-        char names[kNamesCapacity];
+        std::uint8_t offsets[kMaxNames] = {};
+        char names[kNamesCapacity] = {};
         const char* name(std::size_t index) const noexcept { return names + offsets[index]; }
-        // Copies the parts in use.
-        void assign(const Members& other) noexcept;
     };
 
     // Fills members and answers true when parser's accepted list of the same
