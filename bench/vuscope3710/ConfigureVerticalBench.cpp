@@ -2,13 +2,16 @@
 // opened with InitWithOptions, against the same ten writes (enabled, probe
 // attenuation, range, offset, coupling of each channel) made directly through
 // the device library (vu3710API_SetAttribute*) on a simulated device session,
-// in the same run. vs_device_writes is the ratio of the two times per call:
-// the cost of the IVI engine, the driver object and the bridge around the
-// device writes.
+// in the same run. vs_device_writes is the ratio of the two times per call
+// (taken in turn, so that both see the same load): the cost of the IVI
+// engine, the driver object and the bridge around the device writes.
+// allocs/op counts the heap allocations per call in the timed loop, the
+// engine stand-in's and the device library's included.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "AllocationCounter.h"
 #include "SecondsPerCall.h"
 #include "vu3710API.h"
 #include "vuDavuv3710.h"
@@ -92,20 +95,24 @@ void BM_ConfigureVertical(benchmark::State& state) {
         return;
     }
     size_t next = 1;
+    const long before = vubench::allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(sessions.configureVertical(kSettings[next]));
         next ^= 1;
     }
+    state.counters["allocs/op"] = benchmark::Counter(
+        static_cast<double>(vubench::allocationCount() - before), benchmark::Counter::kAvgIterations);
     state.counters["calls/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const double driverSeconds = vubench::secondsPerCall([&] {
-        benchmark::DoNotOptimize(sessions.configureVertical(kSettings[next]));
-        next ^= 1;
-    });
-    const double deviceSeconds = vubench::secondsPerCall([&] {
-        benchmark::DoNotOptimize(sessions.deviceWrites(kSettings[next]));
-        next ^= 1;
-    });
+    const auto [deviceSeconds, driverSeconds] = vubench::secondsPerCallInTurn(
+        [&] {
+            benchmark::DoNotOptimize(sessions.deviceWrites(kSettings[next]));
+            next ^= 1;
+        },
+        [&] {
+            benchmark::DoNotOptimize(sessions.configureVertical(kSettings[next]));
+            next ^= 1;
+        });
     state.counters["device_writes_us"] = deviceSeconds * 1e6;
     state.counters["vs_device_writes"] = driverSeconds / deviceSeconds;
 }

@@ -4,18 +4,14 @@ namespace ivistandin {
 
 Attribute::Attribute(ViAttr id, std::string name, Value defaultValue, IviAttrFlags flags,
                      std::string repCap)
-    : id_(id), name_(std::move(name)), default_(std::move(defaultValue)), flags_(flags),
+    : id_(id), name_(std::move(name)), default_(std::move(defaultValue)), type_(typeCodeOf(default_)), flags_(flags),
       repCap_(std::move(repCap)) {}
 
-InstanceState& Attribute::instance(const std::string& key) {
+InstanceState& Attribute::addedInstance(std::string_view key) {
     auto found = instances_.find(key);
-    if (found == instances_.end()) found = instances_.emplace(key, InstanceState{default_}).first;
+    if (found == instances_.end()) found = instances_.emplace(std::string(key), InstanceState{default_}).first;
+    if (key.empty()) plain_ = &found->second;
     return found->second;
-}
-
-const InstanceState* Attribute::findInstance(const std::string& key) const noexcept {
-    const auto found = instances_.find(key);
-    return found == instances_.end() ? nullptr : &found->second;
 }
 
 void Attribute::reset(const std::string& key) {

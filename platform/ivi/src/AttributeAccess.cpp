@@ -6,12 +6,13 @@
 
 namespace ivistandin {
 
-std::string instanceKey(Session& session, const Attribute& attribute, const char* channelName) {
-    if (attribute.repCap().empty()) return "";
+const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName) {
+    if (attribute.repCap().empty()) return kPlainKey;
     if (channelName == nullptr || trimName(channelName).empty())
         throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,
                           "Attribute " + attribute.name() + " needs a " + attribute.repCap() + " name");
-    const RepCapTable& table = session.repCap(attribute.repCap());
+    const RepCapTable& table =
+        attribute.repCapTable() != nullptr ? *attribute.repCapTable() : session.repCap(attribute.repCap());
     const int index = table.indexOf(channelName);
     if (index < 0)
         throw EngineError(IVI_ERROR_UNKNOWN_CHANNEL_NAME, true,
@@ -43,51 +44,21 @@ std::vector<std::string> instanceKeys(Session& session, const Attribute& attribu
     return keys;
 }
 
-namespace {
-
-// Refuses an access that the flags forbid: notFlag for everyone, notUserFlag
-// for direct user calls (option flag 1).
-void requireAccess(const Attribute& attribute, ViInt32 optionFlags, IviAttrFlags notFlag, IviAttrFlags notUserFlag,
-                   ViStatus refusal) {
+void refuseAccess(const Attribute& attribute, ViStatus refusal) {
     if (attribute.hasFlag(IVI_VAL_NOT_SUPPORTED))
         throw EngineError(IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED, true, "Attribute " + attribute.name());
-    if (attribute.hasFlag(notFlag) || ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 && attribute.hasFlag(notUserFlag)))
-        throw EngineError(refusal, true, "Attribute " + attribute.name());
+    throw EngineError(refusal, true, "Attribute " + attribute.name());
 }
 
-}  // namespace
-
-void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
-    requireAccess(attribute, optionFlags, IVI_VAL_NOT_READABLE, IVI_VAL_NOT_USER_READABLE, IVI_ERROR_ATTR_NOT_READABLE);
+void refuseType(const Attribute& attribute) {
+    throw EngineError(IVI_ERROR_TYPES_DO_NOT_MATCH, true, "Attribute " + attribute.name());
 }
 
-void requireWritable(const Attribute& attribute, ViInt32 optionFlags) {
-    requireAccess(attribute, optionFlags, IVI_VAL_NOT_WRITABLE, IVI_VAL_NOT_USER_WRITABLE, IVI_ERROR_ATTR_NOT_WRITABLE);
-}
-
-void requireType(const Attribute& attribute, ViInt32 callType) {
-    const ViInt32 own = attribute.type();
-    if (own != callType && !(callType == IVI_VAL_INT32 && own == IVI_VAL_INT64))
-        throw EngineError(IVI_ERROR_TYPES_DO_NOT_MATCH, true, "Attribute " + attribute.name());
-}
-
-bool cacheUsable(Session& session, const Attribute& attribute) noexcept {
-    if (attribute.hasFlag(IVI_VAL_ALWAYS_CACHE)) return true;
-    return session.flag(IVI_ATTR_CACHE) && !attribute.hasFlag(IVI_VAL_NEVER_CACHE);
-}
-
-bool callbacksActive(Session& session, const Attribute& attribute) noexcept {
-    return !session.flag(IVI_ATTR_SIMULATE) || attribute.hasFlag(IVI_VAL_USE_CALLBACKS_FOR_SIMULATION);
-}
-
-const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key) {
-    if (AnyCallback callback = attribute.callback(Attribute::kRangeTable)) {
-        IviRangeTablePtr table = nullptr;
-        passCallbackStatus(
-            fromAny<RangeTableCallbackPtr>(callback)(session.handle(), key.c_str(), attribute.id(), &table));
-        return table;
-    }
-    return attribute.rangeTable();
+const IviRangeTable* rangeTableFromCallback(Session& session, const Attribute& attribute, const std::string& key) {
+    IviRangeTablePtr table = nullptr;
+    passCallbackStatus(fromAny<RangeTableCallbackPtr>(attribute.callback(Attribute::kRangeTable))(
+        session.handle(), key.c_str(), attribute.id(), &table));
+    return table;
 }
 
 void recordCoercion(Session& session, const Attribute& attribute, const std::string& key, const Value& from,
@@ -99,8 +70,7 @@ void recordCoercion(Session& session, const Attribute& attribute, const std::str
     session.coercionRecords().push(std::move(record));
 }
 
-ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
-    if (a == b) return 0;
+ViInt32 comparedWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
     if (digits > 0 && std::isfinite(a) && std::isfinite(b)) {
         const double scale = std::max(std::fabs(a), std::fabs(b));
         if (std::fabs(a - b) <= scale * std::pow(10.0, -std::min(digits, 17))) return 0;

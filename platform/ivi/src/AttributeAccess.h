@@ -19,31 +19,87 @@ namespace ivistandin {
 // Instance of a call's channel name: "" for a plain attribute, the capability's
 // own spelling of the name for a repeated one. A missing or unknown name fails
 // with IVI_ERROR_UNKNOWN_CHANNEL_NAME, an instance the attribute is restricted
-// away from with IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED.
-std::string instanceKey(Session& session, const Attribute& attribute, const char* channelName);
+// away from with IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED. The key lives as long as
+// the session (the capability's names keep their place).
+const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName);
+// The key of an attribute without capability.
+inline const std::string kPlainKey;
+// Whether the text is exactly the name (no blanks, same letter case).
+inline bool spelledAs(const char* text, const std::string& name) noexcept {
+    const char* n = name.c_str();
+    while (*text == *n) {
+        if (*n == '\0') return true;
+        ++text;
+        ++n;
+    }
+    return false;
+}
+// instanceKey's answers that need no look-up: the plain key, and the name used
+// last, spelled as the capability spells it (it resolves to itself, since
+// names differ in more than letter case, and it passed the restriction, which
+// has not changed since).
+inline const std::string& quickInstanceKey(Session& session, const Attribute& attribute, const char* channelName) {
+    if (attribute.repCap().empty()) return kPlainKey;
+    if (const std::string* last = attribute.lastKey(); last != nullptr && channelName != nullptr &&
+                                                        spelledAs(channelName, *last))
+        return *last;
+    return instanceKey(session, attribute, channelName);
+}
 // As instanceKey, but a null or empty name and "IVI_ALL_CHANNELS" give every
 // instance of the attribute.
 std::vector<std::string> instanceKeys(Session& session, const Attribute& attribute, const char* channelName);
 
-void requireReadable(const Attribute& attribute, ViInt32 optionFlags);
-void requireWritable(const Attribute& attribute, ViInt32 optionFlags);
+// Refuses an access that the flags forbid: notFlag for everyone, notUserFlag
+// for direct user calls (option flag 1).
+// (IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED for an attribute flagged not supported).
+[[noreturn]] void refuseAccess(const Attribute& attribute, ViStatus refusal);
+inline void requireAccess(const Attribute& attribute, ViInt32 optionFlags, IviAttrFlags notFlag,
+                          IviAttrFlags notUserFlag, ViStatus refusal) {
+    const IviAttrFlags refusing = IVI_VAL_NOT_SUPPORTED | notFlag |
+                                  ((optionFlags & IVI_VAL_DIRECT_USER_CALL) != 0 ? notUserFlag : 0);
+    if ((attribute.flags() & refusing) != 0) refuseAccess(attribute, refusal);
+}
+inline void requireReadable(const Attribute& attribute, ViInt32 optionFlags) {
+    requireAccess(attribute, optionFlags, IVI_VAL_NOT_READABLE, IVI_VAL_NOT_USER_READABLE, IVI_ERROR_ATTR_NOT_READABLE);
+}
+inline void requireWritable(const Attribute& attribute, ViInt32 optionFlags) {
+    requireAccess(attribute, optionFlags, IVI_VAL_NOT_WRITABLE, IVI_VAL_NOT_USER_WRITABLE, IVI_ERROR_ATTR_NOT_WRITABLE);
+}
 // The value types of the call and of the attribute agree (ViInt32 reaches ViInt64).
-void requireType(const Attribute& attribute, ViInt32 callType);
+[[noreturn]] void refuseType(const Attribute& attribute);
+inline void requireType(const Attribute& attribute, ViInt32 callType) {
+    const ViInt32 own = attribute.type();
+    if (own != callType && !(callType == IVI_VAL_INT32 && own == IVI_VAL_INT64)) refuseType(attribute);
+}
 
 // Whether a value read earlier may be served (caching on and not never-cache,
 // or always-cache).
-bool cacheUsable(Session& session, const Attribute& attribute) noexcept;
+inline bool cacheUsable(Session& session, const Attribute& attribute) noexcept {
+    if (attribute.hasFlag(IVI_VAL_ALWAYS_CACHE)) return true;
+    return !attribute.hasFlag(IVI_VAL_NEVER_CACHE) && session.flag(IVI_ATTR_CACHE);
+}
 // Whether the attribute's callbacks run: not simulating, or flag 0x4000.
-bool callbacksActive(Session& session, const Attribute& attribute) noexcept;
+inline bool callbacksActive(Session& session, const Attribute& attribute) noexcept {
+    return attribute.hasFlag(IVI_VAL_USE_CALLBACKS_FOR_SIMULATION) || !session.flag(IVI_ATTR_SIMULATE);
+}
+// The range table from the attribute's range-table callback.
+const IviRangeTable* rangeTableFromCallback(Session& session, const Attribute& attribute, const std::string& key);
 // The range table of the instance: from the range-table callback, else the
 // attribute's own; null when it has none.
-const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key);
+inline const IviRangeTable* rangeTableOf(Session& session, const Attribute& attribute, const std::string& key) {
+    if (attribute.callback(Attribute::kRangeTable) != nullptr) return rangeTableFromCallback(session, attribute, key);
+    return attribute.rangeTable();
+}
 // Queues a coercion record when the session records coercions.
 void recordCoercion(Session& session, const Attribute& attribute, const std::string& key,
                     const Value& from, const Value& to);
+// compareWithPrecision of two values that are not equal.
+ViInt32 comparedWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept;
 // Equality of two ViReal64 values to the given number of significant digits
 // (0: exact); -1, 0 or 1 as a compare callback answers.
-ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept;
+inline ViInt32 compareWithPrecision(ViInt32 digits, ViReal64 a, ViReal64 b) noexcept {
+    return a == b ? 0 : comparedWithPrecision(digits, a, b);
+}
 
 template <typename T>
 constexpr bool kNumeric = std::is_same_v<T, ViInt32> || std::is_same_v<T, ViInt64> || std::is_same_v<T, ViReal64>;
@@ -58,10 +114,10 @@ auto passed(const T& value) {
     }
 }
 
+// The session's IVI_ATTR_IO_SESSION value, 0 before one is stored.
 inline ViSession ioSession(Session& session) {
-    Attribute* io = session.attributes().find(IVI_ATTR_IO_SESSION);
-    const InstanceState* state = io ? io->findInstance("") : nullptr;
-    const auto* value = state ? std::get_if<ViSession>(&state->value) : nullptr;
+    const Value* stored = session.storedValue(IVI_ATTR_IO_SESSION);
+    const auto* value = stored != nullptr ? std::get_if<ViSession>(stored) : nullptr;
     return value ? *value : 0;
 }
 
@@ -150,11 +206,15 @@ ViStatus readTyped(Session& session, Attribute& attribute, const char* channelNa
         }
         return VI_SUCCESS;
     }
-    const std::string key = instanceKey(session, attribute, channelName);
-    InstanceState& state = attribute.instance(key);
-    const bool cacheOn = cacheUsable(session, attribute);
+    const std::string& key = quickInstanceKey(session, attribute, channelName);
+    InstanceState& state = attribute.instanceOfName(key);
     AnyCallback callback = attribute.callback(Attribute::kRead);
-    if ((cacheOn && state.cached) || callback == nullptr || !callbacksActive(session, attribute)) {
+    if (callback == nullptr) {
+        out = std::get<T>(state.value);
+        return VI_SUCCESS;
+    }
+    const bool cacheOn = cacheUsable(session, attribute);
+    if ((cacheOn && state.cached) || !callbacksActive(session, attribute)) {
         out = std::get<T>(state.value);
         return VI_SUCCESS;
     }
@@ -170,7 +230,7 @@ ViStatus readTyped(Session& session, Attribute& attribute, const char* channelNa
         status = passCallbackStatus(
             fromAny<Read>(callback)(session.handle(), ioSession(session), key.c_str(), attribute.id(), &value));
     }
-    InstanceState& after = attribute.instance(key);
+    InstanceState& after = attribute.instanceOfName(key);
     after.value = value;
     after.cached = cacheOn;
     out = std::move(value);
@@ -190,14 +250,14 @@ ViStatus writeTyped(Session& session, Attribute& attribute, const char* channelN
         }
         return VI_SUCCESS;
     }
-    const std::string key = instanceKey(session, attribute, channelName);
+    const std::string& key = quickInstanceKey(session, attribute, channelName);
     Warning warning;
     if (session.flag(IVI_ATTR_RANGE_CHECK)) warning.add(checkValue(session, attribute, key, value));
     const T coerced = coerceValue(session, attribute, key, value, warning);
     const bool cacheOn = cacheUsable(session, attribute);
     bool write = (optionFlags & IVI_VAL_SET_CACHE_ONLY) == 0;
     {
-        InstanceState& state = attribute.instance(key);
+        InstanceState& state = attribute.instanceOfName(key);
         if (write && cacheOn && state.cached && sameValue(session, attribute, key, coerced, std::get<T>(state.value)))
             write = false;
     }
@@ -207,7 +267,7 @@ ViStatus writeTyped(Session& session, Attribute& attribute, const char* channelN
         warning.add(passCallbackStatus(fromAny<Write>(callback)(session.handle(), ioSession(session), key.c_str(),
                                                                 attribute.id(), passed(coerced))));
     }
-    InstanceState& after = attribute.instance(key);
+    InstanceState& after = attribute.instanceOfName(key);
     after.value = coerced;
     after.cached = cacheOn;
     if ((optionFlags & IVI_VAL_DONT_MARK_AS_SET_BY_USER) == 0) after.setByUser = after.everSetByUser = true;

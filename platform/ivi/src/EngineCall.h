@@ -8,6 +8,7 @@
 
 #include "EngineError.h"
 #include "SessionRegistry.h"
+#include "SessionUse.h"
 #include "StandInControls.h"
 #include "ValueTraits.h"
 
@@ -16,7 +17,8 @@ namespace ivistandin {
 template <typename Body>
 ViStatus engineCall(const char* function, const CallInfo& info, Body&& body) noexcept {
     try {
-        if (auto forced = StandInControls::instance().enter(function, info)) return *forced;
+        ViStatus forced = VI_SUCCESS;
+        if (StandInControls::enter(function, info, forced)) return forced;
         return body();
     } catch (const EngineError& error) {
         return error.status();
@@ -31,7 +33,7 @@ ViStatus engineCall(const char* function, const CallInfo& info, Body&& body) noe
 template <typename Body>
 ViStatus sessionCall(const char* function, const CallInfo& info, Body&& body) noexcept {
     return engineCall(function, info, [&]() -> ViStatus {
-        auto session = SessionRegistry::instance().get(info.vi);
+        SessionUse session(info.vi);
         SessionLockGuard guard(session->lock());
         if (!guard.held()) throw EngineError(IVI_ERROR_INVALID_SESSION_HANDLE, false);
         try {

@@ -76,8 +76,4 @@ void addInherentAttributes(Session& session, const char* driverPrefix, const Ses
     session.storeDirect(IVI_ATTR_SPECIFIC_DRIVER_PREFIX, std::string(driverPrefix ? driverPrefix : ""));
 }
 
-bool isErrorAttribute(ViAttr id) noexcept {
-    return id == IVI_ATTR_PRIMARY_ERROR || id == IVI_ATTR_SECONDARY_ERROR || id == IVI_ATTR_ERROR_ELABORATION;
-}
-
 }  // namespace ivistandin

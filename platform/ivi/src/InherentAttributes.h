@@ -13,6 +13,8 @@ void addInherentAttributes(Session& session, const char* driverPrefix, const Ses
 
 // True for the error information attributes, whose values live in the
 // session's error information rather than in the attribute.
-bool isErrorAttribute(ViAttr id) noexcept;
+inline bool isErrorAttribute(ViAttr id) noexcept {
+    return id == IVI_ATTR_PRIMARY_ERROR || id == IVI_ATTR_SECONDARY_ERROR || id == IVI_ATTR_ERROR_ELABORATION;
+}
 
 }  // namespace ivistandin

@@ -1,17 +1,8 @@
 #include "NameList.h"
 
-#include <cctype>
-
 #include "EngineError.h"
 
 namespace ivistandin {
-
-std::string_view trimName(std::string_view name) noexcept {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
-    return name;
-}
 
 std::vector<std::string> splitNameList(const char* list) {
     std::vector<std::string> names;
@@ -26,16 +17,6 @@ std::vector<std::string> splitNameList(const char* list) {
         rest.remove_prefix(comma + 1);
     }
     return names;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace ivistandin

@@ -24,15 +24,6 @@ RepCapTable& Session::addRepCap(std::string_view identifier) {
     return *repCaps_.back();
 }
 
-bool Session::flag(ViAttr id) noexcept {
-    Attribute* attribute = attributes_.find(id);
-    if (attribute == nullptr) return false;
-    const InstanceState* state = attribute->findInstance("");
-    const Value& value = state != nullptr ? state->value : attribute->defaultValue();
-    const auto* boolean = std::get_if<ViBoolean>(&value);
-    return boolean != nullptr && *boolean != VI_FALSE;
-}
-
 void Session::storeDirect(ViAttr id, Value value) {
     attributes_.get(id).instance("").value = std::move(value);
 }

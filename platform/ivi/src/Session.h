@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,7 +40,26 @@ class Session {
     // The stored value of a plain ViBoolean attribute (false when missing);
     // the engine's own switches (range check, cache, simulate, ...) are read
     // this way, without callbacks.
-    bool flag(ViAttr id) noexcept;
+    bool flag(ViAttr id) noexcept {
+        const Value* value = plainValue(id);
+        const auto* boolean = value != nullptr ? std::get_if<ViBoolean>(value) : nullptr;
+        return boolean != nullptr && *boolean != VI_FALSE;
+    }
+    // The stored value of a plain attribute (its default while it has none);
+    // null when the attribute is missing. Valid until the next call that
+    // adds or removes an attribute.
+    const Value* plainValue(ViAttr id) noexcept {
+        const Attribute* attribute = plainAttribute(id);
+        if (attribute == nullptr) return nullptr;
+        const InstanceState* state = attribute->findInstance("");
+        return state != nullptr ? &state->value : &attribute->defaultValue();
+    }
+    // As plainValue, but null also while the attribute has no value of its own.
+    const Value* storedValue(ViAttr id) noexcept {
+        const Attribute* attribute = plainAttribute(id);
+        const InstanceState* state = attribute != nullptr ? attribute->findInstance("") : nullptr;
+        return state != nullptr ? &state->value : nullptr;
+    }
     // Stores a value into a plain attribute, bypassing flags and callbacks.
     void storeDirect(ViAttr id, Value value);
 
@@ -59,6 +79,26 @@ class Session {
     void setNeedToCheckStatus(bool value) noexcept { needToCheckStatus_ = value; }
 
   private:
+    // The attribute of id, found through the slots of the attributes read
+    // last while no attribute has been added or removed since.
+    const Attribute* plainAttribute(ViAttr id) noexcept {
+        const FlagSlot& slot = flagSlots_[id % kFlagSlots];
+        if (slot.id == id && slot.generation == attributes_.generation()) return slot.attribute;
+        const Attribute* attribute = attributes_.find(id);
+        flagSlots_[id % kFlagSlots] = FlagSlot{id, attributes_.generation(), attribute};
+        return attribute;
+    }
+
+    // The attributes read last, by identifier modulo kFlagSlots (a prime: the
+    // engine's switches and its I/O session fall apart).
+    struct FlagSlot {
+        ViAttr id = 0;
+        std::uint64_t generation = 0;
+        const Attribute* attribute = nullptr;
+    };
+    static constexpr std::size_t kFlagSlots = 13;
+    FlagSlot flagSlots_[kFlagSlots];
+
     ViSession handle_;
     SessionLock lock_;
     ErrorInfo errorInfo_;

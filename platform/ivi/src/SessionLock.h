@@ -1,10 +1,16 @@
 // The lock of one session: recursive for the thread that holds it, blocking
 // for every other thread, and released for good when the session is disposed.
+// Taking it while it is free and releasing it while no thread waits is one
+// atomic exchange each; taking it again on the holding thread is a plain
+// count. Waiting threads mark the lock and sleep on a condition.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
-#include <thread>
+
+#include "ThreadToken.h"
 
 namespace ivistandin {
 
@@ -12,19 +18,44 @@ class SessionLock {
   public:
     // Takes the lock (again, for its holder). False when the session was
     // disposed before or while waiting.
-    bool lock();
+    [[gnu::always_inline]] bool lock() {
+        const std::uintptr_t self = currentThreadToken();
+        if (holder() == self) {
+            ++depth_;
+            return true;
+        }
+        return lockFirst(self);
+    }
     // Releases one level; false when the calling thread does not hold it.
-    bool unlock();
-    bool heldByCaller() const;
+    [[gnu::always_inline]] bool unlock() {
+        const std::uintptr_t self = currentThreadToken();
+        if (holder() != self || depth_ == 0) return false;
+        if (--depth_ > 0) return true;
+        release(self);
+        return true;
+    }
+    bool heldByCaller() const noexcept { return holder() == currentThreadToken() && depth_ > 0; }
     // Wakes every waiter; later lock calls fail.
     void close();
 
   private:
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    std::thread::id owner_;
+    // The mark of a held lock that some thread waits for.
+    static constexpr std::uintptr_t kWaited = 1;
+
+    std::uintptr_t holder() const noexcept { return state_.load(std::memory_order_relaxed) & ~kWaited; }
+    bool lockFirst(std::uintptr_t self);
+    bool lockSlow(std::uintptr_t self);
+    void release(std::uintptr_t self);
+
+    // The holder's token (0: free), marked while threads wait. Only the
+    // holder changes depth_.
+    std::atomic<std::uintptr_t> state_{0};
     unsigned depth_ = 0;
-    bool closed_ = false;
+    std::atomic<bool> closed_{false};
+    // Guards waiters_ and the waiting; an unmarked release never takes it.
+    std::mutex mutex_;
+    std::condition_variable released_;
+    unsigned waiters_ = 0;
 };
 
 // Holds a session lock for a scope.

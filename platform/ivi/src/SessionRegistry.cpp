@@ -5,11 +5,6 @@
 
 namespace ivistandin {
 
-SessionRegistry& SessionRegistry::instance() {
-    static SessionRegistry registry;
-    return registry;
-}
-
 std::shared_ptr<Session> SessionRegistry::create() {
     std::lock_guard guard(mutex_);
     while (next_ == 0 || sessions_.count(next_) != 0) ++next_;
@@ -35,6 +30,13 @@ std::shared_ptr<Session> SessionRegistry::find(ViSession vi) const {
     return found == sessions_.end() ? nullptr : found->second;
 }
 
+std::shared_ptr<Session> SessionRegistry::find(ViSession vi, std::uint64_t& generation) const {
+    std::lock_guard guard(mutex_);
+    generation = generation_.load(std::memory_order_relaxed);
+    const auto found = sessions_.find(vi);
+    return found == sessions_.end() ? nullptr : found->second;
+}
+
 std::shared_ptr<Session> SessionRegistry::get(ViSession vi) const {
     auto session = find(vi);
     if (!session) throw EngineError(IVI_ERROR_INVALID_SESSION_HANDLE, false);
@@ -49,6 +51,7 @@ bool SessionRegistry::remove(ViSession vi) {
         if (found == sessions_.end()) return false;
         removed = std::move(found->second);
         sessions_.erase(found);
+        generation_.fetch_add(1, std::memory_order_release);
     }
     removed->lock().close();
     return true;
@@ -60,6 +63,7 @@ void SessionRegistry::clear() {
         std::lock_guard guard(mutex_);
         removed.swap(sessions_);
         next_ = 1000;
+        generation_.fetch_add(1, std::memory_order_release);
     }
     for (auto& [vi, session] : removed) session->lock().close();
 }

@@ -1,7 +1,11 @@
 // All sessions of the process by handle. Callers keep a session alive through
 // its shared pointer while they use it, also when it is disposed meanwhile.
+// Every removal counts a generation, so that a thread may remember the session
+// it used last (SessionUse) and trust it while the generation stays the same.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +16,10 @@ namespace ivistandin {
 
 class SessionRegistry {
   public:
-    static SessionRegistry& instance();
+    static SessionRegistry& instance() noexcept {
+        static SessionRegistry registry;
+        return registry;
+    }
 
     // A new session under a handle that no session uses.
     std::shared_ptr<Session> create();
@@ -20,17 +27,23 @@ class SessionRegistry {
     std::shared_ptr<Session> findOrCreate(ViSession vi);
     // Null for a handle that names no session.
     std::shared_ptr<Session> find(ViSession vi) const;
+    // As find, with the generation the registry had when the session was found.
+    std::shared_ptr<Session> find(ViSession vi, std::uint64_t& generation) const;
     // As find; an unknown handle fails with IVI_ERROR_INVALID_SESSION_HANDLE.
     std::shared_ptr<Session> get(ViSession vi) const;
     // Takes the session out of the registry; false when there was none.
     bool remove(ViSession vi);
     void clear();
     std::size_t size() const;
+    // Changes with every removal of a session.
+    static std::uint64_t generation() noexcept { return generation_.load(std::memory_order_acquire); }
 
   private:
     mutable std::mutex mutex_;
     std::map<ViSession, std::shared_ptr<Session>> sessions_;
     ViSession next_ = 1000;
+    // Read without the instance, so that a call finds it in one load.
+    static inline constinit std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace ivistandin

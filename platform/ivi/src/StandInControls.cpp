@@ -4,30 +4,25 @@
 
 namespace ivistandin {
 
-StandInControls& StandInControls::instance() {
-    static StandInControls controls;
-    return controls;
-}
-
-std::optional<ViStatus> StandInControls::enterActive(const char* function, const CallInfo& info) {
+bool StandInControls::enterActive(const char* function, const CallInfo& info, ViStatus& forced) {
     std::lock_guard guard(mutex_);
     if (recording_) record(function, info);
     if (!forcedForAttribute_.empty()) {
         const auto found = forcedForAttribute_.find({function, info.attributeId});
         if (found != forcedForAttribute_.end()) {
-            const ViStatus status = found->second;
+            forced = found->second;
             forcedForAttribute_.erase(found);
             updateActive();
-            return status;
+            return true;
         }
     }
-    if (forced_.empty()) return std::nullopt;
+    if (forced_.empty()) return false;
     const auto found = forced_.find(function);
-    if (found == forced_.end()) return std::nullopt;
-    const ViStatus status = found->second;
+    if (found == forced_.end()) return false;
+    forced = found->second;
     forced_.erase(found);
     updateActive();
-    return status;
+    return true;
 }
 
 void StandInControls::record(const char* function, const CallInfo& info) {

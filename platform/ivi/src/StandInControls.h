@@ -7,7 +7,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,13 +34,18 @@ struct CallInfo {
 
 class StandInControls {
   public:
-    static StandInControls& instance();
+    static StandInControls& instance() noexcept {
+        static StandInControls controls;
+        return controls;
+    }
 
-    // Logs the call and counts it while recording; returns the result forced
-    // for it, if any (the force is used up).
-    std::optional<ViStatus> enter(const char* function, const CallInfo& info) {
-        if (!active_.load(std::memory_order_acquire)) return std::nullopt;
-        return enterActive(function, info);
+    // Logs the call and counts it while recording; true with the result
+    // forced for it, if any (the force is used up). A flag and a status
+    // rather than an optional, whose parts a caller would read back through
+    // a stalled store on every call.
+    [[gnu::always_inline]] static bool enter(const char* function, const CallInfo& info, ViStatus& forced) {
+        if (!active_.load(std::memory_order_acquire)) return false;
+        return instance().enterActive(function, info, forced);
     }
     void setRecording(bool on);
     void forceNextResult(const char* function, ViStatus status);
@@ -52,13 +56,14 @@ class StandInControls {
     void reset();
 
   private:
-    std::optional<ViStatus> enterActive(const char* function, const CallInfo& info);
+    bool enterActive(const char* function, const CallInfo& info, ViStatus& forced);
     // Whether a call has anything to do here; updated under mutex_.
     void updateActive();
     void record(const char* function, const CallInfo& info);
 
     mutable std::mutex mutex_;
-    std::atomic<bool> active_{false};
+    // Read without the instance, so that a call finds it in one load.
+    static inline constinit std::atomic<bool> active_{false};
     bool recording_ = false;
     std::vector<IviStandInCall> log_;
     std::map<std::string, int, std::less<>> counts_;

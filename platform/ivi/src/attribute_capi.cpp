@@ -43,9 +43,11 @@ ViStatus addAttribute(const char* function, ViSession vi, ViConstString repCap, 
                       const IviRangeTable* rangeTable = nullptr, ViInt32 comparePrecision = 0) {
     return sessionCall(function, {vi, id, flags, repCap, logged(defaultValue)}, [&](Session& session) {
         std::string repCapName;
-        if (repCap != nullptr) repCapName = session.repCap(repCap).identifier();
+        const RepCapTable* table = repCap != nullptr ? &session.repCap(repCap) : nullptr;
+        if (table != nullptr) repCapName = table->identifier();
         auto attribute = std::make_unique<Attribute>(id, name != nullptr ? name : "", storedDefault<T>(defaultValue),
                                                      flags, repCapName);
+        attribute->setRepCapTable(table);
         attribute->setCallback(Attribute::kRead, toAny(read));
         attribute->setCallback(Attribute::kWrite, toAny(write));
         attribute->setRangeTable(rangeTable);

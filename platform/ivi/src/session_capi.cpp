@@ -12,7 +12,7 @@ namespace {
 ViStatus lockSession(const char* function, ViSession vi, ViBoolean* callerHasLock) {
     return engineCall(function, {vi, 0, 0, nullptr, {}}, [&] {
         if (callerHasLock != nullptr && *callerHasLock != VI_FALSE) return VI_SUCCESS;
-        auto session = SessionRegistry::instance().get(vi);
+        SessionUse session(vi);
         if (!session->lock().lock()) throw EngineError(IVI_ERROR_INVALID_SESSION_HANDLE, false);
         if (callerHasLock != nullptr) *callerHasLock = VI_TRUE;
         return VI_SUCCESS;
@@ -23,7 +23,7 @@ ViStatus lockSession(const char* function, ViSession vi, ViBoolean* callerHasLoc
 ViStatus unlockSession(const char* function, ViSession vi, ViBoolean* callerHasLock) {
     return engineCall(function, {vi, 0, 0, nullptr, {}}, [&] {
         if (callerHasLock != nullptr && *callerHasLock == VI_FALSE) return VI_SUCCESS;
-        auto session = SessionRegistry::instance().get(vi);
+        SessionUse session(vi);
         session->lock().unlock();
         if (callerHasLock != nullptr) *callerHasLock = VI_FALSE;
         return VI_SUCCESS;

@@ -40,16 +40,28 @@ ViStatus forEachMember(cvuDavuvBasicImpl& driver, ViSession vi, const char* list
     if (!sequence.add(Ivi_GetAttributeFlags(vi, id, &flags))) return sequence.result;
     ViConstString capability = nullptr;
     if (!sequence.add(Ivi_GetAttributeRepCapName(vi, id, &capability))) return sequence.result;
-    const bool stream = capability != nullptr && std::strcmp(capability, "P2PStreams") == 0;
+    const bool stream =
+        capability != nullptr && capability[0] == 'P' && std::strcmp(capability, "P2PStreams") == 0;
     const bool channel = (flags & kIviMultiChannel) != 0;
     if (!channel && !stream) {
         sequence.add(visit(list, true));
         return sequence.result;
     }
-    MemberNames members;
     tRepCapParser* parser = channel ? static_cast<tRepCapParser*>(driver.getChannelParser())
                                     : static_cast<tRepCapParser*>(driver.getP2PStreamListParser());
-    if (!sequence.add(parseMembers(parser, vi, list, members))) return sequence.result;
+    // A list accepted before has the same members: no new parse. The walk is
+    // over a copy, as a visit may write further lists.
+    RememberedLists::Members remembered;
+    if (driver.rememberedLists().find(parser, list, remembered)) {
+        for (std::size_t i = 0; i < remembered.count; ++i) {
+            if (!sequence.add(visit(remembered.name(i), i == 0))) break;
+        }
+        return sequence.result;
+    }
+    MemberNames members;
+    const ViStatus parsed = parseMembers(parser, vi, list, members);
+    if (!sequence.add(parsed)) return sequence.result;
+    if (parsed == VI_SUCCESS) driver.rememberedLists().remember(parser, list, members.names);
     bool first = true;
     for (const vuhtl::String& name : members.names) {
         if (!sequence.add(visit(name.c_str(), first))) break;

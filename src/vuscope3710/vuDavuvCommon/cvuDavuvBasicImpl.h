@@ -13,6 +13,7 @@
 #include "vuDavuvCommon/APIAttributeMap.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementLibrary.h"
+#include "vuDavuvCommon/RememberedLists.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
 namespace vuscopecommon {
@@ -66,6 +67,9 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViConstString p2pStreamList() const noexcept { return p2pStreamList_; }
     ViInt32 p2pStreamCount() const noexcept { return p2pStreamCount_; }
     APIAttributeMap& attributeMap() noexcept { return attributeMap_; }
+    // The lists the typed attribute access parsed lately; forgotten whenever
+    // a parser is made anew.
+    RememberedLists& rememberedLists() noexcept { return rememberedLists_; }
     // Marks every measurement library's samples stale (empty entries skipped):
     // a new acquisition or fetch makes their samples out of date.
     void markMeasurementsStale() noexcept;
@@ -98,6 +102,7 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;
     APIAttributeMap attributeMap_;  // attribute identifier -> typed attribute object
+    RememberedLists rememberedLists_;
     // Made by loadRuntimeLibraries at the first auto-setup; owned.
     vuscope_wrapper::VUDavuvLibrary* genericScopeTable_ = nullptr;
     ivi_wrapper::IVILibrary* iviEngineTable_ = nullptr;

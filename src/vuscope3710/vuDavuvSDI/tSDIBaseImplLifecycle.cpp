@@ -160,6 +160,7 @@ ViStatus tSDIBaseImpl::initWithOptions(ViSession vi, ViConstString resourceName,
 
     {
         vuerr::Status status;
+        rememberedLists_.forget();
         channelParser_.reset();
         channelParser_.reset(new (std::nothrow)
                                  vuscopecommon::tDavuvChannelParser(vi, resourceName_.c_str(), status));
@@ -170,6 +171,7 @@ ViStatus tSDIBaseImpl::initWithOptions(ViSession vi, ViConstString resourceName,
     }
     {
         vuerr::Status status;
+        rememberedLists_.forget();
         streamParser_.reset();
         streamParser_.reset(new (std::nothrow) vuscopecommon::tP2PStreamListParser(
             vi, p2pStreamCount(), resourceName_.c_str(), status));
@@ -183,6 +185,7 @@ ViStatus tSDIBaseImpl::initWithOptions(ViSession vi, ViConstString resourceName,
 }
 
 ViStatus tSDIBaseImpl::close(ViSession) {
+    rememberedLists_.forget();
     channelParser_.reset();
     return bridge_->close();
 }

@@ -2,6 +2,7 @@
 // callbacks, flags, option flags, set-by-user marks, reset and types.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "IviTestSession.h"
 
@@ -320,3 +321,108 @@ TEST_F(IviAttributeTest, InherentAttributesCarryTheSessionOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Identifiers that share table slots: neighbours, multiples of powers of two
+// and the engine's own ranges, each with a value type of its own.
+struct Added {
+    ViAttr id;
+    ViInt32 type;
+};
+
+std::vector<Added> crowdedIdentifiers() {
+    const ViInt32 types[] = {IVI_VAL_INT32, IVI_VAL_INT64, IVI_VAL_REAL64, IVI_VAL_STRING,
+                             IVI_VAL_BOOLEAN, IVI_VAL_SESSION, IVI_VAL_ADDR};
+    std::vector<Added> added;
+    const ViAttr bases[] = {1150000, 1250000, 2000000};
+    const ViAttr strides[] = {1, 16, 1024, 65536};
+    for (ViAttr base : bases) {
+        for (ViAttr stride : strides) {
+            for (ViAttr i = 0; i < 12; ++i) {
+                const ViAttr id = base + stride * i + (stride > 1 ? 7 : 0);
+                bool taken = false;
+                for (const Added& a : added) taken = taken || a.id == id;
+                if (!taken) added.push_back({id, types[added.size() % 7]});
+            }
+        }
+    }
+    return added;
+}
+
+ViStatus addTyped(ViSession vi, const Added& a) {
+    switch (a.type) {
+        case IVI_VAL_INT32: return Ivi_AddAttributeViInt32(vi, a.id, "A", 0, 0, nullptr, nullptr, nullptr);
+        case IVI_VAL_INT64: return Ivi_AddAttributeViInt64(vi, a.id, "A", 0, 0, nullptr, nullptr, nullptr);
+        case IVI_VAL_REAL64: return Ivi_AddAttributeViReal64(vi, a.id, "A", 0, 0, nullptr, nullptr, nullptr, 0);
+        case IVI_VAL_STRING: return Ivi_AddAttributeViString(vi, a.id, "A", "", 0, nullptr, nullptr);
+        case IVI_VAL_BOOLEAN: return Ivi_AddAttributeViBoolean(vi, a.id, "A", VI_FALSE, 0, nullptr, nullptr);
+        case IVI_VAL_SESSION: return Ivi_AddAttributeViSession(vi, a.id, "A", 0, 0, nullptr, nullptr);
+        default: return Ivi_AddAttributeViAddr(vi, a.id, "A", nullptr, 0, nullptr, nullptr);
+    }
+}
+
+// Each attribute answers with its own type; the deleted ones are unknown.
+void expectResolved(ViSession vi, const std::vector<Added>& added, const std::vector<bool>& deleted) {
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        SCOPED_TRACE(added[i].id);
+        ViInt32 type = IVI_VAL_UNKNOWN_TYPE;
+        if (deleted[i]) {
+            EXPECT_EQ(Ivi_GetAttributeType(vi, added[i].id, &type), IVI_ERROR_INVALID_ATTRIBUTE);
+            EXPECT_EQ(Ivi_AttributeIsAvailable(vi, added[i].id), VI_FALSE);
+        } else {
+            ASSERT_EQ(Ivi_GetAttributeType(vi, added[i].id, &type), VI_SUCCESS);
+            EXPECT_EQ(type, added[i].type);
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(IviAttributeTest, EveryAttributeIsFoundByItsIdentifierThroughAddsAndDeletes) {
+    IviStandIn_SetRecording(VI_FALSE);
+    const ViSession vi = open();
+    const auto added = crowdedIdentifiers();
+    std::vector<bool> deleted(added.size(), false);
+    for (const Added& a : added) ASSERT_EQ(addTyped(vi, a), VI_SUCCESS) << a.id;
+    expectResolved(vi, added, deleted);
+    // Deleting every third attribute leaves the others reachable, also those
+    // that had to probe past a deleted one.
+    for (std::size_t i = 0; i < added.size(); i += 3) {
+        ASSERT_EQ(Ivi_DeleteAttribute(vi, added[i].id), VI_SUCCESS);
+        deleted[i] = true;
+    }
+    expectResolved(vi, added, deleted);
+    // A deleted identifier can be added again; a present one cannot.
+    ASSERT_EQ(addTyped(vi, added[0]), VI_SUCCESS);
+    deleted[0] = false;
+    EXPECT_EQ(addTyped(vi, added[1]), IVI_ERROR_ATTRIBUTE_EXISTS);
+    expectResolved(vi, added, deleted);
+    // The engine's own attributes are still there, switches included.
+    EXPECT_EQ(Ivi_RangeChecking(vi), VI_TRUE);
+    ViInt32 type = 0;
+    EXPECT_EQ(Ivi_GetAttributeType(vi, IVI_ATTR_CACHE, &type), VI_SUCCESS);
+    EXPECT_EQ(type, IVI_VAL_BOOLEAN);
+}
+
+TEST_F(IviAttributeTest, EngineSwitchesFollowTheirAttributeAcrossAddsAndDeletes) {
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kAttr, "A", 0, 0, nullptr, nullptr, &gPollTable), VI_SUCCESS);
+    const struct {
+        ViBoolean rangeCheck;
+        bool addOne;  // an attribute added before the write
+    } steps[] = {{VI_FALSE, false}, {VI_TRUE, true}, {VI_FALSE, true}, {VI_TRUE, false}};
+    ViAttr next = kAttr + 1;
+    for (const auto& step : steps) {
+        if (step.addOne) {
+            ASSERT_EQ(Ivi_AddAttributeViInt32(vi, next++, "B", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+        }
+        ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "", IVI_ATTR_RANGE_CHECK, 0, step.rangeCheck), VI_SUCCESS);
+        EXPECT_EQ(Ivi_RangeChecking(vi), step.rangeCheck);
+        EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", kAttr, 0, -1), step.rangeCheck ? IVI_ERROR_INVALID_VALUE : VI_SUCCESS);
+    }
+    // Without its attribute a switch is off.
+    ASSERT_EQ(Ivi_DeleteAttribute(vi, IVI_ATTR_RANGE_CHECK), VI_SUCCESS);
+    EXPECT_EQ(Ivi_RangeChecking(vi), VI_FALSE);
+    EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", kAttr, 0, -1), VI_SUCCESS);
+}

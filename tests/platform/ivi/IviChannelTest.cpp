@@ -118,4 +118,45 @@ TEST_F(IviChannelTest, AttributesCanBeRestrictedToSomeInstances) {
               IVI_ERROR_UNKNOWN_CHANNEL_NAME);
 }
 
+// Each spelling of a name reaches the instance the capability spells it as,
+// whatever name was written before; a restriction made after a write refuses
+// the name written last too.
+TEST_F(IviChannelTest, RepeatedValuesLiveOnTheInstanceOfEachSpelling) {
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_BuildChannelTable(vi, "CH0,CH1,ch10", VI_FALSE, VI_NULL), VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddRepeatedAttributeViReal64(vi, "Channel", kRange, "R", 0.0, 0x4020, nullptr, nullptr, nullptr, 0),
+              VI_SUCCESS);
+    const char* const names[] = {"CH0", "CH1", "ch10"};
+    // instance: the index in names of the instance written; -1 for none.
+    const struct {
+        const char* written;
+        ViReal64 value;
+        int instance;
+        ViStatus status;
+    } steps[] = {
+        {"CH0", 1.0, 0, VI_SUCCESS},   {"CH0", 2.0, 0, VI_SUCCESS},  {"ch0", 3.0, 0, VI_SUCCESS},
+        {" CH0 ", 4.0, 0, VI_SUCCESS}, {"Ch1", 5.0, 1, VI_SUCCESS},  {"CH10", 6.0, 2, VI_SUCCESS},
+        {"ch10", 7.0, 2, VI_SUCCESS},  {"CH1 ", 8.0, 1, VI_SUCCESS}, {"CH", 9.0, -1, IVI_ERROR_UNKNOWN_CHANNEL_NAME},
+        {"CH0", 10.0, 0, VI_SUCCESS},  {"", 11.0, -1, IVI_ERROR_UNKNOWN_CHANNEL_NAME},
+        {"CH1", 12.0, 1, VI_SUCCESS},
+    };
+    ViReal64 expected[3] = {0.0, 0.0, 0.0};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.written);
+        EXPECT_EQ(Ivi_SetAttributeViReal64(vi, step.written, kRange, 0, step.value), step.status);
+        if (step.instance >= 0) expected[step.instance] = step.value;
+        for (int i = 0; i < 3; ++i) {
+            ViReal64 value = -1.0;
+            ASSERT_EQ(Ivi_GetAttributeViReal64(vi, names[i], kRange, 0, &value), VI_SUCCESS);
+            EXPECT_EQ(value, expected[i]) << names[i];
+        }
+    }
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "CH1", kRange, 0, 10.0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_RestrictAttrToChannels(vi, kRange, "CH0"), VI_SUCCESS);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "CH1", kRange, 0, 11.0), IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED);
+    ViReal64 value = -1.0;
+    EXPECT_EQ(Ivi_GetAttributeViReal64(vi, "CH1", kRange, 0, &value), IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "CH0", kRange, 0, 12.0), VI_SUCCESS);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "IviTestSession.h"
 
@@ -278,6 +280,75 @@ TEST_F(IviSessionTest, SessionMemoryIsFreedWithTheSession) {
     EXPECT_EQ(Ivi_Free(vi, block), IVI_ERROR_INVALID_VALUE);
     ASSERT_EQ(Ivi_Alloc(vi, 16, &block), VI_SUCCESS);
     EXPECT_EQ(Ivi_Dispose(vi), VI_SUCCESS);  // frees the block (the sanitizer would see a leak)
+}
+
+// A handle that names a new session after a reset or a disposal reaches the
+// new session, also on the thread that used the old one last, whichever
+// thread removed it.
+TEST_F(IviSessionTest, AHandleReachesTheSessionItNamesNow) {
+    constexpr ViAttr kValue = 1150200;
+    for (const bool removeOnAnotherThread : {false, true}) {
+        SCOPED_TRACE(removeOnAnotherThread);
+        IviStandIn_Reset();
+        const ViSession first = open();
+        ASSERT_EQ(Ivi_AddAttributeViInt32(first, kValue, "V", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+        ASSERT_EQ(Ivi_SetAttributeViInt32(first, "", kValue, 0, 11), VI_SUCCESS);
+        const auto remove = [] { IviStandIn_Reset(); };
+        if (removeOnAnotherThread) {
+            std::async(std::launch::async, remove).get();
+        } else {
+            remove();
+        }
+        ViInt32 value = 0;
+        EXPECT_EQ(Ivi_GetAttributeViInt32(first, "", kValue, 0, &value), IVI_ERROR_INVALID_SESSION_HANDLE);
+        const ViSession second = open();
+        ASSERT_EQ(second, first);  // the handles start again after a reset
+        EXPECT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value), IVI_ERROR_INVALID_ATTRIBUTE);
+        ASSERT_EQ(Ivi_AddAttributeViInt32(second, kValue, "V", 5, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+        ASSERT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value), VI_SUCCESS);
+        EXPECT_EQ(value, 5);
+        // Disposal on another thread: this thread's next call is refused.
+        ASSERT_EQ(std::async(std::launch::async, [&] { return Ivi_Dispose(second); }).get(), VI_SUCCESS);
+        EXPECT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_LockSession(second, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
+    }
+}
+
+// Threads that each add one to a value under the session lock, by a read and
+// a write of their own, lose no addition; nested engine calls of the holder
+// and calls on two sessions interleave with them.
+TEST_F(IviSessionTest, TheLockLetsOneThreadAtATimeThrough) {
+    constexpr ViAttr kCounter = 1150201;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    IviStandIn_SetRecording(VI_FALSE);
+    const ViSession sessions[2] = {open(), open()};
+    for (ViSession vi : sessions)
+        ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kCounter, "N", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+    alarm(60);  // a lost wake-up hangs: end the program instead
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const ViSession vi = sessions[(t + round) % 2];
+                if (Ivi_LockSession(vi, nullptr) != VI_SUCCESS) return;
+                ViInt32 value = 0;
+                Ivi_GetAttributeViInt32(vi, "", kCounter, 0, &value);
+                if (round % 7 == 0) std::this_thread::yield();
+                Ivi_SetAttributeViInt32(vi, "", kCounter, 0, value + 1);
+                Ivi_UnlockSession(vi, nullptr);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    alarm(0);
+    ViInt32 total = 0;
+    for (ViSession vi : sessions) {
+        ViInt32 value = 0;
+        ASSERT_EQ(Ivi_GetAttributeViInt32(vi, "", kCounter, 0, &value), VI_SUCCESS);
+        total += value;
+    }
+    EXPECT_EQ(total, kThreads * kRounds);
 }
 
 }  // namespace

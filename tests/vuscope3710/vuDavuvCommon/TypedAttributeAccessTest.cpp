@@ -29,12 +29,13 @@ class TypedAttributeAccess : public vutest::AttributeTableTest {
         buildTable();
         takeError(sim_);
     }
-    // (channel, option flags) of the logged engine calls of function on id.
+    // (channel, option flags) of the logged engine calls of function on id,
+    // from the log entry first on.
     static std::vector<std::pair<std::string, ViInt32>> engineCalls(const char* function,
-                                                                    ViAttr id) {
+                                                                    ViAttr id, int first = 0) {
         std::vector<std::pair<std::string, ViInt32>> calls;
         IviStandInCall call{};
-        for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i) {
+        for (int i = first; IviStandIn_CallLogEntry(i, &call); ++i) {
             if (std::string(call.function) == function && call.attributeId == id) {
                 calls.emplace_back(call.channelName, call.optionFlags);
             }
@@ -65,6 +66,42 @@ TEST_F(TypedAttributeAccess, WritesSpreadOverChannelsAndStreamsOnly) {
     driver_->setAttributeViInt32(sim_, "0,1", VUSCOPE_ATTR_POLL_INTERVAL, 8);
     EXPECT_EQ(engineCalls("Ivi_SetAttributeViInt32", VUSCOPE_ATTR_POLL_INTERVAL),
               (Calls{{"", 1}, {"0,1", 1}}));
+}
+
+// Lists written again, with others between them (more than the session
+// remembers), reach the same members in the same order each time; a list
+// refused is refused again, with its error information each time.
+TEST_F(TypedAttributeAccess, AListWrittenAgainReachesTheSameMembers) {
+    const struct {
+        const char* list;
+        Calls calls;
+        bool refused;
+    } lists[] = {
+        {"0,1", {{"0", 1}, {"1", 1}}, false}, {"1", {{"1", 1}}, false},
+        {"1,0", {{"1", 1}, {"0", 1}}, false}, {"0", {{"0", 1}}, false},
+        {" 0 , 1 ", {{"0", 1}, {"1", 1}}, false}, {"0,9", {}, true},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& entry : lists) {
+            SCOPED_TRACE(std::string(entry.list) + " round " + std::to_string(round));
+            const int first = IviStandIn_CallLogSize();
+            const double value = 1.0 + round;
+            const ViStatus status = driver_->setAttributeViReal64(sim_, entry.list, VUSCOPE_ATTR_VERTICAL_RANGE, value);
+            EXPECT_EQ(engineCalls("Ivi_SetAttributeViReal64", VUSCOPE_ATTR_VERTICAL_RANGE, first),
+                      entry.calls);
+            if (entry.refused) {
+                EXPECT_LT(status, 0);
+                EXPECT_EQ(takeError(sim_).primary, status);
+            } else {
+                EXPECT_EQ(status, VI_SUCCESS);
+            }
+            // The stream list of the same text is a list of its own parser.
+            EXPECT_EQ(driver_->setAttributeViBoolean(sim_, "default", VUSCOPE_ATTR_P2P_ENABLED, VI_TRUE),
+                      VI_SUCCESS);
+            EXPECT_EQ(engineCalls("Ivi_SetAttributeViBoolean", VUSCOPE_ATTR_P2P_ENABLED, first),
+                      (Calls{{"default", 1}}));
+        }
+    }
 }
 
 TEST_F(TypedAttributeAccess, FailureOnOneMemberKeepsTheEarlierOnesWritten) {

@@ -1,0 +1,31 @@
+#include "SessionUse.h"
+
+#include "EngineError.h"
+
+namespace ivistandin {
+
+namespace {
+
+// Keeps the thread's remembered session alive until the thread looks up
+// another one or ends.
+thread_local std::shared_ptr<Session> rememberedOwner;
+
+}  // namespace
+
+void SessionUse::lookUp(ViSession vi) {
+    std::uint64_t generation = 0;
+    auto found = SessionRegistry::instance().find(vi, generation);
+    if (!found) throw EngineError(IVI_ERROR_INVALID_SESSION_HANDLE, false);
+    session_ = found.get();
+    detail::RememberedSession& last = detail::rememberedSession;
+    if (last.callsInProgress == 0) {
+        last.vi = vi;
+        last.generation = generation;
+        last.session = session_;
+        rememberedOwner = std::move(found);
+    } else {
+        held_ = std::move(found);
+    }
+}
+
+}  // namespace ivistandin
