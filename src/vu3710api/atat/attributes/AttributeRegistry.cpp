@@ -23,7 +23,16 @@ const char* orEmpty(const char* text) {
     });
 }
 
+// Faces are at least pointer-aligned: an odd address is never one.
+char unknownFaceMark[2];
+
 }  // namespace
+
+void* const AttributeRegistry::kUnknownFace = &unknownFaceMark[1];
+
+AttributeRegistry::Faces::Faces() {
+    for (auto& slot : slots) slot.store(kUnknownFace, std::memory_order_relaxed);
+}
 
 AttributeRegistry::AttributeRegistry(int32_t notFoundStatus, int32_t wrongTypeStatus,
                                      int32_t addRemoveStatus)
@@ -75,7 +84,8 @@ void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
                           attribute.getId(), attribute.getChannelName(),
                           "The attribute id was already added to the attribute registry.");
     }
-    entries_.insert(it, Entry{key.identifier, std::string(key.channelName), &attribute});
+    entries_.insert(it, Entry{key.identifier, std::string(key.channelName), &attribute,
+                              std::make_unique<Faces>()});
 }
 
 void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
@@ -89,14 +99,19 @@ void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
     entries_.erase(it);
 }
 
-iattr::AttributeBaseInterface& AttributeRegistry::find(int32_t identifier,
-                                                       const char* channelName) const {
+const AttributeRegistry::Entry& AttributeRegistry::entryOf(int32_t identifier,
+                                                           const char* channelName) const {
     const Entry* entry = lookUp(Key{identifier, orEmpty(channelName)});
     if (entry == nullptr) {
         raiseWithIdentity(notFoundStatus_, VUERR_CONTEXT_CODE(vucodes::kAttributeNotFound.constant),
                           identifier, channelName, nullptr);
     }
-    return *entry->attribute;
+    return *entry;
+}
+
+iattr::AttributeBaseInterface& AttributeRegistry::find(int32_t identifier,
+                                                       const char* channelName) const {
+    return *entryOf(identifier, channelName).attribute;
 }
 
 bool AttributeRegistry::contains(int32_t identifier, const char* channelName) const noexcept {
