@@ -71,9 +71,19 @@ AttributeRegistry::Entries::const_iterator AttributeRegistry::lowerBound(
 }
 
 const AttributeRegistry::Entry* AttributeRegistry::lookUp(const Key& key) const noexcept {
-    auto it = lowerBound(key);
-    if (it == entries_.end() || compareKeys(*it, key) != 0) return nullptr;
-    return &*it;
+    // The identifier by number first, then the few channels registered under
+    // it: the same bytes are the same name without folding case.
+    const auto identifier = static_cast<uint32_t>(key.identifier);
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), identifier,
+                               [](const Entry& entry, uint32_t id) {
+                                   return static_cast<uint32_t>(entry.identifier) < id;
+                               });
+    for (; it != entries_.end() && it->identifier == key.identifier; ++it) {
+        if (it->channelName == key.channelName ||
+            compareCaseInsensitive(it->channelName, key.channelName) == 0)
+            return &*it;
+    }
+    return nullptr;
 }
 
 void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
