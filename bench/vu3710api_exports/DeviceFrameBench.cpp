@@ -124,8 +124,8 @@ bool initiateOneChannel(OpenSession& session, benchmark::State& state) {
 }
 
 // The reads and writes a driver fetch makes around the device fetch, on an
-// initiated session: the cache flag, a channel's enable, the record range
-// and a fetch mark.
+// initiated session: the cache flag, a channel's enable, the record range,
+// the waveform count (resolved from the fetch settings) and a fetch mark.
 constexpr int32_t kFetchCacheInvalid = 1100148;
 
 template <typename T, int32_t (*Get)(unsigned long, const char*, int32_t, int32_t, T*, vuStatus*)>
@@ -146,6 +146,27 @@ void BM_InitiatedFetchMark(benchmark::State& state) {
     });
 }
 
+// The driver's own three device calls before each fetch: the sample count and
+// type set to what they already are, then the waveform count read.
+void BM_FetchPathSettingsAndCount(benchmark::State& state) {
+    OpenSession session(state);
+    if (!initiateOneChannel(session, state)) return;
+    const unsigned long h = session.handle;
+    int64_t count = 0;
+    measure(state, session, "settings", [&] {
+        int32_t code =
+            vu3710API_SetAttributeInt64(h, "", VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, 1000, nullptr);
+        if (code >= 0)
+            code = vu3710API_SetAttributeInt32(h, "", VUSCOPE_ATTR_FETCH_DATA_TYPE, kFetchInt16,
+                                               nullptr);
+        if (code >= 0)
+            code = vu3710API_GetAttributeInt64(h, "", VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES,
+                                               &count, nullptr);
+        return code;
+    });
+}
+BENCHMARK(BM_FetchPathSettingsAndCount);
+
 [[maybe_unused]] const bool registeredFetchPath = [] {
     benchmark::RegisterBenchmark("BM_FetchPathGet/FetchCacheInvalid",
                                  BM_InitiatedGet<bool, vu3710API_GetAttributeWithOptionsBoolean>,
@@ -159,6 +180,9 @@ void BM_InitiatedFetchMark(benchmark::State& state) {
     benchmark::RegisterBenchmark("BM_FetchPathGet/FetchRecordNumber",
                                  BM_InitiatedGet<int64_t, vu3710API_GetAttributeWithOptionsInt64>,
                                  "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER);
+    benchmark::RegisterBenchmark("BM_FetchPathGet/ActualFetchNumberOfSamples",
+                                 BM_InitiatedGet<int64_t, vu3710API_GetAttributeWithOptionsInt64>,
+                                 "", VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES);
     benchmark::RegisterBenchmark("BM_FetchPathSet/FetchChannelSelected", BM_InitiatedFetchMark);
     return true;
 }();
