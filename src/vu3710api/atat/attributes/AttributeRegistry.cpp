@@ -74,10 +74,8 @@ const AttributeRegistry::Entry* AttributeRegistry::lookUp(const Key& key) const 
     // The identifier by number first, then the few channels registered under
     // it: the same bytes are the same name without folding case.
     const auto identifier = static_cast<uint32_t>(key.identifier);
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), identifier,
-                               [](const Entry& entry, uint32_t id) {
-                                   return static_cast<uint32_t>(entry.identifier) < id;
-                               });
+    const auto first = std::lower_bound(identifiers_.begin(), identifiers_.end(), identifier);
+    auto it = entries_.begin() + (first - identifiers_.begin());
     for (; it != entries_.end() && it->identifier == key.identifier; ++it) {
         if (it->channelName == key.channelName ||
             compareCaseInsensitive(it->channelName, key.channelName) == 0)
@@ -94,8 +92,16 @@ void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
                           attribute.getId(), attribute.getChannelName(),
                           "The attribute id was already added to the attribute registry.");
     }
-    entries_.insert(it, Entry{key.identifier, std::string(key.channelName), &attribute,
-                              std::make_unique<Faces>()});
+    Entry entry{key.identifier, std::string(key.channelName), &attribute,
+                std::make_unique<Faces>()};
+    const auto position = it - entries_.begin();
+    identifiers_.insert(identifiers_.begin() + position, static_cast<uint32_t>(key.identifier));
+    try {
+        entries_.insert(it, std::move(entry));
+    } catch (...) {
+        identifiers_.erase(identifiers_.begin() + position);
+        throw;
+    }
 }
 
 void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
@@ -106,6 +112,7 @@ void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
                           attribute.getId(), attribute.getChannelName(),
                           "Trying to remove an attribute that was not registered.");
     }
+    identifiers_.erase(identifiers_.begin() + (it - entries_.begin()));
     entries_.erase(it);
 }
 

@@ -124,6 +124,9 @@ class AttributeRegistry : public virtual iattr::DirtyableInterface {
     int32_t wrongTypeStatus_;
     int32_t addRemoveStatus_;
     Entries entries_;
+    // The entries' identifiers as unsigned numbers, in the entries' order:
+    // the first step of a lookup searches these alone.
+    std::vector<uint32_t> identifiers_;
 };
 
 template <typename F>
