@@ -32,9 +32,8 @@ class OpenSession {
     void skip(const char* step, int32_t code) {
         std::string text(vu3710API_getLastErrorJSON(handle, nullptr, 0), '\0');
         if (!text.empty()) vu3710API_getLastErrorJSON(handle, text.data(), text.size());
-        state_.SkipWithError((std::string(step) + " failed: " + std::to_string(code) + " " +
-                              text.c_str())
-                                 .c_str());
+        state_.SkipWithError(
+            (std::string(step) + " failed: " + std::to_string(code) + " " + text.c_str()).c_str());
     }
     bool failed(const char* step, int32_t code) {
         if (code >= 0) return false;
@@ -72,8 +71,7 @@ void BM_Set(benchmark::State& state, const char* channel, int32_t id, T first, T
 }
 
 // A read of one attribute through its typed export with options.
-template <typename T,
-          int32_t (*Get)(unsigned long, const char*, int32_t, int32_t, T*, vuStatus*)>
+template <typename T, int32_t (*Get)(unsigned long, const char*, int32_t, int32_t, T*, vuStatus*)>
 void BM_Get(benchmark::State& state, const char* channel, int32_t id, int32_t options) {
     OpenSession session(state);
     T value{};
@@ -102,28 +100,98 @@ void BM_Get(benchmark::State& state, const char* channel, int32_t id, int32_t op
     return true;
 }();
 
+// Configures one record of 1000 16-bit samples on channel "0" and initiates;
+// false (the benchmark skipped) when a step fails.
+bool initiateOneChannel(OpenSession& session, benchmark::State& state) {
+    if (state.error_occurred()) return false;
+    const unsigned long h = session.handle;
+    return !(session.failed("channel", vu3710API_SetAttributeBoolean(
+                                           h, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, false, nullptr)) ||
+             session.failed("fetch channel",
+                            vu3710API_SetAttributeBoolean(
+                                h, "0", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true, nullptr)) ||
+             session.failed("record length",
+                            vu3710API_SetAttributeInt64(h, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS,
+                                                        1000, nullptr)) ||
+             session.failed("trigger",
+                            vu3710API_SetAttributeString(h, nullptr, VUSCOPE_ATTR_TRIGGER_SOURCE,
+                                                         "VAL_IMMEDIATE", nullptr)) ||
+             session.failed("data type",
+                            vu3710API_SetAttributeInt32(h, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE,
+                                                        kFetchInt16, nullptr)) ||
+             session.failed("commit", vu3710API_Commit(h, nullptr)) ||
+             session.failed("initiate", vu3710API_Initiate(h, nullptr)));
+}
+
+// The reads and writes a driver fetch makes around the device fetch, on an
+// initiated session: the cache flag, a channel's enable, the record range,
+// the waveform count (resolved from the fetch settings) and a fetch mark.
+constexpr int32_t kFetchCacheInvalid = 1100148;
+
+template <typename T, int32_t (*Get)(unsigned long, const char*, int32_t, int32_t, T*, vuStatus*)>
+void BM_InitiatedGet(benchmark::State& state, const char* channel, int32_t id) {
+    OpenSession session(state);
+    if (!initiateOneChannel(session, state)) return;
+    T value{};
+    measure(state, session, "get",
+            [&] { return Get(session.handle, channel, id, 0, &value, nullptr); });
+}
+
+void BM_InitiatedFetchMark(benchmark::State& state) {
+    OpenSession session(state);
+    if (!initiateOneChannel(session, state)) return;
+    measure(state, session, "set", [&] {
+        return vu3710API_SetAttributeBoolean(session.handle, "0",
+                                             VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true, nullptr);
+    });
+}
+
+// The driver's own three device calls before each fetch: the sample count and
+// type set to what they already are, then the waveform count read.
+void BM_FetchPathSettingsAndCount(benchmark::State& state) {
+    OpenSession session(state);
+    if (!initiateOneChannel(session, state)) return;
+    const unsigned long h = session.handle;
+    int64_t count = 0;
+    measure(state, session, "settings", [&] {
+        int32_t code =
+            vu3710API_SetAttributeInt64(h, "", VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, 1000, nullptr);
+        if (code >= 0)
+            code = vu3710API_SetAttributeInt32(h, "", VUSCOPE_ATTR_FETCH_DATA_TYPE, kFetchInt16,
+                                               nullptr);
+        if (code >= 0)
+            code = vu3710API_GetAttributeInt64(h, "", VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES,
+                                               &count, nullptr);
+        return code;
+    });
+}
+BENCHMARK(BM_FetchPathSettingsAndCount);
+
+[[maybe_unused]] const bool registeredFetchPath = [] {
+    benchmark::RegisterBenchmark("BM_FetchPathGet/FetchCacheInvalid",
+                                 BM_InitiatedGet<bool, vu3710API_GetAttributeWithOptionsBoolean>,
+                                 "", kFetchCacheInvalid);
+    benchmark::RegisterBenchmark("BM_FetchPathGet/ChannelEnabled",
+                                 BM_InitiatedGet<bool, vu3710API_GetAttributeWithOptionsBoolean>,
+                                 "0", VUSCOPE_ATTR_CHANNEL_ENABLED);
+    benchmark::RegisterBenchmark("BM_FetchPathGet/FetchNumRecords",
+                                 BM_InitiatedGet<int64_t, vu3710API_GetAttributeWithOptionsInt64>,
+                                 "", VUSCOPE_ATTR_FETCH_NUM_RECORDS);
+    benchmark::RegisterBenchmark("BM_FetchPathGet/FetchRecordNumber",
+                                 BM_InitiatedGet<int64_t, vu3710API_GetAttributeWithOptionsInt64>,
+                                 "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER);
+    benchmark::RegisterBenchmark("BM_FetchPathGet/ActualFetchNumberOfSamples",
+                                 BM_InitiatedGet<int64_t, vu3710API_GetAttributeWithOptionsInt64>,
+                                 "", VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES);
+    benchmark::RegisterBenchmark("BM_FetchPathSet/FetchChannelSelected", BM_InitiatedFetchMark);
+    return true;
+}();
+
 // One record of 1000 16-bit samples on one channel, fetched again and again.
 void BM_FetchInt16(benchmark::State& state) {
     OpenSession session(state);
-    if (state.error_occurred()) return;
+    if (!initiateOneChannel(session, state)) return;
     const unsigned long h = session.handle;
-    if (session.failed("channel", vu3710API_SetAttributeBoolean(h, "1", VUSCOPE_ATTR_CHANNEL_ENABLED,
-                                                                false, nullptr)) ||
-        session.failed("fetch channel", vu3710API_SetAttributeBoolean(
-                                            h, "0", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, true,
-                                            nullptr)) ||
-        session.failed("record length", vu3710API_SetAttributeInt64(
-                                            h, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, 1000,
-                                            nullptr)) ||
-        session.failed("trigger", vu3710API_SetAttributeString(h, nullptr,
-                                                               VUSCOPE_ATTR_TRIGGER_SOURCE,
-                                                               "VAL_IMMEDIATE", nullptr)) ||
-        session.failed("data type", vu3710API_SetAttributeInt32(h, nullptr,
-                                                                 VUSCOPE_ATTR_FETCH_DATA_TYPE,
-                                                                 kFetchInt16, nullptr)) ||
-        session.failed("commit", vu3710API_Commit(h, nullptr)) ||
-        session.failed("initiate", vu3710API_Initiate(h, nullptr)))
-        return;
     std::vector<int16_t> data(1000);
     vu3710API_WaveformInfo info{};
     void* buffers[] = {data.data()};
@@ -131,8 +199,9 @@ void BM_FetchInt16(benchmark::State& state) {
     measure(state, session, "fetch",
             [&] { return vu3710API_Fetch(h, buffers, infos, 5.0, nullptr); });
     if (!state.error_occurred() && info.sampleCount != 1000) {
-        state.SkipWithError(("fetch returned " + std::to_string(info.sampleCount) +
-                             " samples instead of 1000").c_str());
+        state.SkipWithError(
+            ("fetch returned " + std::to_string(info.sampleCount) + " samples instead of 1000")
+                .c_str());
     }
 }
 BENCHMARK(BM_FetchInt16);

@@ -23,7 +23,16 @@ const char* orEmpty(const char* text) {
     });
 }
 
+// Faces are at least pointer-aligned: an odd address is never one.
+char unknownFaceMark[2];
+
 }  // namespace
+
+void* const AttributeRegistry::kUnknownFace = &unknownFaceMark[1];
+
+AttributeRegistry::Faces::Faces() {
+    for (auto& slot : slots) slot.store(kUnknownFace, std::memory_order_relaxed);
+}
 
 AttributeRegistry::AttributeRegistry(int32_t notFoundStatus, int32_t wrongTypeStatus,
                                      int32_t addRemoveStatus)
@@ -62,9 +71,17 @@ AttributeRegistry::Entries::const_iterator AttributeRegistry::lowerBound(
 }
 
 const AttributeRegistry::Entry* AttributeRegistry::lookUp(const Key& key) const noexcept {
-    auto it = lowerBound(key);
-    if (it == entries_.end() || compareKeys(*it, key) != 0) return nullptr;
-    return &*it;
+    // The identifier by number first, then the few channels registered under
+    // it: the same bytes are the same name without folding case.
+    const auto identifier = static_cast<uint32_t>(key.identifier);
+    const auto first = std::lower_bound(identifiers_.begin(), identifiers_.end(), identifier);
+    auto it = entries_.begin() + (first - identifiers_.begin());
+    for (; it != entries_.end() && it->identifier == key.identifier; ++it) {
+        if (it->channelName == key.channelName ||
+            compareCaseInsensitive(it->channelName, key.channelName) == 0)
+            return &*it;
+    }
+    return nullptr;
 }
 
 void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
@@ -75,7 +92,16 @@ void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
                           attribute.getId(), attribute.getChannelName(),
                           "The attribute id was already added to the attribute registry.");
     }
-    entries_.insert(it, Entry{key.identifier, std::string(key.channelName), &attribute});
+    Entry entry{key.identifier, std::string(key.channelName), &attribute,
+                std::make_unique<Faces>()};
+    const auto position = it - entries_.begin();
+    identifiers_.insert(identifiers_.begin() + position, static_cast<uint32_t>(key.identifier));
+    try {
+        entries_.insert(it, std::move(entry));
+    } catch (...) {
+        identifiers_.erase(identifiers_.begin() + position);
+        throw;
+    }
 }
 
 void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
@@ -86,17 +112,23 @@ void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
                           attribute.getId(), attribute.getChannelName(),
                           "Trying to remove an attribute that was not registered.");
     }
+    identifiers_.erase(identifiers_.begin() + (it - entries_.begin()));
     entries_.erase(it);
 }
 
-iattr::AttributeBaseInterface& AttributeRegistry::find(int32_t identifier,
-                                                       const char* channelName) const {
+const AttributeRegistry::Entry& AttributeRegistry::entryOf(int32_t identifier,
+                                                           const char* channelName) const {
     const Entry* entry = lookUp(Key{identifier, orEmpty(channelName)});
     if (entry == nullptr) {
         raiseWithIdentity(notFoundStatus_, VUERR_CONTEXT_CODE(vucodes::kAttributeNotFound.constant),
                           identifier, channelName, nullptr);
     }
-    return *entry->attribute;
+    return *entry;
+}
+
+iattr::AttributeBaseInterface& AttributeRegistry::find(int32_t identifier,
+                                                       const char* channelName) const {
+    return *entryOf(identifier, channelName).attribute;
 }
 
 bool AttributeRegistry::contains(int32_t identifier, const char* channelName) const noexcept {

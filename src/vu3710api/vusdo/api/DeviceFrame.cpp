@@ -41,7 +41,7 @@ ErrorHandler::ErrorHandler(vuStatus* status) noexcept
     : callerStatus(status != nullptr ? &vuerr::Status::from(*status) : nullptr),
       callResult(status != nullptr ? status->code : 0) {}
 
-DeviceSessionRef ErrorHandler::getSession(unsigned long handle) {
+const DeviceSessionRef& ErrorHandler::getSession(unsigned long handle) {
     if (!session) sessionManager().find(handle, session);
     if (!session) raiseWithSource(vucodes::kInvalidSessionHandleError, kHandlerSource, __LINE__);
     return session;
@@ -81,7 +81,7 @@ int32_t runStringReadFrame(unsigned long handle, const char* channelName, int32_
     if (status != nullptr && status->code < 0) return status->code;
     ErrorHandler handler(status);
     try {
-        DeviceSessionRef call = handler.getSession(handle);
+        const DeviceSessionRef& call = handler.getSession(handle);
         std::string text;
         getAttributeValue<std::string>(*call, identifier, channelName, options, text);
         const unsigned long needed = text.size() + 1;

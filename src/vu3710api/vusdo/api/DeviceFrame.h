@@ -38,9 +38,9 @@ class ErrorHandler {
     ErrorHandler& operator=(const ErrorHandler&) = delete;
     virtual ~ErrorHandler() = default;
 
-    // A second counted reference to the session of handle for the call;
-    // raises 0xBFFA1190 for an unknown handle.
-    DeviceSessionRef getSession(unsigned long handle);
+    // The handler's counted reference to the session of handle, which keeps
+    // the session for the whole call; raises 0xBFFA1190 for an unknown handle.
+    const DeviceSessionRef& getSession(unsigned long handle);
     // Run inside a catch block: records the exception in flight.
     bool handleException() noexcept;
     // callResult when not 0, else the operation's code.
@@ -68,11 +68,11 @@ int32_t runSessionFrame(unsigned long handle, vuStatus* status, Operation&& oper
     ErrorHandler handler(status);
     int32_t operationCode = 0;
     try {
-        DeviceSessionRef call = handler.getSession(handle);
+        const DeviceSessionRef& call = handler.getSession(handle);
         try {
-            call->resetCallStatus();
+            auto& record = call->resetCallStatus();
             operation(*call);
-            operationCode = call->takeCallStatus(status);
+            operationCode = call->takeCallStatus(record, status);
         } catch (...) {
             call->takeCallStatus(nullptr);
             // The next commit must write every setting again.

@@ -20,8 +20,7 @@ inline constexpr int32_t kInvalidParameter = vucodes::kInvalidParameter.code;
 
 // The view errors of a read: wrong type with the found attribute's identity,
 // or an options value other than 0, 1 and 2.
-[[noreturn]] void raiseReadViewError(const iattr::AttributeBaseInterface& attribute,
-                                     uint32_t line);
+[[noreturn]] void raiseReadViewError(const iattr::AttributeBaseInterface& attribute, uint32_t line);
 [[noreturn]] void raiseInvalidOptions(uint32_t line);
 
 template <typename T>
@@ -35,16 +34,20 @@ template <typename T>
 void getAttributeValue(DavuvSession& session, int32_t identifier, const char* channelName,
                        int32_t options, T& out) {
     atat::SessionLock lock(session);
-    iattr::AttributeBaseInterface& attribute = session.registry().find(identifier, channelName);
+    const atat::AttributeRegistry& registry = session.registry();
+    iattr::AttributeBaseInterface* attribute = nullptr;
     if (options == 0 || options == 1) {
-        auto* face = dynamic_cast<iattr::PublicAPIAttributeInterface<T>*>(&attribute);
-        if (face == nullptr) raiseReadViewError(attribute, __LINE__);
+        auto* face = registry.findFace<iattr::PublicAPIAttributeInterface<T>>(
+            identifier, channelName, attribute);
+        if (face == nullptr) raiseReadViewError(*attribute, __LINE__);
         out = options == 0 ? face->getValue() : face->getDesiredValue();
     } else if (options == 2) {
-        auto* face = dynamic_cast<iattr::DefaultInfoInterface<T>*>(&attribute);
-        if (face == nullptr) raiseReadViewError(attribute, __LINE__);
+        auto* face =
+            registry.findFace<iattr::DefaultInfoInterface<T>>(identifier, channelName, attribute);
+        if (face == nullptr) raiseReadViewError(*attribute, __LINE__);
         out = face->getDefault();
     } else {
+        registry.find(identifier, channelName);
         raiseInvalidOptions(__LINE__);
     }
 }

@@ -325,7 +325,7 @@ void DavuvSession::releaseAllRoutes() {
 // The thread's record is made on its first call and kept until the thread
 // ends (the cleanup function frees it), so later calls allocate nothing; a
 // text buffer it still holds is reused.
-void DavuvSession::resetCallStatus() {
+DavuvSession::CallStatus& DavuvSession::resetCallStatus() {
     CallStatus* record = callStatus_.get();
     if (record == nullptr) {
         record = new CallStatus();
@@ -334,13 +334,18 @@ void DavuvSession::resetCallStatus() {
     record->status.code = 0;
     if (record->status.json != nullptr) record->status.resetJson("{}");
     record->active = true;
+    return *record;
 }
 
 int32_t DavuvSession::takeCallStatus(vuStatus* callerStatus) {
     CallStatus* record = callStatus_.get();
-    if (record == nullptr || !record->active) return 0;
-    record->active = false;
-    vuerr::Status& status = record->status;
+    return record != nullptr ? takeCallStatus(*record, callerStatus) : 0;
+}
+
+int32_t DavuvSession::takeCallStatus(CallStatus& record, vuStatus* callerStatus) {
+    if (!record.active) return 0;
+    record.active = false;
+    vuerr::Status& status = record.status;
     const int32_t code = status.code;
     if (code != 0 && callerStatus != nullptr) vuerr::Status::from(*callerStatus).mergeFrom(status);
     status.code = 0;

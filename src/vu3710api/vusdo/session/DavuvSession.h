@@ -20,12 +20,12 @@
 #include "atat/attributes/ReadOnlyFunctorAttribute.h"
 #include "atat/session/Session.h"
 #include "support/status/Status.h"
-#include "vusdo/lockStep/AliasedAttributeMap.h"
 #include "vusdo/fetch/FetchContext.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/fetch/ReadPointerCache.h"
 #include "vusdo/fetch/WaveformInfo.h"
 #include "vusdo/hardware/HardwareInterface.h"
+#include "vusdo/lockStep/AliasedAttributeMap.h"
 #include "vusdo/session/DeviceAttributeSet.h"
 #include "vusdo/session/DeviceDefaults.h"
 #include "vusdo/session/HardwareInfoAttributes.h"
@@ -104,8 +104,8 @@ class DavuvSession : public atat::Session {
     virtual void sendSyncPulse();
     // The trigger time of a record of this (master) session; seconds is the
     // time the hardware may take.
-    virtual bool getRecordTriggerTime(uint32_t record, uint64_t* numerator,
-                                      uint64_t* denominator, double seconds);
+    virtual bool getRecordTriggerTime(uint32_t record, uint64_t* numerator, uint64_t* denominator,
+                                      double seconds);
     virtual void resetAttribute(int32_t& identifier, const std::string& channelName);
 
     // The operations below take no lock: they run inside locked operations
@@ -129,9 +129,13 @@ class DavuvSession : public atat::Session {
     // Per-call status of the calling thread: cleared and opened on entry of
     // an exported call; on exit merged into the caller's status (when it
     // holds a code and the caller gave a status) and closed, returning its
-    // code. Outside a call, merges into it are dropped.
-    void resetCallStatus();
+    // code. Outside a call, merges into it are dropped. The reset returns the
+    // calling thread's record, which the take of the same call may be given
+    // rather than looking it up again.
+    struct CallStatus;
+    CallStatus& resetCallStatus();
     int32_t takeCallStatus(vuStatus* callerStatus);
+    int32_t takeCallStatus(CallStatus& record, vuStatus* callerStatus);
 
     // One thread's per-call status on this session; open between reset and take.
     struct CallStatus {
