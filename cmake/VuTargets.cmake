@@ -54,27 +54,39 @@ function(vu_add_gtest_program target)
   endforeach()
 endfunction()
 
-# Test programs compile eight of their files to an object (a unity build) when
-# VU_UNITY_TESTS is on: test files share most of their headers and template
-# instantiations, so a batch compiles in about the time of two or three of its
-# files. DIR/CompiledAlone.cmake names the files that compile on their own (their
-# file-local names clash with another file's), as a list VU_COMPILED_ALONE of
-# paths relative to DIR; code of the libraries added to a test program is
-# marked so where it is added.
+# Test programs compile eight of their own files (the .cpp files under DIR) to
+# an object (a unity build) when VU_UNITY_TESTS is on: test files
+# share most of their headers and template instantiations, so a batch compiles
+# in about the time of two or three of its files. DIR/CompiledAlone.cmake names
+# the files that compile on their own (their file-local names clash with
+# another file's), as a list VU_COMPILED_ALONE of paths relative to DIR. Other
+# sources of the program (the libraries' code some programs take) are never
+# batched.
 option(VU_UNITY_TESTS "Compile the test programs' files in batches" ON)
 function(vu_compile_in_batches target dir)
   if(NOT VU_UNITY_TESTS)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # A file included into a batch counts as a header to GCC, which then warns
-  # about its test fixtures in an anonymous namespace (fine in a file of its own).
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+  set(VU_COMPILED_ALONE "")
   if(EXISTS ${dir}/CompiledAlone.cmake)
     include(${dir}/CompiledAlone.cmake)
     list(TRANSFORM VU_COMPILED_ALONE PREPEND ${dir}/)
-    set_source_files_properties(${VU_COMPILED_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+  get_target_property(sources ${target} SOURCES)
+  set(index 0)
+  foreach(source IN LISTS sources)
+    string(FIND "${source}" "${dir}/" at)
+    if(NOT at EQUAL 0 OR NOT source MATCHES "\\.cpp$" OR source IN_LIST VU_COMPILED_ALONE)
+      continue()
+    endif()
+    math(EXPR batch "${index} / 8")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A file included into a batch counts as a header to GCC, which then warns
+  # about its test fixtures in an anonymous namespace (fine in a file of its own).
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Google Test executable from every .cpp under DIR (see vu_add_gtest_program
