@@ -12,13 +12,20 @@ namespace vubench {
 template <typename Call>
 double secondsPerCall(Call&& call) {
     using Clock = std::chrono::steady_clock;
+    // The clock is read once per batch, not once per call: a clock read takes
+    // about as long as the shortest calls timed here and would pull their
+    // ratios towards one. Batches double until one takes a microsecond.
     int64_t calls = 0;
+    int64_t batch = 1;
     const auto start = Clock::now();
     auto now = start;
+    auto batchStart = start;
     do {
-        call();
-        ++calls;
+        for (int64_t i = 0; i < batch; ++i) call();
+        calls += batch;
         now = Clock::now();
+        if (batch < (int64_t{1} << 20) && now - batchStart < std::chrono::microseconds(1)) batch *= 2;
+        batchStart = now;
     } while (now - start < std::chrono::milliseconds(20));
     return std::chrono::duration<double>(now - start).count() / static_cast<double>(calls);
 }
