@@ -10,6 +10,10 @@
 // BM_SessionSetAttributeViReal64 makes the same write on a real simulated
 // driver session opened by vuDavuv3710_InitWithOptions (engine, driver object
 // and bridge as a user has them), against the device write in the same run.
+// BM_SessionEngineCall times, on such a session, each engine call a write
+// makes (the lock pair, one hidden-attribute read, the attribute's flags, its
+// capability name), each against the device write in turn: the part of the
+// write the engine takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -177,8 +181,69 @@ void BM_SessionSetAttributeViReal64(benchmark::State& state) {
     state.counters["vs_device"] = perDriver / perDevice;
 }
 
+// One engine call a driver write makes, against the device write, in turn.
+// The reads are timed with the session lock held, as the driver makes them.
+template <typename EngineCall>
+void BM_SessionEngineCall(benchmark::State& state, EngineCall engineCall, bool underLock) {
+    OpenedSessions sessions(state);
+    if (state.error_occurred()) return;
+    if (underLock && Ivi_LockSession(sessions.vi, VI_NULL) < 0) {
+        state.SkipWithError("lock failed");
+        return;
+    }
+    struct Unlock {
+        ViSession vi;
+        bool held;
+        ~Unlock() {
+            if (held) Ivi_UnlockSession(vi, VI_NULL);
+        }
+    } unlock{sessions.vi, underLock};
+    double value = 1.0;
+    const auto deviceWrite = [&] {
+        value = value == 1.0 ? 2.0 : 1.0;
+        return vu3710API_SetAttributeDouble(sessions.device, "0", VUSCOPE_ATTR_VERTICAL_RANGE, value,
+                                            nullptr);
+    };
+    const auto call = [&] { return engineCall(sessions.vi); };
+    if (deviceWrite() < 0 || call() < 0) {
+        state.SkipWithError("call failed");
+        return;
+    }
+    const long before = vubench::allocationCount();
+    for (auto _ : state) benchmark::DoNotOptimize(call());
+    state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(vubench::allocationCount() - before),
+                                                     benchmark::Counter::kAvgIterations);
+    const auto [perDevice, perCall] = vubench::secondsPerCallInTurn(deviceWrite, call);
+    state.counters["device_ns"] = perDevice * 1e9;
+    state.counters["vs_device"] = perCall / perDevice;
+}
+
+ViStatus lockPair(ViSession vi) {
+    const ViStatus locked = Ivi_LockSession(vi, VI_NULL);
+    return locked < 0 ? locked : Ivi_UnlockSession(vi, VI_NULL);
+}
+
+ViStatus hiddenAttributeRead(ViSession vi) {
+    ViAddr object = nullptr;
+    return Ivi_GetAttributeViAddr(vi, VI_NULL, vuscopecommon::kDriverObjectAttribute, 0, &object);
+}
+
+ViStatus attributeFlags(ViSession vi) {
+    IviAttrFlags flags = 0;
+    return Ivi_GetAttributeFlags(vi, VUSCOPE_ATTR_VERTICAL_RANGE, &flags);
+}
+
+ViStatus attributeCapability(ViSession vi) {
+    ViConstString name = nullptr;
+    return Ivi_GetAttributeRepCapName(vi, VUSCOPE_ATTR_VERTICAL_RANGE, &name);
+}
+
 BENCHMARK(BM_DeviceSetAttributeDouble);
 BENCHMARK(BM_SessionSetAttributeViReal64);
+BENCHMARK_CAPTURE(BM_SessionEngineCall, LockPair, lockPair, false);
+BENCHMARK_CAPTURE(BM_SessionEngineCall, HiddenAttributeRead, hiddenAttributeRead, true);
+BENCHMARK_CAPTURE(BM_SessionEngineCall, AttributeFlags, attributeFlags, true);
+BENCHMARK_CAPTURE(BM_SessionEngineCall, AttributeCapability, attributeCapability, true);
 BENCHMARK_CAPTURE(BM_GateSetAttributeViReal64, WithoutWarning, false);
 BENCHMARK_CAPTURE(BM_GateSetAttributeViReal64, WithWarning, true);
 
