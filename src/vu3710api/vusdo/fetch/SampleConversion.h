@@ -15,6 +15,7 @@
 // VU_CONVERSION_ISA, which keeps the copies apart.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -98,10 +99,43 @@ template <typename T, typename Source, typename Modifier>
 inline constexpr bool kWordCopy = std::is_same_v<T, int16_t> && std::is_same_v<Source, int16_t> &&
                                   std::is_same_v<Modifier, vudatamanip::StaticCastModifier>;
 
+// Blocks of at least this many frames have their first frames converted one
+// by one where that brings the shuffles' source to a 64-byte line: a vector
+// load across two lines costs nearly two loads.
+inline constexpr uint64_t kLongBlockFrames = 1024;
+
+// The frames of N channels of 16-bit words that take a source at the given
+// address to the next 64-byte line; 0 where no whole count of frames does.
+template <size_t N>
+inline uint64_t framesBeforeSourceLine(const void* source) noexcept {
+    static constexpr auto kLeads = [] {
+        std::array<uint8_t, 32> leads{};  // by the words left to the line
+        for (size_t words = 0; words < 32; ++words)
+            for (size_t lead = 0; lead < 32; ++lead)
+                if ((N * lead) % 32 == words) {
+                    leads[words] = static_cast<uint8_t>(lead);
+                    break;
+                }
+        return leads;
+    }();
+    const uintptr_t address = reinterpret_cast<uintptr_t>(source);
+    if ((address & 1) != 0) return 0;
+    return kLeads[((0 - address) & 63) / 2];
+}
+
 template <size_t N, typename T, typename Source, typename Modifier>
 inline void convertFixed(T* const* buffers, uint64_t position, const Source* source,
                          uint64_t frames, const Modifier* modifiers) noexcept {
     if constexpr (kWordCopy<T, Source, Modifier>) {
+        // Long blocks below the streaming size first reach a source line (the
+        // streaming stores align each destination instead).
+        if (frames >= kLongBlockFrames && frames * N * sizeof(int16_t) < kStreamingBytes) {
+            const uint64_t lead = framesBeforeSourceLine<N>(source);
+            convertUnrolled<N>(buffers, position, source, lead, modifiers);
+            position += lead;
+            source += lead * N;
+            frames -= lead;
+        }
         // The shuffles take whole blocks; the unrolled loop finishes the frames left.
         const uint64_t done = deinterleaveWords<N>(buffers, position, source, frames);
         position += done;

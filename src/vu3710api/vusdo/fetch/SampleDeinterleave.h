@@ -4,7 +4,8 @@
 // transpose of 16-bit words per eight frames with SSE2 or AVX2 unpacks; the
 // AVX-512 build uses the AVX2 form, which measured faster than 512-bit word
 // permutations), three (word blends and one byte shuffle per channel, AVX2)
-// and, in the AVX-512 build, five to seven (two-row word permutations). Blocks
+// and, in the AVX-512 build, five to seven and three from a source that starts
+// on a 64-byte line (two-row word permutations). Blocks
 // larger than the caches go, in the AVX-512 build and for every count of 1 to
 // 8, through streaming stores, each channel's destination aligned on its own.
 // Each function converts whole blocks of frames and returns how many frames it
@@ -376,6 +377,12 @@ inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const 
     }
     if constexpr (N >= 5 && N <= 7) {
         return deinterleave::gatherWords<N>(out, position, source, frames);
+    }
+    if constexpr (N == 3) {
+        // From a source on a 64-byte line the permutations beat the AVX2 blends.
+        if ((reinterpret_cast<uintptr_t>(source) & 63) == 0) {
+            return deinterleave::gatherWords<N>(out, position, source, frames);
+        }
     }
 #endif
 #if defined(__AVX2__)

@@ -177,4 +177,47 @@ TEST(SampleConversionBuilds, LargeWordBlocksWriteTheReferenceWordsWhateverEachCh
     }
 }
 
+// Raw 16-bit blocks to int16 long enough that their first frames are converted
+// one by one until the source reaches a 64-byte line, below the streaming
+// size: through every build and channel count, from a source at every word
+// offset from a line (some offsets no whole count of frames reaches), with and
+// without a tail. Each channel gets exactly the reference words; the words
+// around them keep their sentinel.
+TEST(SampleConversionBuilds, LongWordBlocksWriteTheReferenceWordsFromEverySourceOffset) {
+    using vudatamanip::StaticCastModifier;
+    const StaticCastModifier modifiers[8] = {};
+    const int16_t sentinel = 0x5A5A;
+    const uint64_t margin = 3;
+    for (const auto& [build, kernel] : runnableBuilds<short, int16_t, StaticCastModifier>()) {
+        for (uint64_t channels = 1; channels <= 8; ++channels) {
+            for (uint64_t frames : {vusdo::conversion::kLongBlockFrames,
+                                    vusdo::conversion::kLongBlockFrames + 45}) {
+                std::vector<int16_t> storage(frames * channels + 64);
+                uint64_t state = 0x2545F4914F6CDD1Dull * (channels + 3 * frames);
+                for (int16_t& sample : storage) {
+                    state = state * 6364136223846793005ull + 1442695040888963407ull;
+                    sample = static_cast<int16_t>(state >> 29);
+                }
+                const uint64_t toLine =
+                    ((0 - reinterpret_cast<uintptr_t>(storage.data())) & 63) / sizeof(int16_t);
+                for (uint64_t offset = 0; offset < 32; ++offset) {
+                    const int16_t* raw = storage.data() + toLine + offset;
+                    std::vector<std::vector<int16_t>> out(
+                        channels, std::vector<int16_t>(frames + 2 * margin, sentinel));
+                    std::vector<int16_t*> pointers;
+                    for (auto& channel : out) pointers.push_back(channel.data());
+                    kernel(pointers.data(), margin, raw, frames, channels, modifiers);
+                    for (uint64_t c = 0; c < channels; ++c) {
+                        std::vector<int16_t> expected(frames + 2 * margin, sentinel);
+                        for (uint64_t f = 0; f < frames; ++f) expected[margin + f] = raw[f * channels + c];
+                        ASSERT_EQ(expected, out[c]) << build << ": channels " << channels << ", channel " << c
+                                                    << ", frames " << frames << ", source " << offset
+                                                    << " words past a line";
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
