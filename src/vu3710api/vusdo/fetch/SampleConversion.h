@@ -129,7 +129,7 @@ inline void convertFixed(T* const* buffers, uint64_t position, const Source* sou
     if constexpr (kWordCopy<T, Source, Modifier>) {
         // Long blocks below the streaming size first reach a source line (the
         // streaming stores align each destination instead).
-        if (frames >= kLongBlockFrames && frames * N * sizeof(int16_t) < kStreamingBytes) {
+        if (frames >= kLongBlockFrames && !streamingSize<N>(frames)) {
             const uint64_t lead = framesBeforeSourceLine<N>(source);
             convertUnrolled<N>(buffers, position, source, lead, modifiers);
             position += lead;

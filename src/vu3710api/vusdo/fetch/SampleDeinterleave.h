@@ -362,6 +362,12 @@ inline void streamWords(int16_t* const* out, uint64_t position, const int16_t* s
 // ordinary stores leave the output in the caches for whoever reads it next.
 inline constexpr uint64_t kStreamingBytes = uint64_t{2} << 20;
 
+// Whether a block of frames of N channels of 16-bit words is that large.
+template <size_t N>
+inline constexpr bool streamingSize(uint64_t frames) noexcept {
+    return frames * N * sizeof(int16_t) >= kStreamingBytes;
+}
+
 // Copies whole blocks of N-channel frames of 16-bit samples into the channels'
 // arrays from position on; returns the frames done (0 where this build has no
 // shuffle for N).
@@ -370,7 +376,7 @@ inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const 
                                   uint64_t frames) noexcept {
 #if defined(__AVX512BW__)
     if constexpr (N <= 8) {
-        if (frames * N * sizeof(int16_t) >= kStreamingBytes && deinterleave::wholeWords(out, N)) {
+        if (streamingSize<N>(frames) && deinterleave::wholeWords(out, N)) {
             deinterleave::streamWords<N>(out, position, source, frames);
             return frames;
         }
