@@ -289,6 +289,7 @@ inline void transposeInto(const double* rows, long row, long part, double* to, l
 // Columns t1 of the n2 x n1 matrix z[t1 + n1*t2] (z[t] = x[2t] + i*x[2t+1]):
 // transformed over t2, then stored transposed, row t1 of n2 points.
 void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
+    const long stride = pointsRowStride(t);
     for (long c = 0; c < t.n1; c += kLanes) {
         for (long t2 = 0; t2 < t.n2; ++t2) {
             Complex v;
@@ -301,8 +302,8 @@ void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
         for (long k2 = 0; k2 < t.n2; k2 += kWidth) {
             for (long i = 0; i < kParts; ++i) {
                 const long column = c + i * kWidth;
-                transposeInto(re, k2, i, s.pointsRe + column * t.n2 + k2, t.n2);
-                transposeInto(im, k2, i, s.pointsIm + column * t.n2 + k2, t.n2);
+                transposeInto(re, k2, i, s.pointsRe + column * stride + k2, stride);
+                transposeInto(im, k2, i, s.pointsIm + column * stride + k2, stride);
             }
         }
     }
@@ -312,11 +313,12 @@ void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
 // for kLanes columns k2 at a time; the result Z[n2*k1 + k2] goes back in
 // place, so the points end in natural order.
 void columnsOfRows(const FftTables& t, const FftScratch& s) {
+    const long stride = pointsRowStride(t);
     for (long c = 0, b = 0; c < t.n2; c += kLanes, ++b) {
         const double* blockRe = t.blockRe + b * t.n1;
         const double* blockIm = t.blockIm + b * t.n1;
         for (long t1 = 0; t1 < t.n1; ++t1) {
-            const Complex v{load(s.pointsRe + t1 * t.n2 + c), load(s.pointsIm + t1 * t.n2 + c)};
+            const Complex v{load(s.pointsRe + t1 * stride + c), load(s.pointsIm + t1 * stride + c)};
             const Complex w = times(loadRow(t.laneRe, t.laneIm, t1), blockRe[t1], blockIm[t1]);
             storeRow(s.aRe, s.aIm, t1, times(v, w));
         }
@@ -324,8 +326,15 @@ void columnsOfRows(const FftTables& t, const FftScratch& s) {
         const double* im;
         columnTransform(t.n1, t.w1Re, t.w1Im, s.aRe, s.aIm, s.bRe, s.bIm, &re, &im);
         for (long k1 = 0; k1 < t.n1; ++k1) {
-            store(s.pointsRe + k1 * t.n2 + c, load(re + k1 * kLanes));
-            store(s.pointsIm + k1 * t.n2 + c, load(im + k1 * kLanes));
+            store(s.pointsRe + k1 * stride + c, load(re + k1 * kLanes));
+            store(s.pointsIm + k1 * stride + c, load(im + k1 * kLanes));
+        }
+        if (c == 0) {
+            // Each row's first point again after the previous row's end.
+            for (long k1 = 1; k1 < t.n1; ++k1) {
+                s.pointsRe[k1 * stride - kLanes] = re[k1 * kLanes];
+                s.pointsIm[k1 * stride - kLanes] = im[k1 * kLanes];
+            }
         }
     }
 }
@@ -338,14 +347,20 @@ void realSpectrum(const FftTables& t, const FftScratch& s, double* x) {
     const long h = t.half;
     const double* zRe = s.pointsRe;
     const double* zIm = s.pointsIm;
+    // Point k = n2*k1 + k2 is at k1*stride + k2 (n2 a power of two).
+    const long stride = pointsRowStride(t);
+    const int rowShift = __builtin_ctzl(static_cast<unsigned long>(t.n2));
+    const long columnMask = t.n2 - 1;
+    const auto place = [=](long k) { return (k >> rowShift) * stride + (k & columnMask); };
     x[0] = zRe[0] + zIm[0];
     x[h] = zRe[0] - zIm[0];
-    x[h / 2] = zRe[h / 2];
-    x[n - h / 2] = -zIm[h / 2];
+    x[h / 2] = zRe[place(h / 2)];
+    x[n - h / 2] = -zIm[place(h / 2)];
     // The first block, whose partner would wrap past h, one line at a time.
     for (long k = 1; k < kLanes; ++k) {
-        const double er = 0.5 * (zRe[k] + zRe[h - k]), ei = 0.5 * (zIm[k] - zIm[h - k]);
-        const double orr = 0.5 * (zIm[k] + zIm[h - k]), oi = -0.5 * (zRe[k] - zRe[h - k]);
+        const long p = place(h - k);
+        const double er = 0.5 * (zRe[k] + zRe[p]), ei = 0.5 * (zIm[k] - zIm[p]);
+        const double orr = 0.5 * (zIm[k] + zIm[p]), oi = -0.5 * (zRe[k] - zRe[p]);
         const double wr = t.colRe[k], wi = t.colIm[k];
         const double wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
         x[k] = er + wor;
@@ -354,13 +369,15 @@ void realSpectrum(const FftTables& t, const FftScratch& s, double* x) {
         x[h + k] = woi - ei;
     }
     for (long k = kLanes; k < h / 2; k += kLanes) {
-        const long p = h - k - (kLanes - 1);
-        const Lanes zr = load(zRe + k), zi = load(zIm + k);
+        // The partners' kLanes points may run into the next row's first (in
+        // the padding).
+        const long p = place(h - k - (kLanes - 1));
+        const Lanes zr = load(zRe + place(k)), zi = load(zIm + place(k));
         const Lanes pr = reversed(load(zRe + p)), pi = reversed(load(zIm + p));
         const Lanes er = 0.5 * (zr + pr), ei = 0.5 * (zi - pi);
         const Lanes orr = 0.5 * (zi + pi), oi = (pr - zr) * 0.5;
-        const long k1 = k / t.n2;
-        const Complex w = times(loadRow(t.colRe, t.colIm, (k % t.n2) / kLanes), t.rowRe[k1], t.rowIm[k1]);
+        const long k1 = k >> rowShift;
+        const Complex w = times(loadRow(t.colRe, t.colIm, (k & columnMask) / kLanes), t.rowRe[k1], t.rowIm[k1]);
         const Lanes wor = w.re * orr - w.im * oi, woi = w.re * oi + w.im * orr;
         store(x + k, er + wor);
         store(x + n - k - (kLanes - 1), reversed(ei + woi));
