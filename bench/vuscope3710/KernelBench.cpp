@@ -46,9 +46,8 @@ void setAllocations(benchmark::State& state, long before) {
 // medians of rounds that time the three in turn. Allocations are counted
 // from the second call of the size on: the first makes its tables and
 // working area.
-void BM_RealFFT(benchmark::State& state) {
-    const auto set = static_cast<measMath::fft::FftKernelSet>(state.range(0));
-    const long m = state.range(1);
+void BM_RealFFT(benchmark::State& state, measMath::fft::FftKernelSet set) {
+    const long m = state.range(0);
     const long n = 1L << m;
     if (!measMath::fft::runsKernelSet(set)) {
         state.SkipWithError("the processor lacks this kernel set's instructions");
@@ -88,12 +87,14 @@ void BM_RealFFT(benchmark::State& state) {
     state.counters["vs_estimate"] = ourSeconds / estimateSeconds;
     state.counters["vs_measure"] = ourSeconds / measureSeconds;
 }
-BENCHMARK(BM_RealFFT)
-    ->ArgNames({"set", "log2N"})
-    ->ArgsProduct({{static_cast<long>(measMath::fft::FftKernelSet::baseline),
-                    static_cast<long>(measMath::fft::FftKernelSet::avx2),
-                    static_cast<long>(measMath::fft::FftKernelSet::avx512)},
-                   benchmark::CreateDenseRange(10, 22, 1)})
+BENCHMARK_CAPTURE(BM_RealFFT, baseline, measMath::fft::FftKernelSet::baseline)
+    ->DenseRange(10, 22, 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RealFFT, avx2, measMath::fft::FftKernelSet::avx2)
+    ->DenseRange(10, 22, 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RealFFT, avx512, measMath::fft::FftKernelSet::avx512)
+    ->DenseRange(10, 22, 1)
     ->Unit(benchmark::kMicrosecond);
 
 // A size's first use in a process: its tables and working area made on a
