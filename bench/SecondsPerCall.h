@@ -3,9 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace vubench {
 
@@ -42,6 +44,25 @@ std::pair<double, double> secondsPerCallInTurn(Baseline&& baseline, Measured&& m
         perMeasured = round == 0 ? m : std::min(perMeasured, m);
     }
     return {perBaseline, perMeasured};
+}
+
+// The median time per call of each of several calls over `rounds` rounds,
+// each round timing every call in turn, so that all see the same machine load.
+template <typename... Calls>
+std::array<double, sizeof...(Calls)> medianSecondsPerCallInTurn(int rounds, Calls&&... calls) {
+    std::array<std::vector<double>, sizeof...(Calls)> seconds;
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t i = 0;
+        ((seconds[i++].push_back(secondsPerCall(calls))), ...);
+    }
+    std::array<double, sizeof...(Calls)> medians{};
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        std::vector<double>& s = seconds[i];
+        std::sort(s.begin(), s.end());
+        const std::size_t h = s.size() / 2;
+        medians[i] = s.size() % 2 == 1 ? s[h] : 0.5 * (s[h - 1] + s[h]);
+    }
+    return medians;
 }
 
 }  // namespace vubench

@@ -1,12 +1,12 @@
-// The measurements' numeric kernels on large records: the real FFT against a
-// same-run FFTW real-to-complex transform (every size from 2^10 to 2^22) and
-// a size's first use against its steady state, the amplitude and phase spectrum
-// against the plain FFT, the IIR filters and the cascade against a copy of the
-// samples, and the convolution per sample and tap. Each case reports heap
+// The measurements' numeric kernels on large records: the real FFT of each
+// kernel set against same-run FFTW real-to-complex transforms (ESTIMATE and
+// MEASURE plans, every size from 2^10 to 2^22) and a size's first use against
+// its steady state, the amplitude and phase spectrum against the plain FFT,
+// the IIR filters and the cascade against a copy of the samples, and the
+// convolution per sample and tap. Each case reports heap
 // allocations per call (the spectrum's one scratch array and the two of the
 // interpolation, none elsewhere).
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "FftwBaseline.h"
 #include "SecondsPerCall.h"
 #include "measurements/ArrayKernels.h"
 #include "measurements/FftKernelChoice.h"
@@ -39,51 +40,62 @@ void setAllocations(benchmark::State& state, long before) {
                                     static_cast<double>(state.iterations());
 }
 
-// Copy of the input and the in-place FFT; FFTW gets the same copy and its
-// planned out-of-place transform. Allocations are counted from the second
-// call of the size on: the first makes its tables and working area.
-void BM_RealFFT(benchmark::State& state) {
+// Copy of the input and the in-place FFT with one kernel set (baseline, AVX2,
+// AVX-512); FFTW gets the same copy and its out-of-place transform, planned
+// with FFTW_ESTIMATE and with FFTW_MEASURE (FftwBaseline.h). The ratios are
+// medians of rounds that time the three in turn. Allocations are counted
+// from the second call of the size on: the first makes its tables and
+// working area.
+void BM_RealFFT(benchmark::State& state, measMath::fft::FftKernelSet set) {
     const long m = state.range(0);
     const long n = 1L << m;
+    if (!measMath::fft::runsKernelSet(set)) {
+        state.SkipWithError("the processor lacks this kernel set's instructions");
+        return;
+    }
     const std::vector<double> input = noise(n);
     std::vector<double> work(input.size());
-    std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
-    measMath::realFFT(work.data(), n, m);
-    const long before = vubench::allocationCount();
-    for (auto _ : state) {
+    const auto ours = [&] {
         std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
-        measMath::realFFT(work.data(), n, m);
+        measMath::fft::plannedRealFft(set, work.data(), m);
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
-    }
+    };
+    ours();
+    const long before = vubench::allocationCount();
+    for (auto _ : state) ours();
     setAllocations(state, before);
 
-    double* in = fftw_alloc_real(static_cast<std::size_t>(n));
-    fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    fftw_set_timelimit(2.0);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
-    // One untimed run first: the baseline's buffers are touched before timing, as ours are.
-    std::memcpy(in, input.data(), input.size() * sizeof(double));
-    fftw_execute(plan);
-    const double fftwSeconds = vubench::secondsPerCall([&] {
-        std::memcpy(in, input.data(), input.size() * sizeof(double));
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    });
-    const double ourSeconds = vubench::secondsPerCall([&] {
-        std::memcpy(work.data(), input.data(), input.size() * sizeof(double));
-        measMath::realFFT(work.data(), n, m);
-        benchmark::DoNotOptimize(work.data());
-        benchmark::ClobberMemory();
-    });
-    fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
+    const vubench::FftwBaseline fftw(n);
+    if (!fftw.ok()) {
+        state.SkipWithError("FFTW cannot plan this size");
+        return;
+    }
+    const auto baseline = [&](vubench::FftwBaseline::Rigor rigor) {
+        return [&fftw, &input, rigor] {
+            std::memcpy(fftw.input(), input.data(), input.size() * sizeof(double));
+            fftw.run(rigor);
+            benchmark::ClobberMemory();
+        };
+    };
+    // One untimed run of each first: the baseline's buffers are touched before timing, as ours are.
+    baseline(vubench::FftwBaseline::kEstimate)();
+    baseline(vubench::FftwBaseline::kMeasure)();
+    const auto [estimateSeconds, measureSeconds, ourSeconds] = vubench::medianSecondsPerCallInTurn(
+        7, baseline(vubench::FftwBaseline::kEstimate), baseline(vubench::FftwBaseline::kMeasure), ours);
     state.counters["ns/(N*log2N)"] = ourSeconds * 1e9 / (static_cast<double>(n) * static_cast<double>(m));
-    state.counters["vs_fftw"] = ourSeconds / fftwSeconds;
+    state.counters["vs_estimate"] = ourSeconds / estimateSeconds;
+    state.counters["vs_measure"] = ourSeconds / measureSeconds;
 }
-BENCHMARK(BM_RealFFT)->DenseRange(10, 22, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RealFFT, baseline, measMath::fft::FftKernelSet::baseline)
+    ->DenseRange(10, 22, 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RealFFT, avx2, measMath::fft::FftKernelSet::avx2)
+    ->DenseRange(10, 22, 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RealFFT, avx512, measMath::fft::FftKernelSet::avx512)
+    ->DenseRange(10, 22, 1)
+    ->Unit(benchmark::kMicrosecond);
 
 // A size's first use in a process: its tables and working area made on a
 // fresh plan cache, then one transform; against the steady-state transform.

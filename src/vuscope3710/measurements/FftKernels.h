@@ -28,8 +28,10 @@ constexpr long kWidth = 2;
 #endif
 constexpr long kParts = kLanes / kWidth;
 
+// Shuffles are __builtin_shufflevector with constant lane numbers, which both
+// GCC (from 12) and clang take; GCC makes the same code of it as of its own
+// __builtin_shuffle, which clang lacks.
 typedef double Native __attribute__((vector_size(kWidth * sizeof(double))));
-typedef long NativeIndex __attribute__((vector_size(kWidth * sizeof(long))));
 
 // A row of kLanes doubles in kParts registers of the build's width.
 struct Lanes {
@@ -73,36 +75,36 @@ inline void store(double* p, const Lanes& v) {
 }
 
 inline Lanes reversed(const Lanes& v) {
-#if defined(__AVX512F__)
-    const NativeIndex backwards{7, 6, 5, 4, 3, 2, 1, 0};
-#elif defined(__AVX__)
-    const NativeIndex backwards{3, 2, 1, 0};
-#else
-    const NativeIndex backwards{1, 0};
-#endif
     Lanes r;
-    for (long i = 0; i < kParts; ++i) r.part[i] = __builtin_shuffle(v.part[kParts - 1 - i], backwards);
+    for (long i = 0; i < kParts; ++i) {
+        const Native& a = v.part[kParts - 1 - i];
+#if defined(__AVX512F__)
+        r.part[i] = __builtin_shufflevector(a, a, 7, 6, 5, 4, 3, 2, 1, 0);
+#elif defined(__AVX__)
+        r.part[i] = __builtin_shufflevector(a, a, 3, 2, 1, 0);
+#else
+        r.part[i] = __builtin_shufflevector(a, a, 1, 0);
+#endif
+    }
     return r;
 }
 
 // The even and the odd ones of 2*kLanes consecutive values.
 inline void deinterleave(const double* p, Lanes* evens, Lanes* odds) {
-#if defined(__AVX512F__)
-    const NativeIndex even{0, 2, 4, 6, 8, 10, 12, 14};
-    const NativeIndex odd{1, 3, 5, 7, 9, 11, 13, 15};
-#elif defined(__AVX__)
-    const NativeIndex even{0, 2, 4, 6};
-    const NativeIndex odd{1, 3, 5, 7};
-#else
-    const NativeIndex even{0, 2};
-    const NativeIndex odd{1, 3};
-#endif
     for (long i = 0; i < kParts; ++i) {
         Native lo, hi;
         std::memcpy(&lo, p + 2 * i * kWidth, sizeof(Native));
         std::memcpy(&hi, p + (2 * i + 1) * kWidth, sizeof(Native));
-        evens->part[i] = __builtin_shuffle(lo, hi, even);
-        odds->part[i] = __builtin_shuffle(lo, hi, odd);
+#if defined(__AVX512F__)
+        evens->part[i] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+        odds->part[i] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+#elif defined(__AVX__)
+        evens->part[i] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+        odds->part[i] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+#else
+        evens->part[i] = __builtin_shufflevector(lo, hi, 0, 2);
+        odds->part[i] = __builtin_shufflevector(lo, hi, 1, 3);
+#endif
     }
 }
 
@@ -233,49 +235,61 @@ inline void putNative(double* p, const Native& v) { std::memcpy(p, &v, sizeof v)
 
 inline void transposeInto(const double* rows, long row, long part, double* to, long stride) {
 #if defined(__AVX512F__)
-    const NativeIndex evens{0, 8, 2, 10, 4, 12, 6, 14}, odds{1, 9, 3, 11, 5, 13, 7, 15};
-    const NativeIndex pairsLow{0, 1, 8, 9, 4, 5, 12, 13}, pairsHigh{2, 3, 10, 11, 6, 7, 14, 15};
-    const NativeIndex halvesLow{0, 1, 2, 3, 8, 9, 10, 11}, halvesHigh{4, 5, 6, 7, 12, 13, 14, 15};
     Native a[4], b[4];
     for (long k = 0; k < 4; ++k) {
         const Native r0 = at(rows, row + 2 * k, part), r1 = at(rows, row + 2 * k + 1, part);
-        a[k] = __builtin_shuffle(r0, r1, evens);
-        b[k] = __builtin_shuffle(r0, r1, odds);
+        a[k] = __builtin_shufflevector(r0, r1, 0, 8, 2, 10, 4, 12, 6, 14);
+        b[k] = __builtin_shufflevector(r0, r1, 1, 9, 3, 11, 5, 13, 7, 15);
     }
-    // c[j] holds columns j and j+4 of rows 0-3, d[j] those of rows 4-7.
-    const Native c0 = __builtin_shuffle(a[0], a[1], pairsLow), c2 = __builtin_shuffle(a[0], a[1], pairsHigh);
-    const Native c1 = __builtin_shuffle(b[0], b[1], pairsLow), c3 = __builtin_shuffle(b[0], b[1], pairsHigh);
-    const Native d0 = __builtin_shuffle(a[2], a[3], pairsLow), d2 = __builtin_shuffle(a[2], a[3], pairsHigh);
-    const Native d1 = __builtin_shuffle(b[2], b[3], pairsLow), d3 = __builtin_shuffle(b[2], b[3], pairsHigh);
-    putNative(to, __builtin_shuffle(c0, d0, halvesLow));
-    putNative(to + stride, __builtin_shuffle(c1, d1, halvesLow));
-    putNative(to + 2 * stride, __builtin_shuffle(c2, d2, halvesLow));
-    putNative(to + 3 * stride, __builtin_shuffle(c3, d3, halvesLow));
-    putNative(to + 4 * stride, __builtin_shuffle(c0, d0, halvesHigh));
-    putNative(to + 5 * stride, __builtin_shuffle(c1, d1, halvesHigh));
-    putNative(to + 6 * stride, __builtin_shuffle(c2, d2, halvesHigh));
-    putNative(to + 7 * stride, __builtin_shuffle(c3, d3, halvesHigh));
+    // c[j] holds columns j and j+4 of rows 0-3, d[j] those of rows 4-7: pairs
+    // of lanes from the low and the high halves of each 256-bit half.
+#define VU_FFT_PAIRS_LOW 0, 1, 8, 9, 4, 5, 12, 13
+#define VU_FFT_PAIRS_HIGH 2, 3, 10, 11, 6, 7, 14, 15
+    const Native c0 = __builtin_shufflevector(a[0], a[1], VU_FFT_PAIRS_LOW);
+    const Native c2 = __builtin_shufflevector(a[0], a[1], VU_FFT_PAIRS_HIGH);
+    const Native c1 = __builtin_shufflevector(b[0], b[1], VU_FFT_PAIRS_LOW);
+    const Native c3 = __builtin_shufflevector(b[0], b[1], VU_FFT_PAIRS_HIGH);
+    const Native d0 = __builtin_shufflevector(a[2], a[3], VU_FFT_PAIRS_LOW);
+    const Native d2 = __builtin_shufflevector(a[2], a[3], VU_FFT_PAIRS_HIGH);
+    const Native d1 = __builtin_shufflevector(b[2], b[3], VU_FFT_PAIRS_LOW);
+    const Native d3 = __builtin_shufflevector(b[2], b[3], VU_FFT_PAIRS_HIGH);
+#undef VU_FFT_PAIRS_LOW
+#undef VU_FFT_PAIRS_HIGH
+    // The low and the high 256-bit halves of two registers.
+#define VU_FFT_HALVES_LOW 0, 1, 2, 3, 8, 9, 10, 11
+#define VU_FFT_HALVES_HIGH 4, 5, 6, 7, 12, 13, 14, 15
+    putNative(to, __builtin_shufflevector(c0, d0, VU_FFT_HALVES_LOW));
+    putNative(to + stride, __builtin_shufflevector(c1, d1, VU_FFT_HALVES_LOW));
+    putNative(to + 2 * stride, __builtin_shufflevector(c2, d2, VU_FFT_HALVES_LOW));
+    putNative(to + 3 * stride, __builtin_shufflevector(c3, d3, VU_FFT_HALVES_LOW));
+    putNative(to + 4 * stride, __builtin_shufflevector(c0, d0, VU_FFT_HALVES_HIGH));
+    putNative(to + 5 * stride, __builtin_shufflevector(c1, d1, VU_FFT_HALVES_HIGH));
+    putNative(to + 6 * stride, __builtin_shufflevector(c2, d2, VU_FFT_HALVES_HIGH));
+    putNative(to + 7 * stride, __builtin_shufflevector(c3, d3, VU_FFT_HALVES_HIGH));
+#undef VU_FFT_HALVES_LOW
+#undef VU_FFT_HALVES_HIGH
 #elif defined(__AVX__)
     const Native r0 = at(rows, row, part), r1 = at(rows, row + 1, part);
     const Native r2 = at(rows, row + 2, part), r3 = at(rows, row + 3, part);
-    const Native t0 = __builtin_shuffle(r0, r1, NativeIndex{0, 4, 2, 6});
-    const Native t1 = __builtin_shuffle(r0, r1, NativeIndex{1, 5, 3, 7});
-    const Native t2 = __builtin_shuffle(r2, r3, NativeIndex{0, 4, 2, 6});
-    const Native t3 = __builtin_shuffle(r2, r3, NativeIndex{1, 5, 3, 7});
-    putNative(to, __builtin_shuffle(t0, t2, NativeIndex{0, 1, 4, 5}));
-    putNative(to + stride, __builtin_shuffle(t1, t3, NativeIndex{0, 1, 4, 5}));
-    putNative(to + 2 * stride, __builtin_shuffle(t0, t2, NativeIndex{2, 3, 6, 7}));
-    putNative(to + 3 * stride, __builtin_shuffle(t1, t3, NativeIndex{2, 3, 6, 7}));
+    const Native t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+    const Native t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+    const Native t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+    const Native t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+    putNative(to, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+    putNative(to + stride, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+    putNative(to + 2 * stride, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+    putNative(to + 3 * stride, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
 #else
     const Native r0 = at(rows, row, part), r1 = at(rows, row + 1, part);
-    putNative(to, __builtin_shuffle(r0, r1, NativeIndex{0, 2}));
-    putNative(to + stride, __builtin_shuffle(r0, r1, NativeIndex{1, 3}));
+    putNative(to, __builtin_shufflevector(r0, r1, 0, 2));
+    putNative(to + stride, __builtin_shufflevector(r0, r1, 1, 3));
 #endif
 }
 
 // Columns t1 of the n2 x n1 matrix z[t1 + n1*t2] (z[t] = x[2t] + i*x[2t+1]):
 // transformed over t2, then stored transposed, row t1 of n2 points.
 void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
+    const long stride = pointsRowStride(t);
     for (long c = 0; c < t.n1; c += kLanes) {
         for (long t2 = 0; t2 < t.n2; ++t2) {
             Complex v;
@@ -288,8 +302,8 @@ void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
         for (long k2 = 0; k2 < t.n2; k2 += kWidth) {
             for (long i = 0; i < kParts; ++i) {
                 const long column = c + i * kWidth;
-                transposeInto(re, k2, i, s.pointsRe + column * t.n2 + k2, t.n2);
-                transposeInto(im, k2, i, s.pointsIm + column * t.n2 + k2, t.n2);
+                transposeInto(re, k2, i, s.pointsRe + column * stride + k2, stride);
+                transposeInto(im, k2, i, s.pointsIm + column * stride + k2, stride);
             }
         }
     }
@@ -299,11 +313,12 @@ void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
 // for kLanes columns k2 at a time; the result Z[n2*k1 + k2] goes back in
 // place, so the points end in natural order.
 void columnsOfRows(const FftTables& t, const FftScratch& s) {
+    const long stride = pointsRowStride(t);
     for (long c = 0, b = 0; c < t.n2; c += kLanes, ++b) {
         const double* blockRe = t.blockRe + b * t.n1;
         const double* blockIm = t.blockIm + b * t.n1;
         for (long t1 = 0; t1 < t.n1; ++t1) {
-            const Complex v{load(s.pointsRe + t1 * t.n2 + c), load(s.pointsIm + t1 * t.n2 + c)};
+            const Complex v{load(s.pointsRe + t1 * stride + c), load(s.pointsIm + t1 * stride + c)};
             const Complex w = times(loadRow(t.laneRe, t.laneIm, t1), blockRe[t1], blockIm[t1]);
             storeRow(s.aRe, s.aIm, t1, times(v, w));
         }
@@ -311,8 +326,15 @@ void columnsOfRows(const FftTables& t, const FftScratch& s) {
         const double* im;
         columnTransform(t.n1, t.w1Re, t.w1Im, s.aRe, s.aIm, s.bRe, s.bIm, &re, &im);
         for (long k1 = 0; k1 < t.n1; ++k1) {
-            store(s.pointsRe + k1 * t.n2 + c, load(re + k1 * kLanes));
-            store(s.pointsIm + k1 * t.n2 + c, load(im + k1 * kLanes));
+            store(s.pointsRe + k1 * stride + c, load(re + k1 * kLanes));
+            store(s.pointsIm + k1 * stride + c, load(im + k1 * kLanes));
+        }
+        if (c == 0) {
+            // Each row's first point again after the previous row's end.
+            for (long k1 = 1; k1 < t.n1; ++k1) {
+                s.pointsRe[k1 * stride - kLanes] = re[k1 * kLanes];
+                s.pointsIm[k1 * stride - kLanes] = im[k1 * kLanes];
+            }
         }
     }
 }
@@ -325,14 +347,20 @@ void realSpectrum(const FftTables& t, const FftScratch& s, double* x) {
     const long h = t.half;
     const double* zRe = s.pointsRe;
     const double* zIm = s.pointsIm;
+    // Point k = n2*k1 + k2 is at k1*stride + k2 (n2 a power of two).
+    const long stride = pointsRowStride(t);
+    const int rowShift = __builtin_ctzl(static_cast<unsigned long>(t.n2));
+    const long columnMask = t.n2 - 1;
+    const auto place = [=](long k) { return (k >> rowShift) * stride + (k & columnMask); };
     x[0] = zRe[0] + zIm[0];
     x[h] = zRe[0] - zIm[0];
-    x[h / 2] = zRe[h / 2];
-    x[n - h / 2] = -zIm[h / 2];
+    x[h / 2] = zRe[place(h / 2)];
+    x[n - h / 2] = -zIm[place(h / 2)];
     // The first block, whose partner would wrap past h, one line at a time.
     for (long k = 1; k < kLanes; ++k) {
-        const double er = 0.5 * (zRe[k] + zRe[h - k]), ei = 0.5 * (zIm[k] - zIm[h - k]);
-        const double orr = 0.5 * (zIm[k] + zIm[h - k]), oi = -0.5 * (zRe[k] - zRe[h - k]);
+        const long p = place(h - k);
+        const double er = 0.5 * (zRe[k] + zRe[p]), ei = 0.5 * (zIm[k] - zIm[p]);
+        const double orr = 0.5 * (zIm[k] + zIm[p]), oi = -0.5 * (zRe[k] - zRe[p]);
         const double wr = t.colRe[k], wi = t.colIm[k];
         const double wor = wr * orr - wi * oi, woi = wr * oi + wi * orr;
         x[k] = er + wor;
@@ -341,13 +369,15 @@ void realSpectrum(const FftTables& t, const FftScratch& s, double* x) {
         x[h + k] = woi - ei;
     }
     for (long k = kLanes; k < h / 2; k += kLanes) {
-        const long p = h - k - (kLanes - 1);
-        const Lanes zr = load(zRe + k), zi = load(zIm + k);
+        // The partners' kLanes points may run into the next row's first (in
+        // the padding).
+        const long p = place(h - k - (kLanes - 1));
+        const Lanes zr = load(zRe + place(k)), zi = load(zIm + place(k));
         const Lanes pr = reversed(load(zRe + p)), pi = reversed(load(zIm + p));
         const Lanes er = 0.5 * (zr + pr), ei = 0.5 * (zi - pi);
         const Lanes orr = 0.5 * (zi + pi), oi = (pr - zr) * 0.5;
-        const long k1 = k / t.n2;
-        const Complex w = times(loadRow(t.colRe, t.colIm, (k % t.n2) / kLanes), t.rowRe[k1], t.rowIm[k1]);
+        const long k1 = k >> rowShift;
+        const Complex w = times(loadRow(t.colRe, t.colIm, (k & columnMask) / kLanes), t.rowRe[k1], t.rowIm[k1]);
         const Lanes wor = w.re * orr - w.im * oi, woi = w.re * oi + w.im * orr;
         store(x + k, er + wor);
         store(x + n - k - (kLanes - 1), reversed(ei + woi));

@@ -130,11 +130,11 @@ void FftPlan::giveBack(Scratch* scratch) const noexcept {
 
 FftPlan::Scratch::Scratch(const FftTables& tables) noexcept {
     const long rows = std::max(tables.n1, tables.n2) * kLanes;
-    AlignedDoubles storage(static_cast<std::size_t>(2 * tables.half + 4 * rows));
+    AlignedDoubles storage(static_cast<std::size_t>(2 * pointsDoubles(tables) + 4 * rows));
     if (!storage.ok()) return;
     Carver carve(storage.get());
-    areas_.pointsRe = carve.take(tables.half);
-    areas_.pointsIm = carve.take(tables.half);
+    areas_.pointsRe = carve.take(pointsDoubles(tables));
+    areas_.pointsIm = carve.take(pointsDoubles(tables));
     areas_.aRe = carve.take(rows);
     areas_.aIm = carve.take(rows);
     areas_.bRe = carve.take(rows);

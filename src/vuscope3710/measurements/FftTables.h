@@ -31,9 +31,18 @@ struct FftTables {
     const double* colIm = nullptr;
 };
 
+// The complex points are kept as n1 rows of n2 values each, a row followed
+// by one line of padding: rows a power of two apart would share the cache
+// sets, and the column passes, which take a line from every row, would evict
+// their own lines before writing them back. The padding's first value repeats
+// the next row's first, so that kLanes values read across a row's end are
+// the consecutive points.
+inline long pointsRowStride(const FftTables& t) { return t.n2 + kLanes; }
+inline long pointsDoubles(const FftTables& t) { return t.n1 * pointsRowStride(t); }
+
 // One call's working areas, 64-byte aligned: the complex points split in
-// real and imaginary parts (half each) and two pairs of column buffers of
-// max(n1, n2) rows of kLanes values.
+// real and imaginary parts (pointsDoubles each) and two pairs of column
+// buffers of max(n1, n2) rows of kLanes values.
 struct FftScratch {
     double* pointsRe;
     double* pointsIm;
