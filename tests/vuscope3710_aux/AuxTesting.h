@@ -12,10 +12,12 @@
 
 namespace auxtest {
 
-// Each ordered-data entry as "comment:<text>" or "<usage>=<value>/<value_type>".
+// Each ordered-data entry as "comment:<text>", "elaboration:<usage>" or
+// "<usage>=<value>/<value_type>".
 inline std::string entryText(const rapidjson::Value& entry) {
     const std::string type = vutest::memberText(entry, "type");
     if (type == "comment") return "comment:" + vutest::memberText(entry, "comment");
+    if (type == "elaboration") return "elaboration:" + vutest::memberText(entry, "usage");
     return vutest::memberText(entry, "usage") + "=" + vutest::memberText(entry, "value") + "/" +
            vutest::memberText(entry, "value_type");
 }
