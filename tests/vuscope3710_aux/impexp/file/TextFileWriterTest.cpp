@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -290,7 +291,16 @@ TEST_P(TextFileWriterTest, KillsAtRandomMomentsLeaveTheTargetIntactOrComplete) {
     constexpr int kKills = 100;
     const std::string previous(5000, 'p');
     writeFile(path_, previous, 0640);
+    // Kills land anywhere in an export: a child exports without end (a few
+    // exports first, so that its first faults are behind it) and is killed
+    // after up to three exports' time.
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) exportTo(path_, document_);
+    const auto exportTime = (std::chrono::steady_clock::now() - started) / 20;
+    writeFile(path_, previous, 0640);
     std::mt19937 random(20261214);
+    std::uniform_int_distribution<int64_t> delay(
+        0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(exportTime).count() + 1);
     int leftBehind = 0, replaced = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         int ready[2];
@@ -300,6 +310,9 @@ TEST_P(TextFileWriterTest, KillsAtRandomMomentsLeaveTheTargetIntactOrComplete) {
         if (child == 0) {
             ::alarm(30);
             ::close(ready[0]);
+            const std::string scratch = directory_ + "/scratch";
+            for (int i = 0; i < 3; ++i) exportTo(scratch, document_);
+            ::unlink(scratch.c_str());
             [[maybe_unused]] const ssize_t sent = ::write(ready[1], "r", 1);
             for (;;) exportTo(path_, document_);
         }
@@ -307,7 +320,7 @@ TEST_P(TextFileWriterTest, KillsAtRandomMomentsLeaveTheTargetIntactOrComplete) {
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         ::close(ready[0]);
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
