@@ -367,14 +367,7 @@ class FileSizeLimit {
     bool active_ = false;
 };
 
-class ScopedUmask {
-  public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-
-  private:
-    mode_t previous_;
-};
+using auxtest::ScopedUmask;
 
 }  // namespace
 

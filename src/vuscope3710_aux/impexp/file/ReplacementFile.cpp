@@ -34,8 +34,7 @@ void reached(ReplacementStage stage) {
 
 bool temporaryName(const std::string& name) {
     const size_t prefix = sizeof kPrefix - 1, suffix = sizeof kSuffix - 1;
-    if (name.size() != prefix + kRandomDigits + suffix ||
-        name.compare(0, prefix, kPrefix) != 0 ||
+    if (name.size() != prefix + kRandomDigits + suffix || name.compare(0, prefix, kPrefix) != 0 ||
         name.compare(prefix + kRandomDigits, suffix, kSuffix) != 0) {
         return false;
     }
@@ -66,7 +65,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // Whether name in folder is still the file open as descriptor.
 bool stillNames(int folder, const std::string& name, int descriptor) {
-    struct stat named {}, held {};
+    struct stat named {};
+    struct stat held {};
     return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            ::fstat(descriptor, &held) == 0 && sameFile(named, held);
 }
@@ -85,8 +85,8 @@ void removeLeftovers(int folder) {
     while (const dirent* entry = ::readdir(entries)) {
         const std::string name = entry->d_name;
         if (!temporaryName(name)) continue;
-        const int descriptor =
-            ::openat(listed, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int descriptor = ::openat(listed, name.c_str(),
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (descriptor < 0) continue;
         struct stat held {};
         if (::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) &&
@@ -134,7 +134,8 @@ class TemporaryFile {
             // the lock or has removed the name: the file is left to it. A
             // filesystem without locks keeps the file unlocked (and never
             // removed by another writer).
-            const bool contended = ::flock(descriptor_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            const bool contended =
+                ::flock(descriptor_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
             if (!contended && stillNames(folder_, name, descriptor_)) {
                 name_ = name;
                 return;

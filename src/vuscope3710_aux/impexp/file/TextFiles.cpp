@@ -170,7 +170,8 @@ std::string TextFileReader::read() {
     };
     struct stat info {};
     if (::fstat(::fileno(stream), &info) != 0) {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, nullptr, "Failed to read file");
+        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, nullptr,
+                       "Failed to read file");
     }
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > kMaximumSize) tooLarge();
     // Read to the end, not to the size seen: the file may change meanwhile.
@@ -183,7 +184,8 @@ std::string TextFileReader::read() {
         text.append(chunk, read);
     }
     if (std::ferror(stream) != 0) {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, nullptr, "Failed to read file");
+        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, nullptr,
+                       "Failed to read file");
     }
     return text;
 }

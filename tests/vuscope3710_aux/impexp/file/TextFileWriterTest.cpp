@@ -72,14 +72,7 @@ void exportTo(const std::string& path, const std::string& text) {
     writer.write(text.data(), text.size());
 }
 
-class ScopedUmask {
-  public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-
-  private:
-    mode_t previous_;
-};
+using auxtest::ScopedUmask;
 
 // The stage at which the hook kills the process (set in a child only).
 std::atomic<int> killedAt{-1};
@@ -123,8 +116,8 @@ std::string outcomeOf(const std::string& path, const std::string& text) {
         exportTo(path, text);
         return "0";
     } catch (const vuerr::ExceptionBase& error) {
-        const auto raised = vutest::parseRaisedStatus(error.code(), error.status().jsonText(),
-                                                      auxtest::entryText);
+        const auto raised =
+            vutest::parseRaisedStatus(error.code(), error.status().jsonText(), auxtest::entryText);
         std::string outcome = std::to_string(raised.code);
         for (const auto& entry : raised.entries) outcome += "\n" + entry;
         return outcome;
@@ -132,8 +125,8 @@ std::string outcomeOf(const std::string& path, const std::string& text) {
 }
 
 std::string refusal(const char* reason, const std::string& path) {
-    return std::to_string(kWritingFile) + "\nelaboration:" + reason + "\nkUsageTypeFilePath=" +
-           path + "/string";
+    return std::to_string(kWritingFile) + "\nelaboration:" + reason +
+           "\nkUsageTypeFilePath=" + path + "/string";
 }
 
 // Becomes another user with the given supplementary groups.
@@ -326,7 +319,8 @@ TEST_P(TextFileWriterTest, KillsAtRandomMomentsLeaveTheTargetIntactOrComplete) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         const std::string text = fileText(path_);
-        ASSERT_TRUE(text == previous || text == document_) << "kill " << kill << ": " << text.size();
+        ASSERT_TRUE(text == previous || text == document_)
+            << "kill " << kill << ": " << text.size();
         replaced += text == document_;
         const Texts left = leftovers();
         leftBehind += static_cast<int>(left.size());
@@ -337,7 +331,8 @@ TEST_P(TextFileWriterTest, KillsAtRandomMomentsLeaveTheTargetIntactOrComplete) {
     }
     // The next export removes what the killed ones left.
     exportTo(path_, document_);
-    EXPECT_EQ(entries(), Texts{"doc.json"}) << leftBehind << " files left by " << kKills << " kills";
+    EXPECT_EQ(entries(), Texts{"doc.json"})
+        << leftBehind << " files left by " << kKills << " kills";
     EXPECT_EQ(statOf(path_).st_mode & 07777, 0640u);
     RecordProperty("replaced", replaced);
     RecordProperty("left_behind", leftBehind);
@@ -485,10 +480,9 @@ TEST_P(TextFileWriterTest, AFolderThatForbidsTheReplacementIsRefusedWithTheReaso
         writeFile(path_, "theirs", 0666);
         ASSERT_EQ(::chown(path_.c_str(), c.fileOwner, c.fileOwner == 0 ? 0 : kOtherGroup), 0);
         const std::string outcome = inChild([&] {
-            const bool changed = c.privileged
-                                     ? dropCapabilities({CAP_FOWNER, CAP_DAC_OVERRIDE,
-                                                         CAP_DAC_READ_SEARCH})
-                                     : becomeUser(kNobody, kNoGroup, {});
+            const bool changed =
+                c.privileged ? dropCapabilities({CAP_FOWNER, CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                             : becomeUser(kNobody, kNoGroup, {});
             return changed ? outcomeOf(path_, document_) : std::string("no user");
         });
         EXPECT_EQ(outcome, refusal(c.reason, path_));
