@@ -240,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, TextFileWriterTest, ::testing::Values(true
 // Another user watches the folder and opens every file that appears in it
 // while root exports over its own private file many times.
 TEST_P(TextFileWriterTest, AWatcherOfAnotherUserOpensNoTemporaryFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     constexpr int kExports = 2000;
     ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
     writeFile(path_, "private", 0600);
@@ -427,6 +428,7 @@ TEST_P(TextFileWriterTest, NewFilesTakeTheUmasksModeAndReplacedOnesKeepTheirs) {
 // A member of a file's group may write it, but the new file could only be
 // its own: the export keeps the owner and group or refuses with the reason.
 TEST_P(TextFileWriterTest, AGroupMemberKeepsASharedFilesOwnerAndGroupOrIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     ASSERT_EQ(::chmod(directory_.c_str(), 0777), 0);
     const struct {
         uid_t owner;
@@ -459,6 +461,7 @@ TEST_P(TextFileWriterTest, AGroupMemberKeepsASharedFilesOwnerAndGroupOrIsRefused
 // A writable file whose folder forbids the replacement is refused before
 // anything is written, with the reason.
 TEST_P(TextFileWriterTest, AFolderThatForbidsTheReplacementIsRefusedWithTheReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     const struct {
         const char* name;
         mode_t folderMode;
