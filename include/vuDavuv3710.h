@@ -2132,8 +2132,10 @@ VU_EXPORT ViStatus vuDavuv3710_SaveAttributes(ViSession vi);
 /* Restores the saved attribute configuration. */
 VU_EXPORT ViStatus vuDavuv3710_RestoreAttributes(ViSession vi);
 
-/* Writes the attribute configuration to a file.
- *   filePath  the file to write */
+/* Writes the attribute configuration to a file, replacing it only once the document is complete and on disk (a failed or interrupted export leaves the previous file as it was). The file is replaced by a new one made in the same folder (a new inode: other hard links keep the old content), so the folder must allow the caller to create a file; it keeps the old file's mode, and its owner and group where the process may set them (else the export is refused, not taken over); a new file gets 0666 less the umask. Any name of up to 255 bytes is accepted.
+ *   filePath  a regular file or a path where none exists yet; a symbolic link stays and the file it names is replaced
+ *   Status 0xBFFA0010: filePath is null
+ *   Status 0xBFFA0004: the path is not a regular file, the file cannot be written, its folder does not exist or the write failed; with the reason in the error text: a folder where the caller may not create a file (even over a writable file), another user's file in a folder with the sticky bit, or an owner or group the process may not keep */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
 /* Writes the attribute configuration to a buffer; a positive result is the size the document needs.
@@ -2142,7 +2144,9 @@ VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, Vi
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);
 
 /* Resets every attribute, then reads the attribute configuration from a file.
- *   filePath  the file to read */
+ *   filePath  a readable regular file of at most 16 MiB (16777216 bytes)
+ *   Status 0xBFFA0010: filePath is null
+ *   Status 0xBFFA0003: the file is missing, unreadable, not a regular file, or larger than 16 MiB (the error text then says so, with the limit as Maximum Value) */
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
 /* Resets every attribute, then reads the attribute configuration from a buffer.

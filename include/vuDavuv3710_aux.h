@@ -62,13 +62,31 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
                                                                       const ViChar configuration[]);
 
 /* Writes vi's configuration document to filePath, replacing the file only once
- * the document is complete. A null path: 0xBFFA0010; a file that cannot be
- * created or written: 0xBFFA0004. */
+ * the document is complete and on disk: an export that fails, or a process
+ * that dies during it, leaves the previous file as it was.
+ *   filePath  a regular file or a path where none exists yet; a symbolic link
+ *             stays and the file it names is replaced.
+ * The file is replaced by a new one (a new inode: other hard links keep the
+ * old content) made in the same folder, so that folder must allow this
+ * process to create a file. The new file keeps the old one's mode, and its
+ * owner and group (a file whose owner or group this process may not give a
+ * file is refused rather than taken over); a new file gets 0666 less the
+ * umask. Every name the filesystem accepts (up to 255 bytes) can be written.
+ * A null path: 0xBFFA0010. 0xBFFA0004: a path that is not a regular file, a
+ * file that cannot be written, a folder that does not exist, a failed write;
+ * with a sentence in the error text that says why: a folder in which this
+ * process may not create a file (even where the file itself is writable),
+ * another user's file in a folder with the sticky bit (world-writable
+ * folders such as /tmp) that this process may not replace, and an owner or
+ * group that cannot be kept. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
 
-/* Imports the document in filePath (codes as for the buffer import). A null
- * path: 0xBFFA0010; a missing, unreadable or not regular file: 0xBFFA0003. */
+/* Imports the document in filePath (codes as for the buffer import).
+ *   filePath  a readable regular file of at most 16 MiB (16777216 bytes).
+ * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
+ * 0xBFFA0003; a larger file: 0xBFFA0003 before anything is read, the error
+ * text saying so with the limit as "Maximum Value". */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -12,10 +13,12 @@
 
 namespace auxtest {
 
-// Each ordered-data entry as "comment:<text>" or "<usage>=<value>/<value_type>".
+// Each ordered-data entry as "comment:<text>", "elaboration:<usage>" or
+// "<usage>=<value>/<value_type>".
 inline std::string entryText(const rapidjson::Value& entry) {
     const std::string type = vutest::memberText(entry, "type");
     if (type == "comment") return "comment:" + vutest::memberText(entry, "comment");
+    if (type == "elaboration") return "elaboration:" + vutest::memberText(entry, "usage");
     return vutest::memberText(entry, "usage") + "=" + vutest::memberText(entry, "value") + "/" +
            vutest::memberText(entry, "value_type");
 }
@@ -24,6 +27,18 @@ template <typename Call>
 vutest::RaisedStatus raised(Call&& call) {
     return vutest::captureRaisedStatus(std::forward<Call>(call), entryText);
 }
+
+// Sets the process's umask for its lifetime, then puts the previous one back.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t previous_;
+};
 
 // A fresh stand-in engine session, its calls recorded, forgotten again at the
 // end of the test.

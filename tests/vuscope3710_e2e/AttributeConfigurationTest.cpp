@@ -193,6 +193,19 @@ TEST_F(AttributeConfiguration, FileRoundTripAndFileErrors) {
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, empty.c_str()), kInvalidText);
 }
 
+// Why a file is refused reaches the caller's error text: here the size limit
+// of an import.
+TEST_F(AttributeConfiguration, TheImportSizeLimitIsInTheErrorText) {
+    const fs::path large = directory_ / "large.json";
+    std::ofstream{large};
+    fs::resize_file(large, 16 * 1024 * 1024 + 1);
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, large.c_str()), kFileOpenFailed);
+    const std::string text = errorText(vi_);
+    EXPECT_NE(text.find("Maximum Value: 16777216"), std::string::npos) << text;
+    EXPECT_NE(text.find("larger than a configuration file may be"), std::string::npos) << text;
+    EXPECT_NE(text.find(large.string()), std::string::npos) << text;
+}
+
 TEST_F(AttributeConfiguration, SaveAndRestore) {
     configure(vi_, 5.0, "1");
     EXPECT_EQ(vuDavuv3710_RestoreAttributes(vi_), kInvalidText);

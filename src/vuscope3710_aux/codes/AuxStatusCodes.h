@@ -52,6 +52,21 @@ inline constexpr const char* kUsageParameterName = "kUsageTypeParameterName";
 inline constexpr const char* kUsageFilePath = "kUsageTypeFilePath";
 inline constexpr const char* kUsageInvalidValue = "kUsageTypeInvalidValue";
 inline constexpr const char* kUsageMinValue = "kUsageTypeMinValue";
+inline constexpr const char* kUsageMaxValue = "kUsageTypeMaxValue";
+
+// Sentences that say why a configuration file was refused (elaborations: the
+// translator shows a key it has no term for as it stands).
+inline constexpr const char* kFolderNotWritable =
+    "The folder does not allow this process to create a file: an export writes the new "
+    "document to a file beside the old one and renames it over the old one.";
+inline constexpr const char* kStickyFolderOfAnotherUser =
+    "The file belongs to another user and its folder has the sticky bit: only that user, "
+    "the folder's owner or a privileged process may replace it.";
+inline constexpr const char* kOwnerNotKept =
+    "The file has an owner or group that this process may not give the new file: the file "
+    "is left as it was rather than taken over.";
+inline constexpr const char* kFileTooLarge =
+    "The file is larger than a configuration file may be (Maximum Value, in bytes).";
 
 // Comment of the null-argument errors.
 inline constexpr const char* kNullParameterComment = "Null parameter received.";

@@ -1,11 +1,14 @@
 #include "vuDavuv3710_aux.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "codes/AuxStatusCodes.h"
 #include "impexp/importexport/AuxiliaryInitialisation.h"
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
@@ -213,6 +216,30 @@ TEST_F(AuxiliaryExportsTest, CloseDuringABlockedExportFreesTheSessionAfterIt) {
     exporter.join();
     EXPECT_GT(exported, 0);
     EXPECT_TRUE(session.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// The reason for a refused import reaches the session's error information.
+TEST_F(AuxiliaryExportsTest, TheImportSizeLimitIsInTheErrorText) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    char folder[] = "/tmp/aux_limitXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/large.json";
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(::ftruncate(descriptor, 16 * 1024 * 1024 + 1), 0);
+    ::close(descriptor);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, path.c_str()),
+              static_cast<ViStatus>(0xBFFA0003u));
+    const std::string text = takeErrorInfo(vi_).elaboration;
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+    EXPECT_NE(text.find("Maximum Value"), std::string::npos) << text;
+    EXPECT_NE(text.find("16777216"), std::string::npos) << text;
+    EXPECT_NE(text.find(auxcodes::kFileTooLarge), std::string::npos) << text;
 }
 
 }  // namespace

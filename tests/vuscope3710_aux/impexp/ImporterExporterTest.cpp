@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "codes/AuxStatusCodes.h"
 #include "impexp/file/TextFileReader.h"
 #include "impexp/importexport/DocumentSchemas.h"
 #include "impexp/importexport/ImportExportSession.h"
@@ -366,14 +367,7 @@ class FileSizeLimit {
     bool active_ = false;
 };
 
-class ScopedUmask {
-  public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-
-  private:
-    mode_t previous_;
-};
+using auxtest::ScopedUmask;
 
 }  // namespace
 
@@ -515,8 +509,8 @@ TEST_F(ImporterExporterTest, AnImportRefusesAFileAboveTheLimitBeforeReadingIt) {
     EXPECT_EQ(tooLarge.code, kReadingFile);
     EXPECT_EQ(tooLarge.errorConstant, "ivierrors::ERR_READING_FILE");
     EXPECT_EQ(tooLarge.entries,
-              (Texts{"comment:The file is larger than the 16777216 bytes a configuration file "
-                     "may have.",
+              (Texts{std::string("elaboration:") + auxcodes::kFileTooLarge,
+                     "kUsageTypeMaxValue=16777216/uint64_t",
                      "kUsageTypeFilePath=" + path + "/string"}));
     // A file of exactly the limit is read (and found not to be a document).
     ASSERT_EQ(::truncate(path.c_str(), impexp::TextFileReader::kMaximumSize), 0);

@@ -22,9 +22,9 @@ class TextFileReader : public TextFileReaderInterface, private boost::noncopyabl
     // that descriptor: a path that cannot be opened or is not a regular file
     // (directory, FIFO, device) raises 0xBFFA0003 with the path.
     explicit TextFileReader(const char* path);
-    // A file larger than kMaximumSize raises 0xBFFA0003 with a comment naming
-    // the limit and the path, before anything is read; a read error 0xBFFA0003
-    // with a comment and the path.
+    // A file larger than kMaximumSize raises 0xBFFA0003 with a sentence that
+    // says so, the limit as "kUsageTypeMaxValue" and the path, before anything
+    // is read; a read error 0xBFFA0003 with a comment and the path.
     std::string read() override;
     ~TextFileReader() override;
 

@@ -1,12 +1,11 @@
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
-#include <time.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/file/TextFileReader.h"
@@ -20,15 +19,18 @@ constexpr const char* kWriterSource = "impexp/file/TextFileWriter";
 constexpr const char* kReaderSource = "impexp/file/TextFileReader";
 // Links followed before a path counts as a loop, as the kernel counts them.
 constexpr int kMaximumLinks = 40;
-constexpr int kTemporaryNameAttempts = 100;
 // Flags of every open of a user's path: never waits for a FIFO's other end
 // and never makes a terminal the process's controlling one.
 constexpr int kProbeFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
+// Raises code with the path; reason, where given, is a sentence that says why
+// (rendered before the path), comment a note that the translator passes over.
 [[noreturn]] void raiseFileError(const vuerr::StatusCode& code, const char* source, uint32_t line,
-                                 const std::string& path, const std::string& comment = {}) {
+                                 const std::string& path, const char* reason = nullptr,
+                                 const char* comment = nullptr) {
     vuerr::raise(code, source, line, [&](vuxlator::json1::OrderedDataWriter& writer) {
-        if (!comment.empty()) writer.addComment(comment.c_str());
+        if (comment != nullptr) writer.addComment(comment);
+        if (reason != nullptr) writer.addElaboration(reason);
         writer.addUsageString(auxcodes::kUsageFilePath, path.c_str());
     });
 }
@@ -61,16 +63,13 @@ bool followLinks(const std::string& path, std::string& resolved) {
     return false;
 }
 
-// A name for a temporary file beside target that no other writer of this or
-// another process picks at the same time.
-std::string temporaryName(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    struct timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1), static_cast<unsigned long>(now.tv_nsec));
-    return folderOf(target) + "/." + nameOf(target) + suffix;
+// Whether the process may act as the owner of any file (CAP_FOWNER in its
+// effective set), as when it replaces another user's file in a sticky folder.
+bool mayActAsAnyOwner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
 }  // namespace
@@ -102,73 +101,48 @@ TextFileWriter::TextFileWriter(const char* path) {
         exists = ::stat(target.c_str(), &info) == 0;
         if (!exists) raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
     }
+    if (exists &&
+        (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+        raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
+    }
+    // The new file is made in the target's folder and renamed over the
+    // target: the folder must allow both.
+    const std::string folder = folderOf(target);
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
+        raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path,
+                       auxcodes::kFolderNotWritable);
+    }
     if (exists) {
-        if (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-            raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
+        const uid_t self = ::geteuid();
+        if ((folderInfo.st_mode & S_ISVTX) != 0 && info.st_uid != self &&
+            folderInfo.st_uid != self && !mayActAsAnyOwner()) {
+            raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path,
+                           auxcodes::kStickyFolderOfAnotherUser);
         }
-        keepMode = true;
-        mode = info.st_mode & 07777;
-        owner = info.st_uid;
-        group = info.st_gid;
+        looks = {true, static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
     }
-    openTemporary();
-}
-
-void TextFileWriter::openTemporary() {
-    int descriptor = -1;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor < 0; ++attempt) {
-        temporary = temporaryName(target);
-        // A new file gets 0666 less the umask from the kernel.
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) break;
-    }
-    if (descriptor < 0) {
-        temporary.clear();
-        raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, path);
-    }
-    if (keepMode) {
-        // Kept where the process may keep them (a file of another owner only
-        // when it is privileged); the mode after the owner, which may clear it.
-        if (owner != ::geteuid() || group != ::getegid()) {
-            [[maybe_unused]] const int kept = ::fchown(descriptor, owner, group);
-        }
-    }
-    if ((keepMode && ::fchmod(descriptor, mode) != 0) ||
-        (stream = ::fdopen(descriptor, "wb")) == nullptr) {
-        ::close(descriptor);
-        discardTemporary();
-        raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, path);
-    }
-}
-
-void TextFileWriter::discardTemporary() {
-    if (stream != nullptr) std::fclose(stream);
-    stream = nullptr;
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-    temporary.clear();
 }
 
 void TextFileWriter::write(const void* data, size_t length) {
-    if (stream == nullptr) openTemporary();
-    bool written = std::fwrite(data, 1, length, stream) == length && std::fflush(stream) == 0 &&
-                   ::fsync(::fileno(stream)) == 0;
-    written = std::fclose(stream) == 0 && written;
-    stream = nullptr;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        discardTemporary();
-        raiseFileError(auxcodes::kWritingFile, kWriterSource, 44, path);
-    }
-    temporary.clear();
-    // The rename itself reaches the disk with the folder.
-    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
+    const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) raiseFileError(auxcodes::kWritingFile, kWriterSource, 44, path);
+    const char* reason = nullptr;
+    bool replaced = false;
+    try {
+        replaceFile(folder, nameOf(target), looks, data, length);
+        replaced = true;
+    } catch (const ReplacementFailure& failure) {
+        reason = failure.reason;
+    } catch (...) {
         ::close(folder);
+        throw;
     }
-}
-
-TextFileWriter::~TextFileWriter() {
-    discardTemporary();
+    ::close(folder);
+    if (!replaced) raiseFileError(auxcodes::kWritingFile, kWriterSource, 44, path, reason);
 }
 
 TextFileReader::TextFileReader(const char* path) {
@@ -187,13 +161,17 @@ TextFileReader::TextFileReader(const char* path) {
 
 std::string TextFileReader::read() {
     const auto tooLarge = [this] {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 38, path,
-                       "The file is larger than the " + std::to_string(kMaximumSize) +
-                           " bytes a configuration file may have.");
+        vuerr::raise(auxcodes::kReadingFile, kReaderSource, 38,
+                     [&](vuxlator::json1::OrderedDataWriter& writer) {
+                         writer.addElaboration(auxcodes::kFileTooLarge)
+                             .addUsageUInt64(auxcodes::kUsageMaxValue, kMaximumSize)
+                             .addUsageString(auxcodes::kUsageFilePath, path.c_str());
+                     });
     };
     struct stat info {};
     if (::fstat(::fileno(stream), &info) != 0) {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, "Failed to read file");
+        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, nullptr,
+                       "Failed to read file");
     }
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > kMaximumSize) tooLarge();
     // Read to the end, not to the size seen: the file may change meanwhile.
@@ -206,7 +184,8 @@ std::string TextFileReader::read() {
         text.append(chunk, read);
     }
     if (std::ferror(stream) != 0) {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, "Failed to read file");
+        raiseFileError(auxcodes::kReadingFile, kReaderSource, 46, path, nullptr,
+                       "Failed to read file");
     }
     return text;
 }

@@ -1,0 +1,498 @@
+// The replacement of a configuration file as other users and crashes see it:
+// who can open the file while it is written, what a killed writer leaves,
+// which names and modes the new file gets, and why a refused export was
+// refused. Each test runs with unnamed temporary files and with named ones
+// only (as on a filesystem without unnamed files).
+#include "impexp/file/TextFileWriter.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codes/AuxStatusCodes.h"
+#include "impexp/file/ReplacementFile.h"
+#include "impexp/file/TextFileReader.h"
+#include "vuscope3710_aux/AuxTesting.h"
+
+namespace writertest {
+
+using Texts = std::vector<std::string>;
+using impexp::ReplacementStage;
+namespace replacementtesting = impexp::replacementtesting;
+
+constexpr int32_t kWritingFile = static_cast<int32_t>(0xBFFA0004u);
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+constexpr uid_t kUser = 1000, kOtherUser = 1001;
+constexpr gid_t kGroup = 1000, kOtherGroup = 1001;
+
+// A document of about the size of a real one.
+std::string documentText() {
+    std::string text = "{\n  \"attributes\": [\n";
+    for (int i = 0; i < 600; ++i) {
+        text += "    {\"id\": " + std::to_string(1150000 + i) + ", \"value\": \"" +
+                std::string(20, static_cast<char>('a' + i % 26)) + "\"},\n";
+    }
+    return text + "    {}\n  ]\n}\n";
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void exportTo(const std::string& path, const std::string& text) {
+    impexp::TextFileWriter writer(path.c_str());
+    writer.write(text.data(), text.size());
+}
+
+using auxtest::ScopedUmask;
+
+// The stage at which the hook kills the process (set in a child only).
+std::atomic<int> killedAt{-1};
+void killAtStage(ReplacementStage stage) {
+    if (static_cast<int>(stage) == killedAt.load()) ::raise(SIGKILL);
+}
+
+// Runs body in a child process and returns what it wrote to its pipe; the
+// child ends with _exit (an alarm ends a child that hangs).
+std::string inChild(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::alarm(60);
+        const std::string answer = body();
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) answer.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return answer;
+}
+
+// The outcome of an export as text: "0", or the code and the entries.
+std::string outcomeOf(const std::string& path, const std::string& text) {
+    try {
+        exportTo(path, text);
+        return "0";
+    } catch (const vuerr::ExceptionBase& error) {
+        const auto raised =
+            vutest::parseRaisedStatus(error.code(), error.status().jsonText(), auxtest::entryText);
+        std::string outcome = std::to_string(raised.code);
+        for (const auto& entry : raised.entries) outcome += "\n" + entry;
+        return outcome;
+    }
+}
+
+std::string refusal(const char* reason, const std::string& path) {
+    return std::to_string(kWritingFile) + "\nelaboration:" + reason +
+           "\nkUsageTypeFilePath=" + path + "/string";
+}
+
+// Becomes another user with the given supplementary groups.
+bool becomeUser(uid_t user, gid_t group, const std::vector<gid_t>& groups) {
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(group) == 0 &&
+           ::setuid(user) == 0;
+}
+
+// Drops capabilities from the effective set (the user stays root).
+bool dropCapabilities(std::initializer_list<int> dropped) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (const int capability : dropped) {
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// As nobody: watches folder and opens every file created or moved into it
+// but doc.json, until stop can be read; signals ready once it watches.
+// Answers the number of files it opened (or why it could not watch).
+std::string watchAndOpen(const std::string& folder, int ready, int stop) {
+    const int events = ::inotify_init1(IN_CLOEXEC);
+    if (!becomeUser(kNobody, kNoGroup, {}) ||
+        ::inotify_add_watch(events, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        return "no watch";
+    }
+    [[maybe_unused]] const ssize_t sent = ::write(ready, "r", 1);
+    int count = 0;
+    pollfd polled[2] = {{events, POLLIN, 0}, {stop, POLLIN, 0}};
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        if (::poll(polled, 2, -1) < 0) continue;
+        if (polled[0].revents == 0 && polled[1].revents != 0) break;
+        const ssize_t got = ::read(events, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len == 0 || std::strcmp(event->name, "doc.json") == 0) continue;
+            const std::string name = folder + "/" + event->name;
+            const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor >= 0) {
+                ++count;
+                ::close(descriptor);
+            }
+        }
+    }
+    return std::to_string(count);
+}
+
+class TextFileWriterTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        replacementtesting::setUnnamedFilesTried(GetParam());
+        // In memory where the system has it: thousands of exports each sync
+        // their file and folder.
+        std::string directory =
+            std::string(::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp") +
+            "/file_writerXXXXXX";
+        ASSERT_NE(::mkdtemp(directory.data()), nullptr);
+        directory_ = directory;
+        path_ = directory_ + "/doc.json";
+    }
+    void TearDown() override {
+        replacementtesting::setUnnamedFilesTried(true);
+        replacementtesting::setStageHook(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    // The names in the test's folder, sorted.
+    Texts entries() const {
+        Texts names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The names in the folder that have the form of temporary files.
+    Texts leftovers() const {
+        Texts names = entries();
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const std::string& name) {
+                                       return !replacementtesting::isTemporaryName(name);
+                                   }),
+                    names.end());
+        return names;
+    }
+    void writeFile(const std::string& path, const std::string& text, mode_t mode) const {
+        std::ofstream(path, std::ios::binary) << text;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+    static struct stat statOf(const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info;
+    }
+
+    std::string directory_;
+    std::string path_;
+    const std::string document_ = documentText();
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, TextFileWriterTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Unnamed") : std::string("NamedOnly");
+                         });
+
+// Another user watches the folder and opens every file that appears in it
+// while root exports over its own private file many times.
+TEST_P(TextFileWriterTest, AWatcherOfAnotherUserOpensNoTemporaryFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    constexpr int kExports = 2000;
+    ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
+    writeFile(path_, "private", 0600);
+    ScopedUmask mask(022);
+    // The watcher runs in a child of another user and answers, once the
+    // parent closes its end of stop, with the number of files it opened.
+    int ready[2], stop[2], answer[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+    const pid_t watcher = ::fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+        ::alarm(120);
+        for (int descriptor : {ready[0], stop[1], answer[0]}) ::close(descriptor);
+        const std::string count = watchAndOpen(directory_, ready[1], stop[0]);
+        [[maybe_unused]] const ssize_t sent = ::write(answer[1], count.data(), count.size());
+        ::_exit(0);
+    }
+    for (int descriptor : {ready[1], stop[0], answer[1]}) ::close(descriptor);
+    char byte = 0;
+    const bool watching = ::read(ready[0], &byte, 1) == 1;
+    for (int i = 0; watching && i < kExports; ++i) exportTo(path_, document_);
+    ::close(stop[1]);
+    std::string opened;
+    char buffer[64];
+    for (ssize_t got = 0; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) {
+        opened.append(buffer, static_cast<size_t>(got));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(watcher, &status, 0), watcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int descriptor : {ready[0], answer[0]}) ::close(descriptor);
+    ASSERT_TRUE(watching);
+    EXPECT_EQ(opened, "0") << "temporary files another user opened in " << kExports << " exports";
+    EXPECT_EQ(fileText(path_), document_);
+    EXPECT_EQ(statOf(path_).st_mode & 07777, 0600u);
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+}
+
+TEST_P(TextFileWriterTest, KillsAtRandomMomentsLeaveTheTargetIntactOrComplete) {
+    constexpr int kKills = 100;
+    const std::string previous(5000, 'p');
+    writeFile(path_, previous, 0640);
+    // Kills land anywhere in an export: a child exports without end (a few
+    // exports first, so that its first faults are behind it) and is killed
+    // after up to three exports' time.
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) exportTo(path_, document_);
+    const auto exportTime = (std::chrono::steady_clock::now() - started) / 20;
+    writeFile(path_, previous, 0640);
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int64_t> delay(
+        0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(exportTime).count() + 1);
+    int leftBehind = 0, replaced = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);
+            ::close(ready[0]);
+            const std::string scratch = directory_ + "/scratch";
+            for (int i = 0; i < 3; ++i) exportTo(scratch, document_);
+            ::unlink(scratch.c_str());
+            [[maybe_unused]] const ssize_t sent = ::write(ready[1], "r", 1);
+            for (;;) exportTo(path_, document_);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::string text = fileText(path_);
+        ASSERT_TRUE(text == previous || text == document_)
+            << "kill " << kill << ": " << text.size();
+        replaced += text == document_;
+        const Texts left = leftovers();
+        leftBehind += static_cast<int>(left.size());
+        Texts expected = left;
+        expected.push_back("doc.json");
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(entries(), expected) << "kill " << kill;
+    }
+    // The next export removes what the killed ones left.
+    exportTo(path_, document_);
+    EXPECT_EQ(entries(), Texts{"doc.json"})
+        << leftBehind << " files left by " << kKills << " kills";
+    EXPECT_EQ(statOf(path_).st_mode & 07777, 0640u);
+    RecordProperty("replaced", replaced);
+    RecordProperty("left_behind", leftBehind);
+}
+
+TEST_P(TextFileWriterTest, KillsAtFixedPointsLeaveTheTargetAndTheNextExportRemovesWhatIsLeft) {
+    const bool unnamed = GetParam();
+    writeFile(path_, "previous", 0644);
+    const struct {
+        ReplacementStage stage;
+        const char* name;
+    } stages[] = {{ReplacementStage::written, "after the write"},
+                  {ReplacementStage::synced, "after the fsync"},
+                  {ReplacementStage::linked, "after the link"}};
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);
+            killedAt = static_cast<int>(stage.stage);
+            replacementtesting::setStageHook(killAtStage);
+            exportTo(path_, document_);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(fileText(path_), "previous");
+        // An unnamed file leaves nothing until it has a name.
+        const size_t expectedLeft = unnamed && stage.stage != ReplacementStage::linked ? 0 : 1;
+        EXPECT_EQ(leftovers().size(), expectedLeft);
+        EXPECT_EQ(entries().size(), expectedLeft + 1);
+
+        exportTo(path_, document_);
+        EXPECT_EQ(fileText(path_), document_);
+        EXPECT_EQ(entries(), Texts{"doc.json"});
+        writeFile(path_, "previous", 0644);
+    }
+}
+
+// A file of a writer that lives is never taken for a leftover.
+TEST_P(TextFileWriterTest, ConcurrentExportsToOneFolderAllSucceed) {
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int thread = 0; thread < 4; ++thread) {
+        writers.emplace_back([&, thread] {
+            const std::string path = directory_ + "/doc" + std::to_string(thread) + ".json";
+            for (int i = 0; i < 100; ++i) {
+                if (outcomeOf(path, document_) != "0") ++failed;
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(entries(), (Texts{"doc0.json", "doc1.json", "doc2.json", "doc3.json"}));
+}
+
+TEST_P(TextFileWriterTest, NamesOfEveryLengthExportAndImport) {
+    for (size_t length = 1; length <= NAME_MAX; ++length) {
+        const std::string path = directory_ + "/" + std::string(length, 'n');
+        ASSERT_EQ(outcomeOf(path, document_), "0") << length << " bytes";
+        impexp::TextFileReader reader(path.c_str());
+        ASSERT_EQ(reader.read(), document_) << length;
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+    // Also after many exports by the process.
+    const std::string longest = directory_ + "/" + std::string(NAME_MAX, 'l');
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(outcomeOf(longest, document_), "0") << i;
+    }
+    EXPECT_EQ(entries(), Texts{std::string(NAME_MAX, 'l')});
+}
+
+TEST_P(TextFileWriterTest, NewFilesTakeTheUmasksModeAndReplacedOnesKeepTheirs) {
+    const struct {
+        mode_t mask;
+        mode_t expected;
+    } masks[] = {{022, 0644}, {077, 0600}, {000, 0666}, {027, 0640}};
+    for (const auto& c : masks) {
+        const std::string path = directory_ + "/new" + std::to_string(c.mask) + ".json";
+        ScopedUmask mask(c.mask);
+        exportTo(path, document_);
+        EXPECT_EQ(statOf(path).st_mode & 07777, c.expected) << std::oct << c.mask;
+        // A replaced file keeps the mode it had, whatever the umask.
+        ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+        exportTo(path, document_);
+        EXPECT_EQ(statOf(path).st_mode & 07777, 0604u) << std::oct << c.mask;
+    }
+}
+
+// A member of a file's group may write it, but the new file could only be
+// its own: the export keeps the owner and group or refuses with the reason.
+TEST_P(TextFileWriterTest, AGroupMemberKeepsASharedFilesOwnerAndGroupOrIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    ASSERT_EQ(::chmod(directory_.c_str(), 0777), 0);
+    const struct {
+        uid_t owner;
+        gid_t group;
+        bool kept;
+    } cases[] = {{kUser, kGroup, false}, {kNobody, kGroup, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        writeFile(path_, "shared", 0660);
+        ASSERT_EQ(::chown(path_.c_str(), c.owner, c.group), 0);
+        const std::string outcome = inChild([&] {
+            if (!becomeUser(kNobody, kNoGroup, {kGroup})) return std::string("no user");
+            return outcomeOf(path_, document_);
+        });
+        const struct stat info = statOf(path_);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_mode & 07777, 0660u);
+        EXPECT_EQ(entries(), Texts{"doc.json"});
+        if (c.kept) {
+            EXPECT_EQ(outcome, "0");
+            EXPECT_EQ(fileText(path_), document_);
+        } else {
+            EXPECT_EQ(outcome, refusal(auxcodes::kOwnerNotKept, path_));
+            EXPECT_EQ(fileText(path_), "shared");
+        }
+    }
+}
+
+// A writable file whose folder forbids the replacement is refused before
+// anything is written, with the reason.
+TEST_P(TextFileWriterTest, AFolderThatForbidsTheReplacementIsRefusedWithTheReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool privileged;  // root without the rights to act as any owner or override modes
+        const char* reason;
+    } cases[] = {
+        {"folder not writable", 0755, 0, 0, false, auxcodes::kFolderNotWritable},
+        {"another user's file, sticky folder", 01777, 0, kUser, false,
+         auxcodes::kStickyFolderOfAnotherUser},
+        {"another user's file, sticky folder of a third, owners changeable", 01777, kUser,
+         kOtherUser, true, auxcodes::kStickyFolderOfAnotherUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(directory_.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(directory_.c_str(), c.folderMode), 0);
+        writeFile(path_, "theirs", 0666);
+        ASSERT_EQ(::chown(path_.c_str(), c.fileOwner, c.fileOwner == 0 ? 0 : kOtherGroup), 0);
+        const std::string outcome = inChild([&] {
+            const bool changed =
+                c.privileged ? dropCapabilities({CAP_FOWNER, CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                             : becomeUser(kNobody, kNoGroup, {});
+            return changed ? outcomeOf(path_, document_) : std::string("no user");
+        });
+        EXPECT_EQ(outcome, refusal(c.reason, path_));
+        EXPECT_EQ(fileText(path_), "theirs");
+        EXPECT_EQ(entries(), Texts{"doc.json"});
+    }
+    ASSERT_EQ(::chown(directory_.c_str(), 0, 0), 0);
+}
+
+}  // namespace writertest
