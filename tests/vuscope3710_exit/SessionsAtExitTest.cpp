@@ -124,17 +124,23 @@ class SessionsAtExit : public ::testing::Test {
         char pattern[] = "/tmp/vu-exit-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
-        map_ = root_ + "/relocations.map";
-        std::ofstream(map_) << "datarootdir=" << STAND_IN_DATA_ROOT << "\nsharedstatedir=" << root_
-                            << "/state\n";
     }
     void TearDown() override {
         for (pid_t pid : pids_)
             for (const std::string& name : objectsOf(pid)) unlink(name.c_str());
         fs::remove_all(root_);
     }
-    Program& start(const std::vector<std::string>& arguments) {
-        programs_.push_back(std::make_unique<Program>(map_, arguments));
+    // A relocation map of a state folder of its own: programs with different
+    // maps do not meet (their trials may run at once).
+    std::string newMap() {
+        const std::string folder = root_ + "/" + std::to_string(maps_++);
+        fs::create_directories(folder);
+        std::ofstream(folder + "/relocations.map")
+            << "datarootdir=" << STAND_IN_DATA_ROOT << "\nsharedstatedir=" << folder << "/state\n";
+        return folder + "/relocations.map";
+    }
+    Program& start(const std::string& map, const std::vector<std::string>& arguments) {
+        programs_.push_back(std::make_unique<Program>(map, arguments));
         pids_.push_back(programs_.back()->pid());
         return *programs_.back();
     }
@@ -143,16 +149,14 @@ class SessionsAtExit : public ::testing::Test {
     std::vector<std::string> objectsOf(pid_t pid) const {
         std::vector<std::string> found;
         const std::string mark = "_" + std::to_string(pid) + "_";
-        for (const std::string& folder : {root_ + "/state/vu-davuv/lock", root_ + "/state/vu-davuv/shm",
-                                         std::string("/dev/shm")}) {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator(folder, error)) {
-                const std::string name = entry.path().filename().string();
-                if (name.find(kAutoCloseObjects) != std::string::npos &&
-                    name.find(mark) != std::string::npos)
-                    found.push_back(entry.path().string());
-            }
-        }
+        const auto check = [&](const fs::directory_entry& entry) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(kAutoCloseObjects) != std::string::npos && name.find(mark) != std::string::npos)
+                found.push_back(entry.path().string());
+        };
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, error)) check(entry);
+        for (const auto& entry : fs::directory_iterator("/dev/shm", error)) check(entry);
         return found;
     }
     // Lets holder end and checks that it ended in time, cleanly, and removed
@@ -166,7 +170,7 @@ class SessionsAtExit : public ::testing::Test {
     }
 
     std::string root_;
-    std::string map_;
+    int maps_ = 0;
     std::vector<std::unique_ptr<Program>> programs_;
     std::vector<pid_t> pids_;
 };
@@ -177,17 +181,20 @@ struct Ending {
 };
 
 // With nobody asking for the device: every auto-close behaviour, each way to
-// end.
+// end (the programs run at once, each with a state folder of its own).
 TEST_F(SessionsAtExit, AProgramEndingWithSessionsOpenEndsPromptly) {
-    for (const Ending& ending : {Ending{"Never", "exit"}, Ending{"Never", "return"},
-                                 Ending{"SameProcess", "exit"}, Ending{"SameProcess", "return"},
-                                 Ending{"AnyProcess", "exit"}, Ending{"AnyProcess", "return"}}) {
-        SCOPED_TRACE(std::string(ending.behaviour) + " " + ending.how);
-        Program& holder = start({"hold", ending.behaviour, ending.how, "0"});
-        ASSERT_EQ(holder.line(), "ready");
-        const auto since = Clock::now();
-        holder.go();
-        expectCleanEnd(holder, since);
+    const Ending endings[] = {{"Never", "exit"},       {"Never", "return"},
+                              {"SameProcess", "exit"}, {"SameProcess", "return"},
+                              {"AnyProcess", "exit"},  {"AnyProcess", "return"}};
+    std::vector<Program*> holders;
+    for (const Ending& ending : endings)
+        holders.push_back(&start(newMap(), {"hold", ending.behaviour, ending.how, "0"}));
+    for (Program* holder : holders) ASSERT_EQ(holder->line(), "ready");
+    const auto since = Clock::now();
+    for (Program* holder : holders) holder->go();
+    for (size_t i = 0; i < holders.size(); ++i) {
+        SCOPED_TRACE(std::string(endings[i].behaviour) + " " + endings[i].how);
+        expectCleanEnd(*holders[i], since);
     }
 }
 
@@ -195,30 +202,47 @@ TEST_F(SessionsAtExit, AProgramEndingWithSessionsOpenEndsPromptly) {
 // watcher closes its session or is stopped, the holder ends in time and
 // cleanly, and the requester is served or refused, never left waiting.
 TEST_F(SessionsAtExit, AProgramEndingWhileAnotherAsksForTheDeviceEndsCleanly) {
+    constexpr int kRounds = 3;
+    constexpr int kPairs = 4;  // at once, each pair with a state folder of its own
     std::mt19937 random(11);
     int served = 0;
-    for (int trial = 0; trial < 16; ++trial) {
-        const char* how = trial % 2 == 0 ? "exit" : "return";
-        SCOPED_TRACE(std::to_string(trial) + " " + how);
-        // The requester's open takes some milliseconds to reach the holder's
-        // watcher: the holder ends within that time, at varying points.
-        Program& holder = start({"hold", "AnyProcess", how, std::to_string(random() % 20000)});
-        Program& requester = start({"request"});
-        ASSERT_EQ(holder.line(), "ready");
-        ASSERT_EQ(requester.line(), "ready");
+    for (int round = 0; round < kRounds; ++round) {
+        struct Pair {
+            Program* holder;
+            Program* requester;
+            const char* how;
+        };
+        std::vector<Pair> pairs;
+        for (int i = 0; i < kPairs; ++i) {
+            const std::string map = newMap();
+            const char* how = i % 2 == 0 ? "exit" : "return";
+            // The requester's open takes some time to reach the holder's
+            // watcher: the holder ends within that time, at varying points.
+            pairs.push_back({&start(map, {"hold", "AnyProcess", how, std::to_string(random() % 300000)}),
+                             &start(map, {"request"}), how});
+        }
+        for (const Pair& pair : pairs) {
+            ASSERT_EQ(pair.holder->line(), "ready");
+            ASSERT_EQ(pair.requester->line(), "ready");
+        }
         const auto since = Clock::now();
-        requester.go();
-        holder.go();
-        const std::string result = requester.line();
-        expectCleanEnd(holder, since);
-        ASSERT_FALSE(result.empty()) << "no answer from the requester";
-        const int opened = std::atoi(result.c_str());
-        EXPECT_TRUE(opened == 0 || opened == kResourceReserved) << opened;
-        served += opened == 0;
-        EXPECT_EQ(requester.wait(std::chrono::seconds(20)), 0);
-        EXPECT_EQ(objectsOf(requester.pid()), std::vector<std::string>{});
+        for (const Pair& pair : pairs) {
+            pair.requester->go();
+            pair.holder->go();
+        }
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(std::to_string(round) + " " + pair.how);
+            const std::string result = pair.requester->line();
+            expectCleanEnd(*pair.holder, since);
+            ASSERT_FALSE(result.empty()) << "no answer from the requester";
+            const int opened = std::atoi(result.c_str());
+            EXPECT_TRUE(opened == 0 || opened == kResourceReserved) << opened;
+            served += opened == 0;
+            EXPECT_EQ(pair.requester->wait(std::chrono::seconds(20)), 0);
+            EXPECT_EQ(objectsOf(pair.requester->pid()), std::vector<std::string>{});
+        }
     }
-    std::printf("served %d of 16\n", served);
+    std::printf("served %d of %d\n", served, kRounds * kPairs);
 }
 
 // Four programs take the real device from each other through auto-close and
@@ -227,9 +251,10 @@ TEST_F(SessionsAtExit, AProgramEndingWhileAnotherAsksForTheDeviceEndsCleanly) {
 TEST_F(SessionsAtExit, FourProgramsTakingTheDeviceFromEachOtherEndCleanly) {
     constexpr int kPrograms = 4;
     constexpr int kOpens = 25;
+    const std::string map = newMap();
     std::vector<Program*> takers;
     for (int i = 0; i < kPrograms; ++i)
-        takers.push_back(&start({"take", std::to_string(kOpens), std::to_string(100 + i),
+        takers.push_back(&start(map, {"take", std::to_string(kOpens), std::to_string(100 + i),
                                  i % 2 == 0 ? "exit" : "return"}));
     for (Program* taker : takers) ASSERT_EQ(taker->line(), "ready");
     for (Program* taker : takers) taker->go();
@@ -254,11 +279,12 @@ TEST_F(SessionsAtExit, FourProgramsTakingTheDeviceFromEachOtherEndCleanly) {
 // A killed holder leaves its four objects; the next open of the device
 // removes them.
 TEST_F(SessionsAtExit, TheNextOpenRemovesTheObjectsOfAKilledHolder) {
-    Program& holder = start({"hold", "AnyProcess", "exit", "0"});
+    const std::string map = newMap();
+    Program& holder = start(map, {"hold", "AnyProcess", "exit", "0"});
     ASSERT_EQ(holder.line(), "ready");
     holder.kill9();
     EXPECT_EQ(objectsOf(holder.pid()).size(), 4u);
-    Program& requester = start({"request"});
+    Program& requester = start(map, {"request"});
     ASSERT_EQ(requester.line(), "ready");
     requester.go();
     EXPECT_EQ(requester.line(), "0");
