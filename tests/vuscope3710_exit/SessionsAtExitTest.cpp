@@ -49,7 +49,8 @@ class Program {
             setenv("VURELOCATIONS_MAP", map.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(STAND_INS_RUNNER),
                                     const_cast<char*>(SESSIONS_AT_EXIT_PROGRAM)};
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
@@ -77,7 +78,8 @@ class Program {
         const auto deadline = Clock::now() + timeout;
         while (Clock::now() < deadline) {
             pollfd p{output_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (poll(&p, 1, static_cast<int>(left.count()) + 1) != 1) break;
             char c;
             if (read(output_, &c, 1) != 1) break;
@@ -151,7 +153,8 @@ class SessionsAtExit : public ::testing::Test {
         const std::string mark = "_" + std::to_string(pid) + "_";
         const auto check = [&](const fs::directory_entry& entry) {
             const std::string name = entry.path().filename().string();
-            if (name.find(kAutoCloseObjects) != std::string::npos && name.find(mark) != std::string::npos)
+            if (name.find(kAutoCloseObjects) != std::string::npos &&
+                name.find(mark) != std::string::npos)
                 found.push_back(entry.path().string());
         };
         std::error_code error;
@@ -164,8 +167,10 @@ class SessionsAtExit : public ::testing::Test {
     void expectCleanEnd(Program& holder, Clock::time_point since) {
         const int code = holder.wait(kExitLimit + std::chrono::seconds(5));
         const auto took = Clock::now() - since;
-        EXPECT_EQ(code, 0) << "ended with " << (code == Program::kHung ? "a hang" : "this code or -signal");
-        EXPECT_LT(took, kExitLimit) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(code, 0) << "ended with "
+                           << (code == Program::kHung ? "a hang" : "this code or -signal");
+        EXPECT_LT(took, kExitLimit)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(objectsOf(holder.pid()), std::vector<std::string>{});
     }
 
@@ -218,8 +223,9 @@ TEST_F(SessionsAtExit, AProgramEndingWhileAnotherAsksForTheDeviceEndsCleanly) {
             const char* how = i % 2 == 0 ? "exit" : "return";
             // The requester's open takes some time to reach the holder's
             // watcher: the holder ends within that time, at varying points.
-            pairs.push_back({&start(map, {"hold", "AnyProcess", how, std::to_string(random() % 300000)}),
-                             &start(map, {"request"}), how});
+            pairs.push_back(
+                {&start(map, {"hold", "AnyProcess", how, std::to_string(random() % 300000)}),
+                 &start(map, {"request"}), how});
         }
         for (const Pair& pair : pairs) {
             ASSERT_EQ(pair.holder->line(), "ready");
@@ -255,7 +261,7 @@ TEST_F(SessionsAtExit, FourProgramsTakingTheDeviceFromEachOtherEndCleanly) {
     std::vector<Program*> takers;
     for (int i = 0; i < kPrograms; ++i)
         takers.push_back(&start(map, {"take", std::to_string(kOpens), std::to_string(100 + i),
-                                 i % 2 == 0 ? "exit" : "return"}));
+                                      i % 2 == 0 ? "exit" : "return"}));
     for (Program* taker : takers) ASSERT_EQ(taker->line(), "ready");
     for (Program* taker : takers) taker->go();
     int granted = 0;
@@ -264,7 +270,8 @@ TEST_F(SessionsAtExit, FourProgramsTakingTheDeviceFromEachOtherEndCleanly) {
     for (Program* taker : takers) {
         const std::string counts = taker->line(std::chrono::seconds(120));
         int g = 0, t = 0, r = 0, o = 0, first = 0;
-        ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d %d %d %d", &g, &t, &r, &o, &first), 5) << counts;
+        ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d %d %d %d", &g, &t, &r, &o, &first), 5)
+            << counts;
         EXPECT_EQ(o, 0) << "first: " << first;
         EXPECT_EQ(g + t + r + o, kOpens);
         granted += g;

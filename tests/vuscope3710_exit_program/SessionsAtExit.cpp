@@ -63,8 +63,8 @@ int end(const char* how) {
 int hold(const char* behaviour, const char* how, long delayUs) {
     ViSession device = 0;
     ViSession simulated = 0;
-    const ViStatus opened =
-        open(kDevice, std::string("Simulate=0,DriverSetup=AutoCloseBehavior:") + behaviour, &device);
+    const ViStatus opened = open(
+        kDevice, std::string("Simulate=0,DriverSetup=AutoCloseBehavior:") + behaviour, &device);
     const ViStatus openedSimulated =
         open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &simulated);
     if (opened < 0 || openedSimulated < 0) {

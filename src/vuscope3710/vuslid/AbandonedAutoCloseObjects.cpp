@@ -59,14 +59,16 @@ bool parseLockFileName(const char* base, std::string_view entry, AutoCloseKey& k
 // follows, and which names them) last.
 void removeObjectsOf(const char* base, const AutoCloseKey& key, const vuhtl::String& lockFolder) {
     LocalStatus status;
-    for (AutoCloseObject semaphore : {AutoCloseObject::kReplySemaphore, AutoCloseObject::kRequestSemaphore}) {
+    for (AutoCloseObject semaphore :
+         {AutoCloseObject::kReplySemaphore, AutoCloseObject::kRequestSemaphore}) {
         // A semaphore's system name is "/" followed by its name.
         vuhtl::String name;
         name.assignCString("/", status);
         name.appendCString(autoCloseObjectName(base, semaphore, key, status).c_str(), status);
         if (!status.isError()) sem_unlink(name.c_str());
     }
-    const vuhtl::String memory = autoCloseObjectName(base, AutoCloseObject::kWordMemory, key, status);
+    const vuhtl::String memory =
+        autoCloseObjectName(base, AutoCloseObject::kWordMemory, key, status);
     const vuhtl::String memoryFile =
         sharedRegionPath(sharedName(memory.c_str(), "SharedMemory", status).c_str(), status);
     vuhtl::String lockFile;
@@ -86,7 +88,8 @@ bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept {
            static_cast<uint32_t>(startTime) == static_cast<uint32_t>(key.recorder.startTime);
 }
 
-void removeAbandonedAutoCloseObjects(const char* base, const AutoCloseRecordLookup& recorded) noexcept {
+void removeAbandonedAutoCloseObjects(const char* base,
+                                     const AutoCloseRecordLookup& recorded) noexcept {
     LocalStatus status;
     vuhtl::String lockFolder;
     makeStateDirectory("lock", lockFolder, status);

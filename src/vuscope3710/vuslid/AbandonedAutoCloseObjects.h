@@ -18,7 +18,8 @@ using AutoCloseRecordLookup = std::function<bool(const AutoCloseKey& key)>;
 // folder) whose recording process is not running with the start time the
 // name carries and for which recorded is false. Nothing a live process made
 // is touched; failures leave the objects for a later call.
-void removeAbandonedAutoCloseObjects(const char* base, const AutoCloseRecordLookup& recorded) noexcept;
+void removeAbandonedAutoCloseObjects(const char* base,
+                                     const AutoCloseRecordLookup& recorded) noexcept;
 
 // True when the key's recording process runs with the start time the names
 // carry (its low 32 bits).

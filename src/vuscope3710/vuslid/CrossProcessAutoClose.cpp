@@ -159,7 +159,8 @@ bool stopThrough(CrossProcessAutoCloseSharedObjects& objects, vuerr::Status& sta
         writeAutoCloseWord(memory, kWordStop, status);
         objects.requestSemaphore().post();
         memory.unlock();
-        objects.replySemaphore().waitFor(CrossProcessAutoCloseThreadSignaller::kReplyTimeoutMs, status);
+        objects.replySemaphore().waitFor(CrossProcessAutoCloseThreadSignaller::kReplyTimeoutMs,
+                                         status);
         return true;
     }
     if (word == kWordCloseRequested) {

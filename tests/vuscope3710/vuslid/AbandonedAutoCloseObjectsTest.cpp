@@ -27,13 +27,16 @@ class AbandonedAutoCloseObjects : public SessionTableTest {
             autoCloseObjectName(base_.c_str(), AutoCloseObject::kWordMemory, key, status).c_str();
         int found = 0;
         for (const std::string& path :
-             {root_ + "/vu-davuv/lock/" + memory + "Mutex", root_ + "/vu-davuv/shm/" + memory + "SharedMemory",
-              "/dev/shm/sem." + std::string(autoCloseObjectName(base_.c_str(), AutoCloseObject::kRequestSemaphore,
-                                                                key, status)
-                                                .c_str()),
-              "/dev/shm/sem." + std::string(autoCloseObjectName(base_.c_str(), AutoCloseObject::kReplySemaphore,
-                                                                key, status)
-                                                .c_str())}) {
+             {root_ + "/vu-davuv/lock/" + memory + "Mutex",
+              root_ + "/vu-davuv/shm/" + memory + "SharedMemory",
+              "/dev/shm/sem." +
+                  std::string(autoCloseObjectName(base_.c_str(), AutoCloseObject::kRequestSemaphore,
+                                                  key, status)
+                                  .c_str()),
+              "/dev/shm/sem." +
+                  std::string(autoCloseObjectName(base_.c_str(), AutoCloseObject::kReplySemaphore,
+                                                  key, status)
+                                  .c_str())}) {
             struct stat info {};
             found += stat(path.c_str(), &info) == 0;
         }
@@ -59,7 +62,8 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
         OwnedStatus own;
         SessionStack its(base_, own);
         ScopedLock guard(*its.manager, own);
-        its.manager->setCloseFunction(guard, [](uint32_t) { return 0; }, own);
+        its.manager->setCloseFunction(
+            guard, [](uint32_t) { return 0; }, own);
         its.manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(9, 2), own);
         const ProcessIdentity identity = its.checker.getCurrentProcessIdentity(own);
         (void)!write(fds[1], &identity, sizeof identity);
@@ -67,7 +71,8 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
         return 0;
     });
     ProcessIdentity killedIdentity;
-    ASSERT_EQ(read(fds[0], &killedIdentity, sizeof killedIdentity), static_cast<ssize_t>(sizeof killedIdentity));
+    ASSERT_EQ(read(fds[0], &killedIdentity, sizeof killedIdentity),
+              static_cast<ssize_t>(sizeof killedIdentity));
     close(fds[0]);
     close(fds[1]);
     killed.wait();
@@ -88,7 +93,8 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
         {"this id, another start time", {3, self, {self.processId, self.startTime + 1}}, false},
         {"this process", {4, self, self}, true},
         {"this process, a start time that differs above bit 31",
-         {5, self, {self.processId, self.startTime + (uint64_t{1} << 32)}}, true},
+         {5, self, {self.processId, self.startTime + (uint64_t{1} << 32)}},
+         true},
     };
     for (const Case& c : cases) {
         if (c.key.session == killedKey.session) continue;  // made by the killed process
