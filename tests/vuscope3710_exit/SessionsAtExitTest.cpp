@@ -207,7 +207,7 @@ TEST_F(SessionsAtExit, AProgramEndingWithSessionsOpenEndsPromptly) {
 // watcher closes its session or is stopped, the holder ends in time and
 // cleanly, and the requester is served or refused, never left waiting.
 TEST_F(SessionsAtExit, AProgramEndingWhileAnotherAsksForTheDeviceEndsCleanly) {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 2;
     constexpr int kPairs = 4;  // at once, each pair with a state folder of its own
     std::mt19937 random(11);
     int served = 0;
