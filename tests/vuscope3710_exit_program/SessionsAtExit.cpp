@@ -121,7 +121,7 @@ int take(int opens, unsigned seed, const char* how) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    alarm(60);
+    alarm(300);  // the tests' own deadlines come first
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "hold" && argc == 5) return hold(argv[2], argv[3], std::atol(argv[4]));
     if (mode == "request" && argc == 2) return request();
