@@ -174,6 +174,7 @@ class SessionsAtExit : public ::testing::Test {
     // The longest end, for the record (a program ends within 2 s, 5 s in a
     // sanitized build, on a machine that is not overloaded).
     void printSlowestEnd() {
+        if (slowest_ == Clock::duration{}) return;
         std::printf("slowest end %lld ms\n",
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::milliseconds>(slowest_).count()));
