@@ -219,7 +219,7 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
 
 /* ---- Session open and close ---- */
 
-/* Opens a session.
+/* Opens a session. A program may end with sessions open: their auto-close watchers stop and their device is free; an open also removes what killed programs' sessions left.
  *   resourceName  the device's resource name or logical name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument

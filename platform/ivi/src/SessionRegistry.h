@@ -16,8 +16,12 @@ namespace ivistandin {
 
 class SessionRegistry {
   public:
+    // Never destroyed: a thread of the process (a driver's auto-close
+    // watcher closing its session, say) may still use sessions while the
+    // process's exit handlers run, and sessions left open at exit stay
+    // reachable.
     static SessionRegistry& instance() noexcept {
-        static SessionRegistry registry;
+        static SessionRegistry& registry = *new SessionRegistry;
         return registry;
     }
 

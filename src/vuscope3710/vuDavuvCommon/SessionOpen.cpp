@@ -129,6 +129,7 @@ class SessionOpening {
     std::unique_ptr<RemoteSessionManager> remote_;
     OwnedStatus record_;
     bool driverObjectMade_ = false;
+    bool watched_ = false;  // the session gets an auto-close watcher
 };
 
 bool SessionOpening::findSimulatedProductCode(const char* utf8Name) {
@@ -173,6 +174,7 @@ bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& mana
         autoClose = parseAutoCloseBehavior(text, parsed);
         if (!recordedStep(parsed.code)) return false;
     }
+    watched_ = autoClose == 2;
     uint32_t tokens[4] = {};
     for (int i = 0; i < 4; ++i) {
         char tag[] = "Token0";
@@ -317,10 +319,16 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
         if (!record_.isError()) registration_->commit();
         ok = convertedStep(record_);
     }
-    if (ok)
+    if (ok) {
         (void)remote_.release();  // the session holds it in 1100131 until its close
-    else
+        // Everything the session's close uses exists now: the watcher that
+        // may run it is stopped at exit before any of it is destroyed.
+        if (watched_)
+            vuslid::SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(
+                Ivi_Simulating(vi_) != VI_FALSE);
+    } else {
         unwind();
+    }
     registration_.reset();
     return merge_.result;
 }

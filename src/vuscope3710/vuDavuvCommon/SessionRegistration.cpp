@@ -16,6 +16,11 @@ tSessionRegistration::tSessionRegistration(const vuslid::ScopedLock& lockGuard,
     identity = checker.getCurrentProcessIdentity(status);
     if (status.isError()) return;
     manager->setCloseFunction(lockGuard, request.close, status);
+    {
+        // What crashed processes left is cleared on the way; it never fails an open.
+        vuslid::LocalStatus sweep;
+        manager->removeAbandonedAutoCloseObjects(lockGuard, sweep);
+    }
     manager->reserve(lockGuard, request.device.identifier, identity,
                      request.errorCodeIfResourceReserved, request.session.kind,
                      request.session.channelMask, request.session.priority, 0, status);

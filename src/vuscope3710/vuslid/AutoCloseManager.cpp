@@ -19,6 +19,7 @@ void AutoCloseManager::stopAll() noexcept {
     {
         LocalStatus status;
         ScopedLock guard(*mutex_, status);
+        stopped_ = true;
         while (!nodes_.empty()) {
             LocalStatus stopStatus;
             stopWatcher(nodes_.begin(), stopStatus);
@@ -48,7 +49,7 @@ void AutoCloseManager::setCloseCallback(CloseFunction close, vuerr::Status& stat
 void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
     if (!checkCloseFunction(status)) return;
     ScopedLock guard(*mutex_, status);
-    if (status.isError()) return;
+    if (status.isError() || stopped_) return;
     // Watchers that served another process's request are ended: their nodes
     // go now rather than at exit. A waiting watcher of the key keeps watching
     // (the new one would share its objects).
@@ -86,8 +87,7 @@ void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
 }
 
 bool AutoCloseManager::stopWatcher(Tree::iterator node, vuerr::Status& status) {
-    auto signaller = signallers_->create(node->first, status);
-    return signaller && signaller->stop(status);
+    return node->second.watcher->stop(status);
 }
 
 AutoCloseManager::Node AutoCloseManager::take(Tree::iterator node) {
@@ -140,6 +140,10 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
         if (found != nodes_.end() && found->second.watcher->finished()) joinAndErase(found);
     }
     mutex_->unlock();
+}
+
+void AutoCloseManager::removeAbandoned(const AutoCloseRecordLookup& recorded) {
+    removeAbandonedAutoCloseObjects(watchers_->objects().base(), recorded);
 }
 
 int32_t AutoCloseManager::invokeClose(const AutoCloseKey& key) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "vuslid/AbandonedAutoCloseObjects.h"
 #include "vuslid/CrossProcessAutoClose.h"
 #include "vuslid/MutexCrossProcess.h"
 
@@ -24,6 +25,9 @@ class AutoCloseManagerInterface {
     virtual void closeSession(const AutoCloseKey& key, int32_t behaviour, vuerr::Status& status) = 0;
     // The close function's result for the key's session (-52003 without one).
     virtual int32_t invokeClose(const AutoCloseKey& key) = 0;
+    // Removes the objects that watchers of dead processes left, except those
+    // of keys that recorded tells still have a session record.
+    virtual void removeAbandoned(const AutoCloseRecordLookup& recorded) = 0;
 };
 
 class AutoCloseManager final : public AutoCloseManagerInterface {
@@ -42,6 +46,8 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     // finishes that close first, so whatever the close function uses must
     // still exist. The joins happen without the tree's lock, and the caller
     // must not hold a lock the close function takes (the session table's).
+    // The process is ending: a later add starts no watcher (its session is
+    // then refused to other processes' requests rather than closed).
     void stopAll() noexcept;
 
     void setCloseCallback(CloseFunction close, vuerr::Status& status) override;
@@ -49,6 +55,7 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     void remove(const AutoCloseKey& key, vuerr::Status& status) override;
     void closeSession(const AutoCloseKey& key, int32_t behaviour, vuerr::Status& status) override;
     int32_t invokeClose(const AutoCloseKey& key) override;
+    void removeAbandoned(const AutoCloseRecordLookup& recorded) override;
 
     size_t watcherCount() const noexcept { return nodes_.size(); }
 
@@ -60,8 +67,9 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     using Tree = std::map<AutoCloseKey, Node>;
 
     bool checkCloseFunction(vuerr::Status& status);
-    // Stops the node's watcher: true when it was armed and now ends without a
-    // close (see CrossProcessAutoCloseThreadSignaller::stop).
+    // Stops the node's watcher through its own objects: true when it was
+    // armed and now ends without a close (see
+    // CrossProcessAutoCloseThreadSignaller::stop).
     bool stopWatcher(Tree::iterator node, vuerr::Status& status);
     // Takes the node out of the tree; its watcher is joined by the caller.
     Node take(Tree::iterator node);
@@ -71,6 +79,7 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     void eraseFinished();
 
     CloseFunction close_ = nullptr;
+    bool stopped_ = false;  // by stopAll, for good
     MutexCrossProcess* mutex_;
     CrossProcessAutoCloseThreadFactory* watchers_;
     CrossProcessAutoCloseThreadSignallerFactory* signallers_;

@@ -147,16 +147,20 @@ void CrossProcessAutoCloseThread::run() {
     memory.unlock();
 }
 
-bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
-    SharedMemoryInterface& memory = objects_->memory();
+namespace {
+
+// The stop of CrossProcessAutoCloseThreadSignaller::stop, through objects.
+bool stopThrough(CrossProcessAutoCloseSharedObjects& objects, vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects.memory();
     memory.lock(status);
     if (status.isError()) return false;
     const uint32_t word = readAutoCloseWord(memory, status);
     if (word == kWordArmed) {
         writeAutoCloseWord(memory, kWordStop, status);
-        objects_->requestSemaphore().post();
+        objects.requestSemaphore().post();
         memory.unlock();
-        objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
+        objects.replySemaphore().waitFor(CrossProcessAutoCloseThreadSignaller::kReplyTimeoutMs,
+                                         status);
         return true;
     }
     if (word == kWordCloseRequested) {
@@ -166,10 +170,20 @@ bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
         // again, so the count is left unread. No reply is waited for, as the
         // caller may be that very watcher.
         writeAutoCloseWord(memory, kWordStop, status);
-        objects_->requestSemaphore().post();
+        objects.requestSemaphore().post();
     }
     memory.unlock();
     return false;
+}
+
+}  // namespace
+
+bool CrossProcessAutoCloseThreadSignaller::stop(vuerr::Status& status) {
+    return stopThrough(*objects_, status);
+}
+
+bool CrossProcessAutoCloseThread::stop(vuerr::Status& status) {
+    return stopThrough(*objects_, status);
 }
 
 bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {

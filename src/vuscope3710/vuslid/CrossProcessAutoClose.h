@@ -62,6 +62,7 @@ class CrossProcessAutoCloseSharedObjectsFactory {
     // status when the session's watcher has ended (or never was).
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> open(const AutoCloseKey& key,
                                                              vuerr::Status& status);
+    const char* base() const noexcept { return base_; }
 
   private:
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> make(const AutoCloseKey& key,
@@ -87,6 +88,9 @@ class CrossProcessAutoCloseThread final : public nVUAPAL000::iThread {
 
     void run() override;
     bool finished() const noexcept { return finished_.load(); }
+    // Stops this watcher through its own objects, as the signaller's stop
+    // does: the watcher's process needs no name (nor the state folder) for it.
+    bool stop(vuerr::Status& status);
 
   private:
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
@@ -130,6 +134,7 @@ class CrossProcessAutoCloseThreadFactory {
     explicit CrossProcessAutoCloseThreadFactory(CrossProcessAutoCloseSharedObjectsFactory& objects) noexcept
         : objects_(&objects) {}
     void setCloseFunction(CloseFunction close) noexcept { close_ = close; }
+    CrossProcessAutoCloseSharedObjectsFactory& objects() noexcept { return *objects_; }
     // A watcher, armed (word 2); null with the error in status.
     std::unique_ptr<CrossProcessAutoCloseThread> create(const AutoCloseKey& key,
                                                         vuerr::Status& status);

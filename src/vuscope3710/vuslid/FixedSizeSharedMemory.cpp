@@ -1,6 +1,8 @@
 // Shared memory of a fixed size.
 #include "vuslid/FixedSizeSharedMemory.h"
 
+#include <unistd.h>
+
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -9,15 +11,17 @@ FixedSizeSharedMemory::FixedSizeSharedMemory(const char* name, uint64_t length,
                                              vuerr::Status& status, bool mustExist) {
     if (!createMutex(name, status, mustExist)) return;
     ScopedLock guard(*mutex_, status);
-    fileName_ = sharedName(name, "SharedMemory", status);
-    if (openSharedRegion(length, fileName_.c_str(), contents_, status,
-                         mustExist ? &missing_ : nullptr))
+    // The path is kept: removing the names must not depend on finding the
+    // state folder again (at exit, what tells where it is may be gone).
+    path_ = sharedRegionPath(sharedName(name, "SharedMemory", status).c_str(), status);
+    if (openSharedRegionAt(length, path_.c_str(), contents_, status,
+                           mustExist ? &missing_ : nullptr))
         contents_.zero(status);
 }
 
 void FixedSizeSharedMemory::removeNames() noexcept {
-    if (!mutex_ || fileName_.empty()) return;
-    removeSharedRegionName(fileName_.c_str());
+    if (!mutex_ || path_.empty() || contents_.empty()) return;
+    unlink(path_.c_str());
     mutex_->removeName();
 }
 

@@ -18,13 +18,13 @@ class FixedSizeSharedMemory final : public NamedSharedMemory {
     // Succeeds when the memory already holds n bytes; -52002 otherwise.
     void ensureSize(uint64_t n, vuerr::Status& status) override;
 
-    // Removes the names of the lock and memory files (call with the lock
-    // held): those who have them open go on sharing them, nobody opens them
-    // again.
+    // Removes the names of the lock and memory files by the paths they were
+    // opened under (call with the lock held): those who have them open go on
+    // sharing them, nobody opens them again.
     void removeNames() noexcept;
 
   private:
-    vuhtl::String fileName_;
+    vuhtl::String path_;
 };
 
 }  // namespace vuslid

@@ -39,6 +39,34 @@ void SessionInformationManager::purge(vuerr::Status& status) {
     }
 }
 
+void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
+                                                                 vuerr::Status& status) {
+    std::vector<AutoCloseKey> live;
+    uint8_t* at = table_->begin(status);
+    while (at != nullptr && at < table_->end() && table_->check(at, status)) {
+        const SessionInfoView record(at);
+        if (!policy_.isAlive(record, status)) {
+            at = table_->erase(at, status);
+        } else {
+            live.push_back(keyOf(record));
+            at = SessionInformationTable::next(at);
+        }
+    }
+    if (status.isError()) return;
+    // The names carry the session and the recording process's id and the low
+    // 32 bits of its start time.
+    autoClose_->removeAbandoned([&live](const AutoCloseKey& key) {
+        for (const AutoCloseKey& record : live)
+            if (static_cast<uint32_t>(record.session) == static_cast<uint32_t>(key.session) &&
+                static_cast<int32_t>(record.recorder.processId) ==
+                    static_cast<int32_t>(key.recorder.processId) &&
+                static_cast<uint32_t>(record.recorder.startTime) ==
+                    static_cast<uint32_t>(key.recorder.startTime))
+                return true;
+        return false;
+    });
+}
+
 template <typename Visit>
 void SessionInformationManager::walkLive(const uint8_t* device, vuerr::Status& status,
                                          Visit&& visit) {

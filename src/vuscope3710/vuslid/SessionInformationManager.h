@@ -68,6 +68,10 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
                        vuerr::Status& status);
     void removeSessionForThisProcess(const Guard&, uint64_t session, vuerr::Status& status);
 
+    // Drops the records of dead processes, then removes the auto-close
+    // objects that dead processes left and no record names any more.
+    void removeAbandonedAutoCloseObjects(const Guard&, vuerr::Status& status);
+
     // Drops the records of dead processes and of this process (lock taken inside).
     void purge(vuerr::Status& status);
 

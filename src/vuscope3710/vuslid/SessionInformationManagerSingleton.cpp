@@ -1,6 +1,8 @@
 // The process-wide session-table manager.
 #include "vuslid/SessionInformationManagerSingleton.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "vuslid/SessionTableStack.h"
@@ -23,6 +25,22 @@ Holder& holder() {
     return instance;
 }
 
+// Registered after an open made all its close uses, so it runs before any of
+// that is destroyed. The process mutex is not taken: a watcher finishing a
+// close reaches the manager through getInstance meanwhile.
+void stopWatchersAtExit() {
+    Holder& h = holder();
+    if (h.stack.autoClose) h.stack.autoClose->stopAll();
+    // The sessions end with the process: another process's open need not
+    // wait for the liveness checks to see it gone.
+    if (h.stack.manager) {
+        LocalStatus status;
+        h.stack.manager->purge(status);
+    }
+}
+
+std::atomic<unsigned> exitStopKinds{0};
+
 }  // namespace
 
 SessionInformationManager* SessionInformationManagerSingleton::getInstance(vuerr::Status& status) {
@@ -43,6 +61,11 @@ SessionInformationManager* SessionInformationManagerSingleton::getInstance(vuerr
         }
     }
     return h.stack.manager.get();
+}
+
+void SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(bool simulated) noexcept {
+    const unsigned kind = simulated ? 1u : 2u;
+    if ((exitStopKinds.fetch_or(kind) & kind) == 0) std::atexit(stopWatchersAtExit);
 }
 
 }  // namespace vuslid

@@ -14,6 +14,15 @@ class SessionInformationManagerSingleton {
   public:
     // The manager, or null with the error in status.
     static SessionInformationManager* getInstance(vuerr::Status& status);
+
+    // Has this process's auto-close watchers stopped and joined, and its
+    // records dropped, when the process ends (exit() or a return from main),
+    // before the statics a watcher's close uses are destroyed. Exit handlers
+    // run in reverse order of registration: call this once an open of a
+    // watched session has made everything its close uses. The handler is
+    // registered once for opens of devices the system configuration simulates
+    // and once for hardware, whose closes use different platform objects.
+    static void stopWatchersAtExitAfterOpen(bool simulated) noexcept;
 };
 
 }  // namespace vuslid

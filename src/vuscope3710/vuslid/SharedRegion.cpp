@@ -64,10 +64,7 @@ void SharedRegion::zero(vuerr::Status& status) noexcept {
         std::memset(address, 0, length);
 }
 
-namespace {
-
-// "<sharedstatedir>/vu-davuv/shm/<name>".
-vuhtl::String regionPath(const char* name, vuerr::Status& status) {
+vuhtl::String sharedRegionPath(const char* name, vuerr::Status& status) {
     vuhtl::String path;
     {
         // A folder that cannot be made shows as the failure of the open.
@@ -80,25 +77,22 @@ vuhtl::String regionPath(const char* name, vuerr::Status& status) {
     return path;
 }
 
-}  // namespace
-
-void removeSharedRegionName(const char* name) noexcept {
-    vuerr::Status status;
-    const vuhtl::String path = regionPath(name, status);
-    if (!status.isError()) unlink(path.c_str());
-    status.release();
-}
-
 bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
                       vuerr::Status& status, bool* missing) {
     if (status.isError()) return false;
     region.address = nullptr;
-    const vuhtl::String path = regionPath(name, status);
+    const vuhtl::String path = sharedRegionPath(name, status);
     if (status.isError()) return false;
+    return openSharedRegionAt(length, path.c_str(), region, status, missing);
+}
 
+bool openSharedRegionAt(uint64_t length, const char* path, SharedRegion& region,
+                        vuerr::Status& status, bool* missing) {
+    if (status.isError()) return false;
+    region.address = nullptr;
     const int flags = missing != nullptr ? O_RDWR | O_NOFOLLOW | O_CLOEXEC
                                          : O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    const int fd = open(path.c_str(), flags, 0600);
+    const int fd = open(path, flags, 0600);
     if (fd < 0 && missing != nullptr && errno == ENOENT) {
         *missing = true;
         return false;

@@ -23,19 +23,22 @@ struct SharedRegion {
     void zero(vuerr::Status& status) noexcept;
 };
 
-// Opens or creates "<sharedstatedir>/vu-davuv/shm/<name>" (owner only, links
-// not followed) and maps length bytes of it. When no other process maps the
-// file, this process sizes it and true is returned; failures give -52008.
 // "<name><suffix>": the names of a shared memory's mutex and files.
 vuhtl::String sharedName(const char* name, const char* suffix, vuerr::Status& status);
 
+// "<sharedstatedir>/vu-davuv/shm/<name>", the folder made when missing (a
+// folder that cannot be made shows as the failure of the open).
+vuhtl::String sharedRegionPath(const char* name, vuerr::Status& status);
+
+// Opens or creates the file at path (owner only, links not followed) and maps
+// length bytes of it. When no other process maps the file, this process sizes
+// it and true is returned; failures give -52008.
 // With missing given, a file that does not exist is not created: *missing is
 // set, the region stays empty and status clean.
+bool openSharedRegionAt(uint64_t length, const char* path, SharedRegion& region,
+                        vuerr::Status& status, bool* missing = nullptr);
+// The same for the file sharedRegionPath(name) names.
 bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
                       vuerr::Status& status, bool* missing = nullptr);
-
-// Removes the name of the shared file name: processes that map it keep it;
-// later ones no longer find it.
-void removeSharedRegionName(const char* name) noexcept;
 
 }  // namespace vuslid

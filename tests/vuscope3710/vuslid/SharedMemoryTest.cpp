@@ -161,6 +161,30 @@ TEST_F(SharedMemoryTest, FixedMemoryKeepsAPeersValueAndRefusesToGrow) {
     EXPECT_EQ(std::memcmp(alone.data(), "\0\0\0\0", 4), 0);
 }
 
+// A fixed memory's names go by the paths it was made under, also when the
+// state folder would now be found elsewhere or not at all (as at a process's
+// end, when what tells where it is may already be gone).
+TEST_F(SharedMemoryTest, FixedMemoryRemovesTheNamesItWasMadeUnder) {
+    const std::string elsewhere = root_ + "/elsewhere";
+    for (const char* stateDir : {elsewhere.c_str(), "/proc/no-state-folder"}) {
+        SCOPED_TRACE(stateDir);
+        const std::string memoryFile = root_ + "/vu-davuv/shm/wordSharedMemory";
+        const std::string lockFile = root_ + "/vu-davuv/lock/wordMutex";
+        OwnedStatus status;
+        FixedSizeSharedMemory memory("word", 4, status);
+        ASSERT_EQ(status.code, 0);
+        ASSERT_EQ(access(memoryFile.c_str(), F_OK), 0);
+        setSharedStateDirForTesting(stateDir);
+        {
+            ScopedLock guard(memory, status);
+            memory.removeNames();
+        }
+        setSharedStateDirForTesting(root_.c_str());
+        EXPECT_NE(access(memoryFile.c_str(), F_OK), 0);
+        EXPECT_NE(access(lockFile.c_str(), F_OK), 0);
+    }
+}
+
 TEST_F(SharedMemoryTest, ABadSizeWordIsNeverMapped) {
     int go[2];
     int ready[2];

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuslid/SidlErrors.h"
+
+namespace vuslid {
+namespace {
+
+using testing::Child;
+using testing::kDeviceA;
+using testing::OwnedStatus;
+using testing::SessionStack;
+using testing::SessionTableTest;
+using testing::wholeDevice;
+
+class AbandonedAutoCloseObjects : public SessionTableTest {
+  protected:
+    // How many of the key's four objects (two semaphores, the word memory's
+    // lock and memory files) exist.
+    int objectsOf(const AutoCloseKey& key) {
+        OwnedStatus status;
+        const std::string memory =
+            autoCloseObjectName(base_.c_str(), AutoCloseObject::kWordMemory, key, status).c_str();
+        int found = 0;
+        for (const std::string& path :
+             {root_ + "/vu-davuv/lock/" + memory + "Mutex",
+              root_ + "/vu-davuv/shm/" + memory + "SharedMemory",
+              "/dev/shm/sem." +
+                  std::string(autoCloseObjectName(base_.c_str(), AutoCloseObject::kRequestSemaphore,
+                                                  key, status)
+                                  .c_str()),
+              "/dev/shm/sem." +
+                  std::string(autoCloseObjectName(base_.c_str(), AutoCloseObject::kReplySemaphore,
+                                                  key, status)
+                                  .c_str())}) {
+            struct stat info {};
+            found += stat(path.c_str(), &info) == 0;
+        }
+        return found;
+    }
+};
+
+// What an open's sweep removes: the objects of a killed process whose record
+// (dead with it) is dropped on the way, of an ended process, and of another
+// process that has this process's id; never those of a live process, even
+// without a record.
+TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemoved) {
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    ASSERT_EQ(status.code, 0);
+    const ProcessIdentity self = stack.checker.getCurrentProcessIdentity(status);
+
+    // A process killed while it held a session closable from any process.
+    AutoCloseKey killedKey{};
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Child killed([&](int) {
+        OwnedStatus own;
+        SessionStack its(base_, own);
+        ScopedLock guard(*its.manager, own);
+        its.manager->setCloseFunction(
+            guard, [](uint32_t) { return 0; }, own);
+        its.manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(9, 2), own);
+        const ProcessIdentity identity = its.checker.getCurrentProcessIdentity(own);
+        (void)!write(fds[1], &identity, sizeof identity);
+        raise(SIGKILL);
+        return 0;
+    });
+    ProcessIdentity killedIdentity;
+    ASSERT_EQ(read(fds[0], &killedIdentity, sizeof killedIdentity),
+              static_cast<ssize_t>(sizeof killedIdentity));
+    close(fds[0]);
+    close(fds[1]);
+    killed.wait();
+    killedKey = AutoCloseKey{9, killedIdentity, killedIdentity};
+
+    Child ended([](int) { return 0; });
+    const ProcessIdentity endedIdentity{ended.pid(), 77};
+    ended.wait();
+
+    struct Case {
+        const char* what;
+        AutoCloseKey key;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"killed with its record", killedKey, false},
+        {"ended", {2, endedIdentity, endedIdentity}, false},
+        {"this id, another start time", {3, self, {self.processId, self.startTime + 1}}, false},
+        {"this process", {4, self, self}, true},
+        {"this process, a start time that differs above bit 31",
+         {5, self, {self.processId, self.startTime + (uint64_t{1} << 32)}},
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.key.session == killedKey.session) continue;  // made by the killed process
+        ASSERT_NE(stack.objects.create(c.key, status), nullptr) << c.what;
+    }
+    for (const Case& c : cases) ASSERT_EQ(objectsOf(c.key), 4) << c.what;
+    {
+        ScopedLock guard(*stack.manager, status);
+        stack.manager->removeAbandonedAutoCloseObjects(guard, status);
+        EXPECT_EQ(status.code, 0);
+        // The killed process's record went on the way.
+        EXPECT_FALSE(stack.manager->isDeviceReserved(guard, kDeviceA, status));
+    }
+    for (const Case& c : cases) EXPECT_EQ(objectsOf(c.key), c.kept ? 4 : 0) << c.what;
+}
+
+}  // namespace
+}  // namespace vuslid

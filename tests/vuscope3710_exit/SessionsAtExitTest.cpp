@@ -1,0 +1,309 @@
+// Programs that end with driver sessions open, through exit() or a return from
+// main, on the real device of the build tree's stand-ins, with the state
+// folder their relocation map names (as a user's program has it): they end
+// promptly and cleanly, with or without another process asking for the device
+// at that moment, and leave no auto-close object behind; the objects of a
+// killed program are removed by the next open of the device.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// What the ends take is recorded, not asserted (a loaded machine stretches
+// it); a program that has not ended by this deadline hangs.
+constexpr auto kHangDeadline = std::chrono::seconds(60);
+constexpr int kResourceReserved = static_cast<int>(0xBFFA402Eu);
+constexpr const char* kAutoCloseObjects = "vuDavuvSessionInformationCrossProcessAutoCloseThread";
+
+// One run of the program (SESSIONS_AT_EXIT_PROGRAM) on the build tree's
+// stand-ins with the relocation map map: its input and output are pipes.
+class Program {
+  public:
+    Program(const std::string& map, const std::vector<std::string>& arguments) {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+            setenv("VURELOCATIONS_MAP", map.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(STAND_INS_RUNNER),
+                                    const_cast<char*>(SESSIONS_AT_EXIT_PROGRAM)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (input_ >= 0) close(input_);
+        if (output_ >= 0) close(output_);
+    }
+
+    pid_t pid() const { return pid_; }
+    // The next line of its output, empty when none comes within timeout.
+    std::string line(std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+        std::string text;
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            pollfd p{output_, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (poll(&p, 1, static_cast<int>(left.count()) + 1) != 1) break;
+            char c;
+            if (read(output_, &c, 1) != 1) break;
+            if (c == '\n') return text;
+            text += c;
+        }
+        return {};
+    }
+    void go() { (void)!write(input_, "g", 1); }
+    // Its exit code (-signal when killed), or kHung when it has not ended
+    // within timeout (it is killed then).
+    static constexpr int kHung = 1000;
+    int wait(Clock::duration timeout) {
+        const auto deadline = Clock::now() + timeout;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (Clock::now() >= deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                reaped_ = true;
+                return kHung;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    void kill9() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    bool reaped_ = false;
+};
+
+class SessionsAtExit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vu-exit-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        printSlowestEnd();
+        for (pid_t pid : pids_)
+            for (const std::string& name : objectsOf(pid)) unlink(name.c_str());
+        fs::remove_all(root_);
+    }
+    // A relocation map of a state folder of its own: programs with different
+    // maps do not meet (their trials may run at once).
+    std::string newMap() {
+        const std::string folder = root_ + "/" + std::to_string(maps_++);
+        fs::create_directories(folder);
+        std::ofstream(folder + "/relocations.map")
+            << "datarootdir=" << STAND_IN_DATA_ROOT << "\nsharedstatedir=" << folder << "/state\n";
+        return folder + "/relocations.map";
+    }
+    Program& start(const std::string& map, const std::vector<std::string>& arguments) {
+        programs_.push_back(std::make_unique<Program>(map, arguments));
+        pids_.push_back(programs_.back()->pid());
+        return *programs_.back();
+    }
+    // The auto-close objects (semaphores, lock and memory files) that the
+    // recording process pid made and that are still there.
+    std::vector<std::string> objectsOf(pid_t pid) const {
+        std::vector<std::string> found;
+        const std::string mark = "_" + std::to_string(pid) + "_";
+        const auto check = [&](const fs::directory_entry& entry) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(kAutoCloseObjects) != std::string::npos &&
+                name.find(mark) != std::string::npos)
+                found.push_back(entry.path().string());
+        };
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, error)) check(entry);
+        for (const auto& entry : fs::directory_iterator("/dev/shm", error)) check(entry);
+        return found;
+    }
+    // Lets holder end and checks that it ended cleanly and removed its
+    // objects; what it took from since is kept for the record.
+    void expectCleanEnd(Program& holder, Clock::time_point since) {
+        const int code = holder.wait(kHangDeadline);
+        slowest_ = std::max(slowest_, Clock::now() - since);
+        EXPECT_EQ(code, 0) << "ended with "
+                           << (code == Program::kHung ? "a hang" : "this code or -signal");
+        EXPECT_EQ(objectsOf(holder.pid()), std::vector<std::string>{});
+    }
+    // The longest end, for the record (a program ends within 2 s, 5 s in a
+    // sanitized build, on a machine that is not overloaded).
+    void printSlowestEnd() {
+        if (slowest_ == Clock::duration{}) return;
+        std::printf("slowest end %lld ms\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(slowest_).count()));
+    }
+
+    std::string root_;
+    int maps_ = 0;
+    Clock::duration slowest_{};
+    std::vector<std::unique_ptr<Program>> programs_;
+    std::vector<pid_t> pids_;
+};
+
+struct Ending {
+    const char* behaviour;
+    const char* how;
+};
+
+// With nobody asking for the device: every auto-close behaviour, each way to
+// end (the programs run at once, each with a state folder of its own).
+TEST_F(SessionsAtExit, AProgramEndingWithSessionsOpenEndsPromptly) {
+    const Ending endings[] = {{"Never", "exit"},       {"Never", "return"},
+                              {"SameProcess", "exit"}, {"SameProcess", "return"},
+                              {"AnyProcess", "exit"},  {"AnyProcess", "return"}};
+    std::vector<Program*> holders;
+    for (const Ending& ending : endings)
+        holders.push_back(&start(newMap(), {"hold", ending.behaviour, ending.how, "0"}));
+    for (Program* holder : holders) ASSERT_EQ(holder->line(), "ready");
+    const auto since = Clock::now();
+    for (Program* holder : holders) holder->go();
+    for (size_t i = 0; i < holders.size(); ++i) {
+        SCOPED_TRACE(std::string(endings[i].behaviour) + " " + endings[i].how);
+        expectCleanEnd(*holders[i], since);
+    }
+}
+
+// Another process opens the device while its holder ends: the holder's
+// watcher closes its session or is stopped, the holder ends in time and
+// cleanly, and the requester is served or refused, never left waiting.
+TEST_F(SessionsAtExit, AProgramEndingWhileAnotherAsksForTheDeviceEndsCleanly) {
+    constexpr int kRounds = 2;
+    constexpr int kPairs = 4;  // at once, each pair with a state folder of its own
+    std::mt19937 random(11);
+    int served = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        struct Pair {
+            Program* holder;
+            Program* requester;
+            const char* how;
+        };
+        std::vector<Pair> pairs;
+        for (int i = 0; i < kPairs; ++i) {
+            const std::string map = newMap();
+            const char* how = i % 2 == 0 ? "exit" : "return";
+            // The requester's open takes some time to reach the holder's
+            // watcher: the holder ends within that time, at varying points.
+            pairs.push_back(
+                {&start(map, {"hold", "AnyProcess", how, std::to_string(random() % 300000)}),
+                 &start(map, {"request"}), how});
+        }
+        for (const Pair& pair : pairs) {
+            ASSERT_EQ(pair.holder->line(), "ready");
+            ASSERT_EQ(pair.requester->line(), "ready");
+        }
+        const auto since = Clock::now();
+        for (const Pair& pair : pairs) {
+            pair.requester->go();
+            pair.holder->go();
+        }
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(std::to_string(round) + " " + pair.how);
+            const std::string result = pair.requester->line();
+            expectCleanEnd(*pair.holder, since);
+            ASSERT_FALSE(result.empty()) << "no answer from the requester";
+            const int opened = std::atoi(result.c_str());
+            EXPECT_TRUE(opened == 0 || opened == kResourceReserved) << opened;
+            served += opened == 0;
+            EXPECT_EQ(pair.requester->wait(std::chrono::seconds(20)), 0);
+            EXPECT_EQ(objectsOf(pair.requester->pid()), std::vector<std::string>{});
+        }
+    }
+    std::printf("served %d of %d\n", served, kRounds * kPairs);
+}
+
+// Four programs take the real device from each other through auto-close and
+// end with their last session open: every open is granted, or refused or
+// timed out only around another program's end, and they all end cleanly.
+TEST_F(SessionsAtExit, FourProgramsTakingTheDeviceFromEachOtherEndCleanly) {
+    constexpr int kPrograms = 4;
+    constexpr int kOpens = 25;
+    const std::string map = newMap();
+    std::vector<Program*> takers;
+    for (int i = 0; i < kPrograms; ++i)
+        takers.push_back(&start(map, {"take", std::to_string(kOpens), std::to_string(100 + i),
+                                      i % 2 == 0 ? "exit" : "return"}));
+    for (Program* taker : takers) ASSERT_EQ(taker->line(), "ready");
+    for (Program* taker : takers) taker->go();
+    int granted = 0;
+    int timedOut = 0;
+    int refused = 0;
+    for (Program* taker : takers) {
+        const std::string counts = taker->line(std::chrono::seconds(300));
+        int g = 0, t = 0, r = 0, o = 0, first = 0;
+        ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d %d %d %d", &g, &t, &r, &o, &first), 5)
+            << counts;
+        EXPECT_EQ(o, 0) << "first: " << first;
+        EXPECT_EQ(g + t + r + o, kOpens);
+        granted += g;
+        timedOut += t;
+        refused += r;
+        expectCleanEnd(*taker, Clock::now());
+    }
+    std::printf("granted %d, reply timed out %d, refused %d\n", granted, timedOut, refused);
+    EXPECT_GT(granted, kPrograms * kOpens / 2);
+}
+
+// A killed holder leaves its four objects; the next open of the device
+// removes them.
+TEST_F(SessionsAtExit, TheNextOpenRemovesTheObjectsOfAKilledHolder) {
+    const std::string map = newMap();
+    Program& holder = start(map, {"hold", "AnyProcess", "exit", "0"});
+    ASSERT_EQ(holder.line(), "ready");
+    holder.kill9();
+    EXPECT_EQ(objectsOf(holder.pid()).size(), 4u);
+    Program& requester = start(map, {"request"});
+    ASSERT_EQ(requester.line(), "ready");
+    requester.go();
+    EXPECT_EQ(requester.line(), "0");
+    EXPECT_EQ(requester.wait(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(objectsOf(holder.pid()), std::vector<std::string>{});
+}
+
+}  // namespace
