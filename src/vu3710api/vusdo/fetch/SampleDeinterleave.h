@@ -1,15 +1,17 @@
 // Vector shuffles that split frames of interleaved 16-bit samples into one
 // array per channel, unchanged (the raw 16-bit to int16 conversion), and the
 // stores that put them into the channels' arrays. One channel is a copy (the
-// C library's). Without AVX-512: eight channels by an 8x8 transpose of 16-bit
-// words per eight frames (SSE2 or AVX2 unpacks) and three by word blends and
-// one byte shuffle per channel (AVX2); the compiler vectorises the others. In
-// the AVX-512 build, every count of 2 to 8 channels (and one for blocks larger
-// than the caches) takes steps of 32 frames through two-row word permutations
-// (five to eight: a transpose of rows of four whole frames) and writes whole
-// 64-byte lines of each channel's array, aligned on their own wherever each
-// array starts, reading a source that no whole count of frames takes to a line
-// in whole lines too; streaming stores for blocks larger than the caches.
+// C library's). Without AVX-512: five to eight channels (three to eight with
+// SSE2 only) by an 8x8 transpose of 16-bit words per eight frames, each
+// frame's words padded to eight (SSE2 or AVX2 unpacks), and three by word
+// blends and one byte shuffle per channel (AVX2); the compiler vectorises the
+// others. In the AVX-512 build, every count of 2 to 8 channels (and one for
+// blocks larger than the caches) takes steps of 32 frames through two-row word
+// permutations (five to eight: a transpose of rows of four whole frames) and
+// writes whole 64-byte lines of each channel's array, aligned on their own
+// wherever each array starts, reading a source that no whole count of frames
+// takes to a line in whole lines too; streaming stores for blocks larger than
+// the caches.
 // Each function converts whole blocks of frames and returns how many frames it
 // wrote; the caller converts the remaining frames one by one. Compiled once per
 // instruction set like SampleConversion.h, which includes it.
@@ -104,22 +106,26 @@ inline void transpose8x8(V (&rows)[8]) noexcept {
     rows[7] = hi64(b3, b7);
 }
 
-// Eight channels, Block frames per step: load(first, i) gives row i of the
-// block that starts at first, lane k holding frame 8k + i, so that after the
-// transpose row c holds channel c of the block's frames in order.
-template <typename V, uint64_t Block, typename Load>
-inline uint64_t deinterleave8(int16_t* const* out, uint64_t position, const int16_t* source,
-                              uint64_t frames, Load load) noexcept {
+// N channels of up to eight, Block frames per step: load(first, i) gives row
+// i of the block that starts at first, lane k holding the eight words from
+// frame 8k + i on (with fewer than eight channels, the frame and the start of
+// the next), so that after the transpose row c holds channel c of the block's
+// frames in order. With fewer than eight channels the last rows read into the
+// frames after the block, which must be there.
+template <size_t N, typename V, uint64_t Block, typename Load>
+inline uint64_t transposeWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                               uint64_t frames, Load load) noexcept {
+    constexpr uint64_t spareFrames = N < 8 ? 7 / N : 0;
     uint64_t f = 0;
-    for (; f + Block <= frames; f += Block) {
-        const int16_t* first = source + f * 8;
+    for (; f + Block + spareFrames <= frames; f += Block) {
+        const int16_t* first = source + f * N;
         // Unrolled on every optimisation level, so that the rows stay in registers.
         V rows[8];
 #pragma GCC unroll 8
         for (size_t i = 0; i < 8; ++i) rows[i] = load(first, i);
         transpose8x8(rows);
 #pragma GCC unroll 8
-        for (size_t c = 0; c < 8; ++c) store(out[c] + position + f, rows[c]);
+        for (size_t c = 0; c < N; ++c) store(out[c] + position + f, rows[c]);
     }
     return f;
 }
@@ -554,7 +560,7 @@ template <size_t N>
 inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const int16_t* source,
                                   uint64_t frames) noexcept {
     if (copiedWhole<N>(frames)) {
-        std::memcpy(out[0] + position, source, frames * sizeof(int16_t));
+        if (frames != 0) std::memcpy(out[0] + position, source, frames * sizeof(int16_t));
         return frames;
     }
 #if defined(__AVX512BW__)
@@ -566,19 +572,19 @@ inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const 
     }
 #endif
 #if defined(__AVX2__)
-    if constexpr (N == 8) {
-        return deinterleave::deinterleave8<__m256i, 16>(
+    if constexpr (N >= 5 && N <= 8) {
+        return deinterleave::transposeWords<N, __m256i, 16>(
             out, position, source, frames,
             [](const int16_t* first, size_t i) noexcept {
-                return deinterleave::load2x128(first + 8 * i, first + 64 + 8 * i);
+                return deinterleave::load2x128(first + N * i, first + N * (8 + i));
             });
     }
 #elif defined(__SSE2__)
-    if constexpr (N == 8) {
-        return deinterleave::deinterleave8<__m128i, 8>(
+    if constexpr (N >= 3 && N <= 8) {
+        return deinterleave::transposeWords<N, __m128i, 8>(
             out, position, source, frames,
             [](const int16_t* first, size_t i) noexcept {
-                return deinterleave::load128(first + 8 * i);
+                return deinterleave::load128(first + N * i);
             });
     }
 #endif
