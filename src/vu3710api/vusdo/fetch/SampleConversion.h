@@ -8,8 +8,9 @@
 // two passes of four), so each destination is written with unit stride and
 // the compiler can vectorise; other counts walk channel by channel. Raw 16-bit
 // samples to int16 (up to eight channels, five to seven unrolled as well) go
-// through explicit shuffles and, for large blocks, streaming stores
-// (SampleDeinterleave.h) first where the build has them. The code is compiled
+// through explicit shuffles and line-aligned or streaming stores
+// (SampleDeinterleave.h) first where the build has them, after the frames that
+// bring the loads or stores to 64-byte lines. The code is compiled
 // once per instruction set (DataConsumer.cpp, DataConsumerAvx2.cpp,
 // DataConsumerAvx512.cpp): the including file names its set in
 // VU_CONVERSION_ISA, which keeps the copies apart.
@@ -100,8 +101,8 @@ inline constexpr bool kWordCopy = std::is_same_v<T, int16_t> && std::is_same_v<S
                                   std::is_same_v<Modifier, vudatamanip::StaticCastModifier>;
 
 // Blocks of at least this many frames have their first frames converted one
-// by one where that brings the shuffles' source to a 64-byte line: a vector
-// load across two lines costs nearly two loads.
+// by one where that brings the vector loads and stores to 64-byte lines: a
+// vector access across two lines costs nearly two.
 inline constexpr uint64_t kLongBlockFrames = 1024;
 
 // The frames of N channels of 16-bit words that take a source at the given
@@ -123,14 +124,40 @@ inline uint64_t framesBeforeSourceLine(const void* source) noexcept {
     return kLeads[((0 - address) & 63) / 2];
 }
 
+// Where every destination sits at the same distance from a 64-byte line, the
+// frames that take them all to the next line; otherwise -1.
+template <size_t N>
+inline int64_t framesBeforeSharedDestinationLine(int16_t* const* buffers, uint64_t position) noexcept {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(buffers[0] + position);
+    for (size_t c = 1; c < N; ++c) {
+        if (((reinterpret_cast<uintptr_t>(buffers[c] + position) ^ first) & 63) != 0) return -1;
+    }
+    if ((first & 1) != 0) return -1;
+    return static_cast<int64_t>(((0 - first) & 63) / sizeof(int16_t));
+}
+
+// The frames converted one by one before the shuffles of a long block (none
+// before a whole copy). Builds that write each destination in lines of its
+// own take the source to a line; the others take the destinations to a line
+// where they share one distance from it (stores across lines cost more than
+// loads), otherwise the source.
+template <size_t N>
+inline uint64_t framesBeforeLines(int16_t* const* buffers, uint64_t position,
+                                  const int16_t* source, uint64_t frames) noexcept {
+    if (copiedWhole<N>(frames)) return 0;
+    if constexpr (!kAlignsEachDestination) {
+        const int64_t shared = framesBeforeSharedDestinationLine<N>(buffers, position);
+        if (shared >= 0) return static_cast<uint64_t>(shared);
+    }
+    return framesBeforeSourceLine<N>(source);
+}
+
 template <size_t N, typename T, typename Source, typename Modifier>
 inline void convertFixed(T* const* buffers, uint64_t position, const Source* source,
                          uint64_t frames, const Modifier* modifiers) noexcept {
     if constexpr (kWordCopy<T, Source, Modifier>) {
-        // Long blocks below the streaming size first reach a source line (the
-        // streaming stores align each destination instead).
-        if (frames >= kLongBlockFrames && !streamingSize<N>(frames)) {
-            const uint64_t lead = framesBeforeSourceLine<N>(source);
+        if (frames >= kLongBlockFrames) {
+            const uint64_t lead = framesBeforeLines<N>(buffers, position, source, frames);
             convertUnrolled<N>(buffers, position, source, lead, modifiers);
             position += lead;
             source += lead * N;

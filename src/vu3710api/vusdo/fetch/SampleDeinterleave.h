@@ -1,13 +1,17 @@
 // Vector shuffles that split frames of interleaved 16-bit samples into one
-// array per channel, unchanged (the raw 16-bit to int16 conversion) for the
-// channel counts the compiler cannot vectorise well on its own: eight (an 8x8
-// transpose of 16-bit words per eight frames with SSE2 or AVX2 unpacks; the
-// AVX-512 build uses the AVX2 form, which measured faster than 512-bit word
-// permutations), three (word blends and one byte shuffle per channel, AVX2)
-// and, in the AVX-512 build, five to seven and three from a source that starts
-// on a 64-byte line (two-row word permutations). Blocks
-// larger than the caches go, in the AVX-512 build and for every count of 1 to
-// 8, through streaming stores, each channel's destination aligned on its own.
+// array per channel, unchanged (the raw 16-bit to int16 conversion), and the
+// stores that put them into the channels' arrays. One channel is a copy (the
+// C library's). Without AVX-512: five to eight channels (three to eight with
+// SSE2 only) by an 8x8 transpose of 16-bit words per eight frames, each
+// frame's words padded to eight (SSE2 or AVX2 unpacks), and three by word
+// blends and one byte shuffle per channel (AVX2); the compiler vectorises the
+// others. In the AVX-512 build, every count of 2 to 8 channels (and one for
+// blocks larger than the caches) takes steps of 32 frames through two-row word
+// permutations (five to eight: a transpose of rows of four whole frames) and
+// writes whole 64-byte lines of each channel's array, aligned on their own
+// wherever each array starts, reading a source that no whole count of frames
+// takes to a line in whole lines too; streaming stores for blocks larger than
+// the caches.
 // Each function converts whole blocks of frames and returns how many frames it
 // wrote; the caller converts the remaining frames one by one. Compiled once per
 // instruction set like SampleConversion.h, which includes it.
@@ -16,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -101,22 +106,26 @@ inline void transpose8x8(V (&rows)[8]) noexcept {
     rows[7] = hi64(b3, b7);
 }
 
-// Eight channels, Block frames per step: load(first, i) gives row i of the
-// block that starts at first, lane k holding frame 8k + i, so that after the
-// transpose row c holds channel c of the block's frames in order.
-template <typename V, uint64_t Block, typename Load>
-inline uint64_t deinterleave8(int16_t* const* out, uint64_t position, const int16_t* source,
-                              uint64_t frames, Load load) noexcept {
+// N channels of up to eight, Block frames per step: load(first, i) gives row
+// i of the block that starts at first, lane k holding the eight words from
+// frame 8k + i on (with fewer than eight channels, the frame and the start of
+// the next), so that after the transpose row c holds channel c of the block's
+// frames in order. With fewer than eight channels the last rows read into the
+// frames after the block, which must be there.
+template <size_t N, typename V, uint64_t Block, typename Load>
+inline uint64_t transposeWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                               uint64_t frames, Load load) noexcept {
+    constexpr uint64_t spareFrames = N < 8 ? 7 / N : 0;
     uint64_t f = 0;
-    for (; f + Block <= frames; f += Block) {
-        const int16_t* first = source + f * 8;
+    for (; f + Block + spareFrames <= frames; f += Block) {
+        const int16_t* first = source + f * N;
         // Unrolled on every optimisation level, so that the rows stay in registers.
         V rows[8];
 #pragma GCC unroll 8
         for (size_t i = 0; i < 8; ++i) rows[i] = load(first, i);
         transpose8x8(rows);
 #pragma GCC unroll 8
-        for (size_t c = 0; c < 8; ++c) store(out[c] + position + f, rows[c]);
+        for (size_t c = 0; c < N; ++c) store(out[c] + position + f, rows[c]);
     }
     return f;
 }
@@ -181,7 +190,7 @@ inline uint64_t deinterleave3(int16_t* const* out, uint64_t position, const int1
 #endif
 
 #if defined(__AVX512BW__)
-// Any count of 1 to 8 channels, 32 frames per step: the step's N*32 words are
+// One to four channels, 32 frames per step: the step's N*32 words are
 // N rows of 32; channel c's word of frame f sits in row (N*f + c) / 32. One
 // two-row word permutation per pair of rows gathers what the pair holds, and
 // a masked move keeps it; the plan is worked out at compile time.
@@ -205,17 +214,88 @@ constexpr WordGatherPlan<N> wordGatherPlan() noexcept {
     return plan;
 }
 
+// The 16-bit lanes [from, to) of a 512-bit vector, as a mask; the bounds are
+// clamped to 0..32.
+inline __mmask32 laneRange(int64_t from, int64_t to) noexcept {
+    const auto below = [](int64_t lane) noexcept {
+        return lane <= 0 ? uint64_t{0} : (uint64_t{1} << (lane < 32 ? lane : 32)) - 1;
+    };
+    return static_cast<__mmask32>(below(to) & ~below(from));
+}
+
+// The N rows of a step of 32 frames that starts at first, of which only the
+// first `words` words are read (a short last step; the others read as zero).
+template <size_t N>
+struct Rows {
+    __m512i row[N];
+
+    __m512i& operator[](size_t i) noexcept { return row[i]; }
+    const __m512i& operator[](size_t i) const noexcept { return row[i]; }
+};
+
+template <size_t N>
+inline Rows<N> loadRows(const int16_t* first, uint64_t words = 32 * N) noexcept {
+    Rows<N> rows;
+    if (words >= 32 * N) {
+#pragma GCC unroll 8
+        for (size_t i = 0; i < N; ++i) rows[i] = _mm512_loadu_si512(first + 32 * i);
+    } else {
+#pragma GCC unroll 8
+        for (size_t i = 0; i < N; ++i) {
+            const int64_t left = static_cast<int64_t>(words) - static_cast<int64_t>(32 * i);
+            rows[i] = _mm512_maskz_loadu_epi16(laneRange(0, left), first + 32 * i);
+        }
+    }
+    return rows;
+}
+
+// The rows of the steps of a source that no whole count of frames takes to a
+// 64-byte line, read as whole lines and shifted into place (a load across two
+// lines costs nearly two): `skew` words past a line, 1 to 31 (0: not used).
+// Reads from the step at first on; next() gives the rows of that step and
+// moves on, and reads the line after that step's rows too.
+template <size_t N>
+class AlignedRows {
+public:
+    AlignedRows(const int16_t* first, uint64_t skew) noexcept
+        : line_(first - skew),
+          shift_(_mm512_add_epi16(
+              _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                               14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+              _mm512_set1_epi16(static_cast<int16_t>(skew)))),
+          carry_(_mm512_maskz_loadu_epi16(laneRange(skew == 0 ? 32 : static_cast<int64_t>(skew), 32),
+                                          line_)) {}
+
+    Rows<N> next() noexcept {
+        Rows<N> rows;
+#pragma GCC unroll 8
+        for (size_t i = 0; i < N; ++i) {
+            const __m512i line = _mm512_load_si512(line_ + 32 * (i + 1));
+            rows[i] = _mm512_permutex2var_epi16(carry_, shift_, line);
+            carry_ = line;
+        }
+        line_ += 32 * N;
+        return rows;
+    }
+
+private:
+    const int16_t* line_;
+    __m512i shift_;
+    __m512i carry_;
+};
+
 // The N rows of one step of 32 frames (a zero row pads an odd count), and
 // each channel's words of them; slotOf tells where a frame's word lands.
 template <size_t N>
 struct FrameRows {
     __m512i rows[N + N % 2];
 
+    static constexpr bool kInFrameOrder = true;
     static constexpr size_t slotOf(size_t frame) noexcept { return frame; }
 
-    explicit FrameRows(const int16_t* first) noexcept {
+    explicit FrameRows(const Rows<N>& loaded) noexcept {
 #pragma GCC unroll 8
-        for (size_t i = 0; i < N; ++i) rows[i] = _mm512_loadu_si512(first + 32 * i);
+        for (size_t i = 0; i < N; ++i) rows[i] = loaded[i];
         if constexpr (N % 2 != 0) rows[N] = _mm512_setzero_si512();
     }
 
@@ -239,18 +319,57 @@ struct FrameRows {
     }
 };
 
-// Eight channels: rows of four whole frames, transposed within each 128-bit
-// lane (three unpacks per channel instead of seven permutations and moves),
-// so that frame 4i + k of a channel lands in word 8k + i.
-template <>
-struct FrameRows<8> {
+// Where the rows of four whole frames of fewer than eight channels come from:
+// row i is frames 4i to 4i + 3, a frame's N words padded to eight, and lies
+// within loaded rows row[i] and row[i] + 1 (a two-row word permutation).
+template <size_t N>
+struct FrameSpread {
+    std::array<size_t, 8> row{};
+    std::array<std::array<int16_t, 32>, 8> index{};
+};
+
+template <size_t N>
+constexpr FrameSpread<N> frameSpread() noexcept {
+    FrameSpread<N> spread{};
+    for (size_t i = 0; i < 8; ++i) {
+        const size_t firstWord = 4 * N * i;
+        spread.row[i] = firstWord / 32;
+        for (size_t k = 0; k < 4; ++k) {
+            for (size_t w = 0; w < 8; ++w) {
+                const size_t word = firstWord + N * k + (w < N ? w : 0);
+                spread.index[i][8 * k + w] = static_cast<int16_t>(word - 32 * spread.row[i]);
+            }
+        }
+    }
+    return spread;
+}
+
+// Five to eight channels: rows of four whole frames (with fewer than eight
+// channels spread from the loaded rows, one permutation per row), transposed
+// within each 128-bit lane (three unpacks per channel instead of up to seven
+// permutations and moves), so that frame 4i + k of a channel lands in word
+// 8k + i.
+template <size_t N>
+    requires(N >= 5 && N <= 8)
+struct FrameRows<N> {
     __m512i rows[8];
 
+    static constexpr bool kInFrameOrder = false;
     static constexpr size_t slotOf(size_t frame) noexcept { return 8 * (frame % 4) + frame / 4; }
 
-    explicit FrameRows(const int16_t* first) noexcept {
+    explicit FrameRows(const Rows<N>& loaded) noexcept {
+        if constexpr (N == 8) {
 #pragma GCC unroll 8
-        for (size_t i = 0; i < 8; ++i) rows[i] = _mm512_loadu_si512(first + 32 * i);
+            for (size_t i = 0; i < 8; ++i) rows[i] = loaded[i];
+        } else {
+            static constexpr FrameSpread<N> spread = frameSpread<N>();
+#pragma GCC unroll 8
+            for (size_t i = 0; i < 8; ++i) {
+                const size_t next = spread.row[i] + 1 < N ? spread.row[i] + 1 : spread.row[i];
+                rows[i] = _mm512_permutex2var_epi16(
+                    loaded[spread.row[i]], _mm512_loadu_si512(spread.index[i].data()), loaded[next]);
+            }
+        }
         transpose8x8(rows);
     }
 
@@ -277,82 +396,139 @@ constexpr LineShifts<N> lineShifts() noexcept {
     return shifts;
 }
 
-template <size_t N>
-inline uint64_t gatherWords(int16_t* const* out, uint64_t position, const int16_t* source,
-                            uint64_t frames) noexcept {
-    uint64_t f = 0;
-    for (; f + 32 <= frames; f += 32) {
-        const FrameRows<N> step(source + f * N);
-#pragma GCC unroll 8
-        for (size_t c = 0; c < N; ++c) _mm512_storeu_si512(out[c] + position + f, step.channel(c));
-    }
-    return f;
-}
-
-// Whether every destination starts on a word boundary (streaming stores
-// need their lines aligned).
+// Whether every destination starts on a word boundary (the line stores
+// below need their lines aligned).
 inline bool wholeWords(int16_t* const* out, size_t channels) noexcept {
     uintptr_t low = 0;
     for (size_t c = 0; c < channels; ++c) low |= reinterpret_cast<uintptr_t>(out[c]);
     return (low & 1) == 0;
 }
 
-// Frames [from, to) of channel c, one by one.
-inline void copyChannelWords(int16_t* out, const int16_t* source, size_t channels, size_t c,
-                             uint64_t from, uint64_t to) noexcept {
-    for (uint64_t f = from; f < to; ++f) out[f] = source[f * channels + c];
+// Whether every destination starts on a 64-byte line.
+inline bool onLines(int16_t* const* out, uint64_t position, size_t channels) noexcept {
+    uintptr_t low = 0;
+    for (size_t c = 0; c < channels; ++c) low |= reinterpret_cast<uintptr_t>(out[c] + position);
+    return (low & 63) == 0;
 }
 
-// The same with streaming stores, which write whole 64-byte lines to memory
-// without reading them first and without evicting the caches: for blocks
-// larger than the caches. Each channel has its own alignment: its first
-// `lead` words are written one by one, then every step writes the aligned
-// line that starts `lead` words into the previous step's 32 frames (a
-// two-vector word shift), and the frames after the last whole line are
-// written one by one. Writes every frame; callers make sure there are at
-// least two steps of frames and that the destinations hold whole words.
-template <size_t N>
-inline void streamWords(int16_t* const* out, uint64_t position, const int16_t* source,
-                        uint64_t frames) noexcept {
+// Writes whole 64-byte lines of every channel's destination, each aligned on
+// its own: a vector store across two lines costs nearly two stores. Where the
+// destinations do not all start on a line (Shifted), each step of 32 frames
+// gives, per channel, the line that starts `lead` words into the previous
+// step's frames (a two-vector word shift, `lead` being the words from the
+// channel's first frame to its next line); the frames before the first whole
+// line and after the last are the masked parts of the lines around them.
+// Streaming stores write whole lines to memory without reading them first and
+// without evicting the caches (for blocks larger than the caches); otherwise
+// the lines are ordinary stores. Writes every frame; callers make sure there
+// is at least one step of frames, that the destinations hold whole words, and
+// without Shifted, that they start on lines.
+template <size_t N, bool Streaming, bool Shifted>
+inline void lineWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                      uint64_t frames) noexcept {
     const uint64_t steps = frames / 32;
     int16_t* line[N];
-    uint64_t lead[N];
+    int64_t lead[N];
     __m512i shift[N], previous[N];
     static constexpr LineShifts<N> shifts = lineShifts<N>();
+    // The line of channel c that ends `lead` words into step words, after the
+    // line that ends `lead` words into the step before, earlier.
+    const auto shifted = [&](size_t c, __m512i earlier, __m512i words) noexcept {
+        if constexpr (Shifted) {
+            return _mm512_permutex2var_epi16(earlier, shift[c], words);
+        } else {
+            (void)c;
+            (void)earlier;
+            return words;
+        }
+    };
     {
-        const FrameRows<N> step(source);
+        const FrameRows<N> step(loadRows<N>(source));
 #pragma GCC unroll 8
         for (size_t c = 0; c < N; ++c) {
             int16_t* const start = out[c] + position;
-            lead[c] = ((0 - reinterpret_cast<uintptr_t>(start)) & 63) / sizeof(int16_t);
+            // Unshifted, every line holds one whole step: as a shift by a whole line.
+            lead[c] = 32;
+            if constexpr (Shifted) {
+                lead[c] = ((0 - reinterpret_cast<intptr_t>(start)) & 63) / 2;
+                shift[c] = _mm512_loadu_si512(shifts.index[lead[c]].data());
+            }
             line[c] = start + lead[c];
-            shift[c] = _mm512_loadu_si512(shifts.index[lead[c]].data());
             previous[c] = step.channel(c);
+            if (lead[c] != 0) {
+                // Frames 0 to lead - 1: the top words of the line before.
+                void* const before =
+                    reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(line[c]) - 64);
+                _mm512_mask_storeu_epi16(before, laneRange(32 - lead[c], 32),
+                                         shifted(c, previous[c], previous[c]));
+            }
         }
     }
+    // A source off its line (on a word) is read in whole lines, but for the
+    // last whole step, which would read the line past the block's end.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(source);
+    const uint64_t skew = (address & 1) == 0 && steps >= 3 ? (address & 63) / sizeof(int16_t) : 0;
+    AlignedRows<N> lines(source + 32 * N, skew);
     for (uint64_t k = 1; k < steps; ++k) {
-        const FrameRows<N> step(source + 32 * k * N);
+        const FrameRows<N> step(skew != 0 && k + 1 < steps ? lines.next()
+                                                           : loadRows<N>(source + 32 * k * N));
 #pragma GCC unroll 8
         for (size_t c = 0; c < N; ++c) {
             const __m512i words = step.channel(c);
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(line[c]),
-                                _mm512_permutex2var_epi16(previous[c], shift[c], words));
+            if constexpr (Streaming) {
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(line[c]),
+                                    shifted(c, previous[c], words));
+            } else {
+                _mm512_store_si512(line[c], shifted(c, previous[c], words));
+            }
             line[c] += 32;
             previous[c] = words;
         }
     }
-    _mm_sfence();
+    if constexpr (Streaming) _mm_sfence();
+    // The frames after the last whole line: the short step left (frames 32 *
+    // steps on) completes the next line and may begin the one after it.
+    const uint64_t rest = frames - 32 * steps;
+    const FrameRows<N> step(loadRows<N>(source + 32 * steps * N, rest * N));
+#pragma GCC unroll 8
     for (size_t c = 0; c < N; ++c) {
-        int16_t* const start = out[c] + position;
-        copyChannelWords(start, source, N, c, 0, lead[c]);
-        copyChannelWords(start, source, N, c, lead[c] + 32 * (steps - 1), frames);
+        const int64_t left = 32 + static_cast<int64_t>(rest) - lead[c];
+        const __m512i words = step.channel(c);
+        _mm512_mask_storeu_epi16(line[c], laneRange(0, left), shifted(c, previous[c], words));
+        if (left > 32) {
+            _mm512_mask_storeu_epi16(line[c] + 32, laneRange(0, left - 32),
+                                     shifted(c, words, words));
+        }
     }
+}
+
+// The same, chosen by the block's size and the destinations' alignment (a
+// step's words out of frame order are always shifted, by a whole line).
+template <size_t N>
+inline void lineWords(int16_t* const* out, uint64_t position, const int16_t* source,
+                      uint64_t frames, bool streaming) noexcept {
+    const bool aligned = FrameRows<N>::kInFrameOrder && onLines(out, position, N);
+    if (streaming) {
+        if (aligned) return lineWords<N, true, false>(out, position, source, frames);
+        return lineWords<N, true, true>(out, position, source, frames);
+    }
+    if (aligned) return lineWords<N, false, false>(out, position, source, frames);
+    return lineWords<N, false, true>(out, position, source, frames);
 }
 #endif
 
 }  // namespace deinterleave
 
 #endif  // __SSE2__
+
+// Whether this build writes every channel's destination in whole 64-byte
+// lines of its own, wherever each starts (lineWords); builds without it leave
+// the alignment of their stores to the caller.
+#if defined(__AVX512BW__)
+inline constexpr bool kAlignsEachDestination = true;
+#else
+inline constexpr bool kAlignsEachDestination = false;
+#endif
 
 // Blocks whose output is at least this large go to memory with streaming
 // stores where the build has them: ordinary stores read every destination
@@ -368,43 +544,47 @@ inline constexpr bool streamingSize(uint64_t frames) noexcept {
     return frames * N * sizeof(int16_t) >= kStreamingBytes;
 }
 
+// Whether a block of one channel's words goes through the C library's copy:
+// it writes whole lines without reading them first where it can, which no
+// vector store does; only the streaming stores of blocks larger than the
+// caches beat it.
+template <size_t N>
+inline bool copiedWhole(uint64_t frames) noexcept {
+    return N == 1 && !(kAlignsEachDestination && streamingSize<N>(frames));
+}
+
 // Copies whole blocks of N-channel frames of 16-bit samples into the channels'
 // arrays from position on; returns the frames done (0 where this build has no
 // shuffle for N).
 template <size_t N>
 inline uint64_t deinterleaveWords(int16_t* const* out, uint64_t position, const int16_t* source,
                                   uint64_t frames) noexcept {
+    if (copiedWhole<N>(frames)) {
+        if (frames != 0) std::memcpy(out[0] + position, source, frames * sizeof(int16_t));
+        return frames;
+    }
 #if defined(__AVX512BW__)
     if constexpr (N <= 8) {
-        if (streamingSize<N>(frames) && deinterleave::wholeWords(out, N)) {
-            deinterleave::streamWords<N>(out, position, source, frames);
+        if (frames >= 32 && deinterleave::wholeWords(out, N)) {
+            deinterleave::lineWords<N>(out, position, source, frames, streamingSize<N>(frames));
             return frames;
-        }
-    }
-    if constexpr (N >= 5 && N <= 7) {
-        return deinterleave::gatherWords<N>(out, position, source, frames);
-    }
-    if constexpr (N == 3) {
-        // From a source on a 64-byte line the permutations beat the AVX2 blends.
-        if ((reinterpret_cast<uintptr_t>(source) & 63) == 0) {
-            return deinterleave::gatherWords<N>(out, position, source, frames);
         }
     }
 #endif
 #if defined(__AVX2__)
-    if constexpr (N == 8) {
-        return deinterleave::deinterleave8<__m256i, 16>(
+    if constexpr (N >= 5 && N <= 8) {
+        return deinterleave::transposeWords<N, __m256i, 16>(
             out, position, source, frames,
             [](const int16_t* first, size_t i) noexcept {
-                return deinterleave::load2x128(first + 8 * i, first + 64 + 8 * i);
+                return deinterleave::load2x128(first + N * i, first + N * (8 + i));
             });
     }
 #elif defined(__SSE2__)
-    if constexpr (N == 8) {
-        return deinterleave::deinterleave8<__m128i, 8>(
+    if constexpr (N >= 3 && N <= 8) {
+        return deinterleave::transposeWords<N, __m128i, 8>(
             out, position, source, frames,
             [](const int16_t* first, size_t i) noexcept {
-                return deinterleave::load128(first + 8 * i);
+                return deinterleave::load128(first + N * i);
             });
     }
 #endif

@@ -220,4 +220,89 @@ TEST(SampleConversionBuilds, LongWordBlocksWriteTheReferenceWordsFromEverySource
     }
 }
 
+// Raw 16-bit blocks to int16 with the block and the channels' arrays where a
+// caller may have them: on a 64-byte line, 2 or 16 bytes past one, each
+// channel at its own distance from one, all at the same place in a 4 KiB page
+// (on a line or 16 bytes past one, as large malloc blocks are). Through every
+// build and channel count, for long blocks and for blocks of the streaming
+// size, whole steps of frames and with a tail. Each channel gets exactly the
+// reference words, and every word around them keeps its sentinel.
+TEST(SampleConversionBuilds, WordBlocksWriteTheReferenceWordsInEveryPlacement) {
+    using vudatamanip::StaticCastModifier;
+    struct Placement {
+        const char* name;
+        uint64_t sourceByte;       // the block's distance from a line, in bytes
+        uint64_t channelByte[8];   // each channel's
+        bool aliased;              // all at the same place in a 4 KiB page
+    };
+    const Placement placements[] = {
+        {"on a line", 0, {0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"+2", 2, {2, 2, 2, 2, 2, 2, 2, 2}, false},
+        {"+16", 16, {16, 16, 16, 16, 16, 16, 16, 16}, false},
+        {"staggered", 16, {0, 18, 36, 54, 8, 26, 44, 62}, false},
+        {"4 KiB-aliased on a line", 0, {0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"4 KiB-aliased at +16", 16, {16, 16, 16, 16, 16, 16, 16, 16}, true},
+    };
+    const StaticCastModifier modifiers[8] = {};
+    const int16_t sentinel = 0x5A5A;
+    const uint64_t page = 4096 / sizeof(int16_t);  // in words
+
+    // One random source for every case; cases start it at their own place.
+    const uint64_t longestBlock = vusdo::conversion::kStreamingBytes / sizeof(int16_t) + 64 * 8;
+    std::vector<int16_t> source(longestBlock + 2 * page);
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    for (int16_t& sample : source) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        sample = static_cast<int16_t>(state >> 29);
+    }
+    const auto pageStart = [&](const int16_t* words) {
+        return ((0 - reinterpret_cast<uintptr_t>(words)) & 4095) / sizeof(int16_t);
+    };
+    std::vector<int16_t> out;
+
+    for (const auto& [build, kernel] : runnableBuilds<short, int16_t, StaticCastModifier>()) {
+        for (uint64_t channels = 1; channels <= 8; ++channels) {
+            const uint64_t streamed =
+                (vusdo::conversion::kStreamingBytes / (channels * sizeof(int16_t)) + 31) / 32 * 32;
+            const uint64_t long_ = 4 * vusdo::conversion::kLongBlockFrames;
+            for (uint64_t frames : {long_, long_ + 45, streamed, streamed + 13}) {
+                for (const Placement& placement : placements) {
+                    const int16_t* raw = source.data() + pageStart(source.data()) +
+                                         (placement.aliased ? 0 : page / 2) +
+                                         placement.sourceByte / sizeof(int16_t);
+                    // Channel c in a page range of its own, one line after its start
+                    // (unless aliased, c * 320 bytes further on).
+                    const uint64_t pages = (frames + 64) / page + 1;
+                    const uint64_t stride = pages * page + (placement.aliased ? 0 : 160);
+                    out.assign(stride * channels + 2 * page, sentinel);
+                    const uint64_t base = pageStart(out.data());
+                    uint64_t first[8];
+                    int16_t* pointers[8];
+                    for (uint64_t c = 0; c < channels; ++c) {
+                        first[c] = base + c * stride + 32 + placement.channelByte[c] / sizeof(int16_t);
+                        pointers[c] = out.data() + first[c];
+                    }
+                    kernel(pointers, 0, raw, frames, channels, modifiers);
+
+                    uint64_t word = 0;  // every word before channel c's frames: sentinel
+                    for (uint64_t c = 0; c <= channels; ++c) {
+                        const uint64_t end = c < channels ? first[c] : out.size();
+                        while (word < end && out[word] == sentinel) ++word;
+                        ASSERT_EQ(end, word) << build << ", " << placement.name << ": channels "
+                                             << channels << ", frames " << frames
+                                             << ": a word written before channel " << c;
+                        if (c == channels) break;
+                        uint64_t f = 0;
+                        while (f < frames && out[word + f] == raw[f * channels + c]) ++f;
+                        ASSERT_EQ(frames, f) << build << ", " << placement.name << ": channels "
+                                             << channels << ", channel " << c << ", frames "
+                                             << frames << ": first wrong frame";
+                        word += frames;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
