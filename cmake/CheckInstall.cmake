@@ -11,11 +11,16 @@
 # system configuration) are never installed: their folders (the stand-ins',
 # where the platform is not on the machine) stand in for the machine's library
 # folders.
-# Last, the failures a user meets through the installed driver (ERRORS_SOURCE,
-# built the same way): each error text must be a real description with its
-# details, found in the installed files, the device library's details included.
-# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DDRIVER_SOURCE -DERRORS_SOURCE -DIVI_INCLUDE
-# -DPLATFORM_LIBRARY_DIRS -DCC [-DEXTRA_FLAGS]
+# Then the configuration example (CONFIGURATION_SOURCE), whose auxiliary
+# library reads the driver's getters. Last, the failures a user meets through
+# the installed driver (ERRORS_SOURCE, built the same way): each error text
+# must be a real description with its details, found in the installed files,
+# the device library's details included.
+# The programs run on an installed tree without the development links of the
+# libraries (lib<name>.so, which only building against them needs): they are
+# removed once the programs are built, as a runtime-only installation has none.
+# -DBUILD_DIR -DPREFIX -DSOURCE -DDESCRIBE_SOURCE -DDRIVER_SOURCE -DCONFIGURATION_SOURCE
+# -DERRORS_SOURCE -DIVI_INCLUDE -DPLATFORM_LIBRARY_DIRS -DCC [-DEXTRA_FLAGS]
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE rc)
@@ -68,47 +73,12 @@ execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${SOURCE} 
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the example does not build against the installed files: ${failure}")
 endif()
-# Runs the example program, which writes the CSV file named csv.
-function(acquire_with program csv)
-  execute_process(COMMAND ${PREFIX}/${program} ${PREFIX}/${csv}
-    OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/${csv})
-    message(FATAL_ERROR "${program} built against the installed files does not acquire: "
-      "${rc} ${acquired} ${failure}")
-  endif()
-endfunction()
-acquire_with(acquire waveforms.csv)
-
 execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror ${extra} ${DESCRIBE_SOURCE} ${flags}
   -Wl,-rpath,${libdir} -o ${PREFIX}/describe_error RESULT_VARIABLE rc ERROR_VARIABLE failure)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR
     "the description check does not build against the installed files: ${failure}")
 endif()
-# A description only this install has (another installation on the machine
-# cannot answer for it), then one from the installed driver file.
-file(GLOB driver_dir ${PREFIX}/*/*/mierrors/vuDavuv/English)
-file(WRITE ${driver_dir}/install-check.err "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
-<vudocument>
-<vuerror code=\"0xBFFA7FFE\">
-Found in ${PREFIX}.
-</vuerror>
-</vudocument>
-")
-foreach(case "BFFA7FFE|Found in ${PREFIX}" "BFFA000D|The attribute is read-only")
-  string(REPLACE "|" ";" case "${case}")
-  list(GET case 0 code)
-  list(GET case 1 expected)
-  execute_process(COMMAND ${PREFIX}/describe_error ${code}
-    OUTPUT_VARIABLE described ERROR_VARIABLE failure RESULT_VARIABLE rc)
-  string(FIND "${described}" "${expected}" at)
-  if(NOT rc EQUAL 0 OR at EQUAL -1)
-    message(FATAL_ERROR "an installed program does not find the error descriptions: "
-      "${code}: ${rc} ${described} ${failure}")
-  endif()
-endforeach()
-file(REMOVE ${driver_dir}/install-check.err)
-
 # The driver's example through the installed driver library, which finds the
 # device and auxiliary libraries beside it.
 file(GLOB driver ${libdir}/libvuscope3710.so.1)
@@ -134,17 +104,61 @@ function(build_against_driver source program what)
   endif()
 endfunction()
 build_against_driver(${DRIVER_SOURCE} scope_acquire "the driver's example")
-set(search ${PLATFORM_LIBRARY_DIRS})
-# A sanitizer runtime intercepts the auxiliary library's load of the driver by
-# name and makes itself the caller, whose run path is not the library's.
-if(EXTRA_FLAGS MATCHES "sanitize")
-  list(PREPEND search ${libdir})
-endif()
-string(REPLACE ";" ":" search "${search}")
+build_against_driver(${CONFIGURATION_SOURCE} scope_configuration "the configuration example")
+build_against_driver(${ERRORS_SOURCE} driver_errors "the error cases")
+
+# Built: the development links go.
+foreach(lib vu3710api vuscope3710 vuscope3710_aux)
+  file(REMOVE ${libdir}/lib${lib}.so)
+  if(EXISTS ${libdir}/lib${lib}.so)
+    message(FATAL_ERROR "the development link lib${lib}.so stays in ${libdir}")
+  endif()
+endforeach()
+
+# Runs an example program, which writes the file named output.
+function(acquire_with program output)
+  execute_process(COMMAND ${PREFIX}/${program} ${PREFIX}/${output}
+    OUTPUT_VARIABLE acquired ERROR_VARIABLE failure RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${PREFIX}/${output})
+    message(FATAL_ERROR "${program} built against the installed files fails: "
+      "${rc} ${acquired} ${failure}")
+  endif()
+endfunction()
+acquire_with(acquire waveforms.csv)
+
+# A description only this install has (another installation on the machine
+# cannot answer for it), then one from the installed driver file.
+file(GLOB driver_dir ${PREFIX}/*/*/mierrors/vuDavuv/English)
+file(WRITE ${driver_dir}/install-check.err "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<vudocument>
+<vuerror code=\"0xBFFA7FFE\">
+Found in ${PREFIX}.
+</vuerror>
+</vudocument>
+")
+foreach(case "BFFA7FFE|Found in ${PREFIX}" "BFFA000D|The attribute is read-only")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 code)
+  list(GET case 1 expected)
+  execute_process(COMMAND ${PREFIX}/describe_error ${code}
+    OUTPUT_VARIABLE described ERROR_VARIABLE failure RESULT_VARIABLE rc)
+  string(FIND "${described}" "${expected}" at)
+  if(NOT rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "an installed program does not find the error descriptions: "
+      "${code}: ${rc} ${described} ${failure}")
+  endif()
+endforeach()
+file(REMOVE ${driver_dir}/install-check.err)
+
+# The platform libraries the driver links (IVI engine, system configuration)
+# are never installed: their folders stand in for the machine's library
+# folders. The auxiliary library takes the driver already loaded in the
+# process, so the installed folder needs no naming, under a sanitizer too.
+string(REPLACE ";" ":" search "${PLATFORM_LIBRARY_DIRS}")
 set(ENV{LD_LIBRARY_PATH} "${search}")
 acquire_with(scope_acquire driver_waveforms.csv)
+acquire_with(scope_configuration configuration.json)
 
-build_against_driver(${ERRORS_SOURCE} driver_errors "the error cases")
 execute_process(COMMAND ${PREFIX}/driver_errors
   OUTPUT_VARIABLE described ERROR_VARIABLE failure RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -63,7 +63,8 @@ typedef struct vu3710API_WaveformInfo {
  * code, 0xBFFA9095/0xBFFA9063 corrupt external/self calibration,
  * 0xBFFA830E/0xBFFA830C/0xBFFA8308 board status checks (warm-up not done,
  * fault bit, DRAM not ready), the FPGA interface library's status when it
- * refuses a step, -52006 when this build lacks a part the board needs. */
+ * refuses a step (-61001 to -61008, passed on unchanged; the driver reports
+ * them as 0xBFFA4001), -52006 when this build lacks a part the board needs. */
 int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const char* resourceName,
                               const char* deviceName, const char* bitfilePath,
                               bool forceBitfileDownload, int32_t productCode,

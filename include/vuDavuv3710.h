@@ -364,7 +364,7 @@ VU_EXPORT ViStatus vuDavuv3710_DisableParentSessionAutoClose(ViSession vi);
  *   channelList       the channels, e.g. "0,1"
  *   range             vertical range in volts
  *   offset            vertical offset in volts
- *   coupling          input coupling
+ *   coupling          input coupling: VUSCOPE_VAL_VERTICAL_COUPLING_AC or _DC (vuDavuv3710Attributes.h, which this header includes); _GROUND is refused with 0xBFFA0010
  *   probeAttenuation  probe attenuation
  *   enabled           VI_TRUE to acquire the channels */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureVertical(ViSession vi, ViConstString channelList, ViReal64 range, ViReal64 offset, ViInt32 coupling, ViReal64 probeAttenuation, ViBoolean enabled);
@@ -373,7 +373,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureVertical(ViSession vi, ViConstString cha
  *   channelList       the channels, e.g. "0,1"
  *   range             vertical range in volts
  *   offset            vertical offset in volts
- *   coupling          input coupling
+ *   coupling          input coupling: VUSCOPE_VAL_VERTICAL_COUPLING_AC or _DC (vuDavuv3710Attributes.h, which this header includes); _GROUND is refused with 0xBFFA0010
  *   probeAttenuation  probe attenuation
  *   enabled           VI_TRUE to acquire the channels */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureChannel(ViSession vi, ViConstString channelList, ViReal64 range, ViReal64 offset, ViInt32 coupling, ViReal64 probeAttenuation, ViBoolean enabled);
@@ -460,49 +460,49 @@ VU_EXPORT ViStatus vuDavuv3710_AdjustSampleClockRelativeDelay(ViSession vi, ViRe
 /* ---- Trigger configuration ---- */
 
 /* Configures an edge trigger.
- *   triggerSource  trigger source
+ *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
  *   level          trigger level in volts
- *   slope          trigger slope
- *   coupling       trigger coupling
+ *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
+ *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerEdge(ViSession vi, ViConstString triggerSource, ViReal64 level, ViInt32 slope, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
 /* Configures an edge trigger with hysteresis.
- *   triggerSource  trigger source
+ *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
  *   level          trigger level in volts
  *   hysteresis     hysteresis in volts
- *   slope          trigger slope
- *   coupling       trigger coupling
+ *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
+ *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerHysteresis(ViSession vi, ViConstString triggerSource, ViReal64 level, ViReal64 hysteresis, ViInt32 slope, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
 /* Configures a window trigger.
- *   triggerSource  trigger source
+ *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
  *   lowLevel       low window level in volts
  *   highLevel      high window level in volts
- *   windowMode     entering or leaving the window
- *   coupling       trigger coupling
+ *   windowMode     VUSCOPE_VAL_TRIGGER_WINDOW_MODE_ENTERING, _LEAVING or _EITHER (vuDavuv3710Attributes.h, which this header includes)
+ *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerWindow(ViSession vi, ViConstString triggerSource, ViReal64 lowLevel, ViReal64 highLevel, ViInt32 windowMode, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
 /* Configures a digital trigger.
- *   triggerSource  trigger source
- *   slope          trigger slope
+ *   triggerSource  trigger source: a terminal, "VAL_PFI_0" to "VAL_PFI_7", "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_TTL0" to "VAL_TTL7", "VAL_PXI_STAR" or a terminal's own name ("PFI0", "PXI_Trig0", ...); initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
+ *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerDigital(ViSession vi, ViConstString triggerSource, ViInt32 slope, ViReal64 holdoff, ViReal64 delay);
 
 /* Configures a video trigger.
- *   triggerSource    trigger source
+ *   triggerSource    trigger source (the device has no video trigger: initiate refuses it with 0xBFFA0010)
  *   enableDCRestore  VI_TRUE to restore the DC level
  *   signalFormat     video signal format
  *   event            video event
  *   lineNumber       line number
  *   polarity         video polarity
- *   coupling         trigger coupling
+ *   coupling         trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   holdoff          holdoff in seconds
  *   delay            trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerVideo(ViSession vi, ViConstString triggerSource, ViBoolean enableDCRestore, ViInt32 signalFormat, ViInt32 event, ViInt32 lineNumber, ViInt32 polarity, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
@@ -516,53 +516,53 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerSoftware(ViSession vi, ViReal64 h
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerImmediate(ViSession vi);
 
 /* Configures the trigger source, type, delay and holdoff.
- *   triggerSource  trigger source
- *   triggerType    trigger type
+ *   triggerSource  trigger source, by trigger type: a channel ("0" or "1") for the edge, hysteresis and window triggers, a terminal (as ConfigureTriggerDigital) for the digital trigger; not used by the immediate and software triggers
+ *   triggerType    trigger type: VUSCOPE_VAL_TRIGGER_TYPE_EDGE, _HYSTERESIS, _WINDOW, _DIGITAL, _SOFTWARE or _IMMEDIATE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _WIDTH, _RUNT, _GLITCH and _VIDEO with 0xBFFA0010
  *   delay          trigger delay in seconds
  *   holdoff        holdoff in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerSource(ViSession vi, ViConstString triggerSource, ViInt32 triggerType, ViReal64 delay, ViReal64 holdoff);
 
 /* Configures the trigger type and holdoff.
- *   triggerType  trigger type
+ *   triggerType  trigger type: VUSCOPE_VAL_TRIGGER_TYPE_EDGE, _HYSTERESIS, _WINDOW, _DIGITAL, _SOFTWARE or _IMMEDIATE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _WIDTH, _RUNT, _GLITCH and _VIDEO with 0xBFFA0010
  *   holdoff      holdoff in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTrigger(ViSession vi, ViInt32 triggerType, ViReal64 holdoff);
 
 /* Configures the trigger coupling.
- *   coupling  trigger coupling */
+ *   coupling  trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerCoupling(ViSession vi, ViInt32 coupling);
 
 /* Configures the edge trigger's source, level and slope.
- *   triggerSource  trigger source
+ *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
  *   level          trigger level in volts
- *   slope          trigger slope */
+ *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTriggerSource(ViSession vi, ViConstString triggerSource, ViReal64 level, ViInt32 slope);
 
 /* Configures the edge trigger's level, coupling and slope.
  *   level     trigger level in volts
- *   coupling  trigger coupling
- *   slope     trigger slope */
+ *   coupling  trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
+ *   slope     trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTrigger(ViSession vi, ViReal64 level, ViInt32 coupling, ViInt32 slope);
 
 /* Configures the hysteresis trigger.
- *   coupling    trigger coupling
- *   slope       trigger slope
+ *   coupling    trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
+ *   slope       trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   level       trigger level in volts
  *   hysteresis  hysteresis in volts */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureHysteresisTrigger(ViSession vi, ViInt32 coupling, ViInt32 slope, ViReal64 level, ViReal64 hysteresis);
 
 /* Configures the window trigger.
- *   coupling    trigger coupling
- *   windowMode  entering or leaving the window
+ *   coupling    trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
+ *   windowMode  VUSCOPE_VAL_TRIGGER_WINDOW_MODE_ENTERING, _LEAVING or _EITHER (vuDavuv3710Attributes.h, which this header includes)
  *   lowLevel    low window level in volts
  *   highLevel   high window level in volts */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureWindowTrigger(ViSession vi, ViInt32 coupling, ViInt32 windowMode, ViReal64 lowLevel, ViReal64 highLevel);
 
 /* Configures the digital trigger's slope.
- *   slope  trigger slope */
+ *   slope  trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureDigitalTrigger(ViSession vi, ViInt32 slope);
 
 /* Configures the video trigger's source, format, event and polarity.
- *   triggerSource  trigger source
+ *   triggerSource  trigger source (the device has no video trigger: initiate refuses it with 0xBFFA0010)
  *   signalFormat   video signal format
  *   event          video event
  *   polarity       video polarity */

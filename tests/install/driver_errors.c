@@ -3,6 +3,12 @@
  * each failing call's status, and the text vuDavuv3710_GetError gives for it,
  * which must be a real description of the code with its details (never the
  * fallback "Error description not found" nor the record of a failed load).
+ * The codes of the platform libraries that the libraries pass on and no call
+ * here provokes have their descriptions too (vuDavuv3710_GetErrorMessage on no
+ * session); the secondary error of an argument error names the parameter's
+ * position, whose code has its description; the trigger values the header
+ * names pass initiate; the configuration exports read the driver's getters
+ * (the auxiliary library takes the driver already loaded).
  *
  *   driver_errors        prints each case and its text; exits 1 when a text
  *                        lacks what it must say
@@ -80,11 +86,15 @@ static void failedOpens(void) {
         {"open of an unknown model", (ViStatus)0xBFFA402F, {"not one this driver supports"}},
         {"open with a bad option string", (ViStatus)0xBFFA004C,
          {"option string is not valid", "Simulate=maybe"}},
+        {"open with a misspelt option name", (ViStatus)0xBFFA004B,
+         {"names an option that does not exist", "\"Simulate=1\""}},
+        {"open with an option name without \"=\"", (ViStatus)0xBFFA004B,
+         {"names an option that does not exist"}},
     };
-    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2"};
+    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2"};
     const char* options[] = {"", "Simulate=1,DriverSetup=Model:9999;BoardType:PXIe",
-                             "Simulate=maybe"};
-    for (int i = 0; i < 3; ++i) {
+                             "Simulate=maybe", "Simulat=1", "Simulate"};
+    for (int i = 0; i < 5; ++i) {
         ViSession vi = VI_NULL;
         const ViStatus status =
             vuDavuv3710_InitWithOptions((ViRsrc)resources[i], VI_FALSE, VI_TRUE, options[i], &vi);
@@ -143,6 +153,106 @@ static void sessionFailures(void) {
     vuDavuv3710_close(vi);
 }
 
+/* The description vuDavuv3710_GetErrorMessage gives for code on no session:
+ * a real one, holding part when part is not null. */
+static void expectDescription(ViStatus code, const char* part) {
+    ViChar text[1024] = "";
+    const ViStatus status = vuDavuv3710_GetErrorMessage(VI_NULL, code, (ViInt32)sizeof text, text);
+    int ok = status >= 0 && text[0] != '\0' && (part == NULL || strstr(text, part) != NULL);
+    for (const char* const* bad = kForbidden; *bad != NULL; ++bad)
+        if (strstr(text, *bad) != NULL) ok = 0;
+    if (!ok) {
+        printf("   ! FAILED: the description of 0x%08X (%d) is \"%s\" (status 0x%08X)\n",
+               (unsigned)code, (int)code, text, (unsigned)status);
+        ++faults;
+    }
+}
+
+/* The platform codes the libraries pass on: the IVI engine's, the parameter
+ * positions, the FPGA interface's (named as such) and the system
+ * configuration's. */
+static void platformCodes(void) {
+    const ViStatus engine[] = {(ViStatus)0xBFFA004B, (ViStatus)0xBFFA000E, (ViStatus)0xBFFA0044,
+                               (ViStatus)0xBFFA0078};
+    for (unsigned i = 0; i < sizeof engine / sizeof *engine; ++i) expectDescription(engine[i], NULL);
+    for (int position = 1; position <= 8; ++position) {
+        char part[32];
+        snprintf(part, sizeof part, "Parameter %d", position);
+        expectDescription((ViStatus)(0xBFFC0000u + (unsigned)position), part);
+    }
+    for (ViStatus code = -61001; code >= -61008; --code) expectDescription(code, "FPGA interface");
+    const ViStatus configuration[] = {(ViStatus)0x80004001, (ViStatus)0x80070057,
+                                      (ViStatus)0x80004002, (ViStatus)0x80040371,
+                                      (ViStatus)0x80040375};
+    for (unsigned i = 0; i < sizeof configuration / sizeof *configuration; ++i)
+        expectDescription(configuration[i], "system configuration");
+    printf("== platform codes: %d fault(s) so far\n\n", faults);
+}
+
+/* A null output of a read: the secondary error names its position, which
+ * has its description. */
+static void parameterPosition(void) {
+    ViSession vi = openSimulated();
+    if (vi == VI_NULL) return;
+    const ViStatus status =
+        vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_TRIGGER_TYPE, NULL);
+    ViStatus primary = 0, secondary = 0;
+    ViChar elaboration[256] = "";
+    vuDavuv3710_GetErrorInfo(vi, &primary, &secondary, elaboration);
+    printf("== a null value pointer: status 0x%08X, secondary 0x%08X\n\n", (unsigned)status,
+           (unsigned)secondary);
+    if (status != (ViStatus)0xBFFA000F || ((unsigned)secondary >> 16) != 0xBFFCu) {
+        printf("   ! FAILED (expected 0xBFFA000F with a parameter position)\n");
+        ++faults;
+    } else {
+        expectDescription(secondary, "Parameter");
+    }
+    vuDavuv3710_close(vi);
+}
+
+/* The trigger values the header names for the edge and digital triggers pass
+ * initiate. */
+static void triggerValues(void) {
+    ViSession vi = openSimulated();
+    if (vi == VI_NULL) return;
+    const char* channels[] = {"0", "1"};
+    for (int i = 0; i < 2; ++i) {
+        ViStatus status = vuDavuv3710_ConfigureTriggerEdge(
+            vi, channels[i], 0.0, VUSCOPE_VAL_TRIGGER_SLOPE_NEGATIVE,
+            VUSCOPE_VAL_TRIGGER_COUPLING_LF_REJECT, 0.0, 0.0);
+        if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+        vuDavuv3710_Abort(vi);
+        printf("== edge trigger on \"%s\": 0x%08X\n", channels[i], (unsigned)status);
+        if (status < 0) ++faults;
+    }
+    ViStatus status = vuDavuv3710_ConfigureTriggerDigital(vi, "VAL_PFI_0",
+                                                          VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE, 0.0, 0.0);
+    if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+    vuDavuv3710_Abort(vi);
+    printf("== digital trigger on \"VAL_PFI_0\": 0x%08X\n\n", (unsigned)status);
+    if (status < 0) ++faults;
+    vuDavuv3710_close(vi);
+}
+
+/* The configuration exports after a setting changed (they read the driver's
+ * getters for the values asked for). */
+static void configurationExports(void) {
+    ViSession vi = openSimulated();
+    if (vi == VI_NULL) return;
+    ViStatus status = vuDavuv3710_ConfigureVertical(vi, "0,1", 5.0, 0.0,
+                                                    VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE);
+    static ViInt8 document[1 << 20];
+    if (status >= 0)
+        status = vuDavuv3710_ExportAttributeConfigurationBuffer(vi, (ViInt32)sizeof document, document);
+    printf("== export to a buffer after ConfigureVertical: 0x%08X\n", (unsigned)status);
+    if (status < 0) ++faults;
+    status = vuDavuv3710_ExportAttributeConfigurationFile(vi, "driver_errors_configuration.json");
+    printf("== export to a file after ConfigureVertical: 0x%08X\n\n", (unsigned)status);
+    if (status < 0) ++faults;
+    remove("driver_errors_configuration.json");
+    vuDavuv3710_close(vi);
+}
+
 /* The error handler's text fits the buffer the header sizes. */
 static void errorHandlerText(void) {
     ViChar message[VUSCOPE_ERROR_HANDLER_BUFFER_SIZE];
@@ -161,6 +271,10 @@ int main(void) {
     failedOpens();
     sessionFailures();
     errorHandlerText();
+    platformCodes();
+    parameterPosition();
+    triggerValues();
+    configurationExports();
     printf("%d case(s) failed\n", faults);
     return faults == 0 ? 0 : 1;
 }

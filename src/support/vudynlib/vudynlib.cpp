@@ -1,8 +1,13 @@
 #include "support/vudynlib/vudynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <climits>
+#include <cstring>
 
 #include "support/status/Exception.h"
+#include "support/status/LibraryIdentity.h"
 
 namespace {
 
@@ -33,14 +38,68 @@ void reportLoaderFailure(vuerr::Status& status, const vuerr::ErrorContext& conte
     dlerror();
 }
 
+// Whether file (a base name) is name or name followed by a version: "." and
+// digits, any number of times.
+bool namesVersionOf(const char* file, const char* name) noexcept {
+    const size_t length = std::strlen(name);
+    if (std::strncmp(file, name, length) != 0) return false;
+    const char* rest = file + length;
+    while (*rest == '.' && rest[1] >= '0' && rest[1] <= '9') {
+        ++rest;
+        while (*rest >= '0' && *rest <= '9') ++rest;
+    }
+    return *rest == '\0';
+}
+
+// The search's result is copied while the loader's list is held, so that an
+// unload on another thread cannot take the text away.
+struct CopySearch {
+    const char* name;
+    char found[PATH_MAX];
+};
+
+int visitLoadedObject(dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<CopySearch*>(data);
+    const char* path = info->dlpi_name;
+    if (path == nullptr || *path == '\0') return 0;
+    const char* slash = std::strrchr(path, '/');
+    if (!namesVersionOf(slash != nullptr ? slash + 1 : path, search->name)) return 0;
+    if (std::strlen(path) >= sizeof search->found) return 0;
+    std::strcpy(search->found, path);
+    return 1;
+}
+
+// The loaded copy of a library given by bare name, opened once more (the
+// flags may make its symbols global); null when none is loaded.
+void* openLoadedCopy(const char* name, int flags) noexcept {
+    try {
+        const std::string path = vudynlib_loadedCopy(name);
+        return path.empty() ? nullptr : dlopen(path.c_str(), flags | RTLD_NOLOAD);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 }  // namespace
+
+std::string vudynlib_loadedCopy(const char* name) {
+    CopySearch search{name, {}};
+    if (name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr)
+        dl_iterate_phdr(&visitLoadedObject, &search);
+    return search.found;
+}
 
 void* vudynlib_load(const char* path, int flags, vuerr::Status& status) noexcept {
     if (status.isError()) return nullptr;
-    void* handle = dlopen(path, flags);
+    void* handle = openLoadedCopy(path, flags);
+    if (handle == nullptr) handle = dlopen(path, flags);
     if (handle == nullptr) {
         reportLoaderFailure(status, invalidParameterAt(__LINE__),
                             "failed to vudynlib_load library", "path", path);
+        if (status.code == vuerr::kInvalidParameter) {
+            vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status)
+                .addStringUsage("kUsageTypeLibraryName", path != nullptr ? path : "");
+        }
     }
     return handle;
 }

@@ -36,19 +36,21 @@ const char* orDefault(const char* path, const char* name) noexcept {
     return path != nullptr ? path : name;
 }
 
-// Loads the library at path and binds a new table of it; the table is stored
-// in member whatever the binding reported. The status tells the outcome.
+// Loads the library at path (a failed load names the library itself) and
+// binds a new table of it; the table is stored in member whatever the binding
+// reported. The status tells the outcome; true when the binding failed.
 template <typename Table>
-void loadTable(const char* path, Table*& member, vuerr::Status& status) noexcept {
+bool loadTable(const char* path, Table*& member, vuerr::Status& status) noexcept {
     void* handle = vudynlib_load(path, kLoadFlags, status);
-    if (status.isError()) return;
+    if (status.isError()) return false;
     Table* table = new (std::nothrow) Table();
     if (table == nullptr) {
         status.code = kOutOfMemory;
-        return;
+        return false;
     }
     loadSymbols(handle, table->functions(), status, "", "");
     member = table;
+    return status.isError();
 }
 
 }  // namespace
@@ -80,25 +82,24 @@ vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(
 ViStatus cvuDavuvBasicImpl::loadRuntimeLibraries(ViSession vi) {
     vuerr::Status status;
     const RuntimeLibraryPaths paths = runtimeLibraryPaths();
-    // The library whose load or binding failed, named in the error information.
+    // The library whose binding failed, named in the error information.
     const char* failed = nullptr;
-    if (genericScopeTable_ == nullptr) {
-        loadTable(paths.genericScope, genericScopeTable_, status);
-        if (status.isError()) failed = paths.genericScope;
-    }
-    if (!status.isError() && iviEngineTable_ == nullptr) {
-        loadTable(paths.iviEngine, iviEngineTable_, status);
-        if (status.isError()) failed = paths.iviEngine;
-    }
+    if (genericScopeTable_ == nullptr && loadTable(paths.genericScope, genericScopeTable_, status))
+        failed = paths.genericScope;
+    if (!status.isError() && iviEngineTable_ == nullptr &&
+        loadTable(paths.iviEngine, iviEngineTable_, status))
+        failed = paths.iviEngine;
     if (!status.isError() && autoSetup_ == nullptr) {
         autoSetup_ = autoSetupCreator()(static_cast<int>(vi), channelCount_, genericScopeTable_,
                                         iviEngineTable_);
         if (autoSetup_ == nullptr) status.code = kOutOfMemory;
     }
     const ViStatus code = status.isError() ? status.code : VI_SUCCESS;
-    if (code == vuerr::kInvalidParameter && failed != nullptr) {
-        vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status)
-            .addStringUsage("kUsageTypeLibraryName", failed);
+    if (code == vuerr::kInvalidParameter) {
+        if (failed != nullptr) {
+            vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status)
+                .addStringUsage("kUsageTypeLibraryName", failed);
+        }
         vuscopesdi::setErrorInfoFromStatus(
             vi, status, static_cast<int32_t>(getSessionLanguage(vi)), nullptr);
     } else if (code < 0) {

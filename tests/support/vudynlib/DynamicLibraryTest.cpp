@@ -22,7 +22,8 @@ TEST(Vudynlib, MissingLibraryIsDescribed) {
     const auto context = vutest::parseContext(status);
     EXPECT_EQ(vutest::rootKeys(context),
               (std::vector<std::string>{"error_constant", "file", "line", "component",
-                                        "vudynlib_debug", "internal_error"}));
+                                        "vudynlib_debug", "internal_error", "translator",
+                                        "translator_info"}));
     EXPECT_EQ(vutest::stringAt(context, "error_constant"), "vuapalerr_invalidParameter");
     EXPECT_EQ(vutest::stringAt(context, "file"), "vudynlib/dynload");
     const auto& debug = context["vudynlib_debug"];
@@ -33,8 +34,39 @@ TEST(Vudynlib, MissingLibraryIsDescribed) {
     EXPECT_EQ(vutest::stringAt(internal, "api"), "dlerror");
     EXPECT_NE(vutest::stringAt(internal, "string").find("libmissing.so.1"), std::string::npos);
 
+    // The elaboration names the library, as its only ordered datum.
+    const auto& ordered = context["translator_info"]["ordered_data"];
+    ASSERT_TRUE(ordered.IsArray());
+    ASSERT_EQ(ordered.Size(), 1u);
+    EXPECT_EQ(vutest::stringAt(ordered[0], "usage"), "kUsageTypeLibraryName");
+    EXPECT_EQ(vutest::stringAt(ordered[0], "value"), path);
+
     // Nothing is loaded once the status holds an error.
     EXPECT_EQ(vudynlib_load("libm.so.6", RTLD_NOW, status), nullptr);
+}
+
+// A bare name takes the copy of the library already in the process, whose
+// file carries a version after the name (the C library's mathematics, which
+// every test program has loaded: "libm.so" is a development link, if anything,
+// never the versioned file itself).
+TEST(Vudynlib, BareNameTakesTheLoadedVersionedCopy) {
+    const std::string copy = vudynlib_loadedCopy("libm.so");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(copy.find("libm.so."), std::string::npos) << copy;
+    OwnedStatus status;
+    void* library = vudynlib_load("libm.so", RTLD_NOW, status);
+    ASSERT_NE(library, nullptr) << status.code;
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(library, dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD));
+    dlclose(library);  // the one just taken from the test
+    dlclose(library);
+
+    // Only a version may follow the name; a path is opened as it stands.
+    for (const char* name : {"libm", "libm.so.6x", "libm.s", "/libm.so", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(vudynlib_loadedCopy(name), "");
+    }
+    EXPECT_EQ(vudynlib_loadedCopy("libm.so.6"), copy);
 }
 
 TEST(Vudynlib, SymbolsAreFoundOrDescribed) {

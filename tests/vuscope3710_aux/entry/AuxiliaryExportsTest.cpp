@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -120,6 +121,28 @@ TEST_F(AuxiliaryExportsTest, ExportBufferThroughTheExport) {
     EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBuffer(vi_, needed, text.c_str()),
               VI_SUCCESS);
     EXPECT_EQ(count(), 5);
+}
+
+// A driver library that cannot be loaded fails both exports with the
+// loader's code, and the elaboration names the library.
+TEST_F(AuxiliaryExportsTest, AnUnloadableDriverLibraryIsNamedByBothExports) {
+    constexpr const char* kMissing = "libno_such_driver_library.so.1";
+    impexp_auxTemplate::replaceDriverLibraryName(kMissing);  // the fixture restores it
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    const auto expectNamed = [&](ViStatus status) {
+        EXPECT_EQ(status, -52005);
+        const auto info = takeErrorInfo(vi_);
+        EXPECT_EQ(info.primary, -52005);
+        EXPECT_NE(info.elaboration.find(std::string("Library Name: ") + kMissing), std::string::npos)
+            << info.elaboration;
+    };
+    std::string buffer(1 << 16, '\0');
+    expectNamed(vuDavuv3710_aux_ExportAttributeConfigurationBuffer(
+        vi_, static_cast<ViInt32>(buffer.size()), buffer.data()));
+    const std::string path = ::testing::TempDir() + "unloadable_driver_export.json";
+    expectNamed(vuDavuv3710_aux_ExportAttributeConfigurationFile(vi_, path.c_str()));
+    std::remove(path.c_str());
 }
 
 TEST_F(AuxiliaryExportsTest, SaveAndRestoreThroughTheExports) {

@@ -24,7 +24,7 @@ constexpr ViAttr kDriverSetup = 1050007;
 constexpr ViAttr kProductCode = 1100105;
 constexpr size_t kResourceBufferSize = 256;
 
-constexpr const char* kDefaultDriverLibrary = "libvuscope3710.so";
+constexpr const char* kDefaultDriverLibrary = VU_DRIVER_SONAME;
 constexpr const char* kGetterPrefix = "vuDavuv3710_";
 
 // The attributes whose values name terminals (the first 17) or channel lists

@@ -27,8 +27,9 @@ void registerValueRetargeters(ViSession vi);
 // keeps its session) and registers the retargeters. Every failure throws.
 void initializeSession(miivi::IviWrapperFactoryInterface& factory, ViSession vi);
 
-// The library whose getters read desired values: the driver,
-// "libvuscope3710.so", found through the auxiliary library's run path.
+// The library whose getters read desired values: the driver by its versioned
+// name ("libvuscope3710.so.1"), the copy already in the process when there is
+// one, else found through the auxiliary library's run path.
 const char* driverLibraryName() noexcept;
 // Names another library (null: the driver again); returns the previous name.
 // Tests name a stand-in of the getters here.

@@ -1,0 +1,239 @@
+// The values the driver's header names for the trigger functions' sources,
+// couplings, slopes, types and window modes (and the vertical coupling) each
+// pass the function and the initiate after it, on a simulated session; those
+// it names as refused fail the initiate with the code it gives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vuDavuv3710.h"
+
+namespace {
+
+constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+
+struct Case {
+    std::string name;
+    std::function<ViStatus(ViSession)> configure;
+};
+
+std::string errorText(ViSession vi) {
+    ViStatus code = 0;
+    ViChar text[1024] = "";
+    vuDavuv3710_GetError(vi, &code, sizeof text, text);
+    return text;
+}
+
+// The terminals the header lists for the digital trigger.
+std::vector<std::string> digitalSources() {
+    std::vector<std::string> sources = {"VAL_PXI_STAR", "PXI_Star"};
+    for (char digit = '0'; digit <= '7'; ++digit) {
+        for (const char* prefix : {"VAL_PFI_", "VAL_AUX_0_PFI_", "VAL_TTL", "PFI", "PXI_Trig"})
+            sources.push_back(prefix + std::string(1, digit));
+    }
+    return sources;
+}
+
+std::vector<Case> documentedCases() {
+    std::vector<Case> cases;
+    const ViInt32 couplings[] = {VUSCOPE_VAL_TRIGGER_COUPLING_DC, VUSCOPE_VAL_TRIGGER_COUPLING_HF_REJECT,
+                                 VUSCOPE_VAL_TRIGGER_COUPLING_LF_REJECT};
+    const ViInt32 slopes[] = {VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE, VUSCOPE_VAL_TRIGGER_SLOPE_NEGATIVE};
+    const ViInt32 windowModes[] = {VUSCOPE_VAL_TRIGGER_WINDOW_MODE_ENTERING,
+                                   VUSCOPE_VAL_TRIGGER_WINDOW_MODE_LEAVING,
+                                   VUSCOPE_VAL_TRIGGER_WINDOW_MODE_EITHER};
+    const ViInt32 dc = VUSCOPE_VAL_TRIGGER_COUPLING_DC;
+    const ViInt32 positive = VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE;
+    const ViInt32 entering = VUSCOPE_VAL_TRIGGER_WINDOW_MODE_ENTERING;
+    for (std::string channel : {"0", "1"}) {
+        const char* source = channel == "0" ? "0" : "1";
+        cases.push_back({"Edge source " + channel, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerEdge(vi, source, 0.0, positive, dc, 0.0, 0.0); }});
+        cases.push_back({"Hysteresis source " + channel, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerHysteresis(vi, source, 0.0, 0.1, positive, dc, 0.0, 0.0); }});
+        cases.push_back({"Window source " + channel, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerWindow(vi, source, -0.1, 0.1, entering, dc, 0.0, 0.0); }});
+        cases.push_back({"EdgeTriggerSource source " + channel, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureEdgeTriggerSource(vi, source, 0.0, positive); }});
+        for (ViInt32 type : {VUSCOPE_VAL_TRIGGER_TYPE_EDGE, VUSCOPE_VAL_TRIGGER_TYPE_HYSTERESIS,
+                             VUSCOPE_VAL_TRIGGER_TYPE_WINDOW}) {
+            cases.push_back({"TriggerSource source " + channel + " type " + std::to_string(type),
+                             [=](ViSession vi) {
+                                 return vuDavuv3710_ConfigureTriggerSource(vi, source, type, 0.0, 0.0); }});
+        }
+    }
+    for (const std::string& terminal : digitalSources()) {
+        cases.push_back({"Digital source " + terminal, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerDigital(vi, terminal.c_str(), positive, 0.0, 0.0); }});
+        cases.push_back({"TriggerSource digital source " + terminal, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerSource(vi, terminal.c_str(), VUSCOPE_VAL_TRIGGER_TYPE_DIGITAL,
+                                                      0.0, 0.0); }});
+        cases.push_back({"EdgeTriggerSource source " + terminal, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureEdgeTriggerSource(vi, terminal.c_str(), 0.0, positive); }});
+    }
+    cases.push_back({"EdgeTriggerSource source VAL_IMMEDIATE", [=](ViSession vi) {
+        return vuDavuv3710_ConfigureEdgeTriggerSource(vi, "VAL_IMMEDIATE", 0.0, positive); }});
+    for (ViInt32 type : {VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE, VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE}) {
+        cases.push_back({"TriggerSource type " + std::to_string(type), [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerSource(vi, "", type, 0.0, 0.0); }});
+    }
+    // ConfigureTrigger keeps the source: from the edge trigger on channel 0.
+    for (ViInt32 type : {VUSCOPE_VAL_TRIGGER_TYPE_EDGE, VUSCOPE_VAL_TRIGGER_TYPE_HYSTERESIS,
+                         VUSCOPE_VAL_TRIGGER_TYPE_WINDOW, VUSCOPE_VAL_TRIGGER_TYPE_DIGITAL,
+                         VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE, VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE}) {
+        cases.push_back({"Trigger type " + std::to_string(type), [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTrigger(vi, type, 0.0); }});
+    }
+    for (ViInt32 coupling : couplings) {
+        const std::string value = std::to_string(coupling);
+        cases.push_back({"Edge coupling " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerEdge(vi, "0", 0.0, positive, coupling, 0.0, 0.0); }});
+        cases.push_back({"Hysteresis coupling " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerHysteresis(vi, "0", 0.0, 0.1, positive, coupling, 0.0, 0.0); }});
+        cases.push_back({"Window coupling " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerWindow(vi, "0", -0.1, 0.1, entering, coupling, 0.0, 0.0); }});
+        cases.push_back({"TriggerCoupling " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerCoupling(vi, coupling); }});
+        cases.push_back({"EdgeTrigger coupling " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureEdgeTrigger(vi, 0.0, coupling, positive); }});
+        for (ViInt32 slope : slopes) {
+            cases.push_back({"HysteresisTrigger coupling " + value + " slope " + std::to_string(slope),
+                             [=](ViSession vi) {
+                                 ViStatus status = vuDavuv3710_ConfigureTrigger(
+                                     vi, VUSCOPE_VAL_TRIGGER_TYPE_HYSTERESIS, 0.0);
+                                 if (status < 0) return status;
+                                 return vuDavuv3710_ConfigureHysteresisTrigger(vi, coupling, slope, 0.0, 0.1); }});
+        }
+        for (ViInt32 mode : windowModes) {
+            cases.push_back({"WindowTrigger coupling " + value + " mode " + std::to_string(mode),
+                             [=](ViSession vi) {
+                                 ViStatus status = vuDavuv3710_ConfigureTrigger(
+                                     vi, VUSCOPE_VAL_TRIGGER_TYPE_WINDOW, 0.0);
+                                 if (status < 0) return status;
+                                 return vuDavuv3710_ConfigureWindowTrigger(vi, coupling, mode, -0.1, 0.1); }});
+            cases.push_back({"Window coupling " + value + " mode " + std::to_string(mode), [=](ViSession vi) {
+                return vuDavuv3710_ConfigureTriggerWindow(vi, "1", -0.1, 0.1, mode, coupling, 0.0, 0.0); }});
+        }
+    }
+    for (ViInt32 slope : slopes) {
+        const std::string value = std::to_string(slope);
+        cases.push_back({"Edge slope " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerEdge(vi, "1", 0.0, slope, dc, 0.0, 0.0); }});
+        cases.push_back({"Hysteresis slope " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerHysteresis(vi, "1", 0.0, 0.1, slope, dc, 0.0, 0.0); }});
+        cases.push_back({"Digital slope " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureTriggerDigital(vi, "VAL_PFI_0", slope, 0.0, 0.0); }});
+        cases.push_back({"EdgeTriggerSource slope " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureEdgeTriggerSource(vi, "1", 0.0, slope); }});
+        cases.push_back({"EdgeTrigger slope " + value, [=](ViSession vi) {
+            return vuDavuv3710_ConfigureEdgeTrigger(vi, 0.0, dc, slope); }});
+        cases.push_back({"DigitalTrigger slope " + value, [=](ViSession vi) {
+            ViStatus status = vuDavuv3710_ConfigureTriggerDigital(vi, "VAL_PFI_1", positive, 0.0, 0.0);
+            if (status < 0) return status;
+            return vuDavuv3710_ConfigureDigitalTrigger(vi, slope); }});
+    }
+    for (ViInt32 coupling : {VUSCOPE_VAL_VERTICAL_COUPLING_AC, VUSCOPE_VAL_VERTICAL_COUPLING_DC}) {
+        cases.push_back({"Vertical coupling " + std::to_string(coupling), [=](ViSession vi) {
+            return vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0, coupling, 1.0, VI_TRUE); }});
+    }
+    return cases;
+}
+
+class TriggerValues : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
+                                              kSimulated3710, &vi),
+                  0)
+            << errorText(VI_NULL);
+    }
+    void TearDown() override {
+        if (vi != VI_NULL) {
+            EXPECT_EQ(vuDavuv3710_close(vi), 0);
+        }
+    }
+
+    // Every case from the same settings: an edge trigger on channel 0 (DC,
+    // positive slope, window mode entering, vertical coupling DC).
+    void reset() {
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
+                                                VI_TRUE), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerWindow(vi, "0", -0.1, 0.1, VUSCOPE_VAL_TRIGGER_WINDOW_MODE_ENTERING,
+                                                     VUSCOPE_VAL_TRIGGER_COUPLING_DC, 0.0, 0.0), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerEdge(vi, "0", 0.0, VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE,
+                                                   VUSCOPE_VAL_TRIGGER_COUPLING_DC, 0.0, 0.0), 0)
+            << errorText(vi);
+    }
+
+    ViStatus configureAndInitiate(const Case& c) {
+        const ViStatus configured = c.configure(vi);
+        if (configured < 0) return configured;
+        const ViStatus initiated = vuDavuv3710_InitiateAcquisition(vi);
+        vuDavuv3710_Abort(vi);
+        return initiated;
+    }
+
+    ViSession vi = VI_NULL;
+};
+
+TEST_F(TriggerValues, EveryDocumentedValuePassesTheFunctionAndInitiate) {
+    for (const Case& c : documentedCases()) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const ViStatus status = configureAndInitiate(c);
+        EXPECT_GE(status, 0) << c.name << ": 0x" << std::hex << status << " " << errorText(vi);
+    }
+}
+
+TEST_F(TriggerValues, TheValuesDocumentedAsRefusedFailInitiateWithTheirCode) {
+    const ViStatus invalidValue = static_cast<ViStatus>(0xBFFA0010);
+    const ViStatus invalidSetting = static_cast<ViStatus>(0xBFFA9126);
+    const ViStatus immediateDigital = static_cast<ViStatus>(0xBFFA4076);
+    const std::vector<std::pair<Case, ViStatus>> refused = {
+        {{"Edge source VAL_EXTERNAL", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerEdge(vi, "VAL_EXTERNAL", 0.0, 1, 1, 0.0, 0.0); }},
+         invalidValue},
+        {{"Edge source VAL_IMMEDIATE", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerEdge(vi, "VAL_IMMEDIATE", 0.0, 1, 1, 0.0, 0.0); }},
+         invalidValue},
+        {{"Edge source empty", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerEdge(vi, "", 0.0, 1, 1, 0.0, 0.0); }},
+         invalidValue},
+        {{"Window source terminal", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerWindow(vi, "VAL_PFI_0", -0.1, 0.1, 0, 1, 0.0, 0.0); }},
+         invalidValue},
+        {{"Digital source VAL_IMMEDIATE", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerDigital(vi, "VAL_IMMEDIATE", 1, 0.0, 0.0); }},
+         immediateDigital},
+        {{"Video", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerVideo(vi, "0", VI_FALSE, 1, 1, 1, 1, 1, 0.0, 0.0); }},
+         invalidValue},
+        {{"Edge coupling AC", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerEdge(vi, "0", 0.0, 1, VUSCOPE_VAL_TRIGGER_COUPLING_AC, 0.0, 0.0); }},
+         invalidValue},
+        {{"Edge coupling AC plus HF reject", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerEdge(vi, "0", 0.0, 1, VUSCOPE_VAL_TRIGGER_COUPLING_AC_PLUS_HF_REJECT,
+                                                      0.0, 0.0); }},
+         invalidValue},
+        {{"Edge slope either", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerEdge(vi, "0", 0.0, VUSCOPE_VAL_TRIGGER_SLOPE_EITHER, 1, 0.0, 0.0); }},
+         invalidSetting},
+        {{"Trigger type width", [](ViSession vi) {
+              return vuDavuv3710_ConfigureTriggerSource(vi, "0", VUSCOPE_VAL_TRIGGER_TYPE_WIDTH, 0.0, 0.0); }},
+         invalidValue},
+        {{"Vertical coupling ground", [](ViSession vi) {
+              return vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_GROUND, 1.0,
+                                                   VI_TRUE); }},
+         invalidValue},
+    };
+    for (const auto& [c, code] : refused) {
+        SCOPED_TRACE(c.name);
+        reset();
+        EXPECT_EQ(configureAndInitiate(c), code) << errorText(vi);
+    }
+}
+
+}  // namespace
