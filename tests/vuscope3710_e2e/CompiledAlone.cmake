@@ -3,4 +3,5 @@
 set(VU_COMPILED_ALONE
   AutoSetupTest.cpp
   ConfigurationExportsTest.cpp
+  SimulatedTriggerTest.cpp
 )
