@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kSource = "vusdo/hardware/SimulatedDevice";
 constexpr double kFullScale = 1825361099.95;
-
 constexpr double kRandMaximum = 2147483647.0;
 
 // The amplitude of channel's waveform in 32-bit codes.
