@@ -187,7 +187,10 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                         vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
 /* Sends a software edge to a trigger of the acquisition (trigger: the trigger
- * kind, 0 to 3; other kinds are refused). */
+ * kind, 0 to 3; other kinds are refused). Kind 2 is the reference trigger:
+ * with a software trigger type (VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE) each record
+ * of an initiated acquisition waits for one such edge, and a fetch of a
+ * record still waiting times out (0xBFFA8117). */
 int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
                                           vuStatus* status);
 /* Switches the cable-sense signal on or off; needs a running acquisition and

@@ -654,7 +654,7 @@ VU_EXPORT ViStatus vuDavuv3710_Commit(ViSession vi);
 VU_EXPORT ViStatus vuDavuv3710_Uncommit(ViSession vi);
 
 /* Sends a software trigger.
- *   whichTrigger  the trigger to send */
+ *   whichTrigger  the trigger to send (2: the reference trigger a software-triggered record waits for) */
 VU_EXPORT ViStatus vuDavuv3710_SendSoftwareTriggerEdge(ViSession vi, ViInt32 whichTrigger);
 
 /* Sends the software trigger (trigger 2). */

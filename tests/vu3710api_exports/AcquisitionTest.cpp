@@ -203,4 +203,124 @@ TEST_F(AcquisitionTest, UncommitReturnsTheSessionToItsIdleState) {
     EXPECT_LE(state, 2);
 }
 
+// With a software reference trigger, each record of an initiated acquisition
+// waits for its software edge, as on a module: until it comes the acquisition
+// is not done, a fetch with a time-out times out (at once: no edge can come
+// while the fetch holds the session) and one without finds nothing; the edge
+// of the reference trigger (kind 2) completes the record, the other kinds do
+// not.
+TEST_F(AcquisitionTest, ASoftwareTriggeredRecordWaitsForItsSoftwareEdge) {
+    constexpr int64_t kSamples = 200;
+    configure(kSamples);
+    ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS, 2,
+                                          nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_TYPE,
+                                          VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE, nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1,
+                                          nullptr),
+              0)
+        << lastError(handle);
+    const auto selectRecord = [&](int64_t record) {
+        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_RECORD_NUMBER,
+                                              record, nullptr),
+                  0)
+            << lastError(handle);
+    };
+    const auto fetchRecord = [&](double timeout) {
+        std::vector<std::vector<double>> data(2, std::vector<double>(kSamples));
+        std::vector<vu3710API_WaveformInfo> infos(2);
+        void* buffers[2] = {data[0].data(), data[1].data()};
+        vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
+        return vu3710API_Fetch(handle, buffers, infoPointers, timeout, nullptr);
+    };
+    const auto status = [&] {
+        int32_t done = -1;
+        // The session's read-only acquisition status attribute.
+        constexpr int32_t kAcquisitionStatus = 1150504;
+        EXPECT_EQ(vu3710API_GetAttributeInt32(handle, nullptr, kAcquisitionStatus, &done, nullptr),
+                  0)
+            << lastError(handle);
+        return done;
+    };
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_IN_PROGRESS);
+    selectRecord(0);
+    EXPECT_EQ(fetchRecord(0.5), static_cast<int32_t>(0xBFFA8117u));
+    EXPECT_NE(lastError(handle).find("kErrorTimeoutError"), std::string::npos) << lastError(handle);
+    EXPECT_EQ(fetchRecord(0.0), static_cast<int32_t>(0xBFFA4016u));
+    // The start, arm-reference and advance edges are not the reference trigger.
+    for (int32_t kind : {0, 1, 3}) {
+        ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, kind, nullptr), 0) << lastError(handle);
+    }
+    EXPECT_EQ(fetchRecord(0.5), static_cast<int32_t>(0xBFFA8117u));
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << lastError(handle);
+    EXPECT_EQ(fetchRecord(0.5), 0) << lastError(handle);
+    EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_IN_PROGRESS);  // record 1 waits
+    selectRecord(1);
+    EXPECT_EQ(fetchRecord(0.5), static_cast<int32_t>(0xBFFA8117u));
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << lastError(handle);
+    EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE);
+    EXPECT_EQ(fetchRecord(0.5), 0) << lastError(handle);
+    // A new initiate waits again.
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_IN_PROGRESS);
+}
+
+// An edge trigger fires only at a level channel 1's waveform crosses (a
+// square wave of 0.41 of full scale, about 2 to 2.5 V on the 10 V range; no
+// noise here): rising to a level above it or from one below it, the
+// acquisition waits and a fetch times out, unless the auto trigger fires it.
+TEST_F(AcquisitionTest, AnEdgeTriggerWaitsForALevelTheWaveformCrosses) {
+    constexpr int64_t kSamples = 100;
+    configure(kSamples);
+    for (const char* channel : {"0", "1"}) {
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle, channel, VUSCOPE_ATTR_VERTICAL_RANGE, 10.0,
+                                               nullptr),
+                  0)
+            << lastError(handle);
+    }
+    struct Case {
+        double level;  // volts on the 10 V range
+        int32_t modifier;
+        bool fires;
+    };
+    const Case cases[] = {{0.0, VUSCOPE_VAL_TRIGGER_MODIFIER_NONE, true},
+                          {4.0, VUSCOPE_VAL_TRIGGER_MODIFIER_NONE, false},
+                          {4.0, VUSCOPE_VAL_TRIGGER_MODIFIER_AUTO_TRIGGER, true},
+                          {-3.0, VUSCOPE_VAL_TRIGGER_MODIFIER_NONE, false},
+                          {1.5, VUSCOPE_VAL_TRIGGER_MODIFIER_NONE, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.modifier);
+        ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_TYPE,
+                                              VUSCOPE_VAL_TRIGGER_TYPE_EDGE, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeString(handle, nullptr, VUSCOPE_ATTR_TRIGGER_SOURCE, "1",
+                                               nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr, VUSCOPE_ATTR_TRIGGER_LEVEL,
+                                               c.level, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_MODIFIER,
+                                              c.modifier, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+        std::vector<vu3710API_WaveformInfo> infos(2);
+        std::vector<std::vector<double>> data(2, std::vector<double>(kSamples));
+        void* buffers[2] = {data[0].data(), data[1].data()};
+        vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
+        EXPECT_EQ(vu3710API_Fetch(handle, buffers, infoPointers, 0.5, nullptr),
+                  c.fires ? 0 : static_cast<int32_t>(0xBFFA8117u))
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_Abort(handle, nullptr), 0) << lastError(handle);
+    }
+}
+
 }  // namespace

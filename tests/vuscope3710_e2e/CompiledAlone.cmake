@@ -3,5 +3,6 @@
 set(VU_COMPILED_ALONE
   AutoSetupTest.cpp
   ConfigurationExportsTest.cpp
+  SimulatedTriggerTest.cpp
   TriggerValuesTest.cpp
 )

@@ -138,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             applySettings(rig, input);
         }
     }
-    if (!rig.model->frontEndChips().misrouted().empty()) std::abort();
+    if (rig.model->frontEndChips().misroutedCount() != 0) std::abort();
     return 0;
 }

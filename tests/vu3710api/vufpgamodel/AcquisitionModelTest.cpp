@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/FetchChannelSelectModel.h"
+#include "vufpgamodel/Recording.h"
+#include "vufpgamodel/TriggerModel.h"
 
 namespace {
 
@@ -57,6 +61,36 @@ class AcquisitionModelTest : public testing::Test {
         std::vector<uint64_t> words(available);
         EXPECT_EQ(VuFpgaDll_ReadFifoU64(session, statusFifo, words.data(), available, 0, nullptr), 0);
         return words;
+    }
+
+    // Asks for samples 5 to 7 of record 1 (in slot 1) and returns the fetch
+    // bytes a whole transfer block holds.
+    std::vector<uint8_t> requestThreeSamples() {
+        model->write(acq::kRequestTag, 4);
+        model->write(acq::kRequestWordIndex, 0);
+        model->write(acq::kRequestWordOffset, 5 * 4);
+        model->write(acq::kRequestLength, 3 * 4);
+        model->write(acq::kRequestRecord, 1);
+        model->write(acq::kRequestStrobe, 1);
+        std::vector<uint8_t> bytes(model->fetchQueue()->size());
+        model->fetchQueue()->copy(bytes.data(), 0, bytes.size());
+        model->fetchQueue()->drop(bytes.size());
+        return bytes;
+    }
+    // The trigger block's comparator 0: thresholds (18-bit codes) and direction.
+    void setComparator(int32_t lower, int32_t upper, bool falling) {
+        board->trigger().write(vufpgamodel::TriggerModel::kComparator0,
+                               (static_cast<uint64_t>(lower) & 0x3FFFF) |
+                                   ((static_cast<uint64_t>(upper) & 0x3FFFF) << 18) |
+                                   (uint64_t{falling} << 36));
+    }
+    // The trigger address the status FIFO reported, none when none came.
+    std::optional<uint64_t> triggerAddress() {
+        const std::vector<uint64_t> words = readStatus();
+        for (size_t i = 0; i + 1 < words.size(); i += 2) {
+            if (words[i] == acq::kTriggerAddress) return words[i + 1];
+        }
+        return std::nullopt;
     }
 
     vufpgamodel::ScopedBoard board;
@@ -169,6 +203,120 @@ TEST_F(AcquisitionModelTest, PacedAcquisitionsAdvanceWithEveryPoll) {
     EXPECT_EQ(model->read(acq::kEngineStatus), 0u);
     model->setDataOverflow(true);
     EXPECT_EQ(model->read(acq::kEngineStatus), acq::kStatusOverflow);
+}
+
+TEST_F(AcquisitionModelTest, TheFetchPathStreamsTheSlotsTheFetchChannelSelectBlockSelects) {
+    configure();
+    readStatus();
+    struct Case {
+        uint32_t selection;  // the block's register: counts and slot mask
+        std::vector<uint32_t> slots;
+    };
+    // One channel of two enabled, the other, both; each stream is padded to
+    // a 256-bit transfer block.
+    const Case cases[] = {{0x00010101, {0}}, {0x00020101, {1}}, {0x00030202, {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        board->fetchChannelSelect().write(0, c.selection);
+        EXPECT_EQ(model->read(acq::kTrait33), c.slots.size());
+        const std::vector<uint8_t> bytes = requestThreeSamples();
+        ASSERT_EQ(bytes.size(), 32u);
+        const auto* words = reinterpret_cast<const uint16_t*>(bytes.data());
+        for (uint64_t i = 0; i < 3; ++i) {
+            for (size_t k = 0; k < c.slots.size(); ++k) {
+                EXPECT_EQ(words[i * c.slots.size() + k], model->expectedWord(1, 5 + i, c.slots[k]))
+                    << i << " " << k;
+            }
+        }
+        EXPECT_EQ(words[3 * c.slots.size()], 0u);  // padding
+        readStatus();
+    }
+}
+
+TEST_F(AcquisitionModelTest, ASoftwareTriggeredRecordWaitsForItsStrobe) {
+    using vufpgamodel::TriggerModel;
+    board->trigger().write(TriggerModel::kAnalogControl, 3 << 8);  // software
+    // A strobe before the start reaches no record.
+    board->trigger().write(TriggerModel::kStrobes, TriggerModel::kReferenceStrobe);
+    configure(1);
+    EXPECT_FALSE(triggerAddress());
+    model->advance(AcquisitionModel::kUnlimited);
+    EXPECT_EQ(model->recordsAcquired(), 0u);
+    EXPECT_TRUE(model->acquiring());
+    // The other strobes are not the reference trigger's.
+    board->trigger().write(TriggerModel::kStrobes, 0x7);
+    EXPECT_FALSE(triggerAddress());
+    board->trigger().write(TriggerModel::kStrobes, TriggerModel::kReferenceStrobe);
+    EXPECT_EQ(triggerAddress(), 8u * 4);
+    EXPECT_EQ(model->recordsAcquired(), 1u);
+    EXPECT_FALSE(model->acquiring());
+    EXPECT_EQ(board->trigger().softwareTriggers(), 2u);
+}
+
+TEST_F(AcquisitionModelTest, ALevelTriggerFiresWhereTheChannelsSignalCrossesTheLevel) {
+    using vufpgamodel::TriggerModel;
+    constexpr uint64_t kPretrigger = 8;
+    struct Case {
+        uint32_t channel;
+        int32_t lower;
+        int32_t upper;
+        bool falling;
+    };
+    // Rising and falling through 0 on either channel (a 16-bit code s
+    // compares as 4 s), a hysteresis band, and levels beyond full scale.
+    const Case crossed[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, -40000, 40000, false},
+                            {1, -40000, 40000, true}};
+    for (const Case& c : crossed) {
+        SCOPED_TRACE(testing::Message() << c.channel << " " << c.lower << " " << c.upper << " "
+                                        << c.falling);
+        board->trigger().write(TriggerModel::kAnalogControl, (1 << 8) | c.channel);
+        setComparator(c.lower, c.upper, c.falling);
+        configure(1);
+        const std::optional<uint64_t> address = triggerAddress();
+        ASSERT_TRUE(address);
+        ASSERT_EQ(*address % 4, 0u);
+        const uint64_t at = *address / 4;
+        ASSERT_GE(at, kPretrigger);
+        const auto level = [&](uint64_t k) { return 4 * model->signal(0, k, c.channel); };
+        const auto beyond = [&](uint64_t k) {
+            return c.falling ? level(k) <= c.lower : level(k) >= c.upper;
+        };
+        const auto before = [&](uint64_t k) {
+            return c.falling ? level(k) > c.upper : level(k) < c.lower;
+        };
+        EXPECT_TRUE(beyond(at));
+        // Armed before the trigger, and no earlier armed crossing.
+        bool armed = before(kPretrigger - 1);
+        for (uint64_t k = kPretrigger; k < at; ++k) {
+            EXPECT_FALSE(armed && beyond(k)) << k;
+            armed = armed || before(k);
+        }
+        EXPECT_TRUE(armed);
+        EXPECT_EQ(model->triggerSample(), at);
+        EXPECT_EQ(model->recordsAcquired(), 1u);
+    }
+    // Rising past the top code, or falling from above it: never.
+    const Case never[] = {{0, 0x1FFFF, 0x1FFFF, false}, {1, -0x20000, 0x1FFFF, true}};
+    for (const Case& c : never) {
+        SCOPED_TRACE(c.upper);
+        board->trigger().write(TriggerModel::kAnalogControl, (1 << 8) | c.channel);
+        setComparator(c.lower, c.upper, c.falling);
+        configure(1);
+        EXPECT_FALSE(triggerAddress());
+        EXPECT_EQ(model->recordsAcquired(), 0u);
+        EXPECT_TRUE(model->acquiring());
+        // The auto trigger does not wait.
+        board->trigger().write(TriggerModel::kAnalogControl, (1 << 25) | (1 << 8) | c.channel);
+        EXPECT_EQ(triggerAddress(), kPretrigger * 4);
+    }
+}
+
+TEST_F(AcquisitionModelTest, TheCommandListIsKeptOnlyWhileRecording) {
+    for (int i = 0; i < 100; ++i) configure();
+    EXPECT_TRUE(model->commands().empty());
+    vufpgamodel::Recording::Scope recording;
+    configure();
+    EXPECT_EQ(model->commands(), (std::vector<uint64_t>{acq::kArm, acq::kStart}));
 }
 
 }  // namespace

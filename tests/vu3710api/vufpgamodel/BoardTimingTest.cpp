@@ -13,6 +13,7 @@
 #include "vufpgamodel/Board.h"
 #include "vufpgamodel/BoardTiming.h"
 #include "vufpgamodel/CalibrationPolynomial.h"
+#include "vufpgamodel/Recording.h"
 #include "vufpgamodel/WorldTime.h"
 
 namespace {
@@ -79,6 +80,8 @@ class BoardTimingTest : public testing::Test {
         for (unsigned i = 0; i < steps; ++i) b.clockChip().write(0x142, 1);
     }
 
+    // The tests read the pulses a generator sent.
+    vufpgamodel::Recording::Scope recording;
     vufpgamodel::ScopedBoard board;
 };
 

@@ -1,10 +1,14 @@
 #include "vufpgamodel/AcquisitionModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/FetchChannelSelectModel.h"
+#include "vufpgamodel/Recording.h"
+#include "vufpgamodel/TriggerModel.h"
 
 namespace vufpgamodel {
 
@@ -32,7 +36,14 @@ uint64_t mix(uint64_t x) {
 
 }  // namespace
 
-AcquisitionModel::AcquisitionModel(const Traits& traits, Mode mode) : traits_(traits), mode_(mode) {}
+AcquisitionModel::AcquisitionModel(const Traits& traits, Mode mode)
+    : traits_(traits), mode_(mode), recording_(Recording::on()) {}
+
+void AcquisitionModel::connect(std::shared_ptr<const FetchChannelSelectModel> select,
+                               std::shared_ptr<TriggerModel> trigger) {
+    select_ = std::move(select);
+    trigger_ = std::move(trigger);
+}
 
 namespace {
 
@@ -116,7 +127,8 @@ uint64_t AcquisitionModel::read(uint64_t offset) {
         case acq::kTrait32:
             return traits_.transferBlockBits;
         case acq::kTrait33:
-            return traits_.sampleWordsPerSample;
+            // The words of a point the fetch path streams.
+            return streamedWords(selectedSlots());
         case acq::kTrait37:
             return traits_.traitWord37;
         case acq::kFetchFifoNumber:
@@ -138,7 +150,7 @@ void AcquisitionModel::write(uint64_t offset, uint64_t value) {
 }
 
 void AcquisitionModel::command(uint64_t value) {
-    commands_.push_back(value);
+    if (recording_) commands_.push_back(value);
     switch (value) {
         case acq::kReset:
             reset();
@@ -197,6 +209,10 @@ void AcquisitionModel::start() {
     settings_.finiteSamples = flagField(registers_[acq::kRecordFlags], 1);
     record_ = written_ = 0;
     inRecord_ = triggered_ = false;
+    crossingDelay_ = 0;
+    searchedGeneration_.reset();
+    // Software triggers sent before the start reach no record.
+    if (trigger_) trigger_->forgetSoftwareTriggers();
     const uint64_t memoryBytes = traits_.memoryBytes();
     const bool fits = settings_.recordSlots != 0 && settings_.recordSlotSize != 0 &&
                       traits_.pointSize() != 0 && slotBytes() >= traits_.pointSize() &&
@@ -249,10 +265,15 @@ void AcquisitionModel::writeSamples(uint64_t budget) {
                         (settings_.pretrigger & 0xFFFFFFFF) | (settings_.posttrigger << 32));
             inRecord_ = true;
             written_ = 0;
+            crossingDelay_ = 0;
+            searchedGeneration_.reset();
         }
         const uint64_t trigger = triggerSample();
         if (!triggered_ && written_ >= trigger) {
-            if (triggers_ == 0) return;  // the record waits for its trigger
+            // The record waits for its trigger.
+            if (triggers_ == 0 || !referenceTriggerCame()) return;
+            // A level trigger's crossing lies further on: acquire up to it.
+            if (written_ < triggerSample()) continue;
             if (triggers_ != kUnlimited) --triggers_;
             triggered_ = true;
             pushMessage(acq::kTriggerAddress, startAddress(record_) + trigger * pointSize);
@@ -293,6 +314,66 @@ void AcquisitionModel::writeSamples(uint64_t budget) {
     }
 }
 
+bool AcquisitionModel::referenceTriggerCame() {
+    if (!trigger_) return true;
+    switch (trigger_->source()) {
+        case TriggerModel::Source::kSoftware:
+            return trigger_->takeSoftwareTrigger();
+        case TriggerModel::Source::kLevel:
+            // Searched once per record, and again after the host changed the
+            // trigger block.
+            if (searchedGeneration_ != trigger_->generation()) {
+                searchedGeneration_ = trigger_->generation();
+                crossing_ = findCrossing();
+                if (crossing_) crossingDelay_ = *crossing_;
+            }
+            return crossing_.has_value();
+        case TriggerModel::Source::kImmediate:
+        default:
+            return true;
+    }
+}
+
+std::optional<uint64_t> AcquisitionModel::findCrossing() const {
+    const uint64_t base = settings_.pretrigger + triggerDelay_;
+    const uint32_t channel = trigger_->channel();
+    const int32_t lower = trigger_->lowerThreshold();
+    const int32_t upper = trigger_->upperThreshold();
+    const bool falling = trigger_->falling();
+    // A 16-bit sample against the comparator's 18-bit codes.
+    const auto level = [&](uint64_t sample) { return 4 * signal(record_, sample, channel); };
+    const auto arms = [&](int32_t v) { return falling ? v > upper : v < lower; };
+    const auto fires = [&](int32_t v) { return falling ? v <= lower : v >= upper; };
+    // The last pretrigger sample may arm the comparator.
+    bool armed = base > 0 && arms(level(base - 1));
+    for (uint64_t k = base; k < base + kLevelSearchSamples; ++k) {
+        const int32_t v = level(k);
+        if (armed && fires(v)) return k - base;
+        armed = armed || arms(v);
+    }
+    return std::nullopt;
+}
+
+int16_t AcquisitionModel::signal(uint64_t record, uint64_t sample, uint32_t channel) const {
+    return static_cast<int16_t>(expectedWord(record, sample, channel));
+}
+
+std::optional<uint16_t> AcquisitionModel::selectedSlots() const {
+    if (!select_) return std::nullopt;
+    return select_->slotMask();
+}
+
+uint64_t AcquisitionModel::slotsPerPoint() const {
+    const uint64_t wordBytes = traits_.bytesPerSampleWord();
+    return wordBytes == 0 ? 0 : std::min<uint64_t>(traits_.pointSize() / wordBytes, 16);
+}
+
+uint64_t AcquisitionModel::streamedWords(const std::optional<uint16_t>& slots) const {
+    if (!slots) return traits_.sampleWordsPerSample;
+    const uint64_t present = (uint64_t{1} << slotsPerPoint()) - 1;
+    return static_cast<uint64_t>(std::popcount(*slots & present));
+}
+
 void AcquisitionModel::takeRequest() {
     const uint64_t g = traits_.memoryWordSize;
     const uint64_t pointSize = traits_.pointSize();
@@ -307,6 +388,7 @@ void AcquisitionModel::takeRequest() {
     const uint64_t position = registers_[acq::kRequestPosition];
     const uint64_t start = startAddress(request.record);
     request.firstSample = pointSize == 0 || position < start ? 0 : (position - start) / pointSize;
+    request.slots = selectedSlots();
     requests_.push_back(request);
     serveReadyRequests(mode_ == Mode::kScripted || !running_);
 }
@@ -329,7 +411,7 @@ void AcquisitionModel::serveReadyRequests(bool all) {
 void AcquisitionModel::serve(const Request& request) {
     const uint64_t pointSize = traits_.pointSize();
     const uint64_t wordBytes = traits_.bytesPerSampleWord();
-    const uint64_t words = traits_.sampleWordsPerSample;
+    const uint64_t words = streamedWords(request.slots);
     const uint64_t record = request.record;
     const uint64_t slotBase = request.slotBase;
     const uint64_t slotOffset = request.slotOffset;
@@ -340,7 +422,21 @@ void AcquisitionModel::serve(const Request& request) {
     const uint64_t sampleBytes = words * wordBytes;
     requestBytes_.assign((samples + padSamples) * sampleBytes, 0);
     const uint64_t span = std::max<uint64_t>(slotBytes(), 1);
-    if (!memory_.empty() && sampleBytes == pointSize && slotBase + span <= memory_.size()) {
+    if (!memory_.empty() && request.slots) {
+        // Of each point, the selected slots in slot order.
+        uint8_t* out = requestBytes_.data();
+        for (uint64_t i = 0; i < samples; ++i) {
+            const uint64_t point = slotBase + (slotOffset + i * pointSize) % span;
+            for (uint64_t slot = 0; slot < slotsPerPoint(); ++slot) {
+                if (((*request.slots >> slot) & 1) == 0) continue;
+                const uint64_t at = (point + slot * wordBytes) % memory_.size();
+                std::memcpy(out, memory_.data() + at,
+                            std::min<uint64_t>(wordBytes, memory_.size() - at));
+                out += wordBytes;
+            }
+        }
+    } else if (!memory_.empty() && sampleBytes == pointSize &&
+               slotBase + span <= memory_.size()) {
         // The stream is the memory's bytes: copy the slot's ring in at most two runs.
         uint64_t done = 0;
         uint64_t from = slotOffset % span;

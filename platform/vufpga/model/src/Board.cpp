@@ -7,6 +7,8 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/FetchChannelSelectModel.h"
+#include "vufpgamodel/TriggerModel.h"
 #include "vufpgamodel/Recording.h"
 #include "vufpgamodel/WorldTime.h"
 
@@ -118,6 +120,10 @@ void Board::setRecordingOfAll(bool on) {
         board->logging_ = on;
         board->bus_.setRecording(on);
         if (board->samplePath_.adc) board->samplePath_.adc->setLogging(on);
+        if (board->acquisition_) board->acquisition_->setRecording(on);
+        if (board->frontEndChips_) board->frontEndChips_->setRecording(on);
+        if (board->settling_) board->settling_->setRecording(on);
+        if (board->sync_.pulse) board->sync_.pulse->setRecording(on);
     }
 }
 
@@ -137,6 +143,24 @@ void Board::reset() {
     if (const SubsystemEntry* filters = bus_.discovery().table().find(2005, 0)) {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), filters->base,
                     FiltersModel::kRegisters, filters_);
+    }
+    {
+        constexpr auto target = static_cast<uint8_t>(DiscoveryTable::kBoardTarget);
+        DiscoveryTable& table = bus_.discovery().table();
+        const SubsystemEntry* space = table.find(TriggerModel::kType, 0);
+        trigger_ = space != nullptr
+                       ? std::make_shared<TriggerModel>(&bus_.window(target), space->base)
+                       : std::make_shared<TriggerModel>();
+        if (space != nullptr) bus_.attach(target, space->base, TriggerModel::kRegisters, trigger_);
+        space = table.find(FetchChannelSelectModel::kType, 0);
+        fetchChannelSelect_ =
+            space != nullptr
+                ? std::make_shared<FetchChannelSelectModel>(&bus_.window(target), space->base)
+                : std::make_shared<FetchChannelSelectModel>();
+        if (space != nullptr) {
+            bus_.attach(target, space->base, FetchChannelSelectModel::kRegisters,
+                        fetchChannelSelect_);
+        }
     }
     cpld_ = std::make_shared<CpldModel>();
     sync_ = SyncBlocks();
@@ -175,6 +199,12 @@ void Board::reset() {
     registers_.back().role = HostRegister::Role::kBusData;
     acquisition_.reset();
     AcquisitionModel::install(*this);
+}
+
+void Board::holdAcquisition(std::shared_ptr<AcquisitionModel> model) {
+    std::lock_guard lock(mutex_);
+    acquisition_ = std::move(model);
+    if (acquisition_) acquisition_->connect(fetchChannelSelect_, trigger_);
 }
 
 void Board::removeAcquisition() {

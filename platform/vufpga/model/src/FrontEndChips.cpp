@@ -1,5 +1,6 @@
 #include "vufpgamodel/FrontEndChips.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "vufpgamodel/BusEngine.h"
@@ -88,10 +89,10 @@ class FrontEndChips::Window : public iBlock {
         SpiChip* chip;
     };
 
-    Window(const CpldModel& cpld, std::vector<Misrouted>& misrouted, uint64_t space,
-           uint64_t instance, std::vector<Route> routes)
+    Window(const CpldModel& cpld, FrontEndChips& chips, uint64_t space, uint64_t instance,
+           std::vector<Route> routes)
         : cpld_(cpld),
-          misrouted_(misrouted),
+          chips_(chips),
           space_(space),
           instance_(instance),
           routes_(std::move(routes)) {}
@@ -108,7 +109,11 @@ class FrontEndChips::Window : public iBlock {
         if (SpiChip* chip = selected()) {
             chip->receive(word);
         } else {
-            misrouted_.push_back(Misrouted{space_, instance_, cpld_.selectedDevice(), word});
+            ++chips_.misroutedCount_;
+            if (chips_.recording_) {
+                chips_.misrouted_.push_back(
+                    Misrouted{space_, instance_, cpld_.selectedDevice(), word});
+            }
         }
     }
 
@@ -121,11 +126,20 @@ class FrontEndChips::Window : public iBlock {
     }
 
     const CpldModel& cpld_;
-    std::vector<Misrouted>& misrouted_;
+    FrontEndChips& chips_;
     uint64_t space_;
     uint64_t instance_;
     std::vector<Route> routes_;
 };
+
+void FrontEndChips::setRecording(bool on) {
+    recording_ = on;
+    for (SpiChip* chip : std::initializer_list<SpiChip*>{
+             &phaseDac_, &offsetDacs_[0], &offsetDacs_[1], &calibrationDac_,
+             &levelTranslators_[0], &levelTranslators_[1], &frontEnds_[0], &frontEnds_[1]}) {
+        chip->setRecording(on);
+    }
+}
 
 void FrontEndChips::attach(BusEngine& bus, CpldModel& cpld) {
     for (unsigned channel = 0; channel < frontEnds_.size(); ++channel)
@@ -149,7 +163,7 @@ void FrontEndChips::attach(BusEngine& bus, CpldModel& cpld) {
             bus.discovery().table().find(placement.space, placement.instance);
         if (entry == nullptr) continue;
         bus.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), entry->base, 1,
-                   std::make_shared<Window>(cpld, misrouted_, placement.space,
+                   std::make_shared<Window>(cpld, *this, placement.space,
                                             placement.instance, placement.routes));
     }
 }

@@ -18,7 +18,7 @@ void SettlingModel::write(uint64_t offset, uint64_t value) {
     if (offset >= kRegisters) return;
     ++writes_[offset];
     const auto word = static_cast<uint32_t>(value);
-    if (offset == kTimerStart) timerStarts_.push_back(word);
+    if (offset == kTimerStart && recording_) timerStarts_.push_back(word);
     if (offset == kWait) ++waits_;
     if (readsBack(offset)) values_[offset] = word;
 }

@@ -54,7 +54,9 @@ void LockstepGeneratorModel::write(uint64_t offset, uint64_t value) {
 }
 
 void SyncPulseGeneratorModel::write(uint64_t offset, uint64_t value) {
-    if (offset == 0 && (value & 1) != 0) pulses_.push_back(WorldTime::instance().sendPulse());
+    if (offset != 0 || (value & 1) == 0) return;
+    const int64_t time = WorldTime::instance().sendPulse();
+    if (recording_) pulses_.push_back(time);
 }
 
 SyncBlocks::SyncBlocks() {

@@ -2,6 +2,7 @@
 
 #include "codes/DeviceStatusCodes.h"
 #include "vu3710API/hardware/FetchSelector.h"
+#include "vumrecacq/EngineErrors.h"
 #include "vumrecacq/FetchWindow.h"
 #include "vusdo/fetch/FetchContext.h"
 
@@ -26,6 +27,14 @@ void UmbraSimulated::setBandwidthLimit(uint32_t channel, int32_t coupling, bool 
     getScalingCoefficients(channel, coupling, 1, digitalCorrection, gain, scalingOffset, impedance,
                            range, offset, bandwidth, digitalRangeAdjust);
     configureChannel(static_cast<int32_t>(channel), 0, 0, impedance, 2.0 * gain, offset);
+}
+
+void UmbraSimulated::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
+    if (awaitsTrigger(context.getRecordNumber())) {
+        vumrecacq_errors::raise(VUMRECACQ_CODE(kErrorTimeoutError), "hardware/UmbraSimulated",
+                                __LINE__, "operation timed out");
+    }
+    vusdo::SimulatedDevice::fetch(context, timeoutMs);
 }
 
 vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchContext& context,

@@ -26,6 +26,11 @@ class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterf
                            bool skipOffsetSettling, double impedance, double range, double offset,
                            double bandwidth, double digitalRangeAdjust) override;
 
+    // A record still waiting for its software trigger times out as on the
+    // module (0xBFFA8117), at once: no trigger can reach the device while
+    // the fetch holds the session. Otherwise the simulated device's fetch.
+    void fetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
+
   protected:
     // The window a real fetch gives the same request on a complete record,
     // refused with the same codes (records past the last, a start before the

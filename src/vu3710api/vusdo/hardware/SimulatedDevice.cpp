@@ -1,5 +1,6 @@
 #include "vusdo/hardware/SimulatedDevice.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,11 @@ namespace {
 constexpr const char* kSource = "vusdo/hardware/SimulatedDevice";
 constexpr double kFullScale = 1825361099.95;
 constexpr double kRandMaximum = 2147483647.0;
+
+// The amplitude of channel's waveform in 32-bit codes.
+double amplitudeOf(uint32_t channel) {
+    return kFullScale / (channel + 1);
+}
 
 // The context's k-th output buffer (out of range: std::out_of_range).
 void* outputBuffer(std::span<void* const> buffers, size_t k) {
@@ -68,6 +74,18 @@ void SimulatedDevice::WaveformGenerator::setChannelScaling(int32_t channel, doub
     scaling_.at(static_cast<size_t>(static_cast<uint32_t>(channel))) = {range, offset};
 }
 
+bool SimulatedDevice::WaveformGenerator::crosses(uint32_t channel, int64_t level,
+                                                 bool rising) const noexcept {
+    if (channel >= channelCount_) return false;
+    // The sine's or the square wave's peaks, the noise added on top.
+    const double amplitude = amplitudeOf(channel);
+    const double peak = (channel & 1u) != 0 ? 0.96 * amplitude : amplitude;
+    const double lowest = -peak;
+    const double highest = peak + noiseLevel_ * 2.0 * amplitude;
+    const auto code = static_cast<double>(level);
+    return rising ? lowest < code && code <= highest : lowest <= code && code < highest;
+}
+
 void SimulatedDevice::WaveformGenerator::resetPositions() noexcept {
     lastRecord_ = ~uint64_t{0};
     for (double& position : positions_) position = 0.0;
@@ -106,7 +124,7 @@ SimulatedDevice::WaveformGenerator::InitialX SimulatedDevice::WaveformGenerator:
     x.relative = static_cast<double>(start) * dt + base;
     positions_.at(channel) = x.relative + static_cast<double>(count) * dt;
 
-    const double amplitude = kFullScale / (channel + 1);
+    const double amplitude = amplitudeOf(channel);
     const double noiseSpan = noiseLevel_ * 2.0 * amplitude;
     const uint32_t mask = resolutionMask(resolutionBits_);
     const bool square = (channel & 1u) != 0;
@@ -145,10 +163,48 @@ void SimulatedDevice::getSupportedTriggerSourceKinds(std::vector<int32_t>& kinds
     kinds.insert(kinds.end(), {6, 1, 1002, 1001, 1004, 1003});
 }
 
-void SimulatedDevice::configureAnalogTrigger(uint8_t, int32_t triggerType, uint64_t, uint64_t,
-                                             uint8_t, int32_t, int32_t, uint32_t, uint32_t,
-                                             int32_t) {
+void SimulatedDevice::configureAnalogTrigger(uint8_t channel, int32_t triggerType,
+                                             uint64_t highLevelWord, uint64_t lowLevelWord,
+                                             uint8_t, int32_t slopeOrWindowMode,
+                                             int32_t autoTrigger, uint32_t, uint32_t, int32_t) {
     generator_.setRandomTriggerOffset(triggerType == static_cast<int32_t>(TriggerType::Immediate));
+    // A level word is the level's code times 2^32 - 1.
+    constexpr int64_t kLevelWordScale = INT64_C(4294967295);
+    constexpr int32_t kAutoTriggerModifier = 2;
+    trigger_.type = triggerType;
+    trigger_.channel = channel;
+    trigger_.highCode = static_cast<int64_t>(highLevelWord) / kLevelWordScale;
+    trigger_.lowCode = static_cast<int64_t>(lowLevelWord) / kLevelWordScale;
+    trigger_.rising = slopeOrWindowMode != 0;
+    trigger_.autoTrigger = autoTrigger == kAutoTriggerModifier;
+}
+
+void SimulatedDevice::initiateAcquisition() {
+    generator_.resetPositions();
+    softwareTriggers_ = 0;
+    neverTriggered_ = levelNeverCrossed();
+}
+
+bool SimulatedDevice::levelNeverCrossed() const noexcept {
+    const bool level = trigger_.type == static_cast<int32_t>(TriggerType::Edge) ||
+                       trigger_.type == static_cast<int32_t>(TriggerType::Hysteresis);
+    if (!level || trigger_.autoTrigger) return false;
+    // A rising trigger fires at its high level, a falling one at its low one.
+    const int64_t code = trigger_.rising ? trigger_.highCode : trigger_.lowCode;
+    return !generator_.crosses(trigger_.channel, code, trigger_.rising);
+}
+
+void SimulatedDevice::sendSoftwareTrigger(int32_t kind) {
+    constexpr int32_t kReferenceTrigger = 2;
+    if (kind == kReferenceTrigger && softwareTriggers_ < records_) ++softwareTriggers_;
+}
+
+uint64_t SimulatedDevice::triggeredRecords() const noexcept {
+    if (trigger_.autoTrigger) return records_;
+    if (trigger_.type == static_cast<int32_t>(TriggerType::Software)) {
+        return std::min(softwareTriggers_, records_);
+    }
+    return neverTriggered_ ? 0 : records_;
 }
 
 void SimulatedDevice::setSimulationParameters(uint32_t resolution, intptr_t onboardMemorySize,
@@ -210,9 +266,9 @@ void SimulatedDevice::configureAcquisition(uint64_t records, uint64_t recordLeng
     generator_.setRecordShape(recordLength, pretriggerSamples);
 }
 
-uint64_t SimulatedDevice::getAvailableSamples(uint64_t, int32_t, int64_t, bool& valid) {
-    valid = true;
-    return recordLength_;
+uint64_t SimulatedDevice::getAvailableSamples(uint64_t record, int32_t, int64_t, bool& valid) {
+    valid = !awaitsTrigger(record);
+    return valid ? recordLength_ : 0;
 }
 
 void SimulatedDevice::calculateSettings(uint64_t records, uint64_t pretriggerSamples,

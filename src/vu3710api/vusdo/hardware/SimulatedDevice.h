@@ -2,7 +2,12 @@
 // status queries give the fixed answers of a healthy device, and a fetch fills
 // the caller's buffers with generated waveforms (a sine on even channels, a
 // square wave on odd channels, with uniform noise from rand()) and plausible
-// timing. The device model (UmbraSimulated) adds its own operations.
+// timing. Its records are triggered at once, unless the reference trigger
+// waits, as on a module: with a software trigger each record of an initiated
+// acquisition waits for a software reference trigger (kind 2), and with an
+// edge or hysteresis trigger whose level the channel's waveform never crosses
+// no record comes (an auto trigger never waits). The device model
+// (UmbraSimulated) adds its own operations.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +33,9 @@ class SimulatedDevice : public virtual HardwareInterface {
         void setChannelScaling(int32_t channel, double range, double offset);
         // Forgets the last record and restarts every channel at time 0.
         void resetPositions() noexcept;
+        // Whether the channel's codes (32-bit, as generated) cross level,
+        // rising or falling.
+        bool crosses(uint32_t channel, int64_t level, bool rising) const noexcept;
 
         struct InitialX {
             double absolute = 0.0;
@@ -103,7 +111,7 @@ class SimulatedDevice : public virtual HardwareInterface {
     void configureTriggerSource2(TriggerType, TriggerSlope) override {}
     void setSimulationParameters(uint32_t resolution, intptr_t onboardMemorySize,
                                  double noiseLevel) override;
-    void initiateAcquisition() override { generator_.resetPositions(); }
+    void initiateAcquisition() override;
     void abortAcquisition() override {}
     double readTemperature() override { return 25.0; }
     uint32_t getNumberOfChannels() override { return 2; }
@@ -115,21 +123,24 @@ class SimulatedDevice : public virtual HardwareInterface {
     bool isPllLocked() override { return true; }
     void getDeviceStatusFlags(bool& flag0, bool& flag1, bool& flag2, bool& flag3, bool& flag4,
                               bool& flag5) override;
-    void sendSoftwareTrigger(int32_t) override {}
+    // Kind 2, the reference trigger, triggers the next waiting record.
+    void sendSoftwareTrigger(int32_t kind) override;
     // gain = range * 0.5, times 1.25 without digital correction; offset 0.
     void getScalingCoefficients(uint32_t channel, int32_t coupling, uint32_t ignored,
                                 bool digitalCorrection, double& gain, double& offset,
                                 double impedance, double range, double verticalOffset,
                                 double bandwidth, double digitalRangeAdjust) override;
-    bool getAcquisitionStatus() override { return true; }
+    // Complete when every record is triggered.
+    bool getAcquisitionStatus() override { return triggeredRecords() >= records_; }
     void configureFetchFifo(uint32_t) override {}
     // Generates the context's channels; the time-out is not used.
     void fetch(FetchContext& context, int32_t timeoutMs) override;
     void configureAcquisition(uint64_t records, uint64_t recordLength, uint64_t pretriggerSamples,
                               bool mustFitInMemory, uint32_t enabledChannelMask,
                               uint64_t recordPadding) override;
-    uint64_t getRecordStatus() override { return records_; }
-    // The record length for any record and reference.
+    uint64_t getRecordStatus() override { return triggeredRecords(); }
+    // The record length for any record and reference, but none (and not
+    // valid) for a record still waiting for its software trigger.
     uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
                                  bool& valid) override;
     bool readTriggerStatus() override { return false; }
@@ -149,6 +160,10 @@ class SimulatedDevice : public virtual HardwareInterface {
 
   protected:
     WaveformGenerator& generator() noexcept { return generator_; }
+    // Whether record, one of the acquisition's, still waits for its trigger.
+    bool awaitsTrigger(uint64_t record) const noexcept {
+        return record >= triggeredRecords() && record < records_;
+    }
 
     // The acquisition as configured: every record complete.
     struct RecordShape {
@@ -166,10 +181,29 @@ class SimulatedDevice : public virtual HardwareInterface {
     virtual FetchSpan resolveFetchSpan(FetchContext& context, const RecordShape& shape);
 
   private:
+    // The reference trigger as configured.
+    struct ReferenceTrigger {
+        int32_t type = static_cast<int32_t>(TriggerType::Immediate);
+        uint32_t channel = 0;
+        int64_t highCode = 0;
+        int64_t lowCode = 0;
+        bool rising = true;
+        bool autoTrigger = false;
+    };
+
+    // The records of the acquisition triggered so far, the first ones.
+    uint64_t triggeredRecords() const noexcept;
+    // Whether the records of an acquisition initiated now would wait for a
+    // level their trigger channel never crosses.
+    bool levelNeverCrossed() const noexcept;
+
     intptr_t simulationValue_ = -1;
     uint64_t records_ = 0;
     uint64_t recordLength_ = 0;
     uint64_t pretriggerSamples_ = 0;
+    ReferenceTrigger trigger_;
+    bool neverTriggered_ = false;    // decided at the last initiate
+    uint64_t softwareTriggers_ = 0;  // since the last initiate
     WaveformGenerator generator_;
 };
 

@@ -86,6 +86,8 @@ TEST_F(SimulatedAcquisitionTest, FetchesTheGeneratedWaveformsSampleBySample) {
     EXPECT_EQ(attribute<long>(1250008).getValue(), kSamples);  // record length
     ASSERT_EQ(session->commit(), 0);
     ASSERT_EQ(session->initiate(), 0);
+    // Each record waits for its software reference trigger.
+    for (int64_t record = 0; record < kRecords; ++record) session->sendSoftwareTriggerEdge(2);
 
     std::vector<vusdo::WaveformInfo> codeInfo, voltInfo;
     const auto codes = fetch<int16_t>(vusdo::FetchDataType::Int16, codeInfo);

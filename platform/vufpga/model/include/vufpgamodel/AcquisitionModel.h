@@ -9,6 +9,10 @@
 // background. Both FIFOs hold at most their configured depth: a status
 // message that finds the status FIFO full is lost and sets the engine's
 // overflow bit; fetch bytes wait in the engine until the fetch FIFO has room.
+// On a board, the engine streams of each memory point the slots the fetch
+// channel select block selects, and a record waits for the reference trigger
+// the trigger block decides (immediate, a software strobe, or the trigger
+// channel's signal crossing the level).
 #pragma once
 
 #include <array>
@@ -24,6 +28,8 @@
 namespace vufpgamodel {
 
 class Board;
+class FetchChannelSelectModel;
+class TriggerModel;
 
 // Wire encodings of the engine, as the FPGA defines them.
 namespace acq {
@@ -185,6 +191,15 @@ class AcquisitionModel : public iBlock {
     // Triggers the model will accept (kUnlimited by default); a record waits
     // for its trigger with its pretrigger written.
     void setTriggers(uint64_t triggers) { triggers_ = triggers; }
+    // The blocks that select the streamed slots and decide when a reference
+    // trigger comes (none: every slot, every trigger at once). install()
+    // connects the board's.
+    void connect(std::shared_ptr<const FetchChannelSelectModel> select,
+                 std::shared_ptr<TriggerModel> trigger);
+    // Samples after the pretrigger a level trigger looks for its crossing in
+    // before the record counts as waiting (it looks again when the trigger
+    // block changes).
+    static constexpr uint64_t kLevelSearchSamples = uint64_t{1} << 16;
     void addTriggers(uint64_t triggers);
     void setTriggerCorrections(bool send) { sendCorrections_ = send; }
     void setDataOverflow(bool overflow) { overflow_ = overflow; }
@@ -193,7 +208,9 @@ class AcquisitionModel : public iBlock {
     // Acquires up to samples more (as a poll would).
     void advance(uint64_t samples);
 
-    // What the host did.
+    // What the host did. The command list is kept while recording is on (see
+    // Recording).
+    void setRecording(bool on) { recording_ = on; }
     uint64_t registerValue(uint64_t offset) const { return registers_.at(offset); }
     const std::vector<uint64_t>& commands() const { return commands_; }
     const Settings& settings() const { return settings_; }
@@ -208,8 +225,15 @@ class AcquisitionModel : public iBlock {
     // The record's timestamp words as the model emits them.
     std::vector<uint64_t> expectedTimestamps(uint64_t record) const;
     uint64_t triggerCorrection(uint64_t record) const;
-    // Sample (from the record's start) at which the trigger is accepted.
-    uint64_t triggerSample() const { return settings_.pretrigger + triggerDelay_; }
+    // Sample (from the record's start) at which the trigger is accepted: after
+    // the pretrigger, the trigger delay and, for a level trigger, the samples
+    // up to the signal's crossing.
+    uint64_t triggerSample() const {
+        return settings_.pretrigger + triggerDelay_ + crossingDelay_;
+    }
+    // The signal a level trigger watches: channel's 16-bit code at a sample
+    // of a record.
+    int16_t signal(uint64_t record, uint64_t sample, uint32_t channel) const;
     uint64_t startAddress(uint64_t record) const;
 
   private:
@@ -220,6 +244,7 @@ class AcquisitionModel : public iBlock {
         uint64_t slotOffset;  // bytes
         uint64_t samples;
         uint64_t firstSample;  // from the record's start address
+        std::optional<uint16_t> slots;  // the slots streamed, all when none
     };
 
     void command(uint64_t value);
@@ -241,6 +266,16 @@ class AcquisitionModel : public iBlock {
     void reset();
     void poll();
     void writeSamples(uint64_t count);
+    // Whether the current record's reference trigger has come (taking a
+    // software trigger or placing a level trigger's crossing).
+    bool referenceTriggerCame();
+    // Samples from the trigger sample to the first crossing of the level
+    // trigger's signal, none when the search window holds none.
+    std::optional<uint64_t> findCrossing() const;
+    // The slots of a memory point the fetch path streams, all when none.
+    std::optional<uint16_t> selectedSlots() const;
+    uint64_t slotsPerPoint() const;
+    uint64_t streamedWords(const std::optional<uint16_t>& slots) const;
     uint64_t slotBytes() const;
     uint64_t timestampWord(uint64_t record, uint64_t index) const;
     uint64_t physical(uint64_t record, uint64_t offsetBytes) const;
@@ -260,7 +295,10 @@ class AcquisitionModel : public iBlock {
     std::vector<uint64_t> commands_;
     std::vector<uint64_t> slotRecords_;  // record held by each slot, kUnlimited when none
     std::optional<uint64_t> updateReply_;
+    std::shared_ptr<const FetchChannelSelectModel> select_;
+    std::shared_ptr<TriggerModel> trigger_;
     Settings settings_;
+    bool recording_;
     bool armed_ = false;
     bool running_ = false;
     bool inRecord_ = false;
@@ -271,6 +309,11 @@ class AcquisitionModel : public iBlock {
     uint64_t record_ = 0;         // record being acquired = records completed
     uint64_t written_ = 0;        // samples of the record written
     uint64_t triggerDelay_ = 0;
+    uint64_t crossingDelay_ = 0;  // of the current (or last) record
+    // The crossing search of the current record: done for this trigger
+    // block generation, and its result.
+    std::optional<uint64_t> searchedGeneration_;
+    std::optional<uint64_t> crossing_;
     uint64_t synchronizedDelay_ = 0;
     uint64_t samplesPerPoll_ = kUnlimited;
     uint64_t triggers_ = kUnlimited;

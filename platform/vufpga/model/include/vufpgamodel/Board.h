@@ -38,6 +38,8 @@ inline constexpr const char* kBusDataName = "fifo reg bus data 0";
 inline constexpr const char* kInstructionFifoName = "reg.host instruction fifo 0";
 
 class AcquisitionModel;
+class FetchChannelSelectModel;
+class TriggerModel;
 
 enum class Direction { kHostToTarget, kTargetToHost };
 
@@ -150,6 +152,10 @@ class Board {
     // The scope FPGA's filters block, attached at the base of its address
     // space (2005) in the default discovery table.
     FiltersModel& filters() { return *filters_; }
+    // The scope FPGA's trigger (2002) and fetch channel select (2003) blocks,
+    // attached likewise; the acquisition engine follows both.
+    TriggerModel& trigger() { return *trigger_; }
+    FetchChannelSelectModel& fetchChannelSelect() { return *fetchChannelSelect_; }
     // The CPLD, attached at the base of the FPGA public address space (502).
     CpldModel& cpld() { return *cpld_; }
     // The synchronisation blocks, attached in their group (700).
@@ -170,7 +176,9 @@ class Board {
     // The acquisition engine (subsystem 100, instance 0): the default
     // scenario's, or the last one installed in its place.
     AcquisitionModel& acquisition() { return *acquisition_; }
-    void holdAcquisition(std::shared_ptr<AcquisitionModel> model) { acquisition_ = std::move(model); }
+    // Makes model the board's engine, following the board's trigger and fetch
+    // channel select blocks.
+    void holdAcquisition(std::shared_ptr<AcquisitionModel> model);
     // A board whose FPGA has no acquisition engine: its discovery entry goes.
     void removeAcquisition();
     void setSignature(const std::array<uint32_t, 4>& signature) { signature_ = signature; }
@@ -250,6 +258,8 @@ class Board {
     BusEngine bus_;
     std::shared_ptr<ClockChipModel> clockChip_;
     std::shared_ptr<FiltersModel> filters_;
+    std::shared_ptr<TriggerModel> trigger_;
+    std::shared_ptr<FetchChannelSelectModel> fetchChannelSelect_;
     std::shared_ptr<CpldModel> cpld_;
     SyncBlocks sync_;
     std::shared_ptr<PublicStatusModel> publicStatus_;

@@ -4,7 +4,9 @@
 // DAC (506, device 7), the 74HC595 level translators of both channels (509,
 // devices 3 and 4) and the front-end chips (507 instances 0 and 1, devices 8
 // and 9). A chip takes a word only while the CPLD selects it; a word that
-// arrives under another select reaches no chip and is recorded as misrouted.
+// arrives under another select reaches no chip and is counted as misrouted.
+// The words a chip received and the misrouted words are kept while recording
+// is on (see Recording).
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "vufpgamodel/Block.h"
+#include "vufpgamodel/Recording.h"
 
 namespace vufpgamodel {
 
@@ -20,15 +23,17 @@ class BusEngine;
 class CpldModel;
 struct DiscoveryTable;
 
-// A chip of the serial link: the words it received, in order.
+// A chip of the serial link: the words it received, in order, while
+// recording.
 class SpiChip {
   public:
     virtual ~SpiChip() = default;
     void receive(uint32_t word) {
-        words_.push_back(word);
+        if (recording_) words_.push_back(word);
         take(word);
     }
     const std::vector<uint32_t>& words() const { return words_; }
+    void setRecording(bool on) { recording_ = on; }
     // The word the chip answers a read of its window with.
     virtual uint32_t readBack() const { return 0; }
 
@@ -37,6 +42,7 @@ class SpiChip {
 
   private:
     std::vector<uint32_t> words_;
+    bool recording_ = Recording::on();
 };
 
 // AD5623: 24-bit command words (command bits 19-21, address 16-18, code
@@ -138,7 +144,11 @@ class FrontEndChips {
         return levelTranslators_.at(channel);
     }
     FrontEndChipModel& frontEnd(unsigned channel) { return frontEnds_.at(channel); }
+    // The misrouted words (kept while recording) and their count (always).
     const std::vector<Misrouted>& misrouted() const { return misrouted_; }
+    uint64_t misroutedCount() const { return misroutedCount_; }
+    // Turns the records of every chip and of the misrouted words on or off.
+    void setRecording(bool on);
 
   private:
     class Window;
@@ -149,6 +159,8 @@ class FrontEndChips {
     std::array<LevelTranslatorModel, 2> levelTranslators_;
     std::array<FrontEndChipModel, 2> frontEnds_;
     std::vector<Misrouted> misrouted_;
+    uint64_t misroutedCount_ = 0;
+    bool recording_ = Recording::on();
 };
 
 }  // namespace vufpgamodel

@@ -1,7 +1,8 @@
 // The board FPGA's settling block (address space 512): 32-bit registers 0 to
 // 33. A write to register 6 starts a settling timer (logged with its tick
 // count); an acknowledged write to register 3 waits for the end of settling
-// and is answered, unless settling is set never to end. Registers 16 to 20
+// and is answered, unless settling is set never to end (the tick counts are
+// kept while recording is on, see Recording). Registers 16 to 20
 // and 32, 33 (the settling parameters and channel configurations) read back
 // what was written; the others read 0.
 #pragma once
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "vufpgamodel/Block.h"
+#include "vufpgamodel/Recording.h"
 
 namespace vufpgamodel {
 
@@ -24,8 +26,9 @@ class SettlingModel : public iBlock {
     void write(uint64_t offset, uint64_t value) override;
     bool acknowledges(uint64_t offset) override;
 
-    // Tick counts of the timers started, in order.
+    // Tick counts of the timers started, in order, while recording.
     const std::vector<uint32_t>& timerStarts() const { return timerStarts_; }
+    void setRecording(bool on) { recording_ = on; }
     // Settling waits asked for (answered or not).
     uint64_t waits() const { return waits_; }
     // When set, no wait is ever answered.
@@ -47,6 +50,7 @@ class SettlingModel : public iBlock {
     std::vector<uint32_t> timerStarts_;
     uint64_t waits_ = 0;
     bool neverSettles_ = false;
+    bool recording_ = Recording::on();
 };
 
 }  // namespace vufpgamodel

@@ -12,6 +12,7 @@
 #include "vufpgamodel/Block.h"
 #include "vufpgamodel/BoardTiming.h"
 #include "vufpgamodel/PollCountdown.h"
+#include "vufpgamodel/Recording.h"
 #include "vufpgamodel/TdcModel.h"
 
 namespace vufpgamodel {
@@ -59,11 +60,14 @@ class SyncPulseGeneratorModel : public iBlock {
     uint64_t read(uint64_t) override { return 0; }  // write-only
     void write(uint64_t offset, uint64_t value) override;
 
-    // The world times of the pulses this generator sent.
+    // The world times of the pulses this generator sent, while recording
+    // (see Recording); the world's pulse line holds the last one.
     const std::vector<int64_t>& pulseTimes() const { return pulses_; }
+    void setRecording(bool on) { recording_ = on; }
 
   private:
     std::vector<int64_t> pulses_;
+    bool recording_ = Recording::on();
 };
 
 // 704: holds its control word (bit 0 enable, bits 1 and 2 the polarities).

@@ -1,0 +1,60 @@
+// A software-triggered acquisition through the driver library on a simulated
+// session: it waits for the software edge as on a module, so that a fetch or
+// a wait in vain times out with the driver's text, and the edge completes it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+
+namespace {
+
+constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
+
+std::string errorText(ViSession vi) {
+    ViStatus code = 0;
+    ViChar text[1024] = "";
+    vuDavuv3710_GetError(vi, &code, sizeof text, text);
+    return text;
+}
+
+TEST(SimulatedSoftwareTrigger, TheAcquisitionWaitsForTheSoftwareEdge) {
+    ViSession vi = VI_NULL;
+    ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot5"), VI_FALSE, VI_TRUE,
+                                          kSimulated3710, &vi),
+              0)
+        << errorText(VI_NULL);
+    constexpr ViInt32 kSamples = 100;
+    EXPECT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
+                                            VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+              0)
+        << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, 50.0, 1, VI_TRUE), 0)
+        << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+
+    std::vector<ViReal64> volts(2 * kSamples);
+    std::vector<vu3710API_WaveformInfo> infos(2);
+    EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 0.05, kSamples, volts.data(), infos.data()),
+              kMaxTimeExceeded);
+    EXPECT_NE(errorText(vi).find("The maximum time was exceeded before the operation completed."),
+              std::string::npos)
+        << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 50), kMaxTimeExceeded);
+    ViInt32 status = -1;
+    EXPECT_EQ(vuDavuv3710_AcquisitionStatus(vi, &status), 0) << errorText(vi);
+    EXPECT_EQ(status, VUSCOPE_VAL_ACQUISITION_STATUS_IN_PROGRESS);
+
+    EXPECT_EQ(vuDavuv3710_SendSWTrigger(vi), 0) << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 0.05, kSamples, volts.data(), infos.data()), 0)
+        << errorText(vi);
+    EXPECT_EQ(infos[1].sampleCount, kSamples);
+    EXPECT_EQ(vuDavuv3710_close(vi), 0);
+}
+
+}  // namespace
