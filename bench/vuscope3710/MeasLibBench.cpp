@@ -93,7 +93,8 @@ void BM_ArrayId(benchmark::State& state) {
     lib.settings.partner = &partner;
     lib.settings.filterCutoffFrequency = 50000;
     lib.settings.polynomialInterpolationOrder = 3;
-    const uint32_t capacity = id == 4011 ? 5 * kSamples : kSamples;
+    lib.settings.interpolationSamplingFactor = 4;  // 4 * 10^6 values, within the result length limit
+    const uint32_t capacity = id == 4011 ? 4 * kSamples : kSamples;
     std::vector<double> out(capacity);
     uint32_t count = 0;
     double firstX = 0, increment = 0;
