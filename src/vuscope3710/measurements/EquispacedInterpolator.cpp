@@ -33,7 +33,7 @@ EquispacedInterpolator::EquispacedInterpolator(long points) noexcept
 // scaled by 1/scale_, a power of two, so the products neither overflow nor
 // underflow; the common factor cancels.
 void EquispacedInterpolator::evaluate(const double* y, const std::uint64_t* start, const double* t, long count,
-                                      double* out) const noexcept {
+                                      double* out) noexcept {
     constexpr long P = kBatch / kLanes;
     const long n = points_;
     const double inverseScale = 1.0 / scale_;

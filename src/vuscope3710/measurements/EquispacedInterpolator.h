@@ -22,16 +22,16 @@ class EquispacedInterpolator {
     explicit EquispacedInterpolator(long points) noexcept;
     bool ok() const noexcept { return ok_; }
 
-    // For each i < count (at most kBatch): out[i] := the value at position
+    // For each i < count (1 to kBatch): out[i] := the value at position
     // t[i] of the polynomial through y[start[i]] .. y[start[i] + points - 1],
     // t in sample steps from y[start[i]] (0 at that sample, points - 1 at the
-    // last). The result is the sample itself at a sample's position, and
+    // last). The result is the sample itself (to rounding) at a sample's position, and
     // within a sample of the window's centre it agrees with Neville's scheme
     // to 1e-12 of the window's largest magnitude (windows up to 101 samples;
     // towards the ends of long windows interpolation through equally spaced
     // samples is ill-conditioned, and neither form is accurate there).
     void evaluate(const double* y, const std::uint64_t* start, const double* t, long count,
-                  double* out) const noexcept;
+                  double* out) noexcept;
 
   private:
     // Two values side by side, as every x86-64 processor computes them.

@@ -34,7 +34,7 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
     const uint32_t length = outputLength(n);
     const uint32_t count = startResult(length, first, step);
     if (status() != 0 || count == 0) return 1.0;
-    const measMath::EquispacedInterpolator interpolator(static_cast<long>(e + 1));
+    measMath::EquispacedInterpolator interpolator(static_cast<long>(e + 1));
     if (!interpolator.ok()) return fail(kOutOfMemory);
     constexpr long kBatch = measMath::EquispacedInterpolator::kBatch;
     uint64_t starts[kBatch];

@@ -43,7 +43,7 @@ TEST(EquispacedInterpolator, AgreesWithNevilleWithinTheStatedTolerance) {
     std::mt19937_64 random(6);
     for (long points : {1L, 2L, 3L, 4L, 6L, 11L, 21L, 51L, 101L}) {
         SCOPED_TRACE(testing::Message() << points << " points");
-        const EquispacedInterpolator interpolator(points);
+        EquispacedInterpolator interpolator(points);
         ASSERT_TRUE(interpolator.ok());
         const double centre = 0.5 * static_cast<double>(points - 1);
         const double reach = points <= 11 ? centre + 0.5 : 1.0;
@@ -72,7 +72,7 @@ TEST(EquispacedInterpolator, ExactAtTheSamplesAndForPolynomialsOfTheWindowsDegre
     const std::vector<double> y = uniformNoise(300, 7);
     for (long points : {1L, 2L, 5L, 101L, EquispacedInterpolator::kMaxPoints}) {
         SCOPED_TRACE(testing::Message() << points << " points");
-        const EquispacedInterpolator interpolator(points);
+        EquispacedInterpolator interpolator(points);
         ASSERT_TRUE(interpolator.ok());
         for (long k = 0; k < points; k += std::max(1L, points / 9)) {
             const std::uint64_t starts[] = {0, 3, 17, 40};
@@ -88,7 +88,7 @@ TEST(EquispacedInterpolator, ExactAtTheSamplesAndForPolynomialsOfTheWindowsDegre
     std::vector<double> samples(40);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = cubic(static_cast<double>(i));
     for (long points : {4L, 9L}) {
-        const EquispacedInterpolator interpolator(points);
+        EquispacedInterpolator interpolator(points);
         const std::uint64_t starts[kBatch] = {0, 1, 5, 9, 10, 20, 25, 30};
         double t[kBatch];
         double out[kBatch];
@@ -105,7 +105,7 @@ TEST(EquispacedInterpolator, WindowSizesOutsideItsRangeAreRefusedAndShortBatches
     EXPECT_FALSE(EquispacedInterpolator(0).ok());
     EXPECT_FALSE(EquispacedInterpolator(-3).ok());
     EXPECT_FALSE(EquispacedInterpolator(EquispacedInterpolator::kMaxPoints + 1).ok());
-    const EquispacedInterpolator interpolator(3);
+    EquispacedInterpolator interpolator(3);
     const std::vector<double> y{1, 4, 9, 16, 25};
     const std::uint64_t starts[] = {0, 2, 1};
     const double t[] = {0.5, 1.5, 2.0};
