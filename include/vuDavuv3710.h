@@ -730,7 +730,8 @@ VU_EXPORT ViStatus vuDavuv3710_ActualRecordLength(ViSession vi, ViInt32* recordL
 
 /* Returns the size of an array measurement's waveform.
  *   arrayMeasFunction  the array measurement
- *   measWaveformSize   receives its size in samples */
+ *   measWaveformSize   receives its size in samples
+ *   Status 0xBFFA2002: the measurement library refuses the size, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_ActualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction, ViInt32* measWaveformSize);
 
 /* Returns the actual sample rate.
@@ -1058,7 +1059,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
  *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize
- *   wfmInfo            receives one record per waveform */
+ *   wfmInfo            receives one record per waveform
+ *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Returns a scalar measurement of the channel's acquired waveform.

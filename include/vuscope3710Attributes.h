@@ -122,4 +122,14 @@
 #define VUSCOPE_VAL_MEAS_FILTER_ORDER_MAX                   100
 #define VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX                    65536
 
+/*
+ * The most values a polynomial interpolation (VUSCOPE_VAL_POLYNOMIAL_INTERPOLATION)
+ * delivers, as an array measurement or a processing step: trunc(record length x
+ * VUSCOPE_ATTR_MEAS_INTERPOLATION_SAMPLING_FACTOR). A longer result is refused
+ * with 0xBFFA2002 ("The interpolation result, the record length times the
+ * sampling factor, would hold more than 4194304 values ..."), so that one
+ * request takes a bounded time and memory.
+ */
+#define VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX 4194304
+
 #endif /* VUSCOPE3710_ATTRIBUTES_H */

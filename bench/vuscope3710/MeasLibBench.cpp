@@ -3,17 +3,28 @@
 // waveform, and each array measurement alone, in ns per sample and against a
 // same-run copy of the samples, with heap allocations per request (the step
 // runner's work buffer, the channel arithmetic's partner buffer, the
-// interpolation's one scratch).
+// interpolation's one scratch). And one request at the measurement limits:
+// the FIR filter of the most taps and the interpolation of the highest order
+// with the longest result, each against a same-run reference scaled to the
+// same work (the direct sum on a short record, Neville's scheme for a few
+// values), with the process's peak resident size (run the row alone to read
+// its own).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "SecondsPerCall.h"
+#include "measurements/ArrayKernels.h"
+#include "measurements/PolyInterpolate.h"
 #include "measurements/measLib.h"
+#include "vuscope3710Attributes.h"
 
 namespace {
 
@@ -93,7 +104,8 @@ void BM_ArrayId(benchmark::State& state) {
     lib.settings.partner = &partner;
     lib.settings.filterCutoffFrequency = 50000;
     lib.settings.polynomialInterpolationOrder = 3;
-    const uint32_t capacity = id == 4011 ? 5 * kSamples : kSamples;
+    lib.settings.interpolationSamplingFactor = 4;  // 4 * 10^6 values, within the result length limit
+    const uint32_t capacity = id == 4011 ? 4 * kSamples : kSamples;
     std::vector<double> out(capacity);
     uint32_t count = 0;
     double firstX = 0, increment = 0;
@@ -113,5 +125,90 @@ BENCHMARK(BM_ArrayId)
     ->DenseRange(4020, 4027)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond);
+
+template <typename Call>
+double secondsOf(Call&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times request once per iteration; reports its seconds against the
+// reference's, the peak resident size, and an error when it failed.
+template <typename Request>
+void reportAgainstReference(benchmark::State& state, Request&& request, double referenceSeconds) {
+    double seconds = 0;
+    bool failed = false;
+    for (auto _ : state) seconds += secondsOf([&] { failed = request() != 0 || failed; });
+    seconds /= static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["request_s"] = seconds;
+    state.counters["reference_s"] = referenceSeconds;
+    state.counters["reference/request"] = referenceSeconds / seconds;
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (failed) state.SkipWithError("the request failed");
+}
+
+// The FIR filter (4021) of the most taps, low-pass; the reference is the
+// direct sum of as many taps over 4096 samples, times 10^6 / 4096.
+void BM_FirFilterAtTheTapLimit(benchmark::State& state) {
+    const std::vector<double> x = waveform();
+    measArray samples;
+    measLib lib(&samples);
+    load(samples, lib, x);
+    constexpr long kTaps = VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX;
+    lib.settings.filterTaps = kTaps;
+    lib.settings.filterCutoffFrequency = 50000;
+    constexpr long kShort = 4096;
+    std::vector<double> y(kShort + kTaps - 1);
+    const double direct = secondsOf([&] { measMath::directConvolve(x.data(), kShort, x.data(), kTaps, y.data()); });
+    benchmark::DoNotOptimize(y.data());
+    std::vector<double> out(kSamples);
+    uint32_t count = 0;
+    double firstX = 0, increment = 0;
+    reportAgainstReference(
+        state, [&] { return lib.computeArray(4021, kSamples, out.data(), &count, &firstX, &increment); },
+        direct * kSamples / kShort);
+}
+BENCHMARK(BM_FirFilterAtTheTapLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The interpolation (4011) of the highest order with the longest result; the
+// reference is Neville's scheme through as many samples for 4096 values,
+// times the result length / 4096.
+void BM_InterpolationAtTheResultLimit(benchmark::State& state) {
+    const std::vector<double> x = waveform();
+    measArray samples;
+    measLib lib(&samples);
+    load(samples, lib, x);
+    constexpr uint32_t kLength = VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX;
+    constexpr long kPoints = VUSCOPE_VAL_MEAS_POLYNOMIAL_INTERPOLATION_ORDER_MAX + 1;
+    lib.settings.polynomialInterpolationOrder = kPoints - 1;
+    lib.settings.interpolationSamplingFactor = static_cast<double>(kLength) / kSamples;
+    constexpr long kFew = 4096;
+    std::vector<double> xa(kPoints), c(kPoints), d(kPoints);
+    for (long k = 0; k < kPoints; ++k) xa[static_cast<std::size_t>(k)] = static_cast<double>(k);
+    double sum = 0;
+    const double neville = secondsOf([&] {
+        for (long i = 0; i < kFew; ++i) {
+            double value = 0, dy = 0;
+            measMath::polyInterpolateWith(xa.data(), x.data() + i, kPoints, 50.0 + 0.37 * static_cast<double>(i % 3),
+                                          &value, &dy, c.data(), d.data());
+            sum += value;
+        }
+    });
+    benchmark::DoNotOptimize(sum);
+    std::vector<double> out(kLength);
+    uint32_t count = 0;
+    double firstX = 0, increment = 0;
+    reportAgainstReference(
+        state,
+        [&] {
+            const int32_t status = lib.computeArray(4011, kLength, out.data(), &count, &firstX, &increment);
+            return status != 0 ? status : count == kLength ? 0 : -1;
+        },
+        neville * kLength / kFew);
+}
+BENCHMARK(BM_InterpolationAtTheResultLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

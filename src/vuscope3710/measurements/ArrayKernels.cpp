@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FftConvolution.h"
+
 namespace measMath {
 
 long copyArray(const double* src, long count, double* dst) noexcept {
@@ -66,6 +68,12 @@ long integrate(const double* x, long count, double* y, double dt, double before,
 }
 
 long convolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
+    if (nh <= 0 || nx <= 0) return kCountNotPositive;
+    if (fftConvolutionIsFaster(nx, nh)) return fftConvolve(x, nx, h, nh, y);
+    return directConvolve(x, nx, h, nh, y);
+}
+
+long directConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
     if (nh <= 0 || nx <= 0) return kCountNotPositive;
     std::fill_n(y, nx + nh - 1, 0.0);
     for (long i = 0; i < nx; ++i) {

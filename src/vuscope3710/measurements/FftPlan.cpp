@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace measMath::fft {
@@ -61,8 +62,12 @@ const FftPlan* FftPlanCache::get(long m) noexcept {
 }
 
 const FftPlan* FftPlan::forLog2(long m) noexcept {
-    static FftPlanCache cache;
-    return cache.get(m);
+    // Never destroyed: a thread still transforming, or an exit handler, may
+    // use the tables while the process ends. Static storage, so that making
+    // it cannot fail; it holds at most one plan per size.
+    alignas(FftPlanCache) static unsigned char storage[sizeof(FftPlanCache)];
+    static FftPlanCache* const cache = new (storage) FftPlanCache;
+    return cache->get(m);
 }
 
 FftPlan::FftPlan(long m) noexcept {

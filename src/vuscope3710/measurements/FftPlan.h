@@ -43,7 +43,8 @@ class FftPlan {
 };
 
 // The plans of every size, each made once, on first use by any thread, and
-// kept until the cache goes; the process has one (FftPlan::forLog2).
+// kept until the cache goes; the process has one (FftPlan::forLog2), which is
+// never destroyed, so that transforms stay valid until the process ends.
 class FftPlanCache {
   public:
     FftPlanCache() noexcept;

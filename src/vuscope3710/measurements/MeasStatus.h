@@ -22,6 +22,8 @@ enum Code : int32_t {
     kEmptyPeriod = 12,
     // A size or order setting beyond the limit the driver states for it.
     kSettingBeyondLimit = 13,
+    // An interpolation result longer than the driver states it delivers.
+    kResultTooLong = 14,
     kStatisticsModeInvalid = 15,
     kTooFewHistogramHits = 16,
     kTransitionTimeZero = 20,

@@ -1,21 +1,23 @@
 #include "measPolyInterpolate.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <memory>
-#include <new>
 
+#include "EquispacedInterpolator.h"
 #include "MeasStatus.h"
-#include "PolyInterpolate.h"
 #include "measContext.h"
+#include "vuscope3710Attributes.h"
 
 using namespace measLibStatus;
 
 uint32_t measPolyInterpolate::outputLength(uint32_t n) {
     const double d = std::trunc(n * settings().interpolationSamplingFactor);
     if (!(d > 0)) return 0;
-    return d >= std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                     : static_cast<uint32_t>(d);
+    if (d > VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX) {
+        fail(kResultTooLong);
+        return 0;
+    }
+    return static_cast<uint32_t>(d);
 }
 
 double measPolyInterpolate::compute(const double* x, uint32_t n, double increment, double firstX) {
@@ -29,26 +31,30 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
         return fail(kInterpolationRangeEmpty);
     }
     const double step = (last - first) / (d - 1);
-    const uint32_t count = startResult(outputLength(n), first, step);
-    if (count == 0) return 1.0;
-    // Abscissae and the interpolation's two work arrays in one scratch.
-    const uint64_t points = e + 1;
-    std::unique_ptr<double[]> scratch(new (std::nothrow) double[3 * points]);
-    if (!scratch) return fail(kOutOfMemory);
-    double* abscissae = scratch.get();
+    const uint32_t length = outputLength(n);
+    const uint32_t count = startResult(length, first, step);
+    if (status() != 0 || count == 0) return 1.0;
+    measMath::EquispacedInterpolator interpolator(static_cast<long>(e + 1));
+    if (!interpolator.ok()) return fail(kOutOfMemory);
+    constexpr long kBatch = measMath::EquispacedInterpolator::kBatch;
+    uint64_t starts[kBatch];
+    double positions[kBatch];
     double* out = result().data;
+    const uint64_t points = e + 1;
     uint64_t s = 0;
     double u = first;
-    for (uint32_t i = 0; i < count; ++i) {
-        for (uint64_t k = 0; k < points; ++k) abscissae[k] = static_cast<double>(s + k) * increment + firstX;
-        double dy = 0;
-        const long kernel = measMath::polyInterpolateWith(abscissae, x + s, static_cast<long>(points), u, &out[i],
-                                                          &dy, abscissae + points, abscissae + 2 * points);
-        if (kernel != 0) return fail(kOutOfMemory);
-        u += step;
-        while (u > firstX + (static_cast<double>(s) + 0.5 * static_cast<double>(points)) * increment &&
-               s + e < n - 1)
-            s += 1;
+    for (uint32_t i = 0; i < count; i += kBatch) {
+        const long batch = static_cast<long>(std::min<uint64_t>(kBatch, count - i));
+        for (long b = 0; b < batch; ++b) {
+            starts[b] = s;
+            positions[b] = (u - (static_cast<double>(s) * increment + firstX)) / increment;
+            u += step;
+            // The next value's window is the one centred nearest to it.
+            while (u > firstX + (static_cast<double>(s) + 0.5 * static_cast<double>(points)) * increment &&
+                   s + e < n - 1)
+                s += 1;
+        }
+        interpolator.evaluate(x, starts, positions, batch, out + i);
     }
     return 1.0;
 }

@@ -1,16 +1,26 @@
-// Helpers of the numeric kernels' tests: a naive DFT in long double and the
-// gain of a filter read from the FFT of its impulse response.
+// Helpers of the numeric kernels' tests: a naive DFT in long double, the
+// gain of a filter read from the FFT of its impulse response, and noise.
 #pragma once
 
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "measurements/ArrayKernels.h"
 #include "measurements/RealFFT.h"
 
 namespace meastest {
+
+// n values uniform in [-1, 1), the same for the same seed.
+inline std::vector<double> uniformNoise(long n, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (double& x : v) x = value(random);
+    return v;
+}
 
 // The DFT of real samples computed line by line in long double.
 class NaiveDft {

@@ -411,7 +411,7 @@ TEST_F(WaveformMeasurements, LibraryStatusesBecomeOneErrorWithTheLibrarysText) {
     const struct {
         int32_t status;
         int message;
-    } cases[] = {{40, 3028}, {6, 3008}, {7, 3006}, {30, 3019}, {49, 3015}, {13, 3038}, {99, 3037}};
+    } cases[] = {{40, 3028}, {6, 3008}, {7, 3006}, {30, 3019}, {49, 3015}, {13, 3038}, {14, 3039}, {99, 3037}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         library(1).setScalar(1003, 7.0, c.status);
