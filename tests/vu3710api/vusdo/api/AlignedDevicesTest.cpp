@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -429,6 +430,93 @@ TEST_F(AlignedDevicesTest, ASlaveWhoseTdcNeverFinishesStopsTheRunBeforeAnyAdjust
     for (unsigned long handle : handles) {
         EXPECT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
     }
+}
+
+// Closes racing the library's calls into the closing session, with the test
+// engine's lock, which counts and excludes nothing: the library alone must
+// keep its calls away from freed sessions. The stand-in pauses before each
+// callback, as a slow library does, so that a close lands inside a call.
+using AlignedDevicesRaces = AlignedDevicesTest;
+
+// The library relays a slave's question for the master's trigger time to the
+// master's timestamp adjuster while the master closes: the close waits for
+// the relayed call, and later questions find no master (answer 0).
+TEST_F(AlignedDevicesRaces, AMasterClosedWhileItsTriggerTimeIsRelayedWaitsForTheRelay) {
+    alarm(120);  // a close that deadlocks with the relay ends the program
+    constexpr int kRelays = 4;
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        openAndCommitAll();
+        quorin.setCallbackDelay(100000);
+        std::atomic<int> asking{0};
+        std::atomic<bool> closed{false};
+        std::vector<std::thread> relays;
+        for (int r = 0; r < kRelays; ++r) {
+            relays.emplace_back([&] {
+                ++asking;
+                for (bool last = false;; last = closed.load()) {
+                    uint64_t numerator = 0;
+                    uint64_t denominator = 0;
+                    OwnedStatus status;
+                    quorin.getRefTimestamp(kKeys[0], 0, &numerator, &denominator, &status);
+                    if (last) break;
+                }
+            });
+        }
+        while (asking.load() < kRelays) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // inside the relayed calls
+        EXPECT_EQ(vu3710API_CloseSession(handles[0], nullptr), 0) << lastError(handles[0]);
+        handles[0] = 0;
+        closed = true;
+        for (std::thread& relay : relays) relay.join();
+        quorin.setCallbackDelay(0);
+        EXPECT_FALSE(quorin.registration(kKeys[0], nullptr, nullptr, nullptr, nullptr, nullptr));
+        uint64_t numerator = 0;
+        uint64_t denominator = 0;
+        OwnedStatus status;
+        EXPECT_EQ(quorin.getRefTimestamp(kKeys[0], 0, &numerator, &denominator, &status), 0u);
+        for (unsigned long& handle : handles) {
+            if (handle != 0) EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+            handle = 0;
+        }
+    }
+    alarm(0);
+}
+
+// A slave closed while a run synchronises it, under a lock that keeps neither
+// from the other: the close waits until the run has ended, or, when it came
+// first, the run finds the slave gone and fails for it; the run never calls
+// into a closed session.
+TEST_F(AlignedDevicesRaces, ASlaveClosedDuringARunUnderALockThatExcludesNothingWaitsForTheRun) {
+    alarm(120);  // a close that deadlocks with the run ends the program
+    std::mt19937 random(25);
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        openAndCommitAll();
+        quorin.setCallbackDelay(1000);  // a run of some 40 callbacks
+        OwnedStatus status;
+        int32_t closed = 1;
+        const auto delay = std::chrono::microseconds(random() % 30000);
+        std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
+        std::thread closer([&] {
+            std::this_thread::sleep_for(delay);
+            closed = vu3710API_CloseSession(handles[1], nullptr);
+        });
+        run.join();
+        closer.join();
+        quorin.setCallbackDelay(0);
+        handles[1] = 0;
+        EXPECT_EQ(closed, 0);
+        EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
+            << describe(status);
+        EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
+        for (unsigned long& handle : handles) {
+            if (handle != 0) EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+            handle = 0;
+        }
+    }
+    alarm(0);
 }
 
 #ifdef VU_TEST_IVI_STANDIN_LIBRARY
