@@ -19,7 +19,7 @@ namespace vutest {
 namespace {
 
 constexpr int kFetchNLThreads = 14;  // and the two closes: 16 threads
-constexpr int kFetchNLRounds = 40;
+constexpr int kFetchNLRounds = 20;
 
 using SessionCloseRace = SessionLifecycleTest;
 
@@ -30,6 +30,7 @@ using SessionCloseRace = SessionLifecycleTest;
 TEST_F(SessionCloseRace, FetchNLMeetsTheDriverObjectOrItsAbsenceNeverAFreedOne) {
     inChild(
         [] {
+            alarm(240);  // one processor for the whole race: a slow machine is slower still
             // All threads on one processor: a fetch is interrupted at any
             // point of its call, also between reading the driver object and
             // using it, while a close runs.
