@@ -146,6 +146,51 @@ class AlignedDevicesTest : public session_test::RealDeviceSessions<kDevices> {
         quorin.synchronize(kKeys[0], slaves.data(), slaves.size(), &status);
     }
 
+    void closeAll() {
+        for (unsigned long& handle : handles) {
+            if (handle != 0) {
+                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+            }
+            handle = 0;
+        }
+    }
+
+    // Trials of a run of the master and both slaves while the first slave is
+    // closed on another thread after a random delay below maxDelay: its close
+    // waits until the run has unlocked it, or, when it came first, the run
+    // finds it gone once it holds its lock and fails for it; the run never
+    // calls into a closed session.
+    void closeASlaveDuringRuns(int trials, unsigned seed, std::chrono::microseconds maxDelay,
+                               int32_t callbackDelayUs) {
+        // A close that deadlocks with the run ends the program (SIGALRM)
+        // instead of hanging it.
+        alarm(120);
+        std::mt19937 random(seed);
+        for (int trial = 0; trial < trials; ++trial) {
+            SCOPED_TRACE(trial);
+            openAndCommitAll();
+            quorin.setCallbackDelay(callbackDelayUs);
+            OwnedStatus status;
+            int32_t closed = 1;
+            const auto delay = std::chrono::microseconds(random() % maxDelay.count());
+            std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
+            std::thread closer([&] {
+                std::this_thread::sleep_for(delay);
+                closed = vu3710API_CloseSession(handles[1], nullptr);
+            });
+            run.join();
+            closer.join();
+            quorin.setCallbackDelay(0);
+            handles[1] = 0;
+            EXPECT_EQ(closed, 0);
+            EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
+                << describe(status);
+            EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
+            closeAll();
+        }
+        alarm(0);
+    }
+
     quorin_test::QuorinStandIn quorin;
     session_test::ScopedDefaultFactory factory;
     session_test::ScopedIviEngine engine{VU_TEST_IVI_LOCK_LIBRARY};
@@ -476,47 +521,16 @@ TEST_F(AlignedDevicesRaces, AMasterClosedWhileItsTriggerTimeIsRelayedWaitsForThe
         uint64_t denominator = 0;
         OwnedStatus status;
         EXPECT_EQ(quorin.getRefTimestamp(kKeys[0], 0, &numerator, &denominator, &status), 0u);
-        for (unsigned long& handle : handles) {
-            if (handle != 0) EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
-            handle = 0;
-        }
+        closeAll();
     }
     alarm(0);
 }
 
 // A slave closed while a run synchronises it, under a lock that keeps neither
-// from the other: the close waits until the run has ended, or, when it came
-// first, the run finds the slave gone and fails for it; the run never calls
-// into a closed session.
+// from the other: the stand-in alone keeps the run out of the closed slave (a
+// run of some 40 callbacks, 1 ms each).
 TEST_F(AlignedDevicesRaces, ASlaveClosedDuringARunUnderALockThatExcludesNothingWaitsForTheRun) {
-    alarm(120);  // a close that deadlocks with the run ends the program
-    std::mt19937 random(25);
-    for (int trial = 0; trial < 8; ++trial) {
-        SCOPED_TRACE(trial);
-        openAndCommitAll();
-        quorin.setCallbackDelay(1000);  // a run of some 40 callbacks
-        OwnedStatus status;
-        int32_t closed = 1;
-        const auto delay = std::chrono::microseconds(random() % 30000);
-        std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
-        std::thread closer([&] {
-            std::this_thread::sleep_for(delay);
-            closed = vu3710API_CloseSession(handles[1], nullptr);
-        });
-        run.join();
-        closer.join();
-        quorin.setCallbackDelay(0);
-        handles[1] = 0;
-        EXPECT_EQ(closed, 0);
-        EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
-            << describe(status);
-        EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
-        for (unsigned long& handle : handles) {
-            if (handle != 0) EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
-            handle = 0;
-        }
-    }
-    alarm(0);
+    closeASlaveDuringRuns(8, 25, std::chrono::microseconds(30000), 1000);
 }
 
 #ifdef VU_TEST_IVI_STANDIN_LIBRARY
@@ -552,36 +566,7 @@ class AlignedDevicesUnderRealLocks : public AlignedDevicesTest {
 // has unlocked it, or, when it came first, the run finds it gone once it holds
 // its lock and fails for it; the run never calls into a closed session.
 TEST_F(AlignedDevicesUnderRealLocks, ASlaveClosedDuringARunWaitsForItOrFailsItCleanly) {
-    // A close that deadlocks with the run ends the program (SIGALRM) instead
-    // of hanging it.
-    alarm(120);
-    std::mt19937 random(11);
-    for (int trial = 0; trial < 12; ++trial) {
-        SCOPED_TRACE(trial);
-        openAndCommitAll();
-        OwnedStatus status;
-        int32_t closed = 1;
-        const auto delay = std::chrono::microseconds(random() % 4000);
-        std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
-        std::thread closer([&] {
-            std::this_thread::sleep_for(delay);
-            closed = vu3710API_CloseSession(handles[1], nullptr);
-        });
-        run.join();
-        closer.join();
-        handles[1] = 0;
-        EXPECT_EQ(closed, 0);
-        EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
-            << describe(status);
-        EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
-        for (unsigned long& handle : handles) {
-            if (handle != 0) {
-                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
-            }
-            handle = 0;
-        }
-    }
-    alarm(0);
+    closeASlaveDuringRuns(12, 11, std::chrono::microseconds(4000), 0);
 }
 #endif
 
