@@ -8,7 +8,9 @@
  * vuDavuv3710_GetError or vuDavuv3710_GetErrorInfo) tells more.
  *
  * Status codes common to the functions that take a session first:
- *   the IVI engine's code when vi is no open session (the lock fails)
+ *   the IVI engine's code when vi is no open session (the lock fails; it is
+ *               recorded as the error information of no session, which
+ *               vuDavuv3710_GetError reads on VI_NULL or on the dead handle)
  *   0xBFFA1190  the session holds no driver object (not initialised, or closed)
  *   0xBFFA0011  the function is not supported by this driver
  *   0xBFFA000F  a required pointer is null or a count is negative; the
@@ -184,13 +186,13 @@ VU_EXPORT ViStatus vuDavuv3710_error_message(ViSession vi, ViStatus code, ViChar
 VU_EXPORT ViStatus vuDavuv3710_GetElaborationString(ViSession vi, ViStatus code, ViInt32 bufferSize, ViChar buffer[]);
 
 /* Returns and clears the session's (or, for vi 0, the thread's) error information with its text.
- *   code         receives the primary error of the session (required)
+ *   code         receives the primary error of the session (required unless the size is 0)
  *   bufferSize   size of description in bytes, NUL included
  *   description  receives the error's description (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_GetError(ViSession vi, ViStatus* code, ViInt32 bufferSize, ViChar description[]);
 
 /* As GetError in the graphical environment's language.
- *   code         receives the primary error of the session (required)
+ *   code         receives the primary error of the session (required unless the size is 0)
  *   bufferSize   size of description in bytes, NUL included
  *   description  receives the error's description (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_WSGetError(ViSession vi, ViStatus* code, ViInt32 bufferSize, ViChar description[]);
@@ -241,7 +243,8 @@ VU_EXPORT ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean 
  *   resourceName  the resolved resource name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
- *   vi            the session being opened */
+ *   vi            the session being opened
+ *   Status 0xBFFA402E: the session is already initialised: refused with error information, the session stays as it was */
 VU_EXPORT ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);
 
 /* Opens the device side of a session with a chosen bitfile.
@@ -249,7 +252,8 @@ VU_EXPORT ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, V
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
  *   vi            the session being opened
- *   extension     extension text (the bitfile path) */
+ *   extension     extension text (the bitfile path)
+ *   Status 0xBFFA402E: the session is already initialised: refused with error information, the session stays as it was */
 VU_EXPORT ViStatus vuDavuv3710_IviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi, ViConstString extension);
 
 /* Closes a session. */
@@ -1050,7 +1054,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
  *   stdev         receives their standard deviation
  *   min           receives their minimum
  *   max           receives their maximum
- *   numInStats    receives the number of measurements in the statistics */
+ *   numInStats    receives the number of measurements in the statistics (required) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
 
 /* Returns an array measurement of each acquired waveform.
@@ -1058,8 +1062,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
- *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize
- *   wfmInfo            receives one record per waveform
+ *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize (required unless the size is 0)
+ *   wfmInfo            receives one record per waveform (required)
  *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 

@@ -1,6 +1,8 @@
 #include "SessionCallbacks.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <type_traits>
 
 namespace vuquorin_standin {
@@ -30,12 +32,23 @@ bool has(const CallbackEntry& entry, Function Table::*function) {
     return table != nullptr && table->*function != nullptr;
 }
 
+// The pause of a slow library before a callback (test control).
+void pauseBeforeCallback() {
+    int32_t delayUs;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        delayUs = state().callbackDelayUs;
+    }
+    if (delayUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+}
+
 // Logs line and runs call(function, context) when the entry's table holds the
 // function; false (nothing logged, nothing called) when it does not.
 template <typename Table, typename Function, typename Call>
 bool through(const CallbackEntry& entry, Function Table::*function, std::string line, Call&& call) {
     if (!has(entry, function)) return false;
     appendLog(std::move(line));
+    pauseBeforeCallback();
     call(tableOf<Table>(entry)->*function, entry.context);
     return true;
 }
@@ -49,7 +62,7 @@ constexpr auto kAdjustment = &LockstepSessionFunctions::adjustment;
 
 bool SessionCallbacks::bind(uint32_t key) {
     key_ = key;
-    return find(key, registration_);
+    return find(key, registration_) && hold();
 }
 
 bool SessionCallbacks::bindForSynchronization(uint32_t key, bool slave, std::string& missing) {
@@ -58,8 +71,9 @@ bool SessionCallbacks::bindForSynchronization(uint32_t key, bool slave, std::str
                 [&](const Registration&) { missing = missingForSynchronization(slave); });
 }
 
-bool SessionCallbacks::stillRegistered() const {
-    return vuquorin_standin::stillRegistered(key_, registration_);
+bool SessionCallbacks::hold() {
+    if (!hold_) hold_ = vuquorin_standin::hold(key_, registration_);
+    return hold_ != nullptr;
 }
 
 const CallbackEntry& SessionCallbacks::entry(

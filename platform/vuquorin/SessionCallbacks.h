@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "StandInState.h"
@@ -13,14 +14,19 @@ namespace vuquorin_standin {
 
 class SessionCallbacks {
   public:
-    // Binds to the registration under key; false when there is none.
+    // Binds to the registration under key and holds it (see hold); false
+    // when there is none.
     bool bind(uint32_t key);
-    // Binds as bind does and tells, in missing, what the records lack for
+    // Binds without holding and tells, in missing, what the records lack for
     // the role (missingForSynchronization), read while the registration
-    // cannot go away.
+    // cannot go away. A run holds its sessions once it has locked them:
+    // holding a session while waiting for its lock would deadlock with a
+    // close that unregisters it under that lock.
     bool bindForSynchronization(uint32_t key, bool slave, std::string& missing);
-    // Whether the registration bound is still the one under the key.
-    bool stillRegistered() const;
+    // Holds the bound registration against its unregistering, which then
+    // waits until this object (and its copies) are gone; false when it is no
+    // longer the one under the key.
+    bool hold();
     uint32_t key() const { return key_; }
 
     // What of the synchronisation run the records lack ("" when nothing): a
@@ -71,6 +77,7 @@ class SessionCallbacks {
 
     uint32_t key_ = 0;
     Registration registration_;
+    std::shared_ptr<void> hold_;
 };
 
 }  // namespace vuquorin_standin

@@ -85,12 +85,40 @@ bool find(uint32_t key, Registration& out,
     return true;
 }
 
-bool stillRegistered(uint32_t key, const Registration& registration) {
+std::shared_ptr<void> hold(uint32_t key, const Registration& registration) {
     std::lock_guard<std::mutex> lock(state().mutex);
     const auto found = state().registrations.find(key);
-    return found != state().registrations.end() &&
-           found->second.functions == registration.functions &&
-           found->second.extraFunctions == registration.extraFunctions;
+    if (found == state().registrations.end() || found->second.serial != registration.serial)
+        return nullptr;
+    const uint64_t serial = registration.serial;
+    ++state().callsInSession[serial];
+    // The token points at the never-freed state; its deleter ends the call.
+    return std::shared_ptr<void>(&state(), [serial](void*) {
+        std::lock_guard<std::mutex> ending(state().mutex);
+        const auto calls = state().callsInSession.find(serial);
+        if (calls != state().callsInSession.end() && --calls->second == 0) {
+            state().callsInSession.erase(calls);
+            state().callEnded.notify_all();
+        }
+    });
+}
+
+void unregisterAndWait(uint32_t key, vuStatus* status) {
+    std::unique_lock<std::mutex> lock(state().mutex);
+    state().unregistered.push_back(key);
+    uint64_t serial = 0;
+    if (const auto found = state().registrations.find(key); found != state().registrations.end()) {
+        serial = found->second.serial;
+        state().registrations.erase(found);
+    }
+    if (state().failUnregistration != 0) {
+        report(status, state().failUnregistration, "unregistration failed");
+        state().failUnregistration = 0;
+    }
+    // A relayed call or a synchronisation run may still be inside the
+    // session's callbacks; its records are the caller's to free once this
+    // returns. The wait gives the mutex up, which the calls log under.
+    state().callEnded.wait(lock, [serial] { return state().callsInSession.count(serial) == 0; });
 }
 
 void appendLog(std::string line) {

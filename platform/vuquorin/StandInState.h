@@ -3,9 +3,11 @@
 // helpers every part of it shares.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -27,6 +29,8 @@ struct Registration {
     // reads nothing of records that a close may free before it holds it.
     quorinch::ClientLockPair lockPair{nullptr, nullptr};
     uintptr_t lockContext = 0;
+    // Tells this registration from a later one under the same key.
+    uint64_t serial = 0;
 };
 
 // The two measurements of one session in the last synchronisation run.
@@ -48,7 +52,13 @@ struct State {
     int32_t refuseRegistration = 0;
     int32_t failUnregistration = 0;
     int32_t doneTimeoutMs = kDefaultDoneTimeoutMs;
+    int32_t callbackDelayUs = 0;
     uint32_t nextKey = 0x10000;
+    uint64_t nextSerial = 1;
+    // Calls the library is making into each registration (by serial): its
+    // unregistering waits until they have ended (callEnded).
+    std::map<uint64_t, size_t> callsInSession;
+    std::condition_variable callEnded;
 };
 
 // The one state of the process; never freed, so it outlives every caller.
@@ -67,8 +77,14 @@ bool find(uint32_t key, Registration& out);
 // As find, with inspect(out) run under the lock too: what it reads of the
 // records cannot be freed by an unregistration meanwhile.
 bool find(uint32_t key, Registration& out, const std::function<void(const Registration&)>& inspect);
-// Whether key is still registered with the records of registration.
-bool stillRegistered(uint32_t key, const Registration& registration);
+// Holds registration against its unregistering while the library calls into
+// its session: null when key no longer holds it, else a token whose release
+// (the last copy's) lets a waiting unregistration go on. Never released while
+// the state's mutex is held.
+std::shared_ptr<void> hold(uint32_t key, const Registration& registration);
+// Removes the registration under key and waits, without the state's mutex,
+// until every call the library is making into it has ended.
+void unregisterAndWait(uint32_t key, vuStatus* status);
 
 // Appends one line to the callback log.
 void appendLog(std::string line);

@@ -101,12 +101,14 @@ void SynchronizeRun::lockAll() {
     }
 }
 
-// A session closes only while no run holds its lock: one that was closed
-// after the run looked it up and before the run locked it fails the run,
-// which calls nothing more of it than the unlock through the copied pair.
+// Once locked, each session is held against its unregistering until the run
+// has ended, whatever the session's lock excludes: a close waits for the run.
+// One that was closed after the run looked it up and before the run locked it
+// fails the run, which calls nothing more of it than the unlock through the
+// copied pair.
 void SynchronizeRun::confirmRegistered() {
-    for (const SessionCallbacks& session : sessions_) {
-        if (session.stillRegistered()) continue;
+    for (SessionCallbacks& session : sessions_) {
+        if (session.hold()) continue;
         report(status_, VUQUORIN_STANDIN_NOT_REGISTERED,
                sessionText(session.key()) + " was unregistered before the run locked it");
         return;

@@ -38,11 +38,13 @@ bool registerUnder(uint32_t key, const Registration& registration, vuStatus* sta
         report(status, code, "registration refused");
         return false;
     }
-    state().registrations[key] = registration;
+    Registration& registered = state().registrations[key] = registration;
+    registered.serial = state().nextSerial++;
     return true;
 }
 
-// Runs call(session) on the registration under key; false when there is none.
+// Runs call(session) on the registration under key, held against its
+// unregistering until the call ends; false when there is none.
 template <typename Call>
 bool withSession(uint32_t key, Call&& call) {
     SessionCallbacks session;
@@ -79,15 +81,12 @@ VUQUORIN_EXPORT uint32_t vuquorin_registerSessionGetKey(
     return key;
 }
 
+// Returns once no call of the library is inside the session any more (a
+// relayed timestamp question, a synchronisation run): the caller frees its
+// callback records after it.
 VUQUORIN_EXPORT void vuquorin_unregisterSession(uint32_t key, vuStatus* status) {
     count("vuquorin_unregisterSession");
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().unregistered.push_back(key);
-    state().registrations.erase(key);
-    if (state().failUnregistration != 0) {
-        report(status, state().failUnregistration, "unregistration failed");
-        state().failUnregistration = 0;
-    }
+    vuquorin_standin::unregisterAndWait(key, status);
 }
 
 // A pair the test set for (key, record) is the answer; otherwise the
@@ -155,6 +154,7 @@ VUQUORIN_EXPORT void vuquorin_standin_reset(void) {
     state().refuseRegistration = 0;
     state().failUnregistration = 0;
     state().doneTimeoutMs = vuquorin_standin::kDefaultDoneTimeoutMs;
+    state().callbackDelayUs = 0;
     state().nextKey = 0x10000;
 }
 
@@ -166,6 +166,11 @@ VUQUORIN_EXPORT void vuquorin_standin_refuseNextRegistration(int32_t code) {
 VUQUORIN_EXPORT void vuquorin_standin_failNextUnregistration(int32_t code) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().failUnregistration = code;
+}
+
+VUQUORIN_EXPORT void vuquorin_standin_setCallbackDelay(int32_t microseconds) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().callbackDelayUs = microseconds < 0 ? 0 : microseconds;
 }
 
 VUQUORIN_EXPORT bool vuquorin_standin_registration(uint32_t key, uint32_t* versionA,

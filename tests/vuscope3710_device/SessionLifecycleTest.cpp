@@ -2,6 +2,7 @@
 #ifdef VUSCOPE_PATH
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -316,6 +317,52 @@ TEST_F(SessionOpen, InitWithExtensionsTakesTheCallersBitfile) {
         EXPECT_EQ(stringAttribute(vi, 1150375), "/elsewhere/mine.wsbitx");
         EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
         EXPECT_EQ(Ivi_Dispose(vi), 0);
+    });
+}
+
+// A second IVI initialisation of an initialised session is refused, says why,
+// and leaves the session working: its device session, its driver object and
+// its close. Real and simulated devices, through both IVI initialisations.
+TEST_F(SessionOpen, ARefusedSecondIviInitLeavesTheSessionWorking) {
+    inChild([] {
+        struct Case {
+            const char* resource;
+            const char* options;
+        };
+        for (const Case& c : {Case{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
+                              Case{"PXI1Slot9", kSimulated3710}}) {
+            SCOPED_TRACE(c.resource);
+            ViSession vi = 0;
+            ASSERT_EQ(open(c.resource, c.options, &vi), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 2.0, 0.0, 1, 1.0, VI_TRUE), 0);
+            ViReal64 configured = 0.0;
+            ASSERT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &configured), 0);
+            const std::vector<std::function<ViStatus()>> reinitialisations = {
+                [&] { return vuDavuv3710_IviInit(const_cast<ViRsrc>(c.resource), VI_FALSE, VI_TRUE, vi); },
+                [&] {
+                    return vuDavuv3710_IviInitWithExtensions(const_cast<ViRsrc>(c.resource), VI_FALSE,
+                                                             VI_TRUE, vi, "/elsewhere/mine.wsbitx");
+                }};
+            for (const auto& reinitialise : reinitialisations) {
+                Ivi_ClearErrorInfo(vi);
+                EXPECT_EQ(reinitialise(), code32(0xBFFA402Eu));
+                ViStatus primary = 0;
+                const std::string text = elaboration(vi, &primary);
+                EXPECT_EQ(primary, code32(0xBFFA402Eu));
+                EXPECT_NE(text.find("already initialised"), std::string::npos) << text;
+                // Nothing of the session changed: the range set before holds,
+                // and the session measures, writes and closes.
+                ViReal64 range = 0.0;
+                EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range), 0)
+                    << elaboration(vi);
+                EXPECT_DOUBLE_EQ(range, configured);
+                EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, configured), 0)
+                    << elaboration(vi);
+                EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << elaboration(vi);
+            }
+            EXPECT_EQ(vuDavuv3710_close(vi), 0);
+            expectNothingLeft();
+        }
     });
 }
 

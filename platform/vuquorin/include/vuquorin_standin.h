@@ -38,13 +38,18 @@ extern "C" {
 #define VUQUORIN_STANDIN_ADJUSTMENT_OUT_OF_RANGE (-89406) /* steps beyond int32 */
 
 /* Forgets every registration, knob, timestamp, measurement and the log; the
- * wait for done goes back to 5000 ms. */
+ * wait for done goes back to 5000 ms, the callback delay to 0. */
 void vuquorin_standin_reset(void);
 
 /* The next registration (either function) fails with code and registers nothing. */
 void vuquorin_standin_refuseNextRegistration(int32_t code);
 /* The next unregistration reports code (it still forgets the registration). */
 void vuquorin_standin_failNextUnregistration(int32_t code);
+/* A pause before each callback through a session's records (not its lock or
+ * unlock), as a slow library makes it; 0 (the default) for none. Every call
+ * the stand-in makes into a session holds it: vuquorin_unregisterSession
+ * returns only once such calls have ended. */
+void vuquorin_standin_setCallbackDelay(int32_t microseconds);
 
 /* The arguments of the registration held under key; false when none. */
 bool vuquorin_standin_registration(uint32_t key, uint32_t* versionA, uint32_t* versionB,

@@ -35,8 +35,9 @@ class EqualizationFilterPrimitive {
     // first failure skips the later writes but not the pause, and is thrown
     // after it, also while another exception propagates. A failed clear of
     // the flag after all 16 words is tried once more at once; a load that
-    // follows a failed one first clears the flag (always sent), so that the
-    // block never adds the new words to those of the failed load. A mask of 0
+    // follows a failed one, and the first load of this object, first clears
+    // the flag (always sent), so that the block never adds the new words to
+    // those of a failed load. A mask of 0
     // only clears the mask (see clearChannelMask), without the pause.
     void loadCoefficients(const Coefficients& coefficients, uint8_t channelMask);
     // The mask := 0, written when it changed or is unsent. A failure is not
@@ -47,8 +48,11 @@ class EqualizationFilterPrimitive {
 
   private:
     BoundFpgaMap<umbraRegMaps::tEqualizationFilterRegMap> block_;
-    // A load raised the flag and no clear of it is known to have arrived.
-    bool flagMayBeRaised_ = false;
+    // A load raised the flag and no clear of it is known to have arrived. A
+    // new object knows nothing of the loads before it (another session's
+    // load that failed, a process that ended mid-load): its first load clears
+    // the flag first.
+    bool flagMayBeRaised_ = true;
 };
 
 }  // namespace vuumbraconfig

@@ -8,8 +8,12 @@
 
 namespace vuscopecommon {
 
+// A lock that fails (no open session under vi) leaves its status in the
+// error information of no session, the thread's, where GetError on VI_NULL or
+// on the dead handle finds it.
 bool lockSession(ViSession vi, ViStatus& status) noexcept {
     status = Ivi_LockSession(vi, VI_NULL);
+    if (status < 0) Ivi_SetErrorInfo(VI_NULL, VI_FALSE, status, 0, VI_NULL);
     return status >= 0;
 }
 

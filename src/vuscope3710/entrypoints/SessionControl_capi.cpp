@@ -3,6 +3,7 @@
 // commit after, an interchange check, or no lock at all.
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 
 using namespace vuscopecommon;
 
@@ -93,15 +94,16 @@ VU_EXPORT ViStatus vuDavuv3710_ReadWaveformMeasurement(ViSession vi, ViConstStri
     });
 }
 
-// No session lock: the driver object is read and called directly.
-VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString channelList, ViReal64 timeout,
-                                       ViInt32 waveformSize, ViReal64 waveform[],
-                                       vu3710API_WaveformInfo wfmInfo[]) {
+// No session lock, and no call into the driver object: without the lock a
+// close on another thread may be deleting it. The object is only looked for,
+// to tell a session without one (0xBFFA1190) from the fetch this driver does
+// not support (0xBFFA0011, recorded).
+VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString, ViReal64, ViInt32, ViReal64[],
+                                       vu3710API_WaveformInfo[]) {
     ViStatus status = VI_SUCCESS;
-    runOperation(vi, status, [&](cvuDavuvBase& d) {
-        return d.fetchNL(vi, channelList, timeout, waveformSize, waveform, wfmInfo);
-    });
-    return status;
+    if (findDriverObject(vi, status) == nullptr) return status;
+    Ivi_SetErrorInfo(vi, VI_FALSE, kFunctionNotSupported, 0, VI_NULL);
+    return kFunctionNotSupported;
 }
 
 }  // extern "C"

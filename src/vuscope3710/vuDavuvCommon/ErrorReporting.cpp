@@ -142,6 +142,12 @@ ViStatus getErrorInfoText(ViSession vi, ViStatus* code, ViInt32 size, ViChar* de
                           int32_t language) noexcept {
     ViBoolean callerHasLock = VI_FALSE;
     ViStatus result = vi != 0 ? Ivi_LockSession(vi, &callerHasLock) : 0;
+    if (result == IVI_ERROR_INVALID_SESSION_HANDLE) {
+        // No open session under vi (closed meanwhile): the calls on it left
+        // their errors with no session, that is the thread's.
+        vi = VI_NULL;
+        result = VI_SUCCESS;
+    }
     if (result >= 0) {
         result = vusidl::getErrorText(vi, language, code, size, description, VI_TRUE, VI_TRUE);
     }

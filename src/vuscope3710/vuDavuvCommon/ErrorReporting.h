@@ -42,7 +42,8 @@ ViStatus getElaborationString(ViSession vi, ViStatus code, ViInt32 size, ViChar*
 
 // The session's error text (primary, secondary, elaboration) in language,
 // under the session lock; a buffer read clears the error information, a size
-// query (size 0) leaves it. *code receives the primary code.
+// query (size 0) leaves it. *code receives the primary code. For a handle
+// that is no open session, the error information of no session.
 ViStatus getErrorInfoText(ViSession vi, ViStatus* code, ViInt32 size, ViChar* description,
                           int32_t language) noexcept;
 

@@ -9,13 +9,14 @@ using namespace vuscopecommon;
 
 namespace {
 
-// GetError's outputs: the code always, the description unless the size is 0.
-// 0xBFFA000F naming the first null one, else 0.
+// GetError's outputs, both needed unless the size is 0 (a size query, which
+// may pass them null and leaves the code unwritten). 0xBFFA000F naming the
+// first null one, else 0.
 ViStatus refuseNullErrorOutputs(ViSession vi, const ViStatus* code, ViInt32 size,
                                 const ViChar* description) noexcept {
+    if (size == 0) return VI_SUCCESS;
     if (code == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 2, 0);
-    if (description == nullptr && size != 0)
-        return vumxlDavuvElaborations::reportNullArgument(vi, 4, 0);
+    if (description == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, 4, 0);
     return VI_SUCCESS;
 }
 

@@ -33,6 +33,12 @@ constexpr int kNullStatisticsMessages[] = {3203, 3202, 3201, 3200, 3199};
 // Null outputs of the array forms: actual samples, absolute initial X, relative
 // initial X, X increment, gain, offset, measurement waveform.
 constexpr int kNullArrayOutputMessages[] = {3059, 3060, 3061, 3062, 3063, 3064, 3065};
+// Parameter positions (vi is 1) of the outputs the multi-waveform forms refuse
+// when null: the statistics' counts, the information records, and the
+// measurement waveforms while their size is above 0.
+constexpr ViInt32 kNumInStatsPosition = 10;
+constexpr ViInt32 kMeasWfmPosition = 6;
+constexpr ViInt32 kWfmInfoPosition = 7;
 
 
 ViStatus refused(ViSession vi, ViStatus code, int message) {
@@ -131,6 +137,9 @@ ViStatus cvuDavuvBasicImpl::fetchMeasurementStats(ViSession vi, ViConstString ch
                                                   ViReal64* result, ViReal64* mean,
                                                   ViReal64* stdev, ViReal64* min, ViReal64* max,
                                                   ViInt32* numInStats) {
+    if (numInStats == nullptr)
+        return vumxlDavuvElaborations::reportNullArgument(vi, kNumInStatsPosition,
+                                                          kNullStatisticsMessages[4]);
     return measurementRecordLoop(vi, channelList, measFunction, true, timeout, result, mean, stdev,
                                  min, max, numInStats);
 }
@@ -189,7 +198,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
             ViInt32 count = 0;
             loop.libraryStatus = library.computeStatistics(measFunction, result + j, mean + j,
                                                            stdev + j, min + j, max + j, &count);
-            if (numInStats != nullptr) numInStats[j] = count;
+            numInStats[j] = count;
         }
         return prepared;
     }));
@@ -200,13 +209,16 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
                                                   ViReal64 timeout, ViInt32 measFunction,
                                                   ViInt32 measWfmSize, ViReal64* measWfm,
                                                   WaveformInfoRecord* records) {
+    // Each waveform gets an information record and measWfmSize elements.
+    if (records == nullptr) return vumxlDavuvElaborations::reportNullArgument(vi, kWfmInfoPosition, 0);
+    if (measWfmSize < 0) return refused(vi, kNullPointer, kNegativeSizeMessage);
+    if (measWfm == nullptr && measWfmSize > 0)
+        return vumxlDavuvElaborations::reportNullArgument(vi, kMeasWfmPosition,
+                                                          kNullArrayOutputMessages[6]);
     if (measFunction < kFirstArrayFunction || measFunction > kLastArrayFunction)
         return refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage);
     if (isTwoChannel(measFunction) && channelCount_ < 2)
         return recordBare(vi, kInvalidMeasurementFunction);
-    // Each waveform gets an information record and measWfmSize elements.
-    if (records == nullptr) return recordBare(vi, kNullPointer);
-    if (measWfmSize < 0) return refused(vi, kNullPointer, kNegativeSizeMessage);
     const ViBoolean fetchSamples =
         (measWfm != nullptr || measWfmSize != 0) ? VI_TRUE : (timeout != 0.0 ? VI_TRUE : VI_FALSE);
 

@@ -9,6 +9,7 @@
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuDavuvSDI/DriverObjectSteps.h"
 #include "vuDavuvSDI/ErrorConverter.h"
@@ -29,6 +30,8 @@ constexpr ViAttr kInputImpedanceAttribute = 1250103;
 constexpr ViAttr kInvalidatedAtReset = 1050302;
 constexpr uint32_t kTagValueSize = 256;
 constexpr const char* kDefaultBitfile = "default.wsbitx";
+// "The session is already initialised..." (elaboration of a second initialisation)
+constexpr int kAlreadyInitialisedMessage = 3228;
 
 // Sets 0xBFFA004C with the usage {"kSidlInvalidTag": tag} (the first code wins).
 void refuseTag(vuerr::Status& status, const char* tag) {
@@ -99,6 +102,13 @@ ViStatus tSDIBaseImpl::initialize(ViSession vi, ViConstString resourceName, ViBo
 
 ViStatus tSDIBaseImpl::initWithOptions(ViSession vi, ViConstString resourceName, ViBoolean,
                                        ViBoolean reset, ViConstString bitfile) {
+    // An initialised session keeps its device session: a second
+    // initialisation is refused before anything of the session is touched.
+    if (bridge_ != nullptr && bridge_->handle() != 0) {
+        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, vuslid::kResourceReserved, 0,
+                                             kAlreadyInitialisedMessage);
+        return vuslid::kResourceReserved;
+    }
     vuscopecommon::StatusSequence sequence;
     const auto step = [&](ViStatus status) { return sequence.add(recorded(vi, status)); };
     // A step whose warning is recorded only when no earlier warning was met.

@@ -53,6 +53,7 @@ class QuorinStandIn {
         resolve(synchronize, "vuquorin_standin_synchronize");
         resolve(lastMeasurement, "vuquorin_standin_lastMeasurement");
         resolve(setDoneTimeout, "vuquorin_standin_setDoneTimeout");
+        resolve(setCallbackDelay, "vuquorin_standin_setCallbackDelay");
         resolve(callbackLog, "vuquorin_standin_callbackLog");
         resolve(registerSession, "vuquorin_registerSession");
         resolve(getRefTimestamp, "vuquorin_getRefTimestamp");
@@ -114,6 +115,7 @@ class QuorinStandIn {
     decltype(&vuquorin_standin_synchronize) synchronize = nullptr;
     decltype(&vuquorin_standin_lastMeasurement) lastMeasurement = nullptr;
     decltype(&vuquorin_standin_setDoneTimeout) setDoneTimeout = nullptr;
+    decltype(&vuquorin_standin_setCallbackDelay) setCallbackDelay = nullptr;
     decltype(&vuquorin_standin_callbackLog) callbackLog = nullptr;
     // Two of the library's own functions, called directly as a session's
     // client would.

@@ -176,7 +176,8 @@ TEST_F(ADS54J40MemoryAccessorTest, ABusFailureLeavesTheCachesAsTheyWere) {
     EXPECT_TRUE(caches.selectCodeValid);
     EXPECT_EQ(caches.selectCode, 4);
 
-    // A failed select keeps the previous code.
+    // A failed select forgets the code (the chip may hold either); the page
+    // stays cached.
     adc().clearLog();
     status = {};
     accessor->write(0x3052, 2, status);
@@ -185,7 +186,7 @@ TEST_F(ADS54J40MemoryAccessorTest, ABusFailureLeavesTheCachesAsTheyWere) {
     accessor->write(0x8052, 3, status);
     EXPECT_EQ(status.code, kBusInstructionError);
     caches = accessor->caches();
-    EXPECT_EQ(caches.selectCode, 6);
+    EXPECT_FALSE(caches.selectCodeValid);
     EXPECT_TRUE(caches.digitalPageValid);
 
     // A failed window read returns 0.
@@ -233,6 +234,31 @@ TEST_F(ADS54J40MemoryAccessorTest, APageWriteCutShortIsWrittenAgainByTheNextAcce
     accessor->write(0x1054, 0x03, status);
     EXPECT_EQ(adcLog(), (Lines{"w 0x011=0x80", "w 0x054=0x03"}));
     EXPECT_EQ(status.code, 0);
+}
+
+// A select write that reaches the chip but is answered with an error: the
+// chip holds the new code, so the next access selects its own again and lands
+// at its address, not at the failed one's.
+TEST_F(ADS54J40MemoryAccessorTest, ASelectWriteThatLandsButFailsIsWrittenAgainByTheNextAccess) {
+    ASSERT_NE(accessor, nullptr);
+    adc().setLogging(true);  // the chip's log is read below
+    accessor->write(0x4068, 0x01, status);  // digital page 0x61000000, channel A (select 6)
+    ASSERT_EQ(status.code, 0);
+    const uint8_t channelBBefore = adc().chipRegister(0x9068);
+    adc().clearLog();
+    engine().injectError(0xBFFA818Eu);  // the answer of the select write (code 7)
+    accessor->write(0x9068, 0x02, status);
+    EXPECT_LT(status.code, 0);
+    EXPECT_EQ(adcLog(), (Lines{"select 7"}));
+    EXPECT_FALSE(accessor->caches().selectCodeValid);
+
+    adc().clearLog();
+    status = {};
+    accessor->write(0x4068, 0x03, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(adcLog(), (Lines{"select 6", "w 0x068=0x03"}));
+    EXPECT_EQ(adc().chipRegister(0x4068), 0x03);
+    EXPECT_EQ(adc().chipRegister(0x9068), channelBBefore);
 }
 
 TEST_F(ADS54J40MemoryAccessorTest, TheAnalogPageRegisterWrittenFromAnyAnalogRegionMovesTheCache) {

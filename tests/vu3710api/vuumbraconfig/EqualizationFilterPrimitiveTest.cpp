@@ -56,12 +56,13 @@ TEST_F(EqualizationFilterPrimitiveTest, LoadsTakeTheWordsInTheFiltersOrderPerCha
     const int64_t sleptBefore = clock.sleptNanoseconds;
     primitive->loadCoefficients(first, 2);
     primitive->loadCoefficients(second, 1);
-    Writes expected = loadOf(2, first);
-    const Writes then = loadOf(1, second);
-    expected.insert(expected.end(), then.begin(), then.end());
+    // The object's first load clears the flag first: it cannot know that it is down.
+    Writes expected{{4, 0}};
+    for (const Writes& load : {loadOf(2, first), loadOf(1, second)})
+        expected.insert(expected.end(), load.begin(), load.end());
     EXPECT_EQ(filterWrites(), expected);
-    EXPECT_EQ(filterWrites()[2].second, 0xFFFC000Fu);  // index 15 first
-    EXPECT_EQ(filterWrites()[17].second, 0xFFFC0000u);  // index 0 last
+    EXPECT_EQ(filterWrites()[3].second, 0xFFFC000Fu);  // index 15 first
+    EXPECT_EQ(filterWrites()[18].second, 0xFFFC0000u);  // index 0 last
     EXPECT_EQ(clock.sleptNanoseconds - sleptBefore, 2000000);
     // The block holds each channel's words in the order it received them.
     ASSERT_EQ(filter().coefficients(1).size(), 16u);
@@ -93,6 +94,29 @@ TEST_F(EqualizationFilterPrimitiveTest, AFailedWordSkipsTheRestPausesAndThrows) 
     EXPECT_EQ(primitive->map().get(umbraRegMaps::tEqualizationFilterRegMap::kCoefficientLoad), 1u);
     EXPECT_EQ(primitive->map().get(umbraRegMaps::tEqualizationFilterRegMap::kChannelMask), 2u);
     EXPECT_TRUE(filter().loading());
+}
+
+// A load of another object (another session's, a process that ended) broke
+// off with the flag raised: a new object's first load still gives each
+// channel exactly its own words.
+TEST_F(EqualizationFilterPrimitiveTest, ANewObjectsFirstLoadEndsALoadAnotherObjectBrokeOff) {
+    ASSERT_NE(primitive, nullptr);
+    engine().failAddress(target, spaceBase(kSpace) + 2, 1, false, 8);  // the ninth word
+    EXPECT_EQ(raisedBy([&] { primitive->loadCoefficients(words(0x20), 1); }).code,
+              kBusInstructionError);
+    ASSERT_TRUE(filter().loading());
+    primitive.reset();
+
+    vuumbraconfig::EqualizationFilterPrimitive next(bus, *boardFpga);
+    next.loadCoefficients(words(0x300), 1);
+    next.loadCoefficients(words(0x400), 2);
+    EXPECT_FALSE(filter().loading());
+    for (uint8_t channel : {0, 1}) {
+        std::vector<uint64_t> expected;
+        for (const auto& [reg, value] : loadOf(1u << channel, words(channel == 0 ? 0x300 : 0x400)))
+            if (reg == 2) expected.push_back(value);
+        EXPECT_EQ(filter().coefficients(channel), expected) << int{channel};
+    }
 }
 
 TEST_F(EqualizationFilterPrimitiveTest, ClearingTheMaskWritesOnlyAChange) {

@@ -202,5 +202,20 @@ TEST_F(ExportFamiliesTest, RequiredPointersThatAreNullAreRefusedNamingTheParamet
     install(vi_, nullptr);
 }
 
+// The error text's size query (size 0) takes a null code and a null
+// description, writes no code and leaves the error information in place.
+TEST_F(ExportFamiliesTest, AnErrorTextSizeQueryMayPassANullCode) {
+    for (const auto getError : {&vuDavuv3710_GetError, &vuDavuv3710_WSGetError}) {
+        Ivi_SetErrorInfo(vi_, VI_TRUE, IVI_ERROR_INVALID_VALUE, 0, VI_NULL);
+        const ViStatus needed = getError(vi_, nullptr, 0, nullptr);
+        ASSERT_GT(needed, 1);
+        ViStatus code = 0;
+        std::vector<ViChar> text(static_cast<size_t>(needed));
+        EXPECT_EQ(getError(vi_, &code, needed, text.data()), VI_SUCCESS);
+        EXPECT_EQ(code, IVI_ERROR_INVALID_VALUE);
+        EXPECT_EQ(std::strlen(text.data()) + 1, static_cast<size_t>(needed));
+    }
+}
+
 }  // namespace
 }  // namespace vutest

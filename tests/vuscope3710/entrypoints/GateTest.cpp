@@ -38,15 +38,18 @@ TEST_F(GateTest, ASessionWithoutDriverObjectRecords0xBFFA1190) {
 }
 
 // FetchNL takes no session lock of its own (the engine's attribute read may
-// still serialise with a holder of the lock).
-TEST_F(GateTest, FetchNLReadsTheDriverObjectWithoutTheLock) {
+// still serialise with a holder of the lock) and never calls the driver
+// object, which a close on another thread may be deleting: it answers the
+// unsupported fetch itself, or 0xBFFA1190 without an object.
+TEST_F(GateTest, FetchNLLooksForTheDriverObjectWithoutTheLockAndNeverCallsIt) {
     ViReal64 samples[4] = {};
     vu3710API_WaveformInfo info[1] = {};
     const int locks = IviStandIn_CallCount("Ivi_LockSession");
     const int checks = IviStandIn_CallCount("Ivi_GetAttributeViAddr");
     driver_.results["fetchNL"] = kWarningB;
-    EXPECT_EQ(vuDavuv3710_FetchNL(vi_, "0", 1.0, 4, samples, info), kWarningB);
-    EXPECT_EQ(driver_.calls[0].arguments, (std::vector<std::string>{"\"0\"", "1", "4", "set", "set"}));
+    EXPECT_EQ(vuDavuv3710_FetchNL(vi_, "0", 1.0, 4, samples, info), IVI_ERROR_FUNCTION_NOT_SUPPORTED);
+    EXPECT_EQ(primaryError(vi_), IVI_ERROR_FUNCTION_NOT_SUPPORTED);
+    EXPECT_TRUE(driver_.calls.empty());
     EXPECT_EQ(IviStandIn_CallCount("Ivi_GetAttributeViAddr"), checks + 1);  // no remote-session check
 
     install(vi_, nullptr);
@@ -99,6 +102,29 @@ TEST_F(GateTest, AnInvalidOrClosedSessionGivesTheLocksErrorAndNoOperation) {
         EXPECT_EQ(IviStandIn_CallCount("Ivi_GetAttributeViAddr"), reads);
     }
     EXPECT_TRUE(driver_.calls.empty());
+}
+
+// The lock's error is left in the error information of no session (the
+// session has none any more), where GetError finds it: on VI_NULL and on the
+// dead handle.
+TEST_F(GateTest, AGateOnAClosedSessionRecordsTheLocksErrorOnNoSession) {
+    const ViSession closed = newSession("");
+    ASSERT_EQ(Ivi_Dispose(closed), VI_SUCCESS);
+    const ViStatus lockError = Ivi_LockSession(closed, VI_NULL);
+    ASSERT_EQ(lockError, kNoDriverObject);  // the engine's invalid-session code
+    for (ViSession reader : {ViSession{VI_NULL}, closed}) {
+        SCOPED_TRACE(reader);
+        Ivi_ClearErrorInfo(VI_NULL);
+        EXPECT_EQ(vuDavuv3710_Abort(closed), lockError);
+        ViStatus code = 0;
+        ViChar text[512] = {};
+        EXPECT_EQ(vuDavuv3710_GetError(reader, &code, sizeof text, text), VI_SUCCESS);
+        EXPECT_EQ(code, lockError);
+        EXPECT_NE(text[0], '\0');
+        // Read and cleared.
+        EXPECT_EQ(vuDavuv3710_GetError(VI_NULL, &code, sizeof text, text), VI_SUCCESS);
+        EXPECT_EQ(code, 0);
+    }
 }
 
 TEST_F(GateTest, AFailingRemoteSessionCheckEndsTheCallBeforeTheOperation) {

@@ -109,9 +109,12 @@ void ADS54J40MemoryAccessor::writeRegister5WithSelect4(Status& status) {
     writeWindowRegister(5, 1, status);
 }
 
+// The select write forgets the cached code first, as the page writes do: a
+// write answered with an error may still have reached the chip.
 void ADS54J40MemoryAccessor::writeSelectCode(uint8_t code, Status& status) {
     if (status.isError()) return;
     if (selectCodeValid_ && selectCode_ == code) return;
+    selectCodeValid_ = false;
     selectAccess_.write8(0, code, status);
     if (status.isError()) return;
     selectCodeValid_ = true;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -143,6 +144,51 @@ class AlignedDevicesTest : public session_test::RealDeviceSessions<kDevices> {
 
     void synchronize(std::vector<uint32_t> slaves, OwnedStatus& status) {
         quorin.synchronize(kKeys[0], slaves.data(), slaves.size(), &status);
+    }
+
+    void closeAll() {
+        for (unsigned long& handle : handles) {
+            if (handle != 0) {
+                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+            }
+            handle = 0;
+        }
+    }
+
+    // Trials of a run of the master and both slaves while the first slave is
+    // closed on another thread after a random delay below maxDelay: its close
+    // waits until the run has unlocked it, or, when it came first, the run
+    // finds it gone once it holds its lock and fails for it; the run never
+    // calls into a closed session.
+    void closeASlaveDuringRuns(int trials, unsigned seed, std::chrono::microseconds maxDelay,
+                               int32_t callbackDelayUs) {
+        // A close that deadlocks with the run ends the program (SIGALRM)
+        // instead of hanging it.
+        alarm(120);
+        std::mt19937 random(seed);
+        for (int trial = 0; trial < trials; ++trial) {
+            SCOPED_TRACE(trial);
+            openAndCommitAll();
+            quorin.setCallbackDelay(callbackDelayUs);
+            OwnedStatus status;
+            int32_t closed = 1;
+            const auto delay = std::chrono::microseconds(random() % maxDelay.count());
+            std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
+            std::thread closer([&] {
+                std::this_thread::sleep_for(delay);
+                closed = vu3710API_CloseSession(handles[1], nullptr);
+            });
+            run.join();
+            closer.join();
+            quorin.setCallbackDelay(0);
+            handles[1] = 0;
+            EXPECT_EQ(closed, 0);
+            EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
+                << describe(status);
+            EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
+            closeAll();
+        }
+        alarm(0);
     }
 
     quorin_test::QuorinStandIn quorin;
@@ -431,6 +477,62 @@ TEST_F(AlignedDevicesTest, ASlaveWhoseTdcNeverFinishesStopsTheRunBeforeAnyAdjust
     }
 }
 
+// Closes racing the library's calls into the closing session, with the test
+// engine's lock, which counts and excludes nothing: the library alone must
+// keep its calls away from freed sessions. The stand-in pauses before each
+// callback, as a slow library does, so that a close lands inside a call.
+using AlignedDevicesRaces = AlignedDevicesTest;
+
+// The library relays a slave's question for the master's trigger time to the
+// master's timestamp adjuster while the master closes: the close waits for
+// the relayed call, and later questions find no master (answer 0).
+TEST_F(AlignedDevicesRaces, AMasterClosedWhileItsTriggerTimeIsRelayedWaitsForTheRelay) {
+    alarm(120);  // a close that deadlocks with the relay ends the program
+    constexpr int kRelays = 4;
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        openAndCommitAll();
+        quorin.setCallbackDelay(100000);
+        std::atomic<int> asking{0};
+        std::atomic<bool> closed{false};
+        std::vector<std::thread> relays;
+        for (int r = 0; r < kRelays; ++r) {
+            relays.emplace_back([&] {
+                ++asking;
+                for (bool last = false;; last = closed.load()) {
+                    uint64_t numerator = 0;
+                    uint64_t denominator = 0;
+                    OwnedStatus status;
+                    quorin.getRefTimestamp(kKeys[0], 0, &numerator, &denominator, &status);
+                    if (last) break;
+                }
+            });
+        }
+        while (asking.load() < kRelays) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // inside the relayed calls
+        EXPECT_EQ(vu3710API_CloseSession(handles[0], nullptr), 0) << lastError(handles[0]);
+        handles[0] = 0;
+        closed = true;
+        for (std::thread& relay : relays) relay.join();
+        quorin.setCallbackDelay(0);
+        EXPECT_FALSE(quorin.registration(kKeys[0], nullptr, nullptr, nullptr, nullptr, nullptr));
+        uint64_t numerator = 0;
+        uint64_t denominator = 0;
+        OwnedStatus status;
+        EXPECT_EQ(quorin.getRefTimestamp(kKeys[0], 0, &numerator, &denominator, &status), 0u);
+        closeAll();
+    }
+    alarm(0);
+}
+
+// A slave closed while a run synchronises it, under a lock that keeps neither
+// from the other: the stand-in alone keeps the run out of the closed slave (a
+// run of some 40 callbacks, 1 ms each).
+TEST_F(AlignedDevicesRaces, ASlaveClosedDuringARunUnderALockThatExcludesNothingWaitsForTheRun) {
+    closeASlaveDuringRuns(8, 25, std::chrono::microseconds(30000), 1000);
+}
+
 #ifdef VU_TEST_IVI_STANDIN_LIBRARY
 // The sessions lock through the IVI engine stand-in, whose session lock is a
 // real one: a run holds each session's lock from its first callback to its
@@ -464,36 +566,7 @@ class AlignedDevicesUnderRealLocks : public AlignedDevicesTest {
 // has unlocked it, or, when it came first, the run finds it gone once it holds
 // its lock and fails for it; the run never calls into a closed session.
 TEST_F(AlignedDevicesUnderRealLocks, ASlaveClosedDuringARunWaitsForItOrFailsItCleanly) {
-    // A close that deadlocks with the run ends the program (SIGALRM) instead
-    // of hanging it.
-    alarm(120);
-    std::mt19937 random(11);
-    for (int trial = 0; trial < 12; ++trial) {
-        SCOPED_TRACE(trial);
-        openAndCommitAll();
-        OwnedStatus status;
-        int32_t closed = 1;
-        const auto delay = std::chrono::microseconds(random() % 4000);
-        std::thread run([&] { synchronize({kKeys[1], kKeys[2]}, status); });
-        std::thread closer([&] {
-            std::this_thread::sleep_for(delay);
-            closed = vu3710API_CloseSession(handles[1], nullptr);
-        });
-        run.join();
-        closer.join();
-        handles[1] = 0;
-        EXPECT_EQ(closed, 0);
-        EXPECT_TRUE(status.code == 0 || status.code == VUQUORIN_STANDIN_NOT_REGISTERED)
-            << describe(status);
-        EXPECT_FALSE(quorin.registration(kKeys[1], nullptr, nullptr, nullptr, nullptr, nullptr));
-        for (unsigned long& handle : handles) {
-            if (handle != 0) {
-                EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
-            }
-            handle = 0;
-        }
-    }
-    alarm(0);
+    closeASlaveDuringRuns(12, 11, std::chrono::microseconds(4000), 0);
 }
 #endif
 

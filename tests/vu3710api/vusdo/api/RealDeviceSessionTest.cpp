@@ -20,6 +20,9 @@
 #include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
 #include "vu3710api_exports/ExportTesting.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/Board.h"
+#include "vufpgamodel/DiscoveryTable.h"
+#include "vufpgamodel/SamplePathModels.h"
 #include "vuumbraconfig/ModelKinds.h"
 
 namespace {
@@ -189,6 +192,39 @@ TEST_F(RealDeviceSessionTest, AllPartsButSynchronisationOpenCommitAcquireAndFetc
     }
     ASSERT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
     handle = 0;
+}
+
+// A commit that fails in the middle of an equalization load leaves the
+// filter's load flag raised in the FPGA when its session closes; the next
+// session's commit object knows nothing of it. Its commit still loads exactly
+// its own 16 words into each channel, those a clean commit loads.
+TEST_F(RealDeviceSessionTest, AnEqualizationLoadCutShortInAClosedSessionLeavesTheNextSessionsLoadExact) {
+    vu3710API::UmbraHardwarePartsOverride real(realPartsButSync(fakes));
+    const auto& filter = *board().samplePath().equalization;
+    const auto commitAndClose = [&](int32_t expected) {
+        ASSERT_EQ(open(), 0) << lastError(0);
+        configure(1000, 1);
+        EXPECT_EQ(vu3710API_Commit(handle, nullptr), expected) << lastError(handle);
+        ASSERT_EQ(vu3710API_CloseSession(handle, nullptr), 0) << lastError(handle);
+        handle = 0;
+    };
+    commitAndClose(0);
+    const std::vector<uint64_t> clean[2] = {filter.coefficients(0), filter.coefficients(1)};
+    ASSERT_EQ(clean[0].size(), 16u);
+    ASSERT_EQ(clean[1].size(), 16u);
+
+    // Channel 0's ninth coefficient word is refused (0xBFFA818E).
+    const vufpgamodel::SubsystemEntry* space = board().bus().discovery().table().find(513, 0);
+    ASSERT_NE(space, nullptr);
+    board().bus().failAddress(vufpgamodel::DiscoveryTable::kBoardTarget, space->base + 2, 2, false, 8);
+    commitAndClose(static_cast<int32_t>(0xBFFA818Eu));
+    board().bus().clearAddressFaults();
+    ASSERT_TRUE(filter.loading());
+
+    commitAndClose(0);
+    EXPECT_FALSE(filter.loading());
+    EXPECT_EQ(filter.coefficients(0), clean[0]);
+    EXPECT_EQ(filter.coefficients(1), clean[1]);
 }
 
 }  // namespace
