@@ -3,7 +3,8 @@
 // board model, with bus failures injected at the select register and at
 // window registers: the accessor's caches must equal a reference rebuilt
 // from the writes the bus carried (a page is cached once all of it is
-// written, and forgotten from its first byte or a failed page write), an
+// written, and forgotten from its first byte or a failed page write; the
+// select code is forgotten by a failed select write), an
 // address of region 13-15 never reaches the bus, and nothing
 // reaches the bus after a failure within an operation on one register.
 #include <cstddef>
@@ -50,6 +51,12 @@ struct Rig : vufuzz::ModelBusRig {
             if (access.failed) {
                 failed = true;
                 pageBytes = 0;
+                // A failed select write may have reached the chip: the code
+                // it holds is unknown.
+                if (access.isWrite && access.target == kBoardTarget &&
+                    access.address == selectBase) {
+                    reference.selectCodeValid = false;
+                }
                 // What a failed page write left in the chip is unknown.
                 if (access.isWrite && access.target == kBoardTarget && reference.selectCodeValid &&
                     access.address >= windowBase && access.address < windowBase + 0x1000) {
