@@ -1035,25 +1035,25 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary32Waveform(ViSession vi, ViConstS
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform */
+ *   result        receives one result per waveform (required) */
 VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
 /* Returns a scalar measurement of each acquired waveform.
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform */
+ *   result        receives one result per waveform (required) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
 /* Returns a scalar measurement of each acquired waveform with its statistics.
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform
- *   mean          receives the mean of the measurement's statistics per waveform
- *   stdev         receives their standard deviation
- *   min           receives their minimum
- *   max           receives their maximum
+ *   result        receives one result per waveform (required)
+ *   mean          receives the mean of the measurement's statistics per waveform (required)
+ *   stdev         receives their standard deviation (required)
+ *   min           receives their minimum (required)
+ *   max           receives their maximum (required)
  *   numInStats    receives the number of measurements in the statistics (required) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
 

@@ -5,6 +5,7 @@
 // are prepared by fetchForMeasurement; a measurement library status other than
 // 0 is reported as 0xBFFA2002 with the library's text.
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -36,10 +37,28 @@ constexpr int kNullArrayOutputMessages[] = {3059, 3060, 3061, 3062, 3063, 3064, 
 // Parameter positions (vi is 1) of the outputs the multi-waveform forms refuse
 // when null: the statistics' counts, the information records, and the
 // measurement waveforms while their size is above 0.
+constexpr ViInt32 kResultPosition = 5;
 constexpr ViInt32 kNumInStatsPosition = 10;
 constexpr ViInt32 kMeasWfmPosition = 6;
 constexpr ViInt32 kWfmInfoPosition = 7;
 
+
+// The scalar forms over a channel list write one element per waveform to
+// result and, for the statistics, to mean, stdev, min and max (positions 5 to
+// 9): a null one is refused naming it, before anything is fetched.
+ViStatus refuseNullResults(ViSession vi, const ViReal64* result,
+                           std::initializer_list<const ViReal64*> statistics = {}) {
+    if (result == nullptr)
+        return vumxlDavuvElaborations::reportNullArgument(vi, kResultPosition, kNullResultMessage);
+    ViInt32 position = kResultPosition;
+    for (const ViReal64* output : statistics) {
+        ++position;
+        if (output == nullptr)
+            return vumxlDavuvElaborations::reportNullArgument(
+                vi, position, kNullStatisticsMessages[position - kResultPosition - 1]);
+    }
+    return VI_SUCCESS;
+}
 
 ViStatus refused(ViSession vi, ViStatus code, int message) {
     vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, code, 0, message);
@@ -128,6 +147,7 @@ struct WaveformLoop {
 ViStatus cvuDavuvBasicImpl::fetchMeasurement(ViSession vi, ViConstString channelList,
                                              ViReal64 timeout, ViInt32 measFunction,
                                              ViReal64* result) {
+    if (const ViStatus refusal = refuseNullResults(vi, result); refusal < 0) return refusal;
     return measurementRecordLoop(vi, channelList, measFunction, false, timeout, result, nullptr,
                                  nullptr, nullptr, nullptr, nullptr);
 }
@@ -137,6 +157,8 @@ ViStatus cvuDavuvBasicImpl::fetchMeasurementStats(ViSession vi, ViConstString ch
                                                   ViReal64* result, ViReal64* mean,
                                                   ViReal64* stdev, ViReal64* min, ViReal64* max,
                                                   ViInt32* numInStats) {
+    if (const ViStatus refusal = refuseNullResults(vi, result, {mean, stdev, min, max}); refusal < 0)
+        return refusal;
     if (numInStats == nullptr)
         return vumxlDavuvElaborations::reportNullArgument(vi, kNumInStatsPosition,
                                                           kNullStatisticsMessages[4]);
@@ -293,6 +315,7 @@ ViStatus cvuDavuvBasicImpl::actualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFun
 ViStatus cvuDavuvBasicImpl::readMeasurement(ViSession vi, ViConstString channelList,
                                             ViReal64 timeout, ViInt32 measFunction,
                                             ViReal64* result) {
+    if (const ViStatus refusal = refuseNullResults(vi, result); refusal < 0) return refusal;
     StatusSequence sequence;
     (void)(sequence.add(enableChannels(vi, channelList)) &&
         sequence.add(initiateAcquisition(vi)) &&
