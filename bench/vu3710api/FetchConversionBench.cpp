@@ -11,9 +11,11 @@
 // 16 bytes past one, each channel at its own distance from one, all at the
 // same place in a 4 KiB page) and where malloc puts them (one block per
 // channel, or one for all), for the kernels the processor is given and for
-// the baseline and AVX2 ones. A third walks a whole fetch's contexts and
+// the baseline and AVX2 ones, against a memcpy and a copy through vector
+// stores of the same bytes. A third walks a whole fetch's contexts and
 // counts allocations per record.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -244,6 +246,46 @@ struct PlacedArrays {
     }
 };
 
+// A copy of bytes through the widest vector stores the processor has, every
+// store on a line of the destination (which must start on one): the speed any
+// loop of ordinary stores reaches. memcpy may be faster: the C library moves
+// some sizes with string moves, which can write whole lines without reading
+// them first, as no ordinary store does.
+__attribute__((target("avx512f"))) void lineCopyAvx512(unsigned char* to, const unsigned char* from,
+                                                      size_t bytes) noexcept {
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64)
+        _mm512_store_si512(to + i, _mm512_loadu_si512(from + i));
+    std::memcpy(to + i, from + i, bytes - i);
+}
+
+__attribute__((target("avx2"))) void lineCopyAvx2(unsigned char* to, const unsigned char* from,
+                                                  size_t bytes) noexcept {
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(to + i),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    }
+    std::memcpy(to + i, from + i, bytes - i);
+}
+
+void lineCopySse2(unsigned char* to, const unsigned char* from, size_t bytes) noexcept {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(to + i),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    std::memcpy(to + i, from + i, bytes - i);
+}
+
+using LineCopy = void (*)(unsigned char*, const unsigned char*, size_t) noexcept;
+
+LineCopy lineCopy() noexcept {
+    if (__builtin_cpu_supports("avx512f")) return &lineCopyAvx512;
+    if (__builtin_cpu_supports("avx2")) return &lineCopyAvx2;
+    return &lineCopySse2;
+}
+
 // The raw 16-bit to int16 conversion of one kernel set: the set the processor
 // is given (through the fetch's consumer), or the baseline or AVX2 kernels.
 enum class KernelSet : int64_t { Given, Baseline, Avx2 };
@@ -253,7 +295,8 @@ using WordKernel = void (*)(short* const*, uint64_t, const int16_t*, uint64_t, u
 
 // Arguments: placement, kernel set, channels, block bytes. Reports the
 // conversion's speed relative to a memcpy of the same raw bytes from the same
-// place (1.0 = as fast) and, in the label, the kernel set, the placement and
+// place (1.0 = as fast) and to a copy of them through vector stores on lines
+// (lineCopy) and, in the label, the kernel set, the placement and
 // where each array starts within its line (block/channels).
 void BM_ConvertPlaced(benchmark::State& state) {
     const auto placement = static_cast<Placement>(state.range(0));
@@ -303,11 +346,19 @@ void BM_ConvertPlaced(benchmark::State& state) {
         std::memcpy(rawCopy.get(), arrays.block, usedBytes);
         benchmark::ClobberMemory();
     };
+    const LineCopy copyLines = lineCopy();
+    const auto copyRawInLines = [&] {
+        copyLines(rawCopy.get(), reinterpret_cast<const unsigned char*>(arrays.block), usedBytes);
+        benchmark::ClobberMemory();
+    };
     const auto [memcpySeconds, convertSeconds] = secondsPerCallInTurn(copyRaw, convert);
+    const auto [lineCopySeconds, convertAgainSeconds] =
+        secondsPerCallInTurn(copyRawInLines, convert);
 
     state.SetLabel(std::string(setName) + ", " + placementName(placement) + " " + arrays.offsets());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * usedBytes));
     state.counters["vs_memcpy"] = memcpySeconds / convertSeconds;
+    state.counters["vs_line_copy"] = lineCopySeconds / convertAgainSeconds;
     state.counters["allocs/block"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

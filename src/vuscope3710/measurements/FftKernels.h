@@ -89,23 +89,21 @@ inline Lanes reversed(const Lanes& v) {
     return r;
 }
 
-// The even and the odd ones of 2*kLanes consecutive values.
-inline void deinterleave(const double* p, Lanes* evens, Lanes* odds) {
-    for (long i = 0; i < kParts; ++i) {
-        Native lo, hi;
-        std::memcpy(&lo, p + 2 * i * kWidth, sizeof(Native));
-        std::memcpy(&hi, p + (2 * i + 1) * kWidth, sizeof(Native));
+// The even and the odd ones of 2*kWidth consecutive values.
+inline void deinterleave(const double* p, Native& evens, Native& odds) {
+    Native lo, hi;
+    std::memcpy(&lo, p, sizeof(Native));
+    std::memcpy(&hi, p + kWidth, sizeof(Native));
 #if defined(__AVX512F__)
-        evens->part[i] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-        odds->part[i] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+    evens = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    odds = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
 #elif defined(__AVX__)
-        evens->part[i] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
-        odds->part[i] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+    evens = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+    odds = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
 #else
-        evens->part[i] = __builtin_shufflevector(lo, hi, 0, 2);
-        odds->part[i] = __builtin_shufflevector(lo, hi, 1, 3);
+    evens = __builtin_shufflevector(lo, hi, 0, 2);
+    odds = __builtin_shufflevector(lo, hi, 1, 3);
 #endif
-    }
 }
 
 struct Complex {
@@ -117,17 +115,8 @@ inline Complex loadRow(const double* re, const double* im, long row) {
     return {load(re + row * kLanes), load(im + row * kLanes)};
 }
 
-inline void storeRow(double* re, double* im, long row, const Complex& v) {
-    store(re + row * kLanes, v.re);
-    store(im + row * kLanes, v.im);
-}
-
 inline Complex times(const Complex& a, double wr, double wi) {
     return {a.re * wr - a.im * wi, a.re * wi + a.im * wr};
-}
-
-inline Complex times(const Complex& a, const Complex& w) {
-    return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re};
 }
 
 inline Native at(const double* p, long row, long part) {
@@ -140,93 +129,126 @@ inline void put(double* p, long row, long part, const Native& v) {
     std::memcpy(p + row * kLanes + part * kWidth, &v, sizeof v);
 }
 
+// The rows a pass reads and writes, one register's worth (part) at a time:
+// a working buffer of rows of kLanes values, split in real and imaginary parts.
+struct Rows {
+    double* re;
+    double* im;
+
+    void get(long row, long part, Native& r, Native& i) const {
+        r = at(re, row, part);
+        i = at(im, row, part);
+    }
+    void put(long row, long part, const Native& r, const Native& i) const {
+        VU_FFT_ISA::put(re, row, part, r);
+        VU_FFT_ISA::put(im, row, part, i);
+    }
+};
+
 // One pass of the self-sorting radix-4 transform over rows: sub-length len,
 // stride s rows, twiddles W_len^p = W_L^(p*ts) from the table of length L.
 // Each register's worth of a row is done on its own, which keeps the
-// butterfly within the register file.
-template <bool kTwiddled>
-inline void radix4Butterflies(long s, long in, long q4, long out, const double* xr, const double* xi, double* yr,
-                              double* yi, const double* w) {
+// butterfly within the register file. Reads every row of from before it
+// writes the same row of to, so from and to may not be one area.
+template <bool kTwiddled, typename From, typename To>
+inline void radix4Butterflies(long s, long in, long q4, long out, const From& from, const To& to,
+                              const double* w) {
     for (long q = 0; q < s; ++q) {
         for (long i = 0; i < kParts; ++i) {
-            const Native ar = at(xr, in + q, i), ai = at(xi, in + q, i);
-            const Native br = at(xr, in + q + s * q4, i), bi = at(xi, in + q + s * q4, i);
-            const Native cr = at(xr, in + q + 2 * s * q4, i), ci = at(xi, in + q + 2 * s * q4, i);
-            const Native dr = at(xr, in + q + 3 * s * q4, i), di = at(xi, in + q + 3 * s * q4, i);
+            Native ar, ai, br, bi, cr, ci, dr, di;
+            from.get(in + q, i, ar, ai);
+            from.get(in + q + s * q4, i, br, bi);
+            from.get(in + q + 2 * s * q4, i, cr, ci);
+            from.get(in + q + 3 * s * q4, i, dr, di);
             const Native apcR = ar + cr, apcI = ai + ci;
             const Native amcR = ar - cr, amcI = ai - ci;
             const Native bpdR = br + dr, bpdI = bi + di;
             const Native bmdR = br - dr, bmdI = bi - di;
             const long o = out + q;
-            put(yr, o, i, apcR + bpdR);
-            put(yi, o, i, apcI + bpdI);
+            to.put(o, i, apcR + bpdR, apcI + bpdI);
             const Native y1r = amcR + bmdI, y1i = amcI - bmdR;
             const Native y2r = apcR - bpdR, y2i = apcI - bpdI;
             const Native y3r = amcR - bmdI, y3i = amcI + bmdR;
             if constexpr (kTwiddled) {
-                put(yr, o + s, i, y1r * w[0] - y1i * w[1]);
-                put(yi, o + s, i, y1r * w[1] + y1i * w[0]);
-                put(yr, o + 2 * s, i, y2r * w[2] - y2i * w[3]);
-                put(yi, o + 2 * s, i, y2r * w[3] + y2i * w[2]);
-                put(yr, o + 3 * s, i, y3r * w[4] - y3i * w[5]);
-                put(yi, o + 3 * s, i, y3r * w[5] + y3i * w[4]);
+                to.put(o + s, i, y1r * w[0] - y1i * w[1], y1r * w[1] + y1i * w[0]);
+                to.put(o + 2 * s, i, y2r * w[2] - y2i * w[3], y2r * w[3] + y2i * w[2]);
+                to.put(o + 3 * s, i, y3r * w[4] - y3i * w[5], y3r * w[5] + y3i * w[4]);
             } else {
-                put(yr, o + s, i, y1r);
-                put(yi, o + s, i, y1i);
-                put(yr, o + 2 * s, i, y2r);
-                put(yi, o + 2 * s, i, y2i);
-                put(yr, o + 3 * s, i, y3r);
-                put(yi, o + 3 * s, i, y3i);
+                to.put(o + s, i, y1r, y1i);
+                to.put(o + 2 * s, i, y2r, y2i);
+                to.put(o + 3 * s, i, y3r, y3i);
             }
         }
     }
 }
 
-void radix4Pass(long len, long s, long ts, const double* wr, const double* wi, const double* xr,
-                const double* xi, double* yr, double* yi) {
+template <typename From, typename To>
+void radix4Pass(long len, long s, long ts, const double* wr, const double* wi, const From& from,
+                const To& to) {
     const long q4 = len / 4;
-    radix4Butterflies<false>(s, 0, q4, 0, xr, xi, yr, yi, nullptr);
+    radix4Butterflies<false>(s, 0, q4, 0, from, to, nullptr);
     for (long p = 1; p < q4; ++p) {
         const double w[6] = {wr[p * ts], wi[p * ts], wr[2 * p * ts], wi[2 * p * ts], wr[3 * p * ts], wi[3 * p * ts]};
-        radix4Butterflies<true>(s, s * p, q4, s * 4 * p, xr, xi, yr, yi, w);
+        radix4Butterflies<true>(s, s * p, q4, s * 4 * p, from, to, w);
     }
 }
 
 // The closing radix-2 pass when the length is an odd power of two.
-void radix2Pass(long s, const double* xr, const double* xi, double* yr, double* yi) {
+template <typename From, typename To>
+void radix2Pass(long s, const From& from, const To& to) {
     for (long q = 0; q < s; ++q) {
         for (long i = 0; i < kParts; ++i) {
-            const Native ar = at(xr, q, i), ai = at(xi, q, i);
-            const Native br = at(xr, q + s, i), bi = at(xi, q + s, i);
-            put(yr, q, i, ar + br);
-            put(yi, q, i, ai + bi);
-            put(yr, q + s, i, ar - br);
-            put(yi, q + s, i, ai - bi);
+            Native ar, ai, br, bi;
+            from.get(q, i, ar, ai);
+            from.get(q + s, i, br, bi);
+            to.put(q, i, ar + br, ai + bi);
+            to.put(q + s, i, ar - br, ai - bi);
         }
     }
 }
 
-// Length-L transforms of kLanes columns at once: rows 0..L-1 in (a), the
-// result in natural order in whichever buffer the last pass wrote, which is
-// returned through re and im.
-void columnTransform(long L, const double* wr, const double* wi, double* aRe, double* aIm, double* bRe,
-                     double* bIm, const double** re, const double** im) {
+// Length-L transforms (L >= 8) of kLanes columns at once: the first pass
+// reads rows 0..L-1 through source, the last writes the result in natural
+// order through sink, and the passes between go back and forth between the
+// working buffers a and b. Source and sink may be one area (each row is read
+// by the first pass, which writes a working buffer, before the last pass
+// writes any). Sink may be a working buffer itself: the one the last pass
+// does not read, which is then passed back through lastRows.
+template <typename Source, typename Sink>
+void columnTransform(long L, const double* wr, const double* wi, const Source& source, const Sink& sink,
+                     Rows a, Rows b) {
     long len = L;
     long s = 1;
-    while (len >= 4) {
-        radix4Pass(len, s, L / len, wr, wi, aRe, aIm, bRe, bIm);
-        std::swap(aRe, bRe);
-        std::swap(aIm, bIm);
-        len /= 4;
-        s *= 4;
+    // One pass from `from` to `to`: radix-4 while the sub-length allows, else
+    // the closing radix-2. True when it was the last.
+    const auto pass = [&](const auto& from, const auto& to) {
+        if (len >= 4) {
+            radix4Pass(len, s, L / len, wr, wi, from, to);
+            len /= 4;
+            s *= 4;
+        } else {
+            radix2Pass(s, from, to);
+            len = 1;
+        }
+    };
+    pass(source, a);
+    for (;;) {
+        if (len == 2 || len == 4) {
+            pass(a, sink);
+            return;
+        }
+        pass(a, b);
+        std::swap(a, b);
     }
-    if (len == 2) {
-        radix2Pass(s, aRe, aIm, bRe, bIm);
-        std::swap(aRe, bRe);
-        std::swap(aIm, bIm);
-    }
-    *re = aRe;
-    *im = aIm;
+}
+
+// The working buffer that column transforms whose sink is one of a and b
+// write last: the one that the last pass does not read.
+inline Rows lastRows(long L, Rows a, Rows b) {
+    long passes = 0;
+    for (long len = L; len > 1; len = len >= 4 ? len / 4 : 1) ++passes;
+    // The first pass writes a, the second b, and so on.
+    return passes % 2 == 1 ? a : b;
 }
 
 // The square block of rows row .. row+kWidth-1, register part `part`, written
@@ -286,56 +308,80 @@ inline void transposeInto(const double* rows, long row, long part, double* to, l
 #endif
 }
 
-// Columns t1 of the n2 x n1 matrix z[t1 + n1*t2] (z[t] = x[2t] + i*x[2t+1]):
-// transformed over t2, then stored transposed, row t1 of n2 points.
+// Rows t2 of the input's columns c .. c+kLanes-1, read by the first pass of
+// their transform: the n2 x n1 matrix z[t1 + n1*t2], z[t] = x[2t] + i*x[2t+1].
+struct InputRows {
+    const double* x;
+    long n1;
+    long c;
+
+    void get(long t2, long part, Native& r, Native& i) const {
+        deinterleave(x + 2 * (c + n1 * t2 + part * kWidth), r, i);
+    }
+};
+
+// Columns t1 of the input: transformed over t2, then stored transposed, row
+// t1 of n2 points.
 void columnsOfInput(const FftTables& t, const FftScratch& s, const double* x) {
     const long stride = pointsRowStride(t);
+    const Rows a{s.aRe, s.aIm}, b{s.bRe, s.bIm};
+    const Rows result = lastRows(t.n2, a, b);
     for (long c = 0; c < t.n1; c += kLanes) {
-        for (long t2 = 0; t2 < t.n2; ++t2) {
-            Complex v;
-            deinterleave(x + 2 * (c + t.n1 * t2), &v.re, &v.im);
-            storeRow(s.aRe, s.aIm, t2, v);
-        }
-        const double* re;
-        const double* im;
-        columnTransform(t.n2, t.w2Re, t.w2Im, s.aRe, s.aIm, s.bRe, s.bIm, &re, &im);
+        columnTransform(t.n2, t.w2Re, t.w2Im, InputRows{x, t.n1, c}, result, a, b);
         for (long k2 = 0; k2 < t.n2; k2 += kWidth) {
             for (long i = 0; i < kParts; ++i) {
                 const long column = c + i * kWidth;
-                transposeInto(re, k2, i, s.pointsRe + column * stride + k2, stride);
-                transposeInto(im, k2, i, s.pointsIm + column * stride + k2, stride);
+                transposeInto(result.re, k2, i, s.pointsRe + column * stride + k2, stride);
+                transposeInto(result.im, k2, i, s.pointsIm + column * stride + k2, stride);
             }
         }
     }
 }
+
+// Rows of the points, columns c .. c+kLanes-1 (row t1 at t1 * stride): read
+// twiddled by W_half^(t1*k2) by the first pass of their transform, and written
+// back in place by the last.
+struct PointRows {
+    double* re;
+    double* im;
+    long stride;
+    long c;
+    const double* laneRe;  // the tables' W_half^(t1*j), j < kLanes
+    const double* laneIm;
+    const double* blockRe;  // the tables' W_half^(c*t1)
+    const double* blockIm;
+
+    void get(long t1, long part, Native& r, Native& i) const {
+        Native vr, vi;
+        std::memcpy(&vr, re + t1 * stride + c + part * kWidth, sizeof vr);
+        std::memcpy(&vi, im + t1 * stride + c + part * kWidth, sizeof vi);
+        const Native lr = at(laneRe, t1, part), li = at(laneIm, t1, part);
+        const double br = blockRe[t1], bi = blockIm[t1];
+        const Native wr = lr * br - li * bi, wi = lr * bi + li * br;
+        r = vr * wr - vi * wi;
+        i = vr * wi + vi * wr;
+    }
+    void put(long k1, long part, const Native& r, const Native& i) const {
+        std::memcpy(re + k1 * stride + c + part * kWidth, &r, sizeof r);
+        std::memcpy(im + k1 * stride + c + part * kWidth, &i, sizeof i);
+    }
+};
 
 // Rows t1 of the points, twiddled by W_half^(t1*k2) and transformed over t1
 // for kLanes columns k2 at a time; the result Z[n2*k1 + k2] goes back in
 // place, so the points end in natural order.
 void columnsOfRows(const FftTables& t, const FftScratch& s) {
     const long stride = pointsRowStride(t);
-    for (long c = 0, b = 0; c < t.n2; c += kLanes, ++b) {
-        const double* blockRe = t.blockRe + b * t.n1;
-        const double* blockIm = t.blockIm + b * t.n1;
-        for (long t1 = 0; t1 < t.n1; ++t1) {
-            const Complex v{load(s.pointsRe + t1 * stride + c), load(s.pointsIm + t1 * stride + c)};
-            const Complex w = times(loadRow(t.laneRe, t.laneIm, t1), blockRe[t1], blockIm[t1]);
-            storeRow(s.aRe, s.aIm, t1, times(v, w));
-        }
-        const double* re;
-        const double* im;
-        columnTransform(t.n1, t.w1Re, t.w1Im, s.aRe, s.aIm, s.bRe, s.bIm, &re, &im);
-        for (long k1 = 0; k1 < t.n1; ++k1) {
-            store(s.pointsRe + k1 * stride + c, load(re + k1 * kLanes));
-            store(s.pointsIm + k1 * stride + c, load(im + k1 * kLanes));
-        }
-        if (c == 0) {
-            // Each row's first point again after the previous row's end.
-            for (long k1 = 1; k1 < t.n1; ++k1) {
-                s.pointsRe[k1 * stride - kLanes] = re[k1 * kLanes];
-                s.pointsIm[k1 * stride - kLanes] = im[k1 * kLanes];
-            }
-        }
+    const Rows a{s.aRe, s.aIm}, b{s.bRe, s.bIm};
+    for (long c = 0, block = 0; c < t.n2; c += kLanes, ++block) {
+        const PointRows points{s.pointsRe, s.pointsIm, stride, c, t.laneRe, t.laneIm,
+                               t.blockRe + block * t.n1, t.blockIm + block * t.n1};
+        columnTransform(t.n1, t.w1Re, t.w1Im, points, points, a, b);
+    }
+    // Each row's first point again after the previous row's end.
+    for (long k1 = 1; k1 < t.n1; ++k1) {
+        s.pointsRe[k1 * stride - kLanes] = s.pointsRe[k1 * stride];
+        s.pointsIm[k1 * stride - kLanes] = s.pointsIm[k1 * stride];
     }
 }
 
