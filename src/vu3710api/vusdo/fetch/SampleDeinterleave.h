@@ -411,6 +411,12 @@ inline bool onLines(int16_t* const* out, uint64_t position, size_t channels) noe
     return (low & 63) == 0;
 }
 
+// The steps of 32 frames by which the streaming stores' source is asked for
+// ahead: the processor's own prefetch fell behind on some blocks (seven and
+// eight channels from a source on a line: 0.9-1.0 x a memcpy of the same
+// bytes without it, 1.0-1.3 x with it).
+inline constexpr uint64_t kStreamingPrefetchSteps = 8;
+
 // Writes whole 64-byte lines of every channel's destination, each aligned on
 // its own: a vector store across two lines costs nearly two stores. Where the
 // destinations do not all start on a line (Shifted), each step of 32 frames
@@ -470,6 +476,16 @@ inline void lineWords(int16_t* const* out, uint64_t position, const int16_t* sou
     const uint64_t skew = (address & 1) == 0 && steps >= 3 ? (address & 63) / sizeof(int16_t) : 0;
     AlignedRows<N> lines(source + 32 * N, skew);
     for (uint64_t k = 1; k < steps; ++k) {
+        if constexpr (Streaming) {
+            // Blocks this large come from memory: each step asks for the
+            // source's lines a few steps ahead (past the block's end they are
+            // only hints, which never fault).
+            const uintptr_t ahead = address + 64 * N * (k + kStreamingPrefetchSteps);
+#pragma GCC unroll 8
+            for (size_t i = 0; i < N; ++i) {
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 64 * i), _MM_HINT_T0);
+            }
+        }
         const FrameRows<N> step(skew != 0 && k + 1 < steps ? lines.next()
                                                            : loadRows<N>(source + 32 * k * N));
 #pragma GCC unroll 8
