@@ -4,8 +4,9 @@
 // its steady state, the amplitude and phase spectrum against the plain FFT,
 // the IIR filters and the cascade against a copy of the samples, and the
 // convolution per sample and tap. Each case reports heap
-// allocations per call (the spectrum's one scratch array and the two of the
-// interpolation, none elsewhere).
+// allocations per call (the spectrum's one scratch array, the two of the
+// interpolation and the two of a convolution long enough to go through the
+// FFT, none elsewhere).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
