@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 
 namespace {
@@ -48,13 +49,6 @@ class AttributeConfiguration : public ::testing::Test {
         EXPECT_EQ(status, 0) << errorText(VI_NULL);
         if (status >= 0) opened_.push_back(vi);
         return vi;
-    }
-
-    static std::string errorText(ViSession vi) {
-        ViStatus code = 0;
-        ViChar text[1024] = "";
-        vuDavuv3710_GetError(vi, &code, sizeof text, text);
-        return text;
     }
 
     static void configure(ViSession vi, ViReal64 range, const char* source) {

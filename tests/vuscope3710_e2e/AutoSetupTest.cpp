@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuscope_standin.h"
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
-
-std::string errorText(ViSession vi) {
-    ViStatus code = 0;
-    ViChar text[1024] = "";
-    vuDavuv3710_GetError(vi, &code, sizeof text, text);
-    return text;
-}
 
 TEST(AutoSetupEndToEnd, ConfiguresASimulatedSessionWithTableValuesAndReusesItsObject) {
     VuScopeStandIn_Reset();  // the stand-in is loaded before the driver asks for it by name

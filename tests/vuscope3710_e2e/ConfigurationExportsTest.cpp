@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 
 namespace {
@@ -28,12 +29,6 @@ class ConfigurationExports : public ::testing::Test {
         }
     }
 
-    static std::string errorText(ViSession vi) {
-        ViStatus code = 0;
-        ViChar text[1024] = "";
-        vuDavuv3710_GetError(vi, &code, sizeof text, text);
-        return text;
-    }
     // The code of the session's error information, which is cleared.
     ViStatus errorCode() const {
         ViStatus code = 0;

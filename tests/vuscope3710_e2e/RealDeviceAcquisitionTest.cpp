@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vu3710u_testcontrol.h"
+#include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 #include "vufpgamodel/AcquisitionModel.h"
@@ -51,12 +52,6 @@ class RealDeviceAcquisition : public ::testing::Test {
         vufpgamodel::Board::resetAll();
     }
 
-    static std::string errorText(ViSession session) {
-        ViStatus code = 0;
-        ViChar text[1024] = "";
-        vuDavuv3710_GetError(session, &code, sizeof text, text);
-        return text;
-    }
     // The 16-bit codes of the channels of a list, record 0, one waveform
     // after the other.
     ViStatus fetch(const char* list, size_t channels, double timeout, std::vector<ViInt16>& codes,

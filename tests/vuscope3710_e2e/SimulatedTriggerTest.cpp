@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
-
-std::string errorText(ViSession vi) {
-    ViStatus code = 0;
-    ViChar text[1024] = "";
-    vuDavuv3710_GetError(vi, &code, sizeof text, text);
-    return text;
-}
 
 TEST(SimulatedSoftwareTrigger, TheAcquisitionWaitsForTheSoftwareEdge) {
     ViSession vi = VI_NULL;

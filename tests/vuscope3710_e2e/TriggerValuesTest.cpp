@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 
 namespace {
@@ -18,13 +19,6 @@ struct Case {
     std::string name;
     std::function<ViStatus(ViSession)> configure;
 };
-
-std::string errorText(ViSession vi) {
-    ViStatus code = 0;
-    ViChar text[1024] = "";
-    vuDavuv3710_GetError(vi, &code, sizeof text, text);
-    return text;
-}
 
 // The terminals the header lists for the digital trigger.
 std::vector<std::string> digitalSources() {
