@@ -100,6 +100,10 @@ function(vu_add_test_suite name dir)
   endif()
   add_executable(${name} ${srcs})
   vu_target_defaults(${name})
+  # The optimised build's test programs compile at -O1 (their own files, and
+  # the entry points some of them take in): the libraries they link keep the
+  # build's optimisation, and -O3 takes about twice as long over test code.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   vu_compile_in_batches(${name} ${dir})
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
