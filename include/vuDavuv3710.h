@@ -2138,10 +2138,10 @@ VU_EXPORT ViStatus vuDavuv3710_SaveAttributes(ViSession vi);
 /* Restores the saved attribute configuration. */
 VU_EXPORT ViStatus vuDavuv3710_RestoreAttributes(ViSession vi);
 
-/* Writes the attribute configuration to a file, replacing it only once the document is complete and on disk (a failed or interrupted export leaves the previous file as it was). The file is replaced by a new one made in the same folder (a new inode: other hard links keep the old content), so the folder must allow the caller to create a file; it keeps the old file's mode, and its owner and group where the process may set them (else the export is refused, not taken over); a new file gets 0666 less the umask. Any name of up to 255 bytes is accepted.
- *   filePath  a regular file or a path where none exists yet; a symbolic link stays and the file it names is replaced
+/* Writes the attribute configuration to a file, replacing it only once the document is complete and on disk (a failed or interrupted export leaves the previous file as it was). What the path names is examined without being opened (a FIFO or device is refused without its other end or driver noticing). The file is replaced by a new one made in the same folder (a new inode: other hard links keep the old content), so the folder must allow the caller to create a file; it keeps the old file's mode, access ACL and user.* extended attributes (a file without an access ACL gives one without, whatever default ACL the folder has; other extended attributes are not kept), and its owner and group where the process may set them (else the export is refused, not taken over); a new file gets 0666 less the umask. The temporary files (.vuDavuv3710_aux-<16 hex digits>.tmp) that crashed exports of the caller's effective user left in the folder are removed, those of other users stay (one a privileged export had already given to the target's owner stays until that owner's next export there). Any name of up to 255 bytes is accepted.
+ *   filePath  a regular file or a path where none exists yet; a symbolic link stays and the file it names is replaced, except a link in a folder that everyone may write to and that has the sticky bit (such as /tmp) whose owner is neither the caller's effective user nor the folder's owner: it is refused before anything is created, whatever the system's fs.protected_symlinks
  *   Status 0xBFFA0010: filePath is null
- *   Status 0xBFFA0004: the path is not a regular file, the file cannot be written, its folder does not exist or the write failed; with the reason in the error text: a folder where the caller may not create a file (even over a writable file), another user's file in a folder with the sticky bit, or an owner or group the process may not keep */
+ *   Status 0xBFFA0004: the path is not a regular file, the file cannot be written, its folder does not exist or the write failed; with the reason in the error text: a folder where the caller may not create a file (even over a writable file), another user's file in a folder with the sticky bit, a symbolic link refused as above, an owner or group the process may not keep, an ACL or extended attribute that cannot be carried over (named), a file that is a mount point (a file bind-mounted over it cannot be replaced), and the system's text for a system call that fails while the new file is written or renamed */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
 /* Writes the attribute configuration to a buffer; a positive result is the size the document needs.
@@ -2149,13 +2149,13 @@ VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, Vi
  *   configuration  receives the document */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);
 
-/* Resets every attribute, then reads the attribute configuration from a file.
- *   filePath  a readable regular file of at most 16 MiB (16777216 bytes)
+/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing.
+ *   filePath  a readable regular file of at most 16 MiB (16777216 bytes); a FIFO or device is refused without being opened
  *   Status 0xBFFA0010: filePath is null
  *   Status 0xBFFA0003: the file is missing, unreadable, not a regular file, or larger than 16 MiB (the error text then says so, with the limit as Maximum Value) */
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
-/* Resets every attribute, then reads the attribute configuration from a buffer.
+/* Reads the attribute configuration from a buffer: the whole document is read and checked first, then every attribute is reset and the document's values are set. A document that is refused (not JSON, empty, truncated, of another model) leaves every setting as it was; a failed reset sets nothing.
  *   size           size of configuration in bytes
  *   configuration  the document */
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);

@@ -53,42 +53,81 @@ VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession v
                                                                      ViChar configuration[]);
 
 /* Sets the attributes of the document in the first size bytes of
- * configuration (the text may end in its NUL). size < 0 or a null
- * configuration: 0xBFFA0010; text that is not JSON: 0xBFFA87B6; a document
- * the schema rejects: 0xBFFA87B7; a document of an incompatible model or
- * format: 0xBFFA87B4 / 0xBFFA87B3 / 0xBFFA87B0 / 0xBFFA87B2; an attribute vi
- * does not export: 0xBFFA000C or 0xBFFA0020 (nothing set then). */
+ * configuration (the text may end in its NUL). The whole document is read and
+ * checked before the first attribute is set: a refused document leaves the
+ * session as it was. size < 0 or a null configuration: 0xBFFA0010; text that
+ * is not JSON: 0xBFFA87B6; a document the schema rejects: 0xBFFA87B7; a
+ * document of an incompatible model or format: 0xBFFA87B4 / 0xBFFA87B3 /
+ * 0xBFFA87B0 / 0xBFFA87B2; an attribute vi does not export: 0xBFFA000C or
+ * 0xBFFA0020 (nothing set then). */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                                       const ViChar configuration[]);
 
 /* Writes vi's configuration document to filePath, replacing the file only once
  * the document is complete and on disk: an export that fails, or a process
  * that dies during it, leaves the previous file as it was.
- *   filePath  a regular file or a path where none exists yet; a symbolic link
- *             stays and the file it names is replaced.
+ *   filePath  a regular file or a path where none exists yet. A symbolic link
+ *             stays and the file it names is replaced, except a link in a
+ *             folder that everyone may write to and that has the sticky bit
+ *             (such as /tmp) whose owner is neither this process's effective
+ *             user nor the folder's owner: it is refused, whatever the
+ *             system's fs.protected_symlinks, before anything is created.
+ * What the path names is examined without being opened: a FIFO or device is
+ * refused without its other end or its driver noticing.
  * The file is replaced by a new one (a new inode: other hard links keep the
  * old content) made in the same folder, so that folder must allow this
- * process to create a file. The new file keeps the old one's mode, and its
- * owner and group (a file whose owner or group this process may not give a
- * file is refused rather than taken over); a new file gets 0666 less the
- * umask. Every name the filesystem accepts (up to 255 bytes) can be written.
+ * process to create a file. The new file keeps the old one's mode, access ACL
+ * and user.* extended attributes, and its owner and group (a file whose owner
+ * or group this process may not give a file is refused rather than taken
+ * over); a file without an access ACL gives one without, whatever default ACL
+ * the folder has; other extended attributes (security labels among them) are
+ * not kept. A new file gets 0666 less the umask (or the folder's default
+ * ACL). Every name the filesystem accepts (up to 255 bytes) can be written.
+ * The temporary files that crashed exports of this process's effective user
+ * left in the folder (named .vuDavuv3710_aux-<16 hex digits>.tmp) are
+ * removed; those of other users stay, so one that a privileged export had
+ * already given to the target's owner stays until that owner's next export in
+ * the folder.
  * A null path: 0xBFFA0010. 0xBFFA0004: a path that is not a regular file, a
  * file that cannot be written, a folder that does not exist, a failed write;
  * with a sentence in the error text that says why: a folder in which this
  * process may not create a file (even where the file itself is writable),
  * another user's file in a folder with the sticky bit (world-writable
- * folders such as /tmp) that this process may not replace, and an owner or
- * group that cannot be kept. */
+ * folders such as /tmp) that this process may not replace, a symbolic link
+ * refused as above, an owner or group that cannot be kept, an ACL or
+ * extended attribute that cannot be carried over (named), and a file that is
+ * a mount point (a file bind-mounted over it: it cannot be replaced); a
+ * system call that fails while the new file is written or renamed gives its
+ * reason as the system's text beside the path. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
 
-/* Imports the document in filePath (codes as for the buffer import).
+/* Imports the document in filePath (codes as for the buffer import); the
+ * whole file is read and checked before the first attribute is set.
  *   filePath  a readable regular file of at most 16 MiB (16777216 bytes).
  * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
- * 0xBFFA0003; a larger file: 0xBFFA0003 before anything is read, the error
- * text saying so with the limit as "Maximum Value". */
+ * 0xBFFA0003 (a FIFO or device is refused without being opened); a larger
+ * file: 0xBFFA0003 before anything is read, the error text saying so with
+ * the limit as "Maximum Value". */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
+
+/* A caller's function that resets vi's attributes before an import sets
+ * them (the driver's vuDavuv3710_ResetAllAttributes); it returns an IVI
+ * status and records its own error information on failure. */
+typedef ViStatus (*vuDavuv3710_aux_ResetFunction)(ViSession vi);
+
+/* As the buffer and file imports above, with reset(vi) called (under vi's
+ * session lock) once the whole document has been read and checked, just
+ * before the first attribute is set: a document that cannot be read or is
+ * refused calls no reset and leaves every setting as it was. A negative
+ * status of reset ends the import with that status and its error
+ * information, nothing set; a warning of reset is returned when the import
+ * then succeeds. A null reset imports without one. */
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
 
 #ifdef __cplusplus
 }

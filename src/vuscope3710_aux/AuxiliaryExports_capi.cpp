@@ -1,6 +1,8 @@
-// The eight exports of the auxiliary library: each one runs its work inside a
-// call frame that turns every failure into a status and IVI error information.
+// The exports of the auxiliary library: each one runs its work inside a call
+// frame that turns every failure into a status and IVI error information.
 #include "vuDavuv3710_aux.h"
+
+#include <functional>
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/importexport/AuxiliaryInitialisation.h"
@@ -65,6 +67,33 @@ int32_t dataCall(ViSession vi, Work&& work, int32_t* result = nullptr) {
     });
 }
 
+// Ends an import when the caller's reset fails: reset has recorded its own
+// error information, which the frame leaves alone.
+struct ResetFailed {};
+
+// Runs import(transfers, beforeSetting) on vi's session, where beforeSetting
+// runs the caller's reset (none when null) once the document has been read
+// and checked. A failing reset ends the import with its status; a warning of
+// it is the result of an import that succeeds.
+template <typename Import>
+ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Import&& import) {
+    ViStatus resetStatus = VI_SUCCESS;
+    const std::function<void()> beforeSetting = [&] {
+        if (reset == nullptr) return;
+        resetStatus = reset(vi);
+        if (resetStatus < 0) throw ResetFailed{};
+    };
+    const int32_t code = dataCall(vi, [&](ImportExportSessionBase& session) {
+        try {
+            import(*session.getImporterExporter(), beforeSetting);
+        } catch (const ResetFailed&) {
+        }
+        return 0;
+    });
+    if (code < 0 || resetStatus < 0) return code < 0 ? code : resetStatus;
+    return resetStatus != VI_SUCCESS ? resetStatus : code;
+}
+
 }  // namespace
 
 extern "C" {
@@ -107,9 +136,14 @@ ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                             const ViChar configuration[]) {
-    return dataCall(vi, [size, configuration](ImportExportSessionBase& session) {
-        session.getImporterExporter()->importBuffer(size, configuration);
-        return 0;
+    return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(vi, size, configuration,
+                                                                        nullptr);
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
+        transfers.resetAndImportBuffer(size, configuration, beforeSetting);
     });
 }
 
@@ -121,9 +155,13 @@ ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstS
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
-    return dataCall(vi, [filePath](ImportExportSessionBase& session) {
-        session.getImporterExporter()->importFile(filePath);
-        return 0;
+    return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, filePath, nullptr);
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
+        transfers.resetAndImportFile(filePath, beforeSetting);
     });
 }
 

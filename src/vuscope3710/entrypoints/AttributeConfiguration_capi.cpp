@@ -1,7 +1,8 @@
 // Saving, restoring, exporting and importing a session's attribute
 // configuration: the session lock and the remote-session check around the
 // auxiliary library's function of the same name; an import resets every
-// attribute first. No driver object is read here.
+// attribute once the document has been read and checked. No driver object is
+// read here.
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
@@ -19,15 +20,15 @@ ViStatus withAuxiliaryLibrary(ViSession vi, Call&& call) noexcept {
     return status;
 }
 
-// As withAuxiliaryLibrary, with every attribute reset first: a failed reset
-// imports nothing.
+// As withAuxiliaryLibrary, for an import: the auxiliary library reads and
+// checks the whole document, then resets every attribute
+// (vuDavuv3710_ResetAllAttributes) and sets the document's. A document that
+// cannot be read or is refused leaves every setting as it was; a failed
+// reset imports nothing.
 template <typename Call>
 ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
-    return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& library) {
-        ViStatus status = vuDavuv3710_ResetAllAttributes(vi);
-        if (status >= 0) mergeStatus(status, call(library));
-        return status;
-    });
+    return withAuxiliaryLibrary(
+        vi, [&](iAuxiliaryLibrary& library) { return call(library, vuDavuv3710_ResetAllAttributes); });
 }
 
 }  // namespace
@@ -55,14 +56,15 @@ VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, 
 }
 
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
-    return importAfterReset(
-        vi, [&](iAuxiliaryLibrary& l) { return l.importAttributeConfigurationFile(vi, filePath); });
+    return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::ResetFunction reset) {
+        return l.importAttributeConfigurationFile(vi, filePath, reset);
+    });
 }
 
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                                   ViInt8 configuration[]) {
-    return importAfterReset(vi, [&](iAuxiliaryLibrary& l) {
-        return l.importAttributeConfigurationBuffer(vi, size, configuration);
+    return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::ResetFunction reset) {
+        return l.importAttributeConfigurationBuffer(vi, size, configuration, reset);
     });
 }
 

@@ -21,18 +21,19 @@ class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
     ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) override {
         return vuDavuv3710_aux_ExportAttributeConfigurationFile(vi, filePath);
     }
-    ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath) override {
-        return vuDavuv3710_aux_ImportAttributeConfigurationFile(vi, filePath);
+    ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
+                                              ResetFunction reset) override {
+        return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, filePath, reset);
     }
     ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                ViInt8 buffer[]) override {
         return vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, size,
                                                                   reinterpret_cast<ViChar*>(buffer));
     }
-    ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                ViInt8 buffer[]) override {
-        return vuDavuv3710_aux_ImportAttributeConfigurationBuffer(
-            vi, size, reinterpret_cast<const ViChar*>(buffer));
+    ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
+                                                ResetFunction reset) override {
+        return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+            vi, size, reinterpret_cast<const ViChar*>(buffer), reset);
     }
 };
 

@@ -11,18 +11,25 @@ namespace vuscopecommon {
 
 class iAuxiliaryLibrary {
   public:
+    // Resets the session's attributes for an import (an IVI status).
+    using ResetFunction = ViStatus (*)(ViSession vi);
+
     virtual ~iAuxiliaryLibrary() = default;
     virtual ViStatus initialize(ViSession vi) = 0;
     virtual ViStatus close(ViSession vi) = 0;
     virtual ViStatus saveAttributes(ViSession vi) = 0;
     virtual ViStatus restoreAttributes(ViSession vi) = 0;
     virtual ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
-    virtual ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
+    // The imports call reset once the whole document has been read and
+    // checked, before they set the first attribute (a failing reset ends
+    // them with its status).
+    virtual ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
+                                                      ResetFunction reset) = 0;
     // The document's size with its NUL (size 0), 0 once copied, or an error.
     virtual ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                        ViInt8 buffer[]) = 0;
     virtual ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                        ViInt8 buffer[]) = 0;
+                                                        ViInt8 buffer[], ResetFunction reset) = 0;
 };
 
 // The installed library (the linked exports unless another is installed).

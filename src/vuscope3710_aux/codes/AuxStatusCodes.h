@@ -2,6 +2,8 @@
 // error-constant text its error contexts carry.
 #pragma once
 
+#include <string>
+
 #include "support/status/StatusCode.h"
 
 namespace auxcodes {
@@ -65,6 +67,22 @@ inline constexpr const char* kStickyFolderOfAnotherUser =
 inline constexpr const char* kOwnerNotKept =
     "The file has an owner or group that this process may not give the new file: the file "
     "is left as it was rather than taken over.";
+inline constexpr const char* kLinkOfAnotherUser =
+    "The path is a symbolic link of another user in a folder that everyone may write to and "
+    "that has the sticky bit: such a link is followed only when it belongs to this process's "
+    "user or to the folder's owner.";
+inline constexpr const char* kMountPointNotReplaced =
+    "Something is mounted over the file (a bind mount, as containers hand in single files): "
+    "a file that is a mount point cannot be replaced.";
+inline constexpr const char* kDefaultAclNotRemoved =
+    "The new file cannot be given up the ACL that the folder's default ACL gave it, while the "
+    "file it replaces has none: the file is left as it was.";
+// what: "access ACL", "extended attribute user.<name>" or "extended attributes".
+inline std::string attributeNotKept(const std::string& what) {
+    return "The file's " + what +
+           " cannot be given to the new file: the file is left as it was rather than replaced "
+           "without it.";
+}
 inline constexpr const char* kFileTooLarge =
     "The file is larger than a configuration file may be (Maximum Value, in bytes).";
 

@@ -58,8 +58,14 @@ ViStatus AuxiliaryLibraryDouble::exportAttributeConfigurationFile(ViSession vi,
 }
 
 ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationFile(ViSession vi,
-                                                                  ViConstString filePath) {
-    return answer("importAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)");
+                                                                  ViConstString filePath,
+                                                                  ResetFunction reset) {
+    ViStatus status = 0;
+    if (enter("importAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)",
+              &status)) {
+        return status;
+    }
+    return reset != nullptr ? reset(vi) : 0;
 }
 
 ViInt32 AuxiliaryLibraryDouble::exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
@@ -75,12 +81,15 @@ ViInt32 AuxiliaryLibraryDouble::exportAttributeConfigurationBuffer(ViSession vi,
 }
 
 ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                    ViInt8 buffer[]) {
+                                                                    ViInt8 buffer[],
+                                                                    ResetFunction reset) {
     ViStatus status = 0;
     if (enter("importAttributeConfigurationBuffer", vi, std::to_string(size), &status)) return status;
     if (size < 0 || buffer == nullptr) return kInvalidValue;
+    status = reset != nullptr ? reset(vi) : 0;
+    if (status < 0) return status;
     imported_.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
-    return 0;
+    return status;
 }
 
 }  // namespace vufake

@@ -21,7 +21,9 @@ class AuxiliaryLibraryDouble final : public vuscopecommon::iAuxiliaryLibrary {
     // Every later call of function ("initialize", "close", "saveAttributes",
     // "restoreAttributes", "exportAttributeConfigurationFile",
     // "importAttributeConfigurationFile", "exportAttributeConfigurationBuffer",
-    // "importAttributeConfigurationBuffer") answers status without its work.
+    // "importAttributeConfigurationBuffer") answers status without its work
+    // (an import: as a document that cannot be read, without its reset). An
+    // import otherwise calls its reset, and a failing reset ends it.
     void setResult(const std::string& function, ViStatus status) { results_[function] = status; }
     void setDocument(const std::string& document) { document_ = document; }
 
@@ -35,9 +37,11 @@ class AuxiliaryLibraryDouble final : public vuscopecommon::iAuxiliaryLibrary {
     ViStatus saveAttributes(ViSession vi) override;
     ViStatus restoreAttributes(ViSession vi) override;
     ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) override;
-    ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath) override;
+    ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
+                                              ResetFunction reset) override;
     ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[]) override;
-    ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[]) override;
+    ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
+                                                ResetFunction reset) override;
 
   private:
     // Logs the call; true with *status when a result is scripted.

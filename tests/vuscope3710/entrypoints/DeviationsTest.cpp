@@ -162,12 +162,25 @@ TEST_F(AttributeConfigurationTest, AnImportWhoseResetFailsImportsNothing) {
     ViInt8 document[4] = {'a', 'b', 'c', 0};
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, "/tmp/x.json"), kError);
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationBuffer(vi_, 4, document), kError);
-    EXPECT_TRUE(auxiliary_.calls().empty());
+    EXPECT_EQ(auxiliary_.calls().size(), 2u);
+    EXPECT_EQ(auxiliary_.importedBuffer(), "");
     EXPECT_EQ(driver_.operations(), (Ops{"resetAllAttributes", "resetAllAttributes"}));
     EXPECT_EQ(driver_.calls[0].arguments, Ops{"0"});  // VI_FALSE
 }
 
-TEST_F(AttributeConfigurationTest, AnImportResetsEveryAttributeFirst) {
+// The auxiliary library reads and checks the document before the reset: one
+// it cannot read or refuses resets nothing.
+TEST_F(AttributeConfigurationTest, AnImportOfADocumentThatCannotBeReadResetsNothing) {
+    auxiliary_.setResult("importAttributeConfigurationFile", kError);
+    auxiliary_.setResult("importAttributeConfigurationBuffer", kError);
+    ViInt8 document[4] = {'a', 'b', 'c', 0};
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, "/tmp/x.json"), kError);
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationBuffer(vi_, 4, document), kError);
+    EXPECT_EQ(auxiliary_.calls().size(), 2u);
+    EXPECT_TRUE(driver_.calls.empty());
+}
+
+TEST_F(AttributeConfigurationTest, AnImportResetsEveryAttributeBeforeSettingAny) {
     ViInt8 document[4] = {'a', 'b', 'c', 0};
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationBuffer(vi_, 4, document), VI_SUCCESS);
     EXPECT_EQ(auxiliary_.importedBuffer(), std::string("abc", 4));

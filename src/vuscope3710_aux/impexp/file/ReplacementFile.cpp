@@ -5,10 +5,13 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,12 +27,41 @@ constexpr char kPrefix[] = ".vuDavuv3710_aux-";
 constexpr char kSuffix[] = ".tmp";
 constexpr size_t kRandomDigits = 16;
 constexpr int kNameAttempts = 100;
+// Flags of the opening of a leftover: never waits, never follows a link, never
+// makes a terminal the controlling one.
+constexpr int kLeftoverFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr char kUserAttributes[] = "user.";
 
 std::atomic<void (*)(ReplacementStage)> stageHook{nullptr};
+std::atomic<int (*)(ReplacementCall)> failureHook{nullptr};
 std::atomic<bool> unnamedFilesTried{true};
 
 void reached(ReplacementStage stage) {
     if (auto* hook = stageHook.load()) hook(stage);
+}
+
+// Makes a system call, unless the test hook fails it with an error number.
+template <typename SystemCall>
+auto attempt(ReplacementCall call, SystemCall&& systemCall) -> decltype(systemCall()) {
+    if (auto* hook = failureHook.load()) {
+        if (const int error = hook(call); error != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    return systemCall();
+}
+
+// The failure of the system call that just failed.
+ReplacementFailure failed(std::string reason = {}) {
+    return ReplacementFailure{std::move(reason), errno};
+}
+
+// The attribute as the user is told about it.
+std::string describedAttribute(const std::string& name) {
+    return name == kAccessAcl ? std::string("access ACL") : "extended attribute " + name;
 }
 
 bool temporaryName(const std::string& name) {
@@ -71,9 +103,40 @@ bool stillNames(int folder, const std::string& name, int descriptor) {
            ::fstat(descriptor, &held) == 0 && sameFile(named, held);
 }
 
+// Whether name in folder is the root of a mount (a file mounted over it).
+bool isMountPoint(int folder, const std::string& name) {
+    struct statx info {};
+    return ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &info) == 0 &&
+           (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// Opens this user's leftover name in folder as its mode allows (one left
+// over a write-only file is write-only); -1 for anything else, which is not
+// opened at all.
+int openLeftover(int folder, const std::string& name, uid_t self) {
+    struct stat named {};
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || named.st_uid != self) {
+        return -1;
+    }
+    int descriptor = ::openat(folder, name.c_str(), O_RDONLY | kLeftoverFlags);
+    if (descriptor < 0 && errno == EACCES) {
+        descriptor = ::openat(folder, name.c_str(), O_WRONLY | kLeftoverFlags);
+    }
+    struct stat held {};
+    if (descriptor >= 0 && (::fstat(descriptor, &held) != 0 || !sameFile(held, named) ||
+                            !S_ISREG(held.st_mode) || held.st_uid != self)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 // Removes the temporary files in folder whose writer is gone: a live writer
-// holds its file's lock until the file is renamed or removed. Files that
-// cannot be opened or locked stay.
+// holds its file's lock until the file is renamed or removed. Only regular
+// files of this process's user count; files that cannot be opened or locked
+// stay.
 void removeLeftovers(int folder) {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0) return;
@@ -82,15 +145,13 @@ void removeLeftovers(int folder) {
         ::close(listed);
         return;
     }
+    const uid_t self = ::geteuid();
     while (const dirent* entry = ::readdir(entries)) {
         const std::string name = entry->d_name;
         if (!temporaryName(name)) continue;
-        const int descriptor = ::openat(listed, name.c_str(),
-                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int descriptor = openLeftover(listed, name, self);
         if (descriptor < 0) continue;
-        struct stat held {};
-        if (::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) &&
-            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillNames(listed, name, descriptor)) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillNames(listed, name, descriptor)) {
             ::unlinkat(listed, name.c_str(), 0);
         }
         ::close(descriptor);
@@ -112,7 +173,7 @@ class TemporaryFile {
         descriptor_ = ::openat(folder_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, creationMode());
         if (descriptor_ < 0) {
             if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
-            throw ReplacementFailure{};
+            throw failed();
         }
         // Taken before the file has a name, so that no one removes it while
         // it has one.
@@ -128,7 +189,7 @@ class TemporaryFile {
                                    creationMode());
             if (descriptor_ < 0) {
                 if (errno == EEXIST) continue;
-                throw ReplacementFailure{};
+                throw failed();
             }
             // A remover that opened the file before its lock was taken holds
             // the lock or has removed the name: the file is left to it. A
@@ -143,23 +204,27 @@ class TemporaryFile {
             ::close(descriptor_);
             descriptor_ = -1;
         }
-        throw ReplacementFailure{};
+        throw ReplacementFailure{{}, EEXIST};
     }
 
-    // Writes the content, gives the file the old file's mode and owner and
-    // brings it to the disk.
+    // Writes the content, gives the file the old file's looks and brings it
+    // to the disk.
     void fill(const void* data, size_t length) {
         const auto* bytes = static_cast<const char*>(data);
         while (length > 0) {
-            const ssize_t written = ::write(descriptor_, bytes, length);
+            const ssize_t written = attempt(ReplacementCall::write,
+                                            [&] { return ::write(descriptor_, bytes, length); });
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) throw ReplacementFailure{};
+            if (written < 0) throw failed();
+            if (written == 0) throw ReplacementFailure{{}, ENOSPC};
             bytes += written;
             length -= static_cast<size_t>(written);
         }
         reached(ReplacementStage::written);
         if (looks_.replaces) takeLooks();
-        if (::fsync(descriptor_) != 0) throw ReplacementFailure{};
+        if (attempt(ReplacementCall::sync, [&] { return ::fsync(descriptor_); }) != 0) {
+            throw failed();
+        }
         reached(ReplacementStage::synced);
     }
 
@@ -181,8 +246,12 @@ class TemporaryFile {
 
     void renameOver(const std::string& target) {
         reached(ReplacementStage::linked);
-        if (::renameat(folder_, name_.c_str(), folder_, target.c_str()) != 0) {
-            throw ReplacementFailure{};
+        if (attempt(ReplacementCall::rename, [&] {
+                return ::renameat(folder_, name_.c_str(), folder_, target.c_str());
+            }) != 0) {
+            const int error = errno;
+            throw ReplacementFailure{
+                isMountPoint(folder_, target) ? auxcodes::kMountPointNotReplaced : "", error};
         }
         name_.clear();
         // The rename itself reaches the disk with the folder.
@@ -198,23 +267,49 @@ class TemporaryFile {
     // another (its mode comes later); a new file gets 0666 less the umask.
     mode_t creationMode() const { return looks_.replaces ? 0600 : 0666; }
 
-    // The mode first, while the file is still this process's (a file given
-    // away could no longer be changed or, in a sticky folder, removed), then
-    // the owner and group, then the mode again if the owner's change cleared
-    // its set-user-ID or set-group-ID bit.
+    // The attributes and the mode first, while the file is still this
+    // process's and writable (a file given away could no longer be changed
+    // or, in a sticky folder, removed), then the owner and group, then the
+    // mode again if the owner's change cleared its set-user-ID or
+    // set-group-ID bit.
     void takeLooks() {
-        if (::fchmod(descriptor_, looks_.mode) != 0) throw ReplacementFailure{};
+        takeAttributes();
+        const auto changeMode = [&] {
+            return attempt(ReplacementCall::mode, [&] { return ::fchmod(descriptor_, looks_.mode); });
+        };
+        if (changeMode() != 0) throw failed();
         struct stat info {};
-        if (::fstat(descriptor_, &info) != 0) throw ReplacementFailure{};
+        if (::fstat(descriptor_, &info) != 0) throw failed();
         if (info.st_uid != looks_.owner || info.st_gid != looks_.group) {
-            if (::fchown(descriptor_, looks_.owner, looks_.group) != 0) {
-                throw ReplacementFailure{errno == EPERM ? auxcodes::kOwnerNotKept : nullptr};
+            if (attempt(ReplacementCall::owner, [&] {
+                    return ::fchown(descriptor_, looks_.owner, looks_.group);
+                }) != 0) {
+                throw failed(errno == EPERM ? auxcodes::kOwnerNotKept : "");
             }
             givenAway_ = info.st_uid != looks_.owner;
-            if (::fstat(descriptor_, &info) != 0) throw ReplacementFailure{};
-            if ((info.st_mode & 07777) != looks_.mode && ::fchmod(descriptor_, looks_.mode) != 0) {
-                throw ReplacementFailure{};
+            if (::fstat(descriptor_, &info) != 0) throw failed();
+            if ((info.st_mode & 07777) != looks_.mode && changeMode() != 0) throw failed();
+        }
+    }
+
+    // The old file's attributes in their order (the access ACL last: it may
+    // take this user's right to write the others). A file that had no access
+    // ACL gives one without, though the folder's default ACL gave it one.
+    void takeAttributes() {
+        bool acl = false;
+        for (const CarriedAttribute& attribute : looks_.attributes) {
+            acl = acl || attribute.name == kAccessAcl;
+            if (attempt(ReplacementCall::attributes, [&] {
+                    return ::fsetxattr(descriptor_, attribute.name.c_str(), attribute.value.data(),
+                                       attribute.value.size(), 0);
+                }) != 0) {
+                throw failed(auxcodes::attributeNotKept(describedAttribute(attribute.name)));
             }
+        }
+        if (!acl && attempt(ReplacementCall::attributes, [&] {
+                        return ::fremovexattr(descriptor_, kAccessAcl);
+                    }) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+            throw failed(auxcodes::kDefaultAclNotRemoved);
         }
     }
 
@@ -239,6 +334,52 @@ class TemporaryFile {
 
 }  // namespace
 
+std::vector<CarriedAttribute> carriedAttributes(const std::string& path) {
+    std::string names;
+    for (;;) {
+        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        if (size < 0 && errno == EOPNOTSUPP) return {};
+        if (size < 0) throw failed(auxcodes::attributeNotKept("extended attributes"));
+        names.resize(static_cast<size_t>(size));
+        const ssize_t listed = ::llistxattr(path.c_str(), names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE) throw failed(auxcodes::attributeNotKept("extended attributes"));
+    }
+    std::vector<CarriedAttribute> attributes;
+    bool acl = false;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const std::string name = names.c_str() + at;
+        if (name == kAccessAcl) {
+            acl = true;
+            continue;
+        }
+        if (name.rfind(kUserAttributes, 0) == 0) attributes.push_back({name, {}});
+    }
+    if (acl) attributes.push_back({kAccessAcl, {}});
+    for (auto attribute = attributes.begin(); attribute != attributes.end();) {
+        const char* name = attribute->name.c_str();
+        ssize_t got = -1;
+        for (;;) {
+            const ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+            if (size < 0) break;
+            attribute->value.resize(static_cast<size_t>(size));
+            got = ::lgetxattr(path.c_str(), name, attribute->value.data(), attribute->value.size());
+            if (got >= 0 || errno != ERANGE) break;
+        }
+        if (got < 0 && errno == ENODATA) {  // removed meanwhile
+            attribute = attributes.erase(attribute);
+            continue;
+        }
+        if (got < 0) throw failed(auxcodes::attributeNotKept(describedAttribute(attribute->name)));
+        attribute->value.resize(static_cast<size_t>(got));
+        ++attribute;
+    }
+    return attributes;
+}
+
 void replaceFile(int folder, const std::string& name, const ReplacedFileLooks& looks,
                  const void* data, size_t length) {
     removeLeftovers(folder);
@@ -262,6 +403,10 @@ namespace replacementtesting {
 
 void setStageHook(void (*hook)(ReplacementStage)) {
     stageHook.store(hook);
+}
+
+void setFailureHook(int (*hook)(ReplacementCall)) {
+    failureHook.store(hook);
 }
 
 void setUnnamedFilesTried(bool tried) {

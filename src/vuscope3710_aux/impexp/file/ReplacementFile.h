@@ -1,36 +1,55 @@
 // Replaces a file in one step by a complete new one: the content goes to a
 // temporary file in the same folder that nobody else can open while it is
-// written, takes the old file's owner and mode, reaches the disk and is then
-// renamed over the old file. A process that dies on the way leaves the old
-// file as it was and, at most, a temporary file that the next replacement in
-// that folder removes.
+// written, takes the old file's owner, mode, access ACL and user attributes,
+// reaches the disk and is then renamed over the old file. A process that dies
+// on the way leaves the old file as it was and, at most, a temporary file that
+// the next replacement in that folder by the same user removes.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace impexp {
 
+// An extended attribute that the new file takes over: name and value bytes.
+struct CarriedAttribute {
+    std::string name;
+    std::string value;
+};
+
 // What the new file takes from the file it replaces; a new file (replaces
-// false) keeps the mode 0666 less the umask that the kernel gives it.
+// false) keeps the mode 0666 less the umask (or the folder's default ACL)
+// that the kernel gives it.
 struct ReplacedFileLooks {
     bool replaces = false;
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    // The old file's access ACL and user.* attributes. Without an access ACL
+    // among them the new file has none either, whatever the folder's default.
+    std::vector<CarriedAttribute> attributes;
 };
 
-// Thrown by replaceFile: reason is a sentence that tells the user why, or
-// null where the system's own error says enough.
+// Thrown by replaceFile and carriedAttributes: reason is a sentence that tells
+// the user why (empty where the system's error says enough), error the
+// number of the failing system call (0: none).
 struct ReplacementFailure {
-    const char* reason = nullptr;
+    std::string reason;
+    int error = 0;
 };
+
+// The extended attributes of path (no link followed) that a replacement
+// carries over: its access ACL and its user.* attributes. One that cannot be
+// read throws ReplacementFailure naming it.
+std::vector<CarriedAttribute> carriedAttributes(const std::string& path);
 
 // Writes data as the new content of name in folder (an open directory, O_PATH
-// suffices). Temporary files that crashed writers left in folder are removed
-// first. The temporary file is unnamed where the filesystem and /proc allow;
+// suffices). Temporary files that crashed writers of this process's user
+// (effective user) left in folder are removed first; those of other users
+// stay. The temporary file is unnamed where the filesystem and /proc allow;
 // else it has a short name of its own (so that every name the filesystem
 // accepts can be replaced), created 0600 when it replaces a file, and is held
 // locked (flock) by the writer while it exists: a later writer removes such a
@@ -39,11 +58,15 @@ struct ReplacementFailure {
 void replaceFile(int folder, const std::string& name, const ReplacedFileLooks& looks,
                  const void* data, size_t length);
 
-// Seams for tests that stop a writer at a point of its work or make it use
-// named temporary files only.
+// Seams for tests that stop a writer at a point of its work, make a system
+// call of it fail, or make it use named temporary files only.
 enum class ReplacementStage { written, synced, linked };
+// The system calls of a replacement that a test can make fail.
+enum class ReplacementCall { write, attributes, mode, owner, sync, rename };
 namespace replacementtesting {
 void setStageHook(void (*hook)(ReplacementStage));
+// hook answers the error number the call fails with, or 0 to make the call.
+void setFailureHook(int (*hook)(ReplacementCall));
 void setUnnamedFilesTried(bool tried);
 // Whether name has the form of this writer's temporary files.
 bool isTemporaryName(const std::string& name);

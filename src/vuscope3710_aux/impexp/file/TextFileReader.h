@@ -17,10 +17,11 @@ class TextFileReader : public TextFileReaderInterface, private boost::noncopyabl
     // session is about 30 KB, so this leaves room for any real configuration.
     static constexpr size_t kMaximumSize = size_t{16} * 1024 * 1024;
 
-    // A null path raises 0xBFFA0010 naming "filePath". The path is opened
-    // once, without waiting for a writer, and everything after goes through
-    // that descriptor: a path that cannot be opened or is not a regular file
-    // (directory, FIFO, device) raises 0xBFFA0003 with the path.
+    // A null path raises 0xBFFA0010 naming "filePath". A path that is not a
+    // regular file (directory, FIFO, device) is refused without being opened;
+    // a regular file is opened once, and everything after goes through that
+    // descriptor. Missing, not regular, not openable, or no longer the file
+    // examined when opened: 0xBFFA0003 with the path.
     explicit TextFileReader(const char* path);
     // A file larger than kMaximumSize raises 0xBFFA0003 with a sentence that
     // says so, the limit as "kUsageTypeMaxValue" and the path, before anything

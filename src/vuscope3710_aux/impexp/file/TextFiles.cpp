@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/file/TextFileReader.h"
@@ -19,20 +22,32 @@ constexpr const char* kWriterSource = "impexp/file/TextFileWriter";
 constexpr const char* kReaderSource = "impexp/file/TextFileReader";
 // Links followed before a path counts as a loop, as the kernel counts them.
 constexpr int kMaximumLinks = 40;
-// Flags of every open of a user's path: never waits for a FIFO's other end
-// and never makes a terminal the process's controlling one.
-constexpr int kProbeFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// Flags of the opening of a file to import: should the path have become
+// something else than the regular file examined, never waits for a FIFO's
+// other end and never makes a terminal the process's controlling one.
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Raises code with the path; reason, where given, is a sentence that says why
-// (rendered before the path), comment a note that the translator passes over.
+// and error the number of a failed system call, both rendered before the path
+// (the call's reason as the system's own text); comment is a note that the
+// translator passes over.
 [[noreturn]] void raiseFileError(const vuerr::StatusCode& code, const char* source, uint32_t line,
                                  const std::string& path, const char* reason = nullptr,
-                                 const char* comment = nullptr) {
+                                 const char* comment = nullptr, int error = 0) {
+    char buffer[256] = "";
+    const char* systemText = error != 0 ? ::strerror_r(error, buffer, sizeof buffer) : nullptr;
     vuerr::raise(code, source, line, [&](vuxlator::json1::OrderedDataWriter& writer) {
         if (comment != nullptr) writer.addComment(comment);
-        if (reason != nullptr) writer.addElaboration(reason);
+        if (reason != nullptr && *reason != '\0') writer.addElaboration(reason);
+        if (systemText != nullptr) writer.addElaboration(systemText);
         writer.addUsageString(auxcodes::kUsageFilePath, path.c_str());
     });
+}
+
+[[noreturn]] void raiseWriteFailure(uint32_t line, const std::string& path,
+                                    const ReplacementFailure& failure) {
+    raiseFileError(auxcodes::kWritingFile, kWriterSource, line, path, failure.reason.c_str(),
+                   nullptr, failure.error);
 }
 
 std::string folderOf(const std::string& path) {
@@ -46,21 +61,40 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The path with every symbolic link of its last component followed; false for
-// a link that cannot be read or a loop. A dangling link gives the missing file
-// it names.
-bool followLinks(const std::string& path, std::string& resolved) {
+// Whether the kernel's guard of links in shared folders lets this process
+// follow link in folder: a link in a sticky folder that everyone may write
+// to is followed only when it belongs to the follower (effective user) or to
+// the folder's owner, so that no user makes another write where a link of
+// theirs points.
+bool mayFollow(const struct stat& folder, const struct stat& link) {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+enum class Resolution { found, missing, unusable, refusedLink };
+
+// The path with every symbolic link of its last component followed as the
+// kernel follows it, whatever the system's setting of its guard (see
+// mayFollow), and what the result is (info: found). A dangling link gives the
+// missing file it names; a link that cannot be read, a loop or a path that
+// cannot be examined is unusable.
+Resolution followLinks(const std::string& path, std::string& resolved, struct stat& info) {
     resolved = path;
     for (int links = 0; links <= kMaximumLinks; ++links) {
-        struct stat info {};
-        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (::lstat(resolved.c_str(), &info) != 0) {
+            return errno == ENOENT ? Resolution::missing : Resolution::unusable;
+        }
+        if (!S_ISLNK(info.st_mode)) return Resolution::found;
+        struct stat folder {};
+        if (::stat(folderOf(resolved).c_str(), &folder) != 0) return Resolution::unusable;
+        if (!mayFollow(folder, info)) return Resolution::refusedLink;
         std::string link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(resolved.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return false;
+        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return Resolution::unusable;
         link.resize(static_cast<size_t>(length));
         resolved = link.front() == '/' ? link : folderOf(resolved) + "/" + link;
     }
-    return false;
+    return Resolution::unusable;
 }
 
 // Whether the process may act as the owner of any file (CAP_FOWNER in its
@@ -86,21 +120,18 @@ void checkFilePath(const char* path) {
 TextFileWriter::TextFileWriter(const char* path) {
     checkFilePath(path);
     this->path = path;
-    if (!followLinks(this->path, target)) {
+    // What the path names is examined, never opened: opening a device runs
+    // its driver, opening a FIFO releases a writer that waits for a reader.
+    struct stat info {};
+    const Resolution resolution = followLinks(this->path, target, info);
+    if (resolution == Resolution::refusedLink) {
+        raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path,
+                       auxcodes::kLinkOfAnotherUser);
+    }
+    if (resolution == Resolution::unusable) {
         raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
     }
-    struct stat info {};
-    bool exists = false;
-    const int descriptor = ::open(target.c_str(), kProbeFlags);
-    if (descriptor >= 0) {
-        exists = ::fstat(descriptor, &info) == 0;
-        ::close(descriptor);
-        if (!exists) raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
-    } else if (errno != ENOENT) {
-        // Not readable, but perhaps writable: what it is still shows.
-        exists = ::stat(target.c_str(), &info) == 0;
-        if (!exists) raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
-    }
+    const bool exists = resolution == Resolution::found;
     if (exists &&
         (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
         raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path);
@@ -123,38 +154,51 @@ TextFileWriter::TextFileWriter(const char* path) {
             raiseFileError(auxcodes::kWritingFile, kWriterSource, 25, this->path,
                            auxcodes::kStickyFolderOfAnotherUser);
         }
-        looks = {true, static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
+        looks.replaces = true;
+        looks.mode = static_cast<mode_t>(info.st_mode & 07777);
+        looks.owner = info.st_uid;
+        looks.group = info.st_gid;
+        try {
+            looks.attributes = carriedAttributes(target);
+        } catch (const ReplacementFailure& failure) {
+            raiseWriteFailure(25, this->path, failure);
+        }
     }
 }
 
 void TextFileWriter::write(const void* data, size_t length) {
     const int folder = ::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) raiseFileError(auxcodes::kWritingFile, kWriterSource, 44, path);
-    const char* reason = nullptr;
+    if (folder < 0) raiseWriteFailure(44, path, ReplacementFailure{{}, errno});
+    ReplacementFailure failure;
     bool replaced = false;
     try {
         replaceFile(folder, nameOf(target), looks, data, length);
         replaced = true;
-    } catch (const ReplacementFailure& failure) {
-        reason = failure.reason;
+    } catch (ReplacementFailure& caught) {
+        failure = std::move(caught);
     } catch (...) {
         ::close(folder);
         throw;
     }
     ::close(folder);
-    if (!replaced) raiseFileError(auxcodes::kWritingFile, kWriterSource, 44, path, reason);
+    if (!replaced) raiseWriteFailure(44, path, failure);
 }
 
 TextFileReader::TextFileReader(const char* path) {
     checkFilePath(path);
     this->path = path;
-    const int descriptor = ::open(path, kProbeFlags);
-    struct stat info {};
-    if (descriptor >= 0) {
-        if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+    // Only a regular file is opened (opening a device runs its driver,
+    // opening a FIFO releases a writer that waits for a reader), and the file
+    // opened must still be the one examined.
+    struct stat examined {};
+    if (::stat(path, &examined) == 0 && S_ISREG(examined.st_mode)) {
+        const int descriptor = ::open(path, kOpenFlags);
+        struct stat opened {};
+        if (descriptor >= 0 && ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_dev == examined.st_dev && opened.st_ino == examined.st_ino) {
             stream = ::fdopen(descriptor, "rb");
         }
-        if (stream == nullptr) ::close(descriptor);
+        if (stream == nullptr && descriptor >= 0) ::close(descriptor);
     }
     if (stream == nullptr) raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path);
 }

@@ -23,7 +23,7 @@ AttributeConfigurationEntityFactory::createRenderer() {
 boost::shared_ptr<ImportableConfigurationEntityParserInterface>
 AttributeConfigurationEntityFactory::createParser() {
     return boost::shared_ptr<ImportableConfigurationEntityParserInterface>(
-        new AttributeJSONParser(information, withDefaultValues ? information : nullptr, information,
+        new AttributeJSONParser(information, withDefaultValues ? information : nullptr, &copier,
                                 &facadeFactory, &container));
 }
 

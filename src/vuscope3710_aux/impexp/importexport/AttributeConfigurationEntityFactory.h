@@ -2,6 +2,7 @@
 // "attributes" array over a fresh attribute container that it owns.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <boost/noncopyable.hpp>
@@ -28,13 +29,17 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
                                             private boost::noncopyable {
   public:
     // information is borrowed; withDefaultValues hands its default-value
-    // getter to the parsers made here.
+    // getter to the parsers made here; beforeSetting, where given (borrowed),
+    // runs when a parser made here has read every entry, before it sets the
+    // first attribute of the session (an exception of it sets nothing).
     AttributeConfigurationEntityFactory(ExportableAttributeInformation* information,
-                                        bool withDefaultValues)
+                                        bool withDefaultValues,
+                                        const std::function<void()>* beforeSetting = nullptr)
         : information(information),
           container(storage),
           facadeFactory(container),
-          withDefaultValues(withDefaultValues) {}
+          withDefaultValues(withDefaultValues),
+          copier(information, beforeSetting) {}
 
     std::string entityName() override;
     std::string entitySchema() override;
@@ -43,11 +48,29 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     boost::shared_ptr<ImportableConfigurationEntityParserInterface> createParser() override;
 
   private:
+    // The session's copier, with beforeSetting run first.
+    class PreparedCopier : public ImportableAttributeCopierInterface {
+      public:
+        PreparedCopier(ImportableAttributeCopierInterface* copier,
+                       const std::function<void()>* beforeSetting)
+            : copier(copier), beforeSetting(beforeSetting) {}
+        void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
+                               JSONAttributeContainerInterface& container) override {
+            if (beforeSetting != nullptr && *beforeSetting) (*beforeSetting)();
+            copier->copyFromContainer(documentFacades, container);
+        }
+
+      private:
+        ImportableAttributeCopierInterface* copier;
+        const std::function<void()>* beforeSetting;
+    };
+
     ExportableAttributeInformation* information;
     AttributeEntryList storage;
     JSONAttributeContainer container;
     JSONAttributeFacadeFactory facadeFactory;
     bool withDefaultValues;
+    PreparedCopier copier;
 };
 
 }  // namespace impexp

@@ -24,7 +24,12 @@ std::string ImporterExporter::composeSchema() {
 }
 
 void ImporterExporter::importBuffer(int32_t size, const char* configuration) {
-    AttributeConfigurationEntityFactory factory(&information, false);
+    resetAndImportBuffer(size, configuration, {});
+}
+
+void ImporterExporter::resetAndImportBuffer(int32_t size, const char* configuration,
+                                            const std::function<void()>& reset) {
+    AttributeConfigurationEntityFactory factory(&information, false, &reset);
     implementation.importBuffer({factory.createParser()}, size, configuration);
 }
 
@@ -34,7 +39,12 @@ int32_t ImporterExporter::exportBuffer(int32_t size, char* configuration) {
 }
 
 void ImporterExporter::importFile(const char* filePath) {
-    AttributeConfigurationEntityFactory factory(&information, false);
+    resetAndImportFile(filePath, {});
+}
+
+void ImporterExporter::resetAndImportFile(const char* filePath,
+                                          const std::function<void()>& reset) {
+    AttributeConfigurationEntityFactory factory(&information, false, &reset);
     const ImporterExporterImplementation::EntityParsers parsers{factory.createParser()};
     TextFileReader reader(filePath);
     implementation.importReader(parsers, reader);

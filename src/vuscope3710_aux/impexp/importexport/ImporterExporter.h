@@ -25,6 +25,9 @@ class ImporterExporter : public ImporterExporterInterface, private boost::noncop
     int32_t exportBuffer(int32_t size, char* configuration) override;
     void importFile(const char* filePath) override;
     void exportFile(const char* filePath) override;
+    void resetAndImportBuffer(int32_t size, const char* configuration,
+                              const std::function<void()>& reset) override;
+    void resetAndImportFile(const char* filePath, const std::function<void()>& reset) override;
     void setValueRetargeter(
         int32_t attributeId,
         std::shared_ptr<AttributeValueRetargeterInterface<std::string>> retargeter) override;

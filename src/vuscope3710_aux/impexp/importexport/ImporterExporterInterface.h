@@ -1,7 +1,8 @@
-// The four transfers of one session's attribute configuration.
+// The transfers of one session's attribute configuration.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,13 @@ class ImporterExporterInterface {
     virtual int32_t exportBuffer(int32_t size, char* configuration) = 0;
     virtual void importFile(const char* filePath) = 0;
     virtual void exportFile(const char* filePath) = 0;
+    // As importBuffer and importFile, with reset run once the whole document
+    // has been read and checked, before the first attribute is set: a
+    // document that cannot be read or is refused runs no reset, and an
+    // exception of reset ends the import with nothing set.
+    virtual void resetAndImportBuffer(int32_t size, const char* configuration,
+                                      const std::function<void()>& reset) = 0;
+    virtual void resetAndImportFile(const char* filePath, const std::function<void()>& reset) = 0;
     virtual void setValueRetargeter(
         int32_t attributeId,
         std::shared_ptr<AttributeValueRetargeterInterface<std::string>> retargeter) = 0;

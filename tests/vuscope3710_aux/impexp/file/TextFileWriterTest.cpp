@@ -1,18 +1,22 @@
 // The replacement of a configuration file as other users and crashes see it:
-// who can open the file while it is written, what a killed writer leaves,
-// which names and modes the new file gets, and why a refused export was
-// refused. Each test runs with unnamed temporary files and with named ones
-// only (as on a filesystem without unnamed files).
+// who can open the file while it is written, what a killed writer leaves and
+// who removes it, which links are followed, which names, modes, ACLs and
+// attributes the new file gets, and why a refused or failed export failed.
+// Each test runs with unnamed temporary files and with named ones only (as on
+// a filesystem without unnamed files).
 #include "impexp/file/TextFileWriter.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,7 @@
 namespace writertest {
 
 using Texts = std::vector<std::string>;
+using impexp::ReplacementCall;
 using impexp::ReplacementStage;
 namespace replacementtesting = impexp::replacementtesting;
 
@@ -124,9 +129,58 @@ std::string outcomeOf(const std::string& path, const std::string& text) {
     }
 }
 
-std::string refusal(const char* reason, const std::string& path) {
-    return std::to_string(kWritingFile) + "\nelaboration:" + reason +
-           "\nkUsageTypeFilePath=" + path + "/string";
+// The outcome of a refused or failed export: the sentence that says why
+// (none: empty), the system's text for error (none: 0) and the path.
+std::string refusal(const std::string& reason, const std::string& path, int error = 0) {
+    std::string outcome = std::to_string(kWritingFile);
+    if (!reason.empty()) outcome += "\nelaboration:" + reason;
+    if (error != 0) outcome += "\nelaboration:" + std::string(std::strerror(error));
+    return outcome + "\nkUsageTypeFilePath=" + path + "/string";
+}
+
+// The system call that the failure hook fails, and its error number.
+std::atomic<int> failedCall{-1};
+std::atomic<int> failedWith{0};
+int failChosenCall(ReplacementCall call) {
+    return static_cast<int>(call) == failedCall.load() ? failedWith.load() : 0;
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
+
+// An ACL in the kernel's extended-attribute form: the owner, user, the
+// group, the mask and others with the given permissions (bits rwx = 4 2 1).
+std::string aclBytes(int ownerPermissions, uid_t user, int userPermissions, int otherPermissions) {
+    const struct {
+        uint16_t tag;
+        uint16_t permissions;
+        uint32_t id;
+    } entries[] = {{0x01, static_cast<uint16_t>(ownerPermissions), ~0u},
+                   {0x02, static_cast<uint16_t>(userPermissions), user},
+                   {0x04, 0, ~0u},
+                   {0x10, static_cast<uint16_t>(userPermissions), ~0u},
+                   {0x20, static_cast<uint16_t>(otherPermissions), ~0u}};
+    const uint32_t version = 2;
+    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    for (const auto& entry : entries) {
+        bytes.append(reinterpret_cast<const char*>(&entry.tag), sizeof entry.tag);
+        bytes.append(reinterpret_cast<const char*>(&entry.permissions), sizeof entry.permissions);
+        bytes.append(reinterpret_cast<const char*>(&entry.id), sizeof entry.id);
+    }
+    return bytes;
+}
+
+// The value of an extended attribute of path, or "(none)".
+std::string attributeOf(const std::string& path, const char* name) {
+    std::string value(65536, '\0');
+    const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0) return "(none)";
+    value.resize(static_cast<size_t>(size));
+    return value;
+}
+
+bool setAttribute(const std::string& path, const char* name, const std::string& value) {
+    return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }
 
 // Becomes another user with the given supplementary groups.
@@ -194,6 +248,7 @@ class TextFileWriterTest : public ::testing::TestWithParam<bool> {
     void TearDown() override {
         replacementtesting::setUnnamedFilesTried(true);
         replacementtesting::setStageHook(nullptr);
+        replacementtesting::setFailureHook(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
     }
@@ -452,7 +507,7 @@ TEST_P(TextFileWriterTest, AGroupMemberKeepsASharedFilesOwnerAndGroupOrIsRefused
             EXPECT_EQ(outcome, "0");
             EXPECT_EQ(fileText(path_), document_);
         } else {
-            EXPECT_EQ(outcome, refusal(auxcodes::kOwnerNotKept, path_));
+            EXPECT_EQ(outcome, refusal(auxcodes::kOwnerNotKept, path_, EPERM));
             EXPECT_EQ(fileText(path_), "shared");
         }
     }
@@ -493,6 +548,204 @@ TEST_P(TextFileWriterTest, AFolderThatForbidsTheReplacementIsRefusedWithTheReaso
         EXPECT_EQ(entries(), Texts{"doc.json"});
     }
     ASSERT_EQ(::chown(directory_.c_str(), 0, 0), 0);
+}
+
+// A link is followed by hand as the kernel's guard of shared folders follows
+// it, whatever the system's setting: only another user's link in a sticky
+// folder that everyone may write to is refused, and then nothing is written
+// or created where it points.
+TEST_P(TextFileWriterTest, OnlyAnotherUsersLinkInAStickyFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    const std::string shared = directory_ + "/shared", hidden = directory_ + "/private";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kOtherUser, kOtherGroup), 0);  // a third user's folder
+    ASSERT_EQ(::mkdir(hidden.c_str(), 0700), 0);
+    const std::string secret = hidden + "/secret.conf", missing = hidden + "/missing.conf";
+    const std::string link = shared + "/cfg.json";
+    const struct {
+        const char* name;
+        uid_t owner;
+    } owners[] = {{"the caller's link", 0},
+                  {"the folder owner's link", kOtherUser},
+                  {"another user's link", kUser}};
+    for (const mode_t folderMode : {mode_t{01777}, mode_t{0777}}) {
+        for (const auto& owner : owners) {
+            for (const bool dangling : {false, true}) {
+                SCOPED_TRACE(std::string(owner.name) + (folderMode == 01777 ? ", sticky" : ", plain") +
+                             (dangling ? ", dangling" : ", existing"));
+                ASSERT_EQ(::chmod(shared.c_str(), folderMode), 0);
+                writeFile(secret, "secret", 0600);
+                const std::string named = dangling ? missing : secret;
+                ASSERT_EQ(::symlink(named.c_str(), link.c_str()), 0);
+                ASSERT_EQ(::lchown(link.c_str(), owner.owner, owner.owner), 0);
+                const bool refused = owner.owner == kUser && folderMode == 01777;
+                EXPECT_EQ(outcomeOf(link, document_),
+                          refused ? refusal(auxcodes::kLinkOfAnotherUser, link) : "0");
+                char linked[PATH_MAX] = "";
+                EXPECT_GT(::readlink(link.c_str(), linked, sizeof linked - 1), 0);
+                EXPECT_EQ(linked, named);  // the link stays
+                if (refused) {
+                    EXPECT_EQ(fileText(secret), "secret");
+                    EXPECT_EQ(::access(missing.c_str(), F_OK), -1);
+                } else {
+                    EXPECT_EQ(fileText(named), document_);
+                }
+                ASSERT_EQ(::unlink(link.c_str()), 0);
+                ::unlink(missing.c_str());
+            }
+        }
+    }
+}
+
+// Only this user's leftovers are removed: another user's file that has the
+// form of a temporary file stays beside an export in a shared folder.
+TEST_P(TextFileWriterTest, AnotherUsersFileOfTheTemporaryFormSurvivesAnExportBesideIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    ASSERT_EQ(::chmod(directory_.c_str(), 01777), 0);
+    const std::string name = ".vuDavuv3710_aux-0123456789abcdef.tmp";
+    ASSERT_TRUE(replacementtesting::isTemporaryName(name));
+    writeFile(directory_ + "/" + name, "theirs", 0600);
+    ASSERT_EQ(::chown((directory_ + "/" + name).c_str(), kUser, kGroup), 0);
+    exportTo(path_, document_);
+    EXPECT_EQ(fileText(directory_ + "/" + name), "theirs");
+    EXPECT_EQ(entries(), (Texts{name, "doc.json"}));
+}
+
+// A crash over a write-only file leaves a write-only temporary file: its
+// user's next export removes it all the same.
+TEST_P(TextFileWriterTest, ALeftoverOverAWriteOnlyFileIsRemovedByItsUsersNextExport) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    ASSERT_EQ(::chown(directory_.c_str(), kUser, kGroup), 0);
+    writeFile(path_, "previous", 0200);
+    ASSERT_EQ(::chown(path_.c_str(), kUser, kGroup), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);
+        if (!becomeUser(kUser, kGroup, {})) ::_exit(2);
+        killedAt = static_cast<int>(ReplacementStage::linked);
+        replacementtesting::setStageHook(killAtStage);
+        exportTo(path_, document_);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(leftovers().size(), 1u);
+    EXPECT_EQ(statOf(directory_ + "/" + leftovers().front()).st_mode & 07777, 0200u);
+
+    EXPECT_EQ(inChild([&] {
+                  return becomeUser(kUser, kGroup, {}) ? outcomeOf(path_, document_)
+                                                        : std::string("no user");
+              }),
+              "0");
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+    EXPECT_EQ(fileText(path_), document_);
+}
+
+// The new file keeps the access ACL and the user attributes of the file it
+// replaces, so that a user the ACL lets in still reads it; a file without an
+// ACL gives one without, whatever the folder's default ACL would give.
+TEST_P(TextFileWriterTest, TheAccessAclAndUserAttributesAreKeptAndNoOtherAclIsGiven) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
+    const auto opensAsTheUser = [this](const std::string& path) {
+        return inChild([&] {
+            if (!becomeUser(kUser, kGroup, {})) return std::string("no user");
+            const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0) return std::string("refused");
+            ::close(descriptor);
+            return std::string("opened");
+        });
+    };
+    writeFile(path_, "previous", 0600);
+    const std::string acl = aclBytes(6, kUser, 6, 0);  // the owner and the user rw-
+    if (!setAttribute(path_, kAccessAcl, acl) || !setAttribute(path_, "user.comment", "kept")) {
+        GTEST_SKIP() << "the test folder's filesystem refuses an ACL or a user.* attribute: "
+                     << std::strerror(errno);
+    }
+    ASSERT_EQ(opensAsTheUser(path_), "opened");
+    exportTo(path_, document_);
+    EXPECT_EQ(fileText(path_), document_);
+    EXPECT_EQ(attributeOf(path_, kAccessAcl), acl);
+    EXPECT_EQ(attributeOf(path_, "user.comment"), "kept");
+    EXPECT_EQ(statOf(path_).st_mode & 07777, 0660u);
+    EXPECT_EQ(opensAsTheUser(path_), "opened");
+
+    const std::string folder = directory_ + "/defaults", plain = folder + "/plain.json";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(setAttribute(folder, kDefaultAcl, aclBytes(7, kUser, 7, 5))) << std::strerror(errno);
+    writeFile(plain, "previous", 0600);
+    ASSERT_EQ(::removexattr(plain.c_str(), kAccessAcl), 0);  // given by the default ACL
+    ASSERT_EQ(statOf(plain).st_mode & 07777, 0600u);
+    exportTo(plain, document_);
+    EXPECT_EQ(fileText(plain), document_);
+    EXPECT_EQ(attributeOf(plain, kAccessAcl), "(none)");
+    EXPECT_EQ(statOf(plain).st_mode & 07777, 0600u);
+    EXPECT_EQ(opensAsTheUser(plain), "refused");
+}
+
+TEST_P(TextFileWriterTest, AnAttributeThatCannotBeCarriedOverLeavesTheFileAsItWas) {
+    writeFile(path_, "previous", 0600);
+    if (!setAttribute(path_, "user.comment", "kept")) {
+        GTEST_SKIP() << "the test folder's filesystem refuses a user.* attribute: "
+                     << std::strerror(errno);
+    }
+    failedCall = static_cast<int>(ReplacementCall::attributes);
+    failedWith = EOPNOTSUPP;
+    replacementtesting::setFailureHook(failChosenCall);
+    EXPECT_EQ(outcomeOf(path_, document_),
+              refusal(auxcodes::attributeNotKept("extended attribute user.comment"), path_,
+                      EOPNOTSUPP));
+    EXPECT_EQ(fileText(path_), "previous");
+    EXPECT_EQ(attributeOf(path_, "user.comment"), "kept");
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+}
+
+// The system calls after the checks fail one at a time: each failure gives
+// the system's reason beside the path and leaves the file as it was.
+TEST_P(TextFileWriterTest, AFailureAfterTheChecksGivesTheSystemsReason) {
+    writeFile(path_, "previous", 0644);
+    const struct {
+        ReplacementCall call;
+        int error;
+        const char* name;
+    } cases[] = {{ReplacementCall::write, ENOSPC, "write"},  {ReplacementCall::sync, EIO, "fsync"},
+                 {ReplacementCall::rename, ENOSPC, "rename"}, {ReplacementCall::rename, EPERM, "rename"},
+                 {ReplacementCall::rename, EBUSY, "rename"},  {ReplacementCall::rename, EIO, "rename"}};
+    replacementtesting::setFailureHook(failChosenCall);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + std::strerror(c.error));
+        failedCall = static_cast<int>(c.call);
+        failedWith = c.error;
+        EXPECT_EQ(outcomeOf(path_, document_), refusal("", path_, c.error));
+        EXPECT_EQ(fileText(path_), "previous");
+        EXPECT_EQ(entries(), Texts{"doc.json"});
+    }
+}
+
+// A file mounted over the target (as containers hand in one file) cannot be
+// replaced: the export says so, and both files stay as they were.
+TEST_P(TextFileWriterTest, AFileMountedOverTheTargetIsRefusedAsAMountPoint) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    writeFile(path_, "previous", 0644);
+    const std::string handedIn = directory_ + "/handed-in";
+    writeFile(handedIn, "handed in", 0644);
+    const std::string outcome = inChild([&] {
+        // A mount namespace of the child's own: the mount ends with it.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(handedIn.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return "no mount: " + std::string(std::strerror(errno));
+        }
+        return outcomeOf(path_, document_) + "\n" + fileText(path_);
+    });
+    if (outcome.rfind("no mount: ", 0) == 0) GTEST_SKIP() << outcome;
+    EXPECT_EQ(outcome,
+              refusal(auxcodes::kMountPointNotReplaced, path_, EBUSY) + "\nhanded in");
+    EXPECT_EQ(fileText(path_), "previous");
+    EXPECT_EQ(fileText(handedIn), "handed in");
+    EXPECT_EQ(entries(), (Texts{"doc.json", "handed-in"}));
 }
 
 }  // namespace writertest
