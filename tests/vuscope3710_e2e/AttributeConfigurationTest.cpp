@@ -3,11 +3,17 @@
 // reaches the auxiliary library, which reads the values back through the
 // driver's getters.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +21,8 @@
 #include <vector>
 
 #include "SessionErrorText.h"
+#include "testing/AclBytes.h"
+#include "testing/WaitingFifoWriter.h"
 #include "vuDavuv3710.h"
 
 namespace {
@@ -178,7 +186,6 @@ TEST_F(AttributeConfiguration, FileRoundTripAndFileErrors) {
     EXPECT_EQ(source(vi_), "1");
     EXPECT_EQ(read(file), written);
 
-    // (the driver resets every attribute before an import, failing or not)
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, missing.c_str()), kFileOpenFailed);
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, directory_.c_str()), kFileOpenFailed);
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, nullptr), kInvalidParameter);
@@ -198,6 +205,131 @@ TEST_F(AttributeConfiguration, TheImportSizeLimitIsInTheErrorText) {
     EXPECT_NE(text.find("Maximum Value: 16777216"), std::string::npos) << text;
     EXPECT_NE(text.find("larger than a configuration file may be"), std::string::npos) << text;
     EXPECT_NE(text.find(large.string()), std::string::npos) << text;
+}
+
+// The import reads and checks the whole document before it resets anything:
+// a document that cannot be read leaves every setting as it was.
+TEST_F(AttributeConfiguration, AnImportOfADocumentThatCannotBeReadKeepsEverySetting) {
+    configure(vi_, 10.0, "1");
+    std::string text = exportBuffer(vi_);
+    std::string truncated = text.substr(0, text.size() / 2);
+    const fs::path large = directory_ / "large.json", cut = directory_ / "truncated.json";
+    std::ofstream{large};
+    fs::resize_file(large, 16 * 1024 * 1024 + 1);
+    std::ofstream(cut) << truncated;
+    std::string notJson = "not a document";
+    const struct {
+        const char* name;
+        std::function<ViStatus()> import;
+        ViStatus expected;
+    } cases[] = {
+        {"missing file",
+         [&] { return vuDavuv3710_ImportAttributeConfigurationFile(vi_, (directory_ / "missing.json").c_str()); },
+         kFileOpenFailed},
+        {"folder", [&] { return vuDavuv3710_ImportAttributeConfigurationFile(vi_, directory_.c_str()); },
+         kFileOpenFailed},
+        {"file of 16 MiB + 1", [&] { return vuDavuv3710_ImportAttributeConfigurationFile(vi_, large.c_str()); },
+         kFileOpenFailed},
+        {"truncated file", [&] { return vuDavuv3710_ImportAttributeConfigurationFile(vi_, cut.c_str()); },
+         kInvalidText},
+        {"truncated buffer",
+         [&] { return importBuffer(vi_, truncated, static_cast<ViInt32>(truncated.size())); }, kInvalidText},
+        {"text that is not JSON",
+         [&] { return importBuffer(vi_, notJson, static_cast<ViInt32>(notJson.size())); }, kInvalidText},
+        {"empty buffer", [&] { return importBuffer(vi_, text, 0); }, kInvalidText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.import(), c.expected);
+        vuDavuv3710_ClearError(vi_);
+        EXPECT_EQ(range(vi_), 10.0);
+        EXPECT_EQ(source(vi_), "1");
+        ViBoolean set = VI_FALSE;
+        EXPECT_EQ(vuDavuv3710_AttributeWasSetByUser(vi_, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &set), 0);
+        EXPECT_EQ(set, VI_TRUE);
+    }
+}
+
+// What a path names is examined without opening it: a FIFO is refused by
+// the export and the import, and a writer that waits for its reader is not
+// released.
+TEST_F(AttributeConfiguration, AFifoIsRefusedByExportAndImportWithoutReleasingItsWriter) {
+    vutest::WaitingFifoWriter writer;
+    ASSERT_TRUE(writer.started());
+    EXPECT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, writer.path().c_str()), kFileWriteFailed);
+    EXPECT_TRUE(writer.waiting()) << "released by the export";
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, writer.path().c_str()), kFileOpenFailed);
+    EXPECT_TRUE(writer.waiting()) << "released by the import";
+    vuDavuv3710_ClearError(vi_);
+}
+
+// Another user's link in a sticky folder that everyone may write to is
+// refused with the reason, before anything is made where it points.
+TEST_F(AttributeConfiguration, AnotherUsersLinkInAStickyFolderIsRefusedBeforeAnythingIsMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    const fs::path shared = directory_ / "shared", hidden = directory_ / "private";
+    fs::create_directories(shared);
+    fs::create_directories(hidden);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(hidden.c_str(), 0700), 0);
+    const fs::path link = shared / "configuration.json", named = hidden / "secret.json";
+    fs::create_symlink(named, link);
+    ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
+    EXPECT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, link.c_str()), kFileWriteFailed);
+    const std::string text = errorText(vi_);
+    EXPECT_NE(text.find("symbolic link of another user"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(named));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// In a folder that other users share, an export keeps the file's access ACL
+// (the user it lets in still reads the file) and another user's file that
+// has the form of an export's temporary file.
+TEST_F(AttributeConfiguration, AnExportKeepsTheFilesAclAndOtherUsersFilesBesideIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    ASSERT_EQ(::chmod(directory_.c_str(), 01777), 0);
+    const fs::path file = directory_ / "configuration.json";
+    const fs::path theirs = directory_ / ".vuDavuv3710_aux-0123456789abcdef.tmp";
+    std::ofstream(file) << "previous";
+    std::ofstream(theirs) << "theirs";
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 1000, 1000), 0);
+    const std::string acl = vutest::aclBytes(6, 1000, 6, 0);
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "the test folder's filesystem refuses an ACL: " << std::strerror(errno);
+    }
+    ASSERT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, file.c_str()), 0) << errorText(vi_);
+    std::string kept(acl.size() + 64, '\0');
+    const ssize_t size = ::getxattr(file.c_str(), "system.posix_acl_access", kept.data(), kept.size());
+    kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
+    EXPECT_EQ(kept, acl);
+    EXPECT_EQ(read(theirs), "theirs");
+    EXPECT_EQ(read(file).rfind("{", 0), 0u);
+}
+
+// The reason of a system call that fails while the new file is written
+// reaches the caller's error text beside the path: here a write beyond the
+// process's file size limit.
+TEST_F(AttributeConfiguration, AFailedWriteGivesTheSystemsReasonInTheErrorText) {
+    const fs::path file = directory_ / "configuration.json";
+    std::ofstream(file) << "previous";
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit small = limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ViStatus status = vuDavuv3710_ExportAttributeConfigurationFile(vi_, file.c_str());
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(status, kFileWriteFailed);
+    const std::string text = errorText(vi_);
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_EQ(read(file), "previous");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()), 1);
 }
 
 TEST_F(AttributeConfiguration, SaveAndRestore) {

@@ -13,6 +13,7 @@
 #include "impexp/importexport/AuxiliaryInitialisation.h"
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
+#include "testing/WaitingFifoWriter.h"
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
@@ -263,6 +264,76 @@ TEST_F(AuxiliaryExportsTest, TheImportSizeLimitIsInTheErrorText) {
     EXPECT_NE(text.find("Maximum Value"), std::string::npos) << text;
     EXPECT_NE(text.find("16777216"), std::string::npos) << text;
     EXPECT_NE(text.find(auxcodes::kFileTooLarge), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// What a path names is examined without opening it: a FIFO is refused by both
+// file transfers, and a writer that waits for its reader is not released.
+TEST_F(AuxiliaryExportsTest, AFifoIsRefusedByBothFileTransfersWithoutReleasingItsWriter) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    vutest::WaitingFifoWriter writer;
+    ASSERT_TRUE(writer.started());
+    EXPECT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationFile(vi_, writer.path().c_str()),
+              static_cast<ViStatus>(0xBFFA0004u));
+    EXPECT_TRUE(writer.waiting()) << "released by the export";
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, writer.path().c_str()),
+              static_cast<ViStatus>(0xBFFA0003u));
+    EXPECT_TRUE(writer.waiting()) << "released by the import";
+}
+
+// The caller's reset of an import comes once the whole document has been
+// read and checked, before the first value is set.
+struct ResetSeen {
+    int calls = 0;
+    ViInt32 countAtReset = -1;
+    ViStatus result = VI_SUCCESS;
+} resetSeen;
+
+ViStatus recordReset(ViSession vi) {
+    ++resetSeen.calls;
+    Ivi_GetAttributeViInt32(vi, "", kCount, 0, &resetSeen.countAtReset);
+    return resetSeen.result;
+}
+
+TEST_F(AuxiliaryExportsTest, AnImportAfterResetResetsOnlyADocumentItCanSet) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    const std::string text = exportText();
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 8), VI_SUCCESS);
+    resetSeen = {};
+
+    // Documents that cannot be read or are refused: no reset.
+    const std::string truncated = text.substr(0, text.size() / 2);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                  vi_, static_cast<ViInt32>(truncated.size()), truncated.c_str(), recordReset),
+              kCorrupted);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
+                  vi_, "/nonexistent/configuration.json", recordReset),
+              static_cast<ViStatus>(0xBFFA0003u));
+    EXPECT_EQ(resetSeen.calls, 0);
+    EXPECT_EQ(count(), 8);
+
+    // A failing reset ends the import with its status, nothing set.
+    constexpr ViStatus kResetError = static_cast<ViStatus>(0xBFFA4001u);
+    resetSeen.result = kResetError;
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                  vi_, static_cast<ViInt32>(text.size()), text.c_str(), recordReset),
+              kResetError);
+    EXPECT_EQ(resetSeen.calls, 1);
+    EXPECT_EQ(count(), 8);
+
+    // A warning of the reset is the result of an import that succeeds.
+    constexpr ViStatus kResetWarning = 0x3FFA4001;
+    resetSeen.result = kResetWarning;
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                  vi_, static_cast<ViInt32>(text.size()), text.c_str(), recordReset),
+              kResetWarning);
+    EXPECT_EQ(resetSeen.calls, 2);
+    EXPECT_EQ(resetSeen.countAtReset, 8);
+    EXPECT_EQ(count(), 5);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "codes/AuxStatusCodes.h"
 #include "impexp/file/ReplacementFile.h"
 #include "impexp/file/TextFileReader.h"
+#include "testing/AclBytes.h"
 #include "vuscope3710_aux/AuxTesting.h"
 
 namespace writertest {
@@ -147,28 +148,6 @@ int failChosenCall(ReplacementCall call) {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 constexpr const char* kDefaultAcl = "system.posix_acl_default";
-
-// An ACL in the kernel's extended-attribute form: the owner, user, the
-// group, the mask and others with the given permissions (bits rwx = 4 2 1).
-std::string aclBytes(int ownerPermissions, uid_t user, int userPermissions, int otherPermissions) {
-    const struct {
-        uint16_t tag;
-        uint16_t permissions;
-        uint32_t id;
-    } entries[] = {{0x01, static_cast<uint16_t>(ownerPermissions), ~0u},
-                   {0x02, static_cast<uint16_t>(userPermissions), user},
-                   {0x04, 0, ~0u},
-                   {0x10, static_cast<uint16_t>(userPermissions), ~0u},
-                   {0x20, static_cast<uint16_t>(otherPermissions), ~0u}};
-    const uint32_t version = 2;
-    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
-    for (const auto& entry : entries) {
-        bytes.append(reinterpret_cast<const char*>(&entry.tag), sizeof entry.tag);
-        bytes.append(reinterpret_cast<const char*>(&entry.permissions), sizeof entry.permissions);
-        bytes.append(reinterpret_cast<const char*>(&entry.id), sizeof entry.id);
-    }
-    return bytes;
-}
 
 // The value of an extended attribute of path, or "(none)".
 std::string attributeOf(const std::string& path, const char* name) {
@@ -659,7 +638,7 @@ TEST_P(TextFileWriterTest, TheAccessAclAndUserAttributesAreKeptAndNoOtherAclIsGi
         });
     };
     writeFile(path_, "previous", 0600);
-    const std::string acl = aclBytes(6, kUser, 6, 0);  // the owner and the user rw-
+    const std::string acl = vutest::aclBytes(6, kUser, 6, 0);  // the owner and the user rw-
     if (!setAttribute(path_, kAccessAcl, acl) || !setAttribute(path_, "user.comment", "kept")) {
         GTEST_SKIP() << "the test folder's filesystem refuses an ACL or a user.* attribute: "
                      << std::strerror(errno);
@@ -674,7 +653,7 @@ TEST_P(TextFileWriterTest, TheAccessAclAndUserAttributesAreKeptAndNoOtherAclIsGi
 
     const std::string folder = directory_ + "/defaults", plain = folder + "/plain.json";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    ASSERT_TRUE(setAttribute(folder, kDefaultAcl, aclBytes(7, kUser, 7, 5))) << std::strerror(errno);
+    ASSERT_TRUE(setAttribute(folder, kDefaultAcl, vutest::aclBytes(7, kUser, 7, 5))) << std::strerror(errno);
     writeFile(plain, "previous", 0600);
     ASSERT_EQ(::removexattr(plain.c_str(), kAccessAcl), 0);  // given by the default ACL
     ASSERT_EQ(statOf(plain).st_mode & 07777, 0600u);
