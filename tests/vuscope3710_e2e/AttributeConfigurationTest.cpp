@@ -240,6 +240,7 @@ TEST_F(AttributeConfiguration, AnImportOfADocumentThatCannotBeReadKeepsEverySett
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        configure(vi_, 10.0, "1");
         EXPECT_EQ(c.import(), c.expected);
         vuDavuv3710_ClearError(vi_);
         EXPECT_EQ(range(vi_), 10.0);
@@ -254,13 +255,20 @@ TEST_F(AttributeConfiguration, AnImportOfADocumentThatCannotBeReadKeepsEverySett
 // the export and the import, and a writer that waits for its reader is not
 // released.
 TEST_F(AttributeConfiguration, AFifoIsRefusedByExportAndImportWithoutReleasingItsWriter) {
-    vutest::WaitingFifoWriter writer;
-    ASSERT_TRUE(writer.started());
-    EXPECT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, writer.path().c_str()), kFileWriteFailed);
-    EXPECT_TRUE(writer.waiting()) << "released by the export";
-    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, writer.path().c_str()), kFileOpenFailed);
-    EXPECT_TRUE(writer.waiting()) << "released by the import";
-    vuDavuv3710_ClearError(vi_);
+    const struct {
+        const char* name;
+        ViStatus (*transfer)(ViSession, ViConstString);
+        ViStatus expected;
+    } transfers[] = {{"export", vuDavuv3710_ExportAttributeConfigurationFile, kFileWriteFailed},
+                     {"import", vuDavuv3710_ImportAttributeConfigurationFile, kFileOpenFailed}};
+    for (const auto& t : transfers) {
+        SCOPED_TRACE(t.name);
+        vutest::WaitingFifoWriter writer;
+        ASSERT_TRUE(writer.started());
+        EXPECT_EQ(t.transfer(vi_, writer.path().c_str()), t.expected);
+        EXPECT_TRUE(writer.waiting());
+        vuDavuv3710_ClearError(vi_);
+    }
 }
 
 // Another user's link in a sticky folder that everyone may write to is

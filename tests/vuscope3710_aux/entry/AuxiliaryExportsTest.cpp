@@ -274,14 +274,20 @@ namespace {
 // file transfers, and a writer that waits for its reader is not released.
 TEST_F(AuxiliaryExportsTest, AFifoIsRefusedByBothFileTransfersWithoutReleasingItsWriter) {
     ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
-    vutest::WaitingFifoWriter writer;
-    ASSERT_TRUE(writer.started());
-    EXPECT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationFile(vi_, writer.path().c_str()),
-              static_cast<ViStatus>(0xBFFA0004u));
-    EXPECT_TRUE(writer.waiting()) << "released by the export";
-    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, writer.path().c_str()),
-              static_cast<ViStatus>(0xBFFA0003u));
-    EXPECT_TRUE(writer.waiting()) << "released by the import";
+    const struct {
+        const char* name;
+        ViStatus (*transfer)(ViSession, ViConstString);
+        ViStatus expected;
+    } transfers[] = {
+        {"export", vuDavuv3710_aux_ExportAttributeConfigurationFile, static_cast<ViStatus>(0xBFFA0004u)},
+        {"import", vuDavuv3710_aux_ImportAttributeConfigurationFile, static_cast<ViStatus>(0xBFFA0003u)}};
+    for (const auto& t : transfers) {
+        SCOPED_TRACE(t.name);
+        vutest::WaitingFifoWriter writer;
+        ASSERT_TRUE(writer.started());
+        EXPECT_EQ(t.transfer(vi_, writer.path().c_str()), t.expected);
+        EXPECT_TRUE(writer.waiting());
+    }
 }
 
 // The caller's reset of an import comes once the whole document has been
