@@ -441,7 +441,10 @@ TEST_F(ImporterExporterTest, AFailedWriteLeavesThePreviousFileAndNoTemporaryFile
         toNew = auxtest::raised([&] { transfers().exportFile(fresh.c_str()); });
     }
     EXPECT_EQ(overExisting.code, kWritingFile);
-    EXPECT_EQ(overExisting.entries, Texts{"kUsageTypeFilePath=" + path + "/string"});
+    // The system's reason for the failed write stands before the path.
+    EXPECT_EQ(overExisting.entries,
+              (Texts{"elaboration:" + std::string(std::strerror(EFBIG)),
+                     "kUsageTypeFilePath=" + path + "/string"}));
     EXPECT_EQ(toNew.code, kWritingFile);
     EXPECT_EQ(fileText(path), previous);
     EXPECT_EQ(modeOf(path), 0640u);
