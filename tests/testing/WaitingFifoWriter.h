@@ -56,15 +56,12 @@ class WaitingFifoWriter {
     // Whether the writer waited in its open once set up.
     bool started() const { return started_; }
     // Whether the writer still waits in its open: blocked in the system call
-    // that opens (a released writer runs, or has ended).
+    // that opens (glibc opens through openat; a released writer runs, or has
+    // ended).
     bool waiting() const {
         std::ifstream calls("/proc/" + std::to_string(writer_) + "/syscall");
         long number = -1;
-        return static_cast<bool>(calls >> number) && (number == SYS_openat
-#ifdef SYS_open
-                                                       || number == SYS_open
-#endif
-                                                      );
+        return static_cast<bool>(calls >> number) && number == SYS_openat;
     }
 
   private:

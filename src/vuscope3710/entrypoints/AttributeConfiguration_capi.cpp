@@ -27,8 +27,9 @@ ViStatus withAuxiliaryLibrary(ViSession vi, Call&& call) noexcept {
 // reset imports nothing.
 template <typename Call>
 ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
-    return withAuxiliaryLibrary(
-        vi, [&](iAuxiliaryLibrary& library) { return call(library, vuDavuv3710_ResetAllAttributes); });
+    return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& library) {
+        return call(library, vuDavuv3710_ResetAllAttributes);
+    });
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class iAuxiliaryLibrary {
     // The document's size with its NUL (size 0), 0 once copied, or an error.
     virtual ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                        ViInt8 buffer[]) = 0;
-    virtual ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                        ViInt8 buffer[], ResetFunction reset) = 0;
+    virtual ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
+                                                        ResetFunction reset) = 0;
 };
 
 // The installed library (the linked exports unless another is installed).

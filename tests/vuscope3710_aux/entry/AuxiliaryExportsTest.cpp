@@ -278,9 +278,10 @@ TEST_F(AuxiliaryExportsTest, AFifoIsRefusedByBothFileTransfersWithoutReleasingIt
         const char* name;
         ViStatus (*transfer)(ViSession, ViConstString);
         ViStatus expected;
-    } transfers[] = {
-        {"export", vuDavuv3710_aux_ExportAttributeConfigurationFile, static_cast<ViStatus>(0xBFFA0004u)},
-        {"import", vuDavuv3710_aux_ImportAttributeConfigurationFile, static_cast<ViStatus>(0xBFFA0003u)}};
+    } transfers[] = {{"export", vuDavuv3710_aux_ExportAttributeConfigurationFile,
+                      static_cast<ViStatus>(0xBFFA0004u)},
+                     {"import", vuDavuv3710_aux_ImportAttributeConfigurationFile,
+                      static_cast<ViStatus>(0xBFFA0003u)}};
     for (const auto& t : transfers) {
         SCOPED_TRACE(t.name);
         vutest::WaitingFifoWriter writer;

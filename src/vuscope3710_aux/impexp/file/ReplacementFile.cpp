@@ -54,14 +54,21 @@ auto attempt(ReplacementCall call, SystemCall&& systemCall) -> decltype(systemCa
     return systemCall();
 }
 
-// The failure of the system call that just failed.
-ReplacementFailure failed(std::string reason = {}) {
-    return ReplacementFailure{std::move(reason), errno};
+// The failure of the system call that just failed (its error number taken
+// before anything else may change it).
+ReplacementFailure failed(const char* reason = "") {
+    const int error = errno;
+    return ReplacementFailure{reason, error};
 }
 
-// The attribute as the user is told about it.
-std::string describedAttribute(const std::string& name) {
-    return name == kAccessAcl ? std::string("access ACL") : "extended attribute " + name;
+// The failure of the system call that just failed to read or set the
+// attribute name (empty: to list them), naming it as the user is told.
+ReplacementFailure attributeFailure(const std::string& name) {
+    const int error = errno;
+    const std::string what = name.empty()         ? std::string("extended attributes")
+                             : name == kAccessAcl ? std::string("access ACL")
+                                                  : "extended attribute " + name;
+    return ReplacementFailure{auxcodes::attributeNotKept(what), error};
 }
 
 bool temporaryName(const std::string& name) {
@@ -275,15 +282,15 @@ class TemporaryFile {
     void takeLooks() {
         takeAttributes();
         const auto changeMode = [&] {
-            return attempt(ReplacementCall::mode, [&] { return ::fchmod(descriptor_, looks_.mode); });
+            return attempt(ReplacementCall::mode,
+                           [&] { return ::fchmod(descriptor_, looks_.mode); });
         };
         if (changeMode() != 0) throw failed();
         struct stat info {};
         if (::fstat(descriptor_, &info) != 0) throw failed();
         if (info.st_uid != looks_.owner || info.st_gid != looks_.group) {
-            if (attempt(ReplacementCall::owner, [&] {
-                    return ::fchown(descriptor_, looks_.owner, looks_.group);
-                }) != 0) {
+            if (attempt(ReplacementCall::owner,
+                        [&] { return ::fchown(descriptor_, looks_.owner, looks_.group); }) != 0) {
                 throw failed(errno == EPERM ? auxcodes::kOwnerNotKept : "");
             }
             givenAway_ = info.st_uid != looks_.owner;
@@ -303,12 +310,13 @@ class TemporaryFile {
                     return ::fsetxattr(descriptor_, attribute.name.c_str(), attribute.value.data(),
                                        attribute.value.size(), 0);
                 }) != 0) {
-                throw failed(auxcodes::attributeNotKept(describedAttribute(attribute.name)));
+                throw attributeFailure(attribute.name);
             }
         }
-        if (!acl && attempt(ReplacementCall::attributes, [&] {
-                        return ::fremovexattr(descriptor_, kAccessAcl);
-                    }) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+        if (!acl &&
+            attempt(ReplacementCall::attributes,
+                    [&] { return ::fremovexattr(descriptor_, kAccessAcl); }) != 0 &&
+            errno != ENODATA && errno != EOPNOTSUPP) {
             throw failed(auxcodes::kDefaultAclNotRemoved);
         }
     }
@@ -339,14 +347,14 @@ std::vector<CarriedAttribute> carriedAttributes(const std::string& path) {
     for (;;) {
         const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
         if (size < 0 && errno == EOPNOTSUPP) return {};
-        if (size < 0) throw failed(auxcodes::attributeNotKept("extended attributes"));
+        if (size < 0) throw attributeFailure({});
         names.resize(static_cast<size_t>(size));
         const ssize_t listed = ::llistxattr(path.c_str(), names.data(), names.size());
         if (listed >= 0) {
             names.resize(static_cast<size_t>(listed));
             break;
         }
-        if (errno != ERANGE) throw failed(auxcodes::attributeNotKept("extended attributes"));
+        if (errno != ERANGE) throw attributeFailure({});
     }
     std::vector<CarriedAttribute> attributes;
     bool acl = false;
@@ -373,7 +381,7 @@ std::vector<CarriedAttribute> carriedAttributes(const std::string& path) {
             attribute = attributes.erase(attribute);
             continue;
         }
-        if (got < 0) throw failed(auxcodes::attributeNotKept(describedAttribute(attribute->name)));
+        if (got < 0) throw attributeFailure(attribute->name);
         attribute->value.resize(static_cast<size_t>(got));
         ++attribute;
     }

@@ -550,7 +550,8 @@ TEST_P(TextFileWriterTest, OnlyAnotherUsersLinkInAStickyFolderIsRefused) {
     for (const mode_t folderMode : {mode_t{01777}, mode_t{0777}}) {
         for (const auto& owner : owners) {
             for (const bool dangling : {false, true}) {
-                SCOPED_TRACE(std::string(owner.name) + (folderMode == 01777 ? ", sticky" : ", plain") +
+                SCOPED_TRACE(std::string(owner.name) +
+                             (folderMode == 01777 ? ", sticky" : ", plain") +
                              (dangling ? ", dangling" : ", existing"));
                 ASSERT_EQ(::chmod(shared.c_str(), folderMode), 0);
                 writeFile(secret, "secret", 0600);
@@ -615,7 +616,7 @@ TEST_P(TextFileWriterTest, ALeftoverOverAWriteOnlyFileIsRemovedByItsUsersNextExp
 
     EXPECT_EQ(inChild([&] {
                   return becomeUser(kUser, kGroup, {}) ? outcomeOf(path_, document_)
-                                                        : std::string("no user");
+                                                       : std::string("no user");
               }),
               "0");
     EXPECT_EQ(entries(), Texts{"doc.json"});
@@ -653,7 +654,8 @@ TEST_P(TextFileWriterTest, TheAccessAclAndUserAttributesAreKeptAndNoOtherAclIsGi
 
     const std::string folder = directory_ + "/defaults", plain = folder + "/plain.json";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    ASSERT_TRUE(setAttribute(folder, kDefaultAcl, vutest::aclBytes(7, kUser, 7, 5))) << std::strerror(errno);
+    ASSERT_TRUE(setAttribute(folder, kDefaultAcl, vutest::aclBytes(7, kUser, 7, 5)))
+        << std::strerror(errno);
     writeFile(plain, "previous", 0600);
     ASSERT_EQ(::removexattr(plain.c_str(), kAccessAcl), 0);  // given by the default ACL
     ASSERT_EQ(statOf(plain).st_mode & 07777, 0600u);
@@ -673,9 +675,9 @@ TEST_P(TextFileWriterTest, AnAttributeThatCannotBeCarriedOverLeavesTheFileAsItWa
     failedCall = static_cast<int>(ReplacementCall::attributes);
     failedWith = EOPNOTSUPP;
     replacementtesting::setFailureHook(failChosenCall);
-    EXPECT_EQ(outcomeOf(path_, document_),
-              refusal(auxcodes::attributeNotKept("extended attribute user.comment"), path_,
-                      EOPNOTSUPP));
+    EXPECT_EQ(
+        outcomeOf(path_, document_),
+        refusal(auxcodes::attributeNotKept("extended attribute user.comment"), path_, EOPNOTSUPP));
     EXPECT_EQ(fileText(path_), "previous");
     EXPECT_EQ(attributeOf(path_, "user.comment"), "kept");
     EXPECT_EQ(entries(), Texts{"doc.json"});
@@ -689,9 +691,10 @@ TEST_P(TextFileWriterTest, AFailureAfterTheChecksGivesTheSystemsReason) {
         ReplacementCall call;
         int error;
         const char* name;
-    } cases[] = {{ReplacementCall::write, ENOSPC, "write"},  {ReplacementCall::sync, EIO, "fsync"},
-                 {ReplacementCall::rename, ENOSPC, "rename"}, {ReplacementCall::rename, EPERM, "rename"},
-                 {ReplacementCall::rename, EBUSY, "rename"},  {ReplacementCall::rename, EIO, "rename"}};
+    } cases[] = {
+        {ReplacementCall::write, ENOSPC, "write"},   {ReplacementCall::sync, EIO, "fsync"},
+        {ReplacementCall::rename, ENOSPC, "rename"}, {ReplacementCall::rename, EPERM, "rename"},
+        {ReplacementCall::rename, EBUSY, "rename"},  {ReplacementCall::rename, EIO, "rename"}};
     replacementtesting::setFailureHook(failChosenCall);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + std::strerror(c.error));
@@ -720,8 +723,7 @@ TEST_P(TextFileWriterTest, AFileMountedOverTheTargetIsRefusedAsAMountPoint) {
         return outcomeOf(path_, document_) + "\n" + fileText(path_);
     });
     if (outcome.rfind("no mount: ", 0) == 0) GTEST_SKIP() << outcome;
-    EXPECT_EQ(outcome,
-              refusal(auxcodes::kMountPointNotReplaced, path_, EBUSY) + "\nhanded in");
+    EXPECT_EQ(outcome, refusal(auxcodes::kMountPointNotReplaced, path_, EBUSY) + "\nhanded in");
     EXPECT_EQ(fileText(path_), "previous");
     EXPECT_EQ(fileText(handedIn), "handed in");
     EXPECT_EQ(entries(), (Texts{"doc.json", "handed-in"}));
