@@ -456,7 +456,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureSampleRate(ViSession vi, void* reserved,
 /* Configures the reference clock terminals.
  *   inputClockSource      the reference clock's source: "VAL_NO_SOURCE" or "" (the onboard clock), "VAL_PXI_CLK" (also written "VAL_PXI_CLOCK"), "VAL_CLK_IN" or "VAL_AUX_0_CLK_IN"; initiate refuses any other text with 0xBFFA0010
  *   outputClockSource     the terminal the reference clock is exported to: "VAL_NO_SOURCE" or "" (none); while the input clock source is "VAL_PXI_CLK" also "VAL_CLK_OUT" or "VAL_AUX_0_CLK_OUT"; initiate refuses any other text with 0xBFFA0010
- *   clockSyncPulseSource  the terminal the synchronisation pulse comes from: "VAL_NO_SOURCE" or "" for none, else a terminal as the trigger source of ConfigureTriggerDigital; any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate (with route control's error)
+ *   clockSyncPulseSource  the terminal the synchronisation pulse comes from: "VAL_NO_SOURCE" or "" for none, else a terminal as the trigger source of ConfigureTriggerDigital; any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control
  *   masterEnabled         passed on, not used */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureClock(ViSession vi, ViConstString inputClockSource, ViConstString outputClockSource, ViConstString clockSyncPulseSource, ViBoolean masterEnabled);
 
@@ -496,7 +496,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerHysteresis(ViSession vi, ViConstS
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerWindow(ViSession vi, ViConstString triggerSource, ViReal64 lowLevel, ViReal64 highLevel, ViInt32 windowMode, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
 /* Configures a digital trigger.
- *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate (with route control's error). Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
+ *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control. Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
@@ -523,7 +523,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerSoftware(ViSession vi, ViReal64 h
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerImmediate(ViSession vi);
 
 /* Configures the trigger source, type, delay and holdoff.
- *   triggerSource  trigger source, by trigger type: a channel ("0" or "1") for the edge, hysteresis and window triggers, a terminal (as ConfigureTriggerDigital; a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate (with route control's error)) for the digital trigger; not used by the immediate and software triggers
+ *   triggerSource  trigger source, by trigger type: a channel ("0" or "1") for the edge, hysteresis and window triggers, a terminal (as ConfigureTriggerDigital, where a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control) for the digital trigger; not used by the immediate and software triggers
  *   triggerType    trigger type: VUSCOPE_VAL_TRIGGER_TYPE_EDGE, _HYSTERESIS, _WINDOW, _DIGITAL, _SOFTWARE or _IMMEDIATE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _WIDTH, _RUNT, _GLITCH and _VIDEO with 0xBFFA0010
  *   delay          trigger delay in seconds
  *   holdoff        holdoff in seconds */
@@ -539,7 +539,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTrigger(ViSession vi, ViInt32 triggerTyp
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerCoupling(ViSession vi, ViInt32 coupling);
 
 /* Configures the edge trigger's source, level and slope.
- *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital; a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate (with route control's error)) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
+ *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital, where a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
  *   level          trigger level in volts
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTriggerSource(ViSession vi, ViConstString triggerSource, ViReal64 level, ViInt32 slope);
@@ -581,7 +581,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTVTriggerLineNumber(ViSession vi, ViInt3
 
 /* Routes a signal to an output terminal.
  *   signal          the signal to export: a VUSCOPE_VAL_EXPORT_* value of this header; another is refused with 0xBFFA0010
- *   outputTerminal  the terminal it goes to: for the signals VUSCOPE_VAL_EXPORT_REF_TRIGGER to _STARTED_EVENT and _TIMER_EVENT a terminal as the trigger source of ConfigureTriggerDigital, added to those the signal goes to already ("VAL_NO_SOURCE" stops the signal's exports; any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate (with route control's error)); for VUSCOPE_VAL_EXPORT_5V_OUT and _SAMPLE_CLOCK only "VAL_NO_SOURCE"; for _REF_CLOCK "VAL_NO_SOURCE", and "VAL_CLK_OUT" or "VAL_AUX_0_CLK_OUT" while the input clock source is "VAL_PXI_CLK" (ConfigureClock); initiate refuses another terminal of these three with 0xBFFA0010. An empty text, or one with a ",", is refused with 0xBFFA0010; VUSCOPE_VAL_EXPORT_NONE takes any */
+ *   outputTerminal  the terminal it goes to: for the signals VUSCOPE_VAL_EXPORT_REF_TRIGGER to _STARTED_EVENT and _TIMER_EVENT a terminal as the trigger source of ConfigureTriggerDigital, added to those the signal goes to already ("VAL_NO_SOURCE" stops the signal's exports; any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control); for VUSCOPE_VAL_EXPORT_5V_OUT and _SAMPLE_CLOCK only "VAL_NO_SOURCE"; for _REF_CLOCK "VAL_NO_SOURCE", and "VAL_CLK_OUT" or "VAL_AUX_0_CLK_OUT" while the input clock source is "VAL_PXI_CLK" (ConfigureClock); initiate refuses another terminal of these three with 0xBFFA0010. An empty text, or one with a ",", is refused with 0xBFFA0010; VUSCOPE_VAL_EXPORT_NONE takes any */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerOutput(ViSession vi, ViInt32 signal, ViConstString outputTerminal);
 
 /* Routes a signal to an output terminal (as ConfigureTriggerOutput).
