@@ -225,15 +225,17 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
  *   resourceName  the device's resource name or logical name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
- *   optionString  option string, e.g. "Simulate=1"
- *   newVi         receives the new session (required) */
+ *   optionString  option string, e.g. "Simulate=1,DriverSetup=Model:3710": "Simulate=1" alone opens a simulated session only on a resource name the system configuration knows (such as "PXI1Slot2"), any other name then fails with 0xBFFA9184; with "DriverSetup=Model:3710" (";BoardType:PXIe" may follow) any resource name opens a simulated vu3710
+ *   newVi         receives the new session (required)
+ *   Status 0xBFFA402F: DriverSetup names a model, or a board type of the model, that the driver does not support (the text names the entry refused and the values it may take)
+ *   Status 0xBFFA9184: a simulated open of a resource name the system configuration does not know, without DriverSetup Model */
 VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi);
 
 /* InitWithOptions for the graphical environment.
  *   resourceName   the device's resource name or logical name (required)
  *   idQuery        VI_TRUE to check the instrument's identity
  *   reset          VI_TRUE to reset the instrument
- *   optionString   option string
+ *   optionString   option string, as for InitWithOptions
  *   newVi          receives the new session (required)
  *   errorTextSize  size of errorText in bytes
  *   errorText      receives the error text on failure */
@@ -244,7 +246,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean 
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
  *   vi            the session being opened
- *   Status 0xBFFA402E: the session is already initialised: refused with error information, the session stays as it was */
+ *   Status 0xBFFA4038: the session is already initialised: refused with error information, the session stays as it was */
 VU_EXPORT ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);
 
 /* Opens the device side of a session with a chosen bitfile.
@@ -253,7 +255,7 @@ VU_EXPORT ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, V
  *   reset         VI_TRUE to reset the instrument
  *   vi            the session being opened
  *   extension     extension text (the bitfile path)
- *   Status 0xBFFA402E: the session is already initialised: refused with error information, the session stays as it was */
+ *   Status 0xBFFA4038: the session is already initialised: refused with error information, the session stays as it was */
 VU_EXPORT ViStatus vuDavuv3710_IviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi, ViConstString extension);
 
 /* Closes a session. */
@@ -281,8 +283,9 @@ VU_EXPORT ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString passw
  *   errorText      receives the error text on failure */
 VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi, int32_t errorTextSize, ViChar errorText[]);
 
-/* Ends a calibration session.
- *   action  what to do with the calibration data */
+/* Ends a calibration session: the session is closed whatever the action, and the driver's calibration end, which it does not support, returns 0xBFFA0011.
+ *   action  not used: the driver keeps no calibration data, and any value ends the session the same way
+ *   Status 0xBFFA0011: always, once the session is closed */
 VU_EXPORT ViStatus vuDavuv3710_CalEnd(ViSession vi, ViInt32 action);
 
 /* ---- IVI engine pass-through ---- */
@@ -384,8 +387,8 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureChannel(ViSession vi, ViConstString chan
 
 /* Configures the input impedance and bandwidth of channels.
  *   channelList        the channels
- *   inputImpedance     input impedance in ohms
- *   maxInputFrequency  maximum input frequency in hertz */
+ *   inputImpedance     input impedance in ohms: 50.0 or 1.0e6 (at 50 ohms the vertical range is at most 5 V); initiate refuses any other value with 0xBFFA0010
+ *   maxInputFrequency  maximum input frequency in hertz (VUSCOPE_ATTR_MAX_INPUT_FREQUENCY) */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureChanCharacteristics(ViSession vi, ViConstString channelList, ViReal64 inputImpedance, ViReal64 maxInputFrequency);
 
 /* ---- Horizontal configuration ---- */
@@ -451,9 +454,9 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureSampleRate(ViSession vi, void* reserved,
 /* ---- Clock configuration ---- */
 
 /* Configures the reference clock terminals.
- *   inputClockSource      input clock source
- *   outputClockSource     output clock source
- *   clockSyncPulseSource  clock synchronisation pulse source
+ *   inputClockSource      the reference clock's source: "VAL_NO_SOURCE" or "" (the onboard clock), "VAL_PXI_CLK" (also written "VAL_PXI_CLOCK"), "VAL_CLK_IN" or "VAL_AUX_0_CLK_IN"; initiate refuses any other text with 0xBFFA0010
+ *   outputClockSource     the terminal the reference clock is exported to: "VAL_NO_SOURCE" or "" (none); while the input clock source is "VAL_PXI_CLK" also "VAL_CLK_OUT" or "VAL_AUX_0_CLK_OUT"; initiate refuses any other text with 0xBFFA0010
+ *   clockSyncPulseSource  the terminal the synchronisation pulse comes from: "VAL_NO_SOURCE" or "" for none, else a terminal as the trigger source of ConfigureTriggerDigital; any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control
  *   masterEnabled         passed on, not used */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureClock(ViSession vi, ViConstString inputClockSource, ViConstString outputClockSource, ViConstString clockSyncPulseSource, ViBoolean masterEnabled);
 
@@ -493,7 +496,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerHysteresis(ViSession vi, ViConstS
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerWindow(ViSession vi, ViConstString triggerSource, ViReal64 lowLevel, ViReal64 highLevel, ViInt32 windowMode, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
 /* Configures a digital trigger.
- *   triggerSource  trigger source: a terminal, "VAL_PFI_0" to "VAL_PFI_7", "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_TTL0" to "VAL_TTL7", "VAL_PXI_STAR" or a terminal's own name ("PFI0", "PXI_Trig0", ...); initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
+ *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control. Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
@@ -520,7 +523,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerSoftware(ViSession vi, ViReal64 h
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerImmediate(ViSession vi);
 
 /* Configures the trigger source, type, delay and holdoff.
- *   triggerSource  trigger source, by trigger type: a channel ("0" or "1") for the edge, hysteresis and window triggers, a terminal (as ConfigureTriggerDigital) for the digital trigger; not used by the immediate and software triggers
+ *   triggerSource  trigger source, by trigger type: a channel ("0" or "1") for the edge, hysteresis and window triggers, a terminal (as ConfigureTriggerDigital, where a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control) for the digital trigger; not used by the immediate and software triggers
  *   triggerType    trigger type: VUSCOPE_VAL_TRIGGER_TYPE_EDGE, _HYSTERESIS, _WINDOW, _DIGITAL, _SOFTWARE or _IMMEDIATE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _WIDTH, _RUNT, _GLITCH and _VIDEO with 0xBFFA0010
  *   delay          trigger delay in seconds
  *   holdoff        holdoff in seconds */
@@ -536,7 +539,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTrigger(ViSession vi, ViInt32 triggerTyp
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerCoupling(ViSession vi, ViInt32 coupling);
 
 /* Configures the edge trigger's source, level and slope.
- *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
+ *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital, where a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
  *   level          trigger level in volts
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTriggerSource(ViSession vi, ViConstString triggerSource, ViReal64 level, ViInt32 slope);
@@ -577,30 +580,30 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTVTriggerSource(ViSession vi, ViConstStr
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTVTriggerLineNumber(ViSession vi, ViInt32 lineNumber);
 
 /* Routes a signal to an output terminal.
- *   signal          the signal to export
- *   outputTerminal  the terminal it goes to */
+ *   signal          the signal to export: a VUSCOPE_VAL_EXPORT_* value of this header; another is refused with 0xBFFA0010
+ *   outputTerminal  the terminal it goes to: for the signals VUSCOPE_VAL_EXPORT_REF_TRIGGER to _STARTED_EVENT and _TIMER_EVENT a terminal as the trigger source of ConfigureTriggerDigital, added to those the signal goes to already ("VAL_NO_SOURCE" stops the signal's exports; any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control); for VUSCOPE_VAL_EXPORT_5V_OUT and _SAMPLE_CLOCK only "VAL_NO_SOURCE"; for _REF_CLOCK "VAL_NO_SOURCE", and "VAL_CLK_OUT" or "VAL_AUX_0_CLK_OUT" while the input clock source is "VAL_PXI_CLK" (ConfigureClock); initiate refuses another terminal of these three with 0xBFFA0010. An empty text, or one with a ",", is refused with 0xBFFA0010; VUSCOPE_VAL_EXPORT_NONE takes any */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerOutput(ViSession vi, ViInt32 signal, ViConstString outputTerminal);
 
 /* Routes a signal to an output terminal (as ConfigureTriggerOutput).
- *   signal            the signal to export
+ *   signal            the signal to export, as for ConfigureTriggerOutput
  *   signalIdentifier  not used
- *   outputTerminal    the terminal it goes to */
+ *   outputTerminal    the terminal it goes to, as for ConfigureTriggerOutput */
 VU_EXPORT ViStatus vuDavuv3710_ExportSignal(ViSession vi, ViInt32 signal, ViConstString signalIdentifier, ViConstString outputTerminal);
 
 /* ---- Acquisition configuration ---- */
 
 /* Configures the acquisition type.
- *   acquisitionType  acquisition type */
+ *   acquisitionType  acquisition type: VUSCOPE_VAL_ACQUISITION_TYPE_NORMAL (vuDavuv3710Attributes.h, which this header includes); initiate refuses _FLEX_RES, _DDC and any other value with 0xBFFA0010 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureAcquisitionType(ViSession vi, ViInt32 acquisitionType);
 
 /* Same as ConfigureAcquisitionType.
- *   acquisitionType  acquisition type */
+ *   acquisitionType  acquisition type: VUSCOPE_VAL_ACQUISITION_TYPE_NORMAL (vuDavuv3710Attributes.h, which this header includes); initiate refuses _FLEX_RES, _DDC and any other value with 0xBFFA0010 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureAcquisition(ViSession vi, ViInt32 acquisitionType);
 
 /* Configures the measurement reference levels (written in this order; the first failure stops).
- *   low   low reference level
- *   mid   middle reference level
- *   high  high reference level */
+ *   low   low reference level, written to every channel: in percent of the span that VUSCOPE_ATTR_MEAS_PERCENTAGE_METHOD chooses, or in volts, as the channel's VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS says (vuscope3710Attributes.h; percent by default). The measurements need low <= mid <= high, and 0 to 100 in percent; they refuse other levels with 0xBFFA2002
+ *   mid   middle reference level, as low
+ *   high  high reference level, as low */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureRefLevels(ViSession vi, ViReal64 low, ViReal64 mid, ViReal64 high);
 
 /* Not supported by this driver.
@@ -669,7 +672,7 @@ VU_EXPORT ViStatus vuDavuv3710_SendSWTrigger(ViSession vi);
 VU_EXPORT ViStatus vuDavuv3710_WaitForAcquisitionToFinish(ViSession vi, ViInt32 maxTimeMilliseconds);
 
 /* Returns whether the acquisition is complete.
- *   status  receives the acquisition status (required) */
+ *   status  receives VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE (1), also before the first initiate, or _IN_PROGRESS (0) (vuDavuv3710Attributes.h) (required) */
 VU_EXPORT ViStatus vuDavuv3710_AcquisitionStatus(ViSession vi, ViInt32* status);
 
 /* Returns the session's state.
@@ -688,7 +691,7 @@ VU_EXPORT ViStatus vuDavuv3710_ProbeCompensationSignalStart(ViSession vi);
 VU_EXPORT ViStatus vuDavuv3710_ProbeCompensationSignalStop(ViSession vi);
 
 /* Requests a privilege on the session (no remote-session check).
- *   privilege  the privilege asked for */
+ *   privilege  above 0: every later fetch keeps its samples, which CachedFetch returns without a device fetch; 0 or below: fetches keep nothing, and CachedFetch returns 0 and writes nothing */
 VU_EXPORT ViStatus vuDavuv3710_RequestPrivilege(ViSession vi, ViInt32 privilege);
 
 /* ---- Reset and disable ---- */
@@ -743,7 +746,7 @@ VU_EXPORT ViStatus vuDavuv3710_ActualMeasWfmSize(ViSession vi, ViInt32 arrayMeas
 VU_EXPORT ViStatus vuDavuv3710_SampleRate(ViSession vi, ViReal64* sampleRate);
 
 /* Returns the sample mode.
- *   sampleMode  receives the sample mode */
+ *   sampleMode  receives VUSCOPE_VAL_SAMPLE_MODE_DEFAULT (0: real-time sampling, the device's only mode; vuDavuv3710Attributes.h) */
 VU_EXPORT ViStatus vuDavuv3710_SampleMode(ViSession vi, ViInt32* sampleMode);
 
 /* Tells whether a waveform element marks an invalid sample.
@@ -755,7 +758,7 @@ VU_EXPORT ViStatus vuDavuv3710_IsInvalidWfmElement(ViSession vi, ViReal64 elemen
  *   index        channel index, from 1
  *   bufferSize   size of channelName in bytes (0: only the needed size is returned)
  *   channelName  receives the name
- *   Status 0xBFFA0051: an index above the channel count */
+ *   Status 0xBFFA0010: an index below 1 or above the channel count (the IVI engine's lookup of the index refuses it) */
 VU_EXPORT ViStatus vuDavuv3710_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize, ViChar channelName[]);
 
 /* Returns the names of the channels with the given indices; a positive result is the size needed.
@@ -1063,7 +1066,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
  *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize (required unless the size is 0)
- *   wfmInfo            receives one record per waveform (required)
+ *   wfmInfo            receives one record per waveform; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz (the sample rate over the transform length, the record length rounded up to a power of 2) (required)
  *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
@@ -1099,8 +1102,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViCon
  *   measWfmSize        samples measWfm holds
  *   measWfm            receives the measurement waveform
  *   actualPoints       receives the number of samples written
- *   initialX           receives the X of the first sample
- *   xIncrement         receives the X step between samples */
+ *   initialX           receives the X of the first sample (for a spectrum the first bin's frequency, 0 Hz)
+ *   xIncrement         receives the X step between samples (for a spectrum the bin width in hertz, as for FetchArrayMeasurement) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementArray(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
 
 /* Clears the statistics of a measurement on the channels.

@@ -34,8 +34,9 @@ static const char* const kForbidden[] = {"Error description not found",
                                          "The description for this error was not found",
                                          "\"error_constant\"", "vudynlib", NULL};
 
-/* Reads the error of vi (VI_NULL: of no session) and checks it against c. */
-static void expectError(const Case* c, ViSession vi, ViStatus status) {
+/* Reads the error of vi (VI_NULL: of no session) and checks it against c;
+ * absent, when not null, is a text it must not hold (a cause not this one's). */
+static void expectErrorWithout(const Case* c, ViSession vi, ViStatus status, const char* absent) {
     ViStatus code = 0;
     ViChar text[1024] = "";
     const ViStatus read = vuDavuv3710_GetError(vi, &code, (ViInt32)sizeof text, text);
@@ -52,10 +53,18 @@ static void expectError(const Case* c, ViSession vi, ViStatus status) {
             printf("   ! the text lacks \"%s\"\n", c->parts[i]);
             ok = 0;
         }
+    if (absent != NULL && strstr(text, absent) != NULL) {
+        printf("   ! the text holds \"%s\"\n", absent);
+        ok = 0;
+    }
     if (!ok) {
         printf("   ! FAILED (expected 0x%08X)\n", (unsigned)c->code);
         ++faults;
     }
+}
+
+static void expectError(const Case* c, ViSession vi, ViStatus status) {
+    expectErrorWithout(c, vi, status, NULL);
 }
 
 static ViSession openSimulated(void) {
@@ -83,7 +92,12 @@ static void failedOpens(void) {
     const Case cases[] = {
         {"open of an unknown resource", (ViStatus)0xBFFA0060,
          {"stands for no device"}},
-        {"open of an unknown model", (ViStatus)0xBFFA402F, {"not one this driver supports"}},
+        {"open of an unknown model",
+         (ViStatus)0xBFFA402F,
+         {"Invalid DriverSetup tag: Model", "Invalid Value: 9999", "Valid Values: 3710"}},
+        {"open of the model on a bus it has not",
+         (ViStatus)0xBFFA402F,
+         {"Invalid DriverSetup tag: BoardType", "Invalid Value: ISA", "Valid Values: PXIe"}},
         {"open with a bad option string", (ViStatus)0xBFFA004C,
          {"option string is not valid", "Simulate=maybe"}},
         {"open with a misspelt option name", (ViStatus)0xBFFA004B,
@@ -91,10 +105,15 @@ static void failedOpens(void) {
         {"open with an option name without \"=\"", (ViStatus)0xBFFA004B,
          {"names an option that does not exist"}},
     };
-    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2"};
-    const char* options[] = {"", "Simulate=1,DriverSetup=Model:9999;BoardType:PXIe",
-                             "Simulate=maybe", "Simulat=1", "Simulate"};
-    for (int i = 0; i < 5; ++i) {
+    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2",
+                               "PXI1Slot2",   "PXI1Slot2", "PXI1Slot2"};
+    const char* options[] = {"",
+                             "Simulate=1,DriverSetup=Model:9999;BoardType:PXIe",
+                             "Simulate=1,DriverSetup=Model:3710;BoardType:ISA",
+                             "Simulate=maybe",
+                             "Simulat=1",
+                             "Simulate"};
+    for (int i = 0; i < 6; ++i) {
         ViSession vi = VI_NULL;
         const ViStatus status =
             vuDavuv3710_InitWithOptions((ViRsrc)resources[i], VI_FALSE, VI_TRUE, options[i], &vi);
@@ -147,8 +166,28 @@ static void sessionFailures(void) {
     expectError(&rangeAtInitiate, vi, status);
 
     const Case autoSetup = {"the auto-setup without the generic scope library", (ViStatus)-52005,
-                            {"could not be found", "Library Name: libvuscope.so"}};
+                            {"could not be found", "Library Name: libvuscope.so",
+                             "Loader Message: libvuscope.so: cannot open shared object file: No "
+                             "such file or directory"}};
     expectError(&autoSetup, vi, vuDavuv3710_AutoSetup(vi));
+
+    const Case sourceAtInitiate = {
+        "a trigger source the device has not, found at initiate",
+        (ViStatus)0xBFFA0010,
+        {"Property: Trigger Source", "Invalid Value: 5", "Valid Values: 0, 1"}};
+    vuDavuv3710_Abort(vi);
+    vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 10.0);
+    status = vuDavuv3710_ConfigureTriggerEdge(vi, "5", 0.0, VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE,
+                                              VUSCOPE_VAL_TRIGGER_COUPLING_DC, 0.0, 0.0);
+    if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+    expectError(&sourceAtInitiate, vi, status);
+
+    const Case secondInit = {"a second IVI initialisation of the session",
+                             (ViStatus)0xBFFA4038,
+                             {"already initialised", "stays as it was"}};
+    expectErrorWithout(&secondInit, vi,
+                       vuDavuv3710_IviInit((ViRsrc) "PXI1Slot2", VI_FALSE, VI_FALSE, vi),
+                       "another session");
 
     vuDavuv3710_close(vi);
 }

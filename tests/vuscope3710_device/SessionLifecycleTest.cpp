@@ -345,11 +345,13 @@ TEST_F(SessionOpen, ARefusedSecondIviInitLeavesTheSessionWorking) {
                 }};
             for (const auto& reinitialise : reinitialisations) {
                 Ivi_ClearErrorInfo(vi);
-                EXPECT_EQ(reinitialise(), code32(0xBFFA402Eu));
+                EXPECT_EQ(reinitialise(), code32(0xBFFA4038u));
                 ViStatus primary = 0;
-                const std::string text = elaboration(vi, &primary);
-                EXPECT_EQ(primary, code32(0xBFFA402Eu));
-                EXPECT_NE(text.find("already initialised"), std::string::npos) << text;
+                ViChar text[1024] = "";
+                vuDavuv3710_GetError(vi, &primary, sizeof text, text);
+                EXPECT_EQ(primary, code32(0xBFFA4038u));
+                EXPECT_NE(std::string(text).find("already initialised"), std::string::npos) << text;
+                EXPECT_EQ(std::string(text).find("another session"), std::string::npos) << text;
                 // Nothing of the session changed: the range set before holds,
                 // and the session measures, writes and closes.
                 ViReal64 range = 0.0;

@@ -14,6 +14,7 @@ local terms = {
     kUsageTypeInvalidInput = "Ungültige Eingabe",
     kUsageTypeInvalidValue = "Ungültiger Wert",
     kUsageTypeLibraryName = "Bibliotheksname",
+    kUsageTypeLoaderMessage = "Meldung des Laders",
     kUsageTypeMaxNumRecsGivenRecSize = "Maximale Anzahl an Datensätzen bei gegebener Datensatzgröße",
     kUsageTypeMaxSampsPerChanGivenNumRecs = "Maximale Anzahl an Samples pro Kanal bei gegebener Anzahl an Datensätzen",
     kUsageTypeMaxValue = "Maximalwert",

@@ -14,6 +14,7 @@ local terms = {
     kUsageTypeInvalidInput = "Invalid Input",
     kUsageTypeInvalidValue = "Invalid Value",
     kUsageTypeLibraryName = "Library Name",
+    kUsageTypeLoaderMessage = "Loader Message",
     kUsageTypeMaxNumRecsGivenRecSize = "Maximum Number of Records Given Record Size",
     kUsageTypeMaxSampsPerChanGivenNumRecs = "Maximum Samples per Channel Given Number of Records",
     kUsageTypeMaxValue = "Maximum Value",

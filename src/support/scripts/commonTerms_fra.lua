@@ -14,6 +14,7 @@ local terms = {
     kUsageTypeInvalidInput = "Entrée non valide",
     kUsageTypeInvalidValue = "Valeur non valide",
     kUsageTypeLibraryName = "Nom de la bibliothèque",
+    kUsageTypeLoaderMessage = "Message du chargeur",
     kUsageTypeMaxNumRecsGivenRecSize = "Nombre maximal d'enregistrements pour la taille d'enregistrement donnée",
     kUsageTypeMaxSampsPerChanGivenNumRecs = "Nombre maximal d'échantillons par voie pour le nombre d'enregistrements donné",
     kUsageTypeMaxValue = "Valeur maximale",

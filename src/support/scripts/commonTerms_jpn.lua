@@ -14,6 +14,7 @@ local terms = {
     kUsageTypeInvalidInput = "無効な入力",
     kUsageTypeInvalidValue = "無効な値",
     kUsageTypeLibraryName = "ライブラリ名",
+    kUsageTypeLoaderMessage = "ローダーのメッセージ",
     kUsageTypeMaxNumRecsGivenRecSize = "指定されたレコードサイズでの最大レコード数",
     kUsageTypeMaxSampsPerChanGivenNumRecs = "指定されたレコード数でのチャンネルあたりの最大サンプル数",
     kUsageTypeMaxValue = "最大値",

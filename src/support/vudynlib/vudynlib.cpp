@@ -19,11 +19,22 @@ vuerr::ErrorContext invalidParameterAt(uint32_t line) noexcept {
                                "vuapalerr_invalidParameter"};
 }
 
+// The loader's own text of a failure, kept for the error's elaboration.
+struct LoaderReason {
+    char text[512] = "";
+};
+
 // Raises -52005 and describes the loader's failure; reads (and so clears) the
-// loader's error state whether or not the code was taken.
+// loader's error state whether or not the code was taken, and keeps its text
+// in reason.
 void reportLoaderFailure(vuerr::Status& status, const vuerr::ErrorContext& context,
-                         const char* debugText, const char* subjectKey, const char* subject) {
+                         const char* debugText, const char* subjectKey, const char* subject,
+                         LoaderReason& reason) {
     const char* loaderError = dlerror();
+    if (loaderError != nullptr) {
+        std::strncpy(reason.text, loaderError, sizeof reason.text - 1);
+        reason.text[sizeof reason.text - 1] = '\0';
+    }
     if (status.setCodeWithContext(vuerr::kInvalidParameter, context)) {
         auto writer = vuerr::StatusContextWriter::openForStatus(status);
         writer.addObject("vudynlib_debug")
@@ -94,11 +105,17 @@ void* vudynlib_load(const char* path, int flags, vuerr::Status& status) noexcept
     void* handle = openLoadedCopy(path, flags);
     if (handle == nullptr) handle = dlopen(path, flags);
     if (handle == nullptr) {
-        reportLoaderFailure(status, invalidParameterAt(__LINE__),
-                            "failed to vudynlib_load library", "path", path);
+        LoaderReason reason;
+        reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to vudynlib_load library",
+                            "path", path, reason);
         if (status.code == vuerr::kInvalidParameter) {
-            vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status)
-                .addStringUsage("kUsageTypeLibraryName", path != nullptr ? path : "");
+            // The name, then why the loader refused it: a missing file, an
+            // unreadable one, one of another architecture, a missing symbol.
+            auto writer = vuerr::StatusContextWriter::openWithTranslator(
+                vuerr::libraryTranslatorName(), status);
+            writer.addStringUsage("kUsageTypeLibraryName", path != nullptr ? path : "");
+            if (reason.text[0] != '\0')
+                writer.addStringUsage("kUsageTypeLoaderMessage", reason.text);
         }
     }
     return handle;
@@ -109,8 +126,9 @@ void* vudynlib_symbol(void* handle, const char* name, vuerr::Status& status) noe
     dlerror();
     void* address = dlsym(handle, name);
     if (address == nullptr) {
-        reportLoaderFailure(status, invalidParameterAt(__LINE__),
-                            "failed to get symbol", "vudynlib_symbol", name);
+        LoaderReason reason;
+        reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to get symbol",
+                            "vudynlib_symbol", name, reason);
     }
     return address;
 }

@@ -11,8 +11,10 @@
 // library already in the process, one whose file is named so or so with a
 // version after it ("libivi.so" finds a loaded "libivi.so.2"), then asks the
 // loader for the name. Failure: -52005 with "vudynlib_debug" {"debug","path"}
-// and "internal_error" {"api":"dlerror","string"} at the context root and the
-// name as the elaboration's library name ("Library Name: <path>").
+// and "internal_error" {"api":"dlerror","string"} at the context root, the
+// name as the elaboration's library name ("Library Name: <path>") and the
+// loader's own text after it ("Loader Message: <dlerror>": why it refused the
+// file).
 void* vudynlib_load(const char* path, int flags, vuerr::Status& status) noexcept;
 
 // The file of a library already in the process whose file name is name or

@@ -16,7 +16,7 @@ extern "C" {
 /* Opens a session on resourceName with the IVI option string (Simulate,
  * RangeCheck, QueryInstrStatus, Cache, DriverSetup). *newVi receives the
  * session, 0 after a failure, which leaves nothing open. 0xBFFA000F null
- * newVi; 0xBFFA402F simulated model/board type unknown; 0xBFFA402E the
+ * newVi; 0xBFFA402F simulated model, or board type of the model, unknown; 0xBFFA402E the
  * device is held by a session that may not coexist; 0xBFFA004C a bad
  * DriverSetup value; -52005 the generic scope library cannot be bound. */
 ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
@@ -25,7 +25,8 @@ ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViB
  * (the first error met is returned). */
 ViStatus vuDavuv3710_close(ViSession vi);
 /* Initialises the session's driver object and the auxiliary state;
- * 0xBFFA1190 without driver object. */
+ * 0xBFFA1190 without driver object, 0xBFFA4038 when it is initialised
+ * already. */
 ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                              ViSession vi);
 /* Releases the auxiliary state and closes and deletes the driver object;

@@ -57,6 +57,8 @@ inline constexpr ViStatus kAccessoryChannelsRefused = static_cast<ViStatus>(0xBF
 inline constexpr ViStatus kFifthParameter = static_cast<ViStatus>(0xBFFC0005);
 inline constexpr ViStatus kBadOptionValue = static_cast<ViStatus>(0xBFFA004C);
 inline constexpr ViStatus kSimulationStateFixed = static_cast<ViStatus>(0xBFFA0062);
+// A second IVI initialisation of a session that is initialised already.
+inline constexpr ViStatus kSessionAlreadyInitialised = static_cast<ViStatus>(0xBFFA4038);
 // A list read whose members hold different values.
 inline constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028);
 // A real-device open whose FPGA bitfile does not exist.

@@ -43,6 +43,19 @@ int32_t productCodeForModel(const char* model, const char* boardType) noexcept {
     return 0;
 }
 
+RefusedModelEntry refusedModelEntry(const char* model) {
+    const char* wanted = model != nullptr ? model : "";
+    RefusedModelEntry models{"Model", {}};
+    RefusedModelEntry buses{"BoardType", {}};
+    for (const ModelRow& row : kModels) {
+        if ((row.flags & kNotFoundByModel) != 0 || row.productCode != kProductCode3710) continue;
+        models.validValues += (models.validValues.empty() ? "" : ", ") + std::string(row.model);
+        if (std::strcmp(row.model, wanted) == 0)
+            buses.validValues += (buses.validValues.empty() ? "" : ", ") + std::string(row.bus);
+    }
+    return buses.validValues.empty() ? models : buses;
+}
+
 std::string modelNameForProductCode(int32_t productCode) {
     for (const ModelRow& row : kModels)
         if (row.productCode == productCode) return formattedName(row);

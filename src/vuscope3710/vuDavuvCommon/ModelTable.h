@@ -18,4 +18,13 @@ std::string modelNameForProductCode(int32_t productCode);
 // Every listed model's name followed by ",".
 std::string supportedModelList();
 
+// The DriverSetup entry a lookup that found no model refuses, with the values
+// an ordinary session of this module may give it: "Model" when no such model
+// has the text (the models), else "BoardType" (the buses of that model).
+struct RefusedModelEntry {
+    const char* tag;
+    std::string validValues;  // separated by ", "
+};
+RefusedModelEntry refusedModelEntry(const char* model);
+
 }  // namespace vuscopecommon

@@ -112,6 +112,7 @@ class SessionOpening {
         return merge_.add(code);
     }
     bool findSimulatedProductCode(const char* utf8Name);
+    bool refuseModel(const std::string& model, const std::string& board);
     bool registerRealSession(vuslid::SessionInformationManager& manager,
                              const vuslid::ScopedLock& guard, ViRsrc resourceName,
                              const char* utf8Name);
@@ -139,13 +140,29 @@ bool SessionOpening::findSimulatedProductCode(const char* utf8Name) {
     const std::string board = setupValue(vi_, "BoardType", read);
     if (!step(read)) return false;
     productCode_ = productCodeForModel(model.c_str(), board.c_str());
-    if (productCode_ == 0) return recordedStep(kModelNotFound);
+    if (productCode_ == 0) return refuseModel(model, board);
     if (model.empty() && board.empty() && *utf8Name != '\0') {
         OwnedStatus lookup;
         device_ = vuslid::deviceInformationRetriever().retrieve(utf8Name, lookup);
         if (lookup.code == 0) productCode_ = device_.productCode;
     }
     return true;
+}
+
+// 0xBFFA402F naming the DriverSetup entry that is refused, its value and the
+// values it may take.
+bool SessionOpening::refuseModel(const std::string& model, const std::string& board) {
+    const RefusedModelEntry entry = refusedModelEntry(model.c_str());
+    const bool modelRefused = std::string(entry.tag) == "Model";
+    OwnedStatus record;
+    record.setCodeWithContext(
+        kModelNotFound, vuerr::ErrorContext{"vuDavuvCommon/SessionOpen", __LINE__, "vuscope3710",
+                                            "kModelNotFound"});
+    vuxlator::json1::beginOrderedData("mxlator_vuDavuv", record)
+        .addUsageString("kSidlInvalidTag", entry.tag)
+        .addUsageString("kUsageTypeInvalidValue", (modelRefused ? model : board).c_str())
+        .addUsageString("kUsageTypeValidValues", entry.validValues.c_str());
+    return convertedStep(record);
 }
 
 bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& manager,

@@ -9,7 +9,6 @@
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
-#include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuDavuvSDI/DriverObjectSteps.h"
 #include "vuDavuvSDI/ErrorConverter.h"
@@ -30,8 +29,6 @@ constexpr ViAttr kInputImpedanceAttribute = 1250103;
 constexpr ViAttr kInvalidatedAtReset = 1050302;
 constexpr uint32_t kTagValueSize = 256;
 constexpr const char* kDefaultBitfile = "default.wsbitx";
-// "The session is already initialised..." (elaboration of a second initialisation)
-constexpr int kAlreadyInitialisedMessage = 3228;
 
 // Sets 0xBFFA004C with the usage {"kSidlInvalidTag": tag} (the first code wins).
 void refuseTag(vuerr::Status& status, const char* tag) {
@@ -105,9 +102,8 @@ ViStatus tSDIBaseImpl::initWithOptions(ViSession vi, ViConstString resourceName,
     // An initialised session keeps its device session: a second
     // initialisation is refused before anything of the session is touched.
     if (bridge_ != nullptr && bridge_->handle() != 0) {
-        vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, vuslid::kResourceReserved, 0,
-                                             kAlreadyInitialisedMessage);
-        return vuslid::kResourceReserved;
+        Ivi_SetErrorInfo(vi, VI_FALSE, vuscopecommon::kSessionAlreadyInitialised, 0, VI_NULL);
+        return vuscopecommon::kSessionAlreadyInitialised;
     }
     vuscopecommon::StatusSequence sequence;
     const auto step = [&](ViStatus status) { return sequence.add(recorded(vi, status)); };

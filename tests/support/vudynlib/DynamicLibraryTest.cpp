@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,42 @@ TEST(Vudynlib, MissingLibraryIsDescribed) {
     EXPECT_EQ(vutest::stringAt(internal, "api"), "dlerror");
     EXPECT_NE(vutest::stringAt(internal, "string").find("libmissing.so.1"), std::string::npos);
 
-    // The elaboration names the library, as its only ordered datum.
+    // The elaboration names the library, then the loader's reason.
     const auto& ordered = context["translator_info"]["ordered_data"];
     ASSERT_TRUE(ordered.IsArray());
-    ASSERT_EQ(ordered.Size(), 1u);
+    ASSERT_EQ(ordered.Size(), 2u);
     EXPECT_EQ(vutest::stringAt(ordered[0], "usage"), "kUsageTypeLibraryName");
     EXPECT_EQ(vutest::stringAt(ordered[0], "value"), path);
+    EXPECT_EQ(vutest::stringAt(ordered[1], "usage"), "kUsageTypeLoaderMessage");
+    EXPECT_EQ(vutest::stringAt(ordered[1], "value"), vutest::stringAt(internal, "string"));
 
     // Nothing is loaded once the status holds an error.
     EXPECT_EQ(vudynlib_load("libm.so.6", RTLD_NOW, status), nullptr);
+}
+
+// The loader's reason tells a missing file from one that is no library.
+TEST(Vudynlib, TheLoadersReasonTellsWhyALibraryIsRefused) {
+    vutest::TempDirectory dir;
+    const std::string missing = dir.file("libmissing.so.1");
+    const std::string notALibrary = dir.file("libtext.so.1");
+    std::FILE* file = std::fopen(notALibrary.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a shared object\n", file);
+    std::fclose(file);
+    std::vector<std::string> reasons;
+    for (const std::string& path : {missing, notALibrary}) {
+        SCOPED_TRACE(path);
+        OwnedStatus status;
+        EXPECT_EQ(vudynlib_load(path.c_str(), RTLD_NOW, status), nullptr);
+        const auto context = vutest::parseContext(status);
+        const auto& ordered = context["translator_info"]["ordered_data"];
+        ASSERT_TRUE(ordered.IsArray());
+        ASSERT_EQ(ordered.Size(), 2u);
+        reasons.push_back(vutest::stringAt(ordered[1], "value"));
+        EXPECT_NE(reasons.back().find(path), std::string::npos) << reasons.back();
+    }
+    EXPECT_NE(reasons[0].find("No such file"), std::string::npos) << reasons[0];
+    EXPECT_EQ(reasons[1].find("No such file"), std::string::npos) << reasons[1];
 }
 
 // A bare name takes the copy of the library already in the process, whose

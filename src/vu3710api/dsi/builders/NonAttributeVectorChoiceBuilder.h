@@ -1,9 +1,11 @@
 // The list check for a value that comes from a node rather than from an
 // attribute: a value found in the list (texts compared ignoring case) is
 // written unchanged to the output node, any other is rejected with 0xBFFA0010.
-// An empty list accepts everything.
+// An empty list accepts everything. When the node's value stands for an
+// attribute (given by its identifier), the error names that attribute.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "atat/ranges/DefaultComparison.h"
@@ -21,17 +23,18 @@ class NonAttributeVectorChoiceBuilder : public midt::BuilderBase {
     NonAttributeVectorChoiceBuilder(
         midt::Dependency& root, midt::CoercedReaderRecruiterInterface<T>& value,
         midt::CoercedReaderRecruiterInterface<std::vector<T>>& validValues,
-        midt::CoercedWriterRecruiterInterface<T>& output)
+        midt::CoercedWriterRecruiterInterface<T>& output, int32_t attribute = 0)
         : BuilderBase(root, "NonAttributeVectorChoiceBuilder"),
           valueInput(self, value),
           validValues(self, validValues),
-          output(self, output) {}
+          output(self, output),
+          attribute(attribute) {}
 
     void resolve() override {
         const std::vector<T> valid = validValues.get();
         if (!valid.empty()) {
             const T value = valueInput.get();
-            if (!contains(valid, value)) raiseNotValid(value, valid);
+            if (!contains(valid, value)) raiseNotValid(attribute, value, valid);
         }
         output.set(valueInput.get());
     }
@@ -44,19 +47,22 @@ class NonAttributeVectorChoiceBuilder : public midt::BuilderBase {
         return false;
     }
 
-    // No attribute identity: the value is not an attribute.
-    [[noreturn]] static void raiseNotValid(const T& value, const std::vector<T>& valid) {
-        vusdo::raiseCoercionError(
-            vucodes::kInvalidValue, "dsi/builders/NonAttributeVectorChoiceBuilder", 45,
-            [&](vuerr::ElaborationList& list) {
-                list.addValueUsage("kUsageTypeInvalidValue", value)
-                    .addValueListUsage("kUsageTypeValidValues", valid);
-            });
+    // The attribute's identity only when the value stands for one.
+    [[noreturn]] static void raiseNotValid(int32_t attribute, const T& value,
+                                           const std::vector<T>& valid) {
+        vusdo::raiseCoercionError(vucodes::kInvalidValue,
+                                  "dsi/builders/NonAttributeVectorChoiceBuilder", 45,
+                                  [&](vuerr::ElaborationList& list) {
+                                      if (attribute != 0) list.addAttributeInfo(attribute);
+                                      list.addValueUsage("kUsageTypeInvalidValue", value)
+                                          .addValueListUsage("kUsageTypeValidValues", valid);
+                                  });
     }
 
     midt::CoercedReaderAccessor<T> valueInput;
     midt::CoercedReaderAccessor<std::vector<T>> validValues;
     midt::CoercedWriterAccessor<T> output;
+    int32_t attribute;  // the attribute the value stands for, 0 for none
 };
 
 }  // namespace dsi

@@ -8,6 +8,7 @@
 #include "dsi/builders/VerticalOffsetBuilder.h"
 #include "dsi/builders/VerticalRangeBuilder.h"
 #include "midt/Serializer.h"
+#include "vuDavuv3710Attributes.h"
 #include "vusdo/builders/AbsoluteSampleClockOffsetCommitBuilder.h"
 #include "vusdo/builders/AllowedTriggerSourcesBuilder.h"
 #include "vusdo/builders/AnalogTriggerLevelBuilder.h"
@@ -317,9 +318,11 @@ void DavuvExpert::registerTriggerBuilders() {
                                                        capabilities.allowedTriggerSources));
     add(makeBuilderAdapter(verify, &unqualifyTerminalName, settings.triggerSource,
                            ioResourceDescriptor, capabilities.unqualifiedTriggerSource));
+    // The unqualified source stands for the trigger source attribute: a
+    // refused one names it.
     add(std::make_unique<dsi::NonAttributeVectorChoiceBuilder<std::string>>(
         verify, capabilities.unqualifiedTriggerSource, capabilities.allowedTriggerSources,
-        trigger.triggerSource));
+        trigger.triggerSource, VUSCOPE_ATTR_TRIGGER_SOURCE));
     add(makeBuilderAdapter(verify, &selectRouteSourceTerminal, trigger.triggerSource,
                            trigger.triggerType, routeSources.referenceTrigger));
     // [58]

@@ -14,6 +14,7 @@
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuDavuvSDI/DriverAttributeCallbacks.h"
 #include "vuDavuvSDI/attributetable/IviAttributeTable.h"
+#include "vuscope3710Attributes.h"
 
 namespace vuscopesdi::attributetable {
 
@@ -42,17 +43,10 @@ const char* capabilityName(Capability capability) {
     return nullptr;
 }
 
-// VUSCOPE_ATTR_POLL_INTERVAL: one ranged entry, 0 to 32767.
-IviRangeTableEntry pollIntervalEntries[] = {
-    {0.0, 32767.0, 0.0, const_cast<ViString>(""), 0},
-    {0.0, 0.0, 0.0, IVI_RANGE_TABLE_LAST_ENTRY, 0},
-};
-IviRangeTable pollIntervalTable = {IVI_VAL_RANGED, VI_TRUE, VI_TRUE, VI_NULL, pollIntervalEntries};
-
-// VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS: 0 volts, 1 percent of the signal's range.
+// VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS: volts, or percent of the signal's span.
 IviRangeTableEntry refLevelUnitsEntries[] = {
-    {0.0, 0.0, 0.0, const_cast<ViString>("VOLTAGE"), 0},
-    {1.0, 0.0, 0.0, const_cast<ViString>("PERCENTAGE"), 0},
+    {VUSCOPE_VAL_MEAS_REF_LEVEL_UNITS_VOLTAGE, 0.0, 0.0, const_cast<ViString>("VOLTAGE"), 0},
+    {VUSCOPE_VAL_MEAS_REF_LEVEL_UNITS_PERCENTAGE, 0.0, 0.0, const_cast<ViString>("PERCENTAGE"), 0},
     {0.0, 0.0, 0.0, IVI_RANGE_TABLE_LAST_ENTRY, 0},
 };
 IviRangeTable refLevelUnitsTable = {IVI_VAL_DISCRETE, VI_FALSE, VI_FALSE, VI_NULL,
@@ -91,8 +85,6 @@ class LimitTables {
 
 IviRangeTablePtr rangeTableOf(const IviAttributeRow& row) {
     switch (row.range) {
-        case RangeTable::PollInterval:
-            return &pollIntervalTable;
         case RangeTable::RefLevelUnits:
             return &refLevelUnitsTable;
         case RangeTable::UpTo: {

@@ -42,7 +42,7 @@ enum class Callback : std::uint8_t {
 };
 
 // UpTo: a ranged table from 0 to the row's limit.
-enum class RangeTable : std::uint8_t { None, PollInterval, RefLevelUnits, UpTo };
+enum class RangeTable : std::uint8_t { None, RefLevelUnits, UpTo };
 
 // Further action of an E row, right after its object is registered.
 enum class Action : std::uint8_t {

@@ -135,7 +135,7 @@ TEST(IviAttributeTable, EveryFormCarriesItsCallbacksAndFlags) {
         }
         EXPECT_EQ(r.action != Action::None && r.form != Form::E, false);
         EXPECT_EQ(r.range != RangeTable::None && r.range != RangeTable::UpTo,
-                  r.id == VUSCOPE_ATTR_POLL_INTERVAL || r.id == VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS);
+                  r.id == VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS);
         EXPECT_EQ(r.range == RangeTable::UpTo, r.limit > 0) << r.id;
     }
 }
@@ -144,7 +144,8 @@ TEST(IviAttributeTable, RowsGivenInFull) {
     const IviAttributeRow& poll = row(VUSCOPE_ATTR_POLL_INTERVAL);
     EXPECT_EQ(poll.form, Form::D);
     EXPECT_EQ(poll.defaultValue.integer, 1);
-    EXPECT_EQ(poll.range, RangeTable::PollInterval);
+    EXPECT_EQ(poll.range, RangeTable::UpTo);
+    EXPECT_EQ(poll.limit, VUSCOPE_VAL_POLL_INTERVAL_MAX);
     EXPECT_EQ(row(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES).defaultValue.integer, -1);
     const IviAttributeRow& source = row(VUSCOPE_ATTR_TRIGGER_SOURCE);
     EXPECT_STREQ(source.defaultValue.text, "VAL_IMMEDIATE");
