@@ -657,15 +657,16 @@ VU_EXPORT ViStatus vuDavuv3710_Commit(ViSession vi);
 /* Leaves the committed state. */
 VU_EXPORT ViStatus vuDavuv3710_Uncommit(ViSession vi);
 
-/* Sends a software trigger.
+/* Sends a software trigger. Send it before the fetch or the wait (Fetch, WaitForAcquisitionToFinish) that needs it: these hold the session, so an edge sent from another thread meanwhile is sent only after they have ended, and a fetch or wait in vain lasts its whole time-out (-1: for ever), on the simulated device as on a module.
  *   whichTrigger  the trigger to send (2: the reference trigger a software-triggered record waits for) */
 VU_EXPORT ViStatus vuDavuv3710_SendSoftwareTriggerEdge(ViSession vi, ViInt32 whichTrigger);
 
 /* Sends the software trigger (trigger 2). */
 VU_EXPORT ViStatus vuDavuv3710_SendSWTrigger(ViSession vi);
 
-/* Waits for the acquisition to complete.
- *   maxTimeMilliseconds  longest wait in milliseconds (0 returns at once, -1 waits without limit) */
+/* Waits for the acquisition to complete, holding the session: a software trigger edge the acquisition waits for (SendSoftwareTriggerEdge) must be sent before the wait, since no other call on the session runs until the wait ends.
+ *   maxTimeMilliseconds  longest wait in milliseconds (0 returns at once, -1 waits without limit)
+ *   Status 0xBFFA2003: the time passed before the acquisition completed */
 VU_EXPORT ViStatus vuDavuv3710_WaitForAcquisitionToFinish(ViSession vi, ViInt32 maxTimeMilliseconds);
 
 /* Returns whether the acquisition is complete.
@@ -794,14 +795,15 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
 
 /* ---- Fetch and read ---- */
 
-/* Fetches the acquired waveforms of the channels in volts.
+/* Fetches the acquired waveforms of the channels in volts, waiting up to timeout for records not yet acquired, on the simulated device as on a module. The fetch holds the session: a software trigger edge a record waits for (SendSoftwareTriggerEdge) must be sent before the fetch, since no other call on the session runs until the fetch ends.
  *   channelList  the channels, e.g. "0,1"
  *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
  *   numSamples   samples per waveform
  *   waveform     receives the samples in volts, waveform k from k * numSamples (size: ActualNumWfms * numSamples)
  *   wfmInfo      receives one record per waveform (ActualNumWfms records)
  *   Status 0xBFFA0020: the list is empty or names no channel
- *   Status 0xBFFA2001: a channel of the list is not enabled */
+ *   Status 0xBFFA2001: a channel of the list is not enabled
+ *   Status 0xBFFA2003: the time-out passed before the records were acquired */
 VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Fetches the acquired waveforms of the channels as 8-bit samples.
