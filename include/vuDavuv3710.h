@@ -8,9 +8,10 @@
  * vuDavuv3710_GetError or vuDavuv3710_GetErrorInfo) tells more.
  *
  * Status codes common to the functions that take a session first:
- *   the IVI engine's code when vi is no open session (the lock fails; it is
- *               recorded as the error information of no session, which
- *               vuDavuv3710_GetError reads on VI_NULL or on the dead handle)
+ *   the IVI engine's code (0xBFFA1190) when vi names no open session (never
+ *               opened, or closed; a second close too): recorded as the
+ *               error information of no session, which vuDavuv3710_GetError
+ *               reads on VI_NULL or on the dead handle
  *   0xBFFA1190  the session holds no driver object (not initialised, or closed)
  *   0xBFFA0011  the function is not supported by this driver
  *   0xBFFA000F  a required pointer is null or a count is negative; the
@@ -359,7 +360,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReady(ViRsrc resourceName, ViConstStrin
  *   Status 0xBFFA0060: the system configuration knows no such device */
 VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstString channelList, ViBoolean* reserved, int32_t errorTextSize, ViChar errorText[]);
 
-/* The session is no longer closed when its parent session closes. */
+/* The session is no longer closed when its parent session closes; returns 0 also for a handle that names no open session. */
 VU_EXPORT ViStatus vuDavuv3710_DisableParentSessionAutoClose(ViSession vi);
 
 /* ---- Vertical and channel configuration ---- */
@@ -1254,7 +1255,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurementStats(ViSession vi, ViCon
  *   waveformSize  samples per waveform
  *   waveform      receives the samples
  *   wfmInfo       receives one record per waveform
- *   Status 0xBFFA0011: always (with a driver object) */
+ *   Status 0xBFFA0011: always (with a driver object; a handle that names no open session gives the engine's code) */
 VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 waveformSize, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Acquires and returns a waveform measurement.
