@@ -216,7 +216,10 @@ int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* ou
 int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status);
 /* Copies the stored error text of a session (handle 0 or unknown: the global
  * store) into buffer, cut to size bytes with a NUL. Returns length + 1, or 0
- * when nothing was ever stored or cleared. */
+ * when nothing was ever stored or cleared. A store keeps the FIRST error it
+ * received since it was last cleared (a later error does not replace it),
+ * and reading does not clear it: vu3710API_clearLastError does, and a
+ * session's store goes with the session when it is closed. */
 unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer, unsigned long size);
 /* Clears a store: the text becomes "{}". Unknown handles clear nothing. */
 void vu3710API_clearLastError(unsigned long handle);
