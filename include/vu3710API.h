@@ -175,22 +175,28 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * and, for the integer types, the gain and offset that turn a sample into
  * volts (volts = sample * gain + offset).
  *
- * timeout: seconds to wait for the data (-1 no limit, 0 only what is there).
+ * timeout: seconds to wait for the data (-1 no limit, 0 only what is there),
+ * on the simulated device as on a module. The fetch holds the session: the
+ * software edge a record waits for (vu3710API_SendSoftwareTriggerEdge) must
+ * be sent before it, since no other call on the session runs until it ends.
  * Codes: 0xBFFA402A no acquisition initiated, 0xBFFA000F a null array or
  * entry, 0xBFFA0010 a fetch attribute out of range (record number past the
  * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0,
- * 0xBFFA8117 time-out, 0xBFFA8113 data overwritten, 0xBFFA8109/0xBFFA810A
- * offset of the wrong sign for the start of the record or the most recent
- * sample, 0xBFFA810F a start before the record, 0xBFFA810E a start past the
- * record's last sample, 0xBFFA8125 records past the last of the acquisition,
- * 0xBFFA2003 a record's trigger time that never came. */
+ * 0xBFFA8117 the time-out passed before the data came, 0xBFFA8113 data
+ * overwritten, 0xBFFA8109/0xBFFA810A offset of the wrong sign for the start
+ * of the record or the most recent sample, 0xBFFA810F a start before the
+ * record, 0xBFFA810E a start past the record's last sample, 0xBFFA8125
+ * records past the last of the acquisition, 0xBFFA2003 a record's trigger
+ * time that never came. */
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                         vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
 /* Sends a software edge to a trigger of the acquisition (trigger: the trigger
  * kind, 0 to 3; other kinds are refused). Kind 2 is the reference trigger:
  * with a software trigger type (VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE) each record
  * of an initiated acquisition waits for one such edge, and a fetch of a
- * record still waiting times out (0xBFFA8117). */
+ * record still waiting times out (0xBFFA8117) when its time-out has passed.
+ * Send the edge before the fetch: the fetch holds the session, so an edge
+ * sent on another thread meanwhile waits until the fetch has ended. */
 int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
                                           vuStatus* status);
 /* Switches the cable-sense signal on or off; needs a running acquisition and
@@ -210,7 +216,10 @@ int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* ou
 int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status);
 /* Copies the stored error text of a session (handle 0 or unknown: the global
  * store) into buffer, cut to size bytes with a NUL. Returns length + 1, or 0
- * when nothing was ever stored or cleared. */
+ * when nothing was ever stored or cleared. A store keeps the FIRST error it
+ * received since it was last cleared (a later error does not replace it),
+ * and reading does not clear it: vu3710API_clearLastError does, and a
+ * session's store goes with the session when it is closed. */
 unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer, unsigned long size);
 /* Clears a store: the text becomes "{}". Unknown handles clear nothing. */
 void vu3710API_clearLastError(unsigned long handle);

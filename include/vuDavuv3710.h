@@ -8,9 +8,10 @@
  * vuDavuv3710_GetError or vuDavuv3710_GetErrorInfo) tells more.
  *
  * Status codes common to the functions that take a session first:
- *   the IVI engine's code when vi is no open session (the lock fails; it is
- *               recorded as the error information of no session, which
- *               vuDavuv3710_GetError reads on VI_NULL or on the dead handle)
+ *   the IVI engine's code (0xBFFA1190) when vi names no open session (never
+ *               opened, or closed; a second close too): recorded as the
+ *               error information of no session, which vuDavuv3710_GetError
+ *               reads on VI_NULL or on the dead handle
  *   0xBFFA1190  the session holds no driver object (not initialised, or closed)
  *   0xBFFA0011  the function is not supported by this driver
  *   0xBFFA000F  a required pointer is null or a count is negative; the
@@ -362,7 +363,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReady(ViRsrc resourceName, ViConstStrin
  *   Status 0xBFFA0060: the system configuration knows no such device */
 VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstString channelList, ViBoolean* reserved, int32_t errorTextSize, ViChar errorText[]);
 
-/* The session is no longer closed when its parent session closes. */
+/* The session is no longer closed when its parent session closes; returns 0 also for a handle that names no open session. */
 VU_EXPORT ViStatus vuDavuv3710_DisableParentSessionAutoClose(ViSession vi);
 
 /* ---- Vertical and channel configuration ---- */
@@ -660,15 +661,16 @@ VU_EXPORT ViStatus vuDavuv3710_Commit(ViSession vi);
 /* Leaves the committed state. */
 VU_EXPORT ViStatus vuDavuv3710_Uncommit(ViSession vi);
 
-/* Sends a software trigger.
+/* Sends a software trigger. Send it before the fetch or the wait (Fetch, WaitForAcquisitionToFinish) that needs it: these hold the session, so an edge sent from another thread meanwhile is sent only after they have ended, and a fetch or wait in vain lasts its whole time-out (-1: for ever), on the simulated device as on a module.
  *   whichTrigger  the trigger to send (2: the reference trigger a software-triggered record waits for) */
 VU_EXPORT ViStatus vuDavuv3710_SendSoftwareTriggerEdge(ViSession vi, ViInt32 whichTrigger);
 
 /* Sends the software trigger (trigger 2). */
 VU_EXPORT ViStatus vuDavuv3710_SendSWTrigger(ViSession vi);
 
-/* Waits for the acquisition to complete.
- *   maxTimeMilliseconds  longest wait in milliseconds (0 returns at once, -1 waits without limit) */
+/* Waits for the acquisition to complete, holding the session: a software trigger edge the acquisition waits for (SendSoftwareTriggerEdge) must be sent before the wait, since no other call on the session runs until the wait ends.
+ *   maxTimeMilliseconds  longest wait in milliseconds (0 returns at once, -1 waits without limit)
+ *   Status 0xBFFA2003: the time passed before the acquisition completed */
 VU_EXPORT ViStatus vuDavuv3710_WaitForAcquisitionToFinish(ViSession vi, ViInt32 maxTimeMilliseconds);
 
 /* Returns whether the acquisition is complete.
@@ -735,10 +737,11 @@ VU_EXPORT ViStatus vuDavuv3710_ActualNumWfms(ViSession vi, ViConstString channel
  *   recordLength  receives the record length */
 VU_EXPORT ViStatus vuDavuv3710_ActualRecordLength(ViSession vi, ViInt32* recordLength);
 
-/* Returns the size of an array measurement's waveform.
+/* Returns the size of an array measurement's waveform. The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned.
  *   arrayMeasFunction  the array measurement
  *   measWaveformSize   receives its size in samples
- *   Status 0xBFFA2002: the measurement library refuses the size, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
+ *   Status 0xBFFA2001: no channel is enabled
+ *   Status 0xBFFA2002: the measurement library refuses the size on every enabled channel, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_ActualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction, ViInt32* measWaveformSize);
 
 /* Returns the actual sample rate.
@@ -797,14 +800,15 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
 
 /* ---- Fetch and read ---- */
 
-/* Fetches the acquired waveforms of the channels in volts.
+/* Fetches the acquired waveforms of the channels in volts, waiting up to timeout for records not yet acquired, on the simulated device as on a module. The fetch holds the session: a software trigger edge a record waits for (SendSoftwareTriggerEdge) must be sent before the fetch, since no other call on the session runs until the fetch ends.
  *   channelList  the channels, e.g. "0,1"
  *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
  *   numSamples   samples per waveform
  *   waveform     receives the samples in volts, waveform k from k * numSamples (size: ActualNumWfms * numSamples)
  *   wfmInfo      receives one record per waveform (ActualNumWfms records)
  *   Status 0xBFFA0020: the list is empty or names no channel
- *   Status 0xBFFA2001: a channel of the list is not enabled */
+ *   Status 0xBFFA2001: a channel of the list is not enabled
+ *   Status 0xBFFA2003: the time-out passed before the records were acquired */
 VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Fetches the acquired waveforms of the channels as 8-bit samples.
@@ -1255,7 +1259,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurementStats(ViSession vi, ViCon
  *   waveformSize  samples per waveform
  *   waveform      receives the samples
  *   wfmInfo       receives one record per waveform
- *   Status 0xBFFA0011: always (with a driver object) */
+ *   Status 0xBFFA0011: always (with a driver object; a handle that names no open session gives the engine's code) */
 VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 waveformSize, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Acquires and returns a waveform measurement.

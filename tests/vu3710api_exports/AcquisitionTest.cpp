@@ -205,10 +205,10 @@ TEST_F(AcquisitionTest, UncommitReturnsTheSessionToItsIdleState) {
 
 // With a software reference trigger, each record of an initiated acquisition
 // waits for its software edge, as on a module: until it comes the acquisition
-// is not done, a fetch with a time-out times out (at once: no edge can come
-// while the fetch holds the session) and one without finds nothing; the edge
-// of the reference trigger (kind 2) completes the record, the other kinds do
-// not.
+// is not done, a fetch with a time-out times out once that has passed (no
+// edge can come while the fetch holds the session) and one without finds
+// nothing; the edge of the reference trigger (kind 2) completes the record,
+// the other kinds do not.
 TEST_F(AcquisitionTest, ASoftwareTriggeredRecordWaitsForItsSoftwareEdge) {
     constexpr int64_t kSamples = 200;
     configure(kSamples);
@@ -249,19 +249,19 @@ TEST_F(AcquisitionTest, ASoftwareTriggeredRecordWaitsForItsSoftwareEdge) {
     ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
     EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_IN_PROGRESS);
     selectRecord(0);
-    EXPECT_EQ(fetchRecord(0.5), static_cast<int32_t>(0xBFFA8117u));
+    EXPECT_EQ(fetchRecord(0.05), static_cast<int32_t>(0xBFFA8117u));
     EXPECT_NE(lastError(handle).find("kErrorTimeoutError"), std::string::npos) << lastError(handle);
     EXPECT_EQ(fetchRecord(0.0), static_cast<int32_t>(0xBFFA4016u));
     // The start, arm-reference and advance edges are not the reference trigger.
     for (int32_t kind : {0, 1, 3}) {
         ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, kind, nullptr), 0) << lastError(handle);
     }
-    EXPECT_EQ(fetchRecord(0.5), static_cast<int32_t>(0xBFFA8117u));
+    EXPECT_EQ(fetchRecord(0.05), static_cast<int32_t>(0xBFFA8117u));
     ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << lastError(handle);
     EXPECT_EQ(fetchRecord(0.5), 0) << lastError(handle);
     EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_IN_PROGRESS);  // record 1 waits
     selectRecord(1);
-    EXPECT_EQ(fetchRecord(0.5), static_cast<int32_t>(0xBFFA8117u));
+    EXPECT_EQ(fetchRecord(0.05), static_cast<int32_t>(0xBFFA8117u));
     ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << lastError(handle);
     EXPECT_EQ(status(), VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE);
     EXPECT_EQ(fetchRecord(0.5), 0) << lastError(handle);
@@ -316,7 +316,7 @@ TEST_F(AcquisitionTest, AnEdgeTriggerWaitsForALevelTheWaveformCrosses) {
         std::vector<std::vector<double>> data(2, std::vector<double>(kSamples));
         void* buffers[2] = {data[0].data(), data[1].data()};
         vu3710API_WaveformInfo* infoPointers[2] = {&infos[0], &infos[1]};
-        EXPECT_EQ(vu3710API_Fetch(handle, buffers, infoPointers, 0.5, nullptr),
+        EXPECT_EQ(vu3710API_Fetch(handle, buffers, infoPointers, c.fires ? 5.0 : 0.05, nullptr),
                   c.fires ? 0 : static_cast<int32_t>(0xBFFA8117u))
             << lastError(handle);
         ASSERT_EQ(vu3710API_Abort(handle, nullptr), 0) << lastError(handle);

@@ -130,4 +130,42 @@ std::vector<std::vector<T>> fetchTwoChannels(unsigned long handle, int32_t dataT
     return data;
 }
 
+// The time from a record's trigger to its first sample at several sample
+// rates, record lengths and reference positions: -pretrigger samples / rate,
+// within one sample interval (a device adds an offset below one interval:
+// the simulated device its random phase, a module the trigger's position
+// between two samples), on both channels with the rate's sample interval.
+inline void expectFirstSampleTimes(unsigned long handle) {
+    for (const double rate : {1e9, 5e8, 1e8}) {
+        for (const int64_t samples : {int64_t{1000}, int64_t{2000}}) {
+            for (const double position : {10.0, 50.0, 90.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << rate << " S/s, " << samples << " samples, " << position << " %");
+                configureTwoChannels(handle, samples, 1);
+                ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr,
+                                                       VUSCOPE_ATTR_MIN_SAMPLE_RATE, rate, nullptr),
+                          0)
+                    << lastError(handle);
+                ASSERT_EQ(
+                    vu3710API_SetAttributeDouble(
+                        handle, nullptr, VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, position, nullptr),
+                    0)
+                    << lastError(handle);
+                ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+                ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+                std::vector<vu3710API_WaveformInfo> infos;
+                fetchTwoChannels<int16_t>(handle, VUSCOPE_VAL_FETCH_DATA_TYPE_INT16, samples,
+                                          infos);
+                const double interval = 1.0 / rate;
+                const double pretrigger = static_cast<double>(samples) * position / 100.0;
+                for (const vu3710API_WaveformInfo& info : infos) {
+                    EXPECT_DOUBLE_EQ(info.sampleInterval, interval);
+                    EXPECT_NEAR(info.relativeStartTime, -pretrigger * interval, interval);
+                }
+                ASSERT_EQ(vu3710API_Abort(handle, nullptr), 0) << lastError(handle);
+            }
+        }
+    }
+}
+
 }  // namespace export_test

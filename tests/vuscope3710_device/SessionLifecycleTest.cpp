@@ -1,9 +1,14 @@
 // Session open, close and calibration sessions over the device library.
 #ifdef VUSCOPE_PATH
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "entrypoints/ExportCalls.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/Elaborations.h"
 
@@ -384,6 +389,95 @@ TEST_F(SessionClose, BogusHandlesAndNullSessions) {
                   code32(0xBFFA1190u));
         EXPECT_EQ(vuscopecommon::iviClose(vi), 0);
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        expectNothingLeft();
+    });
+}
+
+// The primary error of the error information of no session (read and cleared).
+ViStatus primaryOfNoSession() {
+    ViStatus primary = 0;
+    Ivi_GetErrorInfo(VI_NULL, &primary, nullptr, nullptr);
+    return primary;
+}
+
+// Arguments of the export table's calls: required pointers point to zeroed
+// room, other pointers and texts are null, numbers 0.
+struct RequiredOnly {
+    unsigned long long required = 0;
+    template <typename T>
+    T make(int position) const {
+        if constexpr (std::is_pointer_v<T>) {
+            alignas(16) static unsigned char room[4096];
+            if (((required >> (position - 1)) & 1u) == 0) return nullptr;
+            std::memset(room, 0, sizeof room);
+            return reinterpret_cast<T>(room);
+        } else {
+            return static_cast<T>(0);
+        }
+    }
+};
+
+// Every function that takes the session first, called on a closed session,
+// returns the engine's invalid-session code and leaves it where GetError
+// finds it: in the error information of no session, which GetError reads on
+// VI_NULL and on the dead handle. Left out: the functions that read or clear this very
+// information, and DisableParentSessionAutoClose, which answers 0 for any
+// handle. Some answer otherwise, and leave what they return likewise: the
+// unsupported FetchMultiMinMaxWaveform, which does not look at the session;
+// the functions that describe a status code, which take the session for its
+// language only and describe the code (here 0, whose text is empty) in
+// English, unless they refuse a null buffer.
+TEST_F(SessionClose, EveryCallOnAClosedSessionLeavesItsErrorForGetError) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", kSimulated3710, &vi), 0);
+        ASSERT_EQ(vuDavuv3710_close(vi), 0);
+        const char* const leftOut[] = {"GetError",       "WSGetError", "GetErrorInfo", "ClearError",
+                                       "ClearErrorInfo", "DisableParentSessionAutoClose"};
+        const std::map<std::string, ViStatus> otherAnswers = {
+            {"FetchMultiMinMaxWaveform", kNotSupported},
+            {"GetErrorMessageWithLanguage", 1},
+            {"GetErrorMessage", 1},
+            {"WSGetErrorMessage", 1},
+            {"error_message", 0},
+            {"GetElaborationString", code32(0xBFFA4001u)},
+            {"errorHandler", code32(0xBFFA000Fu)}};
+        // Read back through GetError (its text takes a while to make); the
+        // others straight from the error information of no session.
+        const std::string readByGetError[] = {
+            "close",   "WSClose", "IviClose", "CalEnd", "LockSession", "InvalidateAllAttributes",
+            "FetchNL", "Abort",   "FetchMultiMinMaxWaveform", "GetElaborationString"};
+        std::vector<std::string> called;
+        for (const auto& row : vuexports::kExportCalls<RequiredOnly>) {
+            bool skipped = false;
+            for (const char* name : leftOut) skipped = skipped || std::strcmp(row.name, name) == 0;
+            if (skipped) continue;
+            SCOPED_TRACE(row.name);
+            called.push_back(row.name);
+            const auto other = otherAnswers.find(row.name);
+            const ViStatus expected =
+                other != otherAnswers.end() ? other->second : code32(0xBFFA1190u);
+            Ivi_ClearErrorInfo(VI_NULL);
+            RequiredOnly filler{row.required};
+            EXPECT_EQ(row.call(vi, filler), expected);
+            const ViStatus recorded = expected < 0 ? expected : 0;
+            if (std::find(std::begin(readByGetError), std::end(readByGetError), row.name) ==
+                std::end(readByGetError)) {
+                EXPECT_EQ(primaryOfNoSession(), recorded);
+                continue;
+            }
+            // GetError on the dead handle reads (and clears) it, with its text.
+            ViStatus code = 0;
+            ViChar text[1024] = {};
+            EXPECT_EQ(vuDavuv3710_GetError(vi, &code, sizeof text, text), VI_SUCCESS);
+            EXPECT_EQ(code, recorded);
+            EXPECT_NE(text[0], '\0');
+            EXPECT_EQ(primaryOfNoSession(), 0);
+        }
+        // The table holds the session's own functions too.
+        for (const std::string& name : readByGetError) {
+            EXPECT_NE(std::find(called.begin(), called.end(), name), called.end()) << name;
+        }
         expectNothingLeft();
     });
 }

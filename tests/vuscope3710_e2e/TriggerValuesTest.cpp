@@ -1,7 +1,9 @@
 // The values the driver's header names for the trigger functions' sources,
 // couplings, slopes, types and window modes (and the vertical coupling) each
-// pass the function and the initiate after it, on a simulated session; those
-// it names as refused fail the initiate with the code it gives.
+// pass the function and the initiate after it, on a simulated session and on
+// the board model (where a digital trigger's terminal is routed at the
+// initiate); those it names as refused fail the initiate, on a simulated
+// session, with the code it gives.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,11 +11,10 @@
 #include <vector>
 
 #include "SessionErrorText.h"
+#include "TestDevices.h"
 #include "vuDavuv3710.h"
 
 namespace {
-
-constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 struct Case {
     std::string name;
@@ -73,11 +74,18 @@ std::vector<Case> documentedCases() {
         cases.push_back({"TriggerSource type " + std::to_string(type), [=](ViSession vi) {
             return vuDavuv3710_ConfigureTriggerSource(vi, "", type, 0.0, 0.0); }});
     }
-    // ConfigureTrigger keeps the source: from the edge trigger on channel 0.
+    // ConfigureTrigger keeps the source: from the edge trigger on channel 0,
+    // for the digital type a terminal (a channel is no terminal a module can
+    // route).
     for (ViInt32 type : {VUSCOPE_VAL_TRIGGER_TYPE_EDGE, VUSCOPE_VAL_TRIGGER_TYPE_HYSTERESIS,
                          VUSCOPE_VAL_TRIGGER_TYPE_WINDOW, VUSCOPE_VAL_TRIGGER_TYPE_DIGITAL,
                          VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE, VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE}) {
         cases.push_back({"Trigger type " + std::to_string(type), [=](ViSession vi) {
+            if (type == VUSCOPE_VAL_TRIGGER_TYPE_DIGITAL) {
+                const ViStatus status =
+                    vuDavuv3710_ConfigureTriggerDigital(vi, "VAL_PFI_1", positive, 0.0, 0.0);
+                if (status < 0) return status;
+            }
             return vuDavuv3710_ConfigureTrigger(vi, type, 0.0); }});
     }
     for (ViInt32 coupling : couplings) {
@@ -135,20 +143,8 @@ std::vector<Case> documentedCases() {
     return cases;
 }
 
-class TriggerValues : public ::testing::Test {
+class TriggerValues : public OnTestDevice {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
-                                              kSimulated3710, &vi),
-                  0)
-            << errorText(VI_NULL);
-    }
-    void TearDown() override {
-        if (vi != VI_NULL) {
-            EXPECT_EQ(vuDavuv3710_close(vi), 0);
-        }
-    }
-
     // Every case from the same settings: an edge trigger on channel 0 (DC,
     // positive slope, window mode entering, vertical coupling DC).
     void reset() {
@@ -169,11 +165,9 @@ class TriggerValues : public ::testing::Test {
         vuDavuv3710_Abort(vi);
         return initiated;
     }
-
-    ViSession vi = VI_NULL;
 };
 
-TEST_F(TriggerValues, EveryDocumentedValuePassesTheFunctionAndInitiate) {
+TEST_P(TriggerValues, EveryDocumentedValuePassesTheFunctionAndInitiate) {
     for (const Case& c : documentedCases()) {
         SCOPED_TRACE(c.name);
         reset();
@@ -182,7 +176,9 @@ TEST_F(TriggerValues, EveryDocumentedValuePassesTheFunctionAndInitiate) {
     }
 }
 
-TEST_F(TriggerValues, TheValuesDocumentedAsRefusedFailInitiateWithTheirCode) {
+using RefusedTriggerValues = TriggerValues;
+
+TEST_P(RefusedTriggerValues, TheValuesDocumentedAsRefusedFailInitiateWithTheirCode) {
     const ViStatus invalidValue = static_cast<ViStatus>(0xBFFA0010);
     const ViStatus invalidSetting = static_cast<ViStatus>(0xBFFA9126);
     const ViStatus immediateDigital = static_cast<ViStatus>(0xBFFA4076);
@@ -229,5 +225,10 @@ TEST_F(TriggerValues, TheValuesDocumentedAsRefusedFailInitiateWithTheirCode) {
         EXPECT_EQ(configureAndInitiate(c), code) << errorText(vi);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, TriggerValues,
+                         testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, RefusedTriggerValues, testing::Values(kSimulatedDevice),
+                         testDeviceName);
 
 }  // namespace

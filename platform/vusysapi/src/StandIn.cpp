@@ -32,7 +32,8 @@ struct ResourceData {
 // A digitizer known to the reconfigurable-I/O expert (index 0) and the scope
 // driver (index 1) under alias: a real vu3710 module (its product code)
 // whose FPGA resource is "RIO0" and whose route-control device is
-// "PXI1Slot2/Route", as the board-model stand-ins serve them.
+// "PXI1Slot2", as the board-model stand-ins serve them. A route-control
+// device name is one part: a terminal is "/" + device + "/" + terminal.
 ResourceData digitizer(const wchar_t* alias, const wchar_t* identifierText, uint8_t idByte) {
     ResourceData r;
     Identifier identifier{{idByte, 0x37, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
@@ -48,7 +49,7 @@ ResourceData digitizer(const wchar_t* alias, const wchar_t* identifierText, uint
     r.properties[0x101E001] = std::wstring(L"vuscope3710");
     r.properties[0x101D000] = std::wstring(L"RIO0");
     r.properties[0x101F001] = std::wstring(alias);
-    r.properties[0x1600A001] = std::wstring(L"PXI1Slot2/Route");
+    r.properties[0x1600A001] = std::wstring(L"PXI1Slot2");
     r.properties[0x1016000] = 31.5;
     r.properties[0x1012000] = 24.25;
     r.properties[0x1015000] = Date{2026, 3, 14, 9, 26, 53};

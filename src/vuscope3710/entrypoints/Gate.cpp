@@ -3,6 +3,7 @@
 #include <new>
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/NoSessionError.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 
@@ -13,7 +14,7 @@ namespace vuscopecommon {
 // on the dead handle finds it.
 bool lockSession(ViSession vi, ViStatus& status) noexcept {
     status = Ivi_LockSession(vi, VI_NULL);
-    if (status < 0) Ivi_SetErrorInfo(VI_NULL, VI_FALSE, status, 0, VI_NULL);
+    if (status < 0) recordForNoSession(status);
     return status >= 0;
 }
 

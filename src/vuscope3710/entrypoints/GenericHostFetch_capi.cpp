@@ -4,6 +4,7 @@
 #include "entrypoints/GenericHostFetch.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/NoSessionError.h"
 
 // The parameters every generic entry point begins with, and their request.
 #define VU_FETCH_PARAMETERS                                                        \
@@ -123,9 +124,11 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT(VU_FETCH_PARAMETERS, VU_OUT
                                                 waveforms);
 }
 
+// Not supported; the refusal is recorded on the session, or as the error of
+// no session for a handle that names none.
 VU_EXPORT ViStatus vuDavuv3710_FetchMultiMinMaxWaveform(ViSession vi, ViConstString, ViReal64,
                                                         ViInt32, void*, void*) {
-    return vuscopecommon::recordError(vi, vuscopecommon::kFunctionNotSupported);
+    return vuscopecommon::recordOnSessionOrNone(vi, vuscopecommon::kFunctionNotSupported);
 }
 
 }  // extern "C"

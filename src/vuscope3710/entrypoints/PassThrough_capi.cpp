@@ -1,9 +1,11 @@
 // Exports that hand the call to the IVI engine with little added: attribute
 // invalidation, session locks, coercion and interchange records, and the
-// reset that also applies the default setup.
+// reset that also applies the default setup. The engine's error for a handle
+// that names no open session is recorded as the error of no session.
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/NoSessionError.h"
 #include "vuStatus.h"
 
 using namespace vuscopecommon;
@@ -27,23 +29,23 @@ ViStatus recorded(ViSession vi, ViStatus status) noexcept {
 extern "C" {
 
 VU_EXPORT ViStatus vuDavuv3710_InvalidateAllAttributes(ViSession vi) {
-    return Ivi_InvalidateAllAttributes(vi);
+    return recordIfNoSession(vi, Ivi_InvalidateAllAttributes(vi));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_LockSession(ViSession vi, ViBoolean* callerHasLock) {
-    return Ivi_LockSession(vi, callerHasLock);
+    return recordIfNoSession(vi, Ivi_LockSession(vi, callerHasLock));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_UnlockSession(ViSession vi, ViBoolean* callerHasLock) {
-    return Ivi_UnlockSession(vi, callerHasLock);
+    return recordIfNoSession(vi, Ivi_UnlockSession(vi, callerHasLock));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_ClearInterchangeWarnings(ViSession vi) {
-    return Ivi_ClearInterchangeWarnings(vi);
+    return recordIfNoSession(vi, Ivi_ClearInterchangeWarnings(vi));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_ResetInterchangeCheck(ViSession vi) {
-    return Ivi_ResetInterchangeCheck(vi);
+    return recordIfNoSession(vi, Ivi_ResetInterchangeCheck(vi));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize,
@@ -69,7 +71,8 @@ VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 b
         return vumxlDavuvElaborations::reportNullArgument(vi, kBufferPosition,
                                                           kNullInterchangeWarning);
     }
-    return recorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));
+    return recordIfNoSession(
+        vi, recorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning)));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi) {

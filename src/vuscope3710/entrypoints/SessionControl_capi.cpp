@@ -4,6 +4,7 @@
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/NoSessionError.h"
 
 using namespace vuscopecommon;
 
@@ -96,12 +97,13 @@ VU_EXPORT ViStatus vuDavuv3710_ReadWaveformMeasurement(ViSession vi, ViConstStri
 
 // No session lock, and no call into the driver object: without the lock a
 // close on another thread may be deleting it. The object is only looked for,
-// to tell a session without one (0xBFFA1190) from the fetch this driver does
-// not support (0xBFFA0011, recorded).
+// to tell a session without one (0xBFFA1190; for a closed session, the
+// engine's error, recorded as the error of no session) from the fetch this
+// driver does not support (0xBFFA0011, recorded).
 VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString, ViReal64, ViInt32, ViReal64[],
                                        vu3710API_WaveformInfo[]) {
     ViStatus status = VI_SUCCESS;
-    if (findDriverObject(vi, status) == nullptr) return status;
+    if (findDriverObject(vi, status) == nullptr) return recordIfNoSession(vi, status);
     Ivi_SetErrorInfo(vi, VI_FALSE, kFunctionNotSupported, 0, VI_NULL);
     return kFunctionNotSupported;
 }

@@ -11,6 +11,7 @@
 #include "support/vumxl/Languages.h"
 #include "vusidl/ErrorMessages.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/NoSessionError.h"
 
 namespace vuscopecommon {
 
@@ -107,7 +108,7 @@ ViStatus errorMessage(ViSession vi, ViStatus code, ViChar* message) noexcept {
     vuhtl::String text;
     const ViStatus status = vi != 0 ? vusidl::getErrorMessageForSession(vi, code, text)
                                     : vusidl::getErrorMessage(code, normalizedGlobalLanguage(), text);
-    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    if (status != 0) recordOnSessionOrNone(vi, status);
     if (status < 0) return status;
     if (message != nullptr) {
         const size_t copied = text.size() + 1 < kErrorMessageSize ? text.size() + 1 : kErrorMessageSize;
@@ -118,18 +119,14 @@ ViStatus errorMessage(ViSession vi, ViStatus code, ViChar* message) noexcept {
 }
 
 ViStatus getElaborationString(ViSession vi, ViStatus code, ViInt32 size, ViChar* buffer) noexcept {
-    if (buffer == nullptr) {
-        Ivi_SetErrorInfo(vi, VI_FALSE, kInternalError, 0, VI_NULL);
-        return kInternalError;
-    }
+    if (buffer == nullptr) return recordOnSessionOrNone(vi, kInternalError);
     if (size == 0) {
         // No room even for the NUL: refused rather than written before the buffer.
-        Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), VI_NULL);
-        return kNullPointer;
+        return recordOnSessionOrNone(vi, kNullPointer, Ivi_ParamPositionError(3));
     }
     vuhtl::String text;
     const ViStatus status = vusidl::getErrorMessageForSession(vi, code, text);
-    if (status != 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
+    if (status != 0) recordOnSessionOrNone(vi, status);
     if (status < 0) return status;
     const size_t capacity = size < 0 ? text.size() + 1 : static_cast<size_t>(size);
     const size_t copied = text.size() < capacity - 1 ? text.size() : capacity - 1;
@@ -162,10 +159,7 @@ ViStatus errorHandler(ViSession vi, ViStatus code, const char* source, ViChar* e
         int32_t sessionLanguage = 0;
         if (vusidl::getSessionLanguage(vi, sessionLanguage) >= 0) language = sessionLanguage;
     }
-    if (errorMessage == nullptr) {
-        Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, 0, VI_NULL);
-        return kNullPointer;
-    }
+    if (errorMessage == nullptr) return recordOnSessionOrNone(vi, kNullPointer);
     errorMessage[0] = '\0';
     if (code == 0) return 0;
     vuhtl::String heading;

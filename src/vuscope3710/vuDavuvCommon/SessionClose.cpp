@@ -7,6 +7,7 @@
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/IviServices.h"
+#include "vuDavuvCommon/NoSessionError.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
@@ -88,6 +89,9 @@ int32_t closeForSessionTable(uint32_t session) { return closeSession(session); }
 ViStatus closeSession(ViSession vi) {
     ViStatus result = Ivi_LockSession(vi, nullptr);
     std::unique_ptr<RemoteSessionManager> remote;
+    // A handle closed before (or never opened) has no error information of
+    // its own: the lock's error goes to that of no session.
+    if (result < 0) recordForNoSession(result);
     if (result >= 0) {
         ViInt32 accessory = 0;
         const ViStatus read = Ivi_GetAttributeViInt32(vi, "", kAccessoryType, 0, &accessory);
@@ -137,7 +141,7 @@ ViStatus iviClose(ViSession vi) {
     // object while it is closed and deleted (the lock is recursive, so the
     // session close's own call holds it twice).
     const ViStatus locked = Ivi_LockSession(vi, nullptr);
-    if (locked < 0) return locked;
+    if (locked < 0) return recordForNoSession(locked);
     auxiliaryLibrary().close(vi);
     cvuDavuvBase* object = nullptr;
     ViStatus result = driverObject(vi, object);
@@ -177,6 +181,7 @@ ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViS
 
 ViStatus calEnd(ViSession vi, ViInt32 action) {
     const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    if (locked < 0) recordForNoSession(locked);
     const ViStatus result = locked >= 0 ? endCalibrationSession(vi, action) : locked;
     ViStatus ignored = VI_SUCCESS;
     std::unique_ptr<RemoteSessionManager> remote;

@@ -424,7 +424,7 @@ ViStatus cvuDavuvBasicImpl::wsSingleFetchMeasurement(ViSession vi, ViConstString
 ViStatus cvuDavuvBasicImpl::singleMeasurement(ViSession vi, ViConstString channelList,
                                               ViReal64 timeout, ViInt32 measFunction,
                                               ViReal64* result, bool read) {
-    if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
+    if (const ViStatus refusal = refuseNullResults(vi, result); refusal < 0) return refusal;
     StatusSequence sequence;
     if (!sequence.add(requireOneWaveform(*this, vi, channelList))) return sequence.result;
     sequence.add(read ? readMeasurement(vi, channelList, timeout, measFunction, result)
@@ -437,10 +437,14 @@ ViStatus cvuDavuvBasicImpl::wsSingleFetchMeasurementStats(ViSession vi, ViConstS
                                                           ViReal64* result, ViReal64* mean,
                                                           ViReal64* stdev, ViReal64* min,
                                                           ViReal64* max, ViInt32* numInStats) {
-    if (result == nullptr) return refused(vi, kNullPointer, kNullResultMessage);
-    const void* statistics[] = {mean, stdev, min, max, numInStats};
-    for (size_t i = 0; i < std::size(statistics); ++i)
-        if (statistics[i] == nullptr) return refused(vi, kNullPointer, kNullStatisticsMessages[i]);
+    // The outputs sit where the multi-waveform form has them: refused alike,
+    // naming the parameter.
+    if (const ViStatus refusal = refuseNullResults(vi, result, {mean, stdev, min, max});
+        refusal < 0)
+        return refusal;
+    if (numInStats == nullptr)
+        return vumxlDavuvElaborations::reportNullArgument(vi, kNumInStatsPosition,
+                                                          kNullStatisticsMessages[4]);
     StatusSequence sequence;
     (void)(sequence.add(requireOneWaveform(*this, vi, channelList)) &&
         sequence.add(fetchMeasurementStats(vi, channelList, timeout, measFunction, result, mean,

@@ -9,6 +9,7 @@
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/DecimationModel.h"
 #include "vufpgamodel/FetchChannelSelectModel.h"
 #include "vufpgamodel/Recording.h"
 #include "vufpgamodel/TriggerModel.h"
@@ -150,6 +151,34 @@ TEST_F(AcquisitionModelTest, TheSynchronizedReferenceTriggerMayFollowTheReferenc
         EXPECT_EQ(words[13] >> 61, acq::kSynchronized);
         EXPECT_EQ(words[13] & kValue, (words[9] & kValue) + delay);
         EXPECT_EQ(model->expectedTimestamps(0)[3], words[13]);
+    }
+}
+
+// The reference trigger lies the trigger sample's ticks of the 1 GHz
+// timestamp clock after the start: one tick per sample without decimation,
+// the factor the decimation block held when the acquisition started (its low
+// 16 bits; 0 keeps every sample) with it.
+TEST_F(AcquisitionModelTest, TimestampsCountTicksOfTheDecimationInForceAtTheStart) {
+    constexpr uint64_t kValue = (uint64_t{1} << 61) - 1;
+    struct Case {
+        uint64_t written;  // to the decimation register
+        uint64_t ticksPerSample;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {10, 10}, {0x10004, 4}};
+    model->setTriggerDelay(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        board->decimation().write(0, c.written);
+        configure(1);
+        // A factor written while the record is acquired changes nothing.
+        board->decimation().write(0, 7);
+        const std::vector<uint64_t> words = readStatus();
+        ASSERT_GE(words.size(), 12u);
+        EXPECT_EQ(words[7] >> 61, acq::kStartTimestamp);
+        EXPECT_EQ(words[9] >> 61, acq::kReference);
+        EXPECT_EQ((words[9] & kValue) - (words[7] & kValue), (8 + 3) * c.ticksPerSample);
+        EXPECT_EQ(model->ticksPerSample(), c.ticksPerSample);
+        EXPECT_EQ(model->expectedTimestamps(0)[1], words[9]);
     }
 }
 

@@ -47,7 +47,7 @@ TEST_F(DavuvSysapi, OneMatchingDeviceGivesItsNamesAndCalibrations) {
     ASSERT_EQ(DavuvSysapiInterface::create(vi_, "PXI1Slot2", accessor_), 0);
     EXPECT_EQ(name(&DavuvSysapiInterface::getResourceName), "PXI1Slot2");
     EXPECT_EQ(name(&DavuvSysapiInterface::getTarnResourceName), "RIO0");
-    EXPECT_EQ(name(&DavuvSysapiInterface::getRoutingDeviceName), "PXI1Slot2/Route");
+    EXPECT_EQ(name(&DavuvSysapiInterface::getRoutingDeviceName), "PXI1Slot2");
     double temperature = 0.0;
     EXPECT_EQ(accessor_->getSelfCalTemperature(vi_, &temperature), 0);
     EXPECT_EQ(temperature, 31.5);
@@ -106,8 +106,8 @@ TEST_F(DavuvSysapi, FailedSelfCalibrationNestsTheLibrarysCode) {
 TEST_F(DavuvSysapi, DatesAndRoutingNamesAreReadAfresh) {
     vusys::standin::useOneDevice();
     ASSERT_EQ(DavuvSysapiInterface::create(vi_, "PXI1Slot2", accessor_), 0);
-    vusys::standin::setString(0, 0x1600A001, L"Moved/Route");
-    EXPECT_EQ(name(&DavuvSysapiInterface::getRoutingDeviceName), "Moved/Route");
+    vusys::standin::setString(0, 0x1600A001, L"Moved");
+    EXPECT_EQ(name(&DavuvSysapiInterface::getRoutingDeviceName), "Moved");
     int32_t year = 0, month = 0, day = 0;
     const uint32_t before = vusys::standin::counters().calls;
     EXPECT_EQ(accessor_->getExternalCalDate(vi_, &year, &month, &day), 0);

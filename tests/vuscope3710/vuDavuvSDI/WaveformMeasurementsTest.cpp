@@ -301,18 +301,21 @@ TEST_F(WaveformMeasurements, TwoChannelMeasurementsRefreshTheOtherChannelsSettin
 TEST_F(WaveformMeasurements, SingleValueFormsCheckTheirOutputsInOrder) {
     ViReal64 r = 0, mean = 0, stdev = 0, min = 0, max = 0;
     ViInt32 count = 0;
+    // The message and the parameter's position (vi is 1), as the
+    // multi-waveform forms give them.
     struct Case {
         ViReal64 *r, *mean, *stdev, *min, *max;
         ViInt32* count;
         int message;
+        ViInt32 position;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 3204},
-        {&r, nullptr, nullptr, nullptr, nullptr, nullptr, 3203},
-        {&r, &mean, nullptr, nullptr, nullptr, nullptr, 3202},
-        {&r, &mean, &stdev, nullptr, nullptr, nullptr, 3201},
-        {&r, &mean, &stdev, &min, nullptr, nullptr, 3200},
-        {&r, &mean, &stdev, &min, &max, nullptr, 3199},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 3204, 5},
+        {&r, nullptr, nullptr, nullptr, nullptr, nullptr, 3203, 6},
+        {&r, &mean, nullptr, nullptr, nullptr, nullptr, 3202, 7},
+        {&r, &mean, &stdev, nullptr, nullptr, nullptr, 3201, 8},
+        {&r, &mean, &stdev, &min, nullptr, nullptr, 3200, 9},
+        {&r, &mean, &stdev, &min, &max, nullptr, 3199, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -321,9 +324,17 @@ TEST_F(WaveformMeasurements, SingleValueFormsCheckTheirOutputsInOrder) {
                   kNullPointer);
         const vutest::RecordedError error = takeError(sim_);
         EXPECT_EQ(error.elaboration, message(sim_, c.message));
+        EXPECT_EQ(error.secondary, Ivi_ParamPositionError(c.position));
     }
-    EXPECT_EQ(driver_->wsSingleFetchMeasurement(sim_, "0", 0.0, 1003, nullptr), kNullPointer);
-    EXPECT_EQ(takeError(sim_).elaboration, message(sim_, 3204));
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read);
+        EXPECT_EQ(read ? driver_->wsSingleReadMeasurement(sim_, "0", 0.0, 1003, nullptr)
+                       : driver_->wsSingleFetchMeasurement(sim_, "0", 0.0, 1003, nullptr),
+                  kNullPointer);
+        const vutest::RecordedError error = takeError(sim_);
+        EXPECT_EQ(error.elaboration, message(sim_, 3204));
+        EXPECT_EQ(error.secondary, Ivi_ParamPositionError(5));
+    }
 
     EXPECT_EQ(driver_->fetchWaveformMeasurement(sim_, "0,1", 1003, &r), kTooManyWaveforms);
     EXPECT_EQ(driver_->wsSingleFetchMeasurement(sim_, "0,1", 0.0, 1003, &r), kTooManyWaveforms);

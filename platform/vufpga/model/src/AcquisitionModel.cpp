@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/DecimationModel.h"
 #include "vufpgamodel/FetchChannelSelectModel.h"
 #include "vufpgamodel/Recording.h"
 #include "vufpgamodel/TriggerModel.h"
@@ -15,7 +16,6 @@ namespace vufpgamodel {
 namespace {
 
 constexpr uint64_t kStartTimestampBase = 1000000;
-constexpr uint64_t kTicksPerSample = 4;
 constexpr uint64_t kSubSampleWord = 0x02000000;  // 0.25 in signed 32-bit, 5 integer bits
 constexpr uint64_t kTimestampValueMask = (uint64_t{1} << 61) - 1;
 // The largest memory the model keeps; an engine claiming more does not run.
@@ -40,9 +40,11 @@ AcquisitionModel::AcquisitionModel(const Traits& traits, Mode mode)
     : traits_(traits), mode_(mode), recording_(Recording::on()) {}
 
 void AcquisitionModel::connect(std::shared_ptr<const FetchChannelSelectModel> select,
-                               std::shared_ptr<TriggerModel> trigger) {
+                               std::shared_ptr<TriggerModel> trigger,
+                               std::shared_ptr<const DecimationModel> decimation) {
     select_ = std::move(select);
     trigger_ = std::move(trigger);
+    decimation_ = std::move(decimation);
 }
 
 namespace {
@@ -211,6 +213,7 @@ void AcquisitionModel::start() {
     inRecord_ = triggered_ = false;
     crossingDelay_ = 0;
     searchedGeneration_.reset();
+    ticksPerSample_ = decimation_ ? decimation_->factor() : 1;
     // Software triggers sent before the start reach no record.
     if (trigger_) trigger_->forgetSoftwareTriggers();
     const uint64_t memoryBytes = traits_.memoryBytes();
@@ -526,7 +529,7 @@ uint64_t AcquisitionModel::expectedWord(uint64_t record, uint64_t sample, uint32
 
 uint64_t AcquisitionModel::timestampWord(uint64_t record, uint64_t index) const {
     const uint64_t start = kStartTimestampBase * (record + 1);
-    const uint64_t reference = start + triggerSample() * kTicksPerSample;
+    const uint64_t reference = start + triggerSample() * ticksPerSample_;
     const uint64_t values[] = {start, reference, kSubSampleWord, reference + synchronizedDelay_};
     if (index >= 4) return 0;
     return ((index + 1) << 61) | (values[index] & kTimestampValueMask);

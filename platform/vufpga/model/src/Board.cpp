@@ -7,6 +7,7 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/DecimationModel.h"
 #include "vufpgamodel/FetchChannelSelectModel.h"
 #include "vufpgamodel/TriggerModel.h"
 #include "vufpgamodel/Recording.h"
@@ -147,7 +148,14 @@ void Board::reset() {
     {
         constexpr auto target = static_cast<uint8_t>(DiscoveryTable::kBoardTarget);
         DiscoveryTable& table = bus_.discovery().table();
-        const SubsystemEntry* space = table.find(TriggerModel::kType, 0);
+        const SubsystemEntry* space = table.find(DecimationModel::kType, 0);
+        decimation_ = space != nullptr
+                          ? std::make_shared<DecimationModel>(&bus_.window(target), space->base)
+                          : std::make_shared<DecimationModel>();
+        if (space != nullptr) {
+            bus_.attach(target, space->base, DecimationModel::kRegisters, decimation_);
+        }
+        space = table.find(TriggerModel::kType, 0);
         trigger_ = space != nullptr
                        ? std::make_shared<TriggerModel>(&bus_.window(target), space->base)
                        : std::make_shared<TriggerModel>();
@@ -204,7 +212,7 @@ void Board::reset() {
 void Board::holdAcquisition(std::shared_ptr<AcquisitionModel> model) {
     std::lock_guard lock(mutex_);
     acquisition_ = std::move(model);
-    if (acquisition_) acquisition_->connect(fetchChannelSelect_, trigger_);
+    if (acquisition_) acquisition_->connect(fetchChannelSelect_, trigger_, decimation_);
 }
 
 void Board::removeAcquisition() {

@@ -1,7 +1,10 @@
 #include "vu3710API/hardware/UmbraSimulated.h"
 
+#include <algorithm>
+
 #include "codes/DeviceStatusCodes.h"
 #include "vu3710API/hardware/FetchSelector.h"
+#include "vuapal/Clock.h"
 #include "vumrecacq/EngineErrors.h"
 #include "vumrecacq/FetchWindow.h"
 #include "vusdo/fetch/FetchContext.h"
@@ -30,11 +33,29 @@ void UmbraSimulated::setBandwidthLimit(uint32_t channel, int32_t coupling, bool 
 }
 
 void UmbraSimulated::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
-    if (awaitsTrigger(context.getRecordNumber())) {
-        vumrecacq_errors::raise(VUMRECACQ_CODE(kErrorTimeoutError), "hardware/UmbraSimulated",
-                                __LINE__, "operation timed out");
-    }
+    waitForTrigger(context.getRecordNumber(), timeoutMs);
     vusdo::SimulatedDevice::fetch(context, timeoutMs);
+}
+
+void UmbraSimulated::waitForTrigger(uint64_t record, int32_t timeoutMs) {
+    constexpr int64_t kNanosecondsPerMillisecond = 1000000;
+    // Between two looks at the record: short enough for a trigger to be
+    // seen soon, long enough to leave the processor to others.
+    constexpr int64_t kLookInterval = 10 * kNanosecondsPerMillisecond;
+    const int64_t start = nVUAPAL000::monotonicNanoseconds();
+    while (awaitsTrigger(record)) {
+        int64_t sleep = kLookInterval;
+        if (timeoutMs != -1) {
+            const int64_t left = int64_t{timeoutMs} * kNanosecondsPerMillisecond -
+                                 (nVUAPAL000::monotonicNanoseconds() - start);
+            if (left <= 0) {
+                vumrecacq_errors::raise(VUMRECACQ_CODE(kErrorTimeoutError),
+                                        "hardware/UmbraSimulated", __LINE__, "operation timed out");
+            }
+            sleep = std::min(sleep, left);
+        }
+        nVUAPAL000::sleepNanoseconds(sleep);
+    }
 }
 
 vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchContext& context,

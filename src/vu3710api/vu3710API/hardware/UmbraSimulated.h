@@ -26,9 +26,11 @@ class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterf
                            bool skipOffsetSettling, double impedance, double range, double offset,
                            double bandwidth, double digitalRangeAdjust) override;
 
-    // A record still waiting for its software trigger times out as on the
-    // module (0xBFFA8117), at once: no trigger can reach the device while
-    // the fetch holds the session. Otherwise the simulated device's fetch.
+    // A record still waiting for its trigger is waited for as on the module:
+    // the fetch times out (0xBFFA8117) once timeoutMs has passed (-1: no
+    // limit; 0 at once). No trigger can reach the device while the fetch
+    // holds the session, so such a wait ends with the time-out. Otherwise
+    // the simulated device's fetch.
     void fetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
 
   protected:
@@ -38,6 +40,10 @@ class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterf
     FetchSpan resolveFetchSpan(vusdo::FetchContext& context, const RecordShape& shape) override;
 
   private:
+    // Returns once record is triggered; raises the time-out when timeoutMs
+    // passes first. Sleeps between looks, on the library's clock.
+    void waitForTrigger(uint64_t record, int32_t timeoutMs);
+
     int32_t productCode_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vu3710api/atat/ErrorJson.h"
+#include "vu3710api/vuapal/FakeClock.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 
 namespace {
@@ -47,11 +48,10 @@ class SimulatedTest : public ::testing::Test {
     // Fetches `samples` samples of record of both channels in type; returns
     // the waveform information of each channel.
     template <typename T>
-    std::vector<vusdo::WaveformInfo> fetch(uint64_t record, vusdo::FetchDataType type,
-                                           std::vector<std::vector<T>>& out,
-                                           vusdo::FetchRelativeTo relativeTo =
-                                               vusdo::FetchRelativeTo::Start,
-                                           uint64_t samples = kRecordLength) {
+    std::vector<vusdo::WaveformInfo> fetch(
+        uint64_t record, vusdo::FetchDataType type, std::vector<std::vector<T>>& out,
+        vusdo::FetchRelativeTo relativeTo = vusdo::FetchRelativeTo::Start,
+        uint64_t samples = kRecordLength, int32_t timeoutMs = 1000) {
         vusdo::FetchParameters p;
         p.samplesPerRecord = samples;
         p.firstRecord = record;
@@ -69,7 +69,7 @@ class SimulatedTest : public ::testing::Test {
         std::vector<vusdo::WaveformInfo*> infoPointers{&infos[0], &infos[1]};
         vusdo::PowerOfTwoFetchStrategy strategy;
         auto& contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
-        for (auto& context : contexts) target->fetch(context, 1000);
+        for (auto& context : contexts) target->fetch(context, timeoutMs);
         return infos;
     }
 
@@ -324,6 +324,61 @@ TEST_F(SimulatedTest, FetchWindowIsValidatedAsOnTheRealDevice) {
                         40);
               }).code,
               static_cast<int32_t>(0xBFFA810Eu));
+}
+
+// A clock of the device's waits on which the software edge of the reference
+// trigger reaches the device after a number of sleeps (never when negative).
+class TriggeringClock : public vutest::FakeClock {
+  public:
+    TriggeringClock(vusdo::SimulatedDevice& device, int edgeAfterSleeps)
+        : device_(device), edgeAfterSleeps_(edgeAfterSleeps) {}
+    bool sleep(int64_t nanoseconds) noexcept override {
+        FakeClock::sleep(nanoseconds);
+        if (sleeps == edgeAfterSleeps_) device_.sendSoftwareTrigger(2);
+        return true;
+    }
+
+  private:
+    vusdo::SimulatedDevice& device_;
+    int edgeAfterSleeps_;
+};
+
+// A record waiting for its software trigger is waited for as on the module,
+// sleeping on the library's clock: until the trigger comes (-1: however long
+// that takes), or until the time-out passes, which fails the fetch with the
+// module's time-out (0: at once).
+TEST_F(SimulatedTest, AFetchWaitsForTheTriggerUntilItsTimeOut) {
+    constexpr int64_t kMs = 1000000;
+    constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
+    struct Case {
+        int32_t timeoutMs;
+        int edgeAfterSleeps;
+        int32_t code;
+        int64_t waitedMs;
+    };
+    const Case cases[] = {{250, -1, kTimedOut, 250},
+                          {0, -1, kTimedOut, 0},
+                          {100, 3, 0, 30},
+                          {-1, 1000, 0, 10000},
+                          {25, 4, kTimedOut, 25}};
+    device.configureAnalogTrigger(0, 1004, 0, 0, 0, 0, 1, 0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.timeoutMs << " ms, edge after " << c.edgeAfterSleeps);
+        device.initiateAcquisition();
+        TriggeringClock clock(device, c.edgeAfterSleeps);
+        const nVUAPAL000::tScopedClock installed(clock);
+        std::vector<std::vector<int16_t>> out;
+        const auto fetchRecord = [&] {
+            return fetch(0, vusdo::FetchDataType::Int16, out, vusdo::FetchRelativeTo::Start,
+                         kRecordLength, c.timeoutMs);
+        };
+        if (c.code == 0) {
+            EXPECT_EQ(fetchRecord()[0].sampleCount, static_cast<int32_t>(kRecordLength));
+        } else {
+            EXPECT_EQ(atat_test::captureError(fetchRecord).code, c.code);
+        }
+        EXPECT_EQ(clock.now.load(), c.waitedMs * kMs);
+    }
 }
 
 }  // namespace

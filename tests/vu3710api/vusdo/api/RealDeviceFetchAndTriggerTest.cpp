@@ -217,6 +217,22 @@ TEST_F(RealDeviceFetchAndTrigger, AnEdgeTriggerFiresOnlyWhereTheSignalCrossesIts
     }
 }
 
+// The record's timestamps count ticks of the 1 GHz timestamp clock, as many
+// per sample as the decimation the commit wrote: the first sample lies the
+// pretrigger samples before the trigger (and the model's quarter tick), as
+// on the simulated device (less its random phase).
+TEST_F(RealDeviceFetchAndTrigger, TheFirstSampleLiesThePretriggerBeforeTheTriggerAtEveryRate) {
+    open();
+    {
+        SCOPED_TRACE("board model");
+        export_test::expectFirstSampleTimes(handle);
+    }
+    SCOPED_TRACE("simulated device");
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    export_test::expectFirstSampleTimes(simulated.handle);
+}
+
 TEST_F(RealDeviceFetchAndTrigger, AProgramThatKeepsAcquiringLeavesTheModelsRecordsEmpty) {
     const auto sizes = [this] {
         vufpgamodel::FrontEndChips& chips = board().frontEndChips();

@@ -12,7 +12,9 @@
 // On a board, the engine streams of each memory point the slots the fetch
 // channel select block selects, and a record waits for the reference trigger
 // the trigger block decides (immediate, a software strobe, or the trigger
-// channel's signal crossing the level).
+// channel's signal crossing the level). A record's timestamps count ticks of
+// the 1 GHz timestamp clock, a recorded sample lasting as many ticks as the
+// decimation block's factor in force when the acquisition started.
 #pragma once
 
 #include <array>
@@ -28,6 +30,7 @@
 namespace vufpgamodel {
 
 class Board;
+class DecimationModel;
 class FetchChannelSelectModel;
 class TriggerModel;
 
@@ -191,11 +194,12 @@ class AcquisitionModel : public iBlock {
     // Triggers the model will accept (kUnlimited by default); a record waits
     // for its trigger with its pretrigger written.
     void setTriggers(uint64_t triggers) { triggers_ = triggers; }
-    // The blocks that select the streamed slots and decide when a reference
-    // trigger comes (none: every slot, every trigger at once). install()
-    // connects the board's.
+    // The blocks that select the streamed slots, decide when a reference
+    // trigger comes and decimate the samples (none: every slot, every trigger
+    // at once, no decimation). install() connects the board's.
     void connect(std::shared_ptr<const FetchChannelSelectModel> select,
-                 std::shared_ptr<TriggerModel> trigger);
+                 std::shared_ptr<TriggerModel> trigger,
+                 std::shared_ptr<const DecimationModel> decimation = nullptr);
     // Samples after the pretrigger a level trigger looks for its crossing in
     // before the record counts as waiting (it looks again when the trigger
     // block changes).
@@ -224,6 +228,9 @@ class AcquisitionModel : public iBlock {
     uint64_t expectedWord(uint64_t record, uint64_t sample, uint32_t word) const;
     // The record's timestamp words as the model emits them.
     std::vector<uint64_t> expectedTimestamps(uint64_t record) const;
+    // Ticks of the timestamp clock per recorded sample of the acquisition: the
+    // decimation factor at its start (1 before the first start).
+    uint64_t ticksPerSample() const { return ticksPerSample_; }
     uint64_t triggerCorrection(uint64_t record) const;
     // Sample (from the record's start) at which the trigger is accepted: after
     // the pretrigger, the trigger delay and, for a level trigger, the samples
@@ -297,6 +304,7 @@ class AcquisitionModel : public iBlock {
     std::optional<uint64_t> updateReply_;
     std::shared_ptr<const FetchChannelSelectModel> select_;
     std::shared_ptr<TriggerModel> trigger_;
+    std::shared_ptr<const DecimationModel> decimation_;
     Settings settings_;
     bool recording_;
     bool armed_ = false;
@@ -315,6 +323,7 @@ class AcquisitionModel : public iBlock {
     std::optional<uint64_t> searchedGeneration_;
     std::optional<uint64_t> crossing_;
     uint64_t synchronizedDelay_ = 0;
+    uint64_t ticksPerSample_ = 1;
     uint64_t samplesPerPoll_ = kUnlimited;
     uint64_t triggers_ = kUnlimited;
     uint64_t statusUpdates_ = 0;

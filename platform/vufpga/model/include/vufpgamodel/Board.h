@@ -38,6 +38,7 @@ inline constexpr const char* kBusDataName = "fifo reg bus data 0";
 inline constexpr const char* kInstructionFifoName = "reg.host instruction fifo 0";
 
 class AcquisitionModel;
+class DecimationModel;
 class FetchChannelSelectModel;
 class TriggerModel;
 
@@ -152,8 +153,10 @@ class Board {
     // The scope FPGA's filters block, attached at the base of its address
     // space (2005) in the default discovery table.
     FiltersModel& filters() { return *filters_; }
-    // The scope FPGA's trigger (2002) and fetch channel select (2003) blocks,
-    // attached likewise; the acquisition engine follows both.
+    // The scope FPGA's decimation (2001), trigger (2002) and fetch channel
+    // select (2003) blocks, attached likewise; the acquisition engine follows
+    // all three.
+    DecimationModel& decimation() { return *decimation_; }
     TriggerModel& trigger() { return *trigger_; }
     FetchChannelSelectModel& fetchChannelSelect() { return *fetchChannelSelect_; }
     // The CPLD, attached at the base of the FPGA public address space (502).
@@ -258,6 +261,7 @@ class Board {
     BusEngine bus_;
     std::shared_ptr<ClockChipModel> clockChip_;
     std::shared_ptr<FiltersModel> filters_;
+    std::shared_ptr<DecimationModel> decimation_;
     std::shared_ptr<TriggerModel> trigger_;
     std::shared_ptr<FetchChannelSelectModel> fetchChannelSelect_;
     std::shared_ptr<CpldModel> cpld_;

@@ -1,0 +1,68 @@
+// The time axis of a fetch through the driver library on both devices: the
+// first sample of a record lies the pretrigger samples before its trigger, at
+// every sample rate, record length and reference position, within one sample
+// interval (the simulated device adds a random phase below one interval, the
+// board model the trigger's quarter tick between two samples).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestDevices.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+
+namespace {
+
+// Configures, acquires and fetches at each rate, record length and
+// reference position, and checks the first sample's time.
+void expectFirstSampleTimes(ViSession vi) {
+    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                            1.0, VI_TRUE),
+              0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+    for (const ViReal64 rate : {1e9, 5e8, 1e8}) {
+        for (const ViInt32 points : {1000, 2000}) {
+            for (const ViReal64 position : {10.0, 50.0, 90.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << rate << " S/s, " << points << " points, " << position << " %");
+                ASSERT_EQ(
+                    vuDavuv3710_ConfigureHorizontalTiming(vi, rate, points, position, 1, VI_TRUE),
+                    0)
+                    << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+                const double interval = 1.0 / rate;
+                const double first = -points * position / 100.0 * interval;
+                std::vector<ViReal64> volts(2 * static_cast<size_t>(points));
+                std::vector<vu3710API_WaveformInfo> infos(2);
+                ASSERT_EQ(vuDavuv3710_Fetch(vi, "0,1", 5.0, points, volts.data(), infos.data()), 0)
+                    << errorText(vi);
+                for (const vu3710API_WaveformInfo& info : infos) {
+                    EXPECT_DOUBLE_EQ(info.sampleInterval, interval);
+                    EXPECT_NEAR(info.relativeStartTime, first, interval);
+                }
+                ViInt32 actual = 0;
+                ViReal64 initialX = 0.0, increment = 0.0;
+                ASSERT_EQ(vuDavuv3710_FetchWaveform(vi, "1", points, volts.data(), &actual,
+                                                    &initialX, &increment),
+                          0)
+                    << errorText(vi);
+                EXPECT_EQ(actual, points);
+                EXPECT_DOUBLE_EQ(increment, interval);
+                EXPECT_NEAR(initialX, first, interval);
+                ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+            }
+        }
+    }
+}
+
+TEST(FirstSampleTime, LiesThePretriggerSamplesBeforeTheTriggerOnBothDevices) {
+    for (const TestDevice& device : {kSimulatedDevice, kBoardModelDevice}) {
+        SCOPED_TRACE(device.name);
+        const TestDeviceSession session(device);
+        ASSERT_NE(session.vi, VI_NULL);
+        expectFirstSampleTimes(session.vi);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The two devices the end-to-end tests open through the driver as
+// "PXI1Slot2": a simulated session, and the build tree's real device on the
+// board model behind the stand-ins the libraries load by name (the test's
+// environment carries the library path and relocation map of
+// platform/with-stand-ins). A real-device session starts from, and leaves
+// behind, the stand-ins' default scenario.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "SessionErrorText.h"
+#include "vu3710u_testcontrol.h"
+#include "vuDavuv3710.h"
+#include "vufpgamodel/Board.h"
+
+struct TestDevice {
+    const char* name;
+    const char* options;
+    bool real;
+};
+
+inline constexpr TestDevice kSimulatedDevice{
+    "Simulated", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", false};
+inline constexpr TestDevice kBoardModelDevice{"BoardModel", "Simulate=0", true};
+
+inline std::string testDeviceName(const testing::TestParamInfo<TestDevice>& info) {
+    return info.param.name;
+}
+
+inline void PrintTo(const TestDevice& device, std::ostream* out) {
+    *out << device.name;
+}
+
+// A session on a test device, closed when the object goes (vi stays VI_NULL
+// when the open failed, which the open's assertion reports).
+class TestDeviceSession {
+  public:
+    explicit TestDeviceSession(const TestDevice& device) : device_(device) {
+        if (device_.real) {
+            const char* map = std::getenv("VURELOCATIONS_MAP");
+            EXPECT_TRUE(map != nullptr && *map != '\0')
+                << "run through platform/with-stand-ins of the build tree, or set "
+                   "VURELOCATIONS_MAP="
+                << VU_STANDIN_RELOCATION_MAP;
+            resetStandIns();
+        }
+        EXPECT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
+                                              device_.options, &vi),
+                  0)
+            << device_.name << ": " << errorText(VI_NULL);
+    }
+    ~TestDeviceSession() {
+        if (vi != VI_NULL) {
+            EXPECT_EQ(vuDavuv3710_close(vi), 0);
+        }
+        if (device_.real) resetStandIns();
+    }
+    TestDeviceSession(const TestDeviceSession&) = delete;
+    TestDeviceSession& operator=(const TestDeviceSession&) = delete;
+
+    ViSession vi = VI_NULL;
+
+  private:
+    static void resetStandIns() {
+        vu3710utest_reset();
+        vufpgamodel::Board::resetAll();
+    }
+
+    TestDevice device_;
+};
+
+// A test run on each of the devices it is instantiated with.
+class OnTestDevice : public testing::TestWithParam<TestDevice> {
+  protected:
+    void SetUp() override {
+        session_ = std::make_unique<TestDeviceSession>(GetParam());
+        vi = session_->vi;
+        ASSERT_NE(vi, VI_NULL);
+    }
+    void TearDown() override { session_.reset(); }
+
+    ViSession vi = VI_NULL;
+
+  private:
+    std::unique_ptr<TestDeviceSession> session_;
+};
