@@ -53,7 +53,9 @@ BlockPlan cheapestBlocks(long nx, long nh) {
 }
 
 // 2^e for e within the exponents of doubles (-1074 to 1023).
-double powerOfTwo(int e) { return std::ldexp(1.0, e); }
+double powerOfTwo(int e) {
+    return std::ldexp(1.0, e);
+}
 
 unsigned exponentField(double v) {
     return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
@@ -71,11 +73,10 @@ void filterSpectrum(const double* h, long nh, long m, double* spectrum) {
 }
 
 // b := the circular convolution of b with the filter: b's spectrum times
-// the filter's (both packed), transformed back. For a real y of spectrum Y, the forward transform Z of
-// z[k] = Re Y[k] + Im Y[k] (k < n, with Y[n-k] = conj Y[k]) gives
-// n y[k] = Re Z[k] + Im Z[k] and n y[n-k] = Re Z[k] - Im Z[k] (the Hartley
-// transform is its own inverse): the inverse is one more forward transform
-// between two in-place butterflies.
+// the filter's (both packed), transformed back. For a real y of spectrum Y, the forward transform Z
+// of z[k] = Re Y[k] + Im Y[k] (k < n, with Y[n-k] = conj Y[k]) gives n y[k] = Re Z[k] + Im Z[k] and
+// n y[n-k] = Re Z[k] - Im Z[k] (the Hartley transform is its own inverse): the inverse is one more
+// forward transform between two in-place butterflies.
 void filterBlock(double* b, const double* spectrum, long m) {
     const long n = 1L << m;
     const long half = n / 2;
@@ -99,7 +100,9 @@ void filterBlock(double* b, const double* spectrum, long m) {
 
 }  // namespace
 
-double blockConvolutionCost(long nx, long nh) noexcept { return cheapestBlocks(nx, nh).cost; }
+double blockConvolutionCost(long nx, long nh) noexcept {
+    return cheapestBlocks(nx, nh).cost;
+}
 
 long blockConvolve(const double* x, long nx, const double* h, long nh, const BlockInput& input,
                    double* y) noexcept {
@@ -121,7 +124,8 @@ long blockConvolve(const double* x, long nx, const double* h, long nh, const Blo
     for (long start = 0; start < nx; start += step) {
         const long count = std::min(step, nx - start);
         const double* in = x + start;
-        for (long k = 0; k < count; ++k) b[k] = exponentField(in[k]) < masked ? in[k] * recordScale : 0.0;
+        for (long k = 0; k < count; ++k)
+            b[k] = exponentField(in[k]) < masked ? in[k] * recordScale : 0.0;
         std::fill(b + count, b + n, 0.0);
         filterBlock(b, spectrum.get(), m);
         const long outputs = std::min(count + nh - 1, total - start);

@@ -34,13 +34,16 @@ OutlyingSamples::OutlyingSamples(const double* x, long nx, long limit) noexcept 
         above += fields[f];
         if (above > limit) break;
     }
-    if (level >= 0) outlyingField_ = static_cast<unsigned>(std::min<long>(level + 1 + kRatioLog2, kNonFiniteField));
+    if (level >= 0)
+        outlyingField_ =
+            static_cast<unsigned>(std::min<long>(level + 1 + kRatioLog2, kNonFiniteField));
     long listed = 0;
     for (unsigned f = outlyingField_; f < kNonFiniteField; ++f) listed += fields[f];
     long kept = -1;
     for (long f = static_cast<long>(outlyingField_) - 1; f >= 0 && kept < 0; --f)
         if (fields[f] != 0) kept = f;
-    if (kept > 0 && (kept - kExponentBias > kUnscaledRange || kept - kExponentBias < -kUnscaledRange))
+    if (kept > 0 &&
+        (kept - kExponentBias > kUnscaledRange || kept - kExponentBias < -kUnscaledRange))
         keptExponent_ = static_cast<int>(kept) - kExponentBias;
     else if (kept == 0)
         keptExponent_ = 1 - kExponentBias;  // subnormal: their scale is that of the smallest normal
@@ -54,7 +57,8 @@ OutlyingSamples::OutlyingSamples(const double* x, long nx, long limit) noexcept 
     }
     for (long i = 0; i < nx && count_ < listed; ++i) {
         const unsigned f = exponentField(x[i]);
-        if (f >= outlyingField_ && (f != kNonFiniteField || nonFiniteListed_)) indices_[count_++] = i;
+        if (f >= outlyingField_ && (f != kNonFiniteField || nonFiniteListed_))
+            indices_[count_++] = i;
     }
 }
 

@@ -74,20 +74,42 @@ TEST(FftConvolution, AgreesWithTheDirectSumEverywhere) {
 }
 
 // The longest filter on a record of several blocks: outputs spread over the
-// whole result, each against its own sum.
+// whole result, each against its own sum. On a record of 10^6 samples with
+// one of the largest double in it, the bound of the outputs outside its
+// reach is that of the other samples, and the outputs at the ends of its
+// reach and just beside them are checked as well.
 TEST(FftConvolution, LongestFilterAgreesWithTheDirectSum) {
     const long nh = VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX;
-    const long nx = 300000;
-    const std::vector<double> x = uniformNoise(nx, 3);
     const std::vector<double> h = uniformNoise(nh, 4);
-    std::vector<double> y(static_cast<std::size_t>(nx + nh - 1));
-    ASSERT_EQ(convolve(x.data(), nx, h.data(), nh, y.data()), kSuccess);
-    const double limit = bound(x, h);
-    const long total = nx + nh - 1;
-    for (long k = 0; k < total; k += total / 97) {
-        EXPECT_NEAR(y[static_cast<std::size_t>(k)], directAt(x, h, k), limit) << k;
+    struct Case {
+        long nx;
+        long extremeAt;  // -1: none
+    };
+    for (const Case& c : {Case{300000, -1}, Case{1000000, 500003}}) {
+        SCOPED_TRACE(testing::Message() << c.nx << " samples");
+        std::vector<double> x = uniformNoise(c.nx, 3);
+        // Within the extreme sample's reach: that of a record of DBL_MAX.
+        const double limit = bound(x, h);
+        const double reachLimit = bound({DBL_MAX}, h);
+        std::vector<long> checked;
+        const long total = c.nx + nh - 1;
+        for (long k = 0; k < total; k += total / 97) checked.push_back(k);
+        checked.push_back(total - 1);
+        if (c.extremeAt >= 0) {
+            x[static_cast<std::size_t>(c.extremeAt)] = DBL_MAX;
+            for (long k : {c.extremeAt - 1, c.extremeAt, c.extremeAt + nh / 2, c.extremeAt + nh - 1,
+                           c.extremeAt + nh})
+                checked.push_back(k);
+        }
+        std::vector<double> y(static_cast<std::size_t>(total));
+        ASSERT_EQ(convolve(x.data(), c.nx, h.data(), nh, y.data()), kSuccess);
+        for (long k : checked) {
+            const bool reached = c.extremeAt >= 0 && k >= c.extremeAt && k < c.extremeAt + nh;
+            const double expected = directAt(x, h, k);
+            ASSERT_TRUE(std::isfinite(y[static_cast<std::size_t>(k)])) << k;
+            EXPECT_NEAR(y[static_cast<std::size_t>(k)], expected, reached ? reachLimit : limit) << k;
+        }
     }
-    EXPECT_NEAR(y.back(), directAt(x, h, total - 1), limit);
 }
 
 TEST(FftConvolution, ChosenForLongFiltersOnly) {
