@@ -1,7 +1,10 @@
 // Convolution by FFT blocks against the direct sum: within
 // 1e-12 * max|x| * sum|h| at every output, across block boundaries, for
 // records shorter than the filter, and for the longest filter the
-// measurements take; convolve picks the direct sum for short filters.
+// measurements take; beside extreme and non-finite samples, every output
+// within the bound of the samples in its reach (or of the other samples
+// outside every extreme one's reach), and the direct sum's non-finite
+// values; convolve picks the direct sum for short filters.
 #include "measurements/FftConvolution.h"
 
 #include <gtest/gtest.h>
