@@ -4,11 +4,11 @@
 // same-run copy of the samples, with heap allocations per request (the step
 // runner's work buffer, the channel arithmetic's partner buffer, the
 // interpolation's one scratch). And one request at the measurement limits:
-// the FIR filter of the most taps and the interpolation of the highest order
-// with the longest result, each against a same-run reference scaled to the
-// same work (the direct sum on a short record, Neville's scheme for a few
-// values), with the process's peak resident size (run the row alone to read
-// its own).
+// the FIR filter of the most taps (on noise, and with one sample of the
+// largest double in it) and the interpolation of the highest order with the
+// longest result, each against a same-run reference scaled to the same work
+// (the direct sum on a short record, Neville's scheme for a few values),
+// with the process's peak resident size (run the row alone to read its own).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -151,9 +152,13 @@ void reportAgainstReference(benchmark::State& state, Request&& request, double r
 }
 
 // The FIR filter (4021) of the most taps, low-pass; the reference is the
-// direct sum of as many taps over 4096 samples, times 10^6 / 4096.
+// direct sum of as many taps over 4096 samples, times 10^6 / 4096. With the
+// argument 1 one sample in the middle of the record is 1.7976931348623157e308
+// (what a division by a partner's 0 gives), whose contributions the
+// convolution adds by the direct sum beside its transforms.
 void BM_FirFilterAtTheTapLimit(benchmark::State& state) {
-    const std::vector<double> x = waveform();
+    std::vector<double> x = waveform();
+    if (state.range(0) != 0) x[kSamples / 2] = std::numeric_limits<double>::max();
     measArray samples;
     measLib lib(&samples);
     load(samples, lib, x);
@@ -171,7 +176,7 @@ void BM_FirFilterAtTheTapLimit(benchmark::State& state) {
         state, [&] { return lib.computeArray(4021, kSamples, out.data(), &count, &firstX, &increment); },
         direct * kSamples / kShort);
 }
-BENCHMARK(BM_FirFilterAtTheTapLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirFilterAtTheTapLimit)->ArgName("extreme_sample")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The interpolation (4011) of the highest order with the longest result; the
 // reference is Neville's scheme through as many samples for 4096 values,

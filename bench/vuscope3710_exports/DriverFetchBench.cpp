@@ -16,9 +16,6 @@
 //   tables, the first use of a translation or an engine path) is inside the
 //   timed calls of its side.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,12 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "FreshProcess.h"
 #include "SecondsPerCall.h"
 #include "vuscope3710_dlopen/MainJob.h"
 
@@ -130,10 +127,8 @@ BENCHMARK(BM_FetchScaledLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 constexpr int kFirstFetches = 1000;
 // Set in a child of this program: "<driver|device> <channels>"; the child
-// writes "<seconds> <allocations>" or "error <text>" to kResultDescriptor.
+// reports "<seconds> <allocations>" or "error <text>".
 constexpr const char* kFirstFetchesVariable = "VU_BENCH_FIRST_FETCHES";
-constexpr int kResultDescriptor = 3;
-constexpr unsigned kChildAlarmSeconds = 120;
 
 struct FirstFetches {
     double seconds = 0.0;
@@ -200,7 +195,7 @@ FirstFetches measureFirstFetches(bool driverSide, int channels) {
 [[gnu::constructor]] void firstFetchesChild() {
     const char* const request = std::getenv(kFirstFetchesVariable);
     if (request == nullptr) return;
-    alarm(kChildAlarmSeconds);  // a hang ends the child; the parent reports it
+    alarm(vubench::kChildAlarmSeconds);
     char side[16] = "";
     int channels = 0;
     FirstFetches result;
@@ -208,57 +203,19 @@ FirstFetches measureFirstFetches(bool driverSide, int channels) {
         result.failure = std::string("bad request: ") + request;
     else
         result = measureFirstFetches(std::strcmp(side, "driver") == 0, channels);
-    const std::string line = result.failure.empty()
-                                 ? std::to_string(result.seconds) + " " +
-                                       std::to_string(result.allocations) + "\n"
-                                 : "error " + result.failure + "\n";
-    const ssize_t written = write(kResultDescriptor, line.data(), line.size());
-    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    vubench::endChildWithReport(result.failure.empty() ? std::to_string(result.seconds) + " " +
+                                                             std::to_string(result.allocations)
+                                                       : "error " + result.failure);
 }
 
 // Starts this program as a child measuring one side and reads its report.
 FirstFetches spawnFirstFetches(bool driverSide, int channels) {
     FirstFetches result;
-    std::error_code error;
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    int pipeEnds[2];
-    if (error || pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        result.failure = "cannot start a child";
-        return result;
-    }
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, kFirstFetchesVariable, std::strlen(kFirstFetchesVariable)) != 0)
-            environment.emplace_back(*entry);
-    }
-    environment.push_back(std::string(kFirstFetchesVariable) + "=" +
-                          (driverSide ? "driver " : "device ") + std::to_string(channels));
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], kResultDescriptor);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
     std::string report;
-    if (spawned == 0) {
-        char chunk[256];
-        ssize_t n = 0;
-        while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
-            report.append(chunk, static_cast<size_t>(n));
-    }
-    close(pipeEnds[0]);
-    int waitStatus = 0;
-    if (spawned != 0 || waitpid(child, &waitStatus, 0) != child || !WIFEXITED(waitStatus) ||
-        WEXITSTATUS(waitStatus) != 0) {
-        result.failure = "child failed: " + (report.empty() ? std::string("no report") : report);
+    if (!vubench::runFreshProcess(kFirstFetchesVariable,
+                                  (driverSide ? "driver " : "device ") + std::to_string(channels),
+                                  report, result.failure))
         return result;
-    }
     if (report.rfind("error ", 0) == 0 ||
         std::sscanf(report.c_str(), "%lf %ld", &result.seconds, &result.allocations) != 2)
         result.failure = report;

@@ -1,9 +1,11 @@
-// A 64-byte aligned array of doubles owned by one object; allocation failure
-// is reported through ok() rather than thrown.
+// A 64-byte aligned array of doubles owned by one object (LargeDoubles: huge
+// pages from 2 MiB on); allocation failure is reported through ok() rather
+// than thrown.
 #pragma once
 
 #include <cstddef>
-#include <new>
+
+#include "LargeDoubles.h"
 
 namespace measMath {
 
@@ -13,11 +15,8 @@ class AlignedDoubles {
 
     AlignedDoubles() noexcept = default;
     explicit AlignedDoubles(std::size_t count) noexcept
-        : data_(count > 0 && count <= PTRDIFF_MAX / sizeof(double)
-                    ? static_cast<double*>(::operator new(count * sizeof(double),
-                                                          std::align_val_t(kAlignment), std::nothrow))
-                    : nullptr) {}
-    ~AlignedDoubles() { ::operator delete(data_, std::align_val_t(kAlignment)); }
+        : data_(allocateDoubles(count)), count_(data_ != nullptr ? count : 0) {}
+    ~AlignedDoubles() { freeDoubles(data_, count_); }
     AlignedDoubles(const AlignedDoubles&) = delete;
     AlignedDoubles& operator=(const AlignedDoubles&) = delete;
 
@@ -25,12 +24,16 @@ class AlignedDoubles {
     double* get() const noexcept { return data_; }
     void swap(AlignedDoubles& other) noexcept {
         double* mine = data_;
+        const std::size_t count = count_;
         data_ = other.data_;
+        count_ = other.count_;
         other.data_ = mine;
+        other.count_ = count;
     }
 
   private:
     double* data_ = nullptr;
+    std::size_t count_ = 0;
 };
 
 }  // namespace measMath

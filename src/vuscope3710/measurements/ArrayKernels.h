@@ -21,7 +21,8 @@ long integrate(const double* x, long count, double* y, double dt, double before,
                double after) noexcept;
 // Full linear convolution into nx+nh-1 values of y (y overlaps neither input):
 // by FFT blocks (fftConvolve) where that is faster, else the direct sum. The
-// two agree within 1e-12 * max|x| * sum|h| at every value.
+// two agree within 1e-12 * max|x| * sum|h| at every value, and closer beside
+// outlying or non-finite samples (fftConvolve says how).
 long convolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 // The same by the direct sum, nx * nh multiply-adds.
 long directConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;

@@ -1,123 +1,52 @@
 #include "FftConvolution.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "RealFFT.h"
-#include "ScratchArray.h"
+#include "ArrayKernels.h"
+#include "BlockConvolution.h"
+#include "NonFiniteReach.h"
+#include "OutlyingSamples.h"
 
 namespace measMath {
 namespace {
 
-// Block transforms have 2^7 to 2^20 points (more only for a longer filter):
-// below, the transforms cost more than they save; above, the working areas
-// outgrow the caches for no gain.
-constexpr long kMinBlockLog2 = 7;
-constexpr long kMaxBlockLog2 = 20;
-
-// Time of one block of 2^m points (two transforms, the product, the
-// butterflies and the sum), in units of one step of the direct sum (a
-// multiply-add of x and h on a long filter), as measured on this library's
-// planned FFT. The direct sum is slower per step on short filters than this
-// counts: below about 32 taps it is kept, and its results are exact where
-// the products and sums are.
-double blockCost(long m) {
-    const double n = static_cast<double>(1L << m);
-    return n * (2.0 * static_cast<double>(m) + 8.0);
-}
-
-struct BlockPlan {
-    long log2;
-    double cost;
-};
-
-// The block size of least total cost for these lengths.
-BlockPlan cheapestBlocks(long nx, long nh) {
-    long lowest = kMinBlockLog2;
-    while ((1L << lowest) < 2 * nh) ++lowest;
-    long highest = std::max(lowest, kMaxBlockLog2);
-    // One block holding the whole convolution is the largest worth having.
-    long whole = kMinBlockLog2;
-    while ((1L << whole) < nx + nh - 1) ++whole;
-    highest = std::max(lowest, std::min(highest, whole));
-    BlockPlan best{lowest, 0.0};
-    for (long m = lowest; m <= highest; ++m) {
-        const long step = (1L << m) - nh + 1;
-        const double blocks = static_cast<double>((nx + step - 1) / step);
-        const double cost = blocks * blockCost(m);
-        if (m == lowest || cost < best.cost) best = BlockPlan{m, cost};
-    }
-    return best;
-}
-
-// The filter's spectrum, packed as realFFT packs it and divided by n so that
-// the inverse transform below needs no scaling.
-void filterSpectrum(const double* h, long nh, long m, double* spectrum) {
-    const long n = 1L << m;
-    std::copy_n(h, nh, spectrum);
-    std::fill(spectrum + nh, spectrum + n, 0.0);
-    realFFT(spectrum, n, m);
-    const double scale = 1.0 / static_cast<double>(n);
-    for (long k = 0; k < n; ++k) spectrum[k] *= scale;
-}
-
-// b := the circular convolution of b with the filter: b's spectrum times
-// the filter's (both packed), transformed back. For a real y of spectrum Y, the forward transform Z of
-// z[k] = Re Y[k] + Im Y[k] (k < n, with Y[n-k] = conj Y[k]) gives
-// n y[k] = Re Z[k] + Im Z[k] and n y[n-k] = Re Z[k] - Im Z[k] (the Hartley
-// transform is its own inverse): the inverse is one more forward transform
-// between two in-place butterflies.
-void filterBlock(double* b, const double* spectrum, long m) {
-    const long n = 1L << m;
-    const long half = n / 2;
-    realFFT(b, n, m);
-    b[0] *= spectrum[0];
-    b[half] *= spectrum[half];
-    for (long k = 1; k < half; ++k) {
-        const double re = b[k] * spectrum[k] - b[n - k] * spectrum[n - k];
-        const double im = b[k] * spectrum[n - k] + b[n - k] * spectrum[k];
-        b[k] = re + im;
-        b[n - k] = re - im;
-    }
-    realFFT(b, n, m);
-    for (long k = 1; k < half; ++k) {
-        const double re = b[k];
-        const double im = b[n - k];
-        b[k] = re + im;
-        b[n - k] = re - im;
-    }
+// Samples that may always be left out, whatever the lengths.
+constexpr long kLeastLeftOut = 16;
+bool allFinite(const double* h, long nh) {
+    for (long j = 0; j < nh; ++j)
+        if (!std::isfinite(h[j])) return false;
+    return true;
 }
 
 }  // namespace
 
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
     if (nh <= 0 || nx <= 0) return kCountNotPositive;
-    const long m = cheapestBlocks(nx, nh).log2;
-    const long n = 1L << m;
-    ScratchArray spectrum(n);
-    ScratchArray block(n);
-    if (!spectrum.ok() || !block.ok()) return kAllocationFailed;
-    filterSpectrum(h, nh, m, spectrum.get());
-    const long total = nx + nh - 1;
-    std::fill_n(y, total, 0.0);
-    // Each block of step inputs gives step + nh - 1 <= n outputs: no wrap.
-    const long step = n - nh + 1;
-    double* b = block.get();
-    for (long start = 0; start < nx; start += step) {
-        const long count = std::min(step, nx - start);
-        std::copy_n(x + start, count, b);
-        std::fill(b + count, b + n, 0.0);
-        filterBlock(b, spectrum.get(), m);
-        const long outputs = std::min(count + nh - 1, total - start);
-        double* out = y + start;
-        for (long k = 0; k < outputs; ++k) out[k] += b[k];
+    if (!allFinite(h, nh)) return directConvolve(x, nx, h, nh, y);
+    const double steps = blockConvolutionCost(nx, nh);
+    const long limit = std::max(kLeastLeftOut, static_cast<long>(steps / (8.0 * static_cast<double>(nh))));
+    const OutlyingSamples outlying(x, nx, limit);
+    if (!outlying.ok()) return kAllocationFailed;
+    BlockInput input;
+    input.maskedField = outlying.outlyingField();
+    input.recordExponent = outlying.keptExponent();
+    if (const long status = blockConvolve(x, nx, h, nh, input, y); status != kSuccess) return status;
+    // The samples left out, in the direct sum's order.
+    for (long k = 0; k < outlying.count(); ++k) {
+        const long i = outlying.indices()[k];
+        const double xi = x[i];
+        double* out = y + i;
+        for (long j = 0; j < nh; ++j) out[j] += xi * h[j];
     }
+    if (!outlying.nonFiniteListed()) return addNonFiniteReach(x, nx, h, nh, y);
     return kSuccess;
 }
 
 bool fftConvolutionIsFaster(long nx, long nh) noexcept {
     if (nh <= 0 || nx <= 0) return false;
     const double direct = static_cast<double>(nx) * static_cast<double>(nh);
-    return cheapestBlocks(nx, nh).cost < direct;
+    return blockConvolutionCost(nx, nh) < direct;
 }
 
 }  // namespace measMath

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "ScratchArray.h"
+
 namespace measMath::fft {
 namespace {
 
@@ -17,6 +19,38 @@ void twiddle(long j, long L, double* re, double* im) {
     *re = static_cast<double>(std::cos(angle));
     *im = static_cast<double>(-std::sin(angle));
 }
+
+// W_L^j for every j < L (L a multiple of 8) from the first octant's values,
+// the others by the circle's symmetries (swaps and sign changes, exact): an
+// eighth of the long double evaluations. ok() is false without its memory.
+class UnitCircle {
+  public:
+    explicit UnitCircle(long L) noexcept : quarter_(L / 4), eighth_(L / 8), octant_(2 * (L / 8 + 1)) {
+        if (!octant_.ok()) return;
+        for (long j = 0; j <= eighth_; ++j) twiddle(j, L, &octant_.get()[2 * j], &octant_.get()[2 * j + 1]);
+    }
+    bool ok() const noexcept { return octant_.ok(); }
+    // exp(-2*pi*i*j/L) for 0 <= j < L.
+    void at(long j, double* re, double* im) const noexcept {
+        const long r = j % quarter_;
+        const double* w = octant_.get();
+        // cos and sin of 2*pi*r/L; past the octant, those of the angle to a
+        // quarter turn swapped.
+        const double c = r <= eighth_ ? w[2 * r] : -w[2 * (quarter_ - r) + 1];
+        const double s = r <= eighth_ ? -w[2 * r + 1] : w[2 * (quarter_ - r)];
+        switch (j / quarter_) {
+            case 0: *re = c; *im = -s; break;
+            case 1: *re = -s; *im = -c; break;
+            case 2: *re = -c; *im = s; break;
+            default: *re = s; *im = c; break;
+        }
+    }
+
+  private:
+    long quarter_;
+    long eighth_;
+    ScratchArray octant_;  // cos, -sin of 2*pi*j/L, j = 0 .. L/8
+};
 
 // Hands out consecutive 64-byte aligned pieces of one allocation.
 class Carver {
@@ -100,8 +134,16 @@ FftPlan::FftPlan(long m) noexcept {
     for (long t1 = 0; t1 < n1; ++t1) {
         for (long j = 0; j < kLanes; ++j) twiddle(t1 * j, half, &laneRe[t1 * kLanes + j], &laneIm[t1 * kLanes + j]);
     }
+    // W_half^(kLanes*b*t1) = W_(half/kLanes)^(b*t1), b*t1 < half/kLanes: the
+    // largest table, from one circle's octant.
+    const UnitCircle circle(half / kLanes);
     for (long b = 0; b < n2 / kLanes; ++b) {
-        for (long t1 = 0; t1 < n1; ++t1) twiddle(kLanes * b * t1, half, &blockRe[b * n1 + t1], &blockIm[b * n1 + t1]);
+        for (long t1 = 0; t1 < n1; ++t1) {
+            if (circle.ok())
+                circle.at(b * t1, &blockRe[b * n1 + t1], &blockIm[b * n1 + t1]);
+            else
+                twiddle(kLanes * b * t1, half, &blockRe[b * n1 + t1], &blockIm[b * n1 + t1]);
+        }
     }
     for (long k1 = 0; k1 < n1; ++k1) twiddle(n2 * k1, n, &rowRe[k1], &rowIm[k1]);
     for (long k2 = 0; k2 < n2; ++k2) twiddle(k2, n, &colRe[k2], &colIm[k2]);

@@ -22,8 +22,14 @@ long amplitudePhaseSpectrum(const double* x, long n, long scaleCount, long unwra
     if ((n & (n - 1)) != 0) return kNotPowerOfTwo;
     ScratchArray scratch(n);
     if (!scratch.ok()) return kAllocationFailed;
-    double* X = scratch.get();
-    copyArray(x, n, X);
+    copyArray(x, n, scratch.get());
+    return amplitudePhaseSpectrumInPlace(scratch.get(), n, scaleCount, unwrap, amplitude, phase, dt, df);
+}
+
+long amplitudePhaseSpectrumInPlace(double* X, long n, long scaleCount, long unwrap,
+                                   double* amplitude, double* phase, double dt, double* df) noexcept {
+    if (n <= 0) return kCountNotPositive;
+    if ((n & (n - 1)) != 0) return kNotPowerOfTwo;
     realFFT(X, n, log2Floor(n));
     const double scale = static_cast<double>(scaleCount);
     amplitude[0] = std::fabs(X[0]) / scale;

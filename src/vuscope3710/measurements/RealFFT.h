@@ -20,4 +20,10 @@ long realFFT(double* x, long n, long m) noexcept;
 long amplitudePhaseSpectrum(const double* x, long n, long scaleCount, long unwrap,
                             double* amplitude, double* phase, double dt, double* df) noexcept;
 
+// The same on a copy the caller gives away: x is transformed in place
+// (realFFT) and its values are lost; no scratch array. The amplitude and
+// phase arrays overlap neither x nor each other.
+long amplitudePhaseSpectrumInPlace(double* x, long n, long scaleCount, long unwrap,
+                                   double* amplitude, double* phase, double dt, double* df) noexcept;
+
 }  // namespace measMath

@@ -20,20 +20,18 @@ double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, d
     const uint64_t length = 2 * static_cast<uint64_t>(measSpectrumLines(n));
     if (n > (1u << 31) || length <= 1) return fail(kSpectrumLengthInvalid);
     const uint32_t lines = static_cast<uint32_t>(length / 2);
-    const double* input = x;
-    if (length != n) {
-        if (padded_.allocate(static_cast<uint32_t>(length)) != 0) return fail(kOutOfMemory);
-        std::copy_n(x, n, padded_.data);
-        std::fill(padded_.data + n, padded_.data + length, 0.0);
-        input = padded_.data;
-    }
+    // The record, zero-padded, in a buffer the transform may overwrite: kept
+    // for the next request, so that a steady request allocates nothing.
+    if (transformed_.allocate(static_cast<uint32_t>(length)) != 0) return fail(kOutOfMemory);
+    std::copy_n(x, n, transformed_.data);
+    std::fill(transformed_.data + n, transformed_.data + length, 0.0);
     measAmpSpectrum* phase = dynamic_cast<measAmpSpectrum*>(dependency(30));
     if (phase == nullptr) return fail(kNotSupported);
     if (array.allocate(lines) != 0 || phase->array.allocate(lines) != 0) return fail(kOutOfMemory);
     array.count = phase->array.count = lines;
     double df = 0.0;
-    const int32_t code = mapKernelStatus(measMath::amplitudePhaseSpectrum(
-        input, static_cast<long>(length), n, 1, array.data, phase->array.data, increment, &df));
+    const int32_t code = mapKernelStatus(measMath::amplitudePhaseSpectrumInPlace(
+        transformed_.data, static_cast<long>(length), n, 1, array.data, phase->array.data, increment, &df));
     if (code != 0) return fail(code);
     array.increment = phase->array.increment = df;
     array.firstX = phase->array.firstX = 0.0;

@@ -17,7 +17,7 @@ class measAmpSpectrum : public baseArrayMeas {
     uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
 
   private:
-    measArray padded_;  // the zero-padded copy of a record not a power of two long
+    measArray transformed_;  // the record zero-padded to a power of two, then its transform
 };
 
 // Phase spectrum (id 4002): unwrapped phases in radians, computed by the

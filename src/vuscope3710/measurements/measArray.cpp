@@ -1,10 +1,9 @@
 #include "measArray.h"
 
-#include <new>
-
+#include "LargeDoubles.h"
 #include "MeasStatus.h"
 
-measArray::~measArray() { delete[] data; }
+measArray::~measArray() { measMath::freeDoubles(data, capacity); }
 
 bool measArray::sameTiming(const measArray& other) const {
     return increment == other.increment && count == other.count && firstX == other.firstX;
@@ -21,7 +20,7 @@ void measArray::assignHeader(const measArray& other) {
 double* measArray::elementAt(uint32_t i) { return data + i; }
 
 void measArray::release() {
-    delete[] data;
+    measMath::freeDoubles(data, capacity);
     data = nullptr;
     capacity = 0;
 }
@@ -33,7 +32,7 @@ int32_t measArray::allocate(uint32_t n) {
         if (!keep) release();
     }
     if (data == nullptr && n > 0) {
-        data = new (std::nothrow) double[n];
+        data = measMath::allocateDoubles(n);
         if (data == nullptr) return measLibStatus::kOutOfMemory;
         capacity = n;
     }

@@ -24,8 +24,9 @@ class measArray {
 
     // Makes room for n values: a present buffer stays when capacity >= n and
     // (capacity <= 10 n or capacity <= 100000), else it is freed; then a
-    // missing buffer is allocated for n > 0. count is not changed. 0, or 4
-    // when the allocation fails.
+    // missing buffer is allocated for n > 0 (measMath::allocateDoubles: a
+    // buffer and its capacity move together between arrays). count is not
+    // changed. 0, or 4 when the allocation fails.
     int32_t allocate(uint32_t n);
 
     double* data = nullptr;

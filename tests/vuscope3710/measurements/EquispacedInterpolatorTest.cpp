@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "KernelTestSupport.h"
@@ -19,7 +20,15 @@ using meastest::uniformNoise;
 
 namespace equispacedtest {
 constexpr long kBatch = EquispacedInterpolator::kBatch;
+using measMath::fft::FftKernelSet;
 
+// The kernel sets this processor runs, each with its name.
+std::vector<std::pair<FftKernelSet, const char*>> kernelSets() {
+    std::vector<std::pair<FftKernelSet, const char*>> sets{{FftKernelSet::baseline, "baseline kernels"}};
+    if (measMath::fft::runsKernelSet(FftKernelSet::avx2)) sets.emplace_back(FftKernelSet::avx2, "AVX2 kernels");
+    if (measMath::fft::runsKernelSet(FftKernelSet::avx512)) sets.emplace_back(FftKernelSet::avx512, "AVX-512 kernels");
+    return sets;
+}
 
 double neville(const std::vector<double>& y, std::uint64_t start, long points, double t) {
     std::vector<double> xa(static_cast<std::size_t>(points));
@@ -41,9 +50,10 @@ using namespace equispacedtest;
 TEST(EquispacedInterpolator, AgreesWithNevilleWithinTheStatedTolerance) {
     const std::vector<double> y = uniformNoise(400, 5);
     std::mt19937_64 random(6);
+    for (const auto& [set, name] : kernelSets())
     for (long points : {1L, 2L, 3L, 4L, 6L, 11L, 21L, 51L, 101L}) {
-        SCOPED_TRACE(testing::Message() << points << " points");
-        EquispacedInterpolator interpolator(points);
+        SCOPED_TRACE(testing::Message() << name << ", " << points << " points");
+        EquispacedInterpolator interpolator(points, set);
         ASSERT_TRUE(interpolator.ok());
         const double centre = 0.5 * static_cast<double>(points - 1);
         const double reach = points <= 11 ? centre + 0.5 : 1.0;
@@ -70,9 +80,10 @@ TEST(EquispacedInterpolator, AgreesWithNevilleWithinTheStatedTolerance) {
 
 TEST(EquispacedInterpolator, ExactAtTheSamplesAndForPolynomialsOfTheWindowsDegree) {
     const std::vector<double> y = uniformNoise(300, 7);
+    for (const auto& [set, name] : kernelSets())
     for (long points : {1L, 2L, 5L, 101L, EquispacedInterpolator::kMaxPoints}) {
-        SCOPED_TRACE(testing::Message() << points << " points");
-        EquispacedInterpolator interpolator(points);
+        SCOPED_TRACE(testing::Message() << name << ", " << points << " points");
+        EquispacedInterpolator interpolator(points, set);
         ASSERT_TRUE(interpolator.ok());
         for (long k = 0; k < points; k += std::max(1L, points / 9)) {
             const std::uint64_t starts[] = {0, 3, 17, 40};
@@ -87,12 +98,16 @@ TEST(EquispacedInterpolator, ExactAtTheSamplesAndForPolynomialsOfTheWindowsDegre
     const auto cubic = [](double u) { return 0.5 - 2 * u + 0.25 * u * u - 0.03125 * u * u * u; };
     std::vector<double> samples(40);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = cubic(static_cast<double>(i));
+    for (const auto& [set, name] : kernelSets())
     for (long points : {4L, 9L}) {
-        EquispacedInterpolator interpolator(points);
-        const std::uint64_t starts[kBatch] = {0, 1, 5, 9, 10, 20, 25, 30};
+        SCOPED_TRACE(name);
+        EquispacedInterpolator interpolator(points, set);
+        std::uint64_t starts[kBatch];
+        for (long b = 0; b < kBatch; ++b) starts[b] = static_cast<std::uint64_t>(b * 30 / kBatch);
         double t[kBatch];
         double out[kBatch];
-        for (long b = 0; b < kBatch; ++b) t[b] = 0.37 * static_cast<double>(b) * static_cast<double>(points - 1) / 3;
+        for (long b = 0; b < kBatch; ++b)
+            t[b] = 0.37 * static_cast<double>(b % 9) * static_cast<double>(points - 1) / 3;
         interpolator.evaluate(samples.data(), starts, t, kBatch, out);
         for (long b = 0; b < kBatch; ++b) {
             const double expected = cubic(static_cast<double>(starts[b]) + t[b]);
@@ -105,14 +120,17 @@ TEST(EquispacedInterpolator, WindowSizesOutsideItsRangeAreRefusedAndShortBatches
     EXPECT_FALSE(EquispacedInterpolator(0).ok());
     EXPECT_FALSE(EquispacedInterpolator(-3).ok());
     EXPECT_FALSE(EquispacedInterpolator(EquispacedInterpolator::kMaxPoints + 1).ok());
-    EquispacedInterpolator interpolator(3);
-    const std::vector<double> y{1, 4, 9, 16, 25};
-    const std::uint64_t starts[] = {0, 2, 1};
-    const double t[] = {0.5, 1.5, 2.0};
-    std::vector<double> out(kBatch, -1.0);
-    interpolator.evaluate(y.data(), starts, t, 3, out.data());
-    EXPECT_NEAR(out[0], 2.25, 1e-15);
-    EXPECT_NEAR(out[1], 20.25, 1e-14);
-    EXPECT_DOUBLE_EQ(out[2], 16.0);
-    for (long b = 3; b < kBatch; ++b) EXPECT_EQ(out[static_cast<std::size_t>(b)], -1.0);
+    for (const auto& [set, name] : kernelSets()) {
+        SCOPED_TRACE(name);
+        EquispacedInterpolator interpolator(3, set);
+        const std::vector<double> y{1, 4, 9, 16, 25};
+        const std::uint64_t starts[] = {0, 2, 1};
+        const double t[] = {0.5, 1.5, 2.0};
+        std::vector<double> out(kBatch, -1.0);
+        interpolator.evaluate(y.data(), starts, t, 3, out.data());
+        EXPECT_NEAR(out[0], 2.25, 1e-15);
+        EXPECT_NEAR(out[1], 20.25, 1e-14);
+        EXPECT_DOUBLE_EQ(out[2], 16.0);
+        for (long b = 3; b < kBatch; ++b) EXPECT_EQ(out[static_cast<std::size_t>(b)], -1.0);
+    }
 }

@@ -1,17 +1,24 @@
 // Convolution by FFT blocks against the direct sum: within
 // 1e-12 * max|x| * sum|h| at every output, across block boundaries, for
 // records shorter than the filter, and for the longest filter the
-// measurements take; convolve picks the direct sum for short filters.
+// measurements take; beside extreme and non-finite samples, every output
+// within the bound of the samples in its reach (or of the other samples
+// outside every extreme one's reach), and the direct sum's non-finite
+// values; convolve picks the direct sum for short filters.
 #include "measurements/FftConvolution.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "KernelTestSupport.h"
 #include "measurements/ArrayKernels.h"
+#include "measurements/FirCoefficients.h"
+#include "measurements/Windows.h"
 #include "vuscope3710Attributes.h"
 
 using namespace measMath;
@@ -70,20 +77,42 @@ TEST(FftConvolution, AgreesWithTheDirectSumEverywhere) {
 }
 
 // The longest filter on a record of several blocks: outputs spread over the
-// whole result, each against its own sum.
+// whole result, each against its own sum. On a record of 10^6 samples with
+// one of the largest double in it, the bound of the outputs outside its
+// reach is that of the other samples, and the outputs at the ends of its
+// reach and just beside them are checked as well.
 TEST(FftConvolution, LongestFilterAgreesWithTheDirectSum) {
     const long nh = VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX;
-    const long nx = 300000;
-    const std::vector<double> x = uniformNoise(nx, 3);
     const std::vector<double> h = uniformNoise(nh, 4);
-    std::vector<double> y(static_cast<std::size_t>(nx + nh - 1));
-    ASSERT_EQ(convolve(x.data(), nx, h.data(), nh, y.data()), kSuccess);
-    const double limit = bound(x, h);
-    const long total = nx + nh - 1;
-    for (long k = 0; k < total; k += total / 97) {
-        EXPECT_NEAR(y[static_cast<std::size_t>(k)], directAt(x, h, k), limit) << k;
+    struct Case {
+        long nx;
+        long extremeAt;  // -1: none
+    };
+    for (const Case& c : {Case{300000, -1}, Case{1000000, 500003}}) {
+        SCOPED_TRACE(testing::Message() << c.nx << " samples");
+        std::vector<double> x = uniformNoise(c.nx, 3);
+        // Within the extreme sample's reach: that of a record of DBL_MAX.
+        const double limit = bound(x, h);
+        const double reachLimit = bound({DBL_MAX}, h);
+        std::vector<long> checked;
+        const long total = c.nx + nh - 1;
+        for (long k = 0; k < total; k += total / 97) checked.push_back(k);
+        checked.push_back(total - 1);
+        if (c.extremeAt >= 0) {
+            x[static_cast<std::size_t>(c.extremeAt)] = DBL_MAX;
+            for (long k : {c.extremeAt - 1, c.extremeAt, c.extremeAt + nh / 2, c.extremeAt + nh - 1,
+                           c.extremeAt + nh})
+                checked.push_back(k);
+        }
+        std::vector<double> y(static_cast<std::size_t>(total));
+        ASSERT_EQ(convolve(x.data(), c.nx, h.data(), nh, y.data()), kSuccess);
+        for (long k : checked) {
+            const bool reached = c.extremeAt >= 0 && k >= c.extremeAt && k < c.extremeAt + nh;
+            const double expected = directAt(x, h, k);
+            ASSERT_TRUE(std::isfinite(y[static_cast<std::size_t>(k)])) << k;
+            EXPECT_NEAR(y[static_cast<std::size_t>(k)], expected, reached ? reachLimit : limit) << k;
+        }
     }
-    EXPECT_NEAR(y.back(), directAt(x, h, total - 1), limit);
 }
 
 TEST(FftConvolution, ChosenForLongFiltersOnly) {
@@ -101,4 +130,148 @@ TEST(FftConvolution, ChosenForLongFiltersOnly) {
     EXPECT_EQ(y, (std::vector<double>{1, 1, -1, -1}));
     EXPECT_EQ(fftConvolve(x.data(), 0, h.data(), 2, y.data()), kCountNotPositive);
     EXPECT_EQ(fftConvolve(x.data(), 3, h.data(), -1, y.data()), kCountNotPositive);
+}
+
+namespace fftconvolutiontest {
+
+// Taps as the FIR measurement makes them: a low-pass at a tenth of the
+// sampling rate, windowed (the Hanning window's end taps are 0).
+std::vector<double> lowPassTaps(long taps, long (*window)(double*, long) noexcept) {
+    std::vector<double> h(static_cast<std::size_t>(taps));
+    std::vector<double> w(static_cast<std::size_t>(taps), 1.0);
+    EXPECT_EQ(firCoefficients(lowPass, taps, h.data(), 1e6, 1e5, 0.0), kSuccess);
+    window(w.data(), taps - 1);
+    w.back() = w.front();
+    for (std::size_t j = 0; j < h.size(); ++j) h[j] *= w[j];
+    return h;
+}
+
+// Whether y holds the same non-finite value as the direct sum's d.
+bool sameNonFinite(double y, double d) { return std::isnan(d) ? std::isnan(y) : y == d; }
+
+// y (from convolve) against the direct sum of x and h at every output, where
+// `outlying` (ascending) lists the samples the case counts as outlying:
+// a non-finite direct sum is matched exactly (NaN, or the same infinity);
+// a finite one needs a finite y within 1e-12 * B * sum|h|, B being the
+// largest |x| of the outlying samples in the output's reach (which the
+// largest |x| of its whole reach can only exceed), or outside every reach
+// the largest |x| of the other samples.
+void expectAsTheDirectSum(const std::vector<double>& x, const std::vector<double>& h,
+                          const std::vector<long>& outlying, const std::vector<double>& y) {
+    const long nx = static_cast<long>(x.size());
+    const long nh = static_cast<long>(h.size());
+    std::vector<double> direct(static_cast<std::size_t>(nx + nh - 1));
+    ASSERT_EQ(directConvolve(x.data(), nx, h.data(), nh, direct.data()), kSuccess);
+    double taps = 0, rest = 0;
+    for (double v : h) taps += std::fabs(v);
+    for (long i = 0, next = 0; i < nx; ++i) {
+        if (next < static_cast<long>(outlying.size()) && outlying[static_cast<std::size_t>(next)] == i) {
+            ++next;
+            continue;
+        }
+        rest = std::max(rest, std::fabs(x[static_cast<std::size_t>(i)]));
+    }
+    long failures = 0;
+    std::size_t first = 0, last = 0;  // the outlying samples in reach: [first, last)
+    for (long k = 0; k < nx + nh - 1; ++k) {
+        while (last < outlying.size() && outlying[last] <= k) ++last;
+        while (first < last && outlying[first] < k - nh + 1) ++first;
+        double level = first == last ? rest : 0.0;
+        for (std::size_t o = first; o < last; ++o)
+            level = std::max(level, std::fabs(x[static_cast<std::size_t>(outlying[o])]));
+        const double d = direct[static_cast<std::size_t>(k)];
+        const double v = y[static_cast<std::size_t>(k)];
+        const bool good = std::isfinite(d) ? std::isfinite(v) && std::fabs(v - d) <= 1e-12 * level * taps
+                                           : sameNonFinite(v, d);
+        if (!good && failures++ < 3)
+            ADD_FAILURE() << "output " << k << ": " << v << " for the direct sum's " << d << " (bound "
+                          << 1e-12 * level * taps << ", " << last - first << " outlying samples in reach)";
+    }
+    EXPECT_EQ(failures, 0) << "outputs unlike the direct sum's";
+}
+
+void convolveAndCompare(const std::vector<double>& x, const std::vector<double>& h,
+                        const std::vector<long>& outlying) {
+    const long nx = static_cast<long>(x.size());
+    const long nh = static_cast<long>(h.size());
+    ASSERT_TRUE(fftConvolutionIsFaster(nx, nh)) << "the case would not test the transforms";
+    std::vector<double> y(static_cast<std::size_t>(nx + nh - 1) + 1, 7.0);
+    ASSERT_EQ(convolve(x.data(), nx, h.data(), nh, y.data()), kSuccess);
+    EXPECT_EQ(y.back(), 7.0) << "written beyond nx + nh - 1 values";
+    y.pop_back();
+    expectAsTheDirectSum(x, h, outlying, y);
+}
+
+}  // namespace fftconvolutiontest
+
+// One extreme sample in 10^5 samples of noise: a transform would spread its
+// rounding (or its infinity) over every output of its block.
+TEST(FftConvolution, OneExtremeSampleLeavesTheOutputsItCannotReachAsTheDirectSum) {
+    constexpr long kSamples = 100000;
+    constexpr long kAt = 50007;
+    const double spikes[] = {DBL_MAX, 1e300, 1e30, HUGE_VAL, std::nan("")};
+    for (long taps : {31L, 64L, 1001L}) {
+        const std::vector<double> h = lowPassTaps(taps, hammingWindow);
+        for (double spike : spikes) {
+            SCOPED_TRACE(testing::Message() << taps << " taps, spike " << spike);
+            std::vector<double> x = uniformNoise(kSamples, 8);
+            x[kAt] = spike;
+            convolveAndCompare(x, h, {kAt});
+        }
+    }
+}
+
+// Records whose extremes are many or are the record itself: extreme
+// samples beside one another, a record near the top of the range of
+// doubles, and more infinities than are added one by one
+// (their outputs take the direct sum's non-finite values from the signs'
+// counts), beside zero taps (an infinity times 0 is NaN).
+TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
+    constexpr long kSamples = 20000;
+    constexpr long kTaps = 1001;
+    const std::vector<double> hanning = lowPassTaps(kTaps, hanningWindow);
+    std::vector<double> positive = uniformNoise(kTaps, 9);
+    for (double& v : positive) v = std::fabs(v) + 0.125;
+    positive.front() = positive.back() = 0.0;
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        std::vector<double> h;
+        std::vector<long> outlying;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"extremes side by side", uniformNoise(kSamples, 10), hanning, {}};
+        // Pairs within one another's reach: each output's bound is the
+        // larger of the two only where both reach it.
+        const std::pair<long, double> samples[] = {{3000, 1e300},      {3300, -1e200}, {6000, DBL_MAX},
+                                                   {6500, 1e30},       {9000, -DBL_MAX}, {9200, 1e150},
+                                                   {12000, 1e10},      {12999, -1e300}};
+        for (const auto& [at, value] : samples) {
+            c.x[static_cast<std::size_t>(at)] = value;
+            c.outlying.push_back(at);
+        }
+        cases.push_back(c);
+    }
+    {
+        Case c{"a record near the top of the range", uniformNoise(kSamples, 11), hanning, {}};
+        for (double& v : c.x) v *= 1e308;
+        cases.push_back(c);
+    }
+    for (const std::vector<double>& h : {positive, hanning}) {
+        // 600 infinities, the first half positive; a NaN among them.
+        Case c{h == positive ? "many infinities, positive taps" : "many infinities, low-pass taps",
+               uniformNoise(kSamples, 13), h, {}};
+        for (long k = 0; k < 600; ++k) {
+            const long at = 100 + 33 * k;
+            c.x[static_cast<std::size_t>(at)] = k < 300 ? HUGE_VAL : -HUGE_VAL;
+            c.outlying.push_back(at);
+        }
+        c.x[static_cast<std::size_t>(c.outlying[450])] = std::nan("");
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        convolveAndCompare(c.x, c.h, c.outlying);
+    }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <barrier>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
@@ -80,3 +81,32 @@ TEST(FftPlan, SizesOutsideTheCachedRangeHaveNoPlan) {
 }
 
 }  // namespace
+
+// The largest table, made from one octant of a circle by its symmetries,
+// against each value evaluated on its own in long double: within half a
+// unit in the last place of 1 at every entry of every size.
+TEST(FftPlan, TwiddlesFromTheCirclesSymmetriesMatchTheirOwnEvaluation) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (long m = FftPlan::kMinLog2; m <= FftPlan::kMaxLog2; ++m) {
+        SCOPED_TRACE(testing::Message() << "n = 2^" << m);
+        FftPlanCache cache;
+        const FftPlan* plan = cache.get(m);
+        ASSERT_NE(plan, nullptr);
+        const measMath::fft::FftTables& t = plan->tables();
+        long failures = 0;
+        for (long b = 0; b < t.n2 / measMath::fft::kLanes; ++b) {
+            for (long t1 = 0; t1 < t.n1; ++t1) {
+                const long j = measMath::fft::kLanes * b * t1;
+                const long double angle = 2.0L * pi * static_cast<long double>(j) / static_cast<long double>(t.half);
+                const long double re = std::cos(angle);
+                const long double im = -std::sin(angle);
+                const std::size_t k = static_cast<std::size_t>(b * t.n1 + t1);
+                if ((std::fabs(static_cast<long double>(t.blockRe[k]) - re) > 0x1p-53L ||
+                     std::fabs(static_cast<long double>(t.blockIm[k]) - im) > 0x1p-53L) &&
+                    failures++ < 3)
+                    ADD_FAILURE() << "W^" << j << ": " << t.blockRe[k] << ", " << t.blockIm[k];
+            }
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}
