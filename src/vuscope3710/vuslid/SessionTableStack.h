@@ -2,7 +2,8 @@
 // in growable shared memory, the auto-close mutex, factories and manager, and
 // the manager over them, built in that order and destroyed in reverse after
 // every watcher has been stopped and joined (the manager purges this process's
-// records).
+// records). In a process forked from the one that built them, destroying them
+// only closes the inherited descriptors: no lock, purge, stop or unlink.
 #pragma once
 
 #include <memory>
