@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "vuscope3710/vuslid/SessionTableTesting.h"
@@ -58,7 +59,8 @@ class AbandonedAutoCloseObjects : public SessionTableTest {
 // (dead with it) is dropped on the way, of an ended process, and of another
 // process instance that has this process's id; never those of a live
 // process, even without a record, whatever id its pid namespace gives it.
-// The liveness locks of ended processes go with them.
+// The liveness locks of ended processes go with them, as do those whose
+// process died while making them.
 TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemoved) {
     OwnedStatus status;
     SessionStack stack(base_, status);
@@ -126,6 +128,8 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
         ASSERT_NE(stack.objects.create(c.key, status), nullptr) << c.what;
     }
     for (const Case& c : cases) ASSERT_EQ(objectsOf(c.key), 4) << c.what;
+    // A lock file whose process died while making it.
+    std::ofstream(root_ + "/vu-davuv/live/00000000000000aa.new");
     {
         ScopedLock guard(*stack.manager, status);
         stack.manager->removeAbandonedAutoCloseObjects(guard, status);

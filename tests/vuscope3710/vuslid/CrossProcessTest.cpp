@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -168,6 +170,21 @@ TEST_F(ProcessCheckerTest, TellsThisProcessFromOtherInstances) {
     failed.setCode(-1);
     EXPECT_TRUE(checker.isProcessAlive({0, 0}, failed));
     EXPECT_EQ(checker.getCurrentProcessIdentity(failed).processId, 0);
+}
+
+// Where the liveness lock cannot be made, this process has no identity (its
+// sessions cannot be recorded), and no other process is declared dead.
+TEST_F(ProcessCheckerTest, ALockThatCannotBeMadeIsAnOsFault) {
+    std::filesystem::create_directories(root_ + "/vu-davuv");
+    std::ofstream(root_ + "/vu-davuv/live") << "not a folder";
+    ProcessChecker checker;
+    OwnedStatus status;
+    const ProcessIdentity self = checker.getCurrentProcessIdentity(status);
+    EXPECT_EQ(status.code, vuerr::kOsFault);
+    EXPECT_EQ(self.processId, 0);
+    EXPECT_EQ(self.instance, 0u);
+    OwnedStatus checked;
+    EXPECT_TRUE(checker.isProcessAlive({1, 77}, checked));
 }
 
 // A process is alive while it holds its liveness lock, whatever id it has
