@@ -143,5 +143,20 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
     close(fds[1]);
 }
 
+// A process that recorded no session leaves its liveness lock to the next
+// process that builds the session table's objects.
+TEST_F(AbandonedAutoCloseObjects, BuildingTheTableRemovesTheLivenessLocksOfEndedProcesses) {
+    Child ended([](int) {
+        OwnedStatus own;
+        return ProcessChecker().getCurrentProcessIdentity(own).instance != 0 ? 0 : 1;
+    });
+    ASSERT_EQ(ended.wait(), 0);
+    ASSERT_EQ(liveLocks(), 1u);
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_EQ(liveLocks(), 0u);
+}
+
 }  // namespace
 }  // namespace vuslid
