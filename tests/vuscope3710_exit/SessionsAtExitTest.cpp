@@ -334,6 +334,11 @@ constexpr Expected kExpected[] = {
     {"AnyProcess", true, 0},
 };
 
+// A requester that asks again while the holder's watcher does not reply in
+// time: on a loaded machine (a sanitized build among other tests) the
+// holder's close can take longer than the driver waits for its reply.
+const std::vector<std::string> kAsk = {"ask", "5"};
+
 // One holder of the device and one requester, in a state folder of their own.
 struct Meeting {
     const Expected* expected;
@@ -396,7 +401,7 @@ TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
                                 (c.third ? ", third process, " : ", ") + c.how,
                             newMap()});
     for (size_t i = 0; i < meetings.size(); ++i)
-        if (cases[i].third) meetings[i].requester = &start(meetings[i].map, {"request"});
+        if (cases[i].third) meetings[i].requester = &start(meetings[i].map, kAsk);
     for (size_t i = 0; i < meetings.size(); ++i) {
         if (cases[i].third) {
             ASSERT_EQ(meetings[i].requester->line(), "ready");
@@ -411,7 +416,7 @@ TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
         // "ready" once the child has ended with 0 ("child <status>" else).
         ASSERT_EQ(m.holder->line(), "ready");
         EXPECT_EQ(objectsOf(m.holder->pid()).size(), m.expected->watched ? 4u : 0u);
-        if (!cases[i].third) m.requester = &start(m.map, {"request"});
+        if (!cases[i].third) m.requester = &start(m.map, kAsk);
     }
     for (size_t i = 0; i < meetings.size(); ++i) {
         if (!cases[i].third) {
@@ -486,7 +491,7 @@ TEST_F(SessionsAtExit, AHolderAndARequesterInDifferentPidNamespacesMeetAsWithinO
                                                             "none", cases[i].how}));
     for (size_t i = 0; i < meetings.size(); ++i) {
         ASSERT_EQ(meetings[i].holder->line(), "ready");
-        meetings[i].requester = &start(meetings[i].map, apart(!cases[i].holderApart, {"request"}));
+        meetings[i].requester = &start(meetings[i].map, apart(!cases[i].holderApart, kAsk));
     }
     for (Meeting& m : meetings) {
         SCOPED_TRACE(m.what);

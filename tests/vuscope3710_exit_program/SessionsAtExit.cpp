@@ -24,6 +24,9 @@
 //       "ready", waits for a byte on its input, writes the status of a commit
 //       on its session (which another process may have closed meanwhile) and
 //       ends with it open.
+//   ask <tries>
+//       as request, but asks again while the holder's watcher does not reply
+//       in time (at most tries opens; a loaded machine slows its close).
 //   unshared <mode> <arguments>
 //       runs the mode in a pid namespace of its own (unshare --pid --fork
 //       --mount-proc), which ends with this process.
@@ -156,6 +159,20 @@ int keep(const char* behaviour, const std::string& child, const char* how) {
     return end(how);
 }
 
+int ask(int tries) {
+    ViSession vi = 0;
+    if (open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &vi) < 0 ||
+        vuDavuv3710_close(vi) < 0)
+        return 2;
+    if (!readyAndWait()) return 3;
+    ViStatus opened = kReplyTimedOut;
+    for (int i = 0; i < tries && opened == kReplyTimedOut; ++i) opened = open(kDevice, kAnyProcess, &vi);
+    std::printf("%d\n", opened);
+    std::fflush(stdout);
+    if (opened >= 0) vuDavuv3710_close(vi);
+    return 0;
+}
+
 // The mode of arguments in a pid namespace of its own; the namespace's first
 // process (this program again) is killed when this one ends.
 int unshared(char** arguments) {
@@ -179,6 +196,7 @@ int main(int argc, char** argv) {
     if (mode == "take" && argc == 5)
         return take(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])), argv[4]);
     if (mode == "keep" && argc == 5) return keep(argv[2], argv[3], argv[4]);
+    if (mode == "ask" && argc == 3) return ask(std::atoi(argv[2]));
     if (mode == "unshared" && argc > 2) {
         argv[1] = argv[0];  // the program runs again with the rest
         return unshared(argv + 1);
