@@ -142,6 +142,18 @@ uint64_t drawInstance(int& error) {
 uint64_t currentProcessInstance(vuerr::Status& status) {
     if (status.isError()) return 0;
     vuhtl::String folder;
+    stateDirectoryPath(kFolder, folder, status);
+    if (status.isError()) return 0;
+    char path[sizeof ownPath];
+    lockState();
+    const bool held = ownFd >= 0 &&
+                      lockPath(folder, ownInstance, "", path, sizeof path) &&
+                      std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path);
+    const uint64_t current = ownInstance;
+    unlockState();
+    if (held) return current;
+
+    // First use, another state folder, or a lock file someone removed.
     makeStateDirectory(kFolder, folder, status);
     if (status.isError()) return 0;
     lockState();
@@ -151,11 +163,9 @@ uint64_t currentProcessInstance(vuerr::Status& status) {
     }
     int error = 0;
     if (ownInstance == 0) ownInstance = drawInstance(error);
-    char path[sizeof ownPath];
     if (ownInstance != 0 && !lockPath(folder, ownInstance, "", path, sizeof path))
         error = ENAMETOOLONG;
     if (error == 0 && !(ownFd >= 0 && std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path))) {
-        // First use, another state folder, or a lock file someone removed.
         // The old descriptor is this process's alone (a child closes its
         // copy at the fork): closing it ends that lock.
         if (ownFd >= 0) close(ownFd);
@@ -177,7 +187,7 @@ bool processInstanceAlive(uint64_t instance) noexcept {
     if (own) return true;
     vuerr::Status status;
     vuhtl::String folder;
-    makeStateDirectory(kFolder, folder, status);
+    stateDirectoryPath(kFolder, folder, status);
     const bool failed = status.isError();
     status.release();
     char path[sizeof ownPath];
@@ -197,7 +207,7 @@ bool processInstanceAlive(uint64_t instance) noexcept {
 void removeEndedProcessLocks() noexcept {
     vuerr::Status status;
     vuhtl::String folder;
-    makeStateDirectory(kFolder, folder, status);
+    stateDirectoryPath(kFolder, folder, status);
     const bool failed = status.isError();
     status.release();
     if (failed) return;
