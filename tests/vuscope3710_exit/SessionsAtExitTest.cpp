@@ -3,7 +3,10 @@
 // folder their relocation map names (as a user's program has it): they end
 // promptly and cleanly, with or without another process asking for the device
 // at that moment, and leave no auto-close object behind; the objects of a
-// killed program are removed by the next open of the device.
+// killed program are removed by the next open of the device. A child that a
+// holder forks and that ends, and a holder or requester in a pid namespace of
+// its own, change nothing of what another process's open meets.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -145,6 +148,16 @@ class SessionsAtExit : public ::testing::Test {
         programs_.push_back(std::make_unique<Program>(map, arguments));
         pids_.push_back(programs_.back()->pid());
         return *programs_.back();
+    }
+    // The auto-close lock and memory files in the state folder of map.
+    std::vector<std::string> autoCloseFilesOf(const std::string& map) const {
+        std::vector<std::string> found;
+        std::error_code error;
+        const fs::path state = fs::path(map).parent_path() / "state";
+        for (const auto& entry : fs::recursive_directory_iterator(state, error))
+            if (entry.path().filename().string().find(kAutoCloseObjects) != std::string::npos)
+                found.push_back(entry.path().string());
+        return found;
     }
     // The auto-close objects (semaphores, lock and memory files) that the
     // recording process pid made and that are still there.
@@ -304,6 +317,198 @@ TEST_F(SessionsAtExit, TheNextOpenRemovesTheObjectsOfAKilledHolder) {
     EXPECT_EQ(requester.line(), "0");
     EXPECT_EQ(requester.wait(std::chrono::seconds(20)), 0);
     EXPECT_EQ(objectsOf(holder.pid()), std::vector<std::string>{});
+}
+
+// What another process's open of a device that a live process holds meets:
+// refused for a session that only its own process may close, served through
+// the holder's watcher (which closes the holder's session) for one that any
+// process may close.
+struct Expected {
+    const char* behaviour;
+    bool watched;  // the holder's session has a watcher (four objects)
+    int open;      // of the other process
+};
+constexpr Expected kExpected[] = {
+    {"Never", false, kResourceReserved},
+    {"SameProcess", false, kResourceReserved},
+    {"AnyProcess", true, 0},
+};
+
+// A requester that asks again while the holder's watcher does not reply in
+// time: on a loaded machine (a sanitized build among other tests) the
+// holder's close can take longer than the driver waits for its reply.
+const std::vector<std::string> kAsk = {"ask", "5"};
+
+// One holder of the device and one requester, in a state folder of their own.
+struct Meeting {
+    const Expected* expected;
+    std::string what;
+    std::string map;
+    Program* holder = nullptr;
+    Program* requester = nullptr;
+};
+
+// The requesters of meetings open the device one after the other (a watcher
+// serving several at once on a loaded machine may not answer in time), then
+// the holders commit and end: each requester is refused or served as
+// expected, and a holder's session still works unless its watcher closed it.
+void checkMeetings(std::vector<Meeting>& meetings) {
+    for (Meeting& m : meetings) {
+        SCOPED_TRACE(m.what);
+        m.requester->go();
+        EXPECT_EQ(m.requester->line(), std::to_string(m.expected->open));
+    }
+    for (Meeting& m : meetings) m.holder->go();
+    for (Meeting& m : meetings) {
+        SCOPED_TRACE(m.what);
+        // The status of the holder's commit on its session.
+        const std::string committed = m.holder->line();
+        if (m.expected->watched) {
+            EXPECT_NE(committed, "0") << "the holder's session was not closed";
+        } else {
+            EXPECT_EQ(committed, "0");
+        }
+    }
+}
+
+// A holder's child that ends (by exit(), which runs the exit handlers and
+// static destructors the child inherited, or by _exit()) leaves its parent's
+// session table, locks, watcher and session as they were, whether or not a
+// third process maps the table when the child ends. The holders end through
+// exit and through a return from main.
+TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
+    struct Case {
+        const Expected& expected;
+        const char* child;
+        bool third;  // the requester maps the table before the child ends
+        const char* how;
+    };
+    // The child's exit() in every way; its _exit() as the control, beside the
+    // watcher of a session that any process may close.
+    const Case cases[] = {{kExpected[0], "exit", false, "exit"},
+                          {kExpected[0], "exit", true, "return"},
+                          {kExpected[1], "exit", false, "return"},
+                          {kExpected[1], "exit", true, "exit"},
+                          {kExpected[2], "exit", false, "exit"},
+                          {kExpected[2], "exit", true, "return"},
+                          {kExpected[2], "_exit", false, "return"},
+                          {kExpected[2], "_exit", true, "exit"}};
+    // At once, each with a state folder of its own.
+    std::vector<Meeting> meetings;
+    for (const Case& c : cases)
+        meetings.push_back({&c.expected,
+                            std::string(c.expected.behaviour) + ", child " + c.child +
+                                (c.third ? ", third process, " : ", ") + c.how,
+                            newMap()});
+    for (size_t i = 0; i < meetings.size(); ++i)
+        if (cases[i].third) meetings[i].requester = &start(meetings[i].map, kAsk);
+    for (size_t i = 0; i < meetings.size(); ++i) {
+        if (cases[i].third) {
+            ASSERT_EQ(meetings[i].requester->line(), "ready");
+        }
+    }
+    for (size_t i = 0; i < meetings.size(); ++i)
+        meetings[i].holder = &start(meetings[i].map, {"keep", cases[i].expected.behaviour,
+                                                      cases[i].child, cases[i].how});
+    for (size_t i = 0; i < meetings.size(); ++i) {
+        Meeting& m = meetings[i];
+        SCOPED_TRACE(m.what);
+        // "ready" once the child has ended with 0 ("child <status>" else).
+        ASSERT_EQ(m.holder->line(), "ready");
+        EXPECT_EQ(objectsOf(m.holder->pid()).size(), m.expected->watched ? 4u : 0u);
+        if (!cases[i].third) m.requester = &start(m.map, kAsk);
+    }
+    for (size_t i = 0; i < meetings.size(); ++i) {
+        if (!cases[i].third) {
+            ASSERT_EQ(meetings[i].requester->line(), "ready");
+        }
+    }
+    const auto since = Clock::now();
+    checkMeetings(meetings);
+    for (Meeting& m : meetings) {
+        SCOPED_TRACE(m.what);
+        expectCleanEnd(*m.holder, since);
+        EXPECT_EQ(m.requester->wait(std::chrono::seconds(20)), 0);
+    }
+}
+
+// True when this machine lets a process make a pid namespace (as root);
+// reason says why not otherwise.
+bool pidNamespacesWork(std::string& reason) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("unshare", "unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "true",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        reason = "no process for the check";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    reason = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                 ? "unshare is not installed"
+                 : "unshare --pid --fork --mount-proc fails here (it needs root, or a "
+                   "permission this machine does not give)";
+    return false;
+}
+
+// A holder and a requester that share the state folder and /dev/shm but run
+// in different pid namespaces (as two containers sharing the folder) meet as
+// they would within one: the requester is refused or served, and nothing of
+// the live holder is removed; each way, the holders end through exit and
+// through a return from main.
+TEST_F(SessionsAtExit, AHolderAndARequesterInDifferentPidNamespacesMeetAsWithinOne) {
+    std::string reason;
+    if (!pidNamespacesWork(reason)) GTEST_SKIP() << reason;
+    struct Case {
+        const Expected& expected;
+        bool holderApart;  // else the requester runs in a namespace of its own
+        const char* how;   // the holder's end
+    };
+    const Case cases[] = {{kExpected[1], true, "exit"},
+                          {kExpected[1], false, "return"},
+                          {kExpected[2], true, "return"},
+                          {kExpected[2], false, "exit"}};
+    const auto apart = [](bool yes, std::vector<std::string> arguments) {
+        if (yes) arguments.insert(arguments.begin(), "unshared");
+        return arguments;
+    };
+    std::vector<Meeting> meetings;
+    for (const Case& c : cases)
+        meetings.push_back({&c.expected,
+                            std::string(c.expected.behaviour) +
+                                (c.holderApart ? ", holder apart, " : ", requester apart, ") +
+                                c.how,
+                            newMap()});
+    for (size_t i = 0; i < meetings.size(); ++i)
+        meetings[i].holder = &start(meetings[i].map, apart(cases[i].holderApart,
+                                                           {"keep", cases[i].expected.behaviour,
+                                                            "none", cases[i].how}));
+    for (size_t i = 0; i < meetings.size(); ++i) {
+        ASSERT_EQ(meetings[i].holder->line(), "ready");
+        meetings[i].requester = &start(meetings[i].map, apart(!cases[i].holderApart, kAsk));
+    }
+    for (Meeting& m : meetings) {
+        SCOPED_TRACE(m.what);
+        ASSERT_EQ(m.requester->line(), "ready");
+        // The holder's watcher's lock and memory files.
+        EXPECT_EQ(autoCloseFilesOf(m.map).size(), m.expected->watched ? 2u : 0u);
+    }
+    const auto since = Clock::now();
+    checkMeetings(meetings);
+    for (Meeting& m : meetings) {
+        SCOPED_TRACE(m.what);
+        const int code = m.holder->wait(kHangDeadline);
+        slowest_ = std::max(slowest_, Clock::now() - since);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(m.requester->wait(std::chrono::seconds(20)), 0);
+        EXPECT_EQ(autoCloseFilesOf(m.map), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

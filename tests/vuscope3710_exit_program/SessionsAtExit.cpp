@@ -17,6 +17,20 @@
 //       "PXI1Slot2" closable from any process opens times (each session may be
 //       closed for another process meanwhile), writes "<granted> <timed out>
 //       <refused> <other> <first other>" and ends with its last session open.
+//   keep <Never|SameProcess|AnyProcess> <none|exit|_exit> <exit|return>
+//       opens "PXI1Slot2" with that auto-close behaviour; unless none, forks a
+//       child that ends at once that way without calling the driver, waits
+//       for it and writes "child <status>" when it did not end with 0. Writes
+//       "ready", waits for a byte on its input, writes the status of a commit
+//       on its session (which another process may have closed meanwhile) and
+//       ends with it open.
+//   ask <tries>
+//       as request, but asks again while the holder's watcher does not reply
+//       in time (at most tries opens; a loaded machine slows its close).
+//   unshared <mode> <arguments>
+//       runs the mode in a pid namespace of its own (unshare --pid --fork
+//       --mount-proc), which ends with this process.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +40,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vuDavuv3710.h"
 
@@ -118,6 +133,59 @@ int take(int opens, unsigned seed, const char* how) {
     return end(how);
 }
 
+int keep(const char* behaviour, const std::string& child, const char* how) {
+    ViSession vi = 0;
+    const ViStatus opened = open(
+        kDevice, std::string("Simulate=0,DriverSetup=AutoCloseBehavior:") + behaviour, &vi);
+    if (opened < 0) {
+        std::fprintf(stderr, "open: %d\n", opened);
+        return 2;
+    }
+    if (child != "none") {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return 4;
+        if (pid == 0) {
+            if (child == "exit") std::exit(0);
+            _exit(0);
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::printf("child %d\n", status);
+    }
+    if (!readyAndWait()) return 3;
+    std::printf("%d\n", vuDavuv3710_Commit(vi));
+    std::fflush(stdout);
+    return end(how);
+}
+
+int ask(int tries) {
+    ViSession vi = 0;
+    if (open("PXI1Slot9", "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe", &vi) < 0 ||
+        vuDavuv3710_close(vi) < 0)
+        return 2;
+    if (!readyAndWait()) return 3;
+    ViStatus opened = kReplyTimedOut;
+    for (int i = 0; i < tries && opened == kReplyTimedOut; ++i) opened = open(kDevice, kAnyProcess, &vi);
+    std::printf("%d\n", opened);
+    std::fflush(stdout);
+    if (opened >= 0) vuDavuv3710_close(vi);
+    return 0;
+}
+
+// The mode of arguments in a pid namespace of its own; the namespace's first
+// process (this program again) is killed when this one ends.
+int unshared(char** arguments) {
+    std::vector<char*> argv{const_cast<char*>("unshare"), const_cast<char*>("--pid"),
+                            const_cast<char*>("--fork"), const_cast<char*>("--mount-proc"),
+                            const_cast<char*>("--kill-child")};
+    for (char** argument = arguments; *argument != nullptr; ++argument) argv.push_back(*argument);
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::perror("unshare");
+    return 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +195,12 @@ int main(int argc, char** argv) {
     if (mode == "request" && argc == 2) return request();
     if (mode == "take" && argc == 5)
         return take(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])), argv[4]);
+    if (mode == "keep" && argc == 5) return keep(argv[2], argv[3], argv[4]);
+    if (mode == "ask" && argc == 3) return ask(std::atoi(argv[2]));
+    if (mode == "unshared" && argc > 2) {
+        argv[1] = argv[0];  // the program runs again with the rest
+        return unshared(argv + 1);
+    }
     std::fprintf(stderr, "usage: see the head of SessionsAtExit.cpp\n");
     return 64;
 }

@@ -5,13 +5,13 @@
 #include <semaphore.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
 
-#include "vuslid/ProcessChecker.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SharedRegion.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
@@ -23,30 +23,53 @@ namespace {
 constexpr char kMutexSuffix[] = "Mutex";
 constexpr size_t kMutexSuffixLength = sizeof kMutexSuffix - 1;
 
+// The unsigned decimal number that text is, digits only.
+bool parseUInt64(std::string_view text, uint64_t& value) {
+    if (text.empty()) return false;
+    value = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (digit > 9 || value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// The decimal number that text is, with an optional '-', within int32_t.
+bool parseInt32(std::string_view text, int32_t& value) {
+    const bool negative = !text.empty() && text[0] == '-';
+    uint64_t magnitude = 0;
+    if (!parseUInt64(text.substr(negative ? 1 : 0), magnitude) ||
+        magnitude > (negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1))
+        return false;
+    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                          : static_cast<int64_t>(magnitude));
+    return true;
+}
+
 // The key whose word memory's lock file is called entry, when it is one.
 bool parseLockFileName(const char* base, std::string_view entry, AutoCloseKey& key) {
     if (entry.size() <= kMutexSuffixLength ||
         entry.substr(entry.size() - kMutexSuffixLength) != kMutexSuffix)
         return false;
     const std::string_view name = entry.substr(0, entry.size() - kMutexSuffixLength);
-    // The numbers are the last three fields "_<n>".
-    size_t numbers = name.size();
-    for (int field = 0; field < 3; ++field) {
-        if (numbers == 0) return false;
-        numbers = name.rfind('_', numbers - 1);
-        if (numbers == std::string_view::npos) return false;
+    // The numbers are the last three fields "_<n>": session, pid, instance.
+    std::string_view fields[3];
+    size_t end = name.size();
+    for (int field = 2; field >= 0; --field) {
+        const size_t mark = end == 0 ? std::string_view::npos : name.rfind('_', end - 1);
+        if (mark == std::string_view::npos) return false;
+        fields[field] = name.substr(mark + 1, end - mark - 1);
+        end = mark;
     }
-    char text[48] = {};
-    if (name.size() - numbers >= sizeof text) return false;
-    name.substr(numbers).copy(text, sizeof text - 1);
-    int session = 0;
-    int processId = 0;
-    int startTime = 0;
-    char extra = 0;
-    if (std::sscanf(text, "_%d_%d_%d%c", &session, &processId, &startTime, &extra) != 3)
+    int32_t session = 0;
+    int32_t processId = 0;
+    uint64_t instance = 0;
+    if (!parseInt32(fields[0], session) || !parseInt32(fields[1], processId) ||
+        !parseUInt64(fields[2], instance))
         return false;
     key.session = static_cast<uint32_t>(session);
-    key.recorder = {processId, static_cast<uint32_t>(startTime)};
+    key.recorder = {processId, instance};
     key.owner = key.recorder;
     // Only the name the driver makes for that key (base and kind word, and no
     // sign or zeros that the format would not write).
@@ -83,9 +106,7 @@ void removeObjectsOf(const char* base, const AutoCloseKey& key, const vuhtl::Str
 }  // namespace
 
 bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept {
-    const uint64_t startTime = readProcessStartTime(key.recorder.processId);
-    return startTime != 0 &&
-           static_cast<uint32_t>(startTime) == static_cast<uint32_t>(key.recorder.startTime);
+    return processInstanceAlive(key.recorder.instance);
 }
 
 void removeAbandonedAutoCloseObjects(const char* base,

@@ -20,20 +20,21 @@ struct AutoCloseKey {
     ProcessIdentity owner;
     ProcessIdentity recorder;
 
-    // Lexicographic in field order; handle and ids signed, start times unsigned.
+    // Lexicographic in field order; handle and ids signed, instances unsigned.
     friend bool operator<(const AutoCloseKey& a, const AutoCloseKey& b) noexcept {
         return std::make_tuple(static_cast<int64_t>(a.session), a.owner.processId,
-                               a.owner.startTime, a.recorder.processId, a.recorder.startTime) <
+                               a.owner.instance, a.recorder.processId, a.recorder.instance) <
                std::make_tuple(static_cast<int64_t>(b.session), b.owner.processId,
-                               b.owner.startTime, b.recorder.processId, b.recorder.startTime);
+                               b.owner.instance, b.recorder.processId, b.recorder.instance);
     }
 };
 
 // The auto-close objects' kinds of name.
 enum class AutoCloseObject { kWordMemory, kRequestSemaphore, kReplySemaphore };
 
-// "<base><kind word>_<session>_<recording pid>_<recording start time>", each
-// number as the signed value of its low 32 bits.
+// "<base><kind word>_<session>_<recording pid>_<recording instance>": the
+// session and the pid as the signed values of their low 32 bits, the instance
+// (unique across pid namespaces) whole, unsigned.
 vuhtl::String autoCloseObjectName(const char* base, AutoCloseObject kind, const AutoCloseKey& key,
                                   vuerr::Status& status);
 

@@ -15,6 +15,13 @@ AutoCloseManager::~AutoCloseManager() {
 }
 
 void AutoCloseManager::stopAll() noexcept {
+    if (!maker_.isThisProcess()) {
+        // The copies of the maker's watchers: their threads and their locks
+        // are the maker's.
+        stopped_ = true;
+        nodes_.clear();
+        return;
+    }
     std::vector<Node> stopped;
     {
         LocalStatus status;

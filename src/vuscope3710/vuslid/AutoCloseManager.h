@@ -9,6 +9,7 @@
 #include "vuslid/AbandonedAutoCloseObjects.h"
 #include "vuslid/CrossProcessAutoClose.h"
 #include "vuslid/MutexCrossProcess.h"
+#include "vuslid/OwningProcess.h"
 
 namespace vuslid {
 
@@ -36,7 +37,10 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     // released while a request waits for its reply.
     AutoCloseManager(MutexCrossProcess& mutex, CrossProcessAutoCloseThreadFactory& watchers,
                      CrossProcessAutoCloseThreadSignallerFactory& signallers) noexcept
-        : mutex_(&mutex), watchers_(&watchers), signallers_(&signallers) {}
+        : mutex_(&mutex),
+          watchers_(&watchers),
+          signallers_(&signallers),
+          maker_(OwningProcess::current()) {}
     AutoCloseManager(const AutoCloseManager&) = delete;
     AutoCloseManager& operator=(const AutoCloseManager&) = delete;
     // Stops every watcher and joins it (stopAll).
@@ -48,6 +52,9 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     // must not hold a lock the close function takes (the session table's).
     // The process is ending: a later add starts no watcher (its session is
     // then refused to other processes' requests rather than closed).
+    // In a process forked from the one that made the manager, the watchers
+    // are the maker's (they do not run here): they are forgotten, neither
+    // stopped nor joined, and no lock is taken.
     void stopAll() noexcept;
 
     void setCloseCallback(CloseFunction close, vuerr::Status& status) override;
@@ -84,6 +91,7 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     CrossProcessAutoCloseThreadFactory* watchers_;
     CrossProcessAutoCloseThreadSignallerFactory* signallers_;
     Tree nodes_;
+    OwningProcess maker_;  // starts the watchers
 };
 
 }  // namespace vuslid

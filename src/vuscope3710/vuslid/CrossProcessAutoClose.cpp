@@ -18,10 +18,10 @@ vuhtl::String autoCloseObjectName(const char* base, AutoCloseObject kind, const 
     vuhtl::String name;
     name.assignCString(base != nullptr ? base : "", status);
     name.appendCString(kKindWords[static_cast<int>(kind)], status);
-    char numbers[48];
-    std::snprintf(numbers, sizeof numbers, "_%d_%d_%d", static_cast<int>(key.session),
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "_%d_%d_%llu", static_cast<int>(key.session),
                   static_cast<int>(key.recorder.processId),
-                  static_cast<int>(key.recorder.startTime));
+                  static_cast<unsigned long long>(key.recorder.instance));
     name.appendCString(numbers, status);
     return name;
 }

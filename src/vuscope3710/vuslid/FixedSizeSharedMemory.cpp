@@ -20,13 +20,17 @@ FixedSizeSharedMemory::FixedSizeSharedMemory(const char* name, uint64_t length,
 }
 
 void FixedSizeSharedMemory::removeNames() noexcept {
-    if (!mutex_ || path_.empty() || contents_.empty()) return;
+    if (!mutex_ || path_.empty() || contents_.empty() || !maker_.isThisProcess()) return;
     unlink(path_.c_str());
     mutex_->removeName();
 }
 
 FixedSizeSharedMemory::~FixedSizeSharedMemory() {
     if (!mutex_) return;
+    if (!maker_.isThisProcess()) {
+        contents_.close();
+        return;
+    }
     vuerr::Status status;
     {
         ScopedLock guard(*mutex_, status);

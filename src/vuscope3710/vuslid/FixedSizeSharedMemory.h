@@ -20,7 +20,8 @@ class FixedSizeSharedMemory final : public NamedSharedMemory {
 
     // Removes the names of the lock and memory files by the paths they were
     // opened under (call with the lock held): those who have them open go on
-    // sharing them, nobody opens them again.
+    // sharing them, nobody opens them again. Only in the process that made
+    // the memory.
     void removeNames() noexcept;
 
   private:

@@ -28,6 +28,11 @@ GrowableSharedMemory::GrowableSharedMemory(const char* name, vuerr::Status& stat
 
 GrowableSharedMemory::~GrowableSharedMemory() {
     if (!mutex_) return;
+    if (!maker_.isThisProcess()) {
+        sizeRegion_.close();
+        contents_.close();
+        return;
+    }
     vuerr::Status status;
     mutex_->lock(status);
     if (!status.isError()) {

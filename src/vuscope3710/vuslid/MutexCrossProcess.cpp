@@ -52,6 +52,7 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
     file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file_ != nullptr) {
         path_ = std::move(path);
+        opener_ = OwningProcess::current();
         return;
     }
     const int error = errno;
@@ -67,7 +68,7 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
 }
 
 void MutexCrossProcess::removeName() noexcept {
-    if (file_ != nullptr && !path_.empty()) unlink(path_.c_str());
+    if (file_ != nullptr && !path_.empty() && opener_.isThisProcess()) unlink(path_.c_str());
 }
 
 MutexCrossProcess::~MutexCrossProcess() {

@@ -10,6 +10,7 @@
 
 #include "support/vuhtl/String.h"
 #include "vuslid/LockableInterface.h"
+#include "vuslid/OwningProcess.h"
 
 namespace vuslid {
 
@@ -32,7 +33,8 @@ class MutexCrossProcess final : public LockableInterface {
 
     bool missing() const noexcept { return missing_; }
     // Removes the lock file's name: processes that have it open keep locking
-    // each other through it; later ones no longer find it.
+    // each other through it; later ones no longer find it. Only in the
+    // process that opened it.
     void removeName() noexcept;
 
   private:
@@ -47,6 +49,7 @@ class MutexCrossProcess final : public LockableInterface {
     int32_t fd_ = -1;
     bool missing_ = false;
     vuhtl::String path_;
+    OwningProcess opener_;
 };
 
 }  // namespace vuslid

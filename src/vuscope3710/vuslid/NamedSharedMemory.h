@@ -27,7 +27,7 @@ class NamedSharedMemory : public SharedMemoryInterface {
     bool missing() const noexcept { return missing_; }
 
   protected:
-    NamedSharedMemory() = default;
+    NamedSharedMemory() noexcept : maker_(OwningProcess::current()) {}
     // Creates the mutex "<name>Mutex"; false (0xBFFA0056 without memory, or the
     // mutex's own error) when it is not usable.
     // With mustExist a missing lock file is not created: false, missing() true
@@ -39,6 +39,9 @@ class NamedSharedMemory : public SharedMemoryInterface {
     std::unique_ptr<MutexCrossProcess> mutex_;
     SharedRegion contents_;
     bool missing_ = false;
+    // A process forked from the maker never takes the memory's lock at the
+    // end: its descriptor shares the maker's, whose lock it would release.
+    OwningProcess maker_;
 };
 
 }  // namespace vuslid

@@ -1,44 +1,41 @@
-// Names a process instance by its id and start time, and tells whether that
-// instance is still alive (a later process that reuses the id is not).
+// Names a process instance by its id and its instance number, and tells
+// whether that instance is still alive (a later process that reuses the id is
+// not, nor is a process of another pid namespace that has the same id).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <string_view>
 
 #include "support/status/Status.h"
 
 namespace vuslid {
 
 struct ProcessIdentity {
+    // As the process's own pid namespace counts it: for reports only.
     int64_t processId = 0;
-    uint64_t startTime = 0;  // clock ticks since boot
+    // Random, unique across pid namespaces: names the process's liveness
+    // lock (ProcessLiveness.h), which tells whether it runs.
+    uint64_t instance = 0;
 };
 
 class ProcessCheckerInterface {
   public:
     virtual ~ProcessCheckerInterface() = default;
-    // True when the process runs with that start time; true also when status
-    // already holds an error (a failed check never declares a process dead).
-    virtual bool isProcessAlive(int64_t processId, uint64_t startTime, vuerr::Status& status) = 0;
+    // True while the instance holds its liveness lock, whatever pid namespace
+    // it runs in; true also when status already holds an error (a failed
+    // check never declares a process dead).
+    virtual bool isProcessAlive(const ProcessIdentity& process, vuerr::Status& status) = 0;
     virtual int64_t getCurrentProcessId() = 0;
-    // {0, 0} with -52003 when this process's start time cannot be read.
+    // {0, 0} with -52008 when this process's liveness lock cannot be taken.
     virtual ProcessIdentity getCurrentProcessIdentity(vuerr::Status& status) = 0;
 };
 
 class ProcessChecker final : public ProcessCheckerInterface {
   public:
-    bool isProcessAlive(int64_t processId, uint64_t startTime, vuerr::Status& status) override;
+    bool isProcessAlive(const ProcessIdentity& process, vuerr::Status& status) override;
     int64_t getCurrentProcessId() override;
     ProcessIdentity getCurrentProcessIdentity(vuerr::Status& status) override;
 };
-
-// Start time of a process from its "/proc/<pid>/stat" line: the 22nd field,
-// counted after the ')' that closes the process name (which may hold blanks
-// and parentheses). 0 when the line has no such field.
-uint64_t parseProcessStartTime(std::string_view statLine) noexcept;
-// The start time of process pid, 0 when its stat file cannot be read.
-uint64_t readProcessStartTime(int64_t processId) noexcept;
 
 }  // namespace vuslid

@@ -30,7 +30,7 @@ template uint64_t SessionInfoView::read<uint64_t>(uint32_t) const noexcept;
 template int64_t SessionInfoView::read<int64_t>(uint32_t) const noexcept;
 
 bool operator==(const ProcessIdentity& a, const ProcessIdentity& b) noexcept {
-    return a.processId == b.processId && a.startTime == b.startTime;
+    return a.processId == b.processId && a.instance == b.instance;
 }
 
 bool SessionInfoView::sameDevice(const uint8_t* id) const noexcept {
@@ -57,9 +57,9 @@ std::unique_ptr<uint8_t[]> SessionInfoView::create(const SessionRecord& fields,
     std::memcpy(r + 8, fields.deviceId, 16);
     put(r, 24, d.session);
     put(r, 32, fields.owner.processId);
-    put(r, 40, fields.owner.startTime);
+    put(r, 40, fields.owner.instance);
     put(r, 48, fields.recorder.processId);
-    put(r, 56, fields.recorder.startTime);
+    put(r, 56, fields.recorder.instance);
     put(r, 64, d.parent);
     put(r, 72, d.coexistence);
     put(r, 76, d.autoClose);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vuDavuvCommon/StringConversions.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -17,6 +18,7 @@ AutoCloseKey keyOf(const SessionInfoView& record) {
 }  // namespace
 
 SessionInformationManager::~SessionInformationManager() {
+    if (!maker_.isThisProcess()) return;
     LocalStatus status;
     purge(status);
 }
@@ -53,18 +55,19 @@ void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
         }
     }
     if (status.isError()) return;
-    // The names carry the session and the recording process's id and the low
-    // 32 bits of its start time.
+    // The names carry the low 32 bits of the session and of the recording
+    // process's id, and its instance.
     autoClose_->removeAbandoned([&live](const AutoCloseKey& key) {
         for (const AutoCloseKey& record : live)
             if (static_cast<uint32_t>(record.session) == static_cast<uint32_t>(key.session) &&
                 static_cast<int32_t>(record.recorder.processId) ==
                     static_cast<int32_t>(key.recorder.processId) &&
-                static_cast<uint32_t>(record.recorder.startTime) ==
-                    static_cast<uint32_t>(key.recorder.startTime))
+                record.recorder.instance == key.recorder.instance)
                 return true;
         return false;
     });
+    // The liveness locks that ended processes left.
+    removeEndedProcessLocks();
 }
 
 template <typename Visit>

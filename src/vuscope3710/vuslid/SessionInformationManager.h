@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vuslid/AutoCloseManager.h"
+#include "vuslid/OwningProcess.h"
 #include "vuslid/SessionInformationTable.h"
 #include "vuslid/SessionPolicy.h"
 
@@ -24,8 +25,13 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
     SessionInformationManager(AutoCloseManagerInterface& autoClose,
                               ProcessCheckerInterface& checker,
                               SessionInformationTable& table) noexcept
-        : autoClose_(&autoClose), checker_(&checker), policy_(checker), table_(&table) {}
-    // Drops this process's records.
+        : autoClose_(&autoClose),
+          checker_(&checker),
+          policy_(checker),
+          table_(&table),
+          maker_(OwningProcess::current()) {}
+    // Drops this process's records; in a process forked from the maker,
+    // nothing (the table's lock is the maker's).
     ~SessionInformationManager() override;
 
     void lock(vuerr::Status& status) override { table_->lock(status); }
@@ -69,7 +75,8 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
     void removeSessionForThisProcess(const Guard&, uint64_t session, vuerr::Status& status);
 
     // Drops the records of dead processes, then removes the auto-close
-    // objects that dead processes left and no record names any more.
+    // objects that dead processes left and no record names any more, and the
+    // liveness locks of ended processes.
     void removeAbandonedAutoCloseObjects(const Guard&, vuerr::Status& status);
 
     // Drops the records of dead processes and of this process (lock taken inside).
@@ -91,6 +98,7 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
     ProcessCheckerInterface* checker_;
     SessionPolicy policy_;
     SessionInformationTable* table_;
+    OwningProcess maker_;
 };
 
 }  // namespace vuslid

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "vuslid/OwningProcess.h"
 #include "vuslid/SessionTableStack.h"
 #include "vuslid/SidlErrors.h"
 
@@ -25,10 +26,17 @@ Holder& holder() {
     return instance;
 }
 
+// The process that registered stopWatchersAtExit. A process forked from it
+// inherits the registration with copies of the watchers and the table, none
+// of them its own: its exit leaves them to the registrar.
+std::once_flag registrarMarked;
+OwningProcess registrar;
+
 // Registered after an open made all its close uses, so it runs before any of
 // that is destroyed. The process mutex is not taken: a watcher finishing a
 // close reaches the manager through getInstance meanwhile.
 void stopWatchersAtExit() {
+    if (!registrar.isThisProcess()) return;
     Holder& h = holder();
     if (h.stack.autoClose) h.stack.autoClose->stopAll();
     // The sessions end with the process: another process's open need not
@@ -65,7 +73,9 @@ SessionInformationManager* SessionInformationManagerSingleton::getInstance(vuerr
 
 void SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(bool simulated) noexcept {
     const unsigned kind = simulated ? 1u : 2u;
-    if ((exitStopKinds.fetch_or(kind) & kind) == 0) std::atexit(stopWatchersAtExit);
+    if ((exitStopKinds.fetch_or(kind) & kind) != 0) return;
+    std::call_once(registrarMarked, [] { registrar = OwningProcess::current(); });
+    std::atexit(stopWatchersAtExit);
 }
 
 }  // namespace vuslid

@@ -22,6 +22,9 @@ class SessionInformationManagerSingleton {
     // watched session has made everything its close uses. The handler is
     // registered once for opens of devices the system configuration simulates
     // and once for hardware, whose closes use different platform objects.
+    // It acts only in the process that registered it: a process forked from
+    // that one (which inherits the registration) ends without touching the
+    // watchers or records of its parent.
     static void stopWatchersAtExitAfterOpen(bool simulated) noexcept;
 };
 

@@ -6,8 +6,7 @@ namespace vuslid {
 bool SessionPolicy::isAlive(const SessionInfoView& entry, vuerr::Status& status) {
     const ProcessIdentity owner = entry.owner();
     const ProcessIdentity recorder = entry.recorder();
-    return checker_->isProcessAlive(owner.processId, owner.startTime, status) &&
-           checker_->isProcessAlive(recorder.processId, recorder.startTime, status);
+    return checker_->isProcessAlive(owner, status) && checker_->isProcessAlive(recorder, status);
 }
 
 bool SessionPolicy::shouldPurge(const SessionInfoView& entry, vuerr::Status& status) {

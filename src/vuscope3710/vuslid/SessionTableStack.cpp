@@ -4,6 +4,7 @@
 #include <new>
 
 #include "vuslid/GrowableSharedMemory.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -51,7 +52,13 @@ void SessionTableStack::build(vuerr::Status& status) {
         ok = !failed(manager != nullptr, status);
     }
     if (ok) manager->purge(status);
-    if (status.isError()) reset();
+    if (status.isError()) {
+        reset();
+        return;
+    }
+    // Every process that ended since the last sweep left its liveness lock,
+    // which nothing else removes when it recorded no session.
+    removeEndedProcessLocks();
 }
 
 void SessionTableStack::reset() noexcept {

@@ -2,7 +2,8 @@
 // in growable shared memory, the auto-close mutex, factories and manager, and
 // the manager over them, built in that order and destroyed in reverse after
 // every watcher has been stopped and joined (the manager purges this process's
-// records).
+// records). In a process forked from the one that built them, destroying them
+// only closes the inherited descriptors: no lock, purge, stop or unlink.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,8 @@ class SessionTableStack {
     SessionTableStack& operator=(const SessionTableStack&) = delete;
     ~SessionTableStack() { reset(); }
 
-    // Builds the objects and purges once; a failure gives -52000
+    // Builds the objects, purges once and removes the liveness locks of
+    // ended processes; a failure gives -52000
     // "nVUAPALS100_tStatus_kMemoryFull" unless an error came first, and
     // leaves nothing built.
     void build(vuerr::Status& status);

@@ -43,7 +43,7 @@ vuhtl::String sharedName(const char* name, const char* suffix, vuerr::Status& st
 void SharedRegion::close() noexcept {
     if (address != nullptr) munmap(address, length);
     if (fd >= 0) {
-        flock(fd, LOCK_UN);
+        if (opener.isThisProcess()) flock(fd, LOCK_UN);
         ::close(fd);
     }
     address = nullptr;
@@ -136,6 +136,7 @@ bool openSharedRegionAt(uint64_t length, const char* path, SharedRegion& region,
     region.fd = fd;
     region.address = address;
     region.length = length;
+    region.opener = OwningProcess::current();
     return firstUser;
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/status/Status.h"
 #include "support/vuhtl/String.h"
+#include "vuslid/OwningProcess.h"
 
 namespace vuslid {
 
@@ -13,9 +14,13 @@ struct SharedRegion {
     int32_t fd = -1;
     void* address = nullptr;
     uint64_t length = 0;
+    // The process that opened the file: the advisory lock is its. A process
+    // forked from it shares that lock through the inherited descriptor.
+    OwningProcess opener;
 
     bool empty() const noexcept { return address == nullptr && length == 0; }
-    // Unmaps, drops the advisory lock and closes the file.
+    // Unmaps, drops the advisory lock and closes the file; in a process forked
+    // from the opener, unmaps and closes only (the lock stays the opener's).
     void close() noexcept;
     // Closes a region that is not empty and leaves it empty.
     void release(vuerr::Status& status) noexcept;

@@ -42,7 +42,7 @@ void setSharedStateDirForTesting(const char* directory) noexcept {
     testStateDir.store(directory);
 }
 
-void makeStateDirectory(const char* subdirectory, vuhtl::String& out, vuerr::Status& status) {
+void stateDirectoryPath(const char* subdirectory, vuhtl::String& out, vuerr::Status& status) {
     if (status.isError()) return;
     if (const char* override = testStateDir.load())
         out.assignCString(override, status);
@@ -50,6 +50,10 @@ void makeStateDirectory(const char* subdirectory, vuhtl::String& out, vuerr::Sta
         vusysq::getSharedStateDir(out, status);
     out.appendCString("/vu-davuv/", status);
     out.appendCString(subdirectory ? subdirectory : "", status);
+}
+
+void makeStateDirectory(const char* subdirectory, vuhtl::String& out, vuerr::Status& status) {
+    stateDirectoryPath(subdirectory, out, status);
     if (status.isError()) return;
     // Every component from the root on, each created when missing.
     for (size_t i = 1; i <= out.size(); ++i) {

@@ -11,6 +11,9 @@ namespace vuslid {
 // parent with mode 0700 (owner only). Failures give -52008 with errno details.
 void makeStateDirectory(const char* subdirectory, vuhtl::String& out, vuerr::Status& status);
 
+// The same path, not created.
+void stateDirectoryPath(const char* subdirectory, vuhtl::String& out, vuerr::Status& status);
+
 // Replaces <sharedstatedir> for tests (null restores the standard path); the
 // text must outlive its use.
 void setSharedStateDirForTesting(const char* directory) noexcept;

@@ -1,26 +1,18 @@
-// Fuzz target of the texts the platform hands the driver: the first byte picks
-// the reader. Wide texts of the system-configuration library (length word,
-// possibly unterminated or wrong) go through the byte and hexadecimal
-// conversions; the rest is read as a "/proc/<pid>/stat" line. Only the
-// conversions' status codes may come out.
+// Fuzz target of the texts the platform hands the driver: wide texts of the
+// system-configuration library (length word, possibly unterminated or wrong)
+// go through the byte and hexadecimal conversions; the first byte shapes the
+// block. Only the conversions' status codes may come out.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "vuslid/COMString.h"
-#include "vuslid/ProcessChecker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t selector = data[0];
     ++data;
     --size;
-    if ((selector & 1) == 0) {
-        vuslid::parseProcessStartTime(
-            std::string_view(reinterpret_cast<const char*>(data), size));
-        return 0;
-    }
     // Block: a length word taken from the input, then its wide characters,
     // terminated only when the input says so.
     const size_t count = size / sizeof(wchar_t);

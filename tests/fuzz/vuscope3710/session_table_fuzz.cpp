@@ -39,8 +39,8 @@ class BytesMemory : public SharedMemoryInterface {
 // Even process ids are alive; this process is {2, 2}.
 class ParityChecker : public ProcessCheckerInterface {
   public:
-    bool isProcessAlive(int64_t processId, uint64_t, vuerr::Status&) override {
-        return (processId & 1) == 0;
+    bool isProcessAlive(const ProcessIdentity& process, vuerr::Status&) override {
+        return (process.processId & 1) == 0;
     }
     int64_t getCurrentProcessId() override { return 2; }
     ProcessIdentity getCurrentProcessIdentity(vuerr::Status&) override { return {2, 2}; }

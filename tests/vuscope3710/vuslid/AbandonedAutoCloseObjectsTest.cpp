@@ -2,9 +2,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuslid/ProcessChecker.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -42,12 +45,22 @@ class AbandonedAutoCloseObjects : public SessionTableTest {
         }
         return found;
     }
+    size_t liveLocks() const {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(root_ + "/vu-davuv/live")) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    }
 };
 
 // What an open's sweep removes: the objects of a killed process whose record
 // (dead with it) is dropped on the way, of an ended process, and of another
-// process that has this process's id; never those of a live process, even
-// without a record.
+// process instance that has this process's id; never those of a live
+// process, even without a record, whatever id its pid namespace gives it.
+// The liveness locks of ended processes go with them, as do those whose
+// process died while making them.
 TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemoved) {
     OwnedStatus status;
     SessionStack stack(base_, status);
@@ -73,14 +86,27 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
     ProcessIdentity killedIdentity;
     ASSERT_EQ(read(fds[0], &killedIdentity, sizeof killedIdentity),
               static_cast<ssize_t>(sizeof killedIdentity));
-    close(fds[0]);
-    close(fds[1]);
     killed.wait();
     killedKey = AutoCloseKey{9, killedIdentity, killedIdentity};
 
     Child ended([](int) { return 0; });
     const ProcessIdentity endedIdentity{ended.pid(), 77};
     ended.wait();
+
+    // A live process of another pid namespace: the id it has there is
+    // another process's here.
+    ProcessIdentity elsewhere;
+    Child live([&](int ready) {
+        OwnedStatus own;
+        const ProcessIdentity identity = ProcessChecker().getCurrentProcessIdentity(own);
+        (void)!write(fds[1], &identity, sizeof identity);
+        Child::signalReady(ready);
+        pause();
+        return 0;
+    });
+    ASSERT_TRUE(live.waitReady());
+    ASSERT_EQ(read(fds[0], &elsewhere, sizeof elsewhere), static_cast<ssize_t>(sizeof elsewhere));
+    elsewhere.processId = 1;
 
     struct Case {
         const char* what;
@@ -90,17 +116,20 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
     const Case cases[] = {
         {"killed with its record", killedKey, false},
         {"ended", {2, endedIdentity, endedIdentity}, false},
-        {"this id, another start time", {3, self, {self.processId, self.startTime + 1}}, false},
+        {"this id, another instance", {3, self, {self.processId, self.instance + 1}}, false},
         {"this process", {4, self, self}, true},
-        {"this process, a start time that differs above bit 31",
-         {5, self, {self.processId, self.startTime + (uint64_t{1} << 32)}},
-         true},
+        {"this id, an instance that differs above bit 31",
+         {5, self, {self.processId, self.instance + (uint64_t{1} << 32)}},
+         false},
+        {"a live process of another pid namespace", {6, elsewhere, elsewhere}, true},
     };
     for (const Case& c : cases) {
         if (c.key.session == killedKey.session) continue;  // made by the killed process
         ASSERT_NE(stack.objects.create(c.key, status), nullptr) << c.what;
     }
     for (const Case& c : cases) ASSERT_EQ(objectsOf(c.key), 4) << c.what;
+    // A lock file whose process died while making it.
+    std::ofstream(root_ + "/vu-davuv/live/00000000000000aa.new");
     {
         ScopedLock guard(*stack.manager, status);
         stack.manager->removeAbandonedAutoCloseObjects(guard, status);
@@ -109,6 +138,24 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
         EXPECT_FALSE(stack.manager->isDeviceReserved(guard, kDeviceA, status));
     }
     for (const Case& c : cases) EXPECT_EQ(objectsOf(c.key), c.kept ? 4 : 0) << c.what;
+    EXPECT_EQ(liveLocks(), 2u);  // this process's and the live child's
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// A process that recorded no session leaves its liveness lock to the next
+// process that builds the session table's objects.
+TEST_F(AbandonedAutoCloseObjects, BuildingTheTableRemovesTheLivenessLocksOfEndedProcesses) {
+    Child ended([](int) {
+        OwnedStatus own;
+        return ProcessChecker().getCurrentProcessIdentity(own).instance != 0 ? 0 : 1;
+    });
+    ASSERT_EQ(ended.wait(), 0);
+    ASSERT_EQ(liveLocks(), 1u);
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_EQ(liveLocks(), 0u);
 }
 
 }  // namespace

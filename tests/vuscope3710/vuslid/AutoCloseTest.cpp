@@ -25,7 +25,7 @@ using testing::readStatus;
 using testing::SessionStack;
 using testing::SessionTableTest;
 
-TEST(AutoCloseNames, FollowTheirFormWithLow32BitNumbers) {
+TEST(AutoCloseNames, CarryTheSessionAndPidAsInt32AndTheInstanceWhole) {
     OwnedStatus status;
     AutoCloseKey key;
     key.session = 7;
@@ -34,19 +34,18 @@ TEST(AutoCloseNames, FollowTheirFormWithLow32BitNumbers) {
     EXPECT_STREQ(autoCloseObjectName("vuDavuvSessionInformation", AutoCloseObject::kWordMemory, key,
                                      status)
                      .c_str(),
-                 "vuDavuvSessionInformationCrossProcessAutoCloseThreadSharedMemory_7_1234_5");
+                 "vuDavuvSessionInformationCrossProcessAutoCloseThreadSharedMemory_7_1234_4294967301");
     EXPECT_STREQ(
         autoCloseObjectName("B", AutoCloseObject::kRequestSemaphore, key, status).c_str(),
-        "BCrossProcessAutoCloseThreadSemaphore_7_1234_5");
+        "BCrossProcessAutoCloseThreadSemaphore_7_1234_4294967301");
     EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kReplySemaphore, key, status).c_str(),
-                 "BCrossProcessAutoCloseThreadReciprocalSemaphore_7_1234_5");
-    AutoCloseKey other = key;
-    other.recorder.startTime = 5;
-    EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kWordMemory, other, status).c_str(),
-                 autoCloseObjectName("B", AutoCloseObject::kWordMemory, key, status).c_str());
-    key.recorder.startTime = 0xFFFFFFFF;  // printed as a signed 32-bit number
+                 "BCrossProcessAutoCloseThreadReciprocalSemaphore_7_1234_4294967301");
+    // The instance is written whole (it tells processes of different pid
+    // namespaces apart); the session and the pid as signed 32-bit numbers.
+    key.session = 0xFFFFFFFF;
+    key.recorder = {-2, ~uint64_t{0}};
     EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kWordMemory, key, status).c_str(),
-                 "BCrossProcessAutoCloseThreadSharedMemory_7_1234_-1");
+                 "BCrossProcessAutoCloseThreadSharedMemory_-1_-2_18446744073709551615");
 }
 
 std::atomic<int> closes{0};

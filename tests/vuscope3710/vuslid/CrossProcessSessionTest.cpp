@@ -110,6 +110,54 @@ TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
     EXPECT_EQ(stack.table->begin(status), stack.table->end());
 }
 
+// A child forked from a process with sessions inherits its table, locks and
+// watchers. Whether it destroys its copies (as exit() does with the statics
+// that hold them) or ends with _exit(), another process's open then meets
+// the parent as before: refused for the session only the parent may close,
+// served through the parent's watcher for the other.
+TEST_F(CrossProcessSessionTest, AForkedChildEndingLeavesItsParentsSessionsAlone) {
+    for (bool destroys : {true, false}) {
+        SCOPED_TRACE(destroys ? "the child destroys its copies" : "the child ends with _exit");
+        OwnedStatus status;
+        auto stack = std::make_unique<SessionStack>(base_, status);
+        childManager = stack->manager.get();
+        childClosed = false;
+        {
+            ScopedLock guard(*stack->manager, status);
+            stack->manager->setCloseFunction(guard, &childClose, status);
+            stack->manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(5, 2), status);
+            stack->manager->addSessionForThisProcess(guard, testing::kDeviceB, wholeDevice(6, 0),
+                                                     status);
+        }
+        ASSERT_EQ(status.code, 0);
+        Child child([&](int) {
+            alarm(10);  // a hang ends the child with SIGALRM
+            if (destroys) stack.reset();
+            return 0;
+        });
+        EXPECT_EQ(child.wait(), 0);
+        Child other([this](int) {
+            alarm(10);
+            OwnedStatus own;
+            SessionStack its(base_, own);
+            OwnedStatus refused;
+            {
+                ScopedLock guard(*its.manager, refused);
+                its.manager->reserveForThisProcess(guard, testing::kDeviceB, kResourceReserved, 0,
+                                                   SessionInformationManager::kAllChannels, 0,
+                                                   refused);
+            }
+            const int32_t served = reserve(its);
+            return own.code == 0 && refused.code == kResourceReserved && served == 0 ? 0 : 1;
+        });
+        EXPECT_EQ(other.wait(), 0);
+        EXPECT_TRUE(childClosed);
+        stack.reset();
+        childManager = nullptr;
+        childClosed = false;
+    }
+}
+
 // An auto-close manager whose stop of a watcher does not get its reply in
 // time (its watcher's process is stuck, say).
 class StopTimesOut : public AutoCloseManagerInterface {

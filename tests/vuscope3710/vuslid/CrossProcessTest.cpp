@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -149,42 +152,107 @@ TEST_F(MutexCrossProcessTest, AnotherProcessWaitsForTheOutermostUnlockOrTheHolde
     }
 }
 
-TEST(ProcessChecker, TellsLiveProcessesFromDeadOrReusedOnes) {
+using ProcessCheckerTest = TempStateDir;
+
+TEST_F(ProcessCheckerTest, TellsThisProcessFromOtherInstances) {
     ProcessChecker checker;
     OwnedStatus status;
     const ProcessIdentity self = checker.getCurrentProcessIdentity(status);
     ASSERT_EQ(status.code, 0);
     EXPECT_EQ(self.processId, getpid());
-    EXPECT_NE(self.startTime, 0u);
-    EXPECT_TRUE(checker.isProcessAlive(self.processId, self.startTime, status));
-    EXPECT_FALSE(checker.isProcessAlive(self.processId, self.startTime + 1, status));
-    EXPECT_FALSE(checker.isProcessAlive(0, self.startTime, status));
-    EXPECT_FALSE(checker.isProcessAlive(-5, self.startTime, status));
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(0);
-    const uint64_t childStart = readProcessStartTime(child);
-    waitpid(child, nullptr, 0);
-    EXPECT_FALSE(checker.isProcessAlive(child, childStart, status));
+    EXPECT_NE(self.instance, 0u);
+    EXPECT_EQ(checker.getCurrentProcessIdentity(status).instance, self.instance);
+    EXPECT_TRUE(checker.isProcessAlive(self, status));
+    EXPECT_FALSE(checker.isProcessAlive({self.processId, self.instance + 1}, status));
+    EXPECT_FALSE(checker.isProcessAlive({self.processId, 0}, status));
 
     OwnedStatus failed;
     failed.setCode(-1);
-    EXPECT_TRUE(checker.isProcessAlive(0, 0, failed));
+    EXPECT_TRUE(checker.isProcessAlive({0, 0}, failed));
     EXPECT_EQ(checker.getCurrentProcessIdentity(failed).processId, 0);
 }
 
-TEST(ProcessChecker, ReadsTheStartTimeAfterTheProcessName) {
-    const std::string tail = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 4242 19 20\n";
-    EXPECT_EQ(parseProcessStartTime("77 (plain)" + tail), 4242u);
-    EXPECT_EQ(parseProcessStartTime("77 (a b) c) d)" + tail), 4242u);
-    EXPECT_EQ(parseProcessStartTime("77 (x" + tail), 0u);  // no ')'
-    EXPECT_EQ(parseProcessStartTime("77 (x) S 1 2"), 0u);
-    EXPECT_EQ(parseProcessStartTime("77 (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 9x"),
-              0u);
-    EXPECT_EQ(parseProcessStartTime(
-                  "77 (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 99999999999999999999999"),
-              0u);
+// Where the liveness lock cannot be made, this process has no identity (its
+// sessions cannot be recorded), and no other process is declared dead.
+TEST_F(ProcessCheckerTest, ALockThatCannotBeMadeIsAnOsFault) {
+    std::filesystem::create_directories(root_ + "/vu-davuv");
+    std::ofstream(root_ + "/vu-davuv/live") << "not a folder";
+    ProcessChecker checker;
+    OwnedStatus status;
+    const ProcessIdentity self = checker.getCurrentProcessIdentity(status);
+    EXPECT_EQ(status.code, vuerr::kOsFault);
+    EXPECT_EQ(self.processId, 0);
+    EXPECT_EQ(self.instance, 0u);
+    OwnedStatus checked;
+    EXPECT_TRUE(checker.isProcessAlive({1, 77}, checked));
+}
+
+// A process is alive while it holds its liveness lock, whatever id it has
+// (another pid namespace counts ids of its own): it is gone as soon as it has
+// ended, its lock file with it, even while a child it forked lives on; that
+// child is a process of its own.
+TEST_F(ProcessCheckerTest, AProcessIsAliveExactlyWhileItHoldsItsLock) {
+    int identities[2];
+    int release[2];  // one byte ends the forking parent
+    int hold[2];     // its child ends when this pipe closes
+    ASSERT_EQ(pipe(identities), 0);
+    ASSERT_EQ(pipe(release), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        OwnedStatus own;
+        ProcessChecker checker;
+        const ProcessIdentity identity = checker.getCurrentProcessIdentity(own);
+        if (fork() == 0) {
+            const ProcessIdentity child = checker.getCurrentProcessIdentity(own);
+            (void)!write(identities[1], &child, sizeof child);
+            close(hold[1]);
+            char c;
+            while (read(hold[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        (void)!write(identities[1], &identity, sizeof identity);
+        char c;
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    close(identities[1]);
+    close(release[0]);
+    close(hold[0]);
+    ProcessIdentity first{};
+    ProcessIdentity second{};
+    ASSERT_EQ(read(identities[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    ASSERT_EQ(read(identities[0], &second, sizeof second), static_cast<ssize_t>(sizeof second));
+    close(identities[0]);
+    const ProcessIdentity forkingParent = first.processId == parent ? first : second;
+    const ProcessIdentity child = first.processId == parent ? second : first;
+
+    ProcessChecker checker;
+    OwnedStatus status;
+    EXPECT_NE(forkingParent.instance, child.instance);
+    EXPECT_TRUE(checker.isProcessAlive(forkingParent, status));
+    EXPECT_TRUE(checker.isProcessAlive({1, forkingParent.instance}, status));
+    EXPECT_TRUE(checker.isProcessAlive({99999999, forkingParent.instance}, status));
+    EXPECT_TRUE(checker.isProcessAlive(child, status));
+
+    (void)!write(release[1], "x", 1);
+    close(release[1]);
+    waitpid(parent, nullptr, 0);
+    EXPECT_FALSE(checker.isProcessAlive(forkingParent, status));
+    EXPECT_TRUE(checker.isProcessAlive(child, status));
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx",
+                  static_cast<unsigned long long>(forkingParent.instance));
+    struct stat info {};
+    EXPECT_NE(stat((root_ + "/vu-davuv/live/" + name).c_str(), &info), 0);
+
+    close(hold[1]);  // the child ends
+    for (int i = 0; i < 500 && checker.isProcessAlive(child, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(checker.isProcessAlive(child, status));
+    EXPECT_EQ(status.code, 0);
 }
 
 TEST(CrossProcessSemaphore, WaitsPostsAndTimesOut) {

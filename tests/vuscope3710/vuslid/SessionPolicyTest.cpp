@@ -165,7 +165,7 @@ TEST_F(SessionPolicyTest, OverlapWithinTheProcessDropsTheConflict) {
 
 TEST_F(SessionPolicyTest, RecordsOfDeadOrReusedProcessesAreErased) {
     ProcessIdentity reused = stack_->checker.getCurrentProcessIdentity(status_);
-    reused.startTime += 1;  // this pid, another process instance
+    reused.instance += 1;  // this pid, another process instance
     SessionDescription d;
     d.session = 1;
     d.autoClose = 0;

@@ -52,7 +52,7 @@ TEST(SessionInfoView, RecordsFollowTheLayout) {
     EXPECT_EQ(r[8], 7);
     EXPECT_EQ(view.session(), 0x1234u);
     EXPECT_EQ(view.owner().processId, 11);
-    EXPECT_EQ(view.recorder().startTime, 14u);
+    EXPECT_EQ(view.recorder().instance, 14u);
     EXPECT_EQ(view.parent(), 0x55u);
     EXPECT_EQ(view.coexistence(), 1);
     EXPECT_EQ(view.autoClose(), 2);
