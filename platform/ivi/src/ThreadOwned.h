@@ -19,7 +19,8 @@ class ThreadOwned {
   private:
     static T& make() {
         T* made = new T();
-        pthread_setspecific(key(), made);
+        // Without a key (none left) it is not freed when the thread ends.
+        if (const Key& k = key(); k.made) pthread_setspecific(k.key, made);
         mine_ = made;
         return *made;
     }
@@ -29,10 +30,14 @@ class ThreadOwned {
         mine_ = nullptr;
         delete static_cast<T*>(made);
     }
-    static pthread_key_t key() noexcept {
-        static const pthread_key_t made = [] {
-            pthread_key_t k{};
-            pthread_key_create(&k, &release);
+    struct Key {
+        pthread_key_t key{};
+        bool made = false;
+    };
+    static const Key& key() noexcept {
+        static const Key made = [] {
+            Key k;
+            k.made = pthread_key_create(&k.key, &release) == 0;
             return k;
         }();
         return made;
