@@ -88,7 +88,8 @@ std::mutex& lock() {
 }
 
 Server& server() {
-    static Server instance;
+    // Never destroyed: a driver call from an exit handler still reaches it.
+    static Server& instance = *new Server;
     return instance;
 }
 

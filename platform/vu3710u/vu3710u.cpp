@@ -119,7 +119,9 @@ std::mutex& lock() {
 }
 
 Utility& utility() {
-    static Utility instance;
+    // Never destroyed: a call from an exit handler, or from a thread still
+    // running while the process ends, still finds the devices.
+    static Utility& instance = *new Utility;
     return instance;
 }
 

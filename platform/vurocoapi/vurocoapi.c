@@ -69,6 +69,9 @@ typedef struct {
     int32_t times;
 } Failure;
 
+/* The library's state, grown as calls need and never freed: the library
+ * stays loaded once loaded, and a call made while the process ends (a session
+ * closed by a thread still running) still finds it. */
 static pthread_mutex_t gLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 static Object** gObjects;
 static size_t gObjectCount, gObjectCapacity;
@@ -767,22 +770,4 @@ EXPORT int32_t vurocoapitest_routeState(int32_t id) {
     const int32_t state = route != NULL ? route->state : 0;
     pthread_mutex_unlock(&gLock);
     return state;
-}
-
-/* Frees what is left when the library is unloaded. */
-__attribute__((destructor)) static void releaseAll(void) {
-    forgetTestState();
-    free(gRoutes);
-    free(gLog);
-    for (size_t i = 0; i < gObjectCount; ++i) {
-        if (gObjects[i]->kind == kContainer) {
-            Container* container = (Container*)gObjects[i];
-            for (size_t j = 0; j < container->count; ++j) free(container->names[j]);
-            for (size_t j = 0; j < container->attributeCount; ++j) free(container->attributes[j]);
-            free(container->names);
-            free(container->attributes);
-        }
-        free(gObjects[i]);
-    }
-    free(gObjects);
 }

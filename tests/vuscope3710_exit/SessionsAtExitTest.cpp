@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 constexpr auto kHangDeadline = std::chrono::seconds(60);
 constexpr int kResourceReserved = static_cast<int>(0xBFFA402Eu);
 constexpr const char* kAutoCloseObjects = "vuDavuvSessionInformationCrossProcessAutoCloseThread";
+// Runs of each loop that exit() interrupts from another thread, at once
+// (before those ends met no destroyed object, about half of such runs
+// crashed; the runs are few, so that the test takes seconds).
+constexpr int kExitRuns = 4;
 
 // One run of the program (SESSIONS_AT_EXIT_PROGRAM) on the build tree's
 // stand-ins with the relocation map map: its input and output are pipes.
@@ -301,6 +305,98 @@ TEST_F(SessionsAtExit, FourProgramsTakingTheDeviceFromEachOtherEndCleanly) {
     }
     std::printf("granted %d, reply timed out %d, refused %d\n", granted, timedOut, refused);
     EXPECT_GT(granted, kPrograms * kOpens / 2);
+}
+
+// --- A user's exit handler that closes the sessions -------------------------
+
+struct Closing {
+    const char* configuration;
+    const char* how;
+};
+
+// Every configuration of sessions, each way to end.
+constexpr Closing kClosings[] = {{"real-any", "exit"},           {"real-any", "return"},
+                                 {"real-any-simulated", "exit"}, {"real-any-simulated", "return"},
+                                 {"real-same", "exit"},          {"real-same", "return"},
+                                 {"real-never", "exit"},         {"real-never", "return"},
+                                 {"simulated", "exit"},          {"simulated", "return"},
+                                 {"real-default", "exit"},       {"real-default", "return"}};
+
+class UserExitHandler : public SessionsAtExit, public ::testing::WithParamInterface<const char*> {};
+
+// The handler, registered before the first open (so it runs after the
+// driver's own exit handler and the destructors of what the opens made) or
+// after the last (so it runs first), closes every session and opens and
+// closes one more: every status 0, a clean end, no object left.
+TEST_P(UserExitHandler, ClosesEverySessionAndOpensOneMore) {
+    std::vector<Program*> programs;
+    for (const Closing& closing : kClosings)
+        programs.push_back(
+            &start(newMap(), {"closer", closing.configuration, GetParam(), closing.how}));
+    const auto since = Clock::now();
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(std::string(kClosings[i].configuration) + " " + kClosings[i].how);
+        EXPECT_EQ(programs[i]->line(), "closed");
+        expectCleanEnd(*programs[i], since);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RegisteredBeforeOrAfterTheOpens, UserExitHandler,
+                         ::testing::Values("before", "after"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// --- Calls on other threads while the program ends ---------------------------
+
+// A thread initiating and fetching (or fetching the amplitude spectrum) in a
+// loop while the program ends through exit() or a return from main, on the
+// simulated and the real device: the program ends cleanly every time.
+TEST_F(SessionsAtExit, AThreadStillCallingWhileTheProgramEndsMeetsNoDestroyedObject) {
+    struct Loop {
+        const char* device;
+        const char* what;
+        const char* how;
+    };
+    const Loop loops[] = {{"simulated", "fetch", "exit"},
+                          {"simulated", "fetch", "return"},
+                          {"simulated", "measurement", "exit"},
+                          {"simulated", "measurement", "return"},
+                          {"real", "fetch", "exit"},
+                          {"real", "fetch", "return"},
+                          {"real", "measurement", "exit"},
+                          {"real", "measurement", "return"}};
+    std::vector<Program*> programs;
+    for (const Loop& loop : loops)
+        programs.push_back(&start(newMap(), {"looper", loop.device, loop.what, loop.how}));
+    const auto since = Clock::now();
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(std::string(loops[i].device) + " " + loops[i].what + " " + loops[i].how);
+        EXPECT_EQ(programs[i]->line(), "looping 0");
+        expectCleanEnd(*programs[i], since);
+    }
+}
+
+// exit() from another thread while the main thread fetches from the real
+// device, or closes and reopens it, at varying points of the loop: the
+// program ends cleanly every time.
+TEST_F(SessionsAtExit, ExitFromAnotherThreadDuringRealDeviceCallsEndsCleanly) {
+    std::mt19937 random(17);
+    std::vector<Program*> programs;
+    std::vector<std::string> names;
+    for (int run = 0; run < kExitRuns; ++run) {
+        for (const char* what : {"fetch", "reopen"}) {
+            const std::string delay = std::to_string(random() % 20000);
+            programs.push_back(&start(newMap(), {"exiter", what, delay}));
+            names.push_back(std::string(what) + " after " + delay + " us");
+        }
+    }
+    const auto since = Clock::now();
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(programs[i]->line(), "looping 0");
+        expectCleanEnd(*programs[i], since);
+    }
 }
 
 // A killed holder leaves its four objects; the next open of the device

@@ -17,6 +17,23 @@
 //       "PXI1Slot2" closable from any process opens times (each session may be
 //       closed for another process meanwhile), writes "<granted> <timed out>
 //       <refused> <other> <first other>" and ends with its last session open.
+//   closer <configuration> <before|after> <exit|return>
+//       registers an exit handler before or after it opens the configuration's
+//       sessions (real-any: "PXI1Slot2" closable from any process; real-any-
+//       simulated: the same and two simulated sessions; real-same, real-never:
+//       the device with that behaviour; simulated: two simulated sessions;
+//       real-default: the device with no behaviour named) and ends with them
+//       open. The handler closes them, opens and closes one more as the
+//       first, and writes "closed" when every status was 0 (the statuses
+//       otherwise).
+//   looper <simulated|real> <fetch|measurement> <exit|return>
+//       opens a session, starts a thread that initiates and fetches (or
+//       fetches the amplitude spectrum) in a loop, writes "looping <status>"
+//       with the status of the loop's first round and ends while it loops.
+//   exiter <fetch|reopen> <delay us>
+//       opens "PXI1Slot2"; the main thread fetches from it (or closes and
+//       reopens it) in a loop, writes "looping <status>" after the first
+//       round, and another thread calls exit() the delay after that round.
 //   keep <Never|SameProcess|AnyProcess> <none|exit|_exit> <exit|return>
 //       opens "PXI1Slot2" with that auto-close behaviour; unless none, forks a
 //       child that ends at once that way without calling the driver, waits
@@ -33,6 +50,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +204,148 @@ int unshared(char** arguments) {
     return 5;
 }
 
+// --- A user's exit handler that closes the sessions -------------------------
+
+struct Opening {
+    const char* resource;
+    const char* options;
+};
+
+constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+
+// The sessions of a configuration, the first one of them opened again by
+// the handler.
+std::vector<Opening> openingsOf(const std::string& configuration) {
+    if (configuration == "real-any") return {{kDevice, kAnyProcess}};
+    if (configuration == "real-any-simulated")
+        return {{kDevice, kAnyProcess}, {"PXI1Slot9", kSimulated}, {"PXI1Slot8", kSimulated}};
+    if (configuration == "real-same")
+        return {{kDevice, "Simulate=0,DriverSetup=AutoCloseBehavior:SameProcess"}};
+    if (configuration == "real-never")
+        return {{kDevice, "Simulate=0,DriverSetup=AutoCloseBehavior:Never"}};
+    if (configuration == "simulated") return {{"PXI1Slot9", kSimulated}, {"PXI1Slot8", kSimulated}};
+    if (configuration == "real-default") return {{kDevice, "Simulate=0"}};
+    return {};
+}
+
+std::vector<Opening> closerOpenings;
+std::vector<ViSession> closerSessions;
+
+void closeEverySession() {
+    std::string statuses;
+    bool failed = false;
+    const auto note = [&](ViStatus status) {
+        statuses += " " + std::to_string(status);
+        failed = failed || status != 0;
+    };
+    for (ViSession vi : closerSessions) note(vuDavuv3710_close(vi));
+    ViSession again = 0;
+    note(open(closerOpenings[0].resource, closerOpenings[0].options, &again));
+    if (again != 0) note(vuDavuv3710_close(again));
+    say(failed ? ("statuses" + statuses + "\n").c_str() : "closed\n");
+}
+
+int closer(const std::string& configuration, const std::string& when, const char* how) {
+    closerOpenings = openingsOf(configuration);
+    if (closerOpenings.empty() || (when != "before" && when != "after")) return 64;
+    if (when == "before") std::atexit(closeEverySession);
+    for (const Opening& opening : closerOpenings) {
+        ViSession vi = 0;
+        const ViStatus opened = open(opening.resource, opening.options, &vi);
+        if (opened != 0) {
+            std::fprintf(stderr, "open %s: %d\n", opening.resource, opened);
+            std::_Exit(2);  // the handler has nothing to close
+        }
+        closerSessions.push_back(vi);
+    }
+    if (when == "after") std::atexit(closeEverySession);
+    return end(how);
+}
+
+// --- Calls on other threads while the program ends ---------------------------
+
+// The acquisition of one loop round: channel 0, one record.
+constexpr ViInt32 kLoopLength = 1000;
+
+bool configureLoop(ViSession vi) {
+    return vuDavuv3710_ConfigureVertical(vi, const_cast<ViChar*>("0"), 10.0, 0.0,
+                                         VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE) >= 0 &&
+           vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, kLoopLength, 50.0, 1, VI_TRUE) >= 0 &&
+           vuDavuv3710_ConfigureTriggerImmediate(vi) >= 0;
+}
+
+// One round: initiate, then fetch the record or its amplitude spectrum
+// (samples sized for it); the first failing status, or 0.
+ViStatus loopRound(ViSession vi, bool measurement, std::vector<ViReal64>& samples) {
+    vu3710API_WaveformInfo info{};
+    const ViStatus initiated = vuDavuv3710_InitiateAcquisition(vi);
+    if (initiated < 0) return initiated;
+    const ViStatus fetched =
+        measurement ? vuDavuv3710_FetchArrayMeasurement(
+                          vi, const_cast<ViChar*>("0"), 5.0, VUSCOPE_VAL_AMPLITUDE_SPECTRUM,
+                          static_cast<ViInt32>(samples.size()), samples.data(), &info)
+                    : vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), 5.0, kLoopLength,
+                                        samples.data(), &info);
+    return fetched < 0 ? fetched : 0;
+}
+
+// Samples for a round: a record, or the amplitude spectrum of one.
+std::vector<ViReal64> loopSamples(ViSession vi, bool measurement) {
+    ViInt32 size = kLoopLength;
+    if (measurement) vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_AMPLITUDE_SPECTRUM, &size);
+    return std::vector<ViReal64>(static_cast<size_t>(size > 0 ? size : kLoopLength));
+}
+
+void sayFirstRound(ViStatus status) {
+    say(("looping " + std::to_string(status) + "\n").c_str());
+}
+
+int looper(const std::string& device, const std::string& what, const char* how) {
+    ViSession vi = 0;
+    const bool real = device == "real";
+    if (open(real ? kDevice : "PXI1Slot9", real ? "Simulate=0" : kSimulated, &vi) != 0 ||
+        !configureLoop(vi))
+        return 2;
+    const bool measurement = what == "measurement";
+    static std::atomic<bool> looping{false};
+    std::thread([vi, measurement] {
+        std::vector<ViReal64> samples = loopSamples(vi, measurement);
+        sayFirstRound(loopRound(vi, measurement, samples));
+        looping.store(true);
+        for (;;) loopRound(vi, measurement, samples);
+    }).detach();
+    while (!looping.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return end(how);
+}
+
+int exiter(const std::string& what, long delayUs) {
+    ViSession vi = 0;
+    if (open(kDevice, "Simulate=0", &vi) != 0 || !configureLoop(vi)) return 2;
+    const bool reopen = what == "reopen";
+    std::atomic<bool> started{false};
+    std::thread([&started, delayUs] {
+        while (!started.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        std::exit(0);
+    }).detach();
+    std::vector<ViReal64> samples = loopSamples(vi, false);
+    for (;;) {
+        ViStatus status = 0;
+        if (reopen) {
+            status = vuDavuv3710_close(vi);
+            vi = 0;
+            if (status >= 0) status = open(kDevice, "Simulate=0", &vi);
+            if (status >= 0 && !configureLoop(vi)) status = -1;
+        } else {
+            status = loopRound(vi, false, samples);
+        }
+        if (!started.load()) {
+            sayFirstRound(status);
+            started.store(true);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +353,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "hold" && argc == 5) return hold(argv[2], argv[3], std::atol(argv[4]));
     if (mode == "request" && argc == 2) return request();
+    if (mode == "closer" && argc == 5) return closer(argv[2], argv[3], argv[4]);
+    if (mode == "looper" && argc == 5) return looper(argv[2], argv[3], argv[4]);
+    if (mode == "exiter" && argc == 4) return exiter(argv[2], std::atol(argv[3]));
     if (mode == "take" && argc == 5)
         return take(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])), argv[4]);
     if (mode == "keep" && argc == 5) return keep(argv[2], argv[3], argv[4]);

@@ -22,8 +22,9 @@ namespace ivistandin {
 // away from with IVI_ERROR_ATTRIBUTE_NOT_SUPPORTED. The key lives as long as
 // the session (the capability's names keep their place).
 const std::string& instanceKey(Session& session, const Attribute& attribute, const char* channelName);
-// The key of an attribute without capability.
-inline const std::string kPlainKey;
+// The key of an attribute without capability (never destroyed: a call from
+// an exit handler still finds it).
+inline const std::string& kPlainKey = *new std::string;
 // Whether the text is exactly the name (no blanks, same letter case).
 inline bool spelledAs(const char* text, const std::string& name) noexcept {
     const char* n = name.c_str();

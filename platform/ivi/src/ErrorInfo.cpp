@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ThreadOwned.h"
+
 namespace ivistandin {
 
 void ErrorInfo::set(bool overwrite, ViStatus primary, ViStatus secondary, const char* elaboration) {
@@ -28,8 +30,7 @@ void ErrorInfo::setElaboration(const char* elaboration) {
 }
 
 ErrorInfo& threadErrorInfo() noexcept {
-    thread_local ErrorInfo info;
-    return info;
+    return ThreadOwned<ErrorInfo>::get();
 }
 
 }  // namespace ivistandin

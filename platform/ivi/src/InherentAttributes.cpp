@@ -1,6 +1,7 @@
 #include "InherentAttributes.h"
 
 #include <memory>
+#include <vector>
 
 namespace ivistandin {
 namespace {
@@ -16,7 +17,8 @@ struct InherentAttribute {
 };
 
 const InherentAttribute* inherentTable(std::size_t& count) {
-    static const InherentAttribute kTable[] = {
+    // Never destroyed, as every table a call reads (calls from exit handlers).
+    static const std::vector<InherentAttribute>& kTable = *new const std::vector<InherentAttribute>{
         {IVI_ATTR_RANGE_CHECK, "IVI_ATTR_RANGE_CHECK", ViBoolean{VI_TRUE}, 0},
         {IVI_ATTR_QUERY_INSTRUMENT_STATUS, "IVI_ATTR_QUERY_INSTRUMENT_STATUS", ViBoolean{VI_FALSE}, 0},
         {IVI_ATTR_CACHE, "IVI_ATTR_CACHE", ViBoolean{VI_TRUE}, 0},
@@ -53,8 +55,8 @@ const InherentAttribute* inherentTable(std::size_t& count) {
         {IVI_ATTR_OPC_CALLBACK, "IVI_ATTR_OPC_CALLBACK", ViAddr{nullptr}, kHidden},
         {IVI_ATTR_DEFER_UPDATE, "IVI_ATTR_DEFER_UPDATE", ViBoolean{VI_FALSE}, kHidden},
     };
-    count = sizeof kTable / sizeof kTable[0];
-    return kTable;
+    count = kTable.size();
+    return kTable.data();
 }
 
 }  // namespace

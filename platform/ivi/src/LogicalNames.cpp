@@ -7,7 +7,8 @@
 namespace ivistandin {
 
 LogicalNames& LogicalNames::instance() {
-    static LogicalNames names;
+    // Never destroyed: calls from exit handlers still find the names.
+    static LogicalNames& names = *new LogicalNames;
     return names;
 }
 

@@ -5,7 +5,9 @@
 namespace ivistandin {
 
 RangeTableStore& RangeTableStore::instance() {
-    static RangeTableStore store;
+    // Never destroyed: a driver's range tables stay valid for calls from
+    // exit handlers.
+    static RangeTableStore& store = *new RangeTableStore;
     return store;
 }
 

@@ -1,14 +1,18 @@
 #include "SessionUse.h"
 
 #include "EngineError.h"
+#include "ThreadOwned.h"
 
 namespace ivistandin {
 
 namespace {
 
 // Keeps the thread's remembered session alive until the thread looks up
-// another one or ends.
-thread_local std::shared_ptr<Session> rememberedOwner;
+// another one or ends (not when the process ends: a call from an exit
+// handler may replace it then).
+struct RememberedOwner {
+    std::shared_ptr<Session> session;
+};
 
 }  // namespace
 
@@ -22,7 +26,7 @@ void SessionUse::lookUp(ViSession vi) {
         last.vi = vi;
         last.generation = generation;
         last.session = session_;
-        rememberedOwner = std::move(found);
+        ThreadOwned<RememberedOwner>::get().session = std::move(found);
     } else {
         held_ = std::move(found);
     }

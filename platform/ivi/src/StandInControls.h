@@ -35,7 +35,8 @@ struct CallInfo {
 class StandInControls {
   public:
     static StandInControls& instance() noexcept {
-        static StandInControls controls;
+        // Never destroyed: calls from exit handlers are still counted.
+        static StandInControls& controls = *new StandInControls;
         return controls;
     }
 

@@ -17,7 +17,8 @@ struct Record {
 };
 
 Record& record() {
-    static Record instance;
+    // Never destroyed: calls from exit handlers are still recorded.
+    static Record& instance = *new Record;
     return instance;
 }
 

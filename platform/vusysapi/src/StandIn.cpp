@@ -76,7 +76,8 @@ struct State {
 };
 
 State& state() {
-    static State s;
+    // Never destroyed: a driver call from an exit handler still reads it.
+    static State& s = *new State;
     return s;
 }
 

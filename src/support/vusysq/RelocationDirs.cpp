@@ -8,10 +8,11 @@
 
 #include "support/status/Exception.h"
 #include "support/vuapal/Memory.h"
+#include "support/vuapal/NeverDestroyed.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "support/vudynlib/vudynlib.h"
-#include "support/vusysq/SystemLocations.h"
 #include "support/vusysq/FileUtil.h"
+#include "support/vusysq/SystemLocations.h"
 
 // An error context of the standard paths at this line, with constant text.
 #define PATHS_CONTEXT(text)                                          \
@@ -150,8 +151,9 @@ void RelocationDirs::getDir(const char* name, vuhtl::String& out, vuerr::Status&
 }
 
 const RelocationDirs& getRelocationDirs() {
-    static const RelocationDirs table;
-    return table;
+    // Never destroyed: a call from an exit handler still finds its paths.
+    static const nVUAPAL000::NeverDestroyed<RelocationDirs> table;
+    return *table;
 }
 
 const RelocationDirs& getRelocationDirs(vuerr::Status& status) {

@@ -1,6 +1,7 @@
 // The translators that every library registers at load: its script translator,
 // named after the library's translator, and the default translator.
 #include "support/status/LibraryIdentity.h"
+#include "support/vuapal/NeverDestroyed.h"
 #include "support/vuhtl/String.h"
 #include "support/vuxlator/DefaultXlator.h"
 #include "support/vuxlator/Registration.h"
@@ -31,12 +32,17 @@ struct ScriptRegistrationText {
     vuhtl::String text;
 };
 
-ScriptRegistrationText gScriptRegistrationText;
+// Never destroyed, and so never unlinked: an error reported while the
+// process ends (by an exit handler, or by a thread still running) still
+// finds its translators.
+nVUAPAL000::NeverDestroyed<ScriptRegistrationText> gScriptRegistrationText;
 
-Registration gScriptRegistration(localRegistry(), vuerr::libraryTranslatorName(),
-                                 gScriptRegistrationText.text.c_str(),
-                                 &vuxlatorlua::createScriptXlator);
-Registration gDefaultRegistration(localRegistry(), kDefaultXlatorName, "{}", &createDefaultXlator);
+nVUAPAL000::NeverDestroyed<Registration> gScriptRegistration(localRegistry(),
+                                                             vuerr::libraryTranslatorName(),
+                                                             gScriptRegistrationText->text.c_str(),
+                                                             &vuxlatorlua::createScriptXlator);
+nVUAPAL000::NeverDestroyed<Registration> gDefaultRegistration(localRegistry(), kDefaultXlatorName,
+                                                              "{}", &createDefaultXlator);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "hsaiMrecacq/EngineResources.h"
 
+#include "support/vuapal/NeverDestroyed.h"
 #include "vuisl/BitfileTarnShared.h"
 #include "vuisl/FifoFpgaHw.h"
 
@@ -26,8 +27,8 @@ class PlatformEngineResources final : public EngineResources {
 }  // namespace
 
 EngineResources& platformEngineResources() {
-    static PlatformEngineResources resources;
-    return resources;
+    static nVUAPAL000::NeverDestroyed<PlatformEngineResources> resources;
+    return *resources;
 }
 
 }  // namespace hsaiMrecacq

@@ -18,6 +18,8 @@
 #include <string>
 #include <type_traits>
 
+#include "vuUmbraCalData/SerializationSingletons.h"
+
 namespace calbs {
 
 // A size byte whose magnitude is wider than the value being read.

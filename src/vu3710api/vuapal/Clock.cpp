@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "support/vuapal/NeverDestroyed.h"
+
 namespace nVUAPAL000 {
 namespace {
 
@@ -40,9 +42,11 @@ class SystemClock final : public iClock {
     }
 };
 
-// Constant-initialised so that waits in other static initialisers find them.
-constinit SystemClock g_systemClock;
-constinit std::atomic<iClock*> g_activeClock{&g_systemClock};
+// Constant-initialised so that waits in other static initialisers find them;
+// never destroyed, so that a thread still waiting or timing while the
+// process ends (or an exit handler) finds the clock.
+constinit NeverDestroyed<SystemClock> g_systemClock;
+constinit std::atomic<iClock*> g_activeClock{&g_systemClock.get()};
 
 }  // namespace
 
@@ -51,7 +55,7 @@ iClock& activeClock() noexcept {
 }
 
 iClock* replaceClock(iClock* clock) noexcept {
-    return g_activeClock.exchange(clock ? clock : &g_systemClock, std::memory_order_acq_rel);
+    return g_activeClock.exchange(clock ? clock : &g_systemClock.get(), std::memory_order_acq_rel);
 }
 
 }  // namespace nVUAPAL000

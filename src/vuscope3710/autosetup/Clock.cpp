@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "support/vuapal/NeverDestroyed.h"
+
 namespace vuscopeautosetup {
 
 namespace {
@@ -27,8 +29,10 @@ class MonotonicClock final : public Clock {
 }  // namespace
 
 Clock& monotonicClock() noexcept {
-    static MonotonicClock clock;
-    return clock;
+    // Never destroyed: an auto-setup still waiting while the process ends
+    // finds it.
+    static nVUAPAL000::NeverDestroyed<MonotonicClock> clock;
+    return *clock;
 }
 
 }  // namespace vuscopeautosetup

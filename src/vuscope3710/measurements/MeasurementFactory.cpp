@@ -62,10 +62,14 @@ struct Row {
     std::vector<Dependency> dependencies;
 };
 
-// "as 1000": the reference-level objects share their dependencies.
-const std::vector<Dependency> kRefVolts = {{15, 15}, {9, 9}, {5, 5}, {7, 7}, {27, 1006}, {38, 1017}};
+// The tables are never destroyed: a measurement made while the process ends
+// (by an exit handler, or by a thread still running) still finds them.
 
-const std::vector<Row> kLevelAndTimingRows = {
+// "as 1000": the reference-level objects share their dependencies.
+const std::vector<Dependency>& kRefVolts =
+    *new const std::vector<Dependency>{{15, 15}, {9, 9}, {5, 5}, {7, 7}, {27, 1006}, {38, 1017}};
+
+const std::vector<Row>& kLevelAndTimingRows = *new const std::vector<Row>{
     {3, "measPeriod", make<measPeriod>, {{22, 1001}}},
     {2, "measFrequency", make<measFrequency>, {{3, 3}}},
     {7, "measVoltageMin", make<measVoltageMin>, {{6, 6}}},
@@ -88,7 +92,10 @@ const std::vector<Row> kLevelAndTimingRows = {
     {1000, "measLowRefVolts", make<measLowRefVolts>, kRefVolts},
     {1001, "measMidRefVolts", make<measMidRefVolts>, kRefVolts},
     {1002, "measHighRefVolts", make<measHighRefVolts>, kRefVolts},
-    {18, "measOvershoot", make<measOvershoot>, {{21, 1000}, {23, 1002}, {22, 1001}, {8, 8}, {9, 9}, {15, 15}}},
+    {18,
+     "measOvershoot",
+     make<measOvershoot>,
+     {{21, 1000}, {23, 1002}, {22, 1001}, {8, 8}, {9, 9}, {15, 15}}},
     {19, "measPreshoot", make<measPreshoot>, {{21, 1000}, {23, 1002}, {8, 8}, {9, 9}, {15, 15}}},
     {1003, "measArea", make<measArea>, {{10, 10}}},
     {1004, "measCycleArea", make<measCycleArea>, {{3, 3}, {17, 17}}},
@@ -105,7 +112,7 @@ const std::vector<Row> kLevelAndTimingRows = {
     {1013, "measDCEstimate", make<measDCEstimate>, {}},
 };
 
-const std::vector<Row> kArrayRows = {
+const std::vector<Row>& kArrayRows = *new const std::vector<Row>{
     {4008, "measInverse", makeElementWise<inverse>, {}},
     {4010, "measFlatTopWindow", makeWindow<measMath::flatTopWindow>, {}},
     {4009, "measHanningWindow", makeWindow<measMath::hanningWindow>, {}},
@@ -139,8 +146,10 @@ const std::vector<Row> kArrayRows = {
 
 // The voltage histogram family; the time family is the same with 20xx
 // replaced by 30xx and the histogram 4004 by 4005.
-const std::vector<Row> kVoltageHistogramRows = {
-    {2000, "measHistogramMean", make<measHistogramMean>,
+const std::vector<Row>& kVoltageHistogramRows = *new const std::vector<Row>{
+    {2000,
+     "measHistogramMean",
+     make<measHistogramMean>,
      {{57, 4004}, {51, 2001}, {56, 2006}, {55, 2005}, {54, 2004}, {69, 2010}}},
     {2001, "measExploiter", make<measExploiter>, {{61, 2000}}},
     {2004, "measExploiter", make<measExploiter>, {{61, 2000}}},
@@ -148,7 +157,9 @@ const std::vector<Row> kVoltageHistogramRows = {
     {2006, "measExploiter", make<measExploiter>, {{61, 2000}}},
     {2010, "measExploiter", make<measExploiter>, {{61, 2000}}},
     {2002, "measDifference", make<measDifference>, {{62, 2005}, {63, 2006}}},
-    {2007, "measHistogramMeanPlusStdev", make<measHistogramMeanPlusStdev>,
+    {2007,
+     "measHistogramMeanPlusStdev",
+     make<measHistogramMeanPlusStdev>,
      {{50, 2000}, {51, 2001}, {54, 2004}, {57, 4004}, {53, 2003}, {59, 2008}, {60, 2009}}},
     {2008, "measExploiter", make<measExploiter>, {{61, 2007}}},
     {2009, "measExploiter", make<measExploiter>, {{61, 2007}}},
@@ -180,7 +191,7 @@ std::vector<Row> allRows() {
 }
 
 const std::vector<Row>& rows() {
-    static const std::vector<Row> all = allRows();
+    static const std::vector<Row>& all = *new const std::vector<Row>(allRows());
     return all;
 }
 

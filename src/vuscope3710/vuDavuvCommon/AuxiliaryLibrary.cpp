@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuv3710_aux.h"
 
 namespace vuscopecommon {
@@ -37,8 +38,10 @@ class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
     }
 };
 
-LinkedAuxiliaryLibrary linked;
-std::atomic<iAuxiliaryLibrary*> installed{&linked};
+// Never destroyed: a session closed by an exit handler closes its auxiliary
+// state through it.
+constinit nVUAPAL000::NeverDestroyed<LinkedAuxiliaryLibrary> linked;
+std::atomic<iAuxiliaryLibrary*> installed{&linked.get()};
 
 }  // namespace
 
@@ -47,7 +50,7 @@ iAuxiliaryLibrary& auxiliaryLibrary() noexcept {
 }
 
 iAuxiliaryLibrary* installAuxiliaryLibrary(iAuxiliaryLibrary* library) noexcept {
-    return installed.exchange(library != nullptr ? library : &linked);
+    return installed.exchange(library != nullptr ? library : &linked.get());
 }
 
 }  // namespace vuscopecommon

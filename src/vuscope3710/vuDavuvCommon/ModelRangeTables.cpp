@@ -68,16 +68,17 @@ const ModelRangeTables* ModelRangeTableSet::find(int32_t productCode) const noex
 
 namespace {
 
-// Built before the library's first call, released when it is unloaded. Memory
+// Built before the library's first call and never destroyed: the sessions'
+// attributes point into its tables, also while the process ends. Memory
 // running out while the library loads leaves the set absent.
-std::unique_ptr<ModelRangeTableSet> buildLoadTimeSet() noexcept {
+const ModelRangeTableSet* buildLoadTimeSet() noexcept {
     try {
-        return std::make_unique<ModelRangeTableSet>();
+        return new ModelRangeTableSet();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
-const std::unique_ptr<ModelRangeTableSet> gLoadTimeSet = buildLoadTimeSet();
+const ModelRangeTableSet* const gLoadTimeSet = buildLoadTimeSet();
 
 }  // namespace
 

@@ -130,7 +130,6 @@ class SessionOpening {
     std::unique_ptr<RemoteSessionManager> remote_;
     OwnedStatus record_;
     bool driverObjectMade_ = false;
-    bool watched_ = false;  // the session gets an auto-close watcher
 };
 
 bool SessionOpening::findSimulatedProductCode(const char* utf8Name) {
@@ -191,7 +190,6 @@ bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& mana
         autoClose = parseAutoCloseBehavior(text, parsed);
         if (!recordedStep(parsed.code)) return false;
     }
-    watched_ = autoClose == 2;
     uint32_t tokens[4] = {};
     for (int i = 0; i < 4; ++i) {
         char tag[] = "Token0";
@@ -338,11 +336,10 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
     }
     if (ok) {
         (void)remote_.release();  // the session holds it in 1100131 until its close
-        // Everything the session's close uses exists now: the watcher that
-        // may run it is stopped at exit before any of it is destroyed.
-        if (watched_)
-            vuslid::SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(
-                Ivi_Simulating(vi_) != VI_FALSE);
+        // When the process ends, its watchers are stopped and its records
+        // dropped (the session table itself is never destroyed).
+        vuslid::SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(
+            Ivi_Simulating(vi_) != VI_FALSE);
     } else {
         unwind();
     }

@@ -21,8 +21,10 @@ struct Holder {
     SessionTableStack stack{kSessionInformationName};
 };
 
+// Built once and never destroyed: a close from an exit handler, or from a
+// thread still running while the process ends, still finds the table.
 Holder& holder() {
-    static Holder instance;
+    static Holder& instance = *new Holder;
     return instance;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/vuapal/NeverDestroyed.h"
 #include "support/vuhtl/TextConversion.h"
 #include "vuslid/COMString.h"
 #include "vuslid/SidlErrors.h"
@@ -120,9 +121,10 @@ vusys::IResource* SystemAPIDeviceInformationRetriever::findDevice(const char* na
 }
 
 SystemAPIDeviceInformationRetriever& deviceInformationRetriever() noexcept {
-    static SystemAPIDeviceInformationRetriever retriever("corvex,vuscope4485,vuscope3710,vuscope2297",
-                                                         kDeviceNotFound);
-    return retriever;
+    // Never destroyed: an open from an exit handler still finds it.
+    static nVUAPAL000::NeverDestroyed<SystemAPIDeviceInformationRetriever> retriever(
+        "corvex,vuscope4485,vuscope3710,vuscope2297", kDeviceNotFound);
+    return *retriever;
 }
 
 }  // namespace vuslid

@@ -62,7 +62,9 @@ struct Boards {
 };
 
 Boards& boards() {
-    static Boards registry;
+    // Never destroyed: a driver call from an exit handler, or from a thread
+    // still running while the process ends, still reaches its board.
+    static Boards& registry = *new Boards;
     return registry;
 }
 

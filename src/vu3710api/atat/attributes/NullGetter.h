@@ -4,6 +4,7 @@
 
 #include "atat/attributes/Getter.h"
 #include "atat/attributes/ValueTypes.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace atat {
 
@@ -14,11 +15,14 @@ class NullGetter : public virtual Getter<T> {
     void beforeRead(iattr::AttributeInterface<T>&) override {}
     void refresh(iattr::AttributeInterface<T>&) override {}
 
-    static NullGetter instance;
+    // Never destroyed: attributes still in use while the process ends keep it.
+    static NullGetter& instance;
 };
 
 template <typename T>
-NullGetter<T> NullGetter<T>::instance;
+nVUAPAL000::NeverDestroyed<NullGetter<T>> nullGetterStorage;
+template <typename T>
+constinit NullGetter<T>& NullGetter<T>::instance = nullGetterStorage<T>.get();
 
 #define VU_DECLARE_NULL_GETTER(T) extern template class NullGetter<T>;
 VU_ATTRIBUTE_VALUE_TYPES(VU_DECLARE_NULL_GETTER)

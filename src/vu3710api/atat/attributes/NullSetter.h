@@ -4,6 +4,7 @@
 
 #include "atat/attributes/Setter.h"
 #include "atat/attributes/ValueTypes.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace atat {
 
@@ -16,11 +17,14 @@ class NullSetter : public virtual Setter<T> {
     void postSet(iattr::AttributeInterface<T>&) override {}
     void postReset(iattr::AttributeInterface<T>&) override {}
 
-    static NullSetter instance;
+    // Never destroyed: attributes still in use while the process ends keep it.
+    static NullSetter& instance;
 };
 
 template <typename T>
-NullSetter<T> NullSetter<T>::instance;
+nVUAPAL000::NeverDestroyed<NullSetter<T>> nullSetterStorage;
+template <typename T>
+constinit NullSetter<T>& NullSetter<T>::instance = nullSetterStorage<T>.get();
 
 #define VU_DECLARE_NULL_SETTER(T) extern template class NullSetter<T>;
 VU_ATTRIBUTE_VALUE_TYPES(VU_DECLARE_NULL_SETTER)

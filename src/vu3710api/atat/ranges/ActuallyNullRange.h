@@ -5,6 +5,7 @@
 #include "atat/attributes/ValueTypes.h"
 #include "atat/ranges/DefaultComparison.h"
 #include "atat/ranges/Range.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace vusdo {
 
@@ -17,11 +18,15 @@ class ActuallyNullRange : public atat::Range<T> {
     T coerce(const T& value) override { return value; }
     bool equals(const T& a, const T& b) override { return Comparison::equals(a, b); }
 
-    static ActuallyNullRange instance;
+    // Never destroyed: attributes still in use while the process ends keep it.
+    static ActuallyNullRange& instance;
 };
 
 template <typename T, typename Comparison>
-constinit ActuallyNullRange<T, Comparison> ActuallyNullRange<T, Comparison>::instance{};
+constinit nVUAPAL000::NeverDestroyed<ActuallyNullRange<T, Comparison>> actuallyNullRangeStorage{};
+template <typename T, typename Comparison>
+constinit ActuallyNullRange<T, Comparison>& ActuallyNullRange<T, Comparison>::instance =
+    actuallyNullRangeStorage<T, Comparison>.get();
 
 #define VU_DECLARE_ACTUALLY_NULL_RANGE(T) \
     extern template class ActuallyNullRange<T, atat::DefaultComparison<T>>;

@@ -9,6 +9,7 @@
 #include "atat/attributes/ValueTypes.h"
 #include "atat/ranges/DefaultComparison.h"
 #include "atat/ranges/Range.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace atat {
 
@@ -23,15 +24,19 @@ class NullRange : public Range<T> {
 
     int32_t code() const noexcept { return code_; }
 
-    // Shared by every attribute of this value type built without a range.
-    static NullRange instance;
+    // Shared by every attribute of this value type built without a range;
+    // never destroyed (attributes still in use while the process ends).
+    static NullRange& instance;
 
   private:
     int32_t code_;
 };
 
 template <typename T, typename Comparison>
-constinit NullRange<T, Comparison> NullRange<T, Comparison>::instance{kErrorNotANumber};
+constinit nVUAPAL000::NeverDestroyed<NullRange<T, Comparison>> nullRangeStorage{kErrorNotANumber};
+template <typename T, typename Comparison>
+constinit NullRange<T, Comparison>& NullRange<T, Comparison>::instance =
+    nullRangeStorage<T, Comparison>.get();
 
 // NaN is refused with the range's code, "kUsageTypeInvalidInput" = "NaN" and
 // the comment "The input value is not a number.".

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "support/status/Exception.h"
+#include "support/vuapal/NeverDestroyed.h"
 #include "support/vusysq/StandardPaths.h"
 
 namespace vu3710API {
@@ -28,8 +29,8 @@ std::string defaultDirectory() {
 }
 
 std::string& directory() {
-    static std::string path = defaultDirectory();
-    return path;
+    static nVUAPAL000::NeverDestroyed<std::string> path(defaultDirectory());
+    return *path;
 }
 
 bool isPlainFileName(const std::string& name) {

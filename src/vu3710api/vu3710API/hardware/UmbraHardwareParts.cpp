@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "support/vuapal/NeverDestroyed.h"
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
 #include "vuHsaiKestrelSync/SyncResources.h"
@@ -40,8 +41,8 @@ UmbraHardwareParts builtParts() {
 }
 
 UmbraHardwareParts& installed() {
-    static UmbraHardwareParts parts = builtParts();
-    return parts;
+    static nVUAPAL000::NeverDestroyed<UmbraHardwareParts> parts(builtParts());
+    return *parts;
 }
 
 }  // namespace

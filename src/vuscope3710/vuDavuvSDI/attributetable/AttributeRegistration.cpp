@@ -4,6 +4,7 @@
 #include <new>
 #include <type_traits>
 
+#include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuvCommon/APIAttributeString.h"
 #include "vuDavuvCommon/APIAttributeVariants.h"
 #include "vuDavuvCommon/AcquisitionStartTime.h"
@@ -88,8 +89,9 @@ IviRangeTablePtr rangeTableOf(const IviAttributeRow& row) {
         case RangeTable::RefLevelUnits:
             return &refLevelUnitsTable;
         case RangeTable::UpTo: {
-            static LimitTables limits;
-            return limits.find(row.id);
+            // Never destroyed: the sessions' attributes point into it.
+            static nVUAPAL000::NeverDestroyed<LimitTables> limits;
+            return limits->find(row.id);
         }
         case RangeTable::None:
             break;

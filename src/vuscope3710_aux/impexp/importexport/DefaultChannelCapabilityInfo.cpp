@@ -1,14 +1,18 @@
 #include "impexp/importexport/DefaultChannelCapabilityInfo.h"
 
+#include "support/vuapal/NeverDestroyed.h"
+
 namespace impexp {
 
 namespace {
 
 constexpr int32_t kChannelCount = 64;
 
+const nVUAPAL000::NeverDestroyed<DefaultChannelCapabilityInfo> instance;
+
 }  // namespace
 
-const DefaultChannelCapabilityInfo gDefaultChannelCapabilityInfo;
+const DefaultChannelCapabilityInfo& gDefaultChannelCapabilityInfo = *instance;
 
 DefaultChannelCapabilityInfo::DefaultChannelCapabilityInfo() {
     for (int32_t i = 0; i < kChannelCount; ++i) {

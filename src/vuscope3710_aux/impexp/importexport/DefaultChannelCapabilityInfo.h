@@ -30,7 +30,7 @@ class DefaultChannelCapabilityInfo : public vuslid::iRepCapInfo, private boost::
     std::map<std::string, int32_t> indexByName_;
 };
 
-// The library's one instance, alive from load to unload.
-extern const DefaultChannelCapabilityInfo gDefaultChannelCapabilityInfo;
+// The library's one instance, built at load and never destroyed.
+extern const DefaultChannelCapabilityInfo& gDefaultChannelCapabilityInfo;
 
 }  // namespace impexp

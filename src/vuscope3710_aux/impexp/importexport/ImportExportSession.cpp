@@ -1,6 +1,7 @@
 #include "impexp/importexport/ImportExportSession.h"
 
 #include "miivi/session/LoadTimeGuards.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace impexp_auxTemplate {
 
@@ -30,8 +31,11 @@ impexp::ImporterExporter ImportExportSession::makeImporterExporter() {
 
 miivi::SessionRegistryInterface<ImportExportSessionBase>& importExportSessionRegistry() {
     const miivi::GuardedConstruction guard(miivi::importExportRegistryGuard());
-    static miivi::SessionRegistry<ImportExportSessionBase> registry;
-    return registry;
+    // Never destroyed: a session closed by an exit handler (or by a thread
+    // still running while the process ends) leaves it; sessions still
+    // registered when the process ends stay reachable from it.
+    static nVUAPAL000::NeverDestroyed<miivi::SessionRegistry<ImportExportSessionBase>> registry;
+    return *registry;
 }
 
 std::shared_ptr<ImportExportSessionBase> getImportExportSession(ViSession vi) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codes/AuxStatusCodes.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace miivi {
 
@@ -38,17 +39,18 @@ void separate(FixedTextBuffer& text) {
     if (text.length() != 0) text.append("\n\n");
 }
 
-MxlWrapper processTranslator;
-ErrorAccessor processAccessor(processTranslator);
+// Never destroyed: an error report from an exit handler still finds them.
+nVUAPAL000::NeverDestroyed<MxlWrapper> processTranslator;
+nVUAPAL000::NeverDestroyed<ErrorAccessor> processAccessor(*processTranslator);
 
 }  // namespace
 
 MxlWrapper& mxlWrapper() noexcept {
-    return processTranslator;
+    return *processTranslator;
 }
 
 ErrorAccessorInterface& errorAccessor() noexcept {
-    return processAccessor;
+    return *processAccessor;
 }
 
 void ErrorAccessor::describeCode(int32_t language, int32_t code, FixedTextBuffer& text,

@@ -1,6 +1,7 @@
 #include "miivi/session/LanguageAccessor.h"
 
 #include "miivi/session/LoadTimeGuards.h"
+#include "support/vuapal/NeverDestroyed.h"
 #include "support/vumxl/HostLanguage.h"
 
 namespace miivi {
@@ -27,14 +28,18 @@ void LanguageAccessor::setDefaultLanguage(int32_t language) {
 
 SessionRegistryInterface<Session>& sessionRegistry() {
     const GuardedConstruction guard(sessionRegistryGuard());
-    static SessionRegistry<Session> registry;
-    return registry;
+    // Never destroyed, as the accessor (calls from exit handlers).
+    static nVUAPAL000::NeverDestroyed<SessionRegistry<Session>> registry;
+    return *registry;
 }
 
 LanguageAccessorInterface& languageAccessor() {
     const GuardedConstruction guard(languageAccessorGuard());
-    static LanguageAccessor accessor(sessionRegistry(), vumxl::getHostLanguageIndex());
-    return accessor;
+    // Never destroyed: an error report from an exit handler, or from a
+    // thread still running while the process ends, still finds it.
+    static nVUAPAL000::NeverDestroyed<LanguageAccessor> accessor(sessionRegistry(),
+                                                                 vumxl::getHostLanguageIndex());
+    return *accessor;
 }
 
 }  // namespace miivi

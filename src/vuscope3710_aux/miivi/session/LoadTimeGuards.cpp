@@ -1,23 +1,26 @@
 #include "miivi/session/LoadTimeGuards.h"
 
+#include "support/vuapal/NeverDestroyed.h"
+
 namespace miivi {
 
 namespace {
-LoadTimeGuard accessorGuard;
-LoadTimeGuard registryGuard;
-LoadTimeGuard importExportGuard;
+// Never destroyed, as the registries they guard.
+nVUAPAL000::NeverDestroyed<LoadTimeGuard> accessorGuard;
+nVUAPAL000::NeverDestroyed<LoadTimeGuard> registryGuard;
+nVUAPAL000::NeverDestroyed<LoadTimeGuard> importExportGuard;
 }  // namespace
 
 LoadTimeGuard& languageAccessorGuard() noexcept {
-    return accessorGuard;
+    return *accessorGuard;
 }
 
 LoadTimeGuard& sessionRegistryGuard() noexcept {
-    return registryGuard;
+    return *registryGuard;
 }
 
 LoadTimeGuard& importExportRegistryGuard() noexcept {
-    return importExportGuard;
+    return *importExportGuard;
 }
 
 GuardedConstruction::GuardedConstruction(LoadTimeGuard& guard) : guard_(guard) {
