@@ -704,6 +704,13 @@ static void forgetTestState(void) {
     gFailureCount = 0;
     gLogLength = 0;
     if (gLog != NULL) gLog[0] = '\0';
+    /* The handles of a kind are numbered from 1 again once none is live (a
+     * live one keeps its number, and the next ones follow it). */
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        int live = 0;
+        for (size_t i = 0; i < gObjectCount; ++i) live |= gObjects[i]->kind == kind;
+        if (!live) gNextNumber[kind] = 0;
+    }
 }
 
 EXPORT void vurocoapitest_reset(void) {

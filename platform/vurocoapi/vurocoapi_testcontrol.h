@@ -44,8 +44,8 @@ extern "C" {
 #define VUROCOAPI_STANDIN_NOT_SUPPORTED (-52002)
 
 /* Forgets every route, the log, the injected failures and the added
- * terminals, and restarts the numbering of routes. Objects still alive keep
- * being valid. */
+ * terminals, and restarts the numbering of routes, and of the handles of each
+ * kind none of which is alive. Objects still alive keep being valid. */
 void vurocoapitest_reset(void);
 
 /* Adds a fully qualified terminal name to the known terminals. */
