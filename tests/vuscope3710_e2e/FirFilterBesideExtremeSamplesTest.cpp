@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "SessionErrorText.h"
-#include "vu3710u_testcontrol.h"
+#include "TestDevices.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
-#include "vufpgamodel/Board.h"
 #include "vuscope3710Attributes.h"
 
 namespace firextremes {
@@ -28,22 +25,11 @@ namespace {
 // Long enough for channel 1 to hold several exact zeros of the model's signal.
 constexpr ViInt32 kSamples = 200000;
 constexpr ViReal64 kRate = 1e9;
-// The Hamming window's code in VUSCOPE_ATTR_MEAS_FIR_FILTER_WINDOW.
-constexpr ViInt32 kHammingWindow = 420;
 
 class FirFilterBesideExtremeSamples : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* map = std::getenv("VURELOCATIONS_MAP");
-        ASSERT_TRUE(map != nullptr && *map != '\0')
-            << "run through platform/with-stand-ins of the build tree, or set VURELOCATIONS_MAP="
-            << VU_STANDIN_RELOCATION_MAP;
-        vu3710utest_reset();
-        vufpgamodel::Board::resetAll();
-        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
-                                              "Simulate=0", &vi),
-                  0)
-            << errorText(VI_NULL);
+        ASSERT_NE(vi, VI_NULL);
         ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
                                                 VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                   0)
@@ -53,13 +39,6 @@ class FirFilterBesideExtremeSamples : public ::testing::Test {
         ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
         ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
-    }
-    void TearDown() override {
-        if (vi != VI_NULL) {
-            EXPECT_EQ(vuDavuv3710_close(vi), 0);
-        }
-        vu3710utest_reset();
-        vufpgamodel::Board::resetAll();
     }
 
     std::vector<double> volts(const char* channel) {
@@ -76,7 +55,9 @@ class FirFilterBesideExtremeSamples : public ::testing::Test {
     // A low-pass filter of taps taps cut off at a tenth of the samples'
     // rate (rate, in hertz), Hamming window.
     void configureFilter(const char* channel, ViInt32 taps, ViReal64 rate) {
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, channel, VUSCOPE_ATTR_MEAS_FILTER_TYPE, 0), 0)
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, channel, VUSCOPE_ATTR_MEAS_FILTER_TYPE,
+                                                  VUSCOPE_VAL_MEAS_FILTER_TYPE_LOWPASS),
+                  0)
             << errorText(vi);
         ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel,
                                                    VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, rate / 10),
@@ -86,7 +67,7 @@ class FirFilterBesideExtremeSamples : public ::testing::Test {
                   0)
             << errorText(vi);
         ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, channel, VUSCOPE_ATTR_MEAS_FIR_FILTER_WINDOW,
-                                                  kHammingWindow),
+                                                  VUSCOPE_VAL_MEAS_FIR_FILTER_WINDOW_HAMMING),
                   0)
             << errorText(vi);
     }
@@ -102,7 +83,8 @@ class FirFilterBesideExtremeSamples : public ::testing::Test {
         return values;
     }
 
-    ViSession vi = VI_NULL;
+    TestDeviceSession session{kBoardModelDevice};
+    const ViSession vi = session.vi;
 };
 
 TEST_F(FirFilterBesideExtremeSamples, QuotientByExactZerosFilteredAsByTheDirectSum) {

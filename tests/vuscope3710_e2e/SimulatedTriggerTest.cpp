@@ -17,15 +17,18 @@ namespace {
 
 constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
+constexpr ViInt32 kSamples = 100;
 
-TEST(SimulatedSoftwareTrigger, TheAcquisitionWaitsForTheSoftwareEdge) {
+// A simulated session acquiring kSamples samples of channels at 1 GS/s,
+// initiated with a software trigger; VI_NULL when the open failed.
+ViSession initiateSoftwareTriggered(const char* channels) {
     ViSession vi = VI_NULL;
-    ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot5"), VI_FALSE, VI_TRUE,
+    EXPECT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot5"), VI_FALSE, VI_TRUE,
                                           kSimulated3710, &vi),
               0)
         << errorText(VI_NULL);
-    constexpr ViInt32 kSamples = 100;
-    EXPECT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
+    if (vi == VI_NULL) return vi;
+    EXPECT_EQ(vuDavuv3710_ConfigureVertical(vi, channels, 10.0, 0.0,
                                             VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
               0)
         << errorText(vi);
@@ -33,6 +36,12 @@ TEST(SimulatedSoftwareTrigger, TheAcquisitionWaitsForTheSoftwareEdge) {
         << errorText(vi);
     EXPECT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
     EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    return vi;
+}
+
+TEST(SimulatedSoftwareTrigger, TheAcquisitionWaitsForTheSoftwareEdge) {
+    const ViSession vi = initiateSoftwareTriggered("0,1");
+    ASSERT_NE(vi, VI_NULL);
 
     std::vector<ViReal64> volts(2 * kSamples);
     std::vector<vu3710API_WaveformInfo> infos(2);
@@ -57,20 +66,8 @@ TEST(SimulatedSoftwareTrigger, TheAcquisitionWaitsForTheSoftwareEdge) {
 // No edge can come while a fetch or a wait holds the session: each waits its
 // time-out, as on a module, and then says that the time was exceeded.
 TEST(SimulatedSoftwareTrigger, AFetchAndAWaitInVainLastTheirTimeOut) {
-    ViSession vi = VI_NULL;
-    ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot5"), VI_FALSE, VI_TRUE,
-                                          kSimulated3710, &vi),
-              0)
-        << errorText(VI_NULL);
-    constexpr ViInt32 kSamples = 100;
-    EXPECT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
-                                            1.0, VI_TRUE),
-              0)
-        << errorText(vi);
-    EXPECT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, 50.0, 1, VI_TRUE), 0)
-        << errorText(vi);
-    EXPECT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
-    EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    const ViSession vi = initiateSoftwareTriggered("0");
+    ASSERT_NE(vi, VI_NULL);
     std::vector<ViReal64> volts(2 * kSamples);
     std::vector<vu3710API_WaveformInfo> infos(2);
     struct Case {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "EquispacedKernelChoice.h"
+#include "IsaDoubles.h"
 
 // The vectors never cross this file's internal functions: how a wider vector
 // would be passed between separately compiled code does not matter here.
@@ -20,13 +21,7 @@
 namespace measMath::equispaced::VU_EQUISPACED_ISA {
 namespace {
 
-#if defined(__AVX512F__)
-constexpr long kWidth = 8;
-#elif defined(__AVX__)
-constexpr long kWidth = 4;
-#else
-constexpr long kWidth = 2;
-#endif
+constexpr long kWidth = VU_ISA_DOUBLES;
 // Four vectors of values at a time: four chains of products in flight.
 constexpr long kVectors = 4;
 constexpr long kGroup = kWidth * kVectors;

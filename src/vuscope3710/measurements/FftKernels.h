@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FftTables.h"
+#include "IsaDoubles.h"
 
 // The vectors never cross this file's internal functions: how a wider vector
 // would be passed between separately compiled code does not matter here.
@@ -19,13 +20,7 @@
 namespace measMath::fft::VU_FFT_ISA {
 namespace {
 
-#if defined(__AVX512F__)
-constexpr long kWidth = 8;
-#elif defined(__AVX__)
-constexpr long kWidth = 4;
-#else
-constexpr long kWidth = 2;
-#endif
+constexpr long kWidth = VU_ISA_DOUBLES;
 constexpr long kParts = kLanes / kWidth;
 
 // Shuffles are __builtin_shufflevector with constant lane numbers, which both
