@@ -18,11 +18,8 @@
 #include <vector>
 
 #include "DocumentedAttributes.h"
-#include "SessionErrorText.h"
-#include "vu3710u_testcontrol.h"
+#include "TestDevices.h"
 #include "vuDavuv3710.h"
-#include "vufpgamodel/Board.h"
-#include "vusysapi_standin.h"
 
 namespace documentedvalues {
 
@@ -33,53 +30,13 @@ constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002u);
 constexpr ViStatus kAnyError = -1;
 constexpr ViInt32 kSamples = 1000;
 constexpr ViReal64 kRate = 1e8;
-// The system configuration's route-control device name of a device.
-constexpr uint32_t kRouteDeviceName = 0x1600A001;
-
-enum class Device { Simulated, BoardModel };
-
-std::string deviceName(const ::testing::TestParamInfo<Device>& info) {
-    return info.param == Device::Simulated ? "Simulated" : "BoardModel";
-}
 
 // A session on the device of the parameter as the open leaves it; configure()
 // gives two enabled channels at 10 V and 1 MOhm, one record of 1000 samples
 // at 100 MS/s and the immediate trigger.
-class DocumentedValues : public ::testing::TestWithParam<Device> {
+class DocumentedValues : public OnTestDevice {
   protected:
-    void SetUp() override {
-        if (onModule()) {
-            const char* map = std::getenv("VURELOCATIONS_MAP");
-            ASSERT_TRUE(map != nullptr && *map != '\0')
-                << "run through platform/with-stand-ins of the build tree, or set "
-                   "VURELOCATIONS_MAP="
-                << VU_STANDIN_RELOCATION_MAP;
-            vu3710utest_reset();
-            vufpgamodel::Board::resetAll();
-            // Terminals are qualified with a one-part device name ("/PXI1Slot2/PFI0"),
-            // as the route-control library names them.
-            vusys::standin::setString(0, kRouteDeviceName, L"PXI1Slot2");
-        }
-        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
-                                              options(), &vi),
-                  0)
-            << errorText(VI_NULL);
-    }
-    void TearDown() override {
-        if (vi != VI_NULL) {
-            EXPECT_EQ(vuDavuv3710_close(vi), 0);
-        }
-        if (onModule()) {
-            vusys::standin::useOneDevice();
-            vu3710utest_reset();
-            vufpgamodel::Board::resetAll();
-        }
-    }
-
-    bool onModule() const { return GetParam() == Device::BoardModel; }
-    const char* options() const {
-        return onModule() ? "Simulate=0" : "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
-    }
+    bool onModule() const { return GetParam().real; }
 
     // The settings every case starts from.
     void configure() {
@@ -108,8 +65,6 @@ class DocumentedValues : public ::testing::TestWithParam<Device> {
         vuDavuv3710_Abort(vi);
         return status;
     }
-
-    ViSession vi = VI_NULL;
 };
 
 // ---- the attributes of vuscope3710Attributes.h ---------------------------------
@@ -631,11 +586,11 @@ TEST_P(DocumentedValues, CalEndClosesTheSessionWhateverTheAction) {
     ViInt32 status = 0;
     EXPECT_EQ(vuDavuv3710_AcquisitionStatus(vi, &status), static_cast<ViStatus>(0xBFFA1190u));
     errorText(vi);
-    vi = VI_NULL;
+    sessionClosed();
 }
 
 INSTANTIATE_TEST_SUITE_P(OnBothDevices, DocumentedValues,
-                         ::testing::Values(Device::Simulated, Device::BoardModel), deviceName);
+                         ::testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
 
 // "Simulate=1" opens a resource name the system configuration knows; another
 // needs the model in DriverSetup.

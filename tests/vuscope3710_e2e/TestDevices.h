@@ -83,6 +83,11 @@ class OnTestDevice : public testing::TestWithParam<TestDevice> {
         ASSERT_NE(vi, VI_NULL);
     }
     void TearDown() override { session_.reset(); }
+    // The test closed the session itself: nothing is left to close.
+    void sessionClosed() {
+        session_->vi = VI_NULL;
+        vi = VI_NULL;
+    }
 
     ViSession vi = VI_NULL;
 
