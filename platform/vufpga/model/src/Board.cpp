@@ -26,6 +26,19 @@ void copyOut(void* data, const std::deque<uint64_t>& elements, size_t count) {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<T>(elements[i]);
 }
 
+// The model of a scope FPGA block, attached to the bus at its address space
+// on the board target; left unattached (so never written) where the
+// discovery table has no such space.
+template <typename Model>
+std::shared_ptr<Model> attachedBlock(BusEngine& bus) {
+    constexpr auto target = static_cast<uint8_t>(DiscoveryTable::kBoardTarget);
+    const SubsystemEntry* space = bus.discovery().table().find(Model::kType, 0);
+    if (space == nullptr) return std::make_shared<Model>();
+    auto model = std::make_shared<Model>(&bus.window(target), space->base);
+    bus.attach(target, space->base, Model::kRegisters, model);
+    return model;
+}
+
 }  // namespace
 
 uint64_t HostFifo::acquiredElement(size_t i) const {
@@ -147,31 +160,9 @@ void Board::reset() {
         bus_.attach(static_cast<uint8_t>(DiscoveryTable::kBoardTarget), filters->base,
                     FiltersModel::kRegisters, filters_);
     }
-    {
-        constexpr auto target = static_cast<uint8_t>(DiscoveryTable::kBoardTarget);
-        DiscoveryTable& table = bus_.discovery().table();
-        const SubsystemEntry* space = table.find(DecimationModel::kType, 0);
-        decimation_ = space != nullptr
-                          ? std::make_shared<DecimationModel>(&bus_.window(target), space->base)
-                          : std::make_shared<DecimationModel>();
-        if (space != nullptr) {
-            bus_.attach(target, space->base, DecimationModel::kRegisters, decimation_);
-        }
-        space = table.find(TriggerModel::kType, 0);
-        trigger_ = space != nullptr
-                       ? std::make_shared<TriggerModel>(&bus_.window(target), space->base)
-                       : std::make_shared<TriggerModel>();
-        if (space != nullptr) bus_.attach(target, space->base, TriggerModel::kRegisters, trigger_);
-        space = table.find(FetchChannelSelectModel::kType, 0);
-        fetchChannelSelect_ =
-            space != nullptr
-                ? std::make_shared<FetchChannelSelectModel>(&bus_.window(target), space->base)
-                : std::make_shared<FetchChannelSelectModel>();
-        if (space != nullptr) {
-            bus_.attach(target, space->base, FetchChannelSelectModel::kRegisters,
-                        fetchChannelSelect_);
-        }
-    }
+    decimation_ = attachedBlock<DecimationModel>(bus_);
+    trigger_ = attachedBlock<TriggerModel>(bus_);
+    fetchChannelSelect_ = attachedBlock<FetchChannelSelectModel>(bus_);
     cpld_ = std::make_shared<CpldModel>();
     sync_ = SyncBlocks();
     sync_.attach(bus_, bus_.discovery().table());
