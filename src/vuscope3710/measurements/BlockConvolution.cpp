@@ -20,9 +20,7 @@ constexpr long kMaxBlockLog2 = 20;
 // Time of one block of 2^m points (two transforms, the product, the
 // butterflies and the sum), in units of one step of the direct sum (a
 // multiply-add of x and h on a long filter), as measured on this library's
-// planned FFT. The direct sum is slower per step on short filters than this
-// counts: below about 32 taps it is kept, and its results are exact where
-// the products and sums are.
+// planned FFT.
 double blockCost(long m) {
     const double n = static_cast<double>(1L << m);
     return n * (2.0 * static_cast<double>(m) + 8.0);
@@ -61,15 +59,39 @@ unsigned exponentField(double v) {
     return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
 }
 
-// The filter's spectrum, packed as realFFT packs it and divided by n so that
-// the inverse transform below needs no scaling.
-void filterSpectrum(const double* h, long nh, long m, double* spectrum) {
+// Taps within 2^kUnscaledTaps of 1 either way go into the filter's spectrum
+// as they are; others are scaled by a power of two, so that neither the
+// spectrum overflows nor subnormal taps vanish in it.
+constexpr int kUnscaledTaps = 256;
+
+// e such that the largest |h| times 2^-e lies in [1, 2), or 0 when it lies
+// within 2^kUnscaledTaps of 1 either way.
+int tapExponent(const double* h, long nh) {
+    double largest = 0.0;
+    for (long j = 0; j < nh; ++j) largest = std::max(largest, std::fabs(h[j]));
+    if (largest == 0.0) return 0;
+    const int e = std::ilogb(largest);
+    return e > kUnscaledTaps || e < -kUnscaledTaps ? e : 0;
+}
+
+// The filter's spectrum of h times 2^-tapScale, packed as realFFT packs it
+// and divided by n so that the inverse transform below needs no scaling.
+void filterSpectrum(const double* h, long nh, long m, int tapScale, double* spectrum) {
     const long n = 1L << m;
-    std::copy_n(h, nh, spectrum);
+    for (long j = 0; j < nh; ++j) spectrum[j] = std::ldexp(h[j], -tapScale);
     std::fill(spectrum + nh, spectrum + n, 0.0);
     realFFT(spectrum, n, m);
     const double scale = 1.0 / static_cast<double>(n);
     for (long k = 0; k < n; ++k) spectrum[k] *= scale;
+}
+
+// Output k of the direct sum over the samples the transforms took (the
+// masked ones left out), in the direct sum's order.
+double directOutput(const double* x, long nx, const double* h, long nh, unsigned masked, long k) {
+    double sum = 0.0;
+    for (long i = std::max(0L, k - nh + 1); i <= std::min(k, nx - 1); ++i)
+        if (exponentField(x[i]) < masked) sum += x[i] * h[k - i];
+    return sum;
 }
 
 // b := the circular convolution of b with the filter: b's spectrum times
@@ -112,9 +134,12 @@ long blockConvolve(const double* x, long nx, const double* h, long nh, const Blo
     ScratchArray spectrum(n);
     ScratchArray block(n);
     if (!spectrum.ok() || !block.ok()) return kAllocationFailed;
-    filterSpectrum(h, nh, m, spectrum.get());
+    const int tapScale = tapExponent(h, nh);
+    filterSpectrum(h, nh, m, tapScale, spectrum.get());
     const double recordScale = powerOfTwo(-input.recordExponent);
-    const double outputScale = powerOfTwo(input.recordExponent);
+    // The outputs' power of two, applied in one step: the record's and the
+    // taps' may each be beyond the range of doubles where their sum is not.
+    const int outputExponent = input.recordExponent + tapScale;
     const unsigned masked = input.maskedField;
     const long total = nx + nh - 1;
     std::fill_n(y, total, 0.0);
@@ -130,8 +155,17 @@ long blockConvolve(const double* x, long nx, const double* h, long nh, const Blo
         filterBlock(b, spectrum.get(), m);
         const long outputs = std::min(count + nh - 1, total - start);
         double* out = y + start;
-        for (long k = 0; k < outputs; ++k) out[k] += b[k] * outputScale;
+        if (outputExponent == 0) {
+            for (long k = 0; k < outputs; ++k) out[k] += b[k];
+        } else {
+            for (long k = 0; k < outputs; ++k) out[k] += std::ldexp(b[k], outputExponent);
+        }
     }
+    // The samples taken are finite, so a non-finite output is one whose
+    // value lies at the end of the range of doubles, where the transforms'
+    // rounding carried it over: such outputs are the direct sum's.
+    for (long k = 0; k < total; ++k)
+        if (!std::isfinite(y[k])) y[k] = directOutput(x, nx, h, nh, masked, k);
     return kSuccess;
 }
 

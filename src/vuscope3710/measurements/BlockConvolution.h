@@ -25,8 +25,11 @@ double blockConvolutionCost(long nx, long nh) noexcept;
 // with h (nh values) into nx+nh-1 values of y, which overlaps neither. The
 // input is cut into blocks that, with the filter's length, fill one
 // transform of 2^m points; each block's convolution is its spectrum times
-// the filter's, transformed back and added in. Two working areas of 2^m
-// doubles; kAllocationFailed without them. The taps must be finite.
+// the filter's, transformed back and added in. Taps far from 1 either way
+// are scaled by a power of two as the record is; an output that the
+// transforms' rounding carries beyond the range of doubles is taken from the
+// direct sum. Two working areas of 2^m doubles; kAllocationFailed without
+// them. The taps must be finite.
 long blockConvolve(const double* x, long nx, const double* h, long nh, const BlockInput& input,
                    double* y) noexcept;
 

@@ -222,8 +222,8 @@ TEST(FftConvolution, OneExtremeSampleLeavesTheOutputsItCannotReachAsTheDirectSum
 }
 
 // Records whose extremes are many or are the record itself: extreme
-// samples beside one another, a record near the top of the range of
-// doubles, and more infinities than are added one by one
+// samples beside one another, records near and at the top of the range of
+// doubles, taps at either end of it, and more infinities than are added one by one
 // (their outputs take the direct sum's non-finite values from the signs'
 // counts), beside zero taps (an infinity times 0 is NaN).
 TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
@@ -256,6 +256,30 @@ TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
     {
         Case c{"a record near the top of the range", uniformNoise(kSamples, 11), hanning, {}};
         for (double& v : c.x) v *= 1e308;
+        cases.push_back(c);
+    }
+    {
+        // Outputs at the end of the range, where the transforms' rounding
+        // would carry them beyond it.
+        Case c{"a record of the largest double", std::vector<double>(kSamples, DBL_MAX),
+               std::vector<double>(kTaps, 1.0 / kTaps), {}};
+        cases.push_back(c);
+        for (std::size_t i = 0; i < c.x.size(); i += 2) c.x[i] = -DBL_MAX;
+        c.name = "a record of the largest doubles, alternating in sign";
+        c.h = hanning;
+        cases.push_back(c);
+    }
+    {
+        // Taps far from 1 either way, on records that keep the products
+        // within the range of doubles.
+        Case c{"taps of the largest double", uniformNoise(kSamples, 14), hanning, {}};
+        double largest = 0;
+        for (double v : c.h) largest = std::max(largest, std::fabs(v));
+        for (double& v : c.h) v *= DBL_MAX / largest;
+        for (double& v : c.x) v *= 1e-300;
+        cases.push_back(c);
+        c = Case{"subnormal taps", uniformNoise(kSamples, 15), std::vector<double>(kTaps, 4.9e-324), {}};
+        for (double& v : c.x) v *= 1e300;
         cases.push_back(c);
     }
     for (const std::vector<double>& h : {positive, hanning}) {
