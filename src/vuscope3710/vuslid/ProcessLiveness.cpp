@@ -35,7 +35,7 @@ pthread_mutex_t stateMutex = PTHREAD_MUTEX_INITIALIZER;
 uint64_t ownInstance = 0;
 int ownFd = -1;
 char ownPath[4096] = {};
-bool forkHandlersRegistered = false;
+pthread_once_t forkHandlersOnce = PTHREAD_ONCE_INIT;
 
 void lockState() { pthread_mutex_lock(&stateMutex); }
 void unlockState() { pthread_mutex_unlock(&stateMutex); }
@@ -49,6 +49,17 @@ void afterForkInChild() {
     ownInstance = 0;
     ownPath[0] = '\0';
     unlockState();
+}
+
+void registerForkHandlers() {
+    pthread_atfork(lockState, unlockState, afterForkInChild);
+}
+
+// Takes stateMutex, with the fork handlers registered before its first use:
+// a fork never leaves a child a mutex held by a thread it does not have.
+void enterState() {
+    pthread_once(&forkHandlersOnce, registerForkHandlers);
+    lockState();
 }
 
 void raiseOsFault(vuerr::Status& status, int error) {
@@ -145,7 +156,7 @@ uint64_t currentProcessInstance(vuerr::Status& status) {
     stateDirectoryPath(kFolder, folder, status);
     if (status.isError()) return 0;
     char path[sizeof ownPath];
-    lockState();
+    enterState();
     const bool held = ownFd >= 0 &&
                       lockPath(folder, ownInstance, "", path, sizeof path) &&
                       std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path);
@@ -156,11 +167,7 @@ uint64_t currentProcessInstance(vuerr::Status& status) {
     // First use, another state folder, or a lock file someone removed.
     makeStateDirectory(kFolder, folder, status);
     if (status.isError()) return 0;
-    lockState();
-    if (!forkHandlersRegistered) {
-        pthread_atfork(lockState, unlockState, afterForkInChild);
-        forkHandlersRegistered = true;
-    }
+    enterState();
     int error = 0;
     if (ownInstance == 0) ownInstance = drawInstance(error);
     if (ownInstance != 0 && !lockPath(folder, ownInstance, "", path, sizeof path))
@@ -181,7 +188,7 @@ uint64_t currentProcessInstance(vuerr::Status& status) {
 
 bool processInstanceAlive(uint64_t instance) noexcept {
     if (instance == 0) return false;
-    lockState();
+    enterState();
     const bool own = instance == ownInstance && ownFd >= 0;
     unlockState();
     if (own) return true;
