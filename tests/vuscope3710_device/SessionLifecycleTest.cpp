@@ -482,6 +482,21 @@ TEST_F(SessionClose, EveryCallOnAClosedSessionLeavesItsErrorForGetError) {
     });
 }
 
+// A null argument refused before the session is looked at is recorded as a
+// closed session's other errors are: where GetError finds it.
+TEST_F(SessionClose, ANullArgumentRefusedOnAClosedSessionIsLeftForGetError) {
+    inChild([] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", kSimulated3710, &vi), 0);
+        ASSERT_EQ(vuDavuv3710_close(vi), 0);
+        Ivi_ClearErrorInfo(VI_NULL);
+        EXPECT_EQ(vuDavuv3710_GetNextInterchangeWarning(vi, 10, nullptr), code32(0xBFFA000Fu));
+        EXPECT_EQ(primaryOfNoSession(), code32(0xBFFA000Fu));
+        Ivi_ClearErrorInfo(VI_NULL);
+        expectNothingLeft();
+    });
+}
+
 TEST_F(SessionClose, CalibrationSessionsAreNotSupported) {
     inChild([] {
         ViSession vi = 1;

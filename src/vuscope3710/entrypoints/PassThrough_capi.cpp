@@ -18,10 +18,10 @@ constexpr int kNullInterchangeWarning = 3180;
 // The buffer's one-based parameter position.
 constexpr ViInt32 kBufferPosition = 3;
 
-// A non-zero engine status is kept as the session's error information.
+// A non-zero engine status is kept as the session's error information (that
+// of no session when vi names none).
 ViStatus recorded(ViSession vi, ViStatus status) noexcept {
-    if (status != VI_SUCCESS) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, VI_NULL);
-    return status;
+    return status != VI_SUCCESS ? recordOnSessionOrNone(vi, status) : status;
 }
 
 }  // namespace
@@ -71,8 +71,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 b
         return vumxlDavuvElaborations::reportNullArgument(vi, kBufferPosition,
                                                           kNullInterchangeWarning);
     }
-    return recordIfNoSession(
-        vi, recorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning)));
+    return recorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));
 }
 
 VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi) {

@@ -42,7 +42,11 @@ ViStatus setErrorInfo(ViSession vi, ViBoolean overwrite, ViStatus primaryError,
     vuerr::Status translation;
     translateElaboration(vi, elaborationCode, text, translation);
     const char* elaboration = translation.code < 0 ? "" : text.c_str();
-    const ViStatus result = Ivi_SetErrorInfo(vi, overwrite, primaryError, secondaryError, elaboration);
+    // A handle that names no open session has no error information: the
+    // error goes to that of no session, where GetError finds it.
+    const ViSession holder = Ivi_ValidateSession(vi) < 0 ? VI_NULL : vi;
+    const ViStatus result =
+        Ivi_SetErrorInfo(holder, overwrite, primaryError, secondaryError, elaboration);
     translation.release();
     return result;
 }
