@@ -26,14 +26,14 @@ struct LoaderReason {
 
 // Raises -52005 and describes the loader's failure; reads (and so clears) the
 // loader's error state whether or not the code was taken, and keeps its text
-// in reason.
+// in reason when one is given.
 void reportLoaderFailure(vuerr::Status& status, const vuerr::ErrorContext& context,
                          const char* debugText, const char* subjectKey, const char* subject,
-                         LoaderReason& reason) {
+                         LoaderReason* reason) {
     const char* loaderError = dlerror();
-    if (loaderError != nullptr) {
-        std::strncpy(reason.text, loaderError, sizeof reason.text - 1);
-        reason.text[sizeof reason.text - 1] = '\0';
+    if (loaderError != nullptr && reason != nullptr) {
+        std::strncpy(reason->text, loaderError, sizeof reason->text - 1);
+        reason->text[sizeof reason->text - 1] = '\0';
     }
     if (status.setCodeWithContext(vuerr::kInvalidParameter, context)) {
         auto writer = vuerr::StatusContextWriter::openForStatus(status);
@@ -107,7 +107,7 @@ void* vudynlib_load(const char* path, int flags, vuerr::Status& status) noexcept
     if (handle == nullptr) {
         LoaderReason reason;
         reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to vudynlib_load library",
-                            "path", path, reason);
+                            "path", path, &reason);
         if (status.code == vuerr::kInvalidParameter) {
             // The name, then why the loader refused it: a missing file, an
             // unreadable one, one of another architecture, a missing symbol.
@@ -126,9 +126,8 @@ void* vudynlib_symbol(void* handle, const char* name, vuerr::Status& status) noe
     dlerror();
     void* address = dlsym(handle, name);
     if (address == nullptr) {
-        LoaderReason reason;
         reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to get symbol",
-                            "vudynlib_symbol", name, reason);
+                            "vudynlib_symbol", name, nullptr);
     }
     return address;
 }
