@@ -75,24 +75,35 @@ bool runCycles(const Device& device) {
     return true;
 }
 
-// The stand-ins a real device needs, which the driver loads by name, loaded
-// by path; a state folder of the process's own through a relocation map.
-// Returns the folder to remove, empty when the device is simulated.
-std::string prepare(const Device& device) {
+// The environment variable that hands the death test's child the state
+// folder its parent made (the child runs this test again up to the death
+// test's statement).
+constexpr const char* kFolderVariable = "VU_LOAD_CYCLES_FOLDER";
+
+// A folder for a real device's state, made once by the test's own process
+// and removed by it after the child has ended (the child ends with its
+// session open, and its exit handler still uses the folder); empty when the
+// device is simulated.
+std::string stateFolder(const Device& device) {
     if (std::string(device.options).find("Simulate=0") == std::string::npos) return {};
+    if (const char* given = std::getenv(kFolderVariable)) return given;
+    char pattern[] = "/tmp/vu-load-cycles-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return {};
+    setenv(kFolderVariable, pattern, 1);
+    return pattern;
+}
+
+// The stand-ins a real device needs, which the driver loads by name, loaded
+// by path; the state folder through a relocation map.
+void prepare(const std::string& folder) {
+    if (folder.empty()) return;
 #ifdef STAND_IN_DATA_ROOT
     for (const char* path : {VUROCOAPI_PATH, VURELOCATIONS_PATH, VUSCOPE_PATH})
         if (dlopen(path, RTLD_NOW | RTLD_GLOBAL) == nullptr)
             std::fprintf(stderr, "%s\n", dlerror());
-    char pattern[] = "/tmp/vu-load-cycles-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return {};
-    const std::string folder = pattern;
     std::ofstream(folder + "/relocations.map")
         << "datarootdir=" << STAND_IN_DATA_ROOT << "\nsharedstatedir=" << folder << "/state\n";
     setenv("VURELOCATIONS_MAP", (folder + "/relocations.map").c_str(), 1);
-    return folder;
-#else
-    return {};
 #endif
 }
 
@@ -109,17 +120,18 @@ TEST_P(LoadCycles, LeaveTheLibraryLoadedWithTheSessionOpenAndLeakNothing) {
 #endif
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder = stateFolder(GetParam());
     EXPECT_EXIT(
         {
             alarm(120);
-            const std::string folder = prepare(GetParam());
-            const bool good = runCycles(GetParam());
-            std::error_code ignored;
-            if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-            std::exit(good ? 0 : 1);
+            prepare(folder);
+            std::exit(runCycles(GetParam()) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+    unsetenv(kFolderVariable);
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(

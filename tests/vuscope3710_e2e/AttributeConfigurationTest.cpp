@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -40,10 +41,10 @@ class AttributeConfiguration : public ::testing::Test {
   protected:
     void SetUp() override {
         vi_ = open("PXI1Slot4");
-        directory_ = fs::temp_directory_path() /
-                     ("vuscope3710_e2e_" + std::to_string(::getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(directory_);
+        // A new folder of its own (a name another user cannot have planted).
+        std::string pattern = (fs::temp_directory_path() / "vuscope3710_e2e_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
     }
     void TearDown() override {
         for (ViSession vi : opened_) EXPECT_EQ(vuDavuv3710_close(vi), 0);

@@ -201,10 +201,12 @@ TEST_F(ProcessCheckerTest, AProcessIsAliveExactlyWhileItHoldsItsLock) {
     const pid_t parent = fork();
     ASSERT_GE(parent, 0);
     if (parent == 0) {
+        alarm(60);  // a hang ends the process, and the test's reads fail
         OwnedStatus own;
         ProcessChecker checker;
         const ProcessIdentity identity = checker.getCurrentProcessIdentity(own);
         if (fork() == 0) {
+            alarm(60);
             const ProcessIdentity child = checker.getCurrentProcessIdentity(own);
             (void)!write(identities[1], &child, sizeof child);
             close(hold[1]);
