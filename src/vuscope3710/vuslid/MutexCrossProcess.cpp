@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
@@ -12,19 +13,56 @@
 
 namespace vuslid {
 
+namespace {
+
+// The objects of the process, guarded by objectsMutex, which the fork
+// handlers hold across a fork. Trivially destructible.
+pthread_mutex_t objectsMutex = PTHREAD_MUTEX_INITIALIZER;
+MutexCrossProcess* firstObject = nullptr;
+pthread_once_t forkHandlersOnce = PTHREAD_ONCE_INIT;
+
+// A recursive in-process mutex, with priority inheritance where the system
+// offers it (its absence is no error).
+bool initialiseRecursive(pthread_mutex_t& mutex) noexcept {
+    pthread_mutexattr_t attributes;
+    if (pthread_mutexattr_init(&attributes) != 0) return false;
+    bool ready = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0;
+    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
+    ready = ready && pthread_mutex_init(&mutex, &attributes) == 0;
+    pthread_mutexattr_destroy(&attributes);
+    return ready;
+}
+
+}  // namespace
+
+void MutexCrossProcess::holdObjects() noexcept {
+    pthread_mutex_lock(&objectsMutex);
+}
+
+void MutexCrossProcess::releaseObjects() noexcept {
+    pthread_mutex_unlock(&objectsMutex);
+}
+
+// The child runs one thread: whatever the parent's threads held is unheld
+// here, and each descriptor is replaced at its first lock.
+void MutexCrossProcess::resetObjectsInChild() noexcept {
+    for (MutexCrossProcess* m = firstObject; m != nullptr; m = m->next_) {
+        if (!m->mutexInitialised_) continue;
+        m->mutexInitialised_ = initialiseRecursive(m->mutex_);
+        m->owner_.store(pthread_t{});
+        m->held_.store(false);
+        m->count_.store(0);
+        m->reopen_ = m->file_ != nullptr;
+    }
+    pthread_mutex_unlock(&objectsMutex);
+}
+
 MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bool mustExist) {
+    pthread_once(&forkHandlersOnce,
+                 [] { pthread_atfork(holdObjects, releaseObjects, resetObjectsInChild); });
     openLockFile(name, mustExist, status);
     if (!status.isError() && !missing_) {
-        pthread_mutexattr_t attributes;
-        bool ready = pthread_mutexattr_init(&attributes) == 0;
-        if (ready) {
-            ready = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0;
-            // Priority inheritance where the system offers it; its absence is no error.
-            pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
-            ready = ready && pthread_mutex_init(&mutex_, &attributes) == 0;
-            pthread_mutexattr_destroy(&attributes);
-        }
-        if (ready)
+        if (initialiseRecursive(mutex_))
             mutexInitialised_ = true;
         else
             status.setCodeWithContext(
@@ -32,6 +70,11 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bo
                 VUERR_CONTEXT_CODE("vuapalerr_softwareFaultAPALInternalUseOnly"));
     }
     if (!missing_) vuafa::FileLock::attach(fd_, file_, status);
+    holdObjects();
+    next_ = firstObject;
+    if (firstObject != nullptr) firstObject->previous_ = this;
+    firstObject = this;
+    releaseObjects();
 }
 
 void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::Status& status) {
@@ -72,15 +115,47 @@ void MutexCrossProcess::removeName() noexcept {
 }
 
 MutexCrossProcess::~MutexCrossProcess() {
+    holdObjects();
+    if (previous_ != nullptr) previous_->next_ = next_;
+    else firstObject = next_;
+    if (next_ != nullptr) next_->previous_ = previous_;
+    releaseObjects();
     if (mutexInitialised_) pthread_mutex_destroy(&mutex_);
     if (file_ != nullptr) fclose(file_);  // drops the advisory lock
+}
+
+// With mutex_ held, in a forked child: the inherited descriptor shares the
+// parent's open file description, whose file lock is the parent's (taken at
+// once while the parent holds it, dropped for both by an unlock). The same
+// file is opened anew through the descriptor, found even when its name has
+// gone; the parent's description stays open, and locked, in the parent.
+bool MutexCrossProcess::openOwnDescription(vuerr::Status& status) {
+    if (!reopen_) return true;
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", static_cast<int>(fd_));
+    const int fd = open(own, O_WRONLY | O_CLOEXEC);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        const vuerr::ErrnoInfo error;
+        if (fd >= 0) close(fd);
+        if (status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"))) {
+            auto writer = vuerr::StatusContextWriter::openForStatus(status);
+            vuerr::addErrnoContext(writer, error);
+        }
+        return false;
+    }
+    fclose(file_);
+    file_ = file;
+    vuafa::FileLock::attach(fd_, file_, status);
+    reopen_ = false;
+    return true;
 }
 
 void MutexCrossProcess::lock(vuerr::Status& status) {
     if (status.isError() || !mutexInitialised_) return;
     if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
         pthread_mutex_lock(&mutex_);
-        vuafa::FileLock::lockExclusive(fd_, status);
+        if (openOwnDescription(status)) vuafa::FileLock::lockExclusive(fd_, status);
         if (status.isError()) {
             // Nothing stays held, so a later lock can try again.
             pthread_mutex_unlock(&mutex_);

@@ -26,7 +26,10 @@ class MutexCrossProcess final : public LockableInterface {
     ~MutexCrossProcess() override;
 
     // Only a thread's outermost lock takes the in-process mutex and the file
-    // lock; a failed file lock gives -52008 and leaves nothing held.
+    // lock; a failed file lock gives -52008 and leaves nothing held. A
+    // process forked from another starts with every such mutex unheld, and
+    // its first lock opens the file anew, so that the two processes exclude
+    // each other (an inherited descriptor would share the other's lock).
     void lock(vuerr::Status& status) override;
     void unlock() override;
     bool isLocked() override { return count_.load() != 0; }
@@ -39,6 +42,13 @@ class MutexCrossProcess final : public LockableInterface {
 
   private:
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
+    bool openOwnDescription(vuerr::Status& status);
+    // The fork handlers over every object of the process (registered with the
+    // first object): the list is held across a fork, and the child's copies
+    // are reset.
+    static void holdObjects() noexcept;
+    static void releaseObjects() noexcept;
+    static void resetObjectsInChild() noexcept;
 
     FILE* file_ = nullptr;
     pthread_mutex_t mutex_{};
@@ -50,6 +60,12 @@ class MutexCrossProcess final : public LockableInterface {
     bool missing_ = false;
     vuhtl::String path_;
     OwningProcess opener_;
+    // Set in a forked child: the descriptor is still the parent's (read and
+    // cleared under mutex_).
+    bool reopen_ = false;
+    // The objects of the process, in the list the fork handlers walk.
+    MutexCrossProcess* previous_ = nullptr;
+    MutexCrossProcess* next_ = nullptr;
 };
 
 }  // namespace vuslid

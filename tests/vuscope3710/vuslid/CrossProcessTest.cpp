@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +151,39 @@ TEST_F(MutexCrossProcessTest, AnotherProcessWaitsForTheOutermostUnlockOrTheHolde
         waitpid(child, nullptr, 0);
         for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
     }
+}
+
+// A process forked while its parent holds the lock inherits the object (and
+// its descriptor): its lock still waits for the parent's unlock.
+TEST_F(MutexCrossProcessTest, AForkedChildsLockWaitsForItsParentsUnlock) {
+    OwnedStatus status;
+    MutexCrossProcess mutex("inherited", status);
+    mutex.lock(status);
+    ASSERT_EQ(status.code, 0);
+    int taken[2];
+    ASSERT_EQ(pipe(taken), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);  // a hang ends the child, and the test's reads fail
+        vuerr::Status childStatus;
+        mutex.lock(childStatus);
+        const char byte = childStatus.code == 0 ? 't' : 'n';
+        (void)!write(taken[1], &byte, 1);
+        mutex.unlock();
+        pause();
+        _exit(0);
+    }
+    close(taken[1]);
+    pollfd reply{taken[0], POLLIN, 0};
+    EXPECT_EQ(poll(&reply, 1, 200), 0) << "the child took the lock its parent holds";
+    mutex.unlock();
+    char byte = 0;
+    EXPECT_EQ(read(taken[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 't');
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(taken[0]);
 }
 
 using ProcessCheckerTest = TempStateDir;
