@@ -468,7 +468,8 @@ void checkMeetings(std::vector<Meeting>& meetings) {
 }
 
 // A holder's child that ends (by exit(), which runs the exit handlers and
-// static destructors the child inherited, or by _exit()) leaves its parent's
+// static destructors the child inherited, or by _exit()), also after opening
+// and closing sessions of its own, leaves its parent's
 // session table, locks, watcher and session as they were, whether or not a
 // third process maps the table when the child ends. The holders end through
 // exit and through a return from main.
@@ -488,7 +489,10 @@ TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
                           {kExpected[2], "exit", false, "exit"},
                           {kExpected[2], "exit", true, "return"},
                           {kExpected[2], "_exit", false, "return"},
-                          {kExpected[2], "_exit", true, "exit"}};
+                          {kExpected[2], "_exit", true, "exit"},
+                          // A child that opens sessions of its own.
+                          {kExpected[0], "open", false, "exit"},
+                          {kExpected[1], "open", true, "return"}};
     // At once, each with a state folder of its own.
     std::vector<Meeting> meetings;
     for (const Case& c : cases)

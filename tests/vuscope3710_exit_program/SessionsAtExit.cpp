@@ -34,9 +34,11 @@
 //       opens "PXI1Slot2"; the main thread fetches from it (or closes and
 //       reopens it) in a loop, writes "looping <status>" after the first
 //       round, and another thread calls exit() the delay after that round.
-//   keep <Never|SameProcess|AnyProcess> <none|exit|_exit> <exit|return>
+//   keep <Never|SameProcess|AnyProcess> <none|exit|_exit|open> <exit|return>
 //       opens "PXI1Slot2" with that auto-close behaviour; unless none, forks a
-//       child that ends at once that way without calling the driver, waits
+//       child that ends at once that way without calling the driver (open:
+//       that asks for "PXI1Slot2", opens and closes a simulated session and
+//       ends by exit(), with 1 when the device was not refused), waits
 //       for it and writes "child <status>" when it did not end with 0. Writes
 //       "ready", waits for a byte on its input, writes the status of a commit
 //       on its session (which another process may have closed meanwhile) and
@@ -68,6 +70,7 @@ constexpr ViStatus kReplyTimedOut = -52007;
 constexpr ViStatus kResourceReserved = static_cast<ViStatus>(0xBFFA402Eu);
 constexpr const char* kDevice = "PXI1Slot2";
 constexpr const char* kAnyProcess = "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess";
+constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 ViStatus open(const char* resource, const std::string& options, ViSession* vi) {
     return vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE,
@@ -151,6 +154,23 @@ int take(int opens, unsigned seed, const char* how) {
     return end(how);
 }
 
+// A forked child's own sessions: the device its parent holds is refused to
+// it, a simulated session opens and closes. 0 when each call answers so.
+int openInChild() {
+    ViSession vi = 0;
+    const ViStatus refused = open(kDevice, "Simulate=0,DriverSetup=AutoCloseBehavior:Never", &vi);
+    if (refused >= 0) vuDavuv3710_close(vi);
+    ViSession simulated = 0;
+    const bool opened = open("PXI1Slot9", kSimulated, &simulated) == 0;
+    const bool closed = opened && vuDavuv3710_close(simulated) == 0;
+    if (refused != kResourceReserved || !closed) {
+        std::fprintf(stderr, "child: device %d, simulated %s\n", refused,
+                     closed ? "closed" : "failed");
+        return 1;
+    }
+    return 0;
+}
+
 int keep(const char* behaviour, const std::string& child, const char* how) {
     ViSession vi = 0;
     const ViStatus opened = open(
@@ -164,6 +184,7 @@ int keep(const char* behaviour, const std::string& child, const char* how) {
         const pid_t pid = fork();
         if (pid < 0) return 4;
         if (pid == 0) {
+            if (child == "open") std::exit(openInChild());
             if (child == "exit") std::exit(0);
             _exit(0);
         }
@@ -210,8 +231,6 @@ struct Opening {
     const char* resource;
     const char* options;
 };
-
-constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 // The sessions of a configuration, the first one of them opened again by
 // the handler.
