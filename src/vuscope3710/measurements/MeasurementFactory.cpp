@@ -18,6 +18,7 @@
 #include "measArrayAverage.h"
 #include "measContext.h"
 #include "measPolyInterpolate.h"
+#include "support/vuapal/NeverDestroyed.h"
 
 namespace measFactory {
 namespace {
@@ -191,8 +192,8 @@ std::vector<Row> allRows() {
 }
 
 const std::vector<Row>& rows() {
-    static const std::vector<Row>& all = *new const std::vector<Row>(allRows());
-    return all;
+    static const nVUAPAL000::NeverDestroyed<std::vector<Row>> all(allRows());
+    return *all;
 }
 
 }  // namespace

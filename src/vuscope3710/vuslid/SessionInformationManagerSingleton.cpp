@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "support/vuapal/NeverDestroyed.h"
 #include "vuslid/OwningProcess.h"
 #include "vuslid/SessionTableStack.h"
 #include "vuslid/SidlErrors.h"
@@ -24,8 +25,8 @@ struct Holder {
 // Built once and never destroyed: a close from an exit handler, or from a
 // thread still running while the process ends, still finds the table.
 Holder& holder() {
-    static Holder& instance = *new Holder;
-    return instance;
+    static nVUAPAL000::NeverDestroyed<Holder> instance;
+    return *instance;
 }
 
 // The process that registered stopWatchersAtExit. A process forked from it
