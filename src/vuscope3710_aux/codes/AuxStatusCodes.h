@@ -71,6 +71,13 @@ inline constexpr const char* kLinkOfAnotherUser =
     "The path is a symbolic link of another user in a folder that everyone may write to and "
     "that has the sticky bit: such a link is followed only when it belongs to this process's "
     "user or to the folder's owner.";
+inline constexpr const char* kNotRegularFile =
+    "The path names a folder, FIFO, socket or device rather than a regular file: only a "
+    "regular file is replaced.";
+inline constexpr const char* kFileChangedMeanwhile =
+    "Another process replaced, removed or created the file while the document was written: "
+    "the export leaves what the path names as it was rather than replace a file it did not "
+    "examine.";
 inline constexpr const char* kMountPointNotReplaced =
     "Something is mounted over the file (a bind mount, as containers hand in single files): "
     "a file that is a mount point cannot be replaced.";

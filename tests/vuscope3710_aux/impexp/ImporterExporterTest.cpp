@@ -277,7 +277,9 @@ TEST_F(ImporterExporterTest, FilePathsThatCannotBeUsed) {
         auxtest::raised([&] { transfers().exportFile(missingDirectory.c_str()); });
     EXPECT_EQ(notWritten.code, kWritingFile);
     EXPECT_EQ(notWritten.errorConstant, "ivierrors::ERR_WRITING_FILE");
-    EXPECT_EQ(notWritten.entries, Texts{"kUsageTypeFilePath=" + missingDirectory + "/string"});
+    EXPECT_EQ(notWritten.entries,
+              (Texts{"elaboration:" + std::string(std::strerror(ENOENT)),
+                     "kUsageTypeFilePath=" + missingDirectory + "/string"}));
     EXPECT_EQ(stub_.callCount(), callsBefore);
 
     const std::string fifo = directory_ + "/fifo";
@@ -380,7 +382,8 @@ TEST_F(ImporterExporterTest, AnExportToAFifoIsRefusedBeforeAnythingIsRendered) {
     const auto refused = auxtest::raised([&] { transfers().exportFile(fifo.c_str()); });
     EXPECT_EQ(refused.code, kWritingFile);
     EXPECT_EQ(refused.errorConstant, "ivierrors::ERR_WRITING_FILE");
-    EXPECT_EQ(refused.entries, Texts{"kUsageTypeFilePath=" + fifo + "/string"});
+    EXPECT_EQ(refused.entries, (Texts{std::string("elaboration:") + auxcodes::kNotRegularFile,
+                                      "kUsageTypeFilePath=" + fifo + "/string"}));
     EXPECT_EQ(stub_.callCount(), callsBefore);
     EXPECT_EQ(entries(), Texts{"fifo"});
     // A directory is refused the same way.

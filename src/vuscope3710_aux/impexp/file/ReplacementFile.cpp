@@ -251,12 +251,19 @@ class TemporaryFile {
         return false;
     }
 
+    // Renames the file over target once target is found to name still the
+    // file replaced, or to a target that was absent without replacing what
+    // may have come meanwhile.
     void renameOver(const std::string& target) {
         reached(ReplacementStage::linked);
-        if (attempt(ReplacementCall::rename, [&] {
-                return ::renameat(folder_, name_.c_str(), folder_, target.c_str());
-            }) != 0) {
+        if (looks_.replaces && !namesReplacedFile(target)) {
+            throw ReplacementFailure{auxcodes::kFileChangedMeanwhile, 0};
+        }
+        if (attempt(ReplacementCall::rename, [&] { return renameOnto(target); }) != 0) {
             const int error = errno;
+            if (!looks_.replaces && error == EEXIST) {
+                throw ReplacementFailure{auxcodes::kFileChangedMeanwhile, 0};
+            }
             throw ReplacementFailure{
                 isMountPoint(folder_, target) ? auxcodes::kMountPointNotReplaced : "", error};
         }
@@ -270,6 +277,25 @@ class TemporaryFile {
     }
 
   private:
+    bool namesReplacedFile(const std::string& target) const {
+        struct stat named {};
+        return ::fstatat(folder_, target.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_dev == looks_.device && named.st_ino == looks_.inode;
+    }
+
+    // The rename itself: over the file replaced, or onto a name that must
+    // still be free (where the filesystem has no such rename, a hard link
+    // under the name, which fails as well where the name is taken).
+    int renameOnto(const std::string& target) {
+        if (looks_.replaces) return ::renameat(folder_, name_.c_str(), folder_, target.c_str());
+        const int renamed =
+            ::renameat2(folder_, name_.c_str(), folder_, target.c_str(), RENAME_NOREPLACE);
+        if (renamed == 0 || (errno != EINVAL && errno != ENOSYS)) return renamed;
+        if (::linkat(folder_, name_.c_str(), folder_, target.c_str(), 0) != 0) return -1;
+        ::unlinkat(folder_, name_.c_str(), 0);
+        return 0;
+    }
+
     // Nobody but this process's user may open a file that will replace
     // another (its mode comes later); a new file gets 0666 less the umask.
     mode_t creationMode() const { return looks_.replaces ? 0600 : 0666; }
@@ -342,14 +368,22 @@ class TemporaryFile {
 
 }  // namespace
 
-std::vector<CarriedAttribute> carriedAttributes(const std::string& path) {
+std::vector<CarriedAttribute> carriedAttributes(int descriptor, const std::string& path) {
+    const auto list = [&](char* names, size_t size) {
+        return descriptor >= 0 ? ::flistxattr(descriptor, names, size)
+                               : ::listxattr(path.c_str(), names, size);
+    };
+    const auto get = [&](const char* name, void* value, size_t size) {
+        return descriptor >= 0 ? ::fgetxattr(descriptor, name, value, size)
+                               : ::getxattr(path.c_str(), name, value, size);
+    };
     std::string names;
     for (;;) {
-        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        const ssize_t size = list(nullptr, 0);
         if (size < 0 && errno == EOPNOTSUPP) return {};
         if (size < 0) throw attributeFailure({});
         names.resize(static_cast<size_t>(size));
-        const ssize_t listed = ::llistxattr(path.c_str(), names.data(), names.size());
+        const ssize_t listed = list(names.data(), names.size());
         if (listed >= 0) {
             names.resize(static_cast<size_t>(listed));
             break;
@@ -371,10 +405,10 @@ std::vector<CarriedAttribute> carriedAttributes(const std::string& path) {
         const char* name = attribute->name.c_str();
         ssize_t got = -1;
         for (;;) {
-            const ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+            const ssize_t size = get(name, nullptr, 0);
             if (size < 0) break;
             attribute->value.resize(static_cast<size_t>(size));
-            got = ::lgetxattr(path.c_str(), name, attribute->value.data(), attribute->value.size());
+            got = get(name, attribute->value.data(), attribute->value.size());
             if (got >= 0 || errno != ERANGE) break;
         }
         if (got < 0 && errno == ENODATA) {  // removed meanwhile

@@ -1,9 +1,11 @@
 // Replaces a file in one step by a complete new one: the content goes to a
 // temporary file in the same folder that nobody else can open while it is
 // written, takes the old file's owner, mode, access ACL and user attributes,
-// reaches the disk and is then renamed over the old file. A process that dies
-// on the way leaves the old file as it was and, at most, a temporary file that
-// the next replacement in that folder by the same user removes.
+// reaches the disk and is then renamed over the old file, once the name is
+// found to name still the file whose looks it took (or, for a new file,
+// nothing). A process that dies on the way leaves the old file as it was
+// and, at most, a temporary file that the next replacement in that folder by
+// the same user removes.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +27,9 @@ struct CarriedAttribute {
 // that the kernel gives it.
 struct ReplacedFileLooks {
     bool replaces = false;
+    // The file replaced, which the name must still name at the rename.
+    dev_t device = 0;
+    ino_t inode = 0;
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
@@ -41,10 +46,12 @@ struct ReplacementFailure {
     int error = 0;
 };
 
-// The extended attributes of path (no link followed) that a replacement
-// carries over: its access ACL and its user.* attributes. One that cannot be
-// read throws ReplacementFailure naming it.
-std::vector<CarriedAttribute> carriedAttributes(const std::string& path);
+// The extended attributes that a replacement carries over of the file open as
+// descriptor, or (descriptor -1) of the file path leads to, links followed
+// (such as the file's name under /proc/self/fd): its access ACL and its
+// user.* attributes. One that cannot be read throws ReplacementFailure
+// naming it.
+std::vector<CarriedAttribute> carriedAttributes(int descriptor, const std::string& path = {});
 
 // Writes data as the new content of name in folder (an open directory, O_PATH
 // suffices). Temporary files that crashed writers of this process's user
@@ -53,8 +60,11 @@ std::vector<CarriedAttribute> carriedAttributes(const std::string& path);
 // else it has a short name of its own (so that every name the filesystem
 // accepts can be replaced), created 0600 when it replaces a file, and is held
 // locked (flock) by the writer while it exists: a later writer removes such a
-// file only once it can take that lock. Throws ReplacementFailure, having
-// removed the temporary file; name is then untouched.
+// file only once it can take that lock. Just before the rename, name must
+// still name the file looks describes (looks.replaces), or nothing (the new
+// file is then renamed without replacing whatever came meanwhile); else the
+// replacement is refused. Throws ReplacementFailure, having removed the
+// temporary file; name is then untouched.
 void replaceFile(int folder, const std::string& name, const ReplacedFileLooks& looks,
                  const void* data, size_t length);
 

@@ -17,15 +17,21 @@ class TextFileReader : public TextFileReaderInterface, private boost::noncopyabl
     // session is about 30 KB, so this leaves room for any real configuration.
     static constexpr size_t kMaximumSize = size_t{16} * 1024 * 1024;
 
-    // A null path raises 0xBFFA0010 naming "filePath". A path that is not a
-    // regular file (directory, FIFO, device) is refused without being opened;
-    // a regular file is opened once, and everything after goes through that
-    // descriptor. Missing, not regular, not openable, or no longer the file
-    // examined when opened: 0xBFFA0003 with the path.
+    // A null path raises 0xBFFA0010 naming "filePath". What the path names
+    // is looked at once (see ExaminedPath): a symbolic link is followed as
+    // the writer follows it, and another user's link in a sticky folder that
+    // everyone may write to raises 0xBFFA0003 with the writer's sentence and
+    // the path. A path that is not a regular file (directory, FIFO, device)
+    // is refused without being opened; the regular file looked at is opened
+    // for reading (the same file, even when its name has been renamed over
+    // meanwhile), and everything after goes through that descriptor. Missing,
+    // not regular or not openable (then with the system's reason): 0xBFFA0003
+    // with the path.
     explicit TextFileReader(const char* path);
     // A file larger than kMaximumSize raises 0xBFFA0003 with a sentence that
     // says so, the limit as "kUsageTypeMaxValue" and the path, before anything
-    // is read; a read error 0xBFFA0003 with a comment and the path.
+    // is read; a read error 0xBFFA0003 with a comment, the system's reason
+    // and the path.
     std::string read() override;
     ~TextFileReader() override;
 

@@ -130,12 +130,14 @@ std::string outcomeOf(const std::string& path, const std::string& text) {
     }
 }
 
-// The outcome of a refused or failed export: the sentence that says why
-// (none: empty), the system's text for error (none: 0) and the path.
+// The outcome of a refused or failed export: one reason, the sentence that
+// says why (none: empty) and after a space the system's text for error (none:
+// 0), then the path.
 std::string refusal(const std::string& reason, const std::string& path, int error = 0) {
+    std::string why = reason;
+    if (error != 0) why += (why.empty() ? "" : " ") + std::string(std::strerror(error));
     std::string outcome = std::to_string(kWritingFile);
-    if (!reason.empty()) outcome += "\nelaboration:" + reason;
-    if (error != 0) outcome += "\nelaboration:" + std::string(std::strerror(error));
+    if (!why.empty()) outcome += "\nelaboration:" + why;
     return outcome + "\nkUsageTypeFilePath=" + path + "/string";
 }
 

@@ -1,0 +1,172 @@
+#include "impexp/file/ExaminedPath.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+namespace impexp {
+
+namespace {
+
+// Links followed before a path counts as a loop, as the kernel counts them.
+constexpr int kMaximumLinks = 40;
+
+std::atomic<void (*)(examinedpathtesting::Stage)> stageHook{nullptr};
+
+void reached(examinedpathtesting::Stage stage) {
+    if (auto* hook = stageHook.load()) hook(stage);
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The last component of path; "." for a path that ends in a slash (it names
+// a folder).
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "." : name;
+}
+
+// Whether the kernel's guard of links in shared folders lets this process
+// follow link in folder: a link in a sticky folder that everyone may write
+// to is followed only when it belongs to the follower (effective user) or to
+// the folder's owner, so that no user makes another read or write where a
+// link of theirs points.
+bool mayFollow(const struct stat& folder, const struct stat& link) {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+std::string procPathOf(int descriptor) {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", descriptor);
+    return proc;
+}
+
+void closeDescriptor(int& descriptor) {
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = -1;
+}
+
+}  // namespace
+
+ExaminedPath::ExaminedPath(const std::string& path) {
+    follow(path);
+    if (outcome_ != Outcome::found) closeDescriptor(file_);
+    if (outcome_ == Outcome::unusable || outcome_ == Outcome::refusedLink) {
+        closeDescriptor(folder_);
+    }
+}
+
+void ExaminedPath::follow(const std::string& path) {
+    folder_ = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string hop = path;
+    for (int links = 0;; ++links) {
+        if (folder_ < 0) {
+            error_ = errno;
+            return;
+        }
+        name_ = nameOf(hop);
+        reached(examinedpathtesting::Stage::folderOpened);
+        file_ = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (file_ < 0) {
+            error_ = errno;
+            outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
+            return;
+        }
+        if (::fstat(file_, &info_) != 0) {
+            error_ = errno;
+            return;
+        }
+        if (!S_ISLNK(info_.st_mode)) {
+            outcome_ = Outcome::found;
+            return;
+        }
+        struct stat folderInfo {};
+        if (::fstat(folder_, &folderInfo) != 0) {
+            error_ = errno;
+            return;
+        }
+        if (!mayFollow(folderInfo, info_)) {
+            outcome_ = Outcome::refusedLink;
+            return;
+        }
+        if (links == kMaximumLinks) {
+            error_ = ELOOP;
+            return;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(file_, "", link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size()) {
+            error_ = length < 0 ? errno : ENAMETOOLONG;
+            return;
+        }
+        link.resize(static_cast<size_t>(length));
+        closeDescriptor(file_);
+        // The link's own folder holds a relative link's first component; an
+        // absolute one starts at the root whatever the folder.
+        const int linkFolder = folder_;
+        folder_ = ::openat(linkFolder, folderOf(link).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int opened = errno;
+        ::close(linkFolder);
+        errno = opened;
+        hop = link;
+    }
+}
+
+ExaminedPath::~ExaminedPath() {
+    closeDescriptor(file_);
+    closeDescriptor(folder_);
+}
+
+std::string ExaminedPath::procPath() const {
+    if (file_ < 0) return {};
+    const std::string proc = procPathOf(file_);
+    struct stat named {};
+    // Where /proc is mounted, the name leads to the file itself.
+    if (::stat(proc.c_str(), &named) != 0 || named.st_dev != info_.st_dev ||
+        named.st_ino != info_.st_ino) {
+        return {};
+    }
+    return proc;
+}
+
+int ExaminedPath::reopen(int flags) const {
+    reached(examinedpathtesting::Stage::reopening);
+    const std::string proc = procPath();
+    int descriptor = -1;
+    if (!proc.empty()) {
+        descriptor = ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    } else if (folder_ >= 0) {
+        descriptor = ::openat(folder_, name_.c_str(),
+                              flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } else {
+        errno = EBADF;
+    }
+    if (descriptor < 0) return -1;
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    return descriptor;
+}
+
+namespace examinedpathtesting {
+
+void setStageHook(void (*hook)(Stage)) {
+    stageHook.store(hook);
+}
+
+}  // namespace examinedpathtesting
+
+}  // namespace impexp

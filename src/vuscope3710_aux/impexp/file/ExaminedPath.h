@@ -1,0 +1,76 @@
+// What a configuration file's path names, looked at once. The folder of the
+// path's last component is opened (a folder link in the path is followed as
+// the kernel follows it); a symbolic link as the last component is followed
+// by hand, each hop's folder opened relative to the folder of the link, as
+// the kernel's guard of links in shared folders follows it whatever the
+// system's setting; and what the last hop names is opened without being
+// opened for reading or writing (O_PATH). Every later look at the file and
+// every change in its folder goes through the descriptors held here, never
+// through the path again.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include <boost/noncopyable.hpp>
+
+namespace impexp {
+
+class ExaminedPath : private boost::noncopyable {
+  public:
+    enum class Outcome {
+        found,        // file() names what the last hop names
+        missing,      // the last hop's folder holds no such name
+        unusable,     // a folder, link or name that cannot be looked at (error())
+        refusedLink,  // another user's link in a shared sticky folder
+    };
+
+    explicit ExaminedPath(const std::string& path);
+    ~ExaminedPath();
+
+    Outcome outcome() const { return outcome_; }
+    // The error number of the look that made the path unusable (ELOOP for too
+    // many links).
+    int error() const { return error_; }
+    // The folder of the last hop (an O_PATH directory descriptor; -1 when the
+    // path is unusable or the link refused) and the name in it.
+    int folder() const { return folder_; }
+    const std::string& name() const { return name_; }
+    // What the name names (found: an O_PATH descriptor that follows no link)
+    // and its status; -1 otherwise.
+    int file() const { return file_; }
+    const struct stat& info() const { return info_; }
+
+    // Opens the examined file anew with flags (O_RDONLY or O_WRONLY): through
+    // /proc/self/fd, so that it is the file examined whatever its name names
+    // by now. Where /proc is missing, by its name in its folder, following no
+    // link and without waiting (a FIFO swapped in meanwhile is opened, and
+    // refused); either way only a regular file is kept. -1 with errno set
+    // (EINVAL: not a regular file).
+    int reopen(int flags) const;
+    // The name of the examined file under /proc/self/fd, for the calls that
+    // take a path (extended attributes); empty where /proc is missing.
+    std::string procPath() const;
+
+  private:
+    void follow(const std::string& path);
+
+    Outcome outcome_ = Outcome::unusable;
+    int error_ = 0;
+    int folder_ = -1;
+    std::string name_;
+    int file_ = -1;
+    struct stat info_ {};
+};
+
+// A seam for tests that change what a path names while it is looked at.
+namespace examinedpathtesting {
+enum class Stage {
+    folderOpened,  // a hop's folder is open, its name not yet looked at
+    reopening,     // the file is examined, and about to be opened anew
+};
+void setStageHook(void (*hook)(Stage));
+}  // namespace examinedpathtesting
+
+}  // namespace impexp
