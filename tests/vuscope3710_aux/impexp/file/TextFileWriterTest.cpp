@@ -27,6 +27,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,10 +117,10 @@ std::string inChild(const std::function<std::string()>& body) {
     return answer;
 }
 
-// The outcome of an export as text: "0", or the code and the entries.
-std::string outcomeOf(const std::string& path, const std::string& text) {
+// The outcome of a call as text: "0", or the code and the entries.
+std::string outcomeOf(const std::function<void()>& call) {
     try {
-        exportTo(path, text);
+        call();
         return "0";
     } catch (const vuerr::ExceptionBase& error) {
         const auto raised =
@@ -128,6 +129,11 @@ std::string outcomeOf(const std::string& path, const std::string& text) {
         for (const auto& entry : raised.entries) outcome += "\n" + entry;
         return outcome;
     }
+}
+
+// The outcome of an export.
+std::string outcomeOf(const std::string& path, const std::string& text) {
+    return outcomeOf([&] { exportTo(path, text); });
 }
 
 // The outcome of a refused or failed export: one reason, the sentence that
@@ -729,6 +735,99 @@ TEST_P(TextFileWriterTest, AFileMountedOverTheTargetIsRefusedAsAMountPoint) {
     EXPECT_EQ(fileText(path_), "previous");
     EXPECT_EQ(fileText(handedIn), "handed in");
     EXPECT_EQ(entries(), (Texts{"doc.json", "handed-in"}));
+}
+
+}  // namespace writertest
+
+namespace writertest {
+
+// The writer writes in the folder it looked at: a folder of the path that
+// another user exchanges for a link to a third folder between the look and
+// the write leaves that third folder as it was, and its owner's file there
+// never takes the looks of the file looked at.
+TEST_P(TextFileWriterTest, AFolderExchangedForALinkAfterTheLookLeavesTheLinkedFolderAlone) {
+    const bool root = ::geteuid() == 0;
+    const std::string folder = directory_ + "/udir", linked = directory_ + "/root",
+                      link = directory_ + "/swap";
+    for (const bool linkedFileExists : {true, false}) {
+        SCOPED_TRACE(linkedFileExists ? "the linked folder holds the file"
+                                      : "the linked folder holds no file");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(linked.c_str(), 0755), 0);
+        ASSERT_EQ(::symlink("root", link.c_str()), 0);
+        writeFile(folder + "/cfg.json", "theirs", 0666);
+        if (root) {
+            ASSERT_EQ(::chown(folder.c_str(), kUser, kGroup), 0);
+            ASSERT_EQ(::chown((folder + "/cfg.json").c_str(), kUser, kGroup), 0);
+        }
+        if (linkedFileExists) writeFile(linked + "/cfg.json", "root's", 0644);
+
+        impexp::TextFileWriter writer((folder + "/cfg.json").c_str());
+        if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0) {
+            GTEST_SKIP() << "the test folder's filesystem exchanges no names: "
+                         << std::strerror(errno);
+        }
+        writer.write(document_.data(), document_.size());
+
+        // The path now leads through the link: the linked folder is as it was.
+        Texts names;
+        for (const auto& entry : std::filesystem::directory_iterator(linked)) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, linkedFileExists ? Texts{"cfg.json"} : Texts{});
+        if (linkedFileExists) {
+            EXPECT_EQ(fileText(linked + "/cfg.json"), "root's");
+            const struct stat info = statOf(linked + "/cfg.json");
+            EXPECT_EQ(info.st_uid, ::geteuid());
+            EXPECT_EQ(info.st_mode & 07777, 0644u);
+        }
+        // The folder looked at (now under the link's name) got the document.
+        const std::string written = link + "/cfg.json";
+        EXPECT_EQ(fileText(written), document_);
+        EXPECT_EQ(statOf(written).st_mode & 07777, 0666u);
+        if (root) EXPECT_EQ(statOf(written).st_uid, kUser);
+
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(link);
+        std::filesystem::remove_all(linked);
+    }
+}
+
+// Just before the rename the writer finds the name still naming the file it
+// looked at, or still free where there was none: a name that another process
+// changed meanwhile is left as that process left it, and the export says so.
+TEST_P(TextFileWriterTest, ANameChangedBetweenTheLookAndTheWriteIsLeftAsItWas) {
+    const std::string other = directory_ + "/other";
+    const struct {
+        const char* name;
+        bool existed;
+        std::function<void()> change;
+        const char* left;  // what the name holds after the export (null: nothing)
+    } cases[] = {
+        {"another file renamed over it", true,
+         [&] {
+             writeFile(other, "another", 0644);
+             ASSERT_EQ(::rename(other.c_str(), path_.c_str()), 0);
+         },
+         "another"},
+        {"removed", true, [&] { ASSERT_EQ(::unlink(path_.c_str()), 0); }, nullptr},
+        {"made where there was none", false, [&] { writeFile(path_, "another", 0600); },
+         "another"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.existed) writeFile(path_, "previous", 0644);
+        impexp::TextFileWriter writer(path_.c_str());
+        c.change();
+        EXPECT_EQ(outcomeOf([&] { writer.write(document_.data(), document_.size()); }), refusal(auxcodes::kFileChangedMeanwhile, path_));
+        if (c.left != nullptr) {
+            EXPECT_EQ(fileText(path_), c.left);
+            EXPECT_EQ(entries(), Texts{"doc.json"});
+        } else {
+            EXPECT_EQ(entries(), Texts{});
+        }
+        ::unlink(path_.c_str());
+    }
 }
 
 }  // namespace writertest

@@ -1,0 +1,230 @@
+// The reading of a configuration file as other processes see it: what the
+// reader opens when the name changes while it is looked at, which links it
+// follows, what a read error says, and a system without /proc.
+#include "impexp/file/TextFileReader.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codes/AuxStatusCodes.h"
+#include "impexp/file/ExaminedPath.h"
+#include "impexp/file/TextFileWriter.h"
+#include "testing/WaitingFifoWriter.h"
+#include "vuscope3710_aux/AuxTesting.h"
+
+namespace readertest {
+
+using Texts = std::vector<std::string>;
+using Stage = impexp::examinedpathtesting::Stage;
+
+constexpr int32_t kReadingFile = static_cast<int32_t>(0xBFFA0003u);
+constexpr uid_t kUser = 1000, kOtherUser = 1001;
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What reading path gives: "read:<content>", or the code and the entries.
+std::string readingOf(const std::string& path) {
+    try {
+        impexp::TextFileReader reader(path.c_str());
+        return "read:" + reader.read();
+    } catch (const vuerr::ExceptionBase& error) {
+        const auto raised =
+            vutest::parseRaisedStatus(error.code(), error.status().jsonText(), auxtest::entryText);
+        std::string outcome = std::to_string(raised.code);
+        for (const auto& entry : raised.entries) outcome += "\n" + entry;
+        return outcome;
+    }
+}
+
+std::string refusal(const std::string& path, const std::string& reason = {}) {
+    std::string outcome = std::to_string(kReadingFile);
+    if (!reason.empty()) outcome += "\nelaboration:" + reason;
+    return outcome + "\nkUsageTypeFilePath=" + path + "/string";
+}
+
+// The change the stage hook makes once, at its stage.
+Stage changedAt = Stage::folderOpened;
+std::function<void()> change;
+void changeAtStage(Stage stage) {
+    if (stage != changedAt || !change) return;
+    const auto once = std::move(change);
+    change = nullptr;
+    once();
+}
+
+class TextFileReaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Beside the waiting FIFO writers' folders: one filesystem, so that
+        // their FIFOs can be linked in here.
+        char directory[] = "/tmp/file_readerXXXXXX";
+        ASSERT_NE(::mkdtemp(directory), nullptr);
+        directory_ = directory;
+        path_ = directory_ + "/doc.json";
+    }
+    void TearDown() override {
+        impexp::examinedpathtesting::setStageHook(nullptr);
+        change = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    // Puts a new name for file over path in one step.
+    void renameOver(const std::string& file) const {
+        const std::string spare = directory_ + "/spare";
+        ASSERT_EQ(::link(file.c_str(), spare.c_str()), 0) << std::strerror(errno);
+        ASSERT_EQ(::rename(spare.c_str(), path_.c_str()), 0);
+    }
+
+    std::string directory_;
+    std::string path_;
+};
+
+// The name is renamed over while the reader looks at it: before the look the
+// reader reads what the name then names, a whole copy, and refuses a FIFO
+// without releasing its waiting writer; after the look it reads the file it
+// looked at, whatever came in its place.
+TEST_F(TextFileReaderTest, ANameRenamedOverWhileItIsLookedAtGivesAWholeFileOrARefusal) {
+    const std::string copy = directory_ + "/copy.json";
+    const struct {
+        const char* name;
+        Stage stage;
+        bool fifo;
+        const char* expected;  // "copy", "original" or "refused"
+    } cases[] = {
+        {"a copy, before the look", Stage::folderOpened, false, "copy"},
+        {"a FIFO, before the look", Stage::folderOpened, true, "refused"},
+        {"a copy, after the look", Stage::reopening, false, "original"},
+        {"a FIFO, after the look", Stage::reopening, true, "original"},
+    };
+    impexp::examinedpathtesting::setStageHook(changeAtStage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path_, "original");
+        writeFile(copy, "copy");
+        vutest::WaitingFifoWriter writer;
+        ASSERT_TRUE(writer.started());
+        changedAt = c.stage;
+        change = [&] { renameOver(c.fifo ? writer.path() : copy); };
+        const std::string outcome = readingOf(path_);
+        EXPECT_EQ(change, nullptr) << "the stage was not reached";
+        EXPECT_EQ(outcome, std::string(c.expected) == "refused" ? refusal(path_)
+                                                                : "read:" + std::string(c.expected));
+        EXPECT_TRUE(writer.waiting());
+        ::unlink(path_.c_str());
+    }
+}
+
+// A link is followed as the export follows it: another user's link in a
+// sticky folder that everyone may write to is refused with the export's
+// sentence, whatever the system's guard of such links, and nothing it leads to
+// is read.
+TEST_F(TextFileReaderTest, OnlyAnotherUsersLinkInAStickyFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links to other users";
+    const std::string shared = directory_ + "/shared", hidden = directory_ + "/private";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kOtherUser, kOtherUser), 0);  // a third user's folder
+    ASSERT_EQ(::mkdir(hidden.c_str(), 0700), 0);
+    const std::string secret = hidden + "/secret.json", link = shared + "/cfg.json";
+    writeFile(secret, "secret", 0600);
+    const struct {
+        const char* name;
+        uid_t owner;
+    } owners[] = {{"the caller's link", 0},
+                  {"the folder owner's link", kOtherUser},
+                  {"another user's link", kUser}};
+    for (const mode_t folderMode : {mode_t{01777}, mode_t{0777}}) {
+        for (const auto& owner : owners) {
+            SCOPED_TRACE(std::string(owner.name) + (folderMode == 01777 ? ", sticky" : ", plain"));
+            ASSERT_EQ(::chmod(shared.c_str(), folderMode), 0);
+            ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+            ASSERT_EQ(::lchown(link.c_str(), owner.owner, owner.owner), 0);
+            const bool refused = owner.owner == kUser && folderMode == 01777;
+            EXPECT_EQ(readingOf(link),
+                      refused ? refusal(link, auxcodes::kLinkOfAnotherUser) : "read:secret");
+            ASSERT_EQ(::unlink(link.c_str()), 0);
+        }
+    }
+}
+
+// A read that fails gives the system's reason: the memory file of a process
+// is a regular file whose first page is not mapped.
+TEST_F(TextFileReaderTest, AReadErrorGivesTheSystemsReason) {
+    const std::string path = "/proc/self/mem";
+    const std::string outcome = readingOf(path);
+    if (outcome.rfind(refusal(path), 0) == 0) GTEST_SKIP() << "no memory file to open: " << outcome;
+    EXPECT_EQ(outcome, std::to_string(kReadingFile) + "\ncomment:Failed to read file\nelaboration:" +
+                           std::strerror(EIO) + "\nkUsageTypeFilePath=" + path + "/string");
+}
+
+// Without /proc (a mount namespace of a thread of its own, with an empty
+// folder mounted over it) the examined file is opened anew by its name: a
+// file is read, a FIFO put in its place is refused, and an export still
+// keeps the file's user attributes.
+TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    writeFile(path_, "original");
+    const bool attributes = ::setxattr(path_.c_str(), "user.comment", "kept", 4, 0) == 0;
+    const std::string fifo = directory_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string mounted, read, fifoRead, exported;
+    std::thread([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+            mounted = "no mount: " + std::string(std::strerror(errno));
+            return;
+        }
+        read = readingOf(path_);
+        impexp::examinedpathtesting::setStageHook(changeAtStage);
+        changedAt = Stage::reopening;
+        change = [&] { renameOver(fifo); };
+        fifoRead = readingOf(path_);
+        impexp::examinedpathtesting::setStageHook(nullptr);
+        ::unlink(path_.c_str());
+        writeFile(path_, "original");
+        if (attributes) ::setxattr(path_.c_str(), "user.comment", "kept", 4, 0);
+        try {
+            impexp::TextFileWriter writer(path_.c_str());
+            writer.write("new", 3);
+            exported = "0";
+        } catch (const vuerr::ExceptionBase& error) {
+            exported = std::to_string(error.code());
+        }
+    }).join();
+    if (!mounted.empty()) GTEST_SKIP() << mounted;
+    EXPECT_EQ(read, "read:original");
+    EXPECT_EQ(fifoRead, refusal(path_));
+    EXPECT_EQ(exported, "0");
+    EXPECT_EQ(fileText(path_), "new");
+    if (attributes) {
+        char value[16] = "";
+        EXPECT_EQ(::getxattr(path_.c_str(), "user.comment", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+}
+
+}  // namespace readertest
