@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -340,6 +347,140 @@ TEST_F(AuxiliaryExportsTest, AnImportAfterResetResetsOnlyADocumentItCanSet) {
               kResetWarning);
     EXPECT_EQ(resetSeen.calls, 2);
     EXPECT_EQ(resetSeen.countAtReset, 8);
+    EXPECT_EQ(count(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of the test's own, removed with what it holds.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        char folder[] = "/tmp/aux_filesXXXXXX";
+        if (::mkdtemp(folder) != nullptr) path_ = folder;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An import follows a link as the export does: another user's link in a
+// sticky folder that everyone may write to, to a private file of this
+// process's user, is refused with the export's sentence, and nothing is reset
+// or set.
+TEST_F(AuxiliaryExportsTest, AnImportRefusesAnotherUsersLinkInAStickyFolderAndSetsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string shared = folder.path() + "/shared", hidden = folder.path() + "/private";
+    ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(hidden.c_str(), 0700), 0);
+    const std::string secret = hidden + "/secret.json", link = shared + "/cfg.json";
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 9), VI_SUCCESS);
+    ASSERT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationFile(vi_, secret.c_str()), VI_SUCCESS);
+    ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    resetSeen = {};
+    for (const bool withReset : {false, true}) {
+        SCOPED_TRACE(withReset ? "with a reset" : "without a reset");
+        EXPECT_EQ(withReset ? vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
+                                  vi_, link.c_str(), recordReset)
+                            : vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, link.c_str()),
+                  static_cast<ViStatus>(0xBFFA0003u));
+        const std::string text = takeErrorInfo(vi_).elaboration;
+        EXPECT_NE(text.find(auxcodes::kLinkOfAnotherUser), std::string::npos) << text;
+        EXPECT_EQ(count(), 5);
+    }
+    EXPECT_EQ(resetSeen.calls, 0);
+    // The caller's own link there is followed.
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, link.c_str()), VI_SUCCESS);
+    EXPECT_EQ(count(), 9);
+}
+
+// Why a file cannot be written or read reaches the error text: the specific
+// reason first and the system's text after it, for a target on a read-only mount (a file mounted over it, read-only or
+// not, and a folder mounted read-only), and for a read error. The mounts are
+// made in a thread's mount namespace of its own.
+TEST_F(AuxiliaryExportsTest, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorText) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string target = folder.path() + "/doc.json", handedIn = folder.path() + "/handed-in";
+    const std::string locked = folder.path() + "/locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+    writeText(locked + "/doc.json", "previous");
+    const std::string systemsText = std::string(" ") + std::strerror(EROFS);
+    const struct {
+        const char* name;
+        std::string path;
+        std::string mountedFrom;  // bound over the mount point (empty: the path's folder)
+        std::string mountPoint;
+        bool readOnly;
+        std::string reason;
+    } cases[] = {
+        {"a file mounted read-only over the target", target, handedIn, target, true,
+         auxcodes::kMountPointNotReplaced + systemsText},
+        {"a file mounted over the target", target, handedIn, target, false,
+         auxcodes::kMountPointNotReplaced + std::string(" ") + std::strerror(EBUSY)},
+        {"a file in a folder mounted read-only", locked + "/doc.json", locked, locked, true,
+         std::strerror(EROFS)},
+        {"a new file in a folder mounted read-only", locked + "/new.json", locked, locked, true,
+         auxcodes::kFolderNotWritable + systemsText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(target, "previous");
+        writeText(handedIn, "handed in");
+        ViStatus status = 0;
+        std::string text, mounted;
+        std::thread([&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(c.mountedFrom.c_str(), c.mountPoint.c_str(), nullptr, MS_BIND, nullptr) !=
+                    0 ||
+                (c.readOnly && ::mount(nullptr, c.mountPoint.c_str(), nullptr,
+                                       MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+                mounted = "no mount: " + std::string(std::strerror(errno));
+                return;
+            }
+            status = vuDavuv3710_aux_ExportAttributeConfigurationFile(vi_, c.path.c_str());
+            text = takeErrorInfo(vi_).elaboration;
+        }).join();
+        if (!mounted.empty()) GTEST_SKIP() << mounted;
+        EXPECT_EQ(status, static_cast<ViStatus>(0xBFFA0004u));
+        EXPECT_EQ(text, c.reason + "\nFile Path: " + c.path);
+        EXPECT_EQ(fileText(target), "previous");
+        EXPECT_EQ(fileText(handedIn), "handed in");
+        EXPECT_EQ(fileText(locked + "/doc.json"), "previous");
+    }
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationFile(vi_, "/proc/self/mem"),
+              static_cast<ViStatus>(0xBFFA0003u));
+    EXPECT_EQ(takeErrorInfo(vi_).elaboration,
+              std::string(std::strerror(EIO)) + "\nFile Path: /proc/self/mem");
     EXPECT_EQ(count(), 5);
 }
 
