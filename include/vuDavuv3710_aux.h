@@ -72,8 +72,15 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  *             (such as /tmp) whose owner is neither this process's effective
  *             user nor the folder's owner: it is refused, whatever the
  *             system's fs.protected_symlinks, before anything is created.
+ *             This rule concerns the file's own name: a folder link in the
+ *             path is followed as the kernel follows it.
  * What the path names is examined without being opened: a FIFO or device is
- * refused without its other end or its driver noticing.
+ * refused without its other end or its driver noticing. The path is looked
+ * at once: the new file is made in the folder found then and replaces only
+ * the file found there, or takes only a name still free where there was
+ * none; a name that another process changes meanwhile (a file renamed over
+ * it, removed or made) is left as it is, and the export refused with a
+ * sentence that says so.
  * The file is replaced by a new one (a new inode: other hard links keep the
  * old content) made in the same folder, so that folder must allow this
  * process to create a file. The new file keeps the old one's mode, access ACL
@@ -88,27 +95,42 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  * removed; those of other users stay, so one that a privileged export had
  * already given to the target's owner stays until that owner's next export in
  * the folder.
- * A null path: 0xBFFA0010. 0xBFFA0004: a path that is not a regular file, a
- * file that cannot be written, a folder that does not exist, a failed write;
- * with a sentence in the error text that says why: a folder in which this
- * process may not create a file (even where the file itself is writable),
- * another user's file in a folder with the sticky bit (world-writable
- * folders such as /tmp) that this process may not replace, a symbolic link
- * refused as above, an owner or group that cannot be kept, an ACL or
- * extended attribute that cannot be carried over (named), and a file that is
- * a mount point (a file bind-mounted over it: it cannot be replaced); a
- * system call that fails while the new file is written or renamed gives its
- * reason as the system's text beside the path. */
+ * A null path: 0xBFFA0010. 0xBFFA0004, with the reason in the error text (a
+ * sentence that says why first, then the system's text of the failing call)
+ * beside the path: a path that is not a regular file; a file that cannot be
+ * written (the system's reason, a read-only file system among them); a
+ * folder that does not exist; a folder in which this process may not create
+ * a file (even where the file itself is writable); another user's file in a
+ * folder with the sticky bit (world-writable folders such as /tmp) that this
+ * process may not replace; a symbolic link refused as above; a name changed
+ * meanwhile as above; an owner or group that cannot be kept; an ACL or
+ * extended attribute that cannot be carried over (named); a file that is a
+ * mount point (a file bind-mounted over it: it cannot be replaced); and a
+ * system call that fails while the new file is written or renamed. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
 
 /* Imports the document in filePath (codes as for the buffer import); the
  * whole file is read and checked before the first attribute is set.
- *   filePath  a readable regular file of at most 16 MiB (16777216 bytes).
+ *   filePath  a readable regular file of at most 16 MiB (16777216 bytes). A
+ *             symbolic link is followed as the export follows it: a link in
+ *             a folder that everyone may write to and that has the sticky bit
+ *             whose owner is neither this process's effective user nor the
+ *             folder's owner is refused with the export's sentence, whatever
+ *             the system's fs.protected_symlinks (a folder link in the path
+ *             is followed as the kernel follows it).
+ * The path is looked at once, without opening what it names, and the regular
+ * file found is the file read: a name that an export (or any rename of a
+ * whole file) replaces meanwhile reads as one whole document, the old or the
+ * new. Where /proc is not mounted the file is opened anew by its name,
+ * without waiting, and its type checked on the open descriptor: a FIFO or
+ * device swapped in within that small window is opened (a FIFO's waiting
+ * writer is released) before it is refused.
  * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
- * 0xBFFA0003 (a FIFO or device is refused without being opened); a larger
- * file: 0xBFFA0003 before anything is read, the error text saying so with
- * the limit as "Maximum Value". */
+ * 0xBFFA0003 (a FIFO or device is refused without being opened); a link
+ * refused as above: 0xBFFA0003 with the sentence; a larger file: 0xBFFA0003
+ * before anything is read, the error text saying so with the limit as
+ * "Maximum Value"; a read error: 0xBFFA0003 with the system's reason. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
 

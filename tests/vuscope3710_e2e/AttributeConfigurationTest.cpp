@@ -3,12 +3,15 @@
 // reaches the auxiliary library, which reads the values back through the
 // driver's getters.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -339,6 +342,97 @@ TEST_F(AttributeConfiguration, AFailedWriteGivesTheSystemsReasonInTheErrorText) 
     EXPECT_NE(text.find(file.string()), std::string::npos) << text;
     EXPECT_EQ(read(file), "previous");
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()), 1);
+}
+
+// An import follows a link as the export does: another user's link in a
+// sticky folder that everyone may write to, to a private document of this
+// process's user, is refused with the export's sentence and every setting
+// stays.
+TEST_F(AttributeConfiguration, AnImportRefusesAnotherUsersLinkInAStickyFolderAndKeepsEverySetting) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    const fs::path shared = directory_ / "shared", hidden = directory_ / "private";
+    fs::create_directories(shared);
+    fs::create_directories(hidden);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(hidden.c_str(), 0700), 0);
+    const fs::path link = shared / "configuration.json", named = hidden / "secret.json";
+    configure(vi_, 5.0, "1");
+    ASSERT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, named.c_str()), 0) << errorText(vi_);
+    fs::create_symlink(named, link);
+    ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
+    configure(vi_, 10.0, "0");
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, link.c_str()), kFileOpenFailed);
+    const std::string text = errorText(vi_);
+    EXPECT_NE(text.find("symbolic link of another user"), std::string::npos) << text;
+    EXPECT_EQ(range(vi_), 10.0);
+    EXPECT_EQ(source(vi_), "0");
+}
+
+// Why a file cannot be written or read reaches the error text, the specific
+// reason first and the system's text after it: a target on a read-only mount
+// (a file mounted over it, read-only or not, and a folder mounted read-only)
+// and a read error. The mounts are made in a thread's mount namespace of its
+// own.
+TEST_F(AttributeConfiguration, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorText) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    const std::string target = (directory_ / "configuration.json").string();
+    const std::string handedIn = (directory_ / "handed-in").string();
+    const std::string locked = (directory_ / "locked").string();
+    fs::create_directories(locked);
+    std::ofstream(locked + "/configuration.json") << "previous";
+    const std::string mountPoint =
+        "Something is mounted over the file (a bind mount, as containers hand in single files): a "
+        "file that is a mount point cannot be replaced. ";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string mountedFrom;
+        std::string mountPoint;
+        bool readOnly;
+        std::string reason;
+    } cases[] = {
+        {"a file mounted read-only over the target", target, handedIn, target, true,
+         mountPoint + std::strerror(EROFS)},
+        {"a file mounted over the target", target, handedIn, target, false,
+         mountPoint + std::strerror(EBUSY)},
+        {"a file in a folder mounted read-only", locked + "/configuration.json", locked, locked, true,
+         std::strerror(EROFS)},
+        {"a new file in a folder mounted read-only", locked + "/new.json", locked, locked, true,
+         std::string("The folder does not allow this process to create a file: an export writes the "
+                     "new document to a file beside the old one and renames it over the old one. ") +
+             std::strerror(EROFS)},
+    };
+    configure(vi_, 5.0, "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target) << "previous";
+        std::ofstream(handedIn) << "handed in";
+        ViStatus status = 0;
+        std::string text, mounted;
+        std::thread([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(c.mountedFrom.c_str(), c.mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                (c.readOnly &&
+                 ::mount(nullptr, c.mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+                mounted = "no mount: " + std::string(std::strerror(errno));
+                return;
+            }
+            status = vuDavuv3710_ExportAttributeConfigurationFile(vi_, c.path.c_str());
+            text = errorText(vi_);
+        }).join();
+        if (!mounted.empty()) GTEST_SKIP() << mounted;
+        EXPECT_EQ(status, kFileWriteFailed);
+        EXPECT_EQ(text, "The configuration file cannot be written.\n" + c.reason + "\nFile Path: " + c.path);
+        EXPECT_EQ(read(target), "previous");
+        EXPECT_EQ(read(handedIn), "handed in");
+        EXPECT_EQ(read(locked + "/configuration.json"), "previous");
+    }
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, "/proc/self/mem"), kFileOpenFailed);
+    const std::string text = errorText(vi_);
+    EXPECT_NE(text.find(std::string(std::strerror(EIO)) + "\nFile Path: /proc/self/mem"), std::string::npos)
+        << text;
+    EXPECT_EQ(range(vi_), 5.0);
+    EXPECT_EQ(source(vi_), "1");
 }
 
 TEST_F(AttributeConfiguration, SaveAndRestore) {
