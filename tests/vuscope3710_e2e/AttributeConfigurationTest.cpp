@@ -422,7 +422,7 @@ TEST_F(AttributeConfiguration, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorTe
         }).join();
         if (!mounted.empty()) GTEST_SKIP() << mounted;
         EXPECT_EQ(status, kFileWriteFailed);
-        EXPECT_EQ(text, "The configuration file cannot be written.\n" + c.reason + "\nFile Path: " + c.path);
+        EXPECT_EQ(text, "The configuration file cannot be written.\n\n" + c.reason + "\nFile Path: " + c.path);
         EXPECT_EQ(read(target), "previous");
         EXPECT_EQ(read(handedIn), "handed in");
         EXPECT_EQ(read(locked + "/configuration.json"), "previous");
