@@ -92,6 +92,7 @@ class AttributeConfigurationSoak : public ::testing::Test {
 TEST_F(AttributeConfigurationSoak, ExportsWhileAnotherUserExchangesTheFolderGiveNothingAway) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     constexpr int kExports = 400;
+    ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);  // for the other user to reach its folder
     for (const bool sticky : {true, false}) {
         SCOPED_TRACE(sticky ? "in a sticky folder everyone may write to" : "in the user's folder");
         const fs::path parent = directory_ / (sticky ? "shared" : "users");
@@ -120,7 +121,12 @@ TEST_F(AttributeConfigurationSoak, ExportsWhileAnotherUserExchangesTheFolderGive
             if (::setgroups(0, nullptr) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0) {
                 ::_exit(2);
             }
-            for (;;) ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+            for (;;) {
+                if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) !=
+                    0) {
+                    ::_exit(3);
+                }
+            }
         }
         int refused = 0, given = 0, made = 0;
         const std::string path = (folder / "cfg.json").string();
@@ -133,7 +139,10 @@ TEST_F(AttributeConfigurationSoak, ExportsWhileAnotherUserExchangesTheFolderGive
             struct stat info {};
             if (::lstat((roots / "cfg.json").c_str(), &info) == 0 &&
                 (info.st_uid != 0 || (info.st_mode & 07777) != 0644)) {
-                ++given;
+                ++given;  // and root's file is root's again for the next export
+                fs::remove(roots / "cfg.json");
+                std::ofstream(roots / "cfg.json") << "root's";
+                ::chmod((roots / "cfg.json").c_str(), 0644);
             }
             for (const auto& entry : fs::directory_iterator(roots)) {
                 if (entry.path().filename() != "cfg.json") ++made;
@@ -142,7 +151,8 @@ TEST_F(AttributeConfigurationSoak, ExportsWhileAnotherUserExchangesTheFolderGive
         ::kill(exchanger, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(exchanger, &status, 0), exchanger);
-        EXPECT_EQ(given, 0) << "exports after which root's file was another user's";
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the exchanger ended by itself: " << status;
+        EXPECT_EQ(given, 0) << "exports that gave root's file to another user";
         EXPECT_EQ(made, 0) << "files made in root's folder";
         RecordProperty("refused", refused);
         std::printf("%s: %d of %d exports refused\n", sticky ? "sticky" : "user's", refused,
