@@ -276,8 +276,10 @@ TEST_F(AttributeConfiguration, AFifoIsRefusedByExportAndImportWithoutReleasingIt
 }
 
 // Another user's link in a sticky folder that everyone may write to is
-// refused with the reason, before anything is made where it points.
-TEST_F(AttributeConfiguration, AnotherUsersLinkInAStickyFolderIsRefusedBeforeAnythingIsMade) {
+// refused with the reason by the export, before anything is made where it
+// points, and by the import, to a private document of this process's user,
+// every setting kept.
+TEST_F(AttributeConfiguration, AnotherUsersLinkInAStickyFolderIsRefusedByExportAndImport) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     const fs::path shared = directory_ / "shared", hidden = directory_ / "private";
     fs::create_directories(shared);
@@ -287,11 +289,20 @@ TEST_F(AttributeConfiguration, AnotherUsersLinkInAStickyFolderIsRefusedBeforeAny
     const fs::path link = shared / "configuration.json", named = hidden / "secret.json";
     fs::create_symlink(named, link);
     ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
+    configure(vi_, 5.0, "1");
     EXPECT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, link.c_str()), kFileWriteFailed);
-    const std::string text = errorText(vi_);
+    std::string text = errorText(vi_);
     EXPECT_NE(text.find("symbolic link of another user"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(named));
     EXPECT_TRUE(fs::is_symlink(link));
+
+    ASSERT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, named.c_str()), 0) << errorText(vi_);
+    configure(vi_, 10.0, "0");
+    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, link.c_str()), kFileOpenFailed);
+    text = errorText(vi_);
+    EXPECT_NE(text.find("symbolic link of another user"), std::string::npos) << text;
+    EXPECT_EQ(range(vi_), 10.0);
+    EXPECT_EQ(source(vi_), "0");
 }
 
 // In a folder that other users share, an export keeps the file's access ACL
@@ -342,30 +353,6 @@ TEST_F(AttributeConfiguration, AFailedWriteGivesTheSystemsReasonInTheErrorText) 
     EXPECT_NE(text.find(file.string()), std::string::npos) << text;
     EXPECT_EQ(read(file), "previous");
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()), 1);
-}
-
-// An import follows a link as the export does: another user's link in a
-// sticky folder that everyone may write to, to a private document of this
-// process's user, is refused with the export's sentence and every setting
-// stays.
-TEST_F(AttributeConfiguration, AnImportRefusesAnotherUsersLinkInAStickyFolderAndKeepsEverySetting) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
-    const fs::path shared = directory_ / "shared", hidden = directory_ / "private";
-    fs::create_directories(shared);
-    fs::create_directories(hidden);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    ASSERT_EQ(::chmod(hidden.c_str(), 0700), 0);
-    const fs::path link = shared / "configuration.json", named = hidden / "secret.json";
-    configure(vi_, 5.0, "1");
-    ASSERT_EQ(vuDavuv3710_ExportAttributeConfigurationFile(vi_, named.c_str()), 0) << errorText(vi_);
-    fs::create_symlink(named, link);
-    ASSERT_EQ(::lchown(link.c_str(), 1000, 1000), 0);
-    configure(vi_, 10.0, "0");
-    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, link.c_str()), kFileOpenFailed);
-    const std::string text = errorText(vi_);
-    EXPECT_NE(text.find("symbolic link of another user"), std::string::npos) << text;
-    EXPECT_EQ(range(vi_), 10.0);
-    EXPECT_EQ(source(vi_), "0");
 }
 
 // Why a file cannot be written or read reaches the error text, the specific

@@ -20,6 +20,7 @@
 #include "impexp/importexport/AuxiliaryInitialisation.h"
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
+#include "support/PlatformTesting.h"
 #include "testing/WaitingFifoWriter.h"
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
@@ -354,25 +355,6 @@ TEST_F(AuxiliaryExportsTest, AnImportAfterResetResetsOnlyADocumentItCanSet) {
 
 namespace {
 
-// A folder of the test's own, removed with what it holds.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        char folder[] = "/tmp/aux_filesXXXXXX";
-        if (::mkdtemp(folder) != nullptr) path_ = folder;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -389,7 +371,7 @@ std::string fileText(const std::string& path) {
 TEST_F(AuxiliaryExportsTest, AnImportRefusesAnotherUsersLinkInAStickyFolderAndSetsNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
     ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
-    ScratchFolder folder;
+    vutest::TempDirectory folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string shared = folder.path() + "/shared", hidden = folder.path() + "/private";
     ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
@@ -427,7 +409,7 @@ TEST_F(AuxiliaryExportsTest, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorText
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
     ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
     ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
-    ScratchFolder folder;
+    vutest::TempDirectory folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string target = folder.path() + "/doc.json", handedIn = folder.path() + "/handed-in";
     const std::string locked = folder.path() + "/locked";

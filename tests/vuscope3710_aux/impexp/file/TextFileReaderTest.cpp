@@ -1,6 +1,7 @@
 // The reading of a configuration file as other processes see it: what the
-// reader opens when the name changes while it is looked at, which links it
-// follows, what a read error says, and a system without /proc.
+// reader opens when the name changes while it is looked at, what a read error
+// says, and a system without /proc (which links it follows: with the
+// writer's).
 #include "impexp/file/TextFileReader.h"
 
 #include <fcntl.h>
@@ -33,7 +34,6 @@ using Texts = std::vector<std::string>;
 using Stage = impexp::examinedpathtesting::Stage;
 
 constexpr int32_t kReadingFile = static_cast<int32_t>(0xBFFA0003u);
-constexpr uid_t kUser = 1000, kOtherUser = 1001;
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary) << text;
@@ -135,38 +135,6 @@ TEST_F(TextFileReaderTest, ANameRenamedOverWhileItIsLookedAtGivesAWholeFileOrARe
                                                                 : "read:" + std::string(c.expected));
         EXPECT_TRUE(writer.waiting());
         ::unlink(path_.c_str());
-    }
-}
-
-// A link is followed as the export follows it: another user's link in a
-// sticky folder that everyone may write to is refused with the export's
-// sentence, whatever the system's guard of such links, and nothing it leads to
-// is read.
-TEST_F(TextFileReaderTest, OnlyAnotherUsersLinkInAStickyFolderIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links to other users";
-    const std::string shared = directory_ + "/shared", hidden = directory_ + "/private";
-    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(shared.c_str(), kOtherUser, kOtherUser), 0);  // a third user's folder
-    ASSERT_EQ(::mkdir(hidden.c_str(), 0700), 0);
-    const std::string secret = hidden + "/secret.json", link = shared + "/cfg.json";
-    writeFile(secret, "secret", 0600);
-    const struct {
-        const char* name;
-        uid_t owner;
-    } owners[] = {{"the caller's link", 0},
-                  {"the folder owner's link", kOtherUser},
-                  {"another user's link", kUser}};
-    for (const mode_t folderMode : {mode_t{01777}, mode_t{0777}}) {
-        for (const auto& owner : owners) {
-            SCOPED_TRACE(std::string(owner.name) + (folderMode == 01777 ? ", sticky" : ", plain"));
-            ASSERT_EQ(::chmod(shared.c_str(), folderMode), 0);
-            ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
-            ASSERT_EQ(::lchown(link.c_str(), owner.owner, owner.owner), 0);
-            const bool refused = owner.owner == kUser && folderMode == 01777;
-            EXPECT_EQ(readingOf(link),
-                      refused ? refusal(link, auxcodes::kLinkOfAnotherUser) : "read:secret");
-            ASSERT_EQ(::unlink(link.c_str()), 0);
-        }
     }
 }
 

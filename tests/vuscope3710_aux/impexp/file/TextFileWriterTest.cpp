@@ -51,6 +51,7 @@ using impexp::ReplacementCall;
 using impexp::ReplacementStage;
 namespace replacementtesting = impexp::replacementtesting;
 
+constexpr int32_t kReadingFile = static_cast<int32_t>(0xBFFA0003u);
 constexpr int32_t kWritingFile = static_cast<int32_t>(0xBFFA0004u);
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
@@ -139,10 +140,11 @@ std::string outcomeOf(const std::string& path, const std::string& text) {
 // The outcome of a refused or failed export: one reason, the sentence that
 // says why (none: empty) and after a space the system's text for error (none:
 // 0), then the path.
-std::string refusal(const std::string& reason, const std::string& path, int error = 0) {
+std::string refusal(const std::string& reason, const std::string& path, int error = 0,
+                    int32_t code = kWritingFile) {
     std::string why = reason;
     if (error != 0) why += (why.empty() ? "" : " ") + std::string(std::strerror(error));
-    std::string outcome = std::to_string(kWritingFile);
+    std::string outcome = std::to_string(code);
     if (!why.empty()) outcome += "\nelaboration:" + why;
     return outcome + "\nkUsageTypeFilePath=" + path + "/string";
 }
@@ -539,9 +541,9 @@ TEST_P(TextFileWriterTest, AFolderThatForbidsTheReplacementIsRefusedWithTheReaso
 
 // A link is followed by hand as the kernel's guard of shared folders follows
 // it, whatever the system's setting: only another user's link in a sticky
-// folder that everyone may write to is refused, and then nothing is written
-// or created where it points.
-TEST_P(TextFileWriterTest, OnlyAnotherUsersLinkInAStickyFolderIsRefused) {
+// folder that everyone may write to is refused, by the export and the import
+// alike, and then nothing is written or created where it points, nor read.
+TEST_P(TextFileWriterTest, OnlyAnotherUsersLinkInAStickyFolderIsRefusedByExportAndImport) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     const std::string shared = directory_ + "/shared", hidden = directory_ + "/private";
     ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
@@ -567,6 +569,13 @@ TEST_P(TextFileWriterTest, OnlyAnotherUsersLinkInAStickyFolderIsRefused) {
                 ASSERT_EQ(::symlink(named.c_str(), link.c_str()), 0);
                 ASSERT_EQ(::lchown(link.c_str(), owner.owner, owner.owner), 0);
                 const bool refused = owner.owner == kUser && folderMode == 01777;
+                if (!dangling) {
+                    std::string read;
+                    EXPECT_EQ(outcomeOf([&] { read = impexp::TextFileReader(link.c_str()).read(); }),
+                              refused ? refusal(auxcodes::kLinkOfAnotherUser, link, 0, kReadingFile)
+                                      : "0");
+                    EXPECT_EQ(read, refused ? "" : "secret");
+                }
                 EXPECT_EQ(outcomeOf(link, document_),
                           refused ? refusal(auxcodes::kLinkOfAnotherUser, link) : "0");
                 char linked[PATH_MAX] = "";
@@ -785,7 +794,9 @@ TEST_P(TextFileWriterTest, AFolderExchangedForALinkAfterTheLookLeavesTheLinkedFo
         const std::string written = link + "/cfg.json";
         EXPECT_EQ(fileText(written), document_);
         EXPECT_EQ(statOf(written).st_mode & 07777, 0666u);
-        if (root) EXPECT_EQ(statOf(written).st_uid, kUser);
+        if (root) {
+            EXPECT_EQ(statOf(written).st_uid, kUser);
+        }
 
         std::filesystem::remove_all(folder);
         std::filesystem::remove_all(link);
