@@ -75,14 +75,17 @@ long addUpperLevels(const double* x, long nx, const double* h, long nh, int tapS
     return kSuccess;
 }
 
-// Adds the non-finite samples' terms to the finished outputs: one by one
-// while they are few, else as addNonFiniteReach gives them.
+// The outputs the non-finite samples reach take the value of those samples'
+// terms alone (the finite terms do not change it, even where their sum lies
+// beyond the range of doubles): one by one while they are few, else as
+// addNonFiniteReach gives them.
 long addNonFinite(const double* x, long nx, const double* h, long nh, const MagnitudeLevels& levels,
                   double* y) {
     const long count = levels.nonFiniteCount();
     const long fewest = std::max(kLeastAddedDirectly,
                                  static_cast<long>(blockConvolutionCost(nx, nh) / (8.0 * static_cast<double>(nh))));
     if (count > fewest) return addNonFiniteReach(x, nx, h, nh, y);
+    for (long k = 0; k < count; ++k) std::fill_n(y + levels.nonFinite()[k], nh, 0.0);
     for (long k = 0; k < count; ++k) {
         const long i = levels.nonFinite()[k];
         const double xi = x[i];

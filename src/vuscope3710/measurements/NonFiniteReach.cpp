@@ -45,7 +45,7 @@ long addNonFiniteReach(const double* x, long nx, const double* h, long nh, doubl
         const long positive = (nonZeroTerms + balance) / 2;
         const long negative = (nonZeroTerms - balance) / 2;
         const bool nan = nans > 0 || nonZeroTerms < infinities || (positive > 0 && negative > 0);
-        y[k] += nan ? kNaN : positive > 0 ? kInfinity : -kInfinity;
+        y[k] = nan ? kNaN : positive > 0 ? kInfinity : -kInfinity;
     }
     return kSuccess;
 }

@@ -112,16 +112,14 @@ class DirectSumCheck {
         } else if (std::isinf(r)) {
             good = y == static_cast<double>(r);
         } else {
+            // Finite within the bound, or an infinity the bound reaches
+            // (beyond the range by more than the bound, only that one).
             b = bound(k);
             const long double largest = static_cast<long double>(DBL_MAX);
             const bool near = std::isfinite(y) && std::fabs(static_cast<long double>(y) - r) <= b;
-            const bool infinite = std::isinf(y) && (y > 0) == (r > 0);
-            if (std::fabs(r) <= largest - b)
-                good = near;
-            else if (std::fabs(r) > largest + b)
-                good = infinite;
-            else
-                good = near || infinite;
+            const bool above = y == HUGE_VAL && r + b > largest;
+            const bool below = y == -HUGE_VAL && r - b < -largest;
+            good = near || above || below;
         }
         if (good) return {};
         std::ostringstream why;
