@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<double> x = noise(nx, seed + 1, power(in.byte()));
     for (int run = 0; run < 16 && !in.empty(); ++run) {
         const long at = static_cast<long>(in.bytes(2) % static_cast<uint64_t>(nx));
-        const long length = 1 + static_cast<long>(in.byte()) * (1 + static_cast<long>(in.byte() % 8));
+        const long units = in.byte();
+        const long length = 1 + units * (1 + static_cast<long>(in.byte() % 8));
         const uint8_t kind = in.byte();
         addRun(x, at, length, kind, in.byte(), seed + 2 + static_cast<uint64_t>(run));
     }
