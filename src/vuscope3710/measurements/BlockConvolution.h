@@ -3,34 +3,63 @@
 #pragma once
 
 #include "KernelStatus.h"
+#include "ScratchArray.h"
 
 namespace measMath {
-
-// How the block convolution takes the record. A sample whose IEEE exponent
-// field (the 11 bits above the fraction: 2047 for inf and NaN) is at least
-// maskedField enters the transforms as 0. The samples are multiplied by
-// 2^-recordExponent before the transforms and the outputs by
-// 2^recordExponent after them: powers of two, exact unless a value leaves
-// the range of doubles.
-struct BlockInput {
-    unsigned maskedField = 2047;
-    int recordExponent = 0;
-};
 
 // The time of a block convolution of these lengths (both above 0) in steps
 // of the direct sum, one multiply-add of a sample and a tap.
 double blockConvolutionCost(long nx, long nh) noexcept;
 
-// Full linear convolution of x (nx values, masked and scaled as input says)
-// with h (nh values) into nx+nh-1 values of y, which overlaps neither. The
-// input is cut into blocks that, with the filter's length, fill one
-// transform of 2^m points; each block's convolution is its spectrum times
-// the filter's, transformed back and added in. Taps far from 1 either way
-// are scaled by a power of two as the record is; an output that the
-// transforms' rounding carries beyond the range of doubles is taken from the
-// direct sum. Two working areas of 2^m doubles; kAllocationFailed without
-// them. The taps must be finite.
-long blockConvolve(const double* x, long nx, const double* h, long nh, const BlockInput& input,
-                   double* y) noexcept;
+// The power of two by which the taps h (nh finite values) are divided
+// before their transform (transformExponent of the largest |h|).
+int tapExponent(const double* h, long nh) noexcept;
+
+// A filter's spectrum for transforms of 2^log2 points and one working block:
+// the block's first inputs() values (the rest 0), filtered, give the
+// convolution of those inputs with the taps times 2^-tapScale at points()
+// outputs, the first at the first input.
+class BlockFilter {
+  public:
+    // log2 as blockLog2 or smallestBlockLog2 give it for these taps.
+    BlockFilter(const double* h, long nh, long log2, int tapScale) noexcept;
+    BlockFilter(const BlockFilter&) = delete;
+    BlockFilter& operator=(const BlockFilter&) = delete;
+
+    // The block size of least total cost for these lengths.
+    static long blockLog2(long nx, long nh) noexcept;
+    // The smallest block size these taps fit in (twice their length or more).
+    static long smallestBlockLog2(long nh) noexcept;
+    // The time of filter() in steps of the direct sum.
+    static double blockCost(long log2) noexcept;
+
+    // False when the spectrum or the block could not be allocated.
+    bool ok() const noexcept { return spectrum_.ok() && block_.ok(); }
+    long points() const noexcept { return 1L << log2_; }
+    long inputs() const noexcept { return points() - taps_ + 1; }
+    double* block() const noexcept { return block_.get(); }
+    // block := its circular convolution with the scaled taps.
+    void filter() noexcept;
+
+  private:
+    long log2_;
+    long taps_;
+    ScratchArray spectrum_;
+    ScratchArray block_;
+};
+
+// Full linear convolution into nx+nh-1 values of y (which overlaps neither
+// input) of the samples of x with |x| < limit (the others, NaN among them,
+// taken as 0) times 2^-recordExponent and the taps h (nh finite values)
+// times 2^-tapScale: y is left in units of 2^(recordExponent + tapScale),
+// the blocks added before any output is scaled back. The input is cut into
+// blocks that, with the filter's length, fill one transform (BlockFilter of
+// blockLog2). kAllocationFailed without the working areas.
+long blockConvolveScaled(const double* x, long nx, double limit, int recordExponent,
+                         const double* h, long nh, int tapScale, double* y) noexcept;
+
+// The same of the finite samples, unscaled, and y scaled back to the outputs
+// themselves.
+long blockConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 
 }  // namespace measMath

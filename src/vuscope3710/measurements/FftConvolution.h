@@ -7,22 +7,26 @@
 namespace measMath {
 
 // Full linear convolution of x (nx values) with h (nh values) into nx+nh-1
-// values of y (y overlaps neither input), by FFT blocks (blockConvolve) on
-// the samples that are neither non-finite nor outlying (OutlyingSamples:
-// far above the rest of the record), scaled by a power of two when they lie
-// near the ends of the range of doubles; the samples left out add their
-// contributions by the direct sum, so that a transform never carries them:
-// - outside the reach of the samples left out, each output equals the
-//   direct sum within 1e-12 * (the largest |x| kept) * sum|h|;
+// values of y (y overlaps neither input) by FFT blocks (blockConvolveScaled),
+// sample levels apart (MagnitudeLevels): the lowest level of magnitudes
+// (with the zeros) in blocks of least cost; each level above it in groups
+// of one small block (about twice the taps), each group scaled by its own
+// largest sample's power of two and added only to the outputs its samples
+// reach; the non-finite samples by the direct sum, or addNonFiniteReach when
+// they are many. Every part is added in units of a power of two of its own
+// and each output scaled back once (ScaledOutputs). So, calling outlying the
+// samples at least 2^8 times the largest magnitude of the rest (at any count
+// of them):
+// - outside their reach, each output equals the direct sum within
+//   1e-12 * (the largest |x| of the rest) * sum|h|;
 // - within their reach, each output is finite wherever the direct sum is
-//   and equals it within 1e-12 * (the largest |x| in its reach) * sum|h|;
-//   an output a non-finite sample reaches is the direct sum's non-finite
+//   (beyond the range of doubles, the infinity of its sign; within the
+//   transforms' rounding of the largest double, either), and equals it
+//   within 1e-12 * (the largest |x| within max(128, 4 nh) samples) * sum|h|;
+// - an output a non-finite sample reaches is the direct sum's non-finite
 //   value (NaN or the infinity of its terms).
-// At most L = max(16, the transforms' steps / (8 nh)) finite samples are
-// left out (nh steps each), and more than L non-finite ones take
-// addNonFiniteReach (two more block convolutions) rather than nh steps
-// each: the time stays within a few times the transforms', whatever the
-// record holds. A filter with a non-finite tap takes the direct sum.
+// The time stays within a few times the transforms' of the record, whatever
+// it holds. A filter with a non-finite tap takes the direct sum.
 // kAllocationFailed when the working areas cannot be had.
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 

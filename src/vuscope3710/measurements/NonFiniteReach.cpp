@@ -19,14 +19,13 @@ long addNonFiniteReach(const double* x, long nx, const double* h, long nh, doubl
     if (!marks.ok() || !tapMarks.ok() || !signs.ok() || !nonZero.ok()) return kAllocationFailed;
     double* mark = marks.get();
     double* tapMark = tapMarks.get();
-    const BlockInput plain;
     for (long i = 0; i < nx; ++i) mark[i] = std::isinf(x[i]) ? (x[i] > 0 ? 1.0 : -1.0) : 0.0;
     for (long j = 0; j < nh; ++j) tapMark[j] = h[j] > 0 ? 1.0 : h[j] < 0 ? -1.0 : 0.0;
-    if (blockConvolve(mark, nx, tapMark, nh, plain, signs.get()) != kSuccess)
+    if (blockConvolve(mark, nx, tapMark, nh, signs.get()) != kSuccess)
         return kAllocationFailed;
     for (long i = 0; i < nx; ++i) mark[i] = std::fabs(mark[i]);
     for (long j = 0; j < nh; ++j) tapMark[j] = std::fabs(tapMark[j]);
-    if (blockConvolve(mark, nx, tapMark, nh, plain, nonZero.get()) != kSuccess)
+    if (blockConvolve(mark, nx, tapMark, nh, nonZero.get()) != kSuccess)
         return kAllocationFailed;
     // The NaN and infinite samples in reach of output k, x[k - nh + 1 .. k].
     long nans = 0;
@@ -46,7 +45,7 @@ long addNonFiniteReach(const double* x, long nx, const double* h, long nh, doubl
         const long positive = (nonZeroTerms + balance) / 2;
         const long negative = (nonZeroTerms - balance) / 2;
         const bool nan = nans > 0 || nonZeroTerms < infinities || (positive > 0 && negative > 0);
-        y[k] += nan ? kNaN : positive > 0 ? kInfinity : -kInfinity;
+        y[k] = nan ? kNaN : positive > 0 ? kInfinity : -kInfinity;
     }
     return kSuccess;
 }

@@ -4,11 +4,12 @@
 
 namespace measMath {
 
-// Adds to each output y[k] (k < nx + nh - 1) that a non-finite sample of x
-// reaches the non-finite value the direct sum's terms give it: NaN when a
+// Sets each output y[k] (k < nx + nh - 1) that a non-finite sample of x
+// reaches to the non-finite value the direct sum's terms give it: NaN when a
 // NaN sample, an infinity times a zero tap or infinities of both signs meet
 // there, else the infinity of the products' sign. The finite terms do not
-// change it (a finite sum plus an infinity is that infinity). The signs are
+// change it (a finite sum plus an infinity is that infinity, even where the
+// finite terms' sum lies beyond the range of doubles). The signs are
 // counted by two block convolutions of the infinities' signs with the taps'
 // (counts are whole numbers far below 2^52, which the transforms give to
 // within much less than 1/2). The taps must be finite. kAllocationFailed

@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "DirectSumCheck.h"
 #include "KernelTestSupport.h"
 #include "measurements/ArrayKernels.h"
+#include "measurements/BlockConvolution.h"
 #include "measurements/FirCoefficients.h"
 #include "measurements/Windows.h"
 #include "vuscope3710Attributes.h"
@@ -146,52 +149,28 @@ std::vector<double> lowPassTaps(long taps, long (*window)(double*, long) noexcep
     return h;
 }
 
-// Whether y holds the same non-finite value as the direct sum's d.
-bool sameNonFinite(double y, double d) { return std::isnan(d) ? std::isnan(y) : y == d; }
-
-// y (from convolve) against the direct sum of x and h at every output, where
-// `outlying` (ascending) lists the samples the case counts as outlying:
-// a non-finite direct sum is matched exactly (NaN, or the same infinity);
-// a finite one needs a finite y within 1e-12 * B * sum|h|, B being the
-// largest |x| of the outlying samples in the output's reach (which the
-// largest |x| of its whole reach can only exceed), or outside every reach
-// the largest |x| of the other samples.
-void expectAsTheDirectSum(const std::vector<double>& x, const std::vector<double>& h,
-                          const std::vector<long>& outlying, const std::vector<double>& y) {
+// y (from convolve) against the direct sum of x and h at the outputs listed
+// (every output when none are), with the bounds of DirectSumCheck.
+void expectAsTheDirectSum(const std::vector<double>& x, const std::vector<double>& h, const std::vector<double>& y,
+                          const std::vector<long>& outputs = {}) {
     const long nx = static_cast<long>(x.size());
     const long nh = static_cast<long>(h.size());
-    std::vector<double> direct(static_cast<std::size_t>(nx + nh - 1));
-    ASSERT_EQ(directConvolve(x.data(), nx, h.data(), nh, direct.data()), kSuccess);
-    double taps = 0, rest = 0;
-    for (double v : h) taps += std::fabs(v);
-    for (long i = 0, next = 0; i < nx; ++i) {
-        if (next < static_cast<long>(outlying.size()) && outlying[static_cast<std::size_t>(next)] == i) {
-            ++next;
-            continue;
-        }
-        rest = std::max(rest, std::fabs(x[static_cast<std::size_t>(i)]));
-    }
+    const convolutioncheck::DirectSumCheck check(x.data(), nx, h.data(), nh);
     long failures = 0;
-    std::size_t first = 0, last = 0;  // the outlying samples in reach: [first, last)
-    for (long k = 0; k < nx + nh - 1; ++k) {
-        while (last < outlying.size() && outlying[last] <= k) ++last;
-        while (first < last && outlying[first] < k - nh + 1) ++first;
-        double level = first == last ? rest : 0.0;
-        for (std::size_t o = first; o < last; ++o)
-            level = std::max(level, std::fabs(x[static_cast<std::size_t>(outlying[o])]));
-        const double d = direct[static_cast<std::size_t>(k)];
-        const double v = y[static_cast<std::size_t>(k)];
-        const bool good = std::isfinite(d) ? std::isfinite(v) && std::fabs(v - d) <= 1e-12 * level * taps
-                                           : sameNonFinite(v, d);
-        if (!good && failures++ < 3)
-            ADD_FAILURE() << "output " << k << ": " << v << " for the direct sum's " << d << " (bound "
-                          << 1e-12 * level * taps << ", " << last - first << " outlying samples in reach)";
+    const auto compare = [&](long k) {
+        const std::string why = check.mismatch(k, y[static_cast<std::size_t>(k)]);
+        if (!why.empty() && failures++ < 3) ADD_FAILURE() << why;
+    };
+    if (outputs.empty()) {
+        for (long k = 0; k < nx + nh - 1; ++k) compare(k);
+    } else {
+        for (long k : outputs) compare(k);
     }
     EXPECT_EQ(failures, 0) << "outputs unlike the direct sum's";
 }
 
 void convolveAndCompare(const std::vector<double>& x, const std::vector<double>& h,
-                        const std::vector<long>& outlying) {
+                        const std::vector<long>& outputs = {}) {
     const long nx = static_cast<long>(x.size());
     const long nh = static_cast<long>(h.size());
     ASSERT_TRUE(fftConvolutionIsFaster(nx, nh)) << "the case would not test the transforms";
@@ -199,7 +178,7 @@ void convolveAndCompare(const std::vector<double>& x, const std::vector<double>&
     ASSERT_EQ(convolve(x.data(), nx, h.data(), nh, y.data()), kSuccess);
     EXPECT_EQ(y.back(), 7.0) << "written beyond nx + nh - 1 values";
     y.pop_back();
-    expectAsTheDirectSum(x, h, outlying, y);
+    expectAsTheDirectSum(x, h, y, outputs);
 }
 
 }  // namespace fftconvolutiontest
@@ -216,7 +195,7 @@ TEST(FftConvolution, OneExtremeSampleLeavesTheOutputsItCannotReachAsTheDirectSum
             SCOPED_TRACE(testing::Message() << taps << " taps, spike " << spike);
             std::vector<double> x = uniformNoise(kSamples, 8);
             x[kAt] = spike;
-            convolveAndCompare(x, h, {kAt});
+            convolveAndCompare(x, h);
         }
     }
 }
@@ -237,24 +216,20 @@ TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
         const char* name;
         std::vector<double> x;
         std::vector<double> h;
-        std::vector<long> outlying;
     };
     std::vector<Case> cases;
     {
-        Case c{"extremes side by side", uniformNoise(kSamples, 10), hanning, {}};
+        Case c{"extremes side by side", uniformNoise(kSamples, 10), hanning};
         // Pairs within one another's reach: each output's bound is the
         // larger of the two only where both reach it.
         const std::pair<long, double> samples[] = {{3000, 1e300},      {3300, -1e200}, {6000, DBL_MAX},
                                                    {6500, 1e30},       {9000, -DBL_MAX}, {9200, 1e150},
                                                    {12000, 1e10},      {12999, -1e300}};
-        for (const auto& [at, value] : samples) {
-            c.x[static_cast<std::size_t>(at)] = value;
-            c.outlying.push_back(at);
-        }
+        for (const auto& [at, value] : samples) c.x[static_cast<std::size_t>(at)] = value;
         cases.push_back(c);
     }
     {
-        Case c{"a record near the top of the range", uniformNoise(kSamples, 11), hanning, {}};
+        Case c{"a record near the top of the range", uniformNoise(kSamples, 11), hanning};
         for (double& v : c.x) v *= 1e308;
         cases.push_back(c);
     }
@@ -262,7 +237,7 @@ TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
         // Outputs at the end of the range, where the transforms' rounding
         // would carry them beyond it.
         Case c{"a record of the largest double", std::vector<double>(kSamples, DBL_MAX),
-               std::vector<double>(kTaps, 1.0 / kTaps), {}};
+               std::vector<double>(kTaps, 1.0 / kTaps)};
         cases.push_back(c);
         for (std::size_t i = 0; i < c.x.size(); i += 2) c.x[i] = -DBL_MAX;
         c.name = "a record of the largest doubles, alternating in sign";
@@ -272,30 +247,110 @@ TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
     {
         // Taps far from 1 either way, on records that keep the products
         // within the range of doubles.
-        Case c{"taps of the largest double", uniformNoise(kSamples, 14), hanning, {}};
+        Case c{"taps of the largest double", uniformNoise(kSamples, 14), hanning};
         double largest = 0;
         for (double v : c.h) largest = std::max(largest, std::fabs(v));
         for (double& v : c.h) v *= DBL_MAX / largest;
         for (double& v : c.x) v *= 1e-300;
         cases.push_back(c);
-        c = Case{"subnormal taps", uniformNoise(kSamples, 15), std::vector<double>(kTaps, 4.9e-324), {}};
+        c = Case{"subnormal taps", uniformNoise(kSamples, 15), std::vector<double>(kTaps, 4.9e-324)};
         for (double& v : c.x) v *= 1e300;
         cases.push_back(c);
     }
     for (const std::vector<double>& h : {positive, hanning}) {
         // 600 infinities, the first half positive; a NaN among them.
         Case c{h == positive ? "many infinities, positive taps" : "many infinities, low-pass taps",
-               uniformNoise(kSamples, 13), h, {}};
-        for (long k = 0; k < 600; ++k) {
-            const long at = 100 + 33 * k;
-            c.x[static_cast<std::size_t>(at)] = k < 300 ? HUGE_VAL : -HUGE_VAL;
-            c.outlying.push_back(at);
-        }
-        c.x[static_cast<std::size_t>(c.outlying[450])] = std::nan("");
+               uniformNoise(kSamples, 13), h};
+        for (long k = 0; k < 600; ++k) c.x[static_cast<std::size_t>(100 + 33 * k)] = k < 300 ? HUGE_VAL : -HUGE_VAL;
+        c.x[100 + 33 * 450] = std::nan("");
         cases.push_back(c);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        convolveAndCompare(c.x, c.h, c.outlying);
+        convolveAndCompare(c.x, c.h);
     }
 }
+
+namespace fftconvolutiontest {
+
+constexpr long kTableSamples = 100000;
+
+// A record of the table: noise in (-1, 1) with extremes in it, and the
+// edges of the extreme runs (their first sample and the one after).
+struct ExtremeRecord {
+    std::string name;
+    std::vector<double> x;
+    std::vector<long> edges;
+};
+
+// count samples of the largest double from `at` on.
+ExtremeRecord burst(long count, long at = 40007) {
+    ExtremeRecord r{std::to_string(count) + " samples of the largest double", uniformNoise(kTableSamples, 21), {at, at + count}};
+    std::fill_n(r.x.begin() + at, count, DBL_MAX);
+    return r;
+}
+
+// The records at every tap count: bursts, 1 % of the samples at 1e300
+// spread over the record, and runs of 10^4 samples alternating between 0.5
+// and the largest double.
+std::vector<ExtremeRecord> extremeRecords() {
+    std::vector<ExtremeRecord> records{burst(2000), burst(20000)};
+    ExtremeRecord spread{"1 % of the samples at 1e300", uniformNoise(kTableSamples, 22), {}};
+    for (long i = 37; i < kTableSamples; i += 100) spread.x[static_cast<std::size_t>(i + (i * 7919) % 61)] = 1e300;
+    records.push_back(spread);
+    ExtremeRecord runs{"runs alternating between 0.5 and the largest double", std::vector<double>(kTableSamples), {}};
+    for (long i = 0; i < kTableSamples; ++i) runs.x[static_cast<std::size_t>(i)] = (i / 10000) % 2 == 0 ? 0.5 : DBL_MAX;
+    for (long e = 10000; e < kTableSamples; e += 10000) runs.edges.push_back(e);
+    records.push_back(runs);
+    return records;
+}
+
+// Every output at the lengths whose direct sum is short; at 65,536 taps the
+// outputs within 2 of each run's edges and ends of reach, of each block's
+// first input and last output, of the record's ends, and every 61st.
+std::vector<long> checkedOutputs(const ExtremeRecord& r, long nh) {
+    if (nh < 65536) return {};
+    const long nx = static_cast<long>(r.x.size());
+    const long total = nx + nh - 1;
+    std::vector<long> marks{0, nx - 1, nx, total - 1};
+    for (long e : r.edges) {
+        marks.push_back(e);
+        marks.push_back(e + nh - 1);
+    }
+    const long points = 1L << BlockFilter::blockLog2(nx, nh);
+    const long step = points - nh + 1;
+    for (long start = 0; start < nx; start += step) {
+        marks.push_back(start);
+        marks.push_back(start + points - 1);
+    }
+    std::vector<long> outputs;
+    for (long m : marks)
+        for (long k = m - 2; k <= m + 2; ++k)
+            if (k >= 0 && k < total) outputs.push_back(k);
+    for (long k = 0; k < total; k += 61) outputs.push_back(k);
+    std::sort(outputs.begin(), outputs.end());
+    outputs.erase(std::unique(outputs.begin(), outputs.end()), outputs.end());
+    return outputs;
+}
+
+void expectTableAgrees(long nh, long smallBurst) {
+    const std::vector<double> h = lowPassTaps(nh, hammingWindow);
+    std::vector<ExtremeRecord> records = extremeRecords();
+    records.push_back(burst(smallBurst));
+    for (const ExtremeRecord& r : records) {
+        SCOPED_TRACE(testing::Message() << nh << " taps, " << r.name);
+        convolveAndCompare(r.x, h, checkedOutputs(r, nh));
+    }
+}
+
+}  // namespace fftconvolutiontest
+
+// Records with more outlying samples than one by one additions would take,
+// on 10^5 samples, at each tap count beside a burst one longer than the
+// count of samples the transforms left out before (10,975 / 5,799 / 487 /
+// 22): the outputs out of the bursts' reach keep the noise's bound, those in
+// reach are finite and within the bound of the samples near them.
+TEST(FftConvolutionExtremeRecords, AtThirtyOneTaps) { expectTableAgrees(31, 10975); }
+TEST(FftConvolutionExtremeRecords, AtSixtyFourTaps) { expectTableAgrees(64, 5799); }
+TEST(FftConvolutionExtremeRecords, AtOneThousandAndOneTaps) { expectTableAgrees(1001, 487); }
+TEST(FftConvolutionExtremeRecords, AtTheTapLimit) { expectTableAgrees(VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX, 22); }

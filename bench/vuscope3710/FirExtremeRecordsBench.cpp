@@ -1,0 +1,108 @@
+// The long filters' convolution at the declared limits (65,536 taps, 10^6
+// samples) on records at the top of the range of doubles, against the same
+// convolution of noise in (-1, 1) in the same run (vs_noise): every sample
+// the largest double with a low-pass whose taps sum to just below 1, the
+// same taps times 1.01 (whose outputs lie beyond the range of doubles), and
+// runs of 10^5 samples alternating between 0.5 and the largest double. Each
+// row checks its outputs against the direct sum in long double at every
+// 997th output and around each run's edges, and fails (SkipWithError) when
+// one is wrong.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "measurements/ArrayKernels.h"
+#include "measurements/FirCoefficients.h"
+#include "measurements/Windows.h"
+#include "vuscope3710/measurements/DirectSumCheck.h"
+#include "vuscope3710Attributes.h"
+
+namespace {
+
+constexpr long kSamples = 1000000;
+constexpr long kTaps = VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX;
+constexpr long kRun = 100000;
+
+enum Record : int64_t { noise = 0, largest = 1, largestGain = 2, alternatingRuns = 3 };
+
+// A low-pass at a twentieth of the sampling rate, Hamming window.
+std::vector<double> lowPass() {
+    std::vector<double> h(kTaps), w(kTaps, 1.0);
+    measMath::firCoefficients(measMath::lowPass, kTaps, h.data(), 1e6, 5e4, 0.0);
+    measMath::hammingWindow(w.data(), kTaps - 1);
+    w.back() = w.front();
+    for (long j = 0; j < kTaps; ++j) h[static_cast<std::size_t>(j)] *= w[static_cast<std::size_t>(j)];
+    return h;
+}
+
+std::vector<double> record(Record which) {
+    std::vector<double> x(kSamples, DBL_MAX);
+    if (which == noise) {
+        std::mt19937_64 random(96);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        for (double& v : x) v = value(random);
+    } else if (which == alternatingRuns) {
+        for (long i = 0; i < kSamples; ++i)
+            if ((i / kRun) % 2 == 0) x[static_cast<std::size_t>(i)] = 0.5;
+    }
+    return x;
+}
+
+double secondsOf(const std::vector<double>& x, const std::vector<double>& h, std::vector<double>& y) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(measMath::convolve(x.data(), kSamples, h.data(), kTaps, y.data()));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The first output unlike the direct sum among those checked, or "".
+std::string firstMismatch(const std::vector<double>& x, const std::vector<double>& h, const std::vector<double>& y) {
+    const convolutioncheck::DirectSumCheck check(x.data(), kSamples, h.data(), kTaps);
+    std::vector<long> outputs;
+    const long total = kSamples + kTaps - 1;
+    for (long k = 0; k < total; k += 997) outputs.push_back(k);
+    for (long edge = 0; edge <= kSamples; edge += kRun)
+        for (long k : {edge - 2, edge, edge + 2, edge + kTaps - 3, edge + kTaps - 1, edge + kTaps + 1})
+            if (k >= 0 && k < total) outputs.push_back(k);
+    outputs.push_back(total - 1);
+    for (long k : outputs)
+        if (std::string why = check.mismatch(k, y[static_cast<std::size_t>(k)]); !why.empty()) return why;
+    return {};
+}
+
+void BM_FirExtremeRecord(benchmark::State& state) {
+    const auto which = static_cast<Record>(state.range(0));
+    std::vector<double> h = lowPass();
+    if (which == largestGain)
+        for (double& v : h) v *= 1.01;
+    const std::vector<double> x = record(which);
+    const std::vector<double> plain = record(noise);
+    std::vector<double> y(kSamples + kTaps - 1);
+    // The noise's time in this run, the least of three.
+    double noiseSeconds = secondsOf(plain, h, y);
+    for (int i = 0; i < 2; ++i) noiseSeconds = std::min(noiseSeconds, secondsOf(plain, h, y));
+    double seconds = 0;
+    for (auto _ : state) seconds += secondsOf(x, h, y);
+    seconds /= static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    double tapSum = 0;
+    for (double v : h) tapSum += v;
+    state.counters["request_s"] = seconds;
+    state.counters["noise_s"] = noiseSeconds;
+    state.counters["vs_noise"] = seconds / noiseSeconds;
+    state.counters["tap_sum"] = tapSum;
+    if (const std::string why = firstMismatch(x, h, y); !why.empty()) state.SkipWithError(why.c_str());
+}
+BENCHMARK(BM_FirExtremeRecord)
+    ->ArgName("record")
+    ->Arg(noise)
+    ->Arg(largest)
+    ->Arg(largestGain)
+    ->Arg(alternatingRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
