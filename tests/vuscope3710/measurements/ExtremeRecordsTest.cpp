@@ -339,7 +339,9 @@ TEST(ExtremeRecords, ScaledRecordsGiveThePlainResultsScaled) {
                 } else if (name == "last-acquisition histogram") {
                     ASSERT_EQ(a[i], v[i]) << what << " " << i;
                 } else if (name == "dB spectrum") {
-                    if (v[i] > -120) ASSERT_NEAR(a[i], v[i], 1e-6) << what << " " << i;
+                    if (v[i] > -120) {
+                        ASSERT_NEAR(a[i], v[i], 1e-6) << what << " " << i;
+                    }
                 } else {
                     expectNear(a[i], v[i] * s.factor, tolerance, what + " " + std::to_string(i));
                 }
