@@ -1,11 +1,13 @@
 #include "ArrayMeasurements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
 #include "ArrayKernels.h"
 #include "MeasStatus.h"
+#include "RecordScale.h"
 #include "measContext.h"
 #include "measLib.h"
 
@@ -54,15 +56,32 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startInnerResult(n, firstX, increment);
     double* out = result().data;
-    for (uint32_t i = 0; i < count; ++i) out[i] = (x[i + 2] - x[i]) / (2 * increment);
+    for (uint32_t i = 0; i < count; ++i) {
+        const double d = x[i + 2] - x[i];
+        // A difference beyond the range is taken in halves.
+        out[i] = std::isfinite(d) ? d / (2 * increment) : (0.5 * x[i + 2] - 0.5 * x[i]) / increment;
+    }
     return 1.0;
 }
 
 double measArrayIntegral::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startInnerResult(n, firstX, increment);
     if (status() != 0 || result().data == nullptr) return 1.0;
-    const long kernel = measMath::integrate(x + 1, count, result().data, increment, x[0], x[count + 1]);
+    double* out = result().data;
+    // A record at either end of the range is integrated at a scale near 1
+    // (its 1-4-1 sums would overflow, its steps vanish) in the result itself.
+    const measScale::RecordScale scale =
+        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, count + 2));
+    if (!scale.scales()) {
+        const long kernel = measMath::integrate(x + 1, count, out, increment, x[0], x[count + 1]);
+        if (kernel != 0) return fail(mapKernelStatus(kernel));
+        return 1.0;
+    }
+    for (uint32_t i = 0; i < count; ++i) out[i] = scale.down(x[i + 1]);
+    const long kernel =
+        measMath::integrate(out, count, out, increment, scale.down(x[0]), scale.down(x[count + 1]));
     if (kernel != 0) return fail(mapKernelStatus(kernel));
+    scale.scaleUp(out, count);
     return 1.0;
 }
 

@@ -111,6 +111,8 @@ void evaluateGroup(const Weights& weights, double* work, const double* y,
         starts[b] = start[lane];
     }
     windowsSideBySide(rows, y, starts, n);
+    if (weights.sampleScale != 1.0)
+        for (long k = 0; k < n * kGroup; ++k) rows[k] *= weights.sampleScale;
     Lanes position[kVectors];
     Lanes product[kVectors];
     for (long p = 0; p < kVectors; ++p) {
@@ -147,7 +149,7 @@ void evaluateGroup(const Weights& weights, double* work, const double* y,
     }
     double quotient[kGroup];
     for (long p = 0; p < kVectors; ++p) {
-        const Lanes q = numerator[p] / denominator[p];
+        const Lanes q = numerator[p] / denominator[p] * weights.resultScale;
         std::memcpy(quotient + p * kWidth, &q, sizeof(Lanes));
     }
     std::copy_n(quotient, count, out);

@@ -11,6 +11,7 @@
 #include "IirCascade.h"
 #include "IirFilters.h"
 #include "MeasStatus.h"
+#include "RecordScale.h"
 #include "Windows.h"
 #include "measContext.h"
 
@@ -64,10 +65,20 @@ double measButterworthFilter::compute(const double* x, uint32_t n, double increm
         y = temporary.get();
     }
     const Band band = bandOf(settings());
-    const long kernel = filter(x, n, y, 1.0 / increment, band.low, band.high);
+    // A record at either end of the range is filtered at a scale near 1, in
+    // the filter's own output, and the kept values scaled back.
+    const measScale::RecordScale scale =
+        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, n));
+    const double* input = x;
+    if (scale.scales()) {
+        for (uint32_t i = 0; i < n; ++i) y[i] = scale.down(x[i]);
+        input = y;
+    }
+    const long kernel = filter(input, n, y, 1.0 / increment, band.low, band.high);
     if (kernel != 0) return fail(mapKernelStatus(kernel));
     // The first n - m values are the transient; the result's first values follow it.
     if (y != out && count > 0) std::copy_n(y + (n - m), count, out);
+    if (scale.scales() && count > 0) scale.scaleUp(out, count);
     return 1.0;
 }
 

@@ -12,3 +12,5 @@ double measDifference::compute(const double*, uint32_t, double, double) {
     const double subtrahend = dependency(63)->getValue();
     return minuend - subtrahend;
 }
+
+double measDifference::minuend() { return dependency(62)->getValue(); }

@@ -12,4 +12,7 @@ class measExploiter : public baseMeas {
 class measDifference : public baseMeas {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
+    // The value of dependency 62, for a user that needs the ends of a
+    // difference beyond the range of doubles.
+    double minuend();
 };

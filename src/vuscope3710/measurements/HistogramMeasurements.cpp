@@ -4,16 +4,27 @@
 #include <limits>
 
 #include "MeasStatus.h"
+#include "RecordScale.h"
 #include "measContext.h"
 #include "measSettings.h"
 
 using namespace measLibStatus;
 
-void measHistogram::layBins(double low, double width, uint32_t count) {
+using measScale::RecordScale;
+
+void measHistogram::layBins(double low, double scaledSpan, const RecordScale& scale, uint32_t count) {
+    binScale_ = scale;
     lowEdge = low;
-    array.increment = width;
-    array.firstX = low + width / 2;
+    scaledLowEdge_ = scale.down(low);
+    scaledWidth_ = scaledSpan / count;
+    array.increment = scale.up(scaledWidth_);
+    array.firstX = scale.up(scaledLowEdge_ + scaledWidth_ / 2);
     array.count = count;
+}
+
+void measHistogram::layBinsBetween(double low, double high, uint32_t count) {
+    const RecordScale scale = RecordScale::forMagnitude(std::max(std::fabs(low), std::fabs(high)));
+    layBins(low, scale.down(high) - scale.down(low), scale, count);
 }
 
 double measHistogram::compute(const double* x, uint32_t n, double, double) {
@@ -21,8 +32,18 @@ double measHistogram::compute(const double* x, uint32_t n, double, double) {
     const double span = dependency(5)->getValue();
     if (status() != 0) return value;
     const uint32_t bins = static_cast<uint32_t>(settings().lastAcqHistogramSize);
-    layBins(low, span / bins, bins);
-    if (array.increment == 0.0) return fail(kFlatWaveform);
+    if (std::isfinite(span) || !std::isfinite(low)) {
+        // Every sample lies within twice the larger of |low| and the span.
+        const RecordScale scale = RecordScale::forMagnitude(std::max(std::fabs(low), std::fabs(span)));
+        layBins(low, scale.down(span), scale, bins);
+    } else {
+        // The peak to peak lies beyond the range: the bins span from the
+        // minimum to the maximum itself.
+        double high = low;
+        for (uint32_t i = 0; i < n; ++i) high = x[i] > high ? x[i] : high;
+        layBinsBetween(low, high, bins);
+    }
+    if (scaledWidth() == 0.0) return fail(kFlatWaveform);
     if (array.allocate(bins) != 0) return fail(kOutOfMemory);
     std::fill_n(array.data, bins, 0.0);
     const double last = bins - 1.0;
@@ -93,8 +114,7 @@ uint32_t measRunVoltageHistogram::configuredBinCount() const {
 int32_t measRunVoltageHistogram::setupBins() {
     const measSettings& s = settings();
     if (!(s.voltageHistogramLow < s.voltageHistogramHigh)) return kHistogramEdgesInvalid;
-    const uint32_t bins = configuredBinCount();
-    layBins(s.voltageHistogramLow, (s.voltageHistogramHigh - s.voltageHistogramLow) / bins, bins);
+    layBinsBetween(s.voltageHistogramLow, s.voltageHistogramHigh, configuredBinCount());
     return kSuccess;
 }
 
@@ -106,8 +126,7 @@ int32_t measRunTimeHistogram::setupBins() {
     const measSettings& s = settings();
     if (!(s.timeHistogramLowVolts < s.timeHistogramHighVolts) || !(s.timeHistogramLowTime < s.timeHistogramHighTime))
         return kHistogramEdgesInvalid;
-    const uint32_t bins = configuredBinCount();
-    layBins(s.timeHistogramLowTime, (s.timeHistogramHighTime - s.timeHistogramLowTime) / bins, bins);
+    layBinsBetween(s.timeHistogramLowTime, s.timeHistogramHighTime, configuredBinCount());
     return kSuccess;
 }
 
@@ -134,6 +153,12 @@ double measHistogramMean::compute(const double*, uint32_t, double, double) {
     double lowest = 0.0, highest = 0.0, mode = 0.0;
     double fullest = 0.0;
     bool occupied = false;
+    double largest = 0.0;
+    for (uint32_t i = 0; i < bins; ++i)
+        if (std::trunc(histogram->valueAt(i)) != 0.0) largest = std::max(largest, std::fabs(histogram->xAt(i)));
+    // The sums in the domain of the largest occupied centre, so that bins
+    // far out (bounds set near ±1.8e308 or 1e-300) neither overflow nor vanish.
+    const RecordScale scale = RecordScale::forMagnitude(largest);
     for (uint32_t i = 0; i < bins; ++i) {
         const double c = std::trunc(histogram->valueAt(i));
         if (c == 0.0) continue;
@@ -145,14 +170,16 @@ double measHistogramMean::compute(const double*, uint32_t, double, double) {
             fullest = c;
             mode = x;
         }
+        const double v = scale.down(x);
         total += c;
-        sx += c * x;
-        sxx += c * x * x;
+        sx += c * v;
+        sxx += c * v * v;
     }
     if (total < 2) return fail(kTooFewHistogramHits);
-    const double mean = sx / total;
+    const double scaledMean = sx / total;
+    const double mean = scale.up(scaledMean);
     // Rounding can leave the sum of squares a little below zero.
-    const double stdev = std::sqrt(std::max(0.0, (sxx - sx * mean) / (total - 1)));
+    const double stdev = scale.up(std::sqrt(std::max(0.0, (sxx - sx * scaledMean) / (total - 1))));
     dependency(51)->setValue(&stdev);
     dependency(56)->setValue(&lowest);
     dependency(55)->setValue(&highest);
@@ -172,6 +199,10 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
     uint64_t rank = (static_cast<uint64_t>(hits) + 1) / 2;
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
     const uint32_t bins = histogram->elementCount();
+    // mean ± k·s, beyond the range only where the bound truly is.
+    const double below1 = measScale::addMultiple(mean, -1, s), above1 = measScale::addMultiple(mean, 1, s);
+    const double below2 = measScale::addMultiple(mean, -2, s), above2 = measScale::addMultiple(mean, 2, s);
+    const double below3 = measScale::addMultiple(mean, -3, s), above3 = measScale::addMultiple(mean, 3, s);
     for (uint32_t i = 0; i < bins; ++i) {
         const double c = histogram->valueAt(i);
         const double x = histogram->xAt(i);
@@ -181,14 +212,14 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
         } else {
             rank -= static_cast<uint64_t>(c);
         }
-        if (mean - s < x && x < mean + s) {
+        if (below1 < x && x < above1) {
             s1 += c;
             s2 += c;
             s3 += c;
-        } else if (mean - 2 * s < x && x < mean + 2 * s) {
+        } else if (below2 < x && x < above2) {
             s2 += c;
             s3 += c;
-        } else if (mean - 3 * s < x && x < mean + 3 * s) {
+        } else if (below3 < x && x < above3) {
             s3 += c;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "RecordScale.h"
 #include "baseMeas.h"
 
 // Last-acquisition histogram (id 4001): one count per bin, first x the centre
@@ -17,12 +18,24 @@ class measHistogram : public baseArrayMeas {
     virtual double firstBinCenter() { return array.firstX; }
 
   protected:
-    // Bin of x: trunc((x − lowEdge) / width) as a double (NaN for NaN x).
-    double binOf(double x) const { return std::trunc((x - lowEdge) / array.increment); }
-    // Sets lowEdge, the width and the count of the bins.
-    void layBins(double low, double width, uint32_t count);
+    // Bin of x: trunc((x − lowEdge) / width) as a double (NaN for NaN x),
+    // in the scaled domain of the bins so that no difference overflows.
+    double binOf(double x) const { return std::trunc((binScale_.down(x) - scaledLowEdge_) / scaledWidth_); }
+    // Sets lowEdge, the width and the count of the bins: count bins from low
+    // over a span given in the domain of scale (low and the span's upper end
+    // brought near 1), so that a span beyond the range of doubles is no fault.
+    void layBins(double low, double scaledSpan, const measScale::RecordScale& scale, uint32_t count);
+    // The same for bins from low to high.
+    void layBinsBetween(double low, double high, uint32_t count);
+    // The width of the bins in their scaled domain (0 exactly when the span is 0).
+    double scaledWidth() const { return scaledWidth_; }
 
     double lowEdge = 0.0;
+
+  private:
+    measScale::RecordScale binScale_;
+    double scaledLowEdge_ = 0.0;
+    double scaledWidth_ = 0.0;
 };
 
 // Accumulating voltage histogram (id 4004) over fixed bins.

@@ -1,21 +1,32 @@
 // Where a waveform crosses a level between two neighbouring samples.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace measCrossingMath {
 
-// The pair i, i + 1 crosses level when its samples lie on both sides or on it.
+// The pair i, i + 1 crosses level when its samples lie on both sides or on
+// it: (x[i] − level)·(x[i + 1] − level) <= 0, decided by the signs, which
+// the product loses when it underflows to 0 or overflows.
 inline bool crosses(const double* x, uint32_t i, double level) {
-    return (x[i] - level) * (x[i + 1] - level) <= 0;
+    const double a = x[i];
+    const double b = x[i + 1];
+    return (a <= level && b >= level) || (a >= level && b <= level);
 }
 
 // Position of that crossing in samples from sample 0, linearly interpolated
-// (a flat pair is taken with a slope of 1).
+// (a flat pair is taken with a slope of 1). Differences beyond the range
+// are taken in halves.
 inline double crossingIndex(const double* x, uint32_t i, double level) {
+    double a = x[i] - level;
     double d = x[i] - x[i + 1];
+    if (!std::isfinite(a) || !std::isfinite(d)) {
+        a = 0.5 * x[i] - 0.5 * level;
+        d = 0.5 * x[i] - 0.5 * x[i + 1];
+    }
     if (d == 0.0) d = 1.0;
-    return i + (x[i] - level) / d;
+    return i + a / d;
 }
 
 }  // namespace measCrossingMath

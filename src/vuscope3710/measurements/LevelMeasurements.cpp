@@ -6,6 +6,8 @@
 #include "KernelStatus.h"
 #include "LevelCrossing.h"
 #include "MeasStatus.h"
+#include "RecordScale.h"
+#include "GenericMeasurements.h"
 #include "measSettings.h"
 
 using namespace measLibStatus;
@@ -13,6 +15,15 @@ using namespace measLibStatus;
 namespace {
 
 using measCrossingMath::crosses;
+using measScale::RecordScale;
+
+// 100·(a − b) / (hi − lo), a percentage of the span between the states, in
+// the scaled domain of the four values so that neither difference overflows.
+double percentOfAmplitude(double a, double b, double hi, double lo) {
+    const RecordScale s = RecordScale::forMagnitude(
+        std::max(std::max(std::fabs(a), std::fabs(b)), std::max(std::fabs(hi), std::fabs(lo))));
+    return (s.down(a) - s.down(b)) * 100 / (s.down(hi) - s.down(lo));
+}
 
 // The samples of one period: trunc(period / increment + 0.5), at most count;
 // 0 for a period that holds no sample.
@@ -115,11 +126,11 @@ double measOvershoot::compute(const double* x, uint32_t n, double, double) {
     }
     double min = 0, max = 0;
     scanMinMax(x + start, window, &min, &max);
+    // The amplitude (15) is hi − lo: taken from the states so that it cannot overflow.
     const double hi = dependency(8)->getValue();
     const double lo = dependency(9)->getValue();
-    const double amplitude = dependency(15)->getValue();
     if (status() != 0) return value;
-    return edge.rising ? (max - hi) * 100 / amplitude : (lo - min) * 100 / amplitude;
+    return edge.rising ? percentOfAmplitude(max, hi, hi, lo) : percentOfAmplitude(lo, min, hi, lo);
 }
 
 double measPreshoot::compute(const double* x, uint32_t n, double, double) {
@@ -143,9 +154,8 @@ double measPreshoot::compute(const double* x, uint32_t n, double, double) {
     scanMinMax(x + start, end - start + 1, &min, &max);
     const double hi = dependency(8)->getValue();
     const double lo = dependency(9)->getValue();
-    const double amplitude = dependency(15)->getValue();
     if (status() != 0) return value;
-    return rising ? (lo - min) * 100 / amplitude : (max - hi) * 100 / amplitude;
+    return rising ? percentOfAmplitude(lo, min, hi, lo) : percentOfAmplitude(max, hi, hi, lo);
 }
 
 double measVoltageHi::compute(const double*, uint32_t n, double, double) {
@@ -219,6 +229,15 @@ double measLowRefVolts::levelToVolts(double setting) {
     const double span = dependency(spanKey)->getValue();
     const double base = dependency(baseKey)->getValue();
     if (status() != 0) return value;
+    // A span beyond the range (states near ±1.8e308) is taken apart again:
+    // the level lies between its ends, in the scaled domain of both.
+    auto* difference = dynamic_cast<measDifference*>(dependency(spanKey));
+    if (!std::isfinite(span) && std::isfinite(base) && difference != nullptr) {
+        const double upper = difference->minuend();
+        if (status() != 0) return value;
+        const RecordScale s = RecordScale::forMagnitude(std::max(std::fabs(upper), std::fabs(base)));
+        return s.up(s.down(base) + 0.01 * setting * (s.down(upper) - s.down(base)));
+    }
     return base + 0.01 * setting * span;
 }
 
@@ -227,15 +246,22 @@ double measMidRefVolts::referenceSetting() const { return settings().midRef; }
 double measHighRefVolts::referenceSetting() const { return settings().highRef; }
 
 double measVoltageAverage::compute(const double* x, uint32_t n, double, double) {
-    double sum = 0.0;
-    for (uint32_t i = 0; i < n; ++i) sum += x[i];
-    return sum / n;
+    return measScale::computeScaled(x, n, [&](const RecordScale& s) {
+        double sum = 0.0;
+        for (uint32_t i = 0; i < n; ++i) sum += s.down(x[i]);
+        return s.up(sum / n);
+    });
 }
 
 double measVoltageRMS::compute(const double* x, uint32_t n, double, double) {
-    double sum = 0.0;
-    for (uint32_t i = 0; i < n; ++i) sum += x[i] * x[i];
-    return std::sqrt(sum / n);
+    return measScale::computeScaled(x, n, [&](const RecordScale& s) {
+        double sum = 0.0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double v = s.down(x[i]);
+            sum += v * v;
+        }
+        return s.up(std::sqrt(sum / n));
+    });
 }
 
 double measVoltageCycleAverage::compute(const double* x, uint32_t n, double increment, double firstX) {
@@ -269,25 +295,37 @@ double measCycleArea::compute(const double*, uint32_t n, double increment, doubl
 double measIntegral::compute(const double* x, uint32_t n, double increment, double) {
     // A single sample spans no interval.
     if (n < 2) return 0.0;
-    double s = 0.0;
-    for (uint32_t i = 0; i + 2 < n; i += 2) s += x[i] + 4 * x[i + 1] + x[i + 2];
-    double result = increment / 3 * s;
-    if (n % 2 == 0) result += increment / 2 * (x[n - 2] + x[n - 1]);
-    return result;
+    return measScale::computeScaled(x, n, [&](const RecordScale& scale) {
+        const auto v = [&](uint32_t i) { return scale.down(x[i]); };
+        double s = 0.0;
+        for (uint32_t i = 0; i + 2 < n; i += 2) s += v(i) + 4 * v(i + 1) + v(i + 2);
+        double result = increment / 3 * s;
+        if (n % 2 == 0) result += increment / 2 * (v(n - 2) + v(n - 1));
+        return scale.up(result);
+    });
 }
 
 double measDCEstimate::compute(const double* x, uint32_t n, double, double) {
     // One sample has no window around it: it is its own estimate.
     if (n == 1) return x[0];
-    double sum = 0.0;
-    forEachHannSample(x, n, [&](double w, double v) { sum += w * v; });
-    return 2.0 / n * sum;
+    return measScale::computeScaled(x, n, [&](const RecordScale& s) {
+        double sum = 0.0;
+        forEachHannSample(x, n, [&](double w, double v) { sum += w * s.down(v); });
+        return s.up(2.0 / n * sum);
+    });
 }
 
 double measACEstimate::compute(const double* x, uint32_t n, double, double) {
     const double dc = dependency(35)->getValue();
     if (status() != 0) return value;
-    double sum = 0.0;
-    forEachHannSample(x, n, [&](double w, double v) { sum += w * w * (v - dc) * (v - dc); });
-    return std::sqrt(sum / n / 0.375);
+    // |DC| is at most the largest |x|: the record's scale serves both.
+    return measScale::computeScaled(x, n, [&](const RecordScale& s) {
+        const double scaledDc = s.down(dc);
+        double sum = 0.0;
+        forEachHannSample(x, n, [&](double w, double v) {
+            const double d = s.down(v) - scaledDc;
+            sum += w * w * d * d;
+        });
+        return s.up(std::sqrt(sum / n / 0.375));
+    });
 }

@@ -1,10 +1,12 @@
 #include "SpectralMeasurements.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "MeasStatus.h"
 #include "RealFFT.h"
+#include "RecordScale.h"
 
 using namespace measLibStatus;
 
@@ -25,6 +27,12 @@ double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, d
     if (transformed_.allocate(static_cast<uint32_t>(length)) != 0) return fail(kOutOfMemory);
     std::copy_n(x, n, transformed_.data);
     std::fill(transformed_.data + n, transformed_.data + length, 0.0);
+    // A record at either end of the range is transformed at a scale near 1
+    // (its butterflies and squared lines would overflow or vanish), and its
+    // amplitudes scaled back.
+    const measScale::RecordScale scale =
+        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(transformed_.data, n));
+    if (scale.scales()) scale.scaleDown(transformed_.data, n);
     measAmpSpectrum* phase = dynamic_cast<measAmpSpectrum*>(dependency(30));
     if (phase == nullptr) return fail(kNotSupported);
     if (array.allocate(lines) != 0 || phase->array.allocate(lines) != 0) return fail(kOutOfMemory);
@@ -33,6 +41,7 @@ double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, d
     const int32_t code = mapKernelStatus(measMath::amplitudePhaseSpectrumInPlace(
         transformed_.data, static_cast<long>(length), n, 1, array.data, phase->array.data, increment, &df));
     if (code != 0) return fail(code);
+    if (scale.scales()) scale.scaleUp(array.data, lines);
     array.increment = phase->array.increment = df;
     array.firstX = phase->array.firstX = 0.0;
     return static_cast<double>(length);
@@ -70,7 +79,14 @@ double measDbConversion::compute(const double*, uint32_t, double, double) {
     if (reference == 0.0) return fail(kReferenceAmplitudeZero);
     if (r.data != nullptr) {
         const uint32_t m = std::min(r.count, r.capacity);
-        for (uint32_t i = 0; i < m; ++i) r.data[i] = 20 * std::log10(r.data[i] / reference);
+        for (uint32_t i = 0; i < m; ++i) {
+            const double ratio = r.data[i] / reference;
+            // A ratio beyond the range, or below the normal doubles, is taken
+            // as the difference of the logarithms.
+            r.data[i] = std::isfinite(ratio) && !(ratio < DBL_MIN && r.data[i] != 0.0)
+                            ? 20 * std::log10(ratio)
+                            : 20 * (std::log10(r.data[i]) - std::log10(reference));
+        }
     }
     return 1.0;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "MeasStatus.h"
+#include "RecordScale.h"
 #include "measContext.h"
 
 using namespace measLibStatus;
@@ -133,4 +134,7 @@ double baseArrayMeas::valueAt(uint32_t i) {
     return computed && i < array.count ? array.data[i] : 0.0;
 }
 
-double baseArrayMeas::xAt(uint32_t i) { return i * array.increment + array.firstX; }
+double baseArrayMeas::xAt(uint32_t i) {
+    // The bins of a histogram over ±1.8e308 reach beyond the range from bin 0.
+    return measScale::addMultiple(array.firstX, i, array.increment);
+}

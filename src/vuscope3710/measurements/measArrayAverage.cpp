@@ -1,6 +1,7 @@
 #include "measArrayAverage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "MeasStatus.h"
 
@@ -25,6 +26,11 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
         std::fill_n(array.data, n, 0.0);
     }
     const uint32_t count = std::min(n, array.count);
-    for (uint32_t i = 0; i < count; ++i) array.data[i] += (x[i] - array.data[i]) / (k + 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const double a = array.data[i];
+        const double d = x[i] - a;
+        // A difference beyond the range is taken in halves.
+        array.data[i] = std::isfinite(d) ? a + d / (k + 1) : a + (0.5 * x[i] - 0.5 * a) / (0.5 * (k + 1));
+    }
     return k + 1;
 }

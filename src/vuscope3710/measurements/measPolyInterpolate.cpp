@@ -5,6 +5,7 @@
 
 #include "EquispacedInterpolator.h"
 #include "MeasStatus.h"
+#include "RecordScale.h"
 #include "measContext.h"
 #include "vuscope3710Attributes.h"
 
@@ -36,6 +37,10 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
     if (status() != 0 || count == 0) return 1.0;
     measMath::EquispacedInterpolator interpolator(static_cast<long>(e + 1));
     if (!interpolator.ok()) return fail(kOutOfMemory);
+    // A record at either end of the range is interpolated at a scale near 1:
+    // the products of long windows would fall below the normal doubles.
+    const measScale::RecordScale scale =
+        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, n));
     constexpr long kBatch = measMath::EquispacedInterpolator::kBatch;
     uint64_t starts[kBatch];
     double positions[kBatch];
@@ -54,7 +59,7 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
                    s + e < n - 1)
                 s += 1;
         }
-        interpolator.evaluate(x, starts, positions, batch, out + i);
+        interpolator.evaluate(x, starts, positions, batch, out + i, scale.downFactor(), scale.upFactor());
     }
     return 1.0;
 }

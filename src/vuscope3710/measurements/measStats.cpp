@@ -6,16 +6,27 @@
 void measStats::add(const double* x) {
     if (*x < minimum_) minimum_ = *x;
     if (*x > maximum_) maximum_ = *x;
-    sum_ += *x;
+    if (std::isfinite(*x) && *x != 0.0) {
+        const int e = std::ilogb(*x);
+        if (!scaled_ || e > exponent_) {
+            // Exact but for parts far below the new largest magnitude.
+            sum_ = std::ldexp(sum_, exponent_ - e);
+            sumOfSquares_ = std::ldexp(sumOfSquares_, 2 * (exponent_ - e));
+            exponent_ = e;
+            scaled_ = true;
+        }
+    }
+    const double v = std::ldexp(*x, -exponent_);
+    sum_ += v;
     count_ += 1;
-    sumOfSquares_ += *x * *x;
+    sumOfSquares_ += v * v;
 }
 
 void measStats::results(double* mean, double* stdev, double* min, double* max, int32_t* count) const {
     const double m = count_ == 0 ? 0.0 : sum_ / static_cast<double>(count_);
     const double v = sumOfSquares_ - sum_ * m;
-    *mean = m;
-    *stdev = v <= 0 || count_ < 2 ? 0.0 : std::sqrt(v / static_cast<double>(count_ - 1));
+    *mean = std::ldexp(m, exponent_);
+    *stdev = v <= 0 || count_ < 2 ? 0.0 : std::ldexp(std::sqrt(v / static_cast<double>(count_ - 1)), exponent_);
     *min = minimum_;
     *max = maximum_;
     *count = static_cast<int32_t>(count_);
@@ -23,6 +34,8 @@ void measStats::results(double* mean, double* stdev, double* min, double* max, i
 
 void measStats::reset() {
     count_ = 0;
+    exponent_ = 0;
+    scaled_ = false;
     sum_ = 0.0;
     sumOfSquares_ = 0.0;
     minimum_ = std::numeric_limits<double>::max();

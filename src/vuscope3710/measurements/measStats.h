@@ -1,5 +1,7 @@
 // Running statistics of one measurement: count, sum, sum of squares,
-// minimum and maximum of the values added.
+// minimum and maximum of the values added. The sums are held in units of a
+// power of two near the largest magnitude added, so that values at either
+// end of the range of doubles neither overflow nor vanish when squared.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,8 @@ class measStats {
 
   private:
     uint32_t count_ = 0;
+    int exponent_ = 0;      // sum_ counts in units of 2^exponent_, the squares in 2^(2·exponent_)
+    bool scaled_ = false;   // exponent_ is that of a value added
     double sum_ = 0.0;
     double sumOfSquares_ = 0.0;
     double minimum_ = 0.0;
