@@ -21,6 +21,8 @@ double measHistogram::compute(const double* x, uint32_t n, double, double) {
     const double span = dependency(5)->getValue();
     if (status() != 0) return value;
     const uint32_t bins = static_cast<uint32_t>(settings().lastAcqHistogramSize);
+    // No bin to clamp into: the clamp below needs bins - 1 >= 0.
+    if (bins == 0) return fail(kHistogramSizeZero);
     layBins(low, span / bins, bins);
     if (array.increment == 0.0) return fail(kFlatWaveform);
     if (array.allocate(bins) != 0) return fail(kOutOfMemory);
