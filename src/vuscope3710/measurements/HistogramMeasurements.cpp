@@ -32,6 +32,8 @@ double measHistogram::compute(const double* x, uint32_t n, double, double) {
     const double span = dependency(5)->getValue();
     if (status() != 0) return value;
     const uint32_t bins = static_cast<uint32_t>(settings().lastAcqHistogramSize);
+    // No bin to clamp into: the clamp below needs bins - 1 >= 0.
+    if (bins == 0) return fail(kHistogramSizeZero);
     if (std::isfinite(span) || !std::isfinite(low)) {
         // Every sample lies within twice the larger of |low| and the span.
         const RecordScale scale = RecordScale::forMagnitude(std::max(std::fabs(low), std::fabs(span)));

@@ -4,11 +4,14 @@
 
 #include "MeasStatus.h"
 #include "measContext.h"
+#include "measValidation.h"
 
 double doPreprocess::compute(const double*, uint32_t, double, double) {
     // The steps transform the library's own samples: they run once per new
-    // waveform, not again when only the settings changed.
-    if (!context->stepsPending) return 1.0;
+    // waveform, not again when only the settings changed. Steps that failed
+    // left the samples part processed: every computation fails as they did
+    // until a new waveform arrives.
+    if (!context->stepsPending) return context->stepsStatus != 0 ? fail(context->stepsStatus) : 1.0;
     context->stepsPending = false;
     measSettings* active = context->settings;
     measArray& samples = *context->samples;
@@ -16,6 +19,13 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     for (uint32_t i = 0; i < context->stepCount; ++i) {
         baseMeas* step = context->steps[i].object;
         context->settings = &context->snapshots[i];
+        // A step runs with the settings it was added with: they pass the
+        // checks the settings of a computation pass, over the samples it
+        // receives.
+        if (const int32_t code = validateMeasInputs(samples, *context->settings)) {
+            status() = code;
+            break;
+        }
         const uint32_t m = step->outputLength(samples.count);
         if (work.allocate(m) != 0) {
             status() = measLibStatus::kOutOfMemory;
@@ -37,6 +47,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         std::swap(samples.capacity, work.capacity);
     }
     context->settings = active;
+    context->stepsStatus = status();
     work.release();
     return 1.0;
 }

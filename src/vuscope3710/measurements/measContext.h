@@ -30,6 +30,8 @@ struct measContext {
     bool impulseMode = false;
     // Set by a new waveform: the processing steps run at the next evaluation.
     bool stepsPending = true;
+    // The status the processing steps of the current waveform ended with.
+    int32_t stepsStatus = 0;
     // Counts the waveforms marked new: the accumulating histograms add each
     // waveform once.
     uint64_t waveformGeneration = 1;

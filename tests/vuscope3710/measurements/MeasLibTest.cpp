@@ -193,6 +193,58 @@ TEST_F(MeasLibTest, StepLimitsAndFailures) {
     EXPECT_EQ(samples.data[1], 6);
 }
 
+// A step runs with the settings it was added with, checked as a computation's
+// settings are: a step added while its own setting was invalid fails every
+// computation of the waveform with that setting's status, after the setting
+// was made valid again and after any other change of settings, until the
+// steps are cleared and a new waveform arrives.
+TEST_F(MeasLibTest, StepsAddedWithInvalidSettingsFailEveryComputationOfTheWaveform) {
+    struct Case {
+        const char* name;
+        std::function<void(measSettings&)> spoil;
+        uint32_t step;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"histogram of 0 bins", [](measSettings& s) { s.lastAcqHistogramSize = 0; }, 4001, 39},
+        {"voltage histogram of 0 bins", [](measSettings& s) { s.voltageHistogramSize = 0; }, 4004, 39},
+        {"interpolation factor 0", [](measSettings& s) { s.interpolationSamplingFactor = 0; }, 4011, 42},
+        {"interpolation order 0", [](measSettings& s) { s.polynomialInterpolationOrder = 0; }, 4011, 41},
+        {"FIR of 0 taps", [](measSettings& s) { s.filterTaps = 0; }, 4021, 36},
+        {"Butterworth of order 0", [](measSettings& s) { s.filterOrder = 0; }, 4017, 32},
+        {"transient of 100 %", [](measSettings& s) { s.filterTransientPercent = 100; }, 4017, 43},
+        {"gain with levels out of order", [](measSettings& s) { s.midRef = 95; }, 4026, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil(lib.settings);
+        ASSERT_EQ(lib.addProcessingStep(c.step), 0);
+        lib.settings = measSettings{};
+        load(ramp(64));
+        EXPECT_EQ(scalar(6).status, c.status);
+        EXPECT_EQ(scalar(6).status, c.status);  // the same waveform again
+        lib.settings.arrayOffset = 1;
+        EXPECT_EQ(array(4000).status, c.status);
+        lib.settings = measSettings{};
+        lib.clearProcessingSteps();
+        load(ramp(64));
+        EXPECT_EQ(scalar(6).value, 63.0);
+    }
+}
+
+// The last-acquisition histogram never indexes a bin when it has none, even
+// under settings no computation lets through.
+TEST_F(MeasLibTest, HistogramOfNoBinsIndexesNone) {
+    load(ramp(64));
+    ASSERT_EQ(scalar(5).status, 0);
+    lib.context().settings->lastAcqHistogramSize = 0;
+    baseMeas* histogram = lib.measurement(4001);
+    histogram->invalidate();
+    histogram->getValue();
+    EXPECT_EQ(lib.context().status, 39);
+    lib.context().settings->lastAcqHistogramSize = 256;
+}
+
 TEST_F(MeasLibTest, TwoChannelRule) {
     measArray otherSamples;
     measLib other(&otherSamples);
