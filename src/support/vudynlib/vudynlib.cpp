@@ -140,12 +140,20 @@ void* vudynlib_symbol(void* handle, const char* name, vuerr::Status& status) noe
     dlerror();
     void* address = dlsym(handle, name);
     if (address == nullptr) {
-        // The library's file, the entry it lacks and the loader's text (which
-        // names both too).
+        // The library's file, the entry it lacks and the loader's reason. The
+        // loader's text starts with the file's name, which the elaboration
+        // (at most 256 characters in the engine's error information) names
+        // once only.
         LoaderReason reason;
         reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to get symbol",
                             "vudynlib_symbol", name, reason);
-        describeForUser(status, handle != nullptr ? loadedFileOf(handle) : "", name, reason);
+        const char* file = handle != nullptr ? loadedFileOf(handle) : "";
+        const size_t length = std::strlen(file);
+        if (length != 0 && std::strncmp(reason.text, file, length) == 0 &&
+            std::strncmp(reason.text + length, ": ", 2) == 0)
+            std::memmove(reason.text, reason.text + length + 2,
+                         std::strlen(reason.text + length + 2) + 1);
+        describeForUser(status, file, name, reason);
     }
     return address;
 }

@@ -123,10 +123,12 @@ TEST(Vudynlib, SymbolsAreFoundOrDescribed) {
     EXPECT_EQ(file, vudynlib_loadedCopy("libm.so.6"));
     EXPECT_EQ(vutest::stringAt(ordered[1], "usage"), "kUsageTypeSymbolName");
     EXPECT_EQ(vutest::stringAt(ordered[1], "value"), "no_such_symbol");
+    // The loader's text without the file's name it starts with (the first
+    // line gives it).
     EXPECT_EQ(vutest::stringAt(ordered[2], "usage"), "kUsageTypeLoaderMessage");
-    const std::string reason = vutest::stringAt(ordered[2], "value");
-    EXPECT_EQ(reason, vutest::stringAt(context["internal_error"], "string"));
-    EXPECT_NE(reason.find("undefined symbol: no_such_symbol"), std::string::npos) << reason;
+    EXPECT_EQ(vutest::stringAt(ordered[2], "value"), "undefined symbol: no_such_symbol");
+    EXPECT_EQ(vutest::stringAt(context["internal_error"], "string"),
+              file + ": undefined symbol: no_such_symbol");
     EXPECT_EQ(dlerror(), nullptr);  // the loader's error state is cleared
     EXPECT_EQ(vudynlib_close(library), 0);
 }
