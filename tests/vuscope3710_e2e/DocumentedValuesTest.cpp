@@ -25,6 +25,7 @@ namespace documentedvalues {
 
 constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
 constexpr ViStatus kNotWritable = static_cast<ViStatus>(0xBFFA000Du);
+constexpr ViStatus kBadChannelName = static_cast<ViStatus>(0xBFFA0020u);
 constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002u);
 // Whatever error route control gives a terminal it does not know.
 constexpr ViStatus kAnyError = -1;
@@ -85,9 +86,14 @@ const char* instanceOf(const vuscopedoc::Attribute& a) {
 struct Access {
     ViSession vi;
     const vuscopedoc::Attribute& a;
+    const char* name = nullptr;  // the channel or stream name, when not instanceOf(a)
+    bool named = false;
+
+    // The same access with another channel or stream name (VI_NULL among them).
+    Access at(const char* other) const { return Access{vi, a, other, true}; }
 
     ViStatus read(double& number, std::string& text) const {
-        const char* at = instanceOf(a);
+        const char* at = named ? name : instanceOf(a);
         ViStatus status = 0;
         switch (a.type) {
             case vuscopedoc::Type::Int32: {
@@ -131,7 +137,7 @@ struct Access {
     }
 
     ViStatus write(double number, const std::string& text) const {
-        const char* at = instanceOf(a);
+        const char* at = named ? name : instanceOf(a);
         switch (a.type) {
             case vuscopedoc::Type::Int32:
                 return vuDavuv3710_SetAttributeViInt32(vi, at, a.id, static_cast<ViInt32>(number));
@@ -179,6 +185,18 @@ TEST_P(DocumentedValues, EveryAttributeOfTheDriverHeaderBehavesAsItsCommentSays)
             EXPECT_EQ(access.write(0.0, ""),
                       a.readOnly ? kNotWritable : static_cast<ViStatus>(a.failure))
                 << errorText(vi);
+            if (a.capability == vuscopedoc::Capability::Stream) {
+                // "" and VI_NULL stand for the one stream; any other name,
+                // a channel's among them, is no stream.
+                for (const char* name : {"", static_cast<const char*>(VI_NULL)})
+                    EXPECT_EQ(access.at(name).read(number, text), static_cast<ViStatus>(a.failure))
+                        << errorText(vi);
+                for (const char* name : {"0", "1", "stream0"}) {
+                    SCOPED_TRACE(name);
+                    EXPECT_EQ(access.at(name).read(number, text), kBadChannelName) << errorText(vi);
+                    EXPECT_EQ(access.at(name).write(0.0, ""), kBadChannelName) << errorText(vi);
+                }
+            }
             continue;
         }
         EXPECT_GE(read, 0) << errorText(vi);
@@ -209,8 +227,9 @@ TEST_P(DocumentedValues, EveryAttributeOfTheDriverHeaderBehavesAsItsCommentSays)
             EXPECT_EQ(back, a.values[i]);
         }
         if (a.refusal != 0) {
-            int32_t other = 0;
-            for (int i = 0; i < a.valueCount; ++i) other = std::max(other, a.values[i] + 1);
+            double other = a.outside;
+            for (int i = 0; i < a.valueCount; ++i)
+                other = std::max(other, static_cast<double>(a.values[i] + 1));
             if (a.refusingMeasurement < 0) {
                 EXPECT_EQ(access.write(other, ""), static_cast<ViStatus>(a.refusal))
                     << errorText(vi);
