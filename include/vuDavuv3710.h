@@ -11,12 +11,18 @@
  *   the IVI engine's code (0xBFFA1190) when vi names no open session (never
  *               opened, or closed; a second close too): recorded as the
  *               error information of no session, which vuDavuv3710_GetError
- *               reads on VI_NULL or on the dead handle
+ *               reads on VI_NULL or on the dead handle (WSClose, given a
+ *               buffer, reads it into its errorText instead: GetError then
+ *               gives 0)
  *   0xBFFA1190  the session holds no driver object (not initialised, or closed)
  *   0xBFFA0011  the function is not supported by this driver
  *   0xBFFA000F  a required pointer is null or a count is negative; the
  *               secondary error names the parameter's position
- *   0xBFFA4001  internal software error
+ *   0xBFFA4001  internal software error, or a library the driver calls
+ *               refused the request (route control a terminal name it does
+ *               not know): "An internal error occurred in the driver, or a
+ *               library that the driver calls refused the request ...", with
+ *               that library's reason below
  * Calls on one session are serialised; calls on different sessions run in
  * parallel.
  */
@@ -496,8 +502,8 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerHysteresis(ViSession vi, ViConstS
  *   delay          trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerWindow(ViSession vi, ViConstString triggerSource, ViReal64 lowLevel, ViReal64 highLevel, ViInt32 windowMode, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
-/* Configures a digital trigger.
- *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control. Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
+/* Configures a digital trigger. Neither the simulated device nor the board model of the build tree has an input for it: there a digital trigger fires at the initiate, without an edge, so its time-out is never seen.
+ *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control: with 0xBFFA4001, whose text reads "An internal error occurred in the driver, or a library that the driver calls refused the request ..." with route control's reason below it. Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
@@ -649,7 +655,8 @@ VU_EXPORT ViStatus vuDavuv3710_DeleteConfigurationList(ViSession vi, void* listN
 
 /* ---- Acquisition control ---- */
 
-/* Starts an acquisition. */
+/* Starts an acquisition.
+ *   Status 0xBFFA4001: a library the driver calls refused the request, its reason below the code's text: on a module, route control refuses a trigger terminal name it does not know (ConfigureTriggerDigital) */
 VU_EXPORT ViStatus vuDavuv3710_InitiateAcquisition(ViSession vi);
 
 /* Stops the acquisition in progress. */

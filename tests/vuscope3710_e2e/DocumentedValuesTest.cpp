@@ -758,6 +758,28 @@ TEST_P(DocumentedValues, ChannelsAreDisabledAfterTheOpenAndAfterReset) {
     }
 }
 
+// Neither device has a digital trigger input: a digital trigger fires at the
+// initiate, without an edge, so its time-out is never seen.
+TEST_P(DocumentedValues, ADigitalTriggerFiresAtOnce) {
+    configure();
+    for (const char* terminal : {"VAL_PFI_1", "VAL_PXI_STAR", "PXI_Trig3"}) {
+        SCOPED_TRACE(terminal);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerDigital(vi, terminal,
+                                                      VUSCOPE_VAL_TRIGGER_SLOPE_NEGATIVE, 0.0, 0.0),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ViInt32 status = -1;
+        EXPECT_EQ(vuDavuv3710_AcquisitionStatus(vi, &status), 0);
+        EXPECT_EQ(status, VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE);
+        std::vector<ViReal64> samples(kSamples);
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_Fetch(vi, "0", 0.0, kSamples, samples.data(), &info), 0)
+            << errorText(vi);
+        vuDavuv3710_Abort(vi);
+    }
+}
+
 TEST_P(DocumentedValues, AChannelIndexOutsideOneToTheChannelCountIsAnInvalidValue) {
     ViChar name[16] = "";
     EXPECT_EQ(vuDavuv3710_GetChannelName(vi, 1, sizeof name, name), 0);
