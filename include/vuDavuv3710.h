@@ -11,12 +11,18 @@
  *   the IVI engine's code (0xBFFA1190) when vi names no open session (never
  *               opened, or closed; a second close too): recorded as the
  *               error information of no session, which vuDavuv3710_GetError
- *               reads on VI_NULL or on the dead handle
+ *               reads on VI_NULL or on the dead handle (WSClose, given a
+ *               buffer, reads it into its errorText instead: GetError then
+ *               gives 0)
  *   0xBFFA1190  the session holds no driver object (not initialised, or closed)
  *   0xBFFA0011  the function is not supported by this driver
  *   0xBFFA000F  a required pointer is null or a count is negative; the
  *               secondary error names the parameter's position
- *   0xBFFA4001  internal software error
+ *   0xBFFA4001  internal software error, or a library the driver calls
+ *               refused the request (route control a terminal name it does
+ *               not know): "An internal error occurred in the driver, or a
+ *               library that the driver calls refused the request ...", with
+ *               that library's reason below
  * Calls on one session are serialised; calls on different sessions run in
  * parallel.
  */
@@ -222,7 +228,7 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
 
 /* ---- Session open and close ---- */
 
-/* Opens a session. A program may end with sessions open: their auto-close watchers stop and their device is free; an open also removes what killed programs' sessions left.
+/* Opens a session. Its channels start disabled (with reset or without): enable them (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating, or a fetch fails with 0xBFFA2001. A program may end with sessions open: their auto-close watchers stop and their device is free; an open also removes what killed programs' sessions left.
  *   resourceName  the device's resource name or logical name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
@@ -389,7 +395,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureChannel(ViSession vi, ViConstString chan
 /* Configures the input impedance and bandwidth of channels.
  *   channelList        the channels
  *   inputImpedance     input impedance in ohms: 50.0 or 1.0e6 (at 50 ohms the vertical range is at most 5 V); initiate refuses any other value with 0xBFFA0010
- *   maxInputFrequency  maximum input frequency in hertz (VUSCOPE_ATTR_MAX_INPUT_FREQUENCY) */
+ *   maxInputFrequency  maximum input frequency in hertz (VUSCOPE_ATTR_MAX_INPUT_FREQUENCY): raised to the next bandwidth the channel has, 20 MHz, 30 MHz, 150 MHz or the full bandwidth (400 MHz at 50 ohms, 300 MHz at 1 Mohm, the value after reset); 0 or less gives the full bandwidth; a value above it is refused with 0xBFFA9126 when the settings are next verified (a read, commit or initiate) */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureChanCharacteristics(ViSession vi, ViConstString channelList, ViReal64 inputImpedance, ViReal64 maxInputFrequency);
 
 /* ---- Horizontal configuration ---- */
@@ -496,8 +502,8 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerHysteresis(ViSession vi, ViConstS
  *   delay          trigger delay in seconds */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerWindow(ViSession vi, ViConstString triggerSource, ViReal64 lowLevel, ViReal64 highLevel, ViInt32 windowMode, ViInt32 coupling, ViReal64 holdoff, ViReal64 delay);
 
-/* Configures a digital trigger.
- *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control. Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
+/* Configures a digital trigger. Neither the simulated device nor the board model of the build tree has an input for it: there a digital trigger fires at the initiate, without an edge, so its time-out is never seen.
+ *   triggerSource  trigger source: a terminal of the device by its name, "PFI0" to "PFI7", "AUX0/PFI0" to "AUX0/PFI7", "PXI_Trig0" to "PXI_Trig7" or "PXI_Star", or by a value name: "VAL_PFI_0" (PFI0), "VAL_PFI_1" to "VAL_PFI_7" (AUX0/PFI1 to AUX0/PFI7 on this device), "VAL_AUX_0_PFI_0" to "VAL_AUX_0_PFI_7", "VAL_LBUS_0" to "VAL_LBUS_7" and "VAL_TTL0" to "VAL_TTL7" (PXI_Trig0 to PXI_Trig7), "VAL_ECL0" and "VAL_ECL1" (PXI_Trig5 and PXI_Trig6), "VAL_PXI_STAR" (PXI_Star); "VAL_NO_SOURCE" selects no terminal. Any other text is passed to route control unchanged: a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control: with 0xBFFA4001, whose text reads "An internal error occurred in the driver, or a library that the driver calls refused the request ..." with route control's reason below it. Initiate refuses "VAL_IMMEDIATE" with 0xBFFA4076
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   holdoff        holdoff in seconds
  *   delay          trigger delay in seconds */
@@ -649,7 +655,8 @@ VU_EXPORT ViStatus vuDavuv3710_DeleteConfigurationList(ViSession vi, void* listN
 
 /* ---- Acquisition control ---- */
 
-/* Starts an acquisition. */
+/* Starts an acquisition.
+ *   Status 0xBFFA4001: a library the driver calls refused the request, its reason below the code's text: on a module, route control refuses a trigger terminal name it does not know (ConfigureTriggerDigital) */
 VU_EXPORT ViStatus vuDavuv3710_InitiateAcquisition(ViSession vi);
 
 /* Stops the acquisition in progress. */
@@ -698,7 +705,7 @@ VU_EXPORT ViStatus vuDavuv3710_RequestPrivilege(ViSession vi, ViInt32 privilege)
 
 /* ---- Reset and disable ---- */
 
-/* Aborts the acquisition, then resets the session (IVI inherent function). */
+/* Aborts the acquisition, then resets the session (IVI inherent function); the channels are disabled again, as after an open. */
 VU_EXPORT ViStatus vuDavuv3710_reset(ViSession vi);
 
 /* Resets the device. */
@@ -804,10 +811,10 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
  *   channelList  the channels, e.g. "0,1"
  *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
  *   numSamples   samples per waveform
- *   waveform     receives the samples in volts, waveform k from k * numSamples (size: ActualNumWfms * numSamples)
- *   wfmInfo      receives one record per waveform (ActualNumWfms records)
+ *   waveform     receives the samples in volts, waveform k from k * numSamples (size: ActualNumWfms * numSamples); with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n (rounded down) of the list's channel k % n, in the list's order ("1,0": record 0 of channel 1, record 0 of channel 0, record 1 of channel 1, ...)
+ *   wfmInfo      receives one record per waveform (ActualNumWfms records), in the order of the waveforms
  *   Status 0xBFFA0020: the list is empty or names no channel
- *   Status 0xBFFA2001: a channel of the list is not enabled
+ *   Status 0xBFFA2001: a channel of the list is not enabled: an open (with reset or without) and reset leave every channel disabled, so a program that sets only the horizontal and trigger settings gets this code; enable the channels (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating
  *   Status 0xBFFA2003: the time-out passed before the records were acquired */
 VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
@@ -1049,7 +1056,7 @@ VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString chann
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform (required) */
+ *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, result k is of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
 /* Returns a scalar measurement of each acquired waveform with its statistics.
@@ -1070,7 +1077,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
  *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize (required unless the size is 0)
- *   wfmInfo            receives one record per waveform; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz (the sample rate over the transform length, the record length rounded up to a power of 2) (required)
+ *   wfmInfo            receives one record per waveform; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz: the sample rate over the transform length, which is the number of samples measured (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, the whole record when -1) rounded up to a power of 2 (2000 measured of a 4000-sample record at 250 MS/s: 250e6 / 2048 = 122070.3125 Hz) (required)
  *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
@@ -1952,74 +1959,74 @@ VU_EXPORT ViStatus vuDavuv3710_GetEqualizationFilterCoefficients(ViSession vi, v
 /* ---- Attribute access ---- */
 
 /* Reads a ViInt32 attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* value);
 
 /* Reads a ViInt64 attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViInt64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt64* value);
 
 /* Reads a ViReal64 attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViReal64* value);
 
 /* Reads a ViBoolean attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViBoolean(ViSession vi, ViConstString channelName, ViAttr attributeId, ViBoolean* value);
 
 /* Reads a ViSession attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId, ViSession* value);
 
 /* Reads a string attribute; a positive result is the size the value needs.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   bufferSize   size of value in bytes (0: only the needed size is returned)
  *   value        receives the value (required unless the size is 0) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 bufferSize, ViChar value[]);
 
 /* Writes a ViInt32 attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") or list ("0,1") of a per-channel attribute, where "" or VI_NULL writes every channel; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        the value */
 VU_EXPORT ViStatus vuDavuv3710_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 value);
 
 /* Writes a ViInt64 attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") or list ("0,1") of a per-channel attribute, where "" or VI_NULL writes every channel; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        the value */
 VU_EXPORT ViStatus vuDavuv3710_SetAttributeViInt64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt64 value);
 
 /* Writes a ViReal64 attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") or list ("0,1") of a per-channel attribute, where "" or VI_NULL writes every channel; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        the value */
 VU_EXPORT ViStatus vuDavuv3710_SetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViReal64 value);
 
 /* Writes a ViBoolean attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") or list ("0,1") of a per-channel attribute, where "" or VI_NULL writes every channel; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        the value */
 VU_EXPORT ViStatus vuDavuv3710_SetAttributeViBoolean(ViSession vi, ViConstString channelName, ViAttr attributeId, ViBoolean value);
 
 /* Writes a ViSession attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") or list ("0,1") of a per-channel attribute, where "" or VI_NULL writes every channel; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        the value */
 VU_EXPORT ViStatus vuDavuv3710_SetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId, ViSession value);
 
 /* Writes a string attribute.
- *   channelName  repeated-capability name, or "" for an attribute without channel
+ *   channelName  a channel ("0", "1") or list ("0,1") of a per-channel attribute, where "" or VI_NULL writes every channel; an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        the value */
 VU_EXPORT ViStatus vuDavuv3710_SetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId, ViConstString value);

@@ -17,7 +17,8 @@
  * bitfile). ViString, read only. */
 #define VUSCOPE_ATTR_FPGA_BITFILE_PATH 1150375
 
-/* Kept by the driver for its own use. ViInt32, read only. A read fails with 0xBFFA000E: the
+/* Kept by the driver for its own use, hidden: a program can neither read it nor write it (a
+ * write fails with 0xBFFA000D). ViInt32, read only. A read fails with 0xBFFA000E: the
  * attribute is hidden. */
 #define VUSCOPE_ATTR_DAQ_DEVICE_ID 1100103
 
@@ -195,79 +196,110 @@
 #define VUSCOPE_ATTR_DIGITAL_OFFSET 1150308
 
 /* ViBoolean, per stream, read and write. A read fails with 0xBFFA000C, and so does a write:
- * the device has no peer-to-peer streams. */
+ * the device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_ENABLED 1150338
 
 /* ViString, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_CHANNELS_TO_STREAM 1150339
 
 /* ViInt64, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-peer
- * streams. */
+ * streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it); any
+ * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_SAMPLES_TRANSFERRED 1150340
 
 /* ViInt32, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-peer
- * streams. */
+ * streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it); any
+ * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_MOST_SAMPLES_AVAIL_IN_ENDPOINT 1150341
 
 /* ViInt32, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-peer
- * streams. */
+ * streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it); any
+ * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_ENDPOINT_SIZE 1150342
 
 /* ViInt32, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-peer
- * streams. */
+ * streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it); any
+ * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_SAMPLES_AVAIL_IN_ENDPOINT 1150328
 
 /* ViInt64, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-peer
- * streams. */
+ * streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it); any
+ * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_DATA_TRANS_PERMISSION_ADDR 1150329
 
 /* ViInt32, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_DATA_TRANS_PERMISSION_ADDR_TYPE 1150330
 
 /* ViInt64, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_DESTINATION_WINDOW_ADDR 1150331
 
 /* ViInt32, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_DESTINATION_WINDOW_ADDR_TYPE 1150332
 
 /* ViInt64, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_DESTINATION_WINDOW_SIZE 1150333
 
 /* ViInt32, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_NOTIFY_PUSH_MESSAGE_ON 1150334
 
 /* ViInt64, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_NOTIFY_MESSAGE_PUSH_ADDR 1150335
 
 /* ViInt32, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_NOTIFY_MESSAGE_PUSH_ADDR_TYPE 1150336
 
 /* ViInt64, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_NOTIFY_MESSAGE_PUSH_VALUE 1150337
 
 /* ViBoolean, per stream, read and write. A read fails with 0xBFFA000C, and so does a write:
- * the device has no peer-to-peer streams. */
+ * the device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_MANUAL_CONFIGURATION_ENABLED 1150343
 
 /* ViBoolean, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-
- * peer streams. */
+ * peer streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it);
+ * any other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_ENDPOINT_OVERFLOW 1150344
 
 /* ViInt32, per stream, read and write. A read fails with 0xBFFA000C, and so does a write: the
- * device has no peer-to-peer streams. */
+ * device has no peer-to-peer streams. So it is with the one stream name, "default" ("" and
+ * VI_NULL stand for it); any other name, a channel name such as "0" among them, fails with
+ * 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_STREAM_RELATIVE_TO 1150373
 
 /* ViInt32, per stream, read only. A read fails with 0xBFFA000C: the device has no peer-to-peer
- * streams. */
+ * streams. So it is with the one stream name, "default" ("" and VI_NULL stand for it); any
+ * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_SAMPLES_TRANSFERRED_PER_RECORD 1150380
 
 /* VI_TRUE when the samples a fetch kept (RequestPrivilege) are out of date. ViBoolean, read
@@ -389,8 +421,10 @@
  * write; default 0.1. */
 #define VUSCOPE_ATTR_MEAS_FILTER_RIPPLE 1150033
 
-/* The percent of the IIR filters' output dropped at its start, 0 to below 100. ViReal64, per
- * channel, read and write; default 20.0. */
+/* The percent of the IIR filters' output dropped at its start, 0 to below 100; a write takes
+ * any value. ViReal64, per channel, read and write; default 20.0. Another value is refused by
+ * VUSCOPE_VAL_NO_MEASUREMENT with 0xBFFA2002: every measurement of the channel fails, scalar
+ * and array alike. */
 #define VUSCOPE_ATTR_MEAS_FILTER_TRANSIENT_WAVEFORM_PERCENT 1150034
 
 /* The kind of filter of the filter measurements. ViInt32, per channel, read and write; values

@@ -104,16 +104,30 @@ static void failedOpens(void) {
          {"names an option that does not exist", "\"Simulate=1\""}},
         {"open with an option name without \"=\"", (ViStatus)0xBFFA004B,
          {"names an option that does not exist"}},
+        {"open with an empty DriverSetup entry", (ViStatus)0xBFFA004C,
+         {"option string is not valid", "DriverSetup entry without a value: BoardType"}},
+        /* A simulated accessory opens as AccModel on AccBoardType (7716 on
+         * PXI unless given), a model the device library does not support:
+         * whatever the Accessory entry names, the text names the entries. */
+        {"open with an accessory of a plausible name", (ViStatus)0xBFFA9184,
+         {"AccModel and AccBoardType", "Accessory: PXI1Slot5", "AccModel: 7716 (default)",
+          "AccBoardType: PXI (default)"}},
+        {"open with an accessory of a misspelt name", (ViStatus)0xBFFA9184,
+         {"did not open", "Accessory: PXl1Slot5", "AccModel: 7716\n",
+          "AccBoardType: PXI (default)"}},
     };
-    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2",
-                               "PXI1Slot2",   "PXI1Slot2", "PXI1Slot2"};
+    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2",
+                               "PXI1Slot2",   "PXI1Slot2", "PXI1Slot2", "PXI1Slot2"};
     const char* options[] = {"",
                              "Simulate=1,DriverSetup=Model:9999;BoardType:PXIe",
                              "Simulate=1,DriverSetup=Model:3710;BoardType:ISA",
                              "Simulate=maybe",
                              "Simulat=1",
-                             "Simulate"};
-    for (int i = 0; i < 6; ++i) {
+                             "Simulate",
+                             "Simulate=1,DriverSetup=Model:3710;BoardType:",
+                             "Simulate=1,DriverSetup=Model:3710;Accessory:PXI1Slot5",
+                             "Simulate=1,DriverSetup=Model:3710;Accessory:PXl1Slot5;AccModel:7716"};
+    for (int i = 0; i < (int)(sizeof cases / sizeof *cases); ++i) {
         ViSession vi = VI_NULL;
         const ViStatus status =
             vuDavuv3710_InitWithOptions((ViRsrc)resources[i], VI_FALSE, VI_TRUE, options[i], &vi);
@@ -182,6 +196,17 @@ static void sessionFailures(void) {
     if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
     expectError(&sourceAtInitiate, vi, status);
 
+    /* A hidden attribute: neither read nor written by a program. */
+    ViInt32 id = 0;
+    const Case hiddenRead = {"a read of the hidden DAQ device identifier", (ViStatus)0xBFFA000E,
+                             {"cannot be read: it is write-only or hidden"}};
+    expectError(&hiddenRead, vi,
+                vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_DAQ_DEVICE_ID, &id));
+    const Case hiddenWrite = {"a write of the hidden DAQ device identifier", (ViStatus)0xBFFA000D,
+                              {"cannot be set: it is read-only or hidden"}};
+    expectError(&hiddenWrite, vi,
+                vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_DAQ_DEVICE_ID, 1));
+
     const Case secondInit = {"a second IVI initialisation of the session",
                              (ViStatus)0xBFFA4038,
                              {"already initialised", "stays as it was"}};
@@ -214,6 +239,9 @@ static void platformCodes(void) {
     const ViStatus engine[] = {(ViStatus)0xBFFA004B, (ViStatus)0xBFFA000E, (ViStatus)0xBFFA0044,
                                (ViStatus)0xBFFA0078};
     for (unsigned i = 0; i < sizeof engine / sizeof *engine; ++i) expectDescription(engine[i], NULL);
+    /* What the driver gives for a refusal of a library it calls (route
+     * control's, for a terminal name): the library's reason follows it. */
+    expectDescription((ViStatus)0xBFFA4001, "a library that the driver calls refused the request");
     for (int position = 1; position <= 8; ++position) {
         char part[32];
         snprintf(part, sizeof part, "Parameter %d", position);

@@ -236,9 +236,21 @@ TEST_F(SessionOpen, RealSessionRefusals) {
             EXPECT_EQ(vi, 0u);
             expectNothingLeft();
         }
-        for (const char* library : {"/nonexistent/libvuscope.so", VUSCOPE_LACKING_PATH}) {
-            SCOPED_TRACE(library);
-            vuscopecommon::RemoteSessionManager::setLibraryPath(library);
+        // The text names the library, the entry it lacks (for one that
+        // loads) and the loader's reason, then the device.
+        struct Library {
+            const char* path;
+            const char* symbolLine;
+            const char* reason;
+        };
+        for (const Library& library :
+             {Library{"/nonexistent/libvuscope.so", nullptr,
+                      "Loader Message: /nonexistent/libvuscope.so: cannot open shared object "
+                      "file: No such file or directory\n"},
+              Library{VUSCOPE_LACKING_PATH, "Symbol Name: vuDavuv_RevokeControl\n",
+                      "Loader Message: undefined symbol: vuDavuv_RevokeControl\n"}}) {
+            SCOPED_TRACE(library.path);
+            vuscopecommon::RemoteSessionManager::setLibraryPath(library.path);
             Ivi_ClearErrorInfo(VI_NULL);
             ViSession vi = 1;
             EXPECT_EQ(open("PXI1Slot2", "", &vi), kLoadFailed);
@@ -246,6 +258,13 @@ TEST_F(SessionOpen, RealSessionRefusals) {
             const std::string text = elaboration(VI_NULL, &primary);
             EXPECT_EQ(primary, kLoadFailed);
             EXPECT_NE(text.find("PXI1Slot2"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::string("Library Name: ") + library.path + "\n"),
+                      std::string::npos)
+                << text;
+            if (library.symbolLine != nullptr) {
+                EXPECT_NE(text.find(library.symbolLine), std::string::npos) << text;
+            }
+            EXPECT_NE(text.find(library.reason), std::string::npos) << text;
             expectNothingLeft();
         }
     });

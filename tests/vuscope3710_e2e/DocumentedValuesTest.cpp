@@ -6,7 +6,9 @@
 // vuDavuv3710.h names for the configuration functions' arguments pass initiate
 // or are refused with the code it gives; and the outputs it describes (the
 // acquisition status, the sample mode, a spectrum's bins, the samples a fetch
-// keeps) hold what it says.
+// keeps, the order of a fetch's waveforms, the bandwidths, the channel names
+// of the attribute functions, the channels an open leaves disabled) hold what
+// it says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ namespace documentedvalues {
 
 constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
 constexpr ViStatus kNotWritable = static_cast<ViStatus>(0xBFFA000Du);
+constexpr ViStatus kBadChannelName = static_cast<ViStatus>(0xBFFA0020u);
 constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002u);
 // Whatever error route control gives a terminal it does not know.
 constexpr ViStatus kAnyError = -1;
@@ -85,9 +88,14 @@ const char* instanceOf(const vuscopedoc::Attribute& a) {
 struct Access {
     ViSession vi;
     const vuscopedoc::Attribute& a;
+    const char* name = nullptr;  // the channel or stream name, when not instanceOf(a)
+    bool named = false;
+
+    // The same access with another channel or stream name (VI_NULL among them).
+    Access at(const char* other) const { return Access{vi, a, other, true}; }
 
     ViStatus read(double& number, std::string& text) const {
-        const char* at = instanceOf(a);
+        const char* at = named ? name : instanceOf(a);
         ViStatus status = 0;
         switch (a.type) {
             case vuscopedoc::Type::Int32: {
@@ -131,7 +139,7 @@ struct Access {
     }
 
     ViStatus write(double number, const std::string& text) const {
-        const char* at = instanceOf(a);
+        const char* at = named ? name : instanceOf(a);
         switch (a.type) {
             case vuscopedoc::Type::Int32:
                 return vuDavuv3710_SetAttributeViInt32(vi, at, a.id, static_cast<ViInt32>(number));
@@ -179,6 +187,18 @@ TEST_P(DocumentedValues, EveryAttributeOfTheDriverHeaderBehavesAsItsCommentSays)
             EXPECT_EQ(access.write(0.0, ""),
                       a.readOnly ? kNotWritable : static_cast<ViStatus>(a.failure))
                 << errorText(vi);
+            if (a.capability == vuscopedoc::Capability::Stream) {
+                // "" and VI_NULL stand for the one stream; any other name,
+                // a channel's among them, is no stream.
+                for (const char* name : {"", static_cast<const char*>(VI_NULL)})
+                    EXPECT_EQ(access.at(name).read(number, text), static_cast<ViStatus>(a.failure))
+                        << errorText(vi);
+                for (const char* name : {"0", "1", "stream0"}) {
+                    SCOPED_TRACE(name);
+                    EXPECT_EQ(access.at(name).read(number, text), kBadChannelName) << errorText(vi);
+                    EXPECT_EQ(access.at(name).write(0.0, ""), kBadChannelName) << errorText(vi);
+                }
+            }
             continue;
         }
         EXPECT_GE(read, 0) << errorText(vi);
@@ -209,8 +229,9 @@ TEST_P(DocumentedValues, EveryAttributeOfTheDriverHeaderBehavesAsItsCommentSays)
             EXPECT_EQ(back, a.values[i]);
         }
         if (a.refusal != 0) {
-            int32_t other = 0;
-            for (int i = 0; i < a.valueCount; ++i) other = std::max(other, a.values[i] + 1);
+            double other = a.outside;
+            for (int i = 0; i < a.valueCount; ++i)
+                other = std::max(other, static_cast<double>(a.values[i] + 1));
             if (a.refusingMeasurement < 0) {
                 EXPECT_EQ(access.write(other, ""), static_cast<ViStatus>(a.refusal))
                     << errorText(vi);
@@ -564,6 +585,197 @@ TEST_P(DocumentedValues, ASpectrumStartsAtZeroHertzWithTheBinWidthAsItsStep) {
             EXPECT_EQ(initialX, 0.0);
             EXPECT_DOUBLE_EQ(increment, binWidth);
         }
+        vuDavuv3710_Abort(vi);
+    }
+}
+
+// The transform follows the samples measured, not the record length.
+TEST_P(DocumentedValues, ASpectrumsBinWidthFollowsTheSamplesMeasured) {
+    configure();
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 250e6, 4000, 0.0, 1, VI_TRUE), 0)
+        << errorText(vi);
+    for (const auto& [measured, transform] :
+         {std::pair<ViInt64, double>{-1, 4096}, {2000, 2048}, {1000, 1024}, {3000, 4096}}) {
+        SCOPED_TRACE(measured);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES,
+                                                  measured),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        std::vector<ViReal64> values(4096);
+        vu3710API_WaveformInfo info{};
+        ASSERT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, VUSCOPE_VAL_AMPLITUDE_SPECTRUM,
+                                                    4096, values.data(), &info),
+                  0)
+            << errorText(vi);
+        EXPECT_DOUBLE_EQ(info.sampleInterval, 250e6 / transform);
+        vuDavuv3710_Abort(vi);
+    }
+    EXPECT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1), 0);
+}
+
+// Waveform k of n channels is record k / n of the list's channel k % n, in
+// the list's order (checked against the single-record fetch on the board
+// model, whose records differ; the simulated device draws new noise at each
+// fetch, so there the records' trigger offsets tell them apart).
+TEST_P(DocumentedValues, AMultiChannelMultiRecordFetchOrdersWaveformsByRecordThenListedChannel) {
+    configure();
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, 0.0, 3, VI_TRUE), 0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    std::vector<ViReal64> all(6 * kSamples);
+    vu3710API_WaveformInfo info[6] = {};
+    ASSERT_EQ(vuDavuv3710_Fetch(vi, "1,0", 5.0, kSamples, all.data(), info), 0) << errorText(vi);
+    ViReal64 averages[6] = {};
+    ASSERT_EQ(vuDavuv3710_FetchMeasurement(vi, "1,0", 5.0, VUSCOPE_VAL_VOLTAGE_AVERAGE, averages), 0)
+        << errorText(vi);
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const int record = k / 2;
+        const char* channel = k % 2 == 0 ? "1" : "0";
+        EXPECT_EQ(info[k].relativeStartTime, info[record * 2].relativeStartTime);
+        if (!onModule()) continue;
+        std::vector<ViReal64> one(kSamples);
+        ViInt32 points = 0;
+        ViReal64 initialX = 0.0, increment = 0.0;
+        ASSERT_EQ(vuDavuv3710_FetchMultiWaveform(vi, channel, record, 0, kSamples, one.data(),
+                                                 &points, &initialX, &increment),
+                  0)
+            << errorText(vi);
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), all.begin() + k * kSamples));
+        double sum = 0.0;
+        for (ViReal64 v : one) sum += v;
+        EXPECT_NEAR(averages[k], sum / kSamples, 1e-9);
+    }
+    vuDavuv3710_Abort(vi);
+}
+
+// maxInputFrequency is raised to the next bandwidth of the channel; 0 or less
+// gives the full bandwidth of the impedance, a value above it is refused when
+// the settings are verified.
+TEST_P(DocumentedValues, MaxInputFrequencyTakesTheNextBandwidthOfTheImpedance) {
+    configure();
+    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 1.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                            1.0, VI_TRUE),
+              0)
+        << errorText(vi);
+    struct Row {
+        double impedance;
+        double asked;
+        double given;  // 0: refused
+    };
+    for (const Row& row : {Row{1e6, 0.0, 300e6}, Row{1e6, -1.0, 300e6}, Row{1e6, 1.0, 20e6},
+                           Row{1e6, 20e6, 20e6}, Row{1e6, 20.1e6, 30e6}, Row{1e6, 100e6, 150e6},
+                           Row{1e6, 150.1e6, 300e6}, Row{1e6, 300e6, 300e6},
+                           Row{1e6, 300.1e6, 0.0}, Row{50.0, 0.0, 400e6}, Row{50.0, 150e6, 150e6},
+                           Row{50.0, 300.1e6, 400e6}, Row{50.0, 400e6, 400e6},
+                           Row{50.0, 400.1e6, 0.0}}) {
+        SCOPED_TRACE(std::to_string(row.impedance) + " ohms, " + std::to_string(row.asked));
+        ASSERT_EQ(vuDavuv3710_ConfigureChanCharacteristics(vi, "0", row.impedance, row.asked), 0)
+            << errorText(vi);
+        ViReal64 given = -1.0;
+        const ViStatus read =
+            vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, &given);
+        if (row.given == 0.0) {
+            EXPECT_EQ(read, static_cast<ViStatus>(0xBFFA9126u)) << errorText(vi);
+            EXPECT_EQ(initiate(), static_cast<ViStatus>(0xBFFA9126u)) << errorText(vi);
+        } else {
+            EXPECT_EQ(read, 0) << errorText(vi);
+            EXPECT_EQ(given, row.given);
+        }
+    }
+    ASSERT_EQ(vuDavuv3710_ConfigureChanCharacteristics(vi, "0", 1e6, 0.0), 0) << errorText(vi);
+}
+
+// "" (or VI_NULL) names every channel of a per-channel attribute; an attribute
+// without channel ignores the name it is given.
+TEST_P(DocumentedValues, AnEmptyChannelNameActsOnEveryChannel) {
+    configure();
+    const auto range = [this](const char* channel) {
+        ViReal64 value = -1.0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, channel, VUSCOPE_ATTR_VERTICAL_RANGE, &value),
+                  0)
+            << errorText(vi);
+        return value;
+    };
+    for (const char* every : {"", static_cast<const char*>(VI_NULL), "0,1"}) {
+        SCOPED_TRACE(every == nullptr ? "VI_NULL" : every);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, every, VUSCOPE_ATTR_VERTICAL_RANGE, 5.0), 0)
+            << errorText(vi);
+        EXPECT_EQ(range("0"), 5.0);
+        EXPECT_EQ(range("1"), 5.0);
+        if (every != nullptr && *every == ',') continue;
+        EXPECT_EQ(range(every), 5.0);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "1", VUSCOPE_ATTR_VERTICAL_RANGE, 10.0), 0);
+        ViReal64 value = 0.0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, every, VUSCOPE_ATTR_VERTICAL_RANGE, &value),
+                  static_cast<ViStatus>(0xBFFA4028u));
+        errorText(vi);
+    }
+    ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "", VUSCOPE_ATTR_VERTICAL_RANGE, 10.0), 0);
+    for (const char* name : {"0", "7", "nothing"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, name, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, 1500), 0)
+            << errorText(vi);
+        ViInt64 points = 0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, &points), 0);
+        EXPECT_EQ(points, 1500);
+        points = 0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViInt64(vi, name, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, &points),
+                  0)
+            << errorText(vi);
+        EXPECT_EQ(points, 1500);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, kSamples), 0);
+    }
+}
+
+// An open and reset leave the channels disabled: horizontal and trigger
+// settings alone give 0xBFFA2001 at the fetch.
+TEST_P(DocumentedValues, ChannelsAreDisabledAfterTheOpenAndAfterReset) {
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after the open" : "after reset");
+        for (const char* channel : {"0", "1"}) {
+            ViBoolean enabled = VI_TRUE;
+            EXPECT_EQ(vuDavuv3710_GetAttributeViBoolean(vi, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
+                                                        &enabled),
+                      0);
+            EXPECT_EQ(enabled, VI_FALSE);
+        }
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 50.0, 1, VI_TRUE), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        std::vector<ViReal64> samples(kSamples);
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_Fetch(vi, "0", 5.0, kSamples, samples.data(), &info),
+                  static_cast<ViStatus>(0xBFFA2001u));
+        errorText(vi);
+        vuDavuv3710_Abort(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                  0);
+        ASSERT_EQ(vuDavuv3710_reset(vi), 0) << errorText(vi);
+    }
+}
+
+// Neither device has a digital trigger input: a digital trigger fires at the
+// initiate, without an edge, so its time-out is never seen.
+TEST_P(DocumentedValues, ADigitalTriggerFiresAtOnce) {
+    configure();
+    for (const char* terminal : {"VAL_PFI_1", "VAL_PXI_STAR", "PXI_Trig3"}) {
+        SCOPED_TRACE(terminal);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerDigital(vi, terminal,
+                                                      VUSCOPE_VAL_TRIGGER_SLOPE_NEGATIVE, 0.0, 0.0),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ViInt32 status = -1;
+        EXPECT_EQ(vuDavuv3710_AcquisitionStatus(vi, &status), 0);
+        EXPECT_EQ(status, VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE);
+        std::vector<ViReal64> samples(kSamples);
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_Fetch(vi, "0", 0.0, kSamples, samples.data(), &info), 0)
+            << errorText(vi);
         vuDavuv3710_Abort(vi);
     }
 }

@@ -226,9 +226,35 @@ TEST_P(RefusedTriggerValues, TheValuesDocumentedAsRefusedFailInitiateWithTheirCo
     }
 }
 
+// On the board model a digital trigger's terminal is routed at the initiate:
+// route control refuses a misspelt one, and the driver's text says that a
+// library it calls refused, with that library's reason below.
+using RoutedTriggerValues = TriggerValues;
+
+TEST_P(RoutedTriggerValues, AMisspeltDigitalTerminalIsRefusedAtInitiateWithRouteControlsReason) {
+    reset();
+    ASSERT_EQ(vuDavuv3710_ConfigureTriggerDigital(vi, "VAL_PFI_O", VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE,
+                                                  0.0, 0.0),
+              0)
+        << errorText(vi);
+    const ViStatus initiated = vuDavuv3710_InitiateAcquisition(vi);
+    const std::string text = errorText(vi);
+    vuDavuv3710_Abort(vi);
+    EXPECT_EQ(initiated, static_cast<ViStatus>(0xBFFA4001)) << text;
+    EXPECT_EQ(text.rfind("An internal error occurred in the driver, or a library that the driver "
+                         "calls refused the request",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("Route-control stand-in: the terminal name is not known."), std::string::npos)
+        << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, TriggerValues,
                          testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
 INSTANTIATE_TEST_SUITE_P(Devices, RefusedTriggerValues, testing::Values(kSimulatedDevice),
+                         testDeviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, RoutedTriggerValues, testing::Values(kBoardModelDevice),
                          testDeviceName);
 
 }  // namespace

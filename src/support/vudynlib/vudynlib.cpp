@@ -26,14 +26,14 @@ struct LoaderReason {
 
 // Raises -52005 and describes the loader's failure; reads (and so clears) the
 // loader's error state whether or not the code was taken, and keeps its text
-// in reason when one is given.
+// in reason.
 void reportLoaderFailure(vuerr::Status& status, const vuerr::ErrorContext& context,
                          const char* debugText, const char* subjectKey, const char* subject,
-                         LoaderReason* reason) {
+                         LoaderReason& reason) {
     const char* loaderError = dlerror();
-    if (loaderError != nullptr && reason != nullptr) {
-        std::strncpy(reason->text, loaderError, sizeof reason->text - 1);
-        reason->text[sizeof reason->text - 1] = '\0';
+    if (loaderError != nullptr) {
+        std::strncpy(reason.text, loaderError, sizeof reason.text - 1);
+        reason.text[sizeof reason.text - 1] = '\0';
     }
     if (status.setCodeWithContext(vuerr::kInvalidParameter, context)) {
         auto writer = vuerr::StatusContextWriter::openForStatus(status);
@@ -91,6 +91,26 @@ void* openLoadedCopy(const char* name, int flags) noexcept {
     }
 }
 
+// The elaboration of a refused load or look-up: the library's name, the
+// symbol asked for (a look-up's only), then why the loader refused it.
+void describeForUser(vuerr::Status& status, const char* library, const char* symbol,
+                     const LoaderReason& reason) {
+    if (status.code != vuerr::kInvalidParameter) return;
+    auto writer =
+        vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status);
+    writer.addStringUsage("kUsageTypeLibraryName", library != nullptr ? library : "");
+    if (symbol != nullptr) writer.addStringUsage("kUsageTypeSymbolName", symbol);
+    if (reason.text[0] != '\0') writer.addStringUsage("kUsageTypeLoaderMessage", reason.text);
+}
+
+// The file the loader opened for handle; empty for the program itself.
+const char* loadedFileOf(void* handle) noexcept {
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
+        return "";
+    return map->l_name;
+}
+
 }  // namespace
 
 std::string vudynlib_loadedCopy(const char* name) {
@@ -105,18 +125,12 @@ void* vudynlib_load(const char* path, int flags, vuerr::Status& status) noexcept
     void* handle = openLoadedCopy(path, flags);
     if (handle == nullptr) handle = dlopen(path, flags);
     if (handle == nullptr) {
+        // The name, then why the loader refused it: a missing file, an
+        // unreadable one, one of another architecture, a missing symbol.
         LoaderReason reason;
         reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to vudynlib_load library",
-                            "path", path, &reason);
-        if (status.code == vuerr::kInvalidParameter) {
-            // The name, then why the loader refused it: a missing file, an
-            // unreadable one, one of another architecture, a missing symbol.
-            auto writer = vuerr::StatusContextWriter::openWithTranslator(
-                vuerr::libraryTranslatorName(), status);
-            writer.addStringUsage("kUsageTypeLibraryName", path != nullptr ? path : "");
-            if (reason.text[0] != '\0')
-                writer.addStringUsage("kUsageTypeLoaderMessage", reason.text);
-        }
+                            "path", path, reason);
+        describeForUser(status, path, nullptr, reason);
     }
     return handle;
 }
@@ -126,8 +140,20 @@ void* vudynlib_symbol(void* handle, const char* name, vuerr::Status& status) noe
     dlerror();
     void* address = dlsym(handle, name);
     if (address == nullptr) {
+        // The library's file, the entry it lacks and the loader's reason. The
+        // loader's text starts with the file's name, which the elaboration
+        // (at most 256 characters in the engine's error information) names
+        // once only.
+        LoaderReason reason;
         reportLoaderFailure(status, invalidParameterAt(__LINE__), "failed to get symbol",
-                            "vudynlib_symbol", name, nullptr);
+                            "vudynlib_symbol", name, reason);
+        const char* file = handle != nullptr ? loadedFileOf(handle) : "";
+        const size_t length = std::strlen(file);
+        if (length != 0 && std::strncmp(reason.text, file, length) == 0 &&
+            std::strncmp(reason.text + length, ": ", 2) == 0)
+            std::memmove(reason.text, reason.text + length + 2,
+                         std::strlen(reason.text + length + 2) + 1);
+        describeForUser(status, file, name, reason);
     }
     return address;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/status/Status.h"
+#include "support/vumxl/Translate.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -73,6 +74,28 @@ std::string setupValue(ViSession vi, const char* tag, ViStatus& status) {
     return value;
 }
 
+// The DriverSetup entries that choose the model a simulated accessory opens
+// as, each as given or, when not given, its default (AccModel 7716,
+// AccBoardType PXI).
+struct AccessoryEntries {
+    std::string model;
+    std::string board;
+    bool modelGiven = false;
+    bool boardGiven = false;
+};
+
+AccessoryEntries accessoryEntries(ViSession vi) {
+    AccessoryEntries entries;
+    ViStatus status = 0;
+    entries.model = setupValue(vi, "AccModel", status);
+    entries.board = setupValue(vi, "AccBoardType", status);
+    entries.modelGiven = !entries.model.empty();
+    entries.boardGiven = !entries.board.empty();
+    if (!entries.modelGiven) entries.model = "7716";
+    if (!entries.boardGiven) entries.board = "PXI";
+    return entries;
+}
+
 // The decimal number a DriverSetup value gives (0 for none).
 long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
@@ -112,6 +135,7 @@ class SessionOpening {
         return merge_.add(code);
     }
     bool findSimulatedProductCode(const char* utf8Name);
+    bool openAccessory(const std::string& resource);
     bool refuseModel(const std::string& model, const std::string& board);
     bool registerRealSession(vuslid::SessionInformationManager& manager,
                              const vuslid::ScopedLock& guard, ViRsrc resourceName,
@@ -162,6 +186,41 @@ bool SessionOpening::refuseModel(const std::string& model, const std::string& bo
         .addUsageString("kUsageTypeInvalidValue", (modelRefused ? model : board).c_str())
         .addUsageString("kUsageTypeValidValues", entry.validValues.c_str());
     return convertedStep(record);
+}
+
+// Opens the accessory the Accessory entry names. A failure's error
+// information names the entries that chose the accessory (Accessory and, for
+// a simulated session, AccModel and AccBoardType as given or defaulted), then
+// what the accessory's own open said.
+bool SessionOpening::openAccessory(const std::string& resource) {
+    const ViStatus opened = openAccessorySession(vi_, resource.c_str());
+    if (opened >= 0) return step(opened);
+    ErrorRecord failure = takeErrorInfo(vi_);
+    if (failure.primary != opened) {
+        ErrorRecord unattached = takeErrorInfo(VI_NULL);
+        failure = unattached.primary == opened ? unattached : ErrorRecord{opened};
+    }
+    OwnedStatus record;
+    record.setCodeWithContext(opened, vuerr::ErrorContext{"vuDavuvCommon/SessionOpen", __LINE__,
+                                                          "vuscope3710", "kAccessoryOpenFailed"});
+    {
+        // The entries' names stand as they are written in DriverSetup.
+        auto data = vuxlator::json1::beginOrderedData("mxlator_vuDavuv", record);
+        data.addElaboration("kSidlAccessoryNotOpened").addUsageString("Accessory", resource.c_str());
+        if (Ivi_Simulating(vi_) != VI_FALSE) {
+            const AccessoryEntries entries = accessoryEntries(vi_);
+            const std::string model = entries.model + (entries.modelGiven ? "" : " (default)");
+            const std::string board = entries.board + (entries.boardGiven ? "" : " (default)");
+            data.addUsageString("AccModel", model.c_str()).addUsageString("AccBoardType", board.c_str());
+        }
+    }
+    vuhtl::String text;
+    OwnedStatus render;
+    vumxl::translateStatusToText(record, static_cast<uint32_t>(language_), 0x40000002, text, render);
+    std::string elaboration = text.c_str();
+    if (failure.elaboration[0] != '\0') elaboration += std::string("\n") + failure.elaboration;
+    Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
+    return step(opened);
 }
 
 bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& manager,
@@ -327,8 +386,7 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
     if (ok) {
         ViStatus read = 0;
         const std::string accessory = setupValue(vi_, "Accessory", read);
-        ok = step(read) && (accessory.empty() ||
-                            recordedStep(openAccessorySession(vi_, accessory.c_str())));
+        ok = step(read) && (accessory.empty() || openAccessory(accessory));
     }
     if (ok && registration_) {
         if (!record_.isError()) registration_->commit();
@@ -476,15 +534,12 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
     }
     char options[kTagSize * 3];
     if (flags[3] != VI_FALSE) {
-        ViStatus status = 0;
-        std::string model = setupValue(vi, "AccModel", status);
-        std::string board = setupValue(vi, "AccBoardType", status);
-        if (model.empty()) model = "7716";
-        if (board.empty()) board = "PXI";
+        const AccessoryEntries entries = accessoryEntries(vi);
         std::snprintf(options, sizeof options,
                       "Simulate=%d,RangeCheck=%d,QueryInstrStatus=%d,Cache=%d,"
                       "DriverSetup=Model:%s;BoardType:%s",
-                      flags[3], flags[0], flags[1], flags[2], model.c_str(), board.c_str());
+                      flags[3], flags[0], flags[1], flags[2], entries.model.c_str(),
+                      entries.board.c_str());
     } else {
         std::snprintf(options, sizeof options, "Simulate=%d,RangeCheck=%d,QueryInstrStatus=%d,Cache=%d",
                       flags[3], flags[0], flags[1], flags[2]);

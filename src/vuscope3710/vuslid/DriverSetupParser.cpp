@@ -143,7 +143,15 @@ void DriverSetupParser::parse(const char* text, bool strict, vuerr::Status& stat
     while (position < setup.size()) {
         std::string_view tag;
         std::string_view value;
-        if (!nextTagValuePair(setup, position, setup.size(), tag, value, status)) return;
+        if (!nextToken(setup, position, setup.size(), ':', tag, status)) return;
+        // An entry without ':' or with nothing after it is named.
+        size_t valueEnd = position;
+        while (valueEnd < setup.size() && setup[valueEnd] != ';') ++valueEnd;
+        if (position >= setup.size() || trimView(setup.substr(position, valueEnd - position)).empty()) {
+            raiseWithUsage(status, kBadOptionValue, "kSidlTagWithoutValue", tag, __FILE__, __LINE__);
+            return;
+        }
+        if (!nextToken(setup, position, setup.size(), ';', value, status)) return;
         Entry* entry = find(tag);
         if (entry != nullptr && !entry->value.empty()) {
             raiseWithUsage(status, kBadOptionValue, "kSidlRepeatedTag", tag, __FILE__, __LINE__);

@@ -112,6 +112,24 @@ TEST(Vudynlib, SymbolsAreFoundOrDescribed) {
     EXPECT_EQ(vutest::stringAt(debug, "debug"), "failed to get symbol");
     EXPECT_EQ(vutest::stringAt(debug, "vudynlib_symbol"), "no_such_symbol");
     EXPECT_EQ(vutest::stringAt(context["internal_error"], "api"), "dlerror");
+
+    // The elaboration names the library's file, the entry it lacks, then the
+    // loader's reason (as a refused load does).
+    const auto& ordered = context["translator_info"]["ordered_data"];
+    ASSERT_TRUE(ordered.IsArray());
+    ASSERT_EQ(ordered.Size(), 3u);
+    EXPECT_EQ(vutest::stringAt(ordered[0], "usage"), "kUsageTypeLibraryName");
+    const std::string file = vutest::stringAt(ordered[0], "value");
+    EXPECT_EQ(file, vudynlib_loadedCopy("libm.so.6"));
+    EXPECT_EQ(vutest::stringAt(ordered[1], "usage"), "kUsageTypeSymbolName");
+    EXPECT_EQ(vutest::stringAt(ordered[1], "value"), "no_such_symbol");
+    // The loader's text without the file's name it starts with (the first
+    // line gives it).
+    EXPECT_EQ(vutest::stringAt(ordered[2], "usage"), "kUsageTypeLoaderMessage");
+    EXPECT_EQ(vutest::stringAt(ordered[2], "value"), "undefined symbol: no_such_symbol");
+    EXPECT_EQ(vutest::stringAt(context["internal_error"], "string"),
+              file + ": undefined symbol: no_such_symbol");
+    EXPECT_EQ(dlerror(), nullptr);  // the loader's error state is cleared
     EXPECT_EQ(vudynlib_close(library), 0);
 }
 

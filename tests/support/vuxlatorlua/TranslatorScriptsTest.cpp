@@ -184,7 +184,8 @@ TEST_F(TranslatorScripts, StaticDescriptionsSearchTheLanguageDirectories) {
     ContextStatus driver(static_cast<int32_t>(0xBFFA4001u),
                          R"({"translator":"mxlator_vu3710API"})");
     EXPECT_EQ(translate(driver, 1, 1), "Interne");
-    EXPECT_EQ(translate(driver, 2, 1), "An internal error occurred in the driver.");
+    EXPECT_TRUE(translate(driver, 2, 1).starts_with("An internal error occurred in the driver, or a "
+                                                    "library that the driver calls refused"));
 }
 
 TEST(TranslatorScriptsWithoutFiles, UndescribedCodes) {

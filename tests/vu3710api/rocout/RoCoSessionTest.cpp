@@ -9,6 +9,7 @@
 
 #include "rocout/session/RoCoSession.h"
 #include "rocout/session/RoCoSessionNull.h"
+#include "support/vudynlib/vudynlib.h"
 #include "testing/RaisedStatus.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
 
@@ -95,7 +96,15 @@ TEST(RoCoSession, ALibraryWithoutTheFunctionsIsReportedWithTheFirstMissingName) 
     rocout::RoCoSession session;
     ASSERT_EQ(session.loadStatus().code, kInvalidParameter);
     ASSERT_NE(session.loadStatus().jsonText(), nullptr);
-    EXPECT_THAT(session.loadStatus().jsonText(), HasSubstr("\"vurocoapi_createSession\""));
+    const std::string context = session.loadStatus().jsonText();
+    EXPECT_THAT(context, HasSubstr("\"vurocoapi_createSession\""));
+    // The user's text names the library's file, the entry and the loader's
+    // reason.
+    const std::string file = vudynlib_loadedCopy("libm.so.6");
+    EXPECT_THAT(context, HasSubstr(R"("usage":"kUsageTypeLibraryName","value":")" + file + "\""));
+    EXPECT_THAT(context,
+                HasSubstr(R"("usage":"kUsageTypeSymbolName","value":"vurocoapi_createSession")"));
+    EXPECT_THAT(context, HasSubstr(R"("usage":"kUsageTypeLoaderMessage","value":"undefined symbol: vurocoapi_createSession")"));
     EXPECT_EQ(raised([&] { session.destroyRoute(1); }).code, kInvalidParameter);
     // The destructor skips the clean-up without destroySession.
 }

@@ -98,16 +98,6 @@ bool nextToken(std::string_view text, size_t& position, size_t end, char stop,
     return true;
 }
 
-bool nextTagValuePair(std::string_view text, size_t& position, size_t end, std::string_view& tag,
-                      std::string_view& value, vuerr::Status& status) noexcept {
-    if (!nextToken(text, position, end, ':', tag, status)) return false;
-    if (position >= end) {
-        VUSLID_RAISE(status, kBadOptionValue);
-        return false;
-    }
-    return nextToken(text, position, end, ';', value, status);
-}
-
 uint64_t parseUInt64(std::string_view text, vuerr::Status& status) noexcept {
     if (status.isError()) return 0;
     if (text.empty()) {

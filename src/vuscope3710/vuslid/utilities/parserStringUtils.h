@@ -41,9 +41,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) noexcept;
 // 0xBFFA004C and returns false.
 bool nextToken(std::string_view text, size_t& position, size_t end, char stop,
                std::string_view& token, vuerr::Status& status) noexcept;
-// One "tag:value" item of a DriverSetup text, ended by ';' or the end.
-bool nextTagValuePair(std::string_view text, size_t& position, size_t end, std::string_view& tag,
-                      std::string_view& value, vuerr::Status& status) noexcept;
 
 // Strict conversions of an already trimmed value; a text they refuse raises
 // 0xBFFA004C and gives 0 (false). Only decimal digits are accepted, with one
