@@ -9,6 +9,16 @@ set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked
   "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked_SUPPORTED TRUE)
 
+# The numeric kernels (the sources given, of TARGET) compile at -O3 in every
+# optimised build type, so that their speed does not depend on the type
+# chosen: RelWithDebInfo's -O2 leaves the transforms up to a third slower, and
+# MinSizeRel gives -Os. The Debug builds (the sanitized test build among them)
+# keep their -O0.
+function(vu_optimise_kernels target)
+  set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+    $<$<NOT:$<CONFIG:Debug>>:-O3>)
+endfunction()
+
 # Compile options of our own code (third-party headers stay system includes).
 function(vu_target_defaults target)
   target_compile_options(${target} PRIVATE ${VU_WARNINGS})
