@@ -9,6 +9,16 @@ set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked
   "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked_SUPPORTED TRUE)
 
+# The numeric kernels (the sources given, of TARGET) compile at -O3 in every
+# optimised build type, so that their speed does not depend on the type
+# chosen: RelWithDebInfo's -O2 leaves the transforms up to a third slower, and
+# MinSizeRel gives -Os. The Debug builds (the sanitized test build among them)
+# keep their -O0.
+function(vu_optimise_kernels target)
+  set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+    $<$<NOT:$<CONFIG:Debug>>:-O3>)
+endfunction()
+
 # Compile options of our own code (third-party headers stay system includes).
 function(vu_target_defaults target)
   target_compile_options(${target} PRIVATE ${VU_WARNINGS})
@@ -112,13 +122,49 @@ function(vu_add_test_suite name dir)
     ENVIRONMENT "VU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# Makes the shared library TARGET export only the C functions whose names match
+# the glob patterns given (and, with CXX, the C++ symbols matching those
+# patterns, for a library whose classes are its interface); LACKING names one
+# function left out, for a copy of the library without that entry. A platform
+# library exports its C interface and nothing else, and so does its stand-in:
+# the standard library's template instances have default visibility whatever
+# the visibility preset, and a library exporting them lets another library
+# loaded later bind to its copies, which then keeps it loaded after its last
+# dlclose.
+function(vu_export_only target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LACKING" "CXX")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+  set(text "{\n  global:\n")
+  foreach(pattern IN LISTS arg_UNPARSED_ARGUMENTS)
+    string(APPEND text "    ${pattern};\n")
+  endforeach()
+  if(arg_CXX)
+    string(APPEND text "    extern \"C++\" {\n")
+    foreach(pattern IN LISTS arg_CXX)
+      string(APPEND text "      ${pattern};\n")
+    endforeach()
+    string(APPEND text "    };\n")
+  endif()
+  string(APPEND text "  local:\n    *;\n")
+  if(arg_LACKING)
+    # (a name outranks the patterns)
+    string(APPEND text "    ${arg_LACKING};\n")
+  endif()
+  string(APPEND text "};\n")
+  # Written only when it changes, so that a new configure does not relink.
+  file(CONFIGURE OUTPUT ${script} CONTENT "${text}")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
+
 # Stand-in NAME for a platform library that the code loads by name at run time,
 # libNAME.so.SOVERSION, built from SOURCES into platform/NAME/ of the build tree.
-# It is not built when the cache variable VU_PLATFORM_<NAME>_LIBRARY names the
-# real library. The test suites named in TESTS load it from the build tree, so
-# they are built after it.
+# It exports the C functions matching the patterns of EXPORTS (its interface,
+# see vu_export_only). It is not built when the cache variable
+# VU_PLATFORM_<NAME>_LIBRARY names the real library. The test suites named in
+# TESTS load it from the build tree, so they are built after it.
 function(vu_add_platform_stand_in name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOVERSION" "SOURCES;TESTS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOVERSION" "SOURCES;TESTS;EXPORTS")
   string(TOUPPER ${name} upper)
   set(VU_PLATFORM_${upper}_LIBRARY "" CACHE FILEPATH
     "Path of the platform's lib${name}.so.${arg_SOVERSION}; when set, the stand-in is not built")
@@ -131,6 +177,7 @@ function(vu_add_platform_stand_in name)
     OUTPUT_NAME ${name}
     SOVERSION ${arg_SOVERSION}
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/platform/${name})
+  vu_export_only(${name} ${arg_EXPORTS})
   # The test suites are defined later: add the dependencies once the whole tree
   # is read (the deferred call's arguments are expanded here).
   cmake_language(EVAL CODE "
@@ -148,11 +195,13 @@ function(vu_build_before_suites target)
 endfunction()
 
 # A stand-in that the libraries link directly (rather than load by name): its
-# public headers live in INCLUDE. With VU_PLATFORM_<NAME>_LIBRARY set, the
+# public headers live in INCLUDE, its exports match EXPORTS. With
+# VU_PLATFORM_<NAME>_LIBRARY set, the
 # target `name` names the platform's library with the same headers instead.
 function(vu_add_linked_platform_stand_in name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOVERSION;INCLUDE" "SOURCES")
-  vu_add_platform_stand_in(${name} SOVERSION ${arg_SOVERSION} SOURCES ${arg_SOURCES})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOVERSION;INCLUDE" "SOURCES;EXPORTS")
+  vu_add_platform_stand_in(${name} SOVERSION ${arg_SOVERSION} SOURCES ${arg_SOURCES}
+    EXPORTS ${arg_EXPORTS})
   if(TARGET ${name})
     target_include_directories(${name} PUBLIC ${arg_INCLUDE})
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
@@ -163,4 +212,22 @@ function(vu_add_linked_platform_stand_in name)
       IMPORTED_LOCATION ${VU_PLATFORM_${upper}_LIBRARY}
       INTERFACE_INCLUDE_DIRECTORIES ${arg_INCLUDE})
   endif()
+endfunction()
+
+# The shared libraries built in DIR and its subfolders (targets, not imported).
+function(vu_shared_libraries dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  set(found "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  foreach(subdir IN LISTS subdirs)
+    vu_shared_libraries(${subdir} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

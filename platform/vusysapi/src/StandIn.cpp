@@ -335,73 +335,6 @@ void copyText(const std::wstring& text, wchar_t* out, uint32_t size) {
     out[n] = L'\0';
 }
 
-}  // namespace
-
-namespace standin {
-
-void reset() noexcept {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    State& s = state();
-    s.resources.clear();
-    s.creationCode = 0;
-    s.creationWithoutObject = false;
-    s.findResult = 0;
-    s.selfTestCode = s.selfCalCode = 0;
-    s.selfTestHasText = s.selfCalHasText = false;
-    const int32_t live = s.counters.liveObjects;
-    s.counters = Counters{};
-    s.counters.liveObjects = live;
-    s.lastTarget.clear();
-    s.lastExperts.clear();
-}
-
-void setFrameworkCreation(int32_t code, bool nullObject) noexcept {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().creationCode = code;
-    state().creationWithoutObject = nullObject;
-}
-
-uint32_t addResource() noexcept {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().resources.emplace_back();
-    return static_cast<uint32_t>(state().resources.size() - 1);
-}
-
-void setInt32(uint32_t r, uint32_t id, int32_t v) noexcept { setProperty(r, id, v); }
-void setUInt32(uint32_t r, uint32_t id, uint32_t v) noexcept { setProperty(r, id, v); }
-void setDouble(uint32_t r, uint32_t id, double v) noexcept { setProperty(r, id, v); }
-void setString(uint32_t r, uint32_t id, const wchar_t* v) noexcept {
-    setProperty(r, id, std::wstring(v != nullptr ? v : L""));
-}
-void setIdentifier(uint32_t r, uint32_t id, const uint8_t (&v)[16]) noexcept {
-    Identifier value{};
-    std::memcpy(value.bytes, v, 16);
-    setProperty(r, id, value);
-}
-void setDate(uint32_t r, uint32_t id, const Date& v) noexcept { setProperty(r, id, v); }
-void setFailure(uint32_t r, uint32_t id, int32_t code) noexcept { setProperty(r, id, Failure{code}); }
-
-void setFindResult(int32_t code) noexcept {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().findResult = code;
-}
-
-void setSelfTest(int32_t code, const wchar_t* result) noexcept {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().selfTestCode = code;
-    state().selfTestHasText = result != nullptr;
-    state().selfTestText = result != nullptr ? result : L"";
-}
-
-void setSelfCalibration(int32_t code, const wchar_t* result) noexcept {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().selfCalCode = code;
-    state().selfCalHasText = result != nullptr;
-    state().selfCalText = result != nullptr ? result : L"";
-}
-
-namespace {
-
 // A digitizer known to the reconfigurable-I/O expert (index 0) and the scope
 // driver (index 1) under alias.
 uint32_t addDigitizer(const wchar_t* alias, const wchar_t* identifierText, uint8_t idByte) {
@@ -412,45 +345,114 @@ uint32_t addDigitizer(const wchar_t* alias, const wchar_t* identifierText, uint8
 
 }  // namespace
 
-void useOneDevice() noexcept {
-    reset();
+}  // namespace vusys
+
+// The stand-in's controls (vusysapi_standin.h).
+using namespace vusys;
+
+extern "C" {
+
+void vusys_standin_reset() noexcept {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    State& s = state();
+    s.resources.clear();
+    s.creationCode = 0;
+    s.creationWithoutObject = false;
+    s.findResult = 0;
+    s.selfTestCode = s.selfCalCode = 0;
+    s.selfTestHasText = s.selfCalHasText = false;
+    const int32_t live = s.counters.liveObjects;
+    s.counters = VusysStandInCounters{};
+    s.counters.liveObjects = live;
+    s.lastTarget.clear();
+    s.lastExperts.clear();
+}
+
+void vusys_standin_setFrameworkCreation(int32_t code, bool nullObject) noexcept {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().creationCode = code;
+    state().creationWithoutObject = nullObject;
+}
+
+uint32_t vusys_standin_addResource() noexcept {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().resources.emplace_back();
+    return static_cast<uint32_t>(state().resources.size() - 1);
+}
+
+void vusys_standin_setInt32(uint32_t r, uint32_t id, int32_t v) noexcept { setProperty(r, id, v); }
+void vusys_standin_setUInt32(uint32_t r, uint32_t id, uint32_t v) noexcept { setProperty(r, id, v); }
+void vusys_standin_setDouble(uint32_t r, uint32_t id, double v) noexcept { setProperty(r, id, v); }
+void vusys_standin_setString(uint32_t r, uint32_t id, const wchar_t* v) noexcept {
+    setProperty(r, id, std::wstring(v != nullptr ? v : L""));
+}
+void vusys_standin_setIdentifier(uint32_t r, uint32_t id, const uint8_t* v) noexcept {
+    Identifier value{};
+    std::memcpy(value.bytes, v, 16);
+    setProperty(r, id, value);
+}
+void vusys_standin_setDate(uint32_t r, uint32_t id, const Date* v) noexcept { setProperty(r, id, *v); }
+void vusys_standin_setFailure(uint32_t r, uint32_t id, int32_t code) noexcept {
+    setProperty(r, id, Failure{code});
+}
+
+void vusys_standin_setFindResult(int32_t code) noexcept {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().findResult = code;
+}
+
+void vusys_standin_setSelfTest(int32_t code, const wchar_t* result) noexcept {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().selfTestCode = code;
+    state().selfTestHasText = result != nullptr;
+    state().selfTestText = result != nullptr ? result : L"";
+}
+
+void vusys_standin_setSelfCalibration(int32_t code, const wchar_t* result) noexcept {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().selfCalCode = code;
+    state().selfCalHasText = result != nullptr;
+    state().selfCalText = result != nullptr ? result : L"";
+}
+
+void vusys_standin_useOneDevice() noexcept {
+    vusys_standin_reset();
     addDigitizer(L"PXI1Slot2", L"{3710-0001}", 0x11);
 }
 
-void useDuplicateAlias() noexcept {
-    reset();
+void vusys_standin_useDuplicateAlias() noexcept {
+    vusys_standin_reset();
     addDigitizer(L"PXI1Slot2", L"{3710-0001}", 0x11);
     const uint32_t second = addDigitizer(L"PXI1Slot2", L"{3710-0002}", 0x22);
-    setString(second, 0x101D000, L"RIO1");
+    vusys_standin_setString(second, 0x101D000, L"RIO1");
 }
 
-void useCaseVariantAlias() noexcept {
-    reset();
+void vusys_standin_useCaseVariantAlias() noexcept {
+    vusys_standin_reset();
     addDigitizer(L"pxi1slot2", L"{3710-0001}", 0x11);
 }
 
-void useFailedCreation(int32_t code) noexcept {
-    reset();
-    setFrameworkCreation(code);
+void vusys_standin_useFailedCreation(int32_t code) noexcept {
+    vusys_standin_reset();
+    vusys_standin_setFrameworkCreation(code, false);
 }
 
-Counters counters() noexcept {
+VusysStandInCounters vusys_standin_counters() noexcept {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().counters;
 }
 
-void lastSearchTarget(wchar_t* out, uint32_t size) noexcept {
+void vusys_standin_lastSearchTarget(wchar_t* out, uint32_t size) noexcept {
     std::lock_guard<std::mutex> lock(state().mutex);
     copyText(state().lastTarget, out, size);
 }
 
-void lastExpertList(wchar_t* out, uint32_t size) noexcept {
+void vusys_standin_lastExpertList(wchar_t* out, uint32_t size) noexcept {
     std::lock_guard<std::mutex> lock(state().mutex);
     copyText(state().lastExperts, out, size);
 }
 
-}  // namespace standin
-}  // namespace vusys
+}  // extern "C"
 
 extern "C" int32_t vusysInstantiateFramework3(int32_t a, int32_t b, int32_t c,
                                               const wchar_t* expertList,

@@ -1,0 +1,73 @@
+# Fails when a shared library of the list LIBRARIES (a file, one library a
+# line: its path, then optionally a tab and the C++ namespace that is its
+# interface, e.g. "vufpgamodel::") defines a dynamic C++ symbol: a mangled name
+# (_Z...) or a demangled one holding "::", outside that namespace. Each library
+# exports its C interface only; the standard library's template instances a
+# library exports let other libraries bind to them and keep it loaded.
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${LIBRARIES} rows)
+set(libraries "")
+foreach(row IN LISTS rows)
+  string(REPLACE "\t" ";" fields "${row}")
+  list(GET fields 0 library)
+  list(APPEND libraries ${library})
+  set(allowed_${library} "")
+  list(LENGTH fields count)
+  if(count GREATER 1)
+    list(GET fields 1 allowed_${library})
+  endif()
+  set(count_${library} 0)
+  set(shown_${library} "")
+endforeach()
+
+# Twice, the same symbols in the same order, each line naming its library: as
+# stored and demangled.
+execute_process(COMMAND ${NM} -A -D --defined-only ${libraries}
+  OUTPUT_VARIABLE raw RESULT_VARIABLE rc_raw)
+execute_process(COMMAND ${NM} -A -D --defined-only -C ${libraries}
+  OUTPUT_VARIABLE demangled RESULT_VARIABLE rc_demangled)
+if(NOT rc_raw EQUAL 0 OR NOT rc_demangled EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${libraries}")
+endif()
+# (names may hold list separators and brackets, which lists group by)
+foreach(text raw demangled)
+  string(REPLACE ";" "," ${text} "${${text}}")
+  string(REPLACE "[" "<(" ${text} "${${text}}")
+  string(REPLACE "]" ")>" ${text} "${${text}}")
+  string(REPLACE "\n" ";" ${text}_lines "${${text}}")
+endforeach()
+
+foreach(raw_line demangled_line IN ZIP_LISTS raw_lines demangled_lines)
+  if(NOT raw_line MATCHES "^([^:]+):[0-9a-fA-F]+ [A-Za-z] (.+)$")
+    continue()
+  endif()
+  set(library "${CMAKE_MATCH_1}")
+  set(symbol "${CMAKE_MATCH_2}")
+  string(REGEX REPLACE "^[^:]+:[0-9a-fA-F]+ [A-Za-z] " "" name "${demangled_line}")
+  if(NOT symbol MATCHES "^_Z" AND NOT name MATCHES "::")
+    continue()
+  endif()
+  if(allowed_${library})
+    string(FIND "${name}" "${allowed_${library}}" at)
+    if(NOT at EQUAL -1)
+      continue()
+    endif()
+  endif()
+  math(EXPR count_${library} "${count_${library}} + 1")
+  if(count_${library} LESS_EQUAL 5)
+    string(SUBSTRING "${name}" 0 160 name)
+    string(APPEND shown_${library} "    ${name}\n")
+  endif()
+endforeach()
+
+set(failures "")
+foreach(library IN LISTS libraries)
+  if(count_${library} GREATER 0)
+    string(APPEND failures "${library}: ${count_${library}} C++ symbols, among them\n${shown_${library}}")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "Libraries that export C++ symbols:\n${failures}")
+endif()
+list(LENGTH libraries checked)
+message(STATUS "${checked} shared libraries export no C++ symbols")
