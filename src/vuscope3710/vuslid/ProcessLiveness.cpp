@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/status/Exception.h"
+#include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -27,6 +28,7 @@ constexpr size_t kDigits = 16;  // an instance as hexadecimal digits
 // A lock file being made: locked first, then renamed to its name, so that the
 // name only ever shows a locked file while its process lives.
 constexpr char kMakingSuffix[] = ".new";
+constexpr size_t kNameSize = kDigits + sizeof kMakingSuffix;
 
 // This process's lock, all trivially destructible (usable until the process
 // has gone). Guarded by stateMutex; a fork waits for it, so the child finds
@@ -34,7 +36,10 @@ constexpr char kMakingSuffix[] = ".new";
 pthread_mutex_t stateMutex = PTHREAD_MUTEX_INITIALIZER;
 uint64_t ownInstance = 0;
 int ownFd = -1;
-char ownPath[4096] = {};
+// The live folder's path and the lock file's name (the state folder may change
+// between tests).
+char ownFolder[4096] = {};
+char ownName[kNameSize] = {};
 pthread_once_t forkHandlersOnce = PTHREAD_ONCE_INIT;
 
 void lockState() { pthread_mutex_lock(&stateMutex); }
@@ -47,7 +52,8 @@ void afterForkInChild() {
     if (ownFd >= 0) close(ownFd);
     ownFd = -1;
     ownInstance = 0;
-    ownPath[0] = '\0';
+    ownFolder[0] = '\0';
+    ownName[0] = '\0';
     unlockState();
 }
 
@@ -72,20 +78,18 @@ void raiseOsFault(vuerr::Status& status, int error) {
     }
 }
 
-// "<folder>/<16 hex digits><suffix>".
-bool lockPath(const vuhtl::String& folder, uint64_t instance, const char* suffix, char* out,
-              size_t size) {
-    const int length =
-        std::snprintf(out, size, "%s/%016llx%s", folder.c_str(),
-                      static_cast<unsigned long long>(instance), suffix);
-    return length > 0 && static_cast<size_t>(length) < size;
+// "<16 hex digits><suffix>".
+void lockName(uint64_t instance, const char* suffix, char (&out)[kNameSize]) {
+    std::snprintf(out, sizeof out, "%016llx%s", static_cast<unsigned long long>(instance), suffix);
 }
 
-bool sameFile(int fd, const char* path) {
+// Whether name in folder is the file fd has open.
+bool sameFile(int fd, const StateFolder& folder, const char* name) {
     struct stat opened {};
     struct stat named {};
-    return fstat(fd, &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return fstat(fd, &opened) == 0 &&
+           fstatat(folder.fd(), name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // The instance named by a lock file's name, 0 for any other name; making
@@ -104,25 +108,25 @@ uint64_t instanceOfName(std::string_view name, bool& making) {
     return value;
 }
 
-// With stateMutex held: takes the lock of ownInstance under path. The lock
-// file is made and locked under a name of its own, then renamed into place.
-int takeLock(const char* path, int& error) {
-    char making[sizeof ownPath];
-    if (std::snprintf(making, sizeof making, "%s%s", path, kMakingSuffix) >=
-        static_cast<int>(sizeof making)) {
-        error = ENAMETOOLONG;
-        return -1;
-    }
+// With stateMutex held: takes the lock of ownInstance under name in folder.
+// The lock file is made and locked under a name of its own, then renamed into
+// place.
+int takeLock(const StateFolder& folder, const char* name, int& error) {
+    char making[kNameSize];
+    std::snprintf(making, sizeof making, "%s%s", name, kMakingSuffix);
     // A process checking a half-made file holds it for a moment, and may
     // remove it: the file is then made anew.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = open(making, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
+        struct stat info {};
+        const int fd = folder.openFile(making, O_RDWR | O_CREAT, 0660, outcome, info);
         if (fd < 0) {
-            error = errno;
+            error = outcome == StateFolder::Outcome::kFailed ? errno : EPERM;
             return -1;
         }
         errno = 0;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, making) && rename(making, path) == 0)
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, folder, making) &&
+            renameat(folder.fd(), making, folder.fd(), name) == 0)
             return fd;
         const int failure = errno;
         close(fd);
@@ -152,33 +156,35 @@ uint64_t drawInstance(int& error) {
 
 uint64_t currentProcessInstance(vuerr::Status& status) {
     if (status.isError()) return 0;
-    vuhtl::String folder;
-    stateDirectoryPath(kFolder, folder, status);
-    if (status.isError()) return 0;
-    char path[sizeof ownPath];
+    StateFolder folder;
+    if (!folder.open(kFolder, status)) return 0;
+    char name[kNameSize];
     enterState();
-    const bool held = ownFd >= 0 &&
-                      lockPath(folder, ownInstance, "", path, sizeof path) &&
-                      std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path);
+    lockName(ownInstance, "", name);
+    const bool held = ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
+                      std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name);
     const uint64_t current = ownInstance;
     unlockState();
     if (held) return current;
 
     // First use, another state folder, or a lock file someone removed.
-    makeStateDirectory(kFolder, folder, status);
-    if (status.isError()) return 0;
+    if (folder.path().size() >= sizeof ownFolder) {
+        raiseOsFault(status, ENAMETOOLONG);
+        return 0;
+    }
     enterState();
     int error = 0;
     if (ownInstance == 0) ownInstance = drawInstance(error);
-    if (ownInstance != 0 && !lockPath(folder, ownInstance, "", path, sizeof path))
-        error = ENAMETOOLONG;
-    if (error == 0 && !(ownFd >= 0 && std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path))) {
+    lockName(ownInstance, "", name);
+    if (error == 0 && !(ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
+                        std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name))) {
         // The old descriptor is this process's alone (a child closes its
         // copy at the fork): closing it ends that lock.
         if (ownFd >= 0) close(ownFd);
-        ownFd = takeLock(path, error);
-        std::memcpy(ownPath, path, sizeof ownPath);
-        if (ownFd < 0) ownPath[0] = '\0';
+        ownFd = takeLock(folder, name, error);
+        std::snprintf(ownFolder, sizeof ownFolder, "%s", folder.path().c_str());
+        std::memcpy(ownName, name, sizeof ownName);
+        if (ownFd < 0) ownFolder[0] = ownName[0] = '\0';
     }
     const uint64_t instance = error == 0 ? ownInstance : 0;
     unlockState();
@@ -186,40 +192,48 @@ uint64_t currentProcessInstance(vuerr::Status& status) {
     return instance;
 }
 
+namespace {
+
+// Whether the lock file name in folder is held; true when that cannot be told.
+// Anything but a regular file is left alone, unopened.
+bool lockHeld(const StateFolder& folder, const char* name) {
+    StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
+    struct stat info {};
+    const int fd = folder.openFile(name, O_RDONLY, 0, outcome, info);
+    if (fd < 0) return outcome != StateFolder::Outcome::kMissing;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
+    if (!held && sameFile(fd, folder, name)) unlinkat(folder.fd(), name, 0);
+    close(fd);
+    return held;
+}
+
+}  // namespace
+
 bool processInstanceAlive(uint64_t instance) noexcept {
     if (instance == 0) return false;
     enterState();
     const bool own = instance == ownInstance && ownFd >= 0;
     unlockState();
     if (own) return true;
-    vuerr::Status status;
-    vuhtl::String folder;
-    stateDirectoryPath(kFolder, folder, status);
-    const bool failed = status.isError();
-    status.release();
-    char path[sizeof ownPath];
-    if (failed || !lockPath(folder, instance, "", path, sizeof path)) return true;
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno != ENOENT;
-    bool alive = true;
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
-        // Nobody holds it: the process has ended and never takes it again.
-        alive = false;
-        if (sameFile(fd, path)) unlink(path);
-    }
-    close(fd);
-    return alive;
+    LocalStatus status;
+    StateFolder folder;
+    if (!folder.open(kFolder, status, true)) return status.isError();
+    char name[kNameSize];
+    lockName(instance, "", name);
+    // Nobody holds it: the process has ended and never takes it again.
+    return lockHeld(folder, name);
 }
 
 void removeEndedProcessLocks() noexcept {
-    vuerr::Status status;
-    vuhtl::String folder;
-    stateDirectoryPath(kFolder, folder, status);
-    const bool failed = status.isError();
-    status.release();
-    if (failed) return;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return;
+    LocalStatus status;
+    StateFolder folder;
+    if (!folder.open(kFolder, status, true)) return;
+    const int listed = dup(folder.fd());
+    DIR* directory = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (directory == nullptr) {
+        if (listed >= 0) close(listed);
+        return;
+    }
     std::vector<uint64_t> ended;
     std::vector<uint64_t> unfinished;
     try {
@@ -232,15 +246,16 @@ void removeEndedProcessLocks() noexcept {
         // No memory for the list: what was found is checked, the rest later.
     }
     closedir(directory);
-    for (uint64_t instance : ended) processInstanceAlive(instance);
+    char name[kNameSize];
+    for (uint64_t instance : ended) {
+        lockName(instance, "", name);
+        lockHeld(folder, name);
+    }
+    // The makers of these died before the rename, or are retrying and make
+    // them anew.
     for (uint64_t instance : unfinished) {
-        char path[sizeof ownPath];
-        if (!lockPath(folder, instance, kMakingSuffix, path, sizeof path)) continue;
-        const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        // Its maker died before the rename, or is retrying and makes it anew.
-        if (flock(fd, LOCK_SH | LOCK_NB) == 0 && sameFile(fd, path)) unlink(path);
-        close(fd);
+        lockName(instance, kMakingSuffix, name);
+        lockHeld(folder, name);
     }
 }
 

@@ -87,13 +87,14 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     ASSERT_EQ(symlink(target.c_str(), lockPath("linked").c_str()), 0);
     OwnedStatus refused;
     MutexCrossProcess linked("linked", refused);
+    // Refused by name, as anything but a regular file.
     const auto raised = readStatus(refused);
-    EXPECT_EQ(raised.code, -52006);
-    EXPECT_EQ(raised.errorConstant, "vuapalerr_resourceNotFound");
-    ASSERT_EQ(raised.entries.size(), 3u);
-    EXPECT_EQ(raised.entries[0], "kSidlInvalidFileHandle");
-    EXPECT_EQ(raised.entries[1], "kUsageTypeFilePath=" + lockPath("linked"));
-    EXPECT_EQ(raised.entries[2], "kSidlUsageTypeErrno=" + std::to_string(ELOOP));
+    EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA40C0u));
+    EXPECT_EQ(raised.errorConstant, "vuslid::kErrorStateFolderRefused");
+    ASSERT_EQ(raised.entries.size(), 1u);
+    EXPECT_EQ(raised.entries[0].rfind(lockPath("linked") + " (owner uid ", 0), 0u)
+        << raised.entries[0];
+    EXPECT_NE(raised.entries[0].find("not a regular file"), std::string::npos);
     EXPECT_NE(access(target.c_str(), F_OK), 0);  // nothing created through the link
     linked.lock(refused);  // unusable, and harmless
     EXPECT_FALSE(linked.isLocked());
@@ -208,13 +209,13 @@ TEST_F(ProcessCheckerTest, TellsThisProcessFromOtherInstances) {
 
 // Where the liveness lock cannot be made, this process has no identity (its
 // sessions cannot be recorded), and no other process is declared dead.
-TEST_F(ProcessCheckerTest, ALockThatCannotBeMadeIsAnOsFault) {
+TEST_F(ProcessCheckerTest, ALockThatCannotBeMadeIsRefused) {
     std::filesystem::create_directories(root_ + "/vu-davuv");
     std::ofstream(root_ + "/vu-davuv/live") << "not a folder";
     ProcessChecker checker;
     OwnedStatus status;
     const ProcessIdentity self = checker.getCurrentProcessIdentity(status);
-    EXPECT_EQ(status.code, vuerr::kOsFault);
+    EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA40C0u));
     EXPECT_EQ(self.processId, 0);
     EXPECT_EQ(self.instance, 0u);
     OwnedStatus checked;
