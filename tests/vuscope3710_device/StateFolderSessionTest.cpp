@@ -4,6 +4,7 @@
 // and never works through a link: it is granted, or refused with 0xBFFA40C0
 // naming what it found.
 #ifdef VUSCOPE_PATH
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,39 @@ TEST_F(StateFolderSessions, ALinkInPlaceOfASubfolderIsRefusedAndNotFollowed) {
     });
     EXPECT_EQ(namesIn(elsewhere), before);
     EXPECT_TRUE(fs::is_symlink(state() + "/live"));
+}
+
+// A holder whose liveness lock file someone removes (a clean-up of the state
+// folder) still holds its device: another process's open is refused while
+// the holder runs, and granted once it has ended (killed, its record left).
+TEST_F(StateFolderSessions, AHolderWhoseLivenessFileWasRemovedKeepsItsDevice) {
+    vuslid::testing::Child holder([](int ready) {
+        alarm(60);
+        ChildStandIns standIns;
+        ViSession vi = 0;
+        if (open("PXI1Slot2", kSameProcess, &vi) != 0) return 1;
+        vuslid::testing::Child::signalReady(ready);
+        pause();
+        return 0;
+    });
+    track(holder);
+    ASSERT_TRUE(holder.waitReady(30000));
+    const std::string live = state() + "/live";
+    ASSERT_FALSE(namesIn(live).empty());
+    for (const std::string& name : namesIn(live)) fs::remove(live + "/" + name);
+
+    inChild([] {
+        ViSession vi = 1;
+        EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), code32(0xBFFA402Eu));
+        EXPECT_EQ(vi, 0u);
+    });
+    kill(holder.pid(), SIGKILL);
+    holder.wait();
+    inChild([] {
+        ViSession vi = 0;
+        EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+    });
 }
 
 }  // namespace

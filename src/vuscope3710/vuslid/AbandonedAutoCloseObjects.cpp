@@ -105,7 +105,7 @@ void removeObjectsOf(const char* base, const AutoCloseKey& key, const StateFolde
 }  // namespace
 
 bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept {
-    return processInstanceAlive(key.recorder.instance);
+    return processAlive(key.recorder);
 }
 
 void removeAbandonedAutoCloseObjects(const char* base,

@@ -4,13 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,17 @@ constexpr size_t kDigits = 16;  // an instance as hexadecimal digits
 // name only ever shows a locked file while its process lives.
 constexpr char kMakingSuffix[] = ".new";
 constexpr size_t kNameSize = kDigits + sizeof kMakingSuffix;
+// Lock files are readable by the state folder's group where it is shared:
+// its users check them, only their owner writes (and locks) them.
+constexpr mode_t kLockFileMode = 0640;
 
 // This process's lock, all trivially destructible (usable until the process
 // has gone). Guarded by stateMutex; a fork waits for it, so the child finds
 // it consistent.
 pthread_mutex_t stateMutex = PTHREAD_MUTEX_INITIALIZER;
 uint64_t ownInstance = 0;
+uint32_t ownNamespace = 0;
+uint32_t ownStartTicks = 0;
 int ownFd = -1;
 // The live folder's path and the lock file's name (the state folder may change
 // between tests).
@@ -52,6 +58,7 @@ void afterForkInChild() {
     if (ownFd >= 0) close(ownFd);
     ownFd = -1;
     ownInstance = 0;
+    ownNamespace = ownStartTicks = 0;
     ownFolder[0] = '\0';
     ownName[0] = '\0';
     unlockState();
@@ -108,29 +115,48 @@ uint64_t instanceOfName(std::string_view name, bool& making) {
     return value;
 }
 
+// The write lock on the whole file, held by its open file description: only
+// a descriptor opened for writing takes it, and closing a copy of it (a
+// child's) does not drop it.
+bool takeWriteLock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+enum class LockState { kHeld, kFree, kUnknown };
+
+// Whether another open file description holds the write lock of fd's file.
+LockState lockStateOf(int fd) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return LockState::kUnknown;
+    return lock.l_type == F_UNLCK ? LockState::kFree : LockState::kHeld;
+}
+
 // With stateMutex held: takes the lock of ownInstance under name in folder.
 // The lock file is made and locked under a name of its own, then renamed into
 // place.
 int takeLock(const StateFolder& folder, const char* name, int& error) {
     char making[kNameSize];
     std::snprintf(making, sizeof making, "%s%s", name, kMakingSuffix);
-    // A process checking a half-made file holds it for a moment, and may
-    // remove it: the file is then made anew.
     for (int attempt = 0; attempt < 100; ++attempt) {
         StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
         struct stat info {};
-        const int fd = folder.openFile(making, O_RDWR | O_CREAT, 0660, outcome, info);
+        const int fd = folder.openFile(making, O_RDWR | O_CREAT, kLockFileMode, outcome, info);
         if (fd < 0) {
             error = outcome == StateFolder::Outcome::kFailed ? errno : EPERM;
             return -1;
         }
         errno = 0;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, folder, making) &&
+        if (takeWriteLock(fd) && sameFile(fd, folder, making) &&
             renameat(folder.fd(), making, folder.fd(), name) == 0)
             return fd;
         const int failure = errno;
         close(fd);
-        if (failure != 0 && failure != EWOULDBLOCK && failure != ENOENT) {
+        if (failure != 0 && failure != EAGAIN && failure != EACCES && failure != ENOENT) {
             error = failure;
             return -1;
         }
@@ -152,29 +178,125 @@ uint64_t drawInstance(int& error) {
     return value;
 }
 
+// What "/proc/<pid>/stat" tells of a process.
+struct ProcessStat {
+    int64_t processId = 0;
+    char state = '?';
+    uint64_t startTime = 0;  // clock ticks after boot
+};
+
+enum class Found { kYes, kGone, kUnknown };
+
+Found readStat(const char* path, ProcessStat& out) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ESRCH ? Found::kGone : Found::kUnknown;
+    char text[1024];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    const int error = errno;
+    close(fd);
+    if (length <= 0) return length < 0 && error == ESRCH ? Found::kGone : Found::kUnknown;
+    text[length] = '\0';
+    // "<pid> (<name>) <state> <fields 4 to 52>": the name may hold anything,
+    // its last ')' ends it.
+    char* nameEnd = std::strrchr(text, ')');
+    if (nameEnd == nullptr || nameEnd[1] != ' ') return Found::kUnknown;
+    out.processId = std::strtoll(text, nullptr, 10);
+    char* field = nameEnd + 2;
+    out.state = *field;
+    // The start time is field 22, the 19th after the state.
+    for (int skipped = 0; skipped < 19; ++skipped) {
+        field = std::strchr(field, ' ');
+        if (field == nullptr) return Found::kUnknown;
+        ++field;
+    }
+    out.startTime = std::strtoull(field, nullptr, 10);
+    return Found::kYes;
+}
+
+// This process's pid namespace and the low 32 bits of its start time, where
+// /proc shows this process's namespace; zeros otherwise.
+void ownProof(uint32_t& pidNamespace, uint32_t& startTicks) {
+    pidNamespace = startTicks = 0;
+    ProcessStat self;
+    struct stat info {};
+    if (readStat("/proc/self/stat", self) != Found::kYes || self.processId != getpid() ||
+        stat("/proc/self/ns/pid", &info) != 0)
+        return;
+    pidNamespace = static_cast<uint32_t>(info.st_ino);
+    startTicks = static_cast<uint32_t>(self.startTime);
+}
+
+enum class End { kEnded, kRunning, kUnknown };
+
+// What this process can prove of process's end: only in the pid namespace it
+// recorded, by its process id and start time.
+End provenEnd(const ProcessIdentity& process) {
+    if (process.pidNamespace == 0 || process.processId <= 0 || process.processId > INT32_MAX)
+        return End::kUnknown;
+    uint32_t pidNamespace = 0;
+    uint32_t startTicks = 0;
+    ownProof(pidNamespace, startTicks);
+    if (pidNamespace == 0 || pidNamespace != process.pidNamespace) return End::kUnknown;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat",
+                  static_cast<long long>(process.processId));
+    ProcessStat found;
+    switch (readStat(path, found)) {
+        case Found::kGone:
+            return End::kEnded;
+        case Found::kUnknown:
+            return End::kUnknown;
+        case Found::kYes:
+            break;
+    }
+    const bool ended = found.state == 'Z' || found.state == 'X' ||
+                       static_cast<uint32_t>(found.startTime) != process.startTicks;
+    return ended ? End::kEnded : End::kRunning;
+}
+
+// The state of the lock file name in folder; anything but a regular file is
+// left alone, unopened. With remove, a file whose lock is free is removed.
+LockState lockFileState(const StateFolder& folder, const char* name, bool remove) {
+    StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
+    struct stat info {};
+    const int fd = folder.openFile(name, O_RDONLY, 0, outcome, info);
+    if (fd < 0) return LockState::kUnknown;
+    const LockState state = lockStateOf(fd);
+    if (remove && state == LockState::kFree) folder.removeFile(name, fd);
+    close(fd);
+    return state;
+}
+
+ProcessIdentity ownIdentity() {
+    return {getpid(), ownInstance, ownNamespace, ownStartTicks};
+}
+
 }  // namespace
 
-uint64_t currentProcessInstance(vuerr::Status& status) {
-    if (status.isError()) return 0;
+ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
+    if (status.isError()) return {};
     StateFolder folder;
-    if (!folder.open(kFolder, status)) return 0;
+    if (!folder.open(kFolder, status)) return {};
     char name[kNameSize];
     enterState();
     lockName(ownInstance, "", name);
     const bool held = ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
                       std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name);
-    const uint64_t current = ownInstance;
+    const ProcessIdentity current = ownIdentity();
     unlockState();
     if (held) return current;
 
     // First use, another state folder, or a lock file someone removed.
     if (folder.path().size() >= sizeof ownFolder) {
         raiseOsFault(status, ENAMETOOLONG);
-        return 0;
+        return {};
     }
     enterState();
     int error = 0;
-    if (ownInstance == 0) ownInstance = drawInstance(error);
+    if (ownInstance == 0) {
+        ownInstance = drawInstance(error);
+        ownProof(ownNamespace, ownStartTicks);
+    }
     lockName(ownInstance, "", name);
     if (error == 0 && !(ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
                         std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name))) {
@@ -186,42 +308,41 @@ uint64_t currentProcessInstance(vuerr::Status& status) {
         std::memcpy(ownName, name, sizeof ownName);
         if (ownFd < 0) ownFolder[0] = ownName[0] = '\0';
     }
-    const uint64_t instance = error == 0 ? ownInstance : 0;
+    const ProcessIdentity identity = error == 0 ? ownIdentity() : ProcessIdentity{};
     unlockState();
-    if (instance == 0) raiseOsFault(status, error);
-    return instance;
+    if (identity.instance == 0) raiseOsFault(status, error);
+    return identity;
 }
 
-namespace {
-
-// Whether the lock file name in folder is held; true when that cannot be told.
-// Anything but a regular file is left alone, unopened.
-bool lockHeld(const StateFolder& folder, const char* name) {
-    StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
-    struct stat info {};
-    const int fd = folder.openFile(name, O_RDONLY, 0, outcome, info);
-    if (fd < 0) return outcome != StateFolder::Outcome::kMissing;
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
-    if (!held && sameFile(fd, folder, name)) unlinkat(folder.fd(), name, 0);
-    close(fd);
-    return held;
-}
-
-}  // namespace
-
-bool processInstanceAlive(uint64_t instance) noexcept {
-    if (instance == 0) return false;
+ProcessIdentity recordedProcessIdentity() noexcept {
     enterState();
-    const bool own = instance == ownInstance && ownFd >= 0;
+    const ProcessIdentity identity = ownInstance != 0 ? ownIdentity() : ProcessIdentity{};
+    unlockState();
+    return identity;
+}
+
+bool processAlive(const ProcessIdentity& process) noexcept {
+    if (process.instance == 0) return false;
+    enterState();
+    const bool own = process.instance == ownInstance && ownFd >= 0;
     unlockState();
     if (own) return true;
-    LocalStatus status;
-    StateFolder folder;
-    if (!folder.open(kFolder, status, true)) return status.isError();
-    char name[kNameSize];
-    lockName(instance, "", name);
-    // Nobody holds it: the process has ended and never takes it again.
-    return lockHeld(folder, name);
+    LockState state = LockState::kUnknown;
+    {
+        LocalStatus status;
+        StateFolder folder;
+        if (folder.open(kFolder, status, true)) {
+            char name[kNameSize];
+            lockName(process.instance, "", name);
+            state = lockFileState(folder, name, false);
+        }
+    }
+    if (state == LockState::kHeld) return true;
+    const End end = provenEnd(process);
+    // A free lock is an ended process's, unless its namespace shows it
+    // running (its file was replaced); without a lock file only a certain
+    // end counts.
+    return state == LockState::kFree ? end == End::kRunning : end != End::kEnded;
 }
 
 void removeEndedProcessLocks() noexcept {
@@ -234,28 +355,23 @@ void removeEndedProcessLocks() noexcept {
         if (listed >= 0) close(listed);
         return;
     }
-    std::vector<uint64_t> ended;
-    std::vector<uint64_t> unfinished;
+    std::vector<std::pair<uint64_t, bool>> found;
     try {
         while (const dirent* entry = readdir(directory)) {
             bool making = false;
             const uint64_t instance = instanceOfName(entry->d_name, making);
-            if (instance != 0) (making ? unfinished : ended).push_back(instance);
+            if (instance != 0) found.emplace_back(instance, making);
         }
     } catch (const std::exception&) {
         // No memory for the list: what was found is checked, the rest later.
     }
     closedir(directory);
+    // A lock file being made whose lock is free: its maker died before the
+    // rename, or is retrying and makes it anew.
     char name[kNameSize];
-    for (uint64_t instance : ended) {
-        lockName(instance, "", name);
-        lockHeld(folder, name);
-    }
-    // The makers of these died before the rename, or are retrying and make
-    // them anew.
-    for (uint64_t instance : unfinished) {
-        lockName(instance, kMakingSuffix, name);
-        lockHeld(folder, name);
+    for (const auto& [instance, making] : found) {
+        lockName(instance, making ? kMakingSuffix : "", name);
+        lockFileState(folder, name, true);
     }
 }
 

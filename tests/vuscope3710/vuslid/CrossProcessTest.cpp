@@ -20,6 +20,7 @@
 #include "vuslid/CrossProcessSemaphore.h"
 #include "vuslid/MutexCrossProcess.h"
 #include "vuslid/ProcessChecker.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -198,7 +199,16 @@ TEST_F(ProcessCheckerTest, TellsThisProcessFromOtherInstances) {
     EXPECT_NE(self.instance, 0u);
     EXPECT_EQ(checker.getCurrentProcessIdentity(status).instance, self.instance);
     EXPECT_TRUE(checker.isProcessAlive(self, status));
-    EXPECT_FALSE(checker.isProcessAlive({self.processId, self.instance + 1}, status));
+    EXPECT_NE(self.pidNamespace, 0u);
+    EXPECT_NE(self.startTicks, 0u);
+    // Another instance under this id, without a lock file: ended where its
+    // start time shows it (this namespace), alive where nothing proves its
+    // end (no start time, or another namespace).
+    EXPECT_FALSE(checker.isProcessAlive(
+        {self.processId, self.instance + 1, self.pidNamespace, self.startTicks + 1}, status));
+    EXPECT_TRUE(checker.isProcessAlive({self.processId, self.instance + 1}, status));
+    EXPECT_TRUE(checker.isProcessAlive(
+        {self.processId, self.instance + 1, self.pidNamespace + 1, self.startTicks + 1}, status));
     EXPECT_FALSE(checker.isProcessAlive({self.processId, 0}, status));
 
     OwnedStatus failed;
@@ -279,11 +289,16 @@ TEST_F(ProcessCheckerTest, AProcessIsAliveExactlyWhileItHoldsItsLock) {
     waitpid(parent, nullptr, 0);
     EXPECT_FALSE(checker.isProcessAlive(forkingParent, status));
     EXPECT_TRUE(checker.isProcessAlive(child, status));
+    // Its lock file stays until a sweep (after the records of ended
+    // processes have gone) removes it.
     char name[17];
     std::snprintf(name, sizeof name, "%016llx",
                   static_cast<unsigned long long>(forkingParent.instance));
     struct stat info {};
+    EXPECT_EQ(stat((root_ + "/vu-davuv/live/" + name).c_str(), &info), 0);
+    removeEndedProcessLocks();
     EXPECT_NE(stat((root_ + "/vu-davuv/live/" + name).c_str(), &info), 0);
+    EXPECT_FALSE(checker.isProcessAlive(forkingParent, status));
 
     close(hold[1]);  // the child ends
     for (int i = 0; i < 500 && checker.isProcessAlive(child, status); ++i)
