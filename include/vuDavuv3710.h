@@ -235,7 +235,8 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
  *   optionString  option string, e.g. "Simulate=1,DriverSetup=Model:3710": "Simulate=1" alone opens a simulated session only on a resource name the system configuration knows (such as "PXI1Slot2"), any other name then fails with 0xBFFA9184; with "DriverSetup=Model:3710" (";BoardType:PXIe" may follow) any resource name opens a simulated vu3710
  *   newVi         receives the new session (required)
  *   Status 0xBFFA402F: DriverSetup names a model, or a board type of the model, that the driver does not support (the text names the entry refused and the values it may take)
- *   Status 0xBFFA9184: a simulated open of a resource name the system configuration does not know, without DriverSetup Model */
+ *   Status 0xBFFA9184: a simulated open of a resource name the system configuration does not know, without DriverSetup Model
+ *   Status 0xBFFA40C0: the driver's state folder, or a folder or file in it, cannot or must not be used (a link, not a regular file, not usable by this user, writable by users outside its group); the text names it, its owner and mode, and what to change */
 VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi);
 
 /* InitWithOptions for the graphical environment.

@@ -454,7 +454,12 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
     {
         OwnedStatus status;
         manager = vuslid::SessionInformationManagerSingleton::getInstance(status);
-        if (manager == nullptr) return status.code < 0 ? status.code : kOutOfMemory;
+        ViStatus code = kOutOfMemory;
+        if (manager == nullptr && !setErrorInfoFromStatus(VI_NULL, status,
+                                                          static_cast<uint32_t>(sessionLanguage),
+                                                          &code))
+            code = status.code < 0 ? status.code : kOutOfMemory;
+        if (manager == nullptr) return code;
     }
     if (newVi == nullptr) {
         setGlobalLanguage(validateLanguage(sessionLanguage));

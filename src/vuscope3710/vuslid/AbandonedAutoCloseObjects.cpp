@@ -79,8 +79,9 @@ bool parseLockFileName(const char* base, std::string_view entry, AutoCloseKey& k
 }
 
 // Removes the four names of key, the lock file (which every other object
-// follows, and which names them) last.
-void removeObjectsOf(const char* base, const AutoCloseKey& key, const vuhtl::String& lockFolder) {
+// follows, and which names them) last; files are removed inside the folders
+// opened, never through a link.
+void removeObjectsOf(const char* base, const AutoCloseKey& key, const StateFolder& lockFolder) {
     LocalStatus status;
     for (AutoCloseObject semaphore :
          {AutoCloseObject::kReplySemaphore, AutoCloseObject::kRequestSemaphore}) {
@@ -92,31 +93,32 @@ void removeObjectsOf(const char* base, const AutoCloseKey& key, const vuhtl::Str
     }
     const vuhtl::String memory =
         autoCloseObjectName(base, AutoCloseObject::kWordMemory, key, status);
-    const vuhtl::String memoryFile =
-        sharedRegionPath(sharedName(memory.c_str(), "SharedMemory", status).c_str(), status);
-    vuhtl::String lockFile;
-    lockFile.assignString(lockFolder, status);
-    lockFile.pushBack('/', status);
-    lockFile.appendCString(sharedName(memory.c_str(), kMutexSuffix, status).c_str(), status);
+    const vuhtl::String memoryFile = sharedName(memory.c_str(), "SharedMemory", status);
+    const vuhtl::String lockFile = sharedName(memory.c_str(), kMutexSuffix, status);
     if (status.isError()) return;
-    unlink(memoryFile.c_str());
-    unlink(lockFile.c_str());
+    StateFolder memoryFolder;
+    if (memoryFolder.open(kSharedRegionFolder, status, true))
+        unlinkat(memoryFolder.fd(), memoryFile.c_str(), 0);
+    unlinkat(lockFolder.fd(), lockFile.c_str(), 0);
 }
 
 }  // namespace
 
 bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept {
-    return processInstanceAlive(key.recorder.instance);
+    return processAlive(key.recorder);
 }
 
 void removeAbandonedAutoCloseObjects(const char* base,
                                      const AutoCloseRecordLookup& recorded) noexcept {
     LocalStatus status;
-    vuhtl::String lockFolder;
-    makeStateDirectory("lock", lockFolder, status);
-    if (status.isError()) return;
-    DIR* folder = opendir(lockFolder.c_str());
-    if (folder == nullptr) return;
+    StateFolder lockFolder;
+    if (!lockFolder.open("lock", status, true)) return;
+    const int listed = dup(lockFolder.fd());
+    DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (folder == nullptr) {
+        if (listed >= 0) close(listed);
+        return;
+    }
     std::vector<AutoCloseKey> abandoned;
     try {
         while (const dirent* entry = readdir(folder)) {

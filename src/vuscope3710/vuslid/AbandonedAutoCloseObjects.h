@@ -23,7 +23,8 @@ using AutoCloseRecordLookup = std::function<bool(const AutoCloseKey& key)>;
 void removeAbandonedAutoCloseObjects(const char* base,
                                      const AutoCloseRecordLookup& recorded) noexcept;
 
-// True while the key's recording process instance runs (ProcessLiveness.h).
+// True while the key's recording process instance runs, or may run
+// (ProcessLiveness.h).
 bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept;
 
 }  // namespace vuslid

@@ -11,17 +11,24 @@ FixedSizeSharedMemory::FixedSizeSharedMemory(const char* name, uint64_t length,
                                              vuerr::Status& status, bool mustExist) {
     if (!createMutex(name, status, mustExist)) return;
     ScopedLock guard(*mutex_, status);
-    // The path is kept: removing the names must not depend on finding the
-    // state folder again (at exit, what tells where it is may be gone).
-    path_ = sharedRegionPath(sharedName(name, "SharedMemory", status).c_str(), status);
-    if (openSharedRegionAt(length, path_.c_str(), contents_, status,
+    // The folder's path and the file's name are kept: removing the names must
+    // not depend on finding the state folder again (at exit, what tells where
+    // it is may be gone).
+    StateFolder folder;
+    if (!folder.open(kSharedRegionFolder, status, mustExist)) {
+        missing_ = mustExist && !status.isError();
+        return;
+    }
+    folder_.assignString(folder.path(), status);
+    fileName_ = sharedName(name, "SharedMemory", status);
+    if (openSharedRegionIn(folder, length, fileName_.c_str(), contents_, status,
                            mustExist ? &missing_ : nullptr))
         contents_.zero(status);
 }
 
 void FixedSizeSharedMemory::removeNames() noexcept {
-    if (!mutex_ || path_.empty() || contents_.empty() || !maker_.isThisProcess()) return;
-    unlink(path_.c_str());
+    if (!mutex_ || folder_.empty() || contents_.empty() || !maker_.isThisProcess()) return;
+    removeStateFileAt(folder_.c_str(), fileName_.c_str(), contents_.fd);
     mutex_->removeName();
 }
 

@@ -18,14 +18,15 @@ class FixedSizeSharedMemory final : public NamedSharedMemory {
     // Succeeds when the memory already holds n bytes; -52002 otherwise.
     void ensureSize(uint64_t n, vuerr::Status& status) override;
 
-    // Removes the names of the lock and memory files by the paths they were
-    // opened under (call with the lock held): those who have them open go on
+    // Removes the names of the lock and memory files in the folders they were
+    // opened in (still the files this object has open) (call with the lock held): those who have them open go on
     // sharing them, nobody opens them again. Only in the process that made
     // the memory.
     void removeNames() noexcept;
 
   private:
-    vuhtl::String path_;
+    vuhtl::String folder_;
+    vuhtl::String fileName_;
 };
 
 }  // namespace vuslid

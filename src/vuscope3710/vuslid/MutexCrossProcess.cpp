@@ -9,6 +9,7 @@
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
+#include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -78,23 +79,29 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bo
 }
 
 void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::Status& status) {
-    vuhtl::String path;
-    makeStateDirectory("lock", path, status);
-    path.pushBack('/', status);
-    path.appendCString(name ? name : "", status);
-    if (status.isError()) return;
-    // Owner-only file inside an owner-only folder; a link put in its place is
-    // never followed.
-    const int flags = mustExist ? O_WRONLY | O_NOFOLLOW | O_CLOEXEC
-                                : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    const int fd = open(path.c_str(), flags, 0600);
-    if (fd < 0 && mustExist && errno == ENOENT) {
-        missing_ = true;
-        return;
+    StateFolder folder;
+    if (!folder.open("lock", status, mustExist)) {
+        missing_ = mustExist && !status.isError();
+        if (status.code != vuerr::kOsFault) return;
+        // A folder that cannot be made shows as the failure of the open.
+        resetStatus(status);
+        errno = ENOENT;
     }
+    if (name == nullptr) name = "";
+    vuhtl::String path = folder.filePath(name, status);
+    if (status.isError()) return;
+    // Made readable and writable by the state folder's group where it is
+    // shared, by its owner alone otherwise; anything but a regular file is
+    // refused without being opened.
+    const int fd = folder.isOpen()
+                       ? folder.openFile(name, mustExist ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC,
+                                         0660, status, mustExist ? &missing_ : nullptr)
+                       : -1;
+    if (missing_ || status.isError()) return;
     file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file_ != nullptr) {
-        path_ = std::move(path);
+        folder_.assignString(folder.path(), status);
+        name_.assignCString(name, status);
         opener_ = OwningProcess::current();
         return;
     }
@@ -111,7 +118,8 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
 }
 
 void MutexCrossProcess::removeName() noexcept {
-    if (file_ != nullptr && !path_.empty() && opener_.isThisProcess()) unlink(path_.c_str());
+    if (file_ != nullptr && !folder_.empty() && opener_.isThisProcess())
+        removeStateFileAt(folder_.c_str(), name_.c_str(), fd_);
 }
 
 MutexCrossProcess::~MutexCrossProcess() {

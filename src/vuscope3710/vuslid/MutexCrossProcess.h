@@ -35,7 +35,7 @@ class MutexCrossProcess final : public LockableInterface {
     bool isLocked() override { return count_.load() != 0; }
 
     bool missing() const noexcept { return missing_; }
-    // Removes the lock file's name: processes that have it open keep locking
+    // Removes the lock file's name (while it is still this file): processes that have it open keep locking
     // each other through it; later ones no longer find it. Only in the
     // process that opened it.
     void removeName() noexcept;
@@ -58,7 +58,8 @@ class MutexCrossProcess final : public LockableInterface {
     std::atomic<int32_t> count_{0};
     int32_t fd_ = -1;
     bool missing_ = false;
-    vuhtl::String path_;
+    vuhtl::String folder_;  // the lock folder's path and the file's name in it
+    vuhtl::String name_;
     OwningProcess opener_;
     // Set in a forked child: the descriptor is still the parent's (read and
     // cleared under mutex_).

@@ -9,7 +9,7 @@ namespace vuslid {
 
 bool ProcessChecker::isProcessAlive(const ProcessIdentity& process, vuerr::Status& status) {
     if (status.isError()) return true;
-    return processInstanceAlive(process.instance);
+    return processAlive(process);
 }
 
 int64_t ProcessChecker::getCurrentProcessId() {
@@ -18,9 +18,7 @@ int64_t ProcessChecker::getCurrentProcessId() {
 
 ProcessIdentity ProcessChecker::getCurrentProcessIdentity(vuerr::Status& status) {
     if (status.isError()) return {};
-    const uint64_t instance = currentProcessInstance(status);
-    if (instance == 0) return {};
-    return {getpid(), instance};
+    return currentProcessIdentity(status);
 }
 
 }  // namespace vuslid

@@ -4,18 +4,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "support/status/Exception.h"
+#include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -27,14 +29,23 @@ constexpr size_t kDigits = 16;  // an instance as hexadecimal digits
 // A lock file being made: locked first, then renamed to its name, so that the
 // name only ever shows a locked file while its process lives.
 constexpr char kMakingSuffix[] = ".new";
+constexpr size_t kNameSize = kDigits + sizeof kMakingSuffix;
+// Lock files are readable by the state folder's group where it is shared:
+// its users check them, only their owner writes (and locks) them.
+constexpr mode_t kLockFileMode = 0640;
 
 // This process's lock, all trivially destructible (usable until the process
 // has gone). Guarded by stateMutex; a fork waits for it, so the child finds
 // it consistent.
 pthread_mutex_t stateMutex = PTHREAD_MUTEX_INITIALIZER;
 uint64_t ownInstance = 0;
+uint32_t ownNamespace = 0;
+uint32_t ownStartTicks = 0;
 int ownFd = -1;
-char ownPath[4096] = {};
+// The live folder's path and the lock file's name (the state folder may change
+// between tests).
+char ownFolder[4096] = {};
+char ownName[kNameSize] = {};
 pthread_once_t forkHandlersOnce = PTHREAD_ONCE_INIT;
 
 void lockState() { pthread_mutex_lock(&stateMutex); }
@@ -47,7 +58,9 @@ void afterForkInChild() {
     if (ownFd >= 0) close(ownFd);
     ownFd = -1;
     ownInstance = 0;
-    ownPath[0] = '\0';
+    ownNamespace = ownStartTicks = 0;
+    ownFolder[0] = '\0';
+    ownName[0] = '\0';
     unlockState();
 }
 
@@ -72,20 +85,18 @@ void raiseOsFault(vuerr::Status& status, int error) {
     }
 }
 
-// "<folder>/<16 hex digits><suffix>".
-bool lockPath(const vuhtl::String& folder, uint64_t instance, const char* suffix, char* out,
-              size_t size) {
-    const int length =
-        std::snprintf(out, size, "%s/%016llx%s", folder.c_str(),
-                      static_cast<unsigned long long>(instance), suffix);
-    return length > 0 && static_cast<size_t>(length) < size;
+// "<16 hex digits><suffix>".
+void lockName(uint64_t instance, const char* suffix, char (&out)[kNameSize]) {
+    std::snprintf(out, sizeof out, "%016llx%s", static_cast<unsigned long long>(instance), suffix);
 }
 
-bool sameFile(int fd, const char* path) {
+// Whether name in folder is the file fd has open.
+bool sameFile(int fd, const StateFolder& folder, const char* name) {
     struct stat opened {};
     struct stat named {};
-    return fstat(fd, &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return fstat(fd, &opened) == 0 &&
+           fstatat(folder.fd(), name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // The instance named by a lock file's name, 0 for any other name; making
@@ -104,29 +115,48 @@ uint64_t instanceOfName(std::string_view name, bool& making) {
     return value;
 }
 
-// With stateMutex held: takes the lock of ownInstance under path. The lock
-// file is made and locked under a name of its own, then renamed into place.
-int takeLock(const char* path, int& error) {
-    char making[sizeof ownPath];
-    if (std::snprintf(making, sizeof making, "%s%s", path, kMakingSuffix) >=
-        static_cast<int>(sizeof making)) {
-        error = ENAMETOOLONG;
-        return -1;
-    }
-    // A process checking a half-made file holds it for a moment, and may
-    // remove it: the file is then made anew.
+// The write lock on the whole file, held by its open file description: only
+// a descriptor opened for writing takes it, and closing a copy of it (a
+// child's) does not drop it.
+bool takeWriteLock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+enum class LockState { kHeld, kFree, kUnknown };
+
+// Whether another open file description holds the write lock of fd's file.
+LockState lockStateOf(int fd) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return LockState::kUnknown;
+    return lock.l_type == F_UNLCK ? LockState::kFree : LockState::kHeld;
+}
+
+// With stateMutex held: takes the lock of ownInstance under name in folder.
+// The lock file is made and locked under a name of its own, then renamed into
+// place.
+int takeLock(const StateFolder& folder, const char* name, int& error) {
+    char making[kNameSize];
+    std::snprintf(making, sizeof making, "%s%s", name, kMakingSuffix);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = open(making, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
+        struct stat info {};
+        const int fd = folder.openFile(making, O_RDWR | O_CREAT, kLockFileMode, outcome, info);
         if (fd < 0) {
-            error = errno;
+            error = outcome == StateFolder::Outcome::kFailed ? errno : EPERM;
             return -1;
         }
         errno = 0;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, making) && rename(making, path) == 0)
+        if (takeWriteLock(fd) && sameFile(fd, folder, making) &&
+            renameat(folder.fd(), making, folder.fd(), name) == 0)
             return fd;
         const int failure = errno;
         close(fd);
-        if (failure != 0 && failure != EWOULDBLOCK && failure != ENOENT) {
+        if (failure != 0 && failure != EAGAIN && failure != EACCES && failure != ENOENT) {
             error = failure;
             return -1;
         }
@@ -148,99 +178,200 @@ uint64_t drawInstance(int& error) {
     return value;
 }
 
+// What "/proc/<pid>/stat" tells of a process.
+struct ProcessStat {
+    int64_t processId = 0;
+    char state = '?';
+    uint64_t startTime = 0;  // clock ticks after boot
+};
+
+enum class Found { kYes, kGone, kUnknown };
+
+Found readStat(const char* path, ProcessStat& out) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ESRCH ? Found::kGone : Found::kUnknown;
+    char text[1024];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    const int error = errno;
+    close(fd);
+    if (length <= 0) return length < 0 && error == ESRCH ? Found::kGone : Found::kUnknown;
+    text[length] = '\0';
+    // "<pid> (<name>) <state> <fields 4 to 52>": the name may hold anything,
+    // its last ')' ends it.
+    char* nameEnd = std::strrchr(text, ')');
+    if (nameEnd == nullptr || nameEnd[1] != ' ') return Found::kUnknown;
+    out.processId = std::strtoll(text, nullptr, 10);
+    char* field = nameEnd + 2;
+    out.state = *field;
+    // The start time is field 22, the 19th after the state.
+    for (int skipped = 0; skipped < 19; ++skipped) {
+        field = std::strchr(field, ' ');
+        if (field == nullptr) return Found::kUnknown;
+        ++field;
+    }
+    out.startTime = std::strtoull(field, nullptr, 10);
+    return Found::kYes;
+}
+
+// This process's pid namespace and the low 32 bits of its start time, where
+// /proc shows this process's namespace; zeros otherwise.
+void ownProof(uint32_t& pidNamespace, uint32_t& startTicks) {
+    pidNamespace = startTicks = 0;
+    ProcessStat self;
+    struct stat info {};
+    if (readStat("/proc/self/stat", self) != Found::kYes || self.processId != getpid() ||
+        stat("/proc/self/ns/pid", &info) != 0)
+        return;
+    pidNamespace = static_cast<uint32_t>(info.st_ino);
+    startTicks = static_cast<uint32_t>(self.startTime);
+}
+
+enum class End { kEnded, kRunning, kUnknown };
+
+// What this process can prove of process's end: only in the pid namespace it
+// recorded, by its process id and start time.
+End provenEnd(const ProcessIdentity& process) {
+    if (process.pidNamespace == 0 || process.processId <= 0 || process.processId > INT32_MAX)
+        return End::kUnknown;
+    uint32_t pidNamespace = 0;
+    uint32_t startTicks = 0;
+    ownProof(pidNamespace, startTicks);
+    if (pidNamespace == 0 || pidNamespace != process.pidNamespace) return End::kUnknown;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat",
+                  static_cast<long long>(process.processId));
+    ProcessStat found;
+    switch (readStat(path, found)) {
+        case Found::kGone:
+            return End::kEnded;
+        case Found::kUnknown:
+            return End::kUnknown;
+        case Found::kYes:
+            break;
+    }
+    const bool ended = found.state == 'Z' || found.state == 'X' ||
+                       static_cast<uint32_t>(found.startTime) != process.startTicks;
+    return ended ? End::kEnded : End::kRunning;
+}
+
+// The state of the lock file name in folder; anything but a regular file is
+// left alone, unopened. With remove, a file whose lock is free is removed.
+LockState lockFileState(const StateFolder& folder, const char* name, bool remove) {
+    StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
+    struct stat info {};
+    const int fd = folder.openFile(name, O_RDONLY, 0, outcome, info);
+    if (fd < 0) return LockState::kUnknown;
+    const LockState state = lockStateOf(fd);
+    if (remove && state == LockState::kFree) folder.removeFile(name, fd);
+    close(fd);
+    return state;
+}
+
+ProcessIdentity ownIdentity() {
+    return {getpid(), ownInstance, ownNamespace, ownStartTicks};
+}
+
 }  // namespace
 
-uint64_t currentProcessInstance(vuerr::Status& status) {
-    if (status.isError()) return 0;
-    vuhtl::String folder;
-    stateDirectoryPath(kFolder, folder, status);
-    if (status.isError()) return 0;
-    char path[sizeof ownPath];
+ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
+    if (status.isError()) return {};
+    StateFolder folder;
+    if (!folder.open(kFolder, status)) return {};
+    char name[kNameSize];
     enterState();
-    const bool held = ownFd >= 0 &&
-                      lockPath(folder, ownInstance, "", path, sizeof path) &&
-                      std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path);
-    const uint64_t current = ownInstance;
+    lockName(ownInstance, "", name);
+    const bool held = ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
+                      std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name);
+    const ProcessIdentity current = ownIdentity();
     unlockState();
     if (held) return current;
 
     // First use, another state folder, or a lock file someone removed.
-    makeStateDirectory(kFolder, folder, status);
-    if (status.isError()) return 0;
+    if (folder.path().size() >= sizeof ownFolder) {
+        raiseOsFault(status, ENAMETOOLONG);
+        return {};
+    }
     enterState();
     int error = 0;
-    if (ownInstance == 0) ownInstance = drawInstance(error);
-    if (ownInstance != 0 && !lockPath(folder, ownInstance, "", path, sizeof path))
-        error = ENAMETOOLONG;
-    if (error == 0 && !(ownFd >= 0 && std::strcmp(path, ownPath) == 0 && sameFile(ownFd, path))) {
+    if (ownInstance == 0) {
+        ownInstance = drawInstance(error);
+        ownProof(ownNamespace, ownStartTicks);
+    }
+    lockName(ownInstance, "", name);
+    if (error == 0 && !(ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
+                        std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name))) {
         // The old descriptor is this process's alone (a child closes its
         // copy at the fork): closing it ends that lock.
         if (ownFd >= 0) close(ownFd);
-        ownFd = takeLock(path, error);
-        std::memcpy(ownPath, path, sizeof ownPath);
-        if (ownFd < 0) ownPath[0] = '\0';
+        ownFd = takeLock(folder, name, error);
+        std::snprintf(ownFolder, sizeof ownFolder, "%s", folder.path().c_str());
+        std::memcpy(ownName, name, sizeof ownName);
+        if (ownFd < 0) ownFolder[0] = ownName[0] = '\0';
     }
-    const uint64_t instance = error == 0 ? ownInstance : 0;
+    const ProcessIdentity identity = error == 0 ? ownIdentity() : ProcessIdentity{};
     unlockState();
-    if (instance == 0) raiseOsFault(status, error);
-    return instance;
+    if (identity.instance == 0) raiseOsFault(status, error);
+    return identity;
 }
 
-bool processInstanceAlive(uint64_t instance) noexcept {
-    if (instance == 0) return false;
+ProcessIdentity recordedProcessIdentity() noexcept {
     enterState();
-    const bool own = instance == ownInstance && ownFd >= 0;
+    const ProcessIdentity identity = ownInstance != 0 ? ownIdentity() : ProcessIdentity{};
+    unlockState();
+    return identity;
+}
+
+bool processAlive(const ProcessIdentity& process) noexcept {
+    if (process.instance == 0) return false;
+    enterState();
+    const bool own = process.instance == ownInstance && ownFd >= 0;
     unlockState();
     if (own) return true;
-    vuerr::Status status;
-    vuhtl::String folder;
-    stateDirectoryPath(kFolder, folder, status);
-    const bool failed = status.isError();
-    status.release();
-    char path[sizeof ownPath];
-    if (failed || !lockPath(folder, instance, "", path, sizeof path)) return true;
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno != ENOENT;
-    bool alive = true;
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
-        // Nobody holds it: the process has ended and never takes it again.
-        alive = false;
-        if (sameFile(fd, path)) unlink(path);
+    LockState state = LockState::kUnknown;
+    {
+        LocalStatus status;
+        StateFolder folder;
+        if (folder.open(kFolder, status, true)) {
+            char name[kNameSize];
+            lockName(process.instance, "", name);
+            state = lockFileState(folder, name, false);
+        }
     }
-    close(fd);
-    return alive;
+    if (state == LockState::kHeld) return true;
+    const End end = provenEnd(process);
+    // A free lock is an ended process's, unless its namespace shows it
+    // running (its file was replaced); without a lock file only a certain
+    // end counts.
+    return state == LockState::kFree ? end == End::kRunning : end != End::kEnded;
 }
 
 void removeEndedProcessLocks() noexcept {
-    vuerr::Status status;
-    vuhtl::String folder;
-    stateDirectoryPath(kFolder, folder, status);
-    const bool failed = status.isError();
-    status.release();
-    if (failed) return;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return;
-    std::vector<uint64_t> ended;
-    std::vector<uint64_t> unfinished;
+    LocalStatus status;
+    StateFolder folder;
+    if (!folder.open(kFolder, status, true)) return;
+    const int listed = dup(folder.fd());
+    DIR* directory = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (directory == nullptr) {
+        if (listed >= 0) close(listed);
+        return;
+    }
+    std::vector<std::pair<uint64_t, bool>> found;
     try {
         while (const dirent* entry = readdir(directory)) {
             bool making = false;
             const uint64_t instance = instanceOfName(entry->d_name, making);
-            if (instance != 0) (making ? unfinished : ended).push_back(instance);
+            if (instance != 0) found.emplace_back(instance, making);
         }
     } catch (const std::exception&) {
         // No memory for the list: what was found is checked, the rest later.
     }
     closedir(directory);
-    for (uint64_t instance : ended) processInstanceAlive(instance);
-    for (uint64_t instance : unfinished) {
-        char path[sizeof ownPath];
-        if (!lockPath(folder, instance, kMakingSuffix, path, sizeof path)) continue;
-        const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        // Its maker died before the rename, or is retrying and makes it anew.
-        if (flock(fd, LOCK_SH | LOCK_NB) == 0 && sameFile(fd, path)) unlink(path);
-        close(fd);
+    // A lock file being made whose lock is free: its maker died before the
+    // rename, or is retrying and makes it anew.
+    char name[kNameSize];
+    for (const auto& [instance, making] : found) {
+        lockName(instance, making ? kMakingSuffix : "", name);
+        lockFileState(folder, name, true);
     }
 }
 

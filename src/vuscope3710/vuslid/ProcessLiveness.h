@@ -1,33 +1,47 @@
 // Liveness of the driver's processes that every pid namespace sees alike.
-// A process that records sessions holds, for its whole life, an exclusive
-// lock on its own lock file "<sharedstatedir>/vu-davuv/live/<instance>", named
-// by a random 64-bit instance number drawn at its first use (process ids and
-// start times are counted per namespace, and two namespaces can hold the same
-// pair). Another process judges it alive exactly while it cannot take a
-// shared lock on that file. The lock's descriptor is close-on-exec and is
-// closed, never unlocked, in a forked child at the fork: no child keeps its
-// parent alive, and a child that records sessions draws its own instance.
+// A process that records sessions holds, for its whole life, a write lock
+// (an open-file-description lock) on its own lock file
+// "<sharedstatedir>/vu-davuv/live/<instance>", named by a random 64-bit
+// instance number drawn at its first use (process ids and start times are
+// counted per namespace, and two namespaces can hold the same pair). Another
+// process judges it alive while that lock is held; a reader of the file
+// cannot take it. The lock's descriptor is close-on-exec and is closed, never
+// unlocked, in a forked child at the fork: no child keeps its parent alive,
+// and a child that records sessions draws its own instance.
+//
+// A lock file that has gone (removed while its process ran) proves nothing:
+// such a process counts as ended only when its end is certain, that is when
+// the checker runs in the pid namespace it recorded and its process id is
+// gone, or names a process of another start time.
 #pragma once
 
 #include <cstdint>
 
 #include "support/status/Status.h"
+#include "vuslid/ProcessChecker.h"
 
 namespace vuslid {
 
-// This process's instance number. The first call draws it and takes its lock
-// in the state folder; a later call takes it again where the state folder
-// has changed or the lock file has gone. 0 with -52008 when the lock cannot
-// be taken.
-uint64_t currentProcessInstance(vuerr::Status& status);
+// This process's identity. The first call draws its instance and takes its
+// lock in the state folder; a later call takes it again where the state
+// folder has changed or the lock file has gone. {} with -52008 (0xBFFA40C0
+// for a state folder that must not be used) when the lock cannot be taken.
+ProcessIdentity currentProcessIdentity(vuerr::Status& status);
 
-// Whether the process instance runs: true while its lock is held, and when the
-// check itself fails (a failed check never declares a process dead). The lock
-// file of an instance found ended is removed. Instance 0 never runs.
-bool processInstanceAlive(uint64_t instance) noexcept;
+// This process's identity when it has made its lock, {} otherwise (a process
+// without one has recorded no session); makes nothing.
+ProcessIdentity recordedProcessIdentity() noexcept;
+
+// Whether the process runs: true while its lock is held, and whenever its
+// end is not certain (a failed check never declares a process dead).
+// Instance 0 never runs.
+bool processAlive(const ProcessIdentity& process) noexcept;
 
 // Removes the lock files of ended processes (and of those that died while
-// making theirs); files of live processes are never touched.
+// making theirs); files of live processes are never touched, nor anything
+// that is not a regular file. Call after the records of ended processes
+// have gone: a record whose lock file has gone counts as alive unless its
+// end is certain.
 void removeEndedProcessLocks() noexcept;
 
 }  // namespace vuslid

@@ -54,6 +54,8 @@ std::unique_ptr<uint8_t[]> SessionInfoView::create(const SessionRecord& fields,
     }
     uint8_t* r = record.get();
     put(r, 0, static_cast<uint32_t>(length));
+    put(r, 4, fields.recorder.pidNamespace);
+    put(r, 84, fields.recorder.startTicks);
     std::memcpy(r + 8, fields.deviceId, 16);
     put(r, 24, d.session);
     put(r, 32, fields.owner.processId);
@@ -71,6 +73,8 @@ std::unique_ptr<uint8_t[]> SessionInfoView::create(const SessionRecord& fields,
     put(r, 116, d.tokens.high);
     put(r, 124, uint32_t{0});
     put(r, 128, static_cast<uint32_t>(n + 1));
+    if (fields.owner.pidNamespace != 0 && fields.owner.pidNamespace == fields.recorder.pidNamespace)
+        put(r, 132, fields.owner.startTicks);
     std::memcpy(r + kHeaderSize, name, n + 1);
     std::memcpy(r + kHeaderSize + n + 1, parentName, m + 1);
     return record;

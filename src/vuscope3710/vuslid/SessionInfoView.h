@@ -65,11 +65,21 @@ class SessionInfoView {
     const uint8_t* deviceId() const noexcept { return record_ + 8; }
     bool sameDevice(const uint8_t* id) const noexcept;
     uint64_t session() const noexcept { return read<uint64_t>(24); }
+    // What proves an end (ProcessLiveness.h): the recorder's pid namespace
+    // and start time at offsets 4 and 84; the owner's start time at 132 where
+    // it runs in the recorder's namespace (0 otherwise), all of it the
+    // recorder's where the owner is the same process.
     ProcessIdentity owner() const noexcept {
-        return {read<int64_t>(32), read<uint64_t>(40)};
+        ProcessIdentity owner{read<int64_t>(32), read<uint64_t>(40)};
+        const ProcessIdentity recorded = recorder();
+        if (owner.processId == recorded.processId && owner.instance == recorded.instance)
+            return recorded;
+        owner.startTicks = read<uint32_t>(132);
+        if (owner.startTicks != 0) owner.pidNamespace = recorded.pidNamespace;
+        return owner;
     }
     ProcessIdentity recorder() const noexcept {
-        return {read<int64_t>(48), read<uint64_t>(56)};
+        return {read<int64_t>(48), read<uint64_t>(56), read<uint32_t>(4), read<uint32_t>(84)};
     }
     uint64_t parent() const noexcept { return read<uint64_t>(64); }
     bool hasParent() const noexcept { return (parent() & 0xFFFFFFFF) != 0xFFFFFFFF; }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "support/status/Exception.h"
+#include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -64,41 +65,30 @@ void SharedRegion::zero(vuerr::Status& status) noexcept {
         std::memset(address, 0, length);
 }
 
-vuhtl::String sharedRegionPath(const char* name, vuerr::Status& status) {
-    vuhtl::String path;
-    {
-        // A folder that cannot be made shows as the failure of the open.
-        vuerr::Status directoryStatus;
-        makeStateDirectory("shm", path, directoryStatus);
-        directoryStatus.release();
-    }
-    path.pushBack('/', status);
-    path.appendCString(name ? name : "", status);
-    return path;
-}
-
 bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
                       vuerr::Status& status, bool* missing) {
     if (status.isError()) return false;
     region.address = nullptr;
-    const vuhtl::String path = sharedRegionPath(name, status);
-    if (status.isError()) return false;
-    return openSharedRegionAt(length, path.c_str(), region, status, missing);
-}
-
-bool openSharedRegionAt(uint64_t length, const char* path, SharedRegion& region,
-                        vuerr::Status& status, bool* missing) {
-    if (status.isError()) return false;
-    region.address = nullptr;
-    const int flags = missing != nullptr ? O_RDWR | O_NOFOLLOW | O_CLOEXEC
-                                         : O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    const int fd = open(path, flags, 0600);
-    if (fd < 0 && missing != nullptr && errno == ENOENT) {
-        *missing = true;
+    StateFolder folder;
+    if (!folder.open(kSharedRegionFolder, status)) {
+        // A folder that cannot be made shows as the failure of the open.
+        if (status.code == vuerr::kOsFault) {
+            resetStatus(status);
+            RAISE_OS_FAULT(status, false);
+        }
         return false;
     }
+    return openSharedRegionIn(folder, length, name, region, status, missing);
+}
+
+bool openSharedRegionIn(const StateFolder& folder, uint64_t length, const char* name,
+                        SharedRegion& region, vuerr::Status& status, bool* missing) {
+    if (status.isError()) return false;
+    region.address = nullptr;
+    const int flags = missing != nullptr ? O_RDWR : O_RDWR | O_CREAT;
+    const int fd = folder.openFile(name ? name : "", flags, 0660, status, missing);
     if (fd < 0) {
-        RAISE_OS_FAULT(status, false);
+        if (!status.isError() && (missing == nullptr || !*missing)) RAISE_OS_FAULT(status, false);
         return false;
     }
     bool firstUser = false;

@@ -7,6 +7,7 @@
 #include "support/status/Status.h"
 #include "support/vuhtl/String.h"
 #include "vuslid/OwningProcess.h"
+#include "vuslid/StateDirectory.h"
 
 namespace vuslid {
 
@@ -31,18 +32,17 @@ struct SharedRegion {
 // "<name><suffix>": the names of a shared memory's mutex and files.
 vuhtl::String sharedName(const char* name, const char* suffix, vuerr::Status& status);
 
-// "<sharedstatedir>/vu-davuv/shm/<name>", the folder made when missing (a
-// folder that cannot be made shows as the failure of the open).
-vuhtl::String sharedRegionPath(const char* name, vuerr::Status& status);
+inline constexpr char kSharedRegionFolder[] = "shm";
 
-// Opens or creates the file at path (owner only, links not followed) and maps
-// length bytes of it. When no other process maps the file, this process sizes
-// it and true is returned; failures give -52008.
-// With missing given, a file that does not exist is not created: *missing is
-// set, the region stays empty and status clean.
-bool openSharedRegionAt(uint64_t length, const char* path, SharedRegion& region,
-                        vuerr::Status& status, bool* missing = nullptr);
-// The same for the file sharedRegionPath(name) names.
+// Opens or creates the file name in folder (group-shared or owner only, see
+// StateFolder) and maps length bytes of it. When no other process maps the
+// file, this process sizes it and true is returned; failures give -52008, a
+// file that must not be used 0xBFFA40C0. With missing given, a file that
+// does not exist is not created: *missing is set, the region stays empty and
+// status clean.
+bool openSharedRegionIn(const StateFolder& folder, uint64_t length, const char* name,
+                        SharedRegion& region, vuerr::Status& status, bool* missing = nullptr);
+// The same in "<sharedstatedir>/vu-davuv/shm", made when missing.
 bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
                       vuerr::Status& status, bool* missing = nullptr);
 

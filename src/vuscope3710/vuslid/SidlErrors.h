@@ -41,6 +41,11 @@ inline constexpr int32_t kNoIndexInList = static_cast<int32_t>(0xBFFA003D);
 inline constexpr int32_t kDeviceNotFound = static_cast<int32_t>(0xBFFA0060);
 // A device that a session which may not be closed holds.
 inline constexpr int32_t kResourceReserved = static_cast<int32_t>(0xBFFA402E);
+// The driver's state folder, or a folder or file in it, that this process may
+// not or must not use (its elaboration names it, its owner and mode, and what
+// to change).
+inline constexpr SidlCode kStateFolderRefused{static_cast<int32_t>(0xBFFA40C0),
+                                              "vuslid::kErrorStateFolderRefused"};
 // An allocation that failed where the driver reports through the engine's
 // error information (session creation, message and text buffers).
 inline constexpr int32_t kAllocationFailed = static_cast<int32_t>(0xBFFF003C);

@@ -1,18 +1,85 @@
 // The driver's folder of state shared by its processes,
-// "<sharedstatedir>/vu-davuv", and its subfolders (lock files, shared memories).
+// "<sharedstatedir>/vu-davuv", and its subfolders (lock files, shared
+// memories, liveness locks), opened once and worked in through their
+// descriptors: a link in place of a subfolder or a file is never followed, and
+// nothing but a regular file is opened, never blocking.
+//
+// Where an administrator made the state folder group-writable (with a group
+// and the setgid bit), the users of that group share it: what the driver makes
+// in it is readable and writable by that group whatever the umask. A folder or
+// file that the caller cannot use, or that users outside its group may write,
+// is refused with 0xBFFA40C0 naming it, its owner and mode and what to change.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "support/status/Status.h"
 #include "support/vuhtl/String.h"
 
 namespace vuslid {
 
-// out = "<sharedstatedir>/vu-davuv/<subdirectory>", created with every missing
-// parent with mode 0700 (owner only). Failures give -52008 with errno details.
-void makeStateDirectory(const char* subdirectory, vuhtl::String& out, vuerr::Status& status);
+class StateFolder {
+  public:
+    StateFolder() = default;
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+    ~StateFolder() { close(); }
 
-// The same path, not created.
+    // Opens "<sharedstatedir>/vu-davuv/<subfolder>", made (with the state
+    // folder) when missing unless mustExist. A missing one with mustExist
+    // gives false with status clean; refusals give 0xBFFA40C0, other failures
+    // -52008 with errno details.
+    bool open(const char* subfolder, vuerr::Status& status, bool mustExist = false);
+    void close() noexcept;
+
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    int fd() const noexcept { return fd_; }
+    const vuhtl::String& path() const noexcept { return path_; }
+    // Whether the state folder is shared by a group.
+    bool shared() const noexcept { return shared_; }
+
+    // What openFile found besides a usable file.
+    enum class Outcome { kOpened, kMissing, kNotRegular, kRefused, kFailed };
+
+    // Opens the regular file name (flags: O_RDONLY, O_WRONLY or O_RDWR, with
+    // O_CREAT and O_TRUNC as wanted) without following a link and without
+    // blocking, and confirms on the descriptor that it is a regular file. A
+    // file made here gets mode groupMode where the folder is shared, its owner
+    // bits alone otherwise. The descriptor, or -1 with the outcome (errno set
+    // for kFailed); info receives the file's status.
+    int openFile(const char* name, int flags, mode_t groupMode, Outcome& outcome,
+                 struct stat& info) const noexcept;
+    // The same, raising 0xBFFA40C0 for a file that is not regular or that
+    // cannot or must not be used; a missing file (without O_CREAT) gives -1
+    // with *missing set when missing is given, 0xBFFA40C0 otherwise. Other
+    // failures leave errno for the caller's report.
+    int openFile(const char* name, int flags, mode_t groupMode, vuerr::Status& status,
+                 bool* missing = nullptr) const;
+
+    // "<folder>/<name>" for reports.
+    vuhtl::String filePath(const char* name, vuerr::Status& status) const;
+    // Removes name when it is still the file fd has open.
+    void removeFile(const char* name, int fd) const noexcept;
+
+  private:
+    int fd_ = -1;
+    vuhtl::String path_;
+    bool shared_ = false;
+};
+
+// Removes name from the folder at folderPath (a path StateFolder::path()
+// gave, its last component not followed when a link) when it is still the
+// file fd has open.
+void removeStateFileAt(const char* folderPath, const char* name, int fd) noexcept;
+
+// The path "<sharedstatedir>/vu-davuv/<subdirectory>", not created.
 void stateDirectoryPath(const char* subdirectory, vuhtl::String& out, vuerr::Status& status);
+
+// Raises 0xBFFA40C0 for path: what is wrong with it (problem) and what to
+// change (advice), with its owner and mode from info when given.
+void refuseStatePath(vuerr::Status& status, const char* path, const struct stat* info,
+                     const char* problem, const char* advice) noexcept;
 
 // Replaces <sharedstatedir> for tests (null restores the standard path); the
 // text must outlive its use.

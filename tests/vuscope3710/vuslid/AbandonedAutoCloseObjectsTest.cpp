@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -89,8 +90,15 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
     killed.wait();
     killedKey = AutoCloseKey{9, killedIdentity, killedIdentity};
 
-    Child ended([](int) { return 0; });
-    const ProcessIdentity endedIdentity{ended.pid(), 77};
+    Child ended([&](int) {
+        OwnedStatus own;
+        const ProcessIdentity identity = ProcessChecker().getCurrentProcessIdentity(own);
+        (void)!write(fds[1], &identity, sizeof identity);
+        return 0;
+    });
+    ProcessIdentity endedIdentity;
+    ASSERT_EQ(read(fds[0], &endedIdentity, sizeof endedIdentity),
+              static_cast<ssize_t>(sizeof endedIdentity));
     ended.wait();
 
     // A live process of another pid namespace: the id it has there is
@@ -128,6 +136,13 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
         ASSERT_NE(stack.objects.create(c.key, status), nullptr) << c.what;
     }
     for (const Case& c : cases) ASSERT_EQ(objectsOf(c.key), 4) << c.what;
+    // The other instances under this id left their lock files (a process
+    // whose lock file has gone may still run: its objects would stay).
+    for (uint64_t other : {self.instance + 1, self.instance + (uint64_t{1} << 32)}) {
+        char name[17];
+        std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(other));
+        std::ofstream(root_ + "/vu-davuv/live/" + name);
+    }
     // A lock file whose process died while making it.
     std::ofstream(root_ + "/vu-davuv/live/00000000000000aa.new");
     {

@@ -20,6 +20,7 @@
 #include "vuslid/CrossProcessSemaphore.h"
 #include "vuslid/MutexCrossProcess.h"
 #include "vuslid/ProcessChecker.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -87,13 +88,14 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     ASSERT_EQ(symlink(target.c_str(), lockPath("linked").c_str()), 0);
     OwnedStatus refused;
     MutexCrossProcess linked("linked", refused);
+    // Refused by name, as anything but a regular file.
     const auto raised = readStatus(refused);
-    EXPECT_EQ(raised.code, -52006);
-    EXPECT_EQ(raised.errorConstant, "vuapalerr_resourceNotFound");
-    ASSERT_EQ(raised.entries.size(), 3u);
-    EXPECT_EQ(raised.entries[0], "kSidlInvalidFileHandle");
-    EXPECT_EQ(raised.entries[1], "kUsageTypeFilePath=" + lockPath("linked"));
-    EXPECT_EQ(raised.entries[2], "kSidlUsageTypeErrno=" + std::to_string(ELOOP));
+    EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA40C0u));
+    EXPECT_EQ(raised.errorConstant, "vuslid::kErrorStateFolderRefused");
+    ASSERT_EQ(raised.entries.size(), 1u);
+    EXPECT_EQ(raised.entries[0].rfind(lockPath("linked") + " (owner uid ", 0), 0u)
+        << raised.entries[0];
+    EXPECT_NE(raised.entries[0].find("not a regular file"), std::string::npos);
     EXPECT_NE(access(target.c_str(), F_OK), 0);  // nothing created through the link
     linked.lock(refused);  // unusable, and harmless
     EXPECT_FALSE(linked.isLocked());
@@ -197,7 +199,16 @@ TEST_F(ProcessCheckerTest, TellsThisProcessFromOtherInstances) {
     EXPECT_NE(self.instance, 0u);
     EXPECT_EQ(checker.getCurrentProcessIdentity(status).instance, self.instance);
     EXPECT_TRUE(checker.isProcessAlive(self, status));
-    EXPECT_FALSE(checker.isProcessAlive({self.processId, self.instance + 1}, status));
+    EXPECT_NE(self.pidNamespace, 0u);
+    EXPECT_NE(self.startTicks, 0u);
+    // Another instance under this id, without a lock file: ended where its
+    // start time shows it (this namespace), alive where nothing proves its
+    // end (no start time, or another namespace).
+    EXPECT_FALSE(checker.isProcessAlive(
+        {self.processId, self.instance + 1, self.pidNamespace, self.startTicks + 1}, status));
+    EXPECT_TRUE(checker.isProcessAlive({self.processId, self.instance + 1}, status));
+    EXPECT_TRUE(checker.isProcessAlive(
+        {self.processId, self.instance + 1, self.pidNamespace + 1, self.startTicks + 1}, status));
     EXPECT_FALSE(checker.isProcessAlive({self.processId, 0}, status));
 
     OwnedStatus failed;
@@ -208,13 +219,13 @@ TEST_F(ProcessCheckerTest, TellsThisProcessFromOtherInstances) {
 
 // Where the liveness lock cannot be made, this process has no identity (its
 // sessions cannot be recorded), and no other process is declared dead.
-TEST_F(ProcessCheckerTest, ALockThatCannotBeMadeIsAnOsFault) {
+TEST_F(ProcessCheckerTest, ALockThatCannotBeMadeIsRefused) {
     std::filesystem::create_directories(root_ + "/vu-davuv");
     std::ofstream(root_ + "/vu-davuv/live") << "not a folder";
     ProcessChecker checker;
     OwnedStatus status;
     const ProcessIdentity self = checker.getCurrentProcessIdentity(status);
-    EXPECT_EQ(status.code, vuerr::kOsFault);
+    EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA40C0u));
     EXPECT_EQ(self.processId, 0);
     EXPECT_EQ(self.instance, 0u);
     OwnedStatus checked;
@@ -278,11 +289,16 @@ TEST_F(ProcessCheckerTest, AProcessIsAliveExactlyWhileItHoldsItsLock) {
     waitpid(parent, nullptr, 0);
     EXPECT_FALSE(checker.isProcessAlive(forkingParent, status));
     EXPECT_TRUE(checker.isProcessAlive(child, status));
+    // Its lock file stays until a sweep (after the records of ended
+    // processes have gone) removes it.
     char name[17];
     std::snprintf(name, sizeof name, "%016llx",
                   static_cast<unsigned long long>(forkingParent.instance));
     struct stat info {};
+    EXPECT_EQ(stat((root_ + "/vu-davuv/live/" + name).c_str(), &info), 0);
+    removeEndedProcessLocks();
     EXPECT_NE(stat((root_ + "/vu-davuv/live/" + name).c_str(), &info), 0);
+    EXPECT_FALSE(checker.isProcessAlive(forkingParent, status));
 
     close(hold[1]);  // the child ends
     for (int i = 0; i < 500 && checker.isProcessAlive(child, status); ++i)

@@ -100,7 +100,8 @@ TEST_F(OpenSessionsReport, ListsSessionsAndReportsAParentOnce) {
 
 TEST_F(OpenSessionsReport, RecordsOfDeadProcessesAreLeftOut) {
     ProcessIdentity gone = stack_->checker.getCurrentProcessIdentity(status_);
-    gone.instance += 1;
+    gone.instance += 1;  // a process that had this id before
+    gone.startTicks += 1;
     add(1, SessionDescription::kNoParent, "PXI1Slot2", nullptr, kDeviceA, &gone);
     OwnedStatus status;
     EXPECT_EQ(report(status), R"({"formatVersion":2,"oldestCompatibleFormatVersion":2,"sessions":[]})");

@@ -165,7 +165,8 @@ TEST_F(SessionPolicyTest, OverlapWithinTheProcessDropsTheConflict) {
 
 TEST_F(SessionPolicyTest, RecordsOfDeadOrReusedProcessesAreErased) {
     ProcessIdentity reused = stack_->checker.getCurrentProcessIdentity(status_);
-    reused.instance += 1;  // this pid, another process instance
+    reused.instance += 1;    // this pid, another process instance,
+    reused.startTicks += 1;  // which started at another time
     SessionDescription d;
     d.session = 1;
     d.autoClose = 0;

@@ -1,0 +1,137 @@
+// Opens of the device "PXI1Slot2" (a real device to the driver) against what
+// may lie in the driver's state folder: a FIFO where a liveness or lock file
+// goes, a link in place of a subfolder. An open never hangs on such a thing
+// and never works through a link: it is granted, or refused with 0xBFFA40C0
+// naming what it found.
+#ifdef VUSCOPE_PATH
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "vuscope3710_device/DeviceReservation.h"
+#include "vuscope3710_device/SessionTesting.h"
+
+namespace vutest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ViStatus kStateFolderRefused = code32(0xBFFA40C0u);
+constexpr const char* kSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
+
+class StateFolderSessions : public SessionLifecycleTest {
+  protected:
+    std::string state() const { return root_ + "/vu-davuv"; }
+    // The names in folder.
+    static std::set<std::string> namesIn(const std::string& folder) {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// A FIFO named like a liveness lock file, or like the lock file of a file
+// being made, is left alone; one in place of the session table's lock file is
+// refused by name. Either way the open returns at once (the alarm ends a
+// child whose open blocks).
+TEST_F(StateFolderSessions, AFifoInTheStateFolderNeitherBlocksNorIsOpened) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        ViStatus status;
+    };
+    for (const Case& c : {Case{"live", "0123456789abcdef", 0},
+                          Case{"live", "0123456789abcdef.new", 0},
+                          Case{"lock", "vuDavuvSessionInformationMutex", kStateFolderRefused}}) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+        const std::string fifo = state() + "/" + c.folder + "/" + c.name;
+        fs::remove_all(state());
+        fs::create_directories(state() + "/" + c.folder);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        inChild([&c, &fifo] {
+            alarm(5);
+            ViSession vi = 0;
+            EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), c.status);
+            if (c.status == 0) {
+                EXPECT_TRUE(deviceReserved());
+                EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+            } else {
+                const std::string text = elaboration(VI_NULL);
+                EXPECT_NE(text.find(fifo), std::string::npos) << "[" << text << "]";
+                EXPECT_NE(text.find("not a regular file"), std::string::npos) << text;
+            }
+            alarm(0);
+        });
+        struct stat info {};
+        EXPECT_EQ(lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        unlink(fifo.c_str());
+    }
+}
+
+// The state folder's owner replaces live/ with a link to a folder of its own
+// holding files named like liveness lock files: the open refuses the link by
+// name and touches nothing behind it.
+TEST_F(StateFolderSessions, ALinkInPlaceOfASubfolderIsRefusedAndNotFollowed) {
+    const std::string elsewhere = root_ + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(state());
+    for (const char* name : {"0123456789abcdef", "0123456789abcdef.new"})
+        std::ofstream(elsewhere + "/" + name) << "kept";
+    fs::create_directory_symlink(elsewhere, state() + "/live");
+    const std::set<std::string> before = namesIn(elsewhere);
+    inChild([this] {
+        ViSession vi = 1;
+        EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), kStateFolderRefused);
+        EXPECT_EQ(vi, 0u);
+        const std::string text = elaboration(VI_NULL);
+        EXPECT_NE(text.find(state() + "/live"), std::string::npos) << text;
+        EXPECT_NE(text.find("symbolic link"), std::string::npos) << text;
+    });
+    EXPECT_EQ(namesIn(elsewhere), before);
+    EXPECT_TRUE(fs::is_symlink(state() + "/live"));
+}
+
+// A holder whose liveness lock file someone removes (a clean-up of the state
+// folder) still holds its device: another process's open is refused while
+// the holder runs, and granted once it has ended (killed, its record left).
+TEST_F(StateFolderSessions, AHolderWhoseLivenessFileWasRemovedKeepsItsDevice) {
+    vuslid::testing::Child holder([](int ready) {
+        alarm(60);
+        ChildStandIns standIns;
+        ViSession vi = 0;
+        if (open("PXI1Slot2", kSameProcess, &vi) != 0) return 1;
+        vuslid::testing::Child::signalReady(ready);
+        pause();
+        return 0;
+    });
+    track(holder);
+    ASSERT_TRUE(holder.waitReady(30000));
+    const std::string live = state() + "/live";
+    ASSERT_FALSE(namesIn(live).empty());
+    for (const std::string& name : namesIn(live)) fs::remove(live + "/" + name);
+
+    inChild([] {
+        ViSession vi = 1;
+        EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), code32(0xBFFA402Eu));
+        EXPECT_EQ(vi, 0u);
+    });
+    kill(holder.pid(), SIGKILL);
+    holder.wait();
+    inChild([] {
+        ViSession vi = 0;
+        EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+    });
+}
+
+}  // namespace
+}  // namespace vutest
+#endif
