@@ -144,11 +144,16 @@ void DriverSetupParser::parse(const char* text, bool strict, vuerr::Status& stat
         std::string_view tag;
         std::string_view value;
         if (!nextToken(setup, position, setup.size(), ':', tag, status)) return;
-        // An entry without ':' or with nothing after it is named.
+        // An entry without ':' or with nothing after it is named (a text
+        // that holds no tag, such as a second ';', is not).
         size_t valueEnd = position;
         while (valueEnd < setup.size() && setup[valueEnd] != ';') ++valueEnd;
         if (position >= setup.size() || trimView(setup.substr(position, valueEnd - position)).empty()) {
-            raiseWithUsage(status, kBadOptionValue, "kSidlTagWithoutValue", tag, __FILE__, __LINE__);
+            if (tag.find(';') != std::string_view::npos)
+                VUSLID_RAISE(status, kBadOptionValue);
+            else
+                raiseWithUsage(status, kBadOptionValue, "kSidlTagWithoutValue", tag, __FILE__,
+                               __LINE__);
             return;
         }
         if (!nextToken(setup, position, setup.size(), ';', value, status)) return;

@@ -115,6 +115,7 @@ TEST(Vudynlib, SymbolsAreFoundOrDescribed) {
 
     // The elaboration names the library's file, the entry it lacks, then the
     // loader's reason (as a refused load does).
+    ASSERT_TRUE(context.HasMember("translator_info"));
     const auto& ordered = context["translator_info"]["ordered_data"];
     ASSERT_TRUE(ordered.IsArray());
     ASSERT_EQ(ordered.Size(), 3u);

@@ -41,9 +41,16 @@ TEST(DriverSetupParser, ParsesOrRefusesEachText) {
         {"unknown tag kept", {"Model"}, "Foo:1", false, 0, {}},
         {"strict without tags", {}, "Model:1", true, -52003, {}},
         {"empty text, strict without tags", {}, "  \t ", true, 0, {}},
-        {"empty value", {"Model"}, "Model: ;", true, kBadOptionValueCode, {}},
+        // An entry without a value is named.
+        {"empty value", {"Model"}, "Model: ;", true, kBadOptionValueCode,
+         {"kSidlTagWithoutValue=Model"}},
         {"empty tag", {"Model"}, ":3710", true, kBadOptionValueCode, {}},
-        {"tag without value", {"Model"}, "Model:", true, kBadOptionValueCode, {}},
+        {"tag without value", {"Model"}, "Model:", true, kBadOptionValueCode,
+         {"kSidlTagWithoutValue=Model"}},
+        {"second tag without value", {"Model", "BoardType"}, "Model:3710;BoardType:", true,
+         kBadOptionValueCode, {"kSidlTagWithoutValue=BoardType"}},
+        {"second tag without colon", {"Model", "BoardType"}, "Model:3710; BoardType ", true,
+         kBadOptionValueCode, {"kSidlTagWithoutValue=BoardType"}},
         {"value holding a colon", {"VUBitfile"}, "VUBitfile:a:b", true, 0, {}},
     };
     for (const ParseCase& c : cases) {
