@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "ivi_standin.h"
@@ -26,6 +27,21 @@ inline std::string entryText(const rapidjson::Value& entry) {
 template <typename Call>
 vutest::RaisedStatus raised(Call&& call) {
     return vutest::captureRaisedStatus(std::forward<Call>(call), entryText);
+}
+
+// What a call gives as text: "0", or the raised code and its entries, a line
+// each.
+inline std::string outcomeOf(const std::function<void()>& call) {
+    try {
+        call();
+        return "0";
+    } catch (const vuerr::ExceptionBase& error) {
+        const auto raised =
+            vutest::parseRaisedStatus(error.code(), error.status().jsonText(), entryText);
+        std::string outcome = std::to_string(raised.code);
+        for (const auto& entry : raised.entries) outcome += "\n" + entry;
+        return outcome;
+    }
 }
 
 // Sets the process's umask for its lifetime, then puts the previous one back.

@@ -47,16 +47,10 @@ std::string fileText(const std::string& path) {
 
 // What reading path gives: "read:<content>", or the code and the entries.
 std::string readingOf(const std::string& path) {
-    try {
-        impexp::TextFileReader reader(path.c_str());
-        return "read:" + reader.read();
-    } catch (const vuerr::ExceptionBase& error) {
-        const auto raised =
-            vutest::parseRaisedStatus(error.code(), error.status().jsonText(), auxtest::entryText);
-        std::string outcome = std::to_string(raised.code);
-        for (const auto& entry : raised.entries) outcome += "\n" + entry;
-        return outcome;
-    }
+    std::string text;
+    const std::string outcome =
+        auxtest::outcomeOf([&] { text = impexp::TextFileReader(path.c_str()).read(); });
+    return outcome == "0" ? "read:" + text : outcome;
 }
 
 std::string refusal(const std::string& path, const std::string& reason = {}) {

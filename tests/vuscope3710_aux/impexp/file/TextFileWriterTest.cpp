@@ -118,19 +118,7 @@ std::string inChild(const std::function<std::string()>& body) {
     return answer;
 }
 
-// The outcome of a call as text: "0", or the code and the entries.
-std::string outcomeOf(const std::function<void()>& call) {
-    try {
-        call();
-        return "0";
-    } catch (const vuerr::ExceptionBase& error) {
-        const auto raised =
-            vutest::parseRaisedStatus(error.code(), error.status().jsonText(), auxtest::entryText);
-        std::string outcome = std::to_string(raised.code);
-        for (const auto& entry : raised.entries) outcome += "\n" + entry;
-        return outcome;
-    }
-}
+using auxtest::outcomeOf;
 
 // The outcome of an export.
 std::string outcomeOf(const std::string& path, const std::string& text) {
