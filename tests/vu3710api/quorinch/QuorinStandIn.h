@@ -1,6 +1,7 @@
 // Test helper: the synchronisation library stand-in of the build tree, opened
 // for its controls while the test runs, and chosen as the library that
-// clients load. Its state is reset at both ends of the test.
+// clients load. Its state is reset at both ends of the test, and the library
+// is gone once the test closed it.
 #pragma once
 
 #include <dlfcn.h>
@@ -65,6 +66,13 @@ class QuorinStandIn {
         if (handle_ == nullptr) return;
         reset();
         dlclose(handle_);
+        // Nothing else keeps it loaded: a library that bound one of its symbols
+        // would keep it for good, and a later load of the library by name
+        // would find it there.
+        if (void* still = dlopen(kStandInLibrary, RTLD_NOW | RTLD_NOLOAD)) {
+            dlclose(still);
+            ADD_FAILURE() << kStandInLibrary << " is still loaded after the test closed it";
+        }
     }
     QuorinStandIn(const QuorinStandIn&) = delete;
     QuorinStandIn& operator=(const QuorinStandIn&) = delete;
@@ -132,6 +140,21 @@ class QuorinStandIn {
     }
 
     void* handle_ = nullptr;
+};
+
+// Clients load a synchronisation library that is not there for the scope, by a
+// path: whatever copy of the library is loaded, they get none.
+class AbsentLibrary {
+  public:
+    AbsentLibrary() {
+        quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(
+            "/nonexistent/libvuquorin.so");
+    }
+    ~AbsentLibrary() {
+        quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(nullptr);
+    }
+    AbsentLibrary(const AbsentLibrary&) = delete;
+    AbsentLibrary& operator=(const AbsentLibrary&) = delete;
 };
 
 // Skips the test when the stand-in is not built (a real library configured).

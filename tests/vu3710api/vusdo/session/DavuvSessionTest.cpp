@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "vu3710api/atat/ErrorJson.h"
+#include "vu3710api/quorinch/QuorinStandIn.h"
 #include "vu3710api/vusdo/session/DavuvSessionFixture.h"
+#include "vu3710api/vusdo/session/SyncTestScopes.h"
 #include "rocout/session/RoCoSessionNull.h"
 #include "vusdo/hardware/CableSenseInterface.h"
 
@@ -58,6 +60,8 @@ struct ScopedSyncClient {
 };
 
 TEST(DavuvSessionOpen, WithoutTheSynchronisationLibraryTheSessionOpensUnregistered) {
+    session_test::ScopedDefaultFactory factory;
+    quorin_test::AbsentLibrary absent;
     RecordingSession s;
     EXPECT_FALSE(s.session.isRegisteredForSync());
     EXPECT_STREQ(s.session.getResourceName(), "SimDev1");

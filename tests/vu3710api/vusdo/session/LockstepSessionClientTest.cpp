@@ -120,13 +120,7 @@ TEST(LockstepSessionClient, ARefusedRegistrationLeavesTheSessionUnsynchronised) 
 
 TEST(LockstepSessionClient, WithoutTheLibraryThereIsNoClient) {
     ScopedDefaultFactory factory;
-    quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(
-        "/nonexistent/libvuquorin.so");
-    struct Restore {
-        ~Restore() {
-            quorin_wrapper::QUORINClientFunctionsInitializerImpl::setLibraryForTesting(nullptr);
-        }
-    } restore;
+    quorin_test::AbsentLibrary absent;
     RecordingSession s;
     EXPECT_FALSE(s.session.isRegisteredForSync());
     EXPECT_EQ(vusdo::makeLockstepSessionClient(s.session), nullptr);
