@@ -1,6 +1,7 @@
 #include "ArrayMeasurements.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -56,11 +57,15 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startInnerResult(n, firstX, increment);
     double* out = result().data;
+    bool beyond = false;
     for (uint32_t i = 0; i < count; ++i) {
-        const double d = x[i + 2] - x[i];
-        // A difference beyond the range is taken in halves.
-        out[i] = std::isfinite(d) ? d / (2 * increment) : (0.5 * x[i + 2] - 0.5 * x[i]) / increment;
+        out[i] = (x[i + 2] - x[i]) / (2 * increment);
+        beyond |= !(std::fabs(out[i]) <= DBL_MAX);
     }
+    // A difference beyond the range is taken again in halves.
+    if (beyond)
+        for (uint32_t i = 0; i < count; ++i)
+            if (!(std::fabs(out[i]) <= DBL_MAX)) out[i] = (0.5 * x[i + 2] - 0.5 * x[i]) / increment;
     return 1.0;
 }
 
@@ -68,15 +73,18 @@ double measArrayIntegral::compute(const double* x, uint32_t n, double increment,
     const uint32_t count = startInnerResult(n, firstX, increment);
     if (status() != 0 || result().data == nullptr) return 1.0;
     double* out = result().data;
-    // A record at either end of the range is integrated at a scale near 1
-    // (its 1-4-1 sums would overflow, its steps vanish) in the result itself.
+    const long plain = measMath::integrate(x + 1, count, out, increment, x[0], x[count + 1]);
+    if (plain != 0) return fail(mapKernelStatus(plain));
+    // A record at either end of the range is integrated again at a scale
+    // near 1 (its 1-4-1 sums overflowed, or its steps may have vanished), in
+    // the result itself: an overflow leaves the last value non-finite, and a
+    // small record leaves every value small.
+    const auto large = [&](uint32_t k) { return !(std::fabs(out[k]) < measScale::kSmallResult); };
+    const bool overflowed = !(std::fabs(out[count - 1]) <= DBL_MAX);
+    if (!overflowed && (large(0) || large(count / 2) || large(count - 1))) return 1.0;
     const measScale::RecordScale scale =
         measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, count + 2));
-    if (!scale.scales()) {
-        const long kernel = measMath::integrate(x + 1, count, out, increment, x[0], x[count + 1]);
-        if (kernel != 0) return fail(mapKernelStatus(kernel));
-        return 1.0;
-    }
+    if (!scale.scales()) return 1.0;
     for (uint32_t i = 0; i < count; ++i) out[i] = scale.down(x[i + 1]);
     const long kernel =
         measMath::integrate(out, count, out, increment, scale.down(x[0]), scale.down(x[count + 1]));
