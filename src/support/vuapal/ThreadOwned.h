@@ -1,6 +1,6 @@
 // A T of each calling thread, made on the thread's first use and freed when
 // the thread ends. The process's end frees none: the thread that calls exit()
-// keeps its T, which exit handlers calling the library on it still use (a
+// keeps its T, which exit handlers calling a library on it still use (a
 // thread-local object with a destructor would be destroyed before them).
 // Every T lives in a list of the process until its thread ends, so that a
 // forked child, which has none of its parent's other threads, still reaches
