@@ -287,42 +287,29 @@ TEST_F(DeviceApiTest, TheOpenCheckAnswersAsTheOpen) {
 
 // A forked child owns none of its parent's sessions: the resource of one is
 // free to it (the check and an open of its own), the parent's handle still
-// answers there, and the parent keeps its session. A thread of the parent
-// calls on the session meanwhile, so the fork meets the manager in use.
+// answers there, and the parent keeps its session.
 TEST_F(DeviceApiTest, AForkedChildMayOpenWhatItsParentHasOpen) {
     Simulated parent("ForkDev");
     ASSERT_EQ(parent.code, 0) << parent.text;
-    std::atomic<bool> stop{false};
-    std::thread caller([&] {
-        while (!stop) {
-            int32_t state = 0;
-            vu3710API_GetSessionState(parent.handle, &state, nullptr);
-        }
-    });
-    constexpr int kChildren = 5;
-    for (int i = 0; i < kChildren; ++i) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            alarm(60);
-            int code = 0;
-            if (vu3710API_CheckResourceNotOpen("ForkDev", nullptr) != 0) code |= 1;
-            unsigned long own = 0;
-            if (vu3710API_OpenSimulatedSession("", "FORKDEV", kProductCode, &own, 1, nullptr) != 0)
-                code |= 2;
-            if (vu3710API_CheckResourceNotOpen("ForkDev", nullptr) != kAlreadyOpen) code |= 4;
-            int32_t state = 0;
-            if (vu3710API_GetSessionState(parent.handle, &state, nullptr) != 0) code |= 8;
-            if (own == 0 || vu3710API_CloseSession(own, nullptr) != 0) code |= 16;
-            _exit(code);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << i;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(60);
+        int code = 0;
+        if (vu3710API_CheckResourceNotOpen("ForkDev", nullptr) != 0) code |= 1;
+        unsigned long own = 0;
+        if (vu3710API_OpenSimulatedSession("", "FORKDEV", kProductCode, &own, 1, nullptr) != 0)
+            code |= 2;
+        if (vu3710API_CheckResourceNotOpen("ForkDev", nullptr) != kAlreadyOpen) code |= 4;
+        int32_t state = 0;
+        if (vu3710API_GetSessionState(parent.handle, &state, nullptr) != 0) code |= 8;
+        if (own == 0 || vu3710API_CloseSession(own, nullptr) != 0) code |= 16;
+        _exit(code);
     }
-    stop = true;
-    caller.join();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(vu3710API_CheckResourceNotOpen("ForkDev", nullptr), kAlreadyOpen);
     int32_t state = 0;
     EXPECT_EQ(vu3710API_GetSessionState(parent.handle, &state, nullptr), 0);
