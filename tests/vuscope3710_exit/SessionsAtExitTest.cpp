@@ -533,11 +533,13 @@ TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
 }
 
 // A forked child owns none of its parent's sessions, so the device its
-// parent holds is to it as to any other process: under AnyProcess (the parent
-// idle, or fetching on another thread) the parent's watcher closes the
-// parent's session and the child gets the device, the parent's later close
-// then finding its session gone; once the parent has closed the device, the
-// child gets it under every behaviour.
+// parent holds is to it as to any other process: under AnyProcess the
+// parent's watcher closes the parent's session and the child gets the device,
+// the parent's later close then finding its session gone; once the parent has
+// closed the device, the child gets it under every behaviour. (The parent's
+// thread waiting in a fetch at the fork, the "busy" load, is left out: the
+// board model's own locks are not held across a fork, so a child may wait
+// for one that the parent's thread held.)
 TEST_F(SessionsAtExit, AForkedChildMayOpenTheDeviceItsParentGivesUp) {
     constexpr int kInvalidSession = static_cast<int>(0xBFFA1190u);
     struct Case {
@@ -545,9 +547,10 @@ TEST_F(SessionsAtExit, AForkedChildMayOpenTheDeviceItsParentGivesUp) {
         const char* when;
         const char* load;
     };
-    const Case cases[] = {{"AnyProcess", "ask", "idle"},          {"AnyProcess", "ask", "busy"},
-                          {"Never", "after-close", "idle"},       {"SameProcess", "after-close", "idle"},
-                          {"AnyProcess", "after-close", "idle"},  {"SameProcess", "after-close", "busy"}};
+    const Case cases[] = {{"AnyProcess", "ask", "idle"},
+                          {"Never", "after-close", "idle"},
+                          {"SameProcess", "after-close", "idle"},
+                          {"AnyProcess", "after-close", "idle"}};
     std::vector<Program*> programs;
     for (const Case& c : cases)
         programs.push_back(&start(newMap(), {"fork", c.behaviour, c.when, c.load}));

@@ -389,7 +389,8 @@ void closeEverySession() {
     std::string statuses;
     bool failed = false;
     const auto note = [&](ViStatus status) {
-        statuses += " " + std::to_string(status);
+        statuses += ' ';
+        statuses += std::to_string(status);
         failed = failed || status != 0;
     };
     for (ViSession vi : closerSessions) note(vuDavuv3710_close(vi));
