@@ -74,6 +74,12 @@ int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const char* reso
 int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescriptor, const char* resourceName,
                                        int32_t productCode, unsigned long* handle,
                                        int32_t callerSession, vuStatus* status);
+/* The check of both opens alone, which a caller runs before it takes the
+ * device from another process: 0 (or the incoming warning) when no session
+ * of this process has resourceName open (a forked child's inherited sessions
+ * are its parent's and do not count), 0xBFFA402E when one has, 0xBFFA000F
+ * for a null resource name. */
+int32_t vu3710API_CheckResourceNotOpen(const char* resourceName, vuStatus* status);
 /* Closes a session after the calls still using it have finished.
  * 0xBFFA1190 for an unknown or already closed handle. */
 int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status);

@@ -73,6 +73,9 @@ std::vector<Export> allExports(Outputs& o) {
                unsigned long h = 0;
                return vu3710API_OpenSimulatedSession("", nullptr, kProductCode, &h, 1, s);
            }}}},
+        {"CheckResourceNotOpen", {},
+         {{"resourceName",
+           [](unsigned long, vuStatus* s) { return vu3710API_CheckResourceNotOpen(nullptr, s); }}}},
         {"CloseSession", [](unsigned long h, vuStatus* s) { return vu3710API_CloseSession(h, s); },
          {}},
         {"GetAttributeWithOptionsString",
@@ -270,8 +273,8 @@ TEST_F(BadInputMatrixTest, EveryExportRefusesBadHandlesAndNullArguments) {
     Outputs outputs;
     const std::vector<Export> exports = allExports(outputs);
     // With the two store functions and the translator factory of the next
-    // test, the table covers all 34 exports.
-    ASSERT_EQ(exports.size(), 31u);
+    // test, the table covers all 35 exports.
+    ASSERT_EQ(exports.size(), 32u);
     unsigned long closed = 0;
     {
         Simulated gone("MatrixClosed");

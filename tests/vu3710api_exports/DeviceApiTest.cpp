@@ -2,6 +2,8 @@
 // session manager, typed attribute access, the error stores and the
 // simulated open, through the shared library.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "vu3710api_exports/ExportTesting.h"
 
@@ -262,6 +264,55 @@ TEST_F(DeviceApiTest, OpenRefusesAnOpenResourceAnUnknownProductAndANullHandle) {
     EXPECT_LT(vu3710API_OpenSession("", "Real", "Dev", "", false, kProductCode, &handle, 1, nullptr),
               0);
     EXPECT_EQ(handle, 0u);
+}
+
+// The open's check alone answers as the open would: refused for an open
+// resource in any letter case, free for another and once closed.
+TEST_F(DeviceApiTest, TheOpenCheckAnswersAsTheOpen) {
+    unsigned long closed = 0;
+    {
+        Simulated session("CheckDev");
+        ASSERT_EQ(session.code, 0) << session.text;
+        closed = session.handle;
+        for (const char* name : {"CheckDev", "CHECKDEV"}) {
+            TestStatus status;
+            EXPECT_EQ(vu3710API_CheckResourceNotOpen(name, &status), kAlreadyOpen) << name;
+            EXPECT_EQ(status.code, kAlreadyOpen);
+        }
+        EXPECT_EQ(vu3710API_CheckResourceNotOpen("CheckDev2", nullptr), 0);
+    }
+    ASSERT_NE(closed, 0u);
+    EXPECT_EQ(vu3710API_CheckResourceNotOpen("CheckDev", nullptr), 0);
+}
+
+// A forked child owns none of its parent's sessions: the resource of one is
+// free to it (the check and an open of its own), the parent's handle still
+// answers there, and the parent keeps its session.
+TEST_F(DeviceApiTest, AForkedChildMayOpenWhatItsParentHasOpen) {
+    Simulated parent("ForkDev");
+    ASSERT_EQ(parent.code, 0) << parent.text;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(60);
+        int code = 0;
+        if (vu3710API_CheckResourceNotOpen("ForkDev", nullptr) != 0) code |= 1;
+        unsigned long own = 0;
+        if (vu3710API_OpenSimulatedSession("", "FORKDEV", kProductCode, &own, 1, nullptr) != 0)
+            code |= 2;
+        if (vu3710API_CheckResourceNotOpen("ForkDev", nullptr) != kAlreadyOpen) code |= 4;
+        int32_t state = 0;
+        if (vu3710API_GetSessionState(parent.handle, &state, nullptr) != 0) code |= 8;
+        if (own == 0 || vu3710API_CloseSession(own, nullptr) != 0) code |= 16;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(vu3710API_CheckResourceNotOpen("ForkDev", nullptr), kAlreadyOpen);
+    int32_t state = 0;
+    EXPECT_EQ(vu3710API_GetSessionState(parent.handle, &state, nullptr), 0);
 }
 
 TEST_F(DeviceApiTest, CloseWaitsForACallInFlight) {

@@ -3,7 +3,7 @@
 
 void* vu3710api_header_exports_as_c[] = {
     (void*)&vu3710API_OpenSession, (void*)&vu3710API_OpenSimulatedSession,
-    (void*)&vu3710API_CloseSession, (void*)&vu3710API_GetAttributeWithOptionsString,
+    (void*)&vu3710API_CheckResourceNotOpen, (void*)&vu3710API_CloseSession, (void*)&vu3710API_GetAttributeWithOptionsString,
     (void*)&vu3710API_GetAttributeString, (void*)&vu3710API_SetAttributeString,
     (void*)&vu3710API_GetAttributeWithOptionsBoolean, (void*)&vu3710API_GetAttributeBoolean,
     (void*)&vu3710API_SetAttributeBoolean, (void*)&vu3710API_GetAttributeWithOptionsDouble,

@@ -532,6 +532,58 @@ TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
     }
 }
 
+// A forked child owns none of its parent's sessions, so the device its
+// parent holds is to it as to any other process: under AnyProcess the
+// parent's watcher closes the parent's session and the child gets the device,
+// the parent's later close then finding its session gone; once the parent has
+// closed the device, the child gets it under every behaviour. (The parent's
+// thread waiting in a fetch at the fork, the "busy" load, is left out: the
+// board model's own locks are not held across a fork, so a child may wait
+// for one that the parent's thread held.)
+TEST_F(SessionsAtExit, AForkedChildMayOpenTheDeviceItsParentGivesUp) {
+    constexpr int kInvalidSession = static_cast<int>(0xBFFA1190u);
+    struct Case {
+        const char* behaviour;
+        const char* when;
+        const char* load;
+    };
+    const Case cases[] = {{"AnyProcess", "ask", "idle"},
+                          {"Never", "after-close", "idle"},
+                          {"SameProcess", "after-close", "idle"},
+                          {"AnyProcess", "after-close", "idle"}};
+    std::vector<Program*> programs;
+    for (const Case& c : cases)
+        programs.push_back(&start(newMap(), {"fork", c.behaviour, c.when, c.load}));
+    const auto since = Clock::now();
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.behaviour) + " " + c.when + " " + c.load);
+        const std::string result = programs[i]->line(std::chrono::seconds(300));
+        int child = 0;
+        int closed = 0;
+        ASSERT_EQ(std::sscanf(result.c_str(), "child %d close %d", &child, &closed), 2) << result;
+        EXPECT_EQ(child, 0);
+        if (std::string(c.when) == "ask") {
+            // The parent's session is gone exactly when the child got the device.
+            EXPECT_EQ(closed == kInvalidSession, child == 0) << closed;
+        } else {
+            EXPECT_EQ(closed, 0);
+        }
+        expectCleanEnd(*programs[i], since);
+    }
+}
+
+// Children forked while a thread of their parent waits inside the driver open
+// and close sessions of their own and end by exit(): each ends with 0, with
+// nothing of the parent's thread left to it that a leak check reports.
+TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
+    constexpr int kChildren = 6;
+    Program& forker = start(newMap(), {"forker", std::to_string(kChildren)});
+    EXPECT_EQ(forker.line(std::chrono::seconds(300)),
+              "ended " + std::to_string(kChildren) + " of " + std::to_string(kChildren));
+    expectCleanEnd(forker, Clock::now());
+}
+
 // True when this machine lets a process make a pid namespace (as root);
 // reason says why not otherwise.
 bool pidNamespacesWork(std::string& reason) {

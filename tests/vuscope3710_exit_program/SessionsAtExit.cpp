@@ -46,6 +46,22 @@
 //   ask <tries>
 //       as request, but asks again while the holder's watcher does not reply
 //       in time (at most tries opens; a loaded machine slows its close).
+//   fork <Never|SameProcess|AnyProcess> <ask|after-close> <idle|busy>
+//       opens "PXI1Slot2" with that auto-close behaviour (busy: a thread
+//       waits in a fetch from it, again and again, and the fork comes while
+//       it waits) and forks a child that opens
+//       "PXI1Slot2" closable from any process (asking again while a watcher
+//       does not reply in time), closes it and ends by exit(). ask: the
+//       child asks while the parent holds the device, and the parent closes
+//       its session once the child has ended; after-close: the parent closes
+//       its session first and the child asks then. Writes "child <status of
+//       the child's open> close <status of the parent's close>".
+//   forker <children>
+//       opens a simulated session, starts a thread that waits in a fetch from
+//       it, again and again, and forks children one after the other (each
+//       while the thread waits)
+//       that each open and close a simulated session and end by exit();
+//       writes "ended <children that ended with 0> of <children>".
 //   unshared <mode> <arguments>
 //       runs the mode in a pid namespace of its own (unshare --pid --fork
 //       --mount-proc), which ends with this process.
@@ -212,6 +228,125 @@ int ask(int tries) {
     return 0;
 }
 
+// --- A forked child's own sessions -------------------------------------------
+
+// Asks for the device as a process of its own would, again while a holder's
+// watcher does not reply in time (at most ten times: a loaded machine slows
+// its close); the session it gets is closed at once.
+ViStatus askForDevice() {
+    ViSession vi = 0;
+    ViStatus opened = kReplyTimedOut;
+    for (int i = 0; i < 10 && opened == kReplyTimedOut; ++i) opened = open(kDevice, kAnyProcess, &vi);
+    if (opened >= 0) vuDavuv3710_close(vi);
+    return opened;
+}
+
+// Fetches that the waiting thread has started.
+std::atomic<int> fetchesStarted{0};
+
+// Starts a thread that stays inside the driver on vi: it initiates an
+// acquisition whose software trigger never comes and fetches from it, each
+// fetch waiting two seconds for the trigger, until the process ends (once
+// the session is closed its calls fail at once).
+bool startWaitingInDriver(ViSession vi) {
+    if (vuDavuv3710_ConfigureVertical(vi, const_cast<ViChar*>("0"), 10.0, 0.0,
+                                      VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE) < 0 ||
+        vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE) < 0 ||
+        vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0) < 0 ||
+        vuDavuv3710_InitiateAcquisition(vi) < 0)
+        return false;
+    std::thread([vi] {
+        std::vector<ViReal64> samples(1000);
+        for (;;) {
+            vu3710API_WaveformInfo info{};
+            fetchesStarted.fetch_add(1);
+            const auto start = std::chrono::steady_clock::now();
+            vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), 2.0, 1000, samples.data(), &info);
+            if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }).detach();
+    return true;
+}
+
+// Returns a moment after the waiting thread has started its next fetch, so
+// that a fork finds it waiting for the trigger, not amid the calls around
+// the wait (a child's leak check would count what those hold on the
+// thread's stack, which the child does not have).
+void whileAFetchWaits() {
+    const int started = fetchesStarted.load();
+    while (fetchesStarted.load() == started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+int forkChild(const char* behaviour, const std::string& when, const std::string& load) {
+    ViSession vi = 0;
+    const ViStatus opened = open(
+        kDevice, std::string("Simulate=0,DriverSetup=AutoCloseBehavior:") + behaviour, &vi);
+    if (opened < 0 || (load == "busy" && !startWaitingInDriver(vi))) {
+        std::fprintf(stderr, "open: %d\n", opened);
+        return 2;
+    }
+    const bool afterClose = when == "after-close";
+    int go[2];
+    int answer[2];
+    if (pipe(go) != 0 || pipe(answer) != 0) return 4;
+    if (load == "busy") whileAFetchWaits();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return 4;
+    if (pid == 0) {
+        char byte = 0;
+        if (afterClose && read(go[0], &byte, 1) != 1) std::exit(3);
+        const ViStatus status = askForDevice();
+        (void)!write(answer[1], &status, sizeof status);
+        std::exit(0);
+    }
+    ViStatus closed = 0;
+    if (afterClose) {
+        closed = vuDavuv3710_close(vi);
+        (void)!write(go[1], "g", 1);
+    }
+    ViStatus childOpen = 0;
+    if (read(answer[0], &childOpen, sizeof childOpen) != sizeof childOpen) childOpen = -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("child ended %d\n", status);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (!afterClose) closed = vuDavuv3710_close(vi);
+    std::printf("child %d close %d\n", childOpen, closed);
+    std::fflush(stdout);
+    return 0;
+}
+
+int forker(int children) {
+    ViSession vi = 0;
+    if (open("PXI1Slot9", kSimulated, &vi) != 0 || !startWaitingInDriver(vi)) return 2;
+    int ended = 0;
+    for (int i = 0; i < children; ++i) {
+        whileAFetchWaits();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return 4;
+        if (pid == 0) {
+            ViSession own = 0;
+            const bool opened = open("PXI1Slot8", kSimulated, &own) == 0;
+            std::exit(opened && vuDavuv3710_close(own) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ++ended;
+        else
+            std::fprintf(stderr, "child %d ended with %d\n", i, status);
+    }
+    std::printf("ended %d of %d\n", ended, children);
+    std::fflush(stdout);
+    std::_Exit(0);  // the thread still waits in the driver
+}
+
 // The mode of arguments in a pid namespace of its own; the namespace's first
 // process (this program again) is killed when this one ends.
 int unshared(char** arguments) {
@@ -254,7 +389,8 @@ void closeEverySession() {
     std::string statuses;
     bool failed = false;
     const auto note = [&](ViStatus status) {
-        statuses += " " + std::to_string(status);
+        statuses += ' ';
+        statuses += std::to_string(status);
         failed = failed || status != 0;
     };
     for (ViSession vi : closerSessions) note(vuDavuv3710_close(vi));
@@ -379,6 +515,8 @@ int main(int argc, char** argv) {
         return take(std::atoi(argv[2]), static_cast<unsigned>(std::atoi(argv[3])), argv[4]);
     if (mode == "keep" && argc == 5) return keep(argv[2], argv[3], argv[4]);
     if (mode == "ask" && argc == 3) return ask(std::atoi(argv[2]));
+    if (mode == "fork" && argc == 5) return forkChild(argv[2], argv[3], argv[4]);
+    if (mode == "forker" && argc == 3) return forker(std::atoi(argv[2]));
     if (mode == "unshared" && argc > 2) {
         argv[1] = argv[0];  // the program runs again with the rest
         return unshared(argv + 1);

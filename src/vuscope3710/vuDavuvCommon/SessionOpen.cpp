@@ -19,6 +19,7 @@
 #include "vuDavuvCommon/SessionRegistration.h"
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
+#include "vuDavuvSDI/SDI.h"
 #include "vuDavuvSDI/tSDIBaseImpl.h"
 #include "vusidl/SpecificDriverSession.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
@@ -265,6 +266,18 @@ bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& mana
     const long parent = parentSession.empty() ? -1 : decimal(parentSession);
     parentResource_ = setupValue(vi_, "ParentResource", read);
     if (!step(read)) return false;
+
+    // A device that this process has open without a record of its own in
+    // the table (which the registration would close, or refuse the open for)
+    // is refused here, before the registration may close another process's
+    // session for an open that the device library then refuses.
+    {
+        OwnedStatus looked;
+        const bool recorded = manager.hasSessionOfThisProcess(guard, device_.identifier, looked);
+        if (!convertedStep(looked)) return false;
+        if (!recorded && !step(vuscopesdi::refuseDeviceOpenInThisProcess(vi_, utf8Name)))
+            return false;
+    }
 
     SessionRegistrationRequest request;
     request.device = device_;

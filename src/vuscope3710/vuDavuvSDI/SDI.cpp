@@ -14,6 +14,7 @@
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvSDI/DavuvSysapi.h"
 #include "vuDavuvSDI/ErrorConverter.h"
 #include "vuslid/SidlErrors.h"
 
@@ -405,6 +406,20 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
 ViStatus queryDeviceReadyFlags(const char*, const char*, uint32_t* flags) {
     if (flags != nullptr) *flags |= kDeviceReady;
     return 0;
+}
+
+ViStatus refuseDeviceOpenInThisProcess(ViSession vi, const char* utf8Name) {
+    // The name the device library knows the device by, found as the open
+    // finds it.
+    std::unique_ptr<DavuvSysapiInterface> device;
+    const ViStatus found = DavuvSysapiInterface::create(vi, utf8Name, device);
+    if (found < 0) return found;
+    vuhtl::String name;
+    const ViStatus named = device->getTarnResourceName(vi, name);
+    if (named < 0) return named;
+    vuerr::Status status;
+    vu3710API_CheckResourceNotOpen(name.c_str(), &status);
+    return convertAndRelease(vi, status);
 }
 
 }  // namespace vuscopesdi

@@ -110,4 +110,11 @@ class tSDI : public vuscopecommon::AttributeHandlerInterface {
 // The device's part of the device-ready query: ORs 0x10 into *flags.
 ViStatus queryDeviceReadyFlags(const char* resource, const char* channelList, uint32_t* flags);
 
+// The device library's refusal of a device that a session of this process
+// has open (the check its open runs), for the session vi that is to open the
+// resource utf8Name: 0, or the code the open would fail with, its error
+// information recorded on vi. Run before the open may take the device from
+// another process, so that no holder gives it up for an open refused here.
+ViStatus refuseDeviceOpenInThisProcess(ViSession vi, const char* utf8Name);
+
 }  // namespace vuscopesdi

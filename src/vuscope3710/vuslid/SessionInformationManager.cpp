@@ -189,6 +189,17 @@ bool SessionInformationManager::isDeviceReserved(const Guard&, const uint8_t* de
     return reserved && !status.isError();
 }
 
+bool SessionInformationManager::hasSessionOfThisProcess(const Guard&, const uint8_t* device,
+                                                        vuerr::Status& status) {
+    const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
+    if (status.isError()) return false;
+    bool found = false;
+    walkLive(device, status, [&](const SessionInfoView& record) {
+        return found = record.owner() == self && record.recorder() == self;
+    });
+    return found && !status.isError();
+}
+
 bool SessionInformationManager::hasMatchingSession(const Guard&, const uint8_t* device,
                                                    int32_t autoClose, int32_t kind, uint64_t mask,
                                                    vuerr::Status& status) {

@@ -54,6 +54,8 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
                                int32_t errorCodeIfResourceReserved, int32_t kind, uint64_t mask,
                                int32_t priority, vuerr::Status& status);
     bool isDeviceReserved(const Guard&, const uint8_t* device, vuerr::Status& status);
+    // True when this process has recorded a session of its own on device.
+    bool hasSessionOfThisProcess(const Guard&, const uint8_t* device, vuerr::Status& status);
     bool hasMatchingSession(const Guard&, const uint8_t* device, int32_t autoClose, int32_t kind,
                             uint64_t mask, vuerr::Status& status);
     // Converts both names from the locale's encoding to UTF-8 first.

@@ -375,6 +375,11 @@ int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescriptor, const c
     return openSession("vu3710API_OpenSimulatedSession", ioResourceDescriptor, handle, status);
 }
 
+// The fake's sessions stand for no device: none is refused.
+int32_t vu3710API_CheckResourceNotOpen(const char*, vuStatus* status) {
+    return status != nullptr ? status->code : 0;
+}
+
 int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status) {
     const int32_t code = run("vu3710API_CloseSession", handle, "", 0, "", status,
                              [](Session&) { return 0; });

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -43,20 +44,40 @@ class SessionManager {
     void find(Handle handle, Ref& out) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         for (const auto& entry : entries_) {
-            if (entry.first == handle && entry.second != nullptr) {
-                out = Ref::share(entry.second);
+            if (entry.handle == handle && entry.session != nullptr) {
+                out = Ref::share(entry.session);
                 return;
             }
         }
         out.reset();
     }
 
-    // The caller holds the mutex.
+    // True when a session that this process opened has the resource open;
+    // the sessions a forked child inherited do not count. The caller holds
+    // the mutex.
     bool isResourceOpen(const char* resourceName) const {
         for (const auto& entry : entries_) {
-            if (resourceNameEquals(entry.second->getResourceName(), resourceName)) return true;
+            if (!entry.inherited &&
+                resourceNameEquals(entry.session->getResourceName(), resourceName))
+                return true;
         }
         return false;
+    }
+
+    // The fork handlers of a process-wide manager. Before the fork: waits
+    // until no other thread holds the mutex (an open under way ends first),
+    // so that the child finds the entries whole. In the parent afterwards:
+    // releases it.
+    void holdForFork() { mutex_.lock(); }
+    void releaseAfterFork() noexcept { mutex_.unlock(); }
+    // In the child, which runs one thread: the mutex starts unheld (the
+    // forking thread's hold is recorded under a thread the child does not
+    // have), and every entry becomes its parent's: still found by its handle
+    // and never destroyed here, but no longer counted as open, so that the
+    // child may open the resource itself.
+    void disownAfterForkInChild() noexcept {
+        new (&mutex_) std::recursive_mutex();
+        for (auto& entry : entries_) entry.inherited = true;
     }
 
     // Registers the session under the next free handle and takes the
@@ -64,7 +85,7 @@ class SessionManager {
     // caller holds the mutex.
     Handle add(const Ref& session) {
         if (isResourceOpen(session->getResourceName())) return 0;
-        entries_.emplace_back(nextHandle_, session.get());
+        entries_.push_back(Entry{nextHandle_, session.get(), false});
         session->addReference();
         const Handle handle = nextHandle_;
         do {
@@ -79,9 +100,9 @@ class SessionManager {
     Ref remove(Handle handle) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->first != handle) continue;
+            if (it->handle != handle) continue;
             // The manager's own reference passes to the caller.
-            Ref ref = Ref::adopt(it->second);
+            Ref ref = Ref::adopt(it->session);
             entries_.erase(it);
             return ref;
         }
@@ -96,13 +117,19 @@ class SessionManager {
   private:
     bool contains(Handle handle) const noexcept {
         for (const auto& entry : entries_) {
-            if (entry.first == handle) return true;
+            if (entry.handle == handle) return true;
         }
         return false;
     }
 
+    struct Entry {
+        Handle handle;
+        S* session;
+        bool inherited;  // registered by the process this one was forked from
+    };
+
     Handle nextHandle_ = 1;
-    std::vector<std::pair<Handle, S*>> entries_;
+    std::vector<Entry> entries_;
     std::recursive_mutex mutex_;
 };
 

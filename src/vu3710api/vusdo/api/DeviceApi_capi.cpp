@@ -93,6 +93,10 @@ VU_EXPORT int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescripto
         &arguments, resourceName);
 }
 
+VU_EXPORT int32_t vu3710API_CheckResourceNotOpen(const char* resourceName, vuStatus* status) {
+    return vusdo::runOpenCheckFrame(resourceName, status);
+}
+
 VU_EXPORT int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status) {
     return vusdo::runCloseFrame(handle, status);
 }

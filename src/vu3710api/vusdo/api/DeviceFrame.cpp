@@ -1,5 +1,7 @@
 #include "vusdo/api/DeviceFrame.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <string>
 
@@ -21,11 +23,28 @@ constexpr const char* kHandlerSource = "atat/session/ErrorHandler";
     vucodes::raise(code, source, line, [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
+DeviceSessionManager* madeManager = nullptr;
+
+void holdManagerForFork() { madeManager->holdForFork(); }
+void releaseManagerAfterFork() { madeManager->releaseAfterFork(); }
+void disownManagerInChild() { madeManager->disownAfterForkInChild(); }
+
+// Raises 0xBFFA402E when a session of this process has the resource open.
+// The caller holds the manager's mutex.
+void refuseOpenResource(DeviceSessionManager& manager, const char* resourceName) {
+    if (manager.isResourceOpen(resourceName)) raiseApiError(vucodes::kResourceAlreadyOpen, __LINE__);
+}
+
 }  // namespace
 
 DeviceSessionManager& sessionManager() {
-    // Never destroyed: sessions still open at unload are left alone.
-    static DeviceSessionManager* manager = new DeviceSessionManager();
+    // Never destroyed: sessions still open at unload are left alone. A forked
+    // child owns none of its parent's sessions (see the fork handlers).
+    static DeviceSessionManager* manager = [] {
+        madeManager = new DeviceSessionManager();
+        pthread_atfork(holdManagerForFork, releaseManagerAfterFork, disownManagerInChild);
+        return madeManager;
+    }();
     return *manager;
 }
 
@@ -109,12 +128,25 @@ int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
         requirePointer(resourceName, "resourceName", __LINE__);
         DeviceSessionManager& manager = sessionManager();
         std::lock_guard<std::recursive_mutex> lock(manager.mutex());
-        if (manager.isResourceOpen(resourceName))
-            raiseApiError(vucodes::kResourceAlreadyOpen, __LINE__);
+        refuseOpenResource(manager, resourceName);
         vu3710API::UmbraSession* created = nullptr;
         open(created, arguments);
         DeviceSessionRef opened = DeviceSessionRef::adopt(created);
         *handleOut = manager.add(opened);
+    } catch (...) {
+        handler.handleException();
+    }
+    return handler.callResult;
+}
+
+int32_t runOpenCheckFrame(const char* resourceName, vuStatus* status) {
+    if (status != nullptr && status->code < 0) return status->code;
+    ErrorHandler handler(status);
+    try {
+        requirePointer(resourceName, "resourceName", __LINE__);
+        DeviceSessionManager& manager = sessionManager();
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+        refuseOpenResource(manager, resourceName);
     } catch (...) {
         handler.handleException();
     }

@@ -99,6 +99,9 @@ int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
                      void (*open)(vu3710API::UmbraSession*&, const void*), const void* arguments,
                      const char* resourceName);
 int32_t runCloseFrame(unsigned long handle, vuStatus* status);
+// The open frame's check alone: 0xBFFA402E when a session of this process
+// has the resource open, as an open would be refused.
+int32_t runOpenCheckFrame(const char* resourceName, vuStatus* status);
 
 unsigned long copyLastErrorJson(unsigned long handle, char* buffer, unsigned long size);
 void clearLastError(unsigned long handle);

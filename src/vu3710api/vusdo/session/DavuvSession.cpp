@@ -1,5 +1,6 @@
 #include "vusdo/session/DavuvSession.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "rocout/RouteListCursor.h"
 #include "rocout/RouteListHandle.h"
 #include "support/status/Exception.h"
+#include "support/vuapal/ThreadOwned.h"
 #include "vusdo/builders/CoercionError.h"
 #include "vusdo/hardware/CableSenseInterface.h"
 #include "vusdo/session/HardwareStatusFlags.h"
@@ -19,9 +21,26 @@ namespace {
 
 constexpr int32_t kCableSenseMode = 1150138;
 
-void freeCallStatus(DavuvSession::CallStatus* record) {
-    record->status.release();
-    delete record;
+// The call statuses of a thread, one for each call it is in (calls nest on
+// different sessions); a finished call's status is kept for the next call.
+// Each thread's lives in a list of the process (so that a forked child still
+// reaches those of its parent's other threads) and is freed when the thread
+// ends.
+struct ThreadCallStatuses {
+    std::deque<DavuvSession::CallStatus> records;
+    ~ThreadCallStatuses() {
+        for (DavuvSession::CallStatus& record : records) record.status.release();
+    }
+    // The record of session's call on this thread, or null.
+    DavuvSession::CallStatus* find(const DavuvSession* session) noexcept {
+        for (DavuvSession::CallStatus& record : records)
+            if (record.session == session) return &record;
+        return nullptr;
+    }
+};
+
+ThreadCallStatuses& threadCallStatuses() {
+    return nVUAPAL000::ThreadOwned<ThreadCallStatuses>::get();
 }
 
 // Sets code into status by the status rules, with this file's context and the
@@ -67,7 +86,6 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       autoTriggered_(kAutoTriggered, registry_, [this] { return isAutoTriggered(); }),
       fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false),
       fetchCacheInvalidRegistration_(registry_, fetchCacheInvalid_),
-      callStatus_(&freeCallStatus),
       timeCoordinator_(registry_),
       syncClient_(activeSyncSessionClientFactory()(*this)) {
     registerSyncSession();
@@ -322,15 +340,15 @@ void DavuvSession::releaseAllRoutes() {
     hardware_->routesReleased(true);
 }
 
-// The thread's record is made on its first call and kept until the thread
-// ends (the cleanup function frees it), so later calls allocate nothing; a
-// text buffer it still holds is reused.
+// The thread's record of a call is taken from those it keeps (made on its
+// first call), so later calls allocate nothing; a text buffer it still holds
+// is reused.
 DavuvSession::CallStatus& DavuvSession::resetCallStatus() {
-    CallStatus* record = callStatus_.get();
-    if (record == nullptr) {
-        record = new CallStatus();
-        callStatus_.reset(record);
-    }
+    ThreadCallStatuses& statuses = threadCallStatuses();
+    CallStatus* record = statuses.find(this);
+    if (record == nullptr) record = statuses.find(nullptr);
+    if (record == nullptr) record = &statuses.records.emplace_back();
+    record->session = this;
     record->status.code = 0;
     if (record->status.json != nullptr) record->status.resetJson("{}");
     record->active = true;
@@ -338,13 +356,14 @@ DavuvSession::CallStatus& DavuvSession::resetCallStatus() {
 }
 
 int32_t DavuvSession::takeCallStatus(vuStatus* callerStatus) {
-    CallStatus* record = callStatus_.get();
+    CallStatus* record = threadCallStatuses().find(this);
     return record != nullptr ? takeCallStatus(*record, callerStatus) : 0;
 }
 
 int32_t DavuvSession::takeCallStatus(CallStatus& record, vuStatus* callerStatus) {
     if (!record.active) return 0;
     record.active = false;
+    record.session = nullptr;
     vuerr::Status& status = record.status;
     const int32_t code = status.code;
     if (code != 0 && callerStatus != nullptr) vuerr::Status::from(*callerStatus).mergeFrom(status);
@@ -354,7 +373,7 @@ int32_t DavuvSession::takeCallStatus(CallStatus& record, vuStatus* callerStatus)
 
 void DavuvSession::mergeIntoCallStatus(vuerr::Status& local) {
     if (local.code != 0) {
-        CallStatus* record = callStatus_.get();
+        CallStatus* record = threadCallStatuses().find(this);
         if (record != nullptr && record->active) record->status.mergeFrom(local);
     }
     local.release();

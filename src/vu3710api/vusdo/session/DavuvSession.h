@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include <boost/thread/tss.hpp>
 
 #include "amiss/sessionState/SmartSessionStateTransition.h"
 #include "atat/attributes/Attribute.h"
@@ -137,10 +136,12 @@ class DavuvSession : public atat::Session {
     int32_t takeCallStatus(vuStatus* callerStatus);
     int32_t takeCallStatus(CallStatus& record, vuStatus* callerStatus);
 
-    // One thread's per-call status on this session; open between reset and take.
+    // One thread's per-call status on this session; open between reset and
+    // take. The thread keeps it (and its text buffer) for its next call.
     struct CallStatus {
         vuerr::Status status;
         bool active = false;
+        const DavuvSession* session = nullptr;  // the call's, between reset and take
     };
 
     // Record timing (under the session mutex of the calling operation).
@@ -198,7 +199,6 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
-    boost::thread_specific_ptr<CallStatus> callStatus_;
     TimeCoordinator timeCoordinator_;
     AliasedAttributeMap aliases_;
     std::unique_ptr<SyncSessionClientInterface> syncClient_;
