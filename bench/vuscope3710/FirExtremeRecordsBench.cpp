@@ -3,7 +3,8 @@
 // convolution of noise in (-1, 1) in the same run (vs_noise): every sample
 // the largest double with a low-pass whose taps sum to just below 1, the
 // same taps times 1.01 (whose outputs lie beyond the range of doubles), and
-// runs of 10^5 samples alternating between 0.5 and the largest double. Each
+// runs of 10^5 samples alternating between 0.5 and the largest double, in
+// CPU time (request_s, noise_s). Each
 // row checks its outputs against the direct sum in long double at every
 // 997th output and around each run's edges, and fails (SkipWithError) when
 // one is wrong.
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,10 +54,19 @@ std::vector<double> record(Record which) {
     return x;
 }
 
+// The CPU time of one convolution (it runs on the calling thread): on a
+// loaded machine the wall-clock time of the two records would measure the
+// load as much as the work.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double secondsOf(const std::vector<double>& x, const std::vector<double>& h, std::vector<double>& y) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     benchmark::DoNotOptimize(measMath::convolve(x.data(), kSamples, h.data(), kTaps, y.data()));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 // The first output unlike the direct sum among those checked, or "".
@@ -102,7 +112,6 @@ BENCHMARK(BM_FirExtremeRecord)
     ->Arg(largest)
     ->Arg(largestGain)
     ->Arg(alternatingRuns)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
