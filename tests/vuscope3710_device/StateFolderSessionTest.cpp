@@ -6,12 +6,15 @@
 #ifdef VUSCOPE_PATH
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "vuscope3710_device/DeviceReservation.h"
 #include "vuscope3710_device/SessionTesting.h"
@@ -23,6 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr ViStatus kStateFolderRefused = code32(0xBFFA40C0u);
 constexpr const char* kSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
+constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 class StateFolderSessions : public SessionLifecycleTest {
   protected:
@@ -130,6 +134,49 @@ TEST_F(StateFolderSessions, AHolderWhoseLivenessFileWasRemovedKeepsItsDevice) {
         EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
     });
+}
+
+// Only a process that records sessions makes a liveness lock file, and one
+// that ends with none recorded removes its own: children that open and close
+// simulated sessions and end by exit() leave none beside their parent's (which
+// holds the device); a process that opened and closed the device leaves none.
+TEST_F(StateFolderSessions, OnlyAProcessWithRecordsLeavesItsLivenessFile) {
+    const std::string live = state() + "/live";
+    inChild([&live] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
+        const std::set<std::string> own = namesIn(live);
+        EXPECT_EQ(own.size(), 1u);
+        // One child at a time: a child forked while another works in the
+        // driver may inherit a sanitizer lock held by a thread it lacks.
+        for (int i = 0; i < 20; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                alarm(30);
+                ViSession simulated = 0;
+                const bool done = open("PXI1Slot9", kSimulated, &simulated) == 0 &&
+                                  vuscopecommon::closeSession(simulated) == 0;
+                std::exit(done ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_EQ(namesIn(live), own);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+    });
+    vuslid::testing::Child opener([](int) {
+        alarm(60);
+        ChildStandIns standIns;
+        ViSession vi = 0;
+        const bool done = open("PXI1Slot2", kSameProcess, &vi) == 0 &&
+                          vuscopecommon::closeSession(vi) == 0;
+        std::exit(done ? 0 : 1);
+        return 1;
+    });
+    track(opener);
+    EXPECT_EQ(opener.wait(), 0);
+    EXPECT_EQ(namesIn(live), std::set<std::string>{});
 }
 
 }  // namespace
