@@ -4,14 +4,21 @@
 // and never works through a link: it is granted, or refused with 0xBFFA40C0
 // naming what it found.
 #ifdef VUSCOPE_PATH
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "vuscope3710_device/DeviceReservation.h"
 #include "vuscope3710_device/SessionTesting.h"
@@ -20,9 +27,11 @@ namespace vutest {
 namespace {
 
 namespace fs = std::filesystem;
+using vuslid::testing::OwnedStatus;
 
 constexpr ViStatus kStateFolderRefused = code32(0xBFFA40C0u);
 constexpr const char* kSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
+constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 class StateFolderSessions : public SessionLifecycleTest {
   protected:
@@ -130,6 +139,178 @@ TEST_F(StateFolderSessions, AHolderWhoseLivenessFileWasRemovedKeepsItsDevice) {
         EXPECT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
     });
+}
+
+// Only a process that records sessions makes a liveness lock file, and one
+// that ends with none recorded removes its own: children that open and close
+// simulated sessions and end by exit() leave none beside their parent's (which
+// holds the device); a process that opened and closed the device leaves none.
+TEST_F(StateFolderSessions, OnlyAProcessWithRecordsLeavesItsLivenessFile) {
+    const std::string live = state() + "/live";
+    inChild([&live] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
+        const std::set<std::string> own = namesIn(live);
+        EXPECT_EQ(own.size(), 1u);
+        // One child at a time: a child forked while another works in the
+        // driver may inherit a sanitizer lock held by a thread it lacks.
+        for (int i = 0; i < 20; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                alarm(30);
+                ViSession simulated = 0;
+                const bool done = open("PXI1Slot9", kSimulated, &simulated) == 0 &&
+                                  vuscopecommon::closeSession(simulated) == 0;
+                std::exit(done ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_EQ(namesIn(live), own);
+        EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+    });
+    vuslid::testing::Child opener([](int) {
+        alarm(60);
+        ChildStandIns standIns;
+        ViSession vi = 0;
+        const bool done = open("PXI1Slot2", kSameProcess, &vi) == 0 &&
+                          vuscopecommon::closeSession(vi) == 0;
+        std::exit(done ? 0 : 1);
+        return 1;
+    });
+    track(opener);
+    EXPECT_EQ(opener.wait(), 0);
+    EXPECT_EQ(namesIn(live), std::set<std::string>{});
+}
+
+// Users of one group share the device through a state folder that an
+// administrator made for that group (group-writable, with the setgid bit), as
+// one user's processes do: the test, as root, runs each user's program in a
+// process of that user (two users of the group, each with a primary group of
+// its own, and one user outside it).
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+constexpr gid_t kSharedGroup = 40000;
+const User kFirstUser{40001, 40001, {kSharedGroup}};
+const User kSecondUser{40002, 40002, {kSharedGroup}};
+const User kOutsider{40003, 40003, {}};
+constexpr const char* kAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
+
+class SharedStateFolder : public StateFolderSessions {
+  protected:
+    void SetUp() override {
+        StateFolderSessions::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "needs root, to run programs as other users";
+        ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(state().c_str(), 0700), 0);
+        ASSERT_EQ(chown(state().c_str(), 0, kSharedGroup), 0);
+        ASSERT_EQ(chmod(state().c_str(), 02770), 0);
+    }
+    // Runs body (its result the exit code) as user in a process with the
+    // stand-ins in place; body signals ready when it wants the test to go on.
+    std::unique_ptr<vuslid::testing::Child> asUser(const User& user,
+                                                   std::function<int(int ready)> body) {
+        auto child = std::make_unique<vuslid::testing::Child>([&user, body](int ready) {
+            alarm(60);
+            umask(022);
+            if (setgroups(user.groups.size(), user.groups.data()) != 0 ||
+                setgid(user.gid) != 0 || setuid(user.uid) != 0)
+                return 90;
+            ChildStandIns standIns;
+            return body(ready);
+        });
+        track(*child);
+        return child;
+    }
+    int runAs(const User& user, std::function<int(int ready)> body) {
+        return asUser(user, std::move(body))->wait();
+    }
+    // A program that opens the device with options and closes it: 0 when
+    // both succeeded, 1 when the open failed, 2 when the close did.
+    static int openAndClose(const char* options) {
+        ViSession vi = 0;
+        if (open("PXI1Slot2", options, &vi) != 0) return 1;
+        return vuscopecommon::closeSession(vi) == 0 ? 0 : 2;
+    }
+    // Holds the device until killed.
+    static int hold(int ready, const char* options) {
+        ViSession vi = 0;
+        if (open("PXI1Slot2", options, &vi) != 0) return 1;
+        vuslid::testing::Child::signalReady(ready);
+        pause();
+        return 0;
+    }
+};
+
+TEST_F(SharedStateFolder, EachUserOfTheGroupOpensAndClosesInTurn) {
+    for (const User* user : {&kFirstUser, &kSecondUser, &kFirstUser})
+        EXPECT_EQ(runAs(*user, [](int) { return openAndClose(kSameProcess); }), 0) << user->uid;
+    // What the driver made is the group's, whatever the umask.
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(state(), error)) {
+        struct stat info {};
+        ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, kSharedGroup) << entry.path();
+        if (S_ISDIR(info.st_mode))
+            EXPECT_EQ(info.st_mode & 07777, 02770u) << entry.path();
+        else  // liveness lock files are only read by the group
+            EXPECT_EQ(info.st_mode & 0777,
+                      entry.path().parent_path().filename() == "live" ? 0640u : 0660u)
+                << entry.path();
+    }
+}
+
+TEST_F(SharedStateFolder, OneUsersAnyProcessHolderServesTheOthersRequest) {
+    auto holder = asUser(kFirstUser, [](int ready) { return hold(ready, kAnyProcess); });
+    ASSERT_TRUE(holder->waitReady(30000));
+    EXPECT_EQ(runAs(kSecondUser, [](int) { return openAndClose(kAnyProcess); }), 0);
+}
+
+// The holder killed while another user's process keeps the session table
+// mapped: that user's next open takes the device.
+TEST_F(SharedStateFolder, AKilledHolderFreesTheDeviceForTheOtherUser) {
+    for (const char* behaviour : {kSameProcess, kAnyProcess}) {
+        SCOPED_TRACE(behaviour);
+        auto bystander = asUser(kSecondUser, [](int ready) {
+            OwnedStatus status;
+            if (vuslid::SessionInformationManagerSingleton::getInstance(status) == nullptr)
+                return 1;
+            vuslid::testing::Child::signalReady(ready);
+            pause();
+            return 0;
+        });
+        ASSERT_TRUE(bystander->waitReady(30000));
+        auto holder = asUser(kFirstUser, [behaviour](int ready) { return hold(ready, behaviour); });
+        ASSERT_TRUE(holder->waitReady(30000));
+        kill(holder->pid(), SIGKILL);
+        holder->wait();
+        EXPECT_EQ(runAs(kSecondUser, [](int) { return openAndClose(kSameProcess); }), 0);
+        kill(bystander->pid(), SIGKILL);
+        bystander->wait();
+    }
+}
+
+TEST_F(SharedStateFolder, AUserOutsideTheGroupIsRefusedByName) {
+    const std::string folder = state();
+    EXPECT_EQ(runAs(kOutsider,
+                    [&folder](int) {
+                        ViSession vi = 0;
+                        if (open("PXI1Slot2", kSameProcess, &vi) != kStateFolderRefused)
+                            return 1;
+                        const std::string text = elaboration(VI_NULL);
+                        const std::string named = folder + " (owner uid 0, group gid " +
+                                                  std::to_string(kSharedGroup) + ", mode 2770)";
+                        if (text.find(named) == std::string::npos) {
+                            std::fprintf(stderr, "%s\n", text.c_str());
+                            return 2;
+                        }
+                        return 0;
+                    }),
+              0);
 }
 
 }  // namespace

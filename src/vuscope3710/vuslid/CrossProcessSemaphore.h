@@ -1,5 +1,6 @@
 // A named POSIX semaphore shared by the driver's processes, "/<name>", created
-// with permissions 0660 and count 0.
+// with permissions 0660 and count 0; where the driver's state folder is shared
+// by a group, one this process creates is given to that group.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
     void unlink() noexcept { semaphore_.unlink(); }
 
   private:
+    static void shareWithStateGroup(const char* name) noexcept;
+
     nVUAPAL000::tSemaphore semaphore_;
 };
 

@@ -21,4 +21,9 @@ ProcessIdentity ProcessChecker::getCurrentProcessIdentity(vuerr::Status& status)
     return currentProcessIdentity(status);
 }
 
+ProcessIdentity ProcessChecker::getRecordedProcessIdentity(vuerr::Status& status) {
+    if (status.isError()) return {};
+    return recordedProcessIdentity();
+}
+
 }  // namespace vuslid

@@ -35,6 +35,11 @@ class ProcessCheckerInterface {
     virtual int64_t getCurrentProcessId() = 0;
     // {0, 0} with -52008 when this process's liveness lock cannot be taken.
     virtual ProcessIdentity getCurrentProcessIdentity(vuerr::Status& status) = 0;
+    // This process's identity where it may have recorded sessions, {}
+    // otherwise; makes nothing (for removals and purges).
+    virtual ProcessIdentity getRecordedProcessIdentity(vuerr::Status& status) {
+        return getCurrentProcessIdentity(status);
+    }
 };
 
 class ProcessChecker final : public ProcessCheckerInterface {
@@ -42,6 +47,7 @@ class ProcessChecker final : public ProcessCheckerInterface {
     bool isProcessAlive(const ProcessIdentity& process, vuerr::Status& status) override;
     int64_t getCurrentProcessId() override;
     ProcessIdentity getCurrentProcessIdentity(vuerr::Status& status) override;
+    ProcessIdentity getRecordedProcessIdentity(vuerr::Status& status) override;
 };
 
 }  // namespace vuslid

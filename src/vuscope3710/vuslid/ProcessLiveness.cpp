@@ -42,6 +42,11 @@ uint64_t ownInstance = 0;
 uint32_t ownNamespace = 0;
 uint32_t ownStartTicks = 0;
 int ownFd = -1;
+// Whether this process may have records in the session table.
+bool ownRecords = false;
+// The end handler, registered once: a child inherits it, and it acts on the
+// lock of the process it runs in (a child closes its parent's at the fork).
+bool endHandlerRegistered = false;
 // The live folder's path and the lock file's name (the state folder may change
 // between tests).
 char ownFolder[4096] = {};
@@ -61,6 +66,7 @@ void afterForkInChild() {
     ownNamespace = ownStartTicks = 0;
     ownFolder[0] = '\0';
     ownName[0] = '\0';
+    ownRecords = false;
     unlockState();
 }
 
@@ -267,6 +273,19 @@ LockState lockFileState(const StateFolder& folder, const char* name, bool remove
     return state;
 }
 
+// At the end of the process (exit() or a return from main): a process without
+// records removes its own lock file; the lock ends with the process.
+void endOwnLock() {
+    enterState();
+    if (ownFd >= 0 && !ownRecords) {
+        removeStateFileAt(ownFolder, ownName, ownFd);
+        close(ownFd);
+        ownFd = -1;
+        ownFolder[0] = ownName[0] = '\0';
+    }
+    unlockState();
+}
+
 ProcessIdentity ownIdentity() {
     return {getpid(), ownInstance, ownNamespace, ownStartTicks};
 }
@@ -307,6 +326,7 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
         std::snprintf(ownFolder, sizeof ownFolder, "%s", folder.path().c_str());
         std::memcpy(ownName, name, sizeof ownName);
         if (ownFd < 0) ownFolder[0] = ownName[0] = '\0';
+        if (ownFd >= 0 && !endHandlerRegistered) endHandlerRegistered = std::atexit(endOwnLock) == 0;
     }
     const ProcessIdentity identity = error == 0 ? ownIdentity() : ProcessIdentity{};
     unlockState();
@@ -319,6 +339,12 @@ ProcessIdentity recordedProcessIdentity() noexcept {
     const ProcessIdentity identity = ownInstance != 0 ? ownIdentity() : ProcessIdentity{};
     unlockState();
     return identity;
+}
+
+void noteOwnRecords(bool present) noexcept {
+    enterState();
+    ownRecords = present;
+    unlockState();
 }
 
 bool processAlive(const ProcessIdentity& process) noexcept {

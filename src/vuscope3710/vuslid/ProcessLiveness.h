@@ -44,4 +44,9 @@ bool processAlive(const ProcessIdentity& process) noexcept;
 // end is certain.
 void removeEndedProcessLocks() noexcept;
 
+// Whether this process may have records in the session table: a process
+// without any removes its lock file when it ends (exit() or a return from
+// main); one with some leaves it for removeEndedProcessLocks.
+void noteOwnRecords(bool present) noexcept;
+
 }  // namespace vuslid

@@ -39,6 +39,8 @@ void SessionInformationManager::purge(vuerr::Status& status) {
         else
             at = SessionInformationTable::next(at);
     }
+    // This process's records are gone with the others.
+    if (!status.isError()) noteOwnRecords(false);
 }
 
 void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
@@ -252,6 +254,7 @@ void SessionInformationManager::addSession(const Guard&, const uint8_t* device,
     if (session.autoClose == 2) autoClose_->add(key, status);
     if (status.isError()) return;
     table_->append(record.get(), status);
+    if (!status.isError()) noteOwnRecords(true);
     if (status.isError() && session.autoClose == 2) {
         LocalStatus own;
         autoClose_->remove(key, own);
@@ -298,7 +301,7 @@ uint8_t* SessionInformationManager::findRecord(uint64_t session, const ProcessId
 
 void SessionInformationManager::disableParentAutoClose(const Guard&, uint64_t session,
                                                        vuerr::Status& status) {
-    const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
+    const ProcessIdentity self = checker_->getRecordedProcessIdentity(status);
     if (status.isError()) return;
     uint8_t* at = findRecord(session, nullptr, self, status);
     if (at != nullptr) SessionInfoView::setParent(at, SessionDescription::kNoParent);
@@ -307,8 +310,9 @@ void SessionInformationManager::disableParentAutoClose(const Guard&, uint64_t se
 void SessionInformationManager::removeSession(const Guard&, uint64_t session,
                                               const ProcessIdentity& owner,
                                               vuerr::Status& status) {
-    const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
-    if (status.isError()) return;
+    // A process that has no identity yet recorded nothing: none is made.
+    const ProcessIdentity self = checker_->getRecordedProcessIdentity(status);
+    if (status.isError() || self.instance == 0) return;
     uint8_t* at = findRecord(session, &owner, self, status);
     if (at == nullptr) return;
     const SessionInfoView record(at);
@@ -331,7 +335,7 @@ void SessionInformationManager::removeSession(const Guard&, uint64_t session,
 
 void SessionInformationManager::removeSessionForThisProcess(const Guard& guard, uint64_t session,
                                                             vuerr::Status& status) {
-    const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
+    const ProcessIdentity self = checker_->getRecordedProcessIdentity(status);
     removeSession(guard, session, self, status);
 }
 

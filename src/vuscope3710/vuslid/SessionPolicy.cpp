@@ -11,8 +11,8 @@ bool SessionPolicy::isAlive(const SessionInfoView& entry, vuerr::Status& status)
 
 bool SessionPolicy::shouldPurge(const SessionInfoView& entry, vuerr::Status& status) {
     if (!isAlive(entry, status)) return true;
-    const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
-    return !status.isError() && entry.recorder() == self;
+    const ProcessIdentity self = checker_->getRecordedProcessIdentity(status);
+    return !status.isError() && self.instance != 0 && entry.recorder() == self;
 }
 
 }  // namespace vuslid

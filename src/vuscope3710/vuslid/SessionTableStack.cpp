@@ -4,7 +4,6 @@
 #include <new>
 
 #include "vuslid/GrowableSharedMemory.h"
-#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -56,9 +55,12 @@ void SessionTableStack::build(vuerr::Status& status) {
         reset();
         return;
     }
-    // Every process that ended since the last sweep left its liveness lock,
-    // which nothing else removes when it recorded no session.
-    removeEndedProcessLocks();
+    // A killed process left its liveness lock, and its auto-close objects:
+    // these go first, while the lock file still shows its process ended (a
+    // name without one proves nothing), then the lock files.
+    LocalStatus own;
+    ScopedLock guard(*manager, own);
+    manager->removeAbandonedAutoCloseObjects(guard, own);
 }
 
 void SessionTableStack::reset() noexcept {

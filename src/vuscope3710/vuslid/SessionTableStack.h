@@ -21,8 +21,8 @@ class SessionTableStack {
     SessionTableStack& operator=(const SessionTableStack&) = delete;
     ~SessionTableStack() { reset(); }
 
-    // Builds the objects, purges once and removes the liveness locks of
-    // ended processes; a failure gives -52000
+    // Builds the objects, purges once and removes the auto-close objects
+    // and then the liveness locks of ended processes; a failure gives -52000
     // "nVUAPALS100_tStatus_kMemoryFull" unless an error came first, and
     // leaves nothing built.
     void build(vuerr::Status& status);

@@ -111,6 +111,18 @@ void stateDirectoryPath(const char* subdirectory, vuhtl::String& out, vuerr::Sta
     out.appendCString(subdirectory ? subdirectory : "", status);
 }
 
+bool sharedStateGroup(gid_t& group) noexcept {
+    LocalStatus status;
+    vuhtl::String root;
+    stateDirectoryPath("", root, status);
+    struct stat info {};
+    if (status.isError() || stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        (info.st_mode & S_IWGRP) == 0)
+        return false;
+    group = info.st_gid;
+    return true;
+}
+
 void refuseStatePath(vuerr::Status& status, const char* path, const struct stat* info,
                      const char* problem, const char* advice) noexcept {
     char text[1536];

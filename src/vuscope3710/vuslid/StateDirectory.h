@@ -76,6 +76,10 @@ void removeStateFileAt(const char* folderPath, const char* name, int fd) noexcep
 // The path "<sharedstatedir>/vu-davuv/<subdirectory>", not created.
 void stateDirectoryPath(const char* subdirectory, vuhtl::String& out, vuerr::Status& status);
 
+// The group of the state folder where it is shared by one (group-writable),
+// false otherwise.
+bool sharedStateGroup(gid_t& group) noexcept;
+
 // Raises 0xBFFA40C0 for path: what is wrong with it (problem) and what to
 // change (advice), with its owner and mode from info when given.
 void refuseStatePath(vuerr::Status& status, const char* path, const struct stat* info,
