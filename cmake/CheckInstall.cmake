@@ -136,7 +136,7 @@ Found in ${PREFIX}.
 </vuerror>
 </vudocument>
 ")
-foreach(case "BFFA7FFE|Found in ${PREFIX}" "BFFA000D|The attribute is read-only")
+foreach(case "BFFA7FFE|Found in ${PREFIX}" "BFFA000D|The attribute cannot be set: it is read-only or hidden")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 code)
   list(GET case 1 expected)

@@ -24,18 +24,7 @@ constexpr ViReal64 kRate = 1e9;
 
 class ExtremeGainMeasurements : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_NE(vi, VI_NULL);
-        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
-                                                VI_TRUE),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 50.0, 1, VI_TRUE), 0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0", kSamples, kRate)); }
     // Results of channel 0 with a gain step of gain (none for 1).
     struct Results {
         double rms = 0, fftFrequency = 0, fftAmplitude = 0;

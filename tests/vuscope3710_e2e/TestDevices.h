@@ -16,6 +16,7 @@
 #include "SessionErrorText.h"
 #include "vu3710u_testcontrol.h"
 #include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
 #include "vufpgamodel/Board.h"
 
 struct TestDevice {
@@ -73,6 +74,21 @@ class TestDeviceSession {
 
     TestDevice device_;
 };
+
+// Channels (a list such as "0,1") at a 10 V range, DC, one record of
+// samples at rate on the immediate trigger, initiated and finished; a failing
+// call fails the test (call through ASSERT_NO_FATAL_FAILURE).
+inline void acquireOneRecord(ViSession vi, const char* channels, ViInt32 samples, ViReal64 rate) {
+    ASSERT_NE(vi, VI_NULL);
+    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, channels, 10.0, 0.0,
+                                            VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+              0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, rate, samples, 50.0, 1, VI_TRUE), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+}
 
 // A test run on each of the devices it is instantiated with.
 class OnTestDevice : public testing::TestWithParam<TestDevice> {
