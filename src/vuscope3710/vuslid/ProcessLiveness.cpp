@@ -147,7 +147,7 @@ LockState lockStateOf(int fd) {
 // place.
 int takeLock(const StateFolder& folder, const char* name, int& error) {
     char making[kNameSize];
-    std::snprintf(making, sizeof making, "%s%s", name, kMakingSuffix);
+    std::snprintf(making, sizeof making, "%.*s%s", static_cast<int>(kDigits), name, kMakingSuffix);
     for (int attempt = 0; attempt < 100; ++attempt) {
         StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
         struct stat info {};

@@ -22,8 +22,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes withSignature(const std::string& signature, const Bytes& rest) {
-    Bytes bytes{static_cast<uint8_t>(signature.size())};
-    bytes.insert(bytes.begin(), 0x01);
+    Bytes bytes{0x01, static_cast<uint8_t>(signature.size())};
     bytes.insert(bytes.end(), signature.begin(), signature.end());
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     return bytes;
