@@ -1,8 +1,10 @@
 #include "ArrayMeasurements.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -57,11 +59,18 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startInnerResult(n, firstX, increment);
     double* out = result().data;
-    bool beyond = false;
+    const double step = 2 * increment;
+    // Whether any output is not finite, from its exponent bits: all ones
+    // carry into the top bit (an integer test that keeps the loop vectorised).
+    constexpr uint64_t kExponentBits = 0x7ff0000000000000u;
+    constexpr uint64_t kExponentOne = uint64_t{1} << 52;
+    uint64_t nonFinite = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        out[i] = (x[i + 2] - x[i]) / (2 * increment);
-        beyond |= !(std::fabs(out[i]) <= DBL_MAX);
+        const double d = (x[i + 2] - x[i]) / step;
+        out[i] = d;
+        nonFinite |= ((std::bit_cast<uint64_t>(d) & kExponentBits) + kExponentOne) >> 63;
     }
+    const bool beyond = nonFinite != 0;
     // A difference beyond the range is taken again in halves.
     if (beyond)
         for (uint32_t i = 0; i < count; ++i)
