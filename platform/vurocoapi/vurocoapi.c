@@ -85,6 +85,10 @@ static Failure* gFailures;
 static size_t gFailureCount;
 static char* gLog;
 static size_t gLogLength, gLogCapacity;
+/* The log is kept once a test has taken control (vurocoapitest_reset): a
+ * program that never does keeps none, as the real library keeps nothing of
+ * its calls. */
+static bool gLogging;
 
 static void* grow(void* array, size_t* capacity, size_t needed, size_t elementSize) {
     if (needed <= *capacity) return array;
@@ -144,7 +148,7 @@ static void logPrintf(const char* format, ...) {
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int length = vsnprintf(NULL, 0, format, copy);
+    const int length = gLogging ? vsnprintf(NULL, 0, format, copy) : 0;
     va_end(copy);
     if (length > 0) {
         gLog = grow(gLog, &gLogCapacity, gLogLength + (size_t)length + 1, 1);
@@ -716,6 +720,7 @@ static void forgetTestState(void) {
 EXPORT void vurocoapitest_reset(void) {
     pthread_mutex_lock(&gLock);
     forgetTestState();
+    gLogging = true;
     pthread_mutex_unlock(&gLock);
 }
 

@@ -20,7 +20,8 @@
  *   names added with vurocoapitest_addTerminal; names compare ignoring ASCII
  *   case. calculateRoute, resetTerminal and the other calls that take a
  *   terminal fail with VUROCOAPI_STANDIN_UNKNOWN_TERMINAL for any other name.
- * - Every call of a library function is logged as one line
+ * - Once a test has called vurocoapitest_reset (a program that never does
+ *   keeps no log), every call of a library function is logged as one line
  *   "name(arguments)", followed by " = result" for results and " ! code"
  *   when it failed.
  * - A failure can be injected per function (name without the "vurocoapi_"
@@ -45,7 +46,8 @@ extern "C" {
 
 /* Forgets every route, the log, the injected failures and the added
  * terminals, and restarts the numbering of routes, and of the handles of each
- * kind none of which is alive. Objects still alive keep being valid. */
+ * kind none of which is alive. Objects still alive keep being valid. From the
+ * first reset on, the stand-in logs its calls. */
 void vurocoapitest_reset(void);
 
 /* Adds a fully qualified terminal name to the known terminals. */

@@ -1,16 +1,19 @@
 // A program that opens, acquires and closes in a loop on the platform
 // stand-ins keeps its memory: after warm-up cycles, each further cycle of the
 // real-device example's sequence (two channels of 1000 samples on "RIO0",
-// scaled fetch) adds less than half a kilobyte, through the device library on
-// the FPGA stand-in, and through the driver's exports on the system
+// scaled fetch) adds less than 64 bytes to the heap in use, through the device
+// library on the FPGA stand-in, and through the driver's exports on the system
 // configuration's device "PXI1Slot2" (which the driver takes for a real device
 // and the system configuration simulates). Each runs in a child process of its
-// own, with the stand-ins in their default state (nothing recorded).
+// own, with the stand-ins in their default state (nothing recorded; the
+// route stand-in, loaded by path for the device library, keeps no log).
 //
 // The measure is the heap in use: under AddressSanitizer its own count of live
 // bytes (the resident size there holds the quarantine of freed blocks, up to
-// its limit, and says nothing of a leak), elsewhere the C library's; without
-// AddressSanitizer the resident size is held to the same bound.
+// its limit, and says nothing of a leak), elsewhere the C library's. Without
+// AddressSanitizer the resident size is held to half a kilobyte per cycle: it
+// settles by whole pages over the first few hundred cycles, so a finer bound on
+// it would measure the allocator's layout rather than what a cycle keeps.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -49,7 +52,8 @@ constexpr int kMeasuredCycles = 80;
 constexpr int kWarmUpCycles = 100;
 constexpr int kMeasuredCycles = 400;
 #endif
-constexpr double kBytesPerCycle = 512.0;
+constexpr double kHeapBytesPerCycle = 64.0;
+constexpr double kResidentBytesPerCycle = 512.0;
 constexpr int kSamples = 1000;
 
 double heapInUse() {
@@ -78,10 +82,10 @@ void expectSteadyMemory(Cycle&& cycle) {
     const double residentBefore = residentBytes();
     for (int i = 0; i < kMeasuredCycles; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
     const double heapGrowth = (heapInUse() - heapBefore) / kMeasuredCycles;
-    EXPECT_LT(heapGrowth, kBytesPerCycle) << "heap bytes added per cycle";
+    EXPECT_LT(heapGrowth, kHeapBytesPerCycle) << "heap bytes added per cycle";
 #ifndef VU_TEST_ASAN
     const double residentGrowth = (residentBytes() - residentBefore) / kMeasuredCycles;
-    EXPECT_LT(residentGrowth, kBytesPerCycle) << "resident bytes added per cycle";
+    EXPECT_LT(residentGrowth, kResidentBytesPerCycle) << "resident bytes added per cycle";
 #else
     (void)residentBefore;
 #endif

@@ -35,6 +35,7 @@ class ChildStandIns {
     explicit ChildStandIns(bool recording = true) {
         IviStandIn_Reset();
         IviStandIn_SetRecording(recording ? VI_TRUE : VI_FALSE);
+        auxiliary_.setRecording(recording);
         VuScopeStandIn_Reset();
         vusys::standin::useOneDevice();
         vusys::standin::setUInt32(0, 0x103E000, 0x7820);
@@ -52,8 +53,9 @@ class ChildStandIns {
 
 class SessionLifecycleTest : public vuslid::testing::StateDirTest {
   protected:
-    // Runs body in a child with everything above in place (the engine's calls
-    // recorded unless recording is false); the test fails when body failed an
+    // Runs body in a child with everything above in place (the engine's and
+    // the auxiliary library's calls recorded unless recording is false); the
+    // test fails when body failed an
     // expectation or did not end.
     void inChild(const std::function<void()>& body, bool recording = true) {
         vuslid::testing::Child child([&body, recording](int) {

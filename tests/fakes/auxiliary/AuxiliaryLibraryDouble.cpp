@@ -20,9 +20,11 @@ AuxiliaryLibraryDouble::~AuxiliaryLibraryDouble() {
 
 bool AuxiliaryLibraryDouble::enter(const char* function, ViSession vi, const std::string& argument,
                                    ViStatus* status) {
-    std::string call = std::string(function) + " " + std::to_string(vi);
-    if (!argument.empty()) call += " " + argument;
-    calls_.push_back(call);
+    if (recording_) {
+        std::string call = std::string(function) + " " + std::to_string(vi);
+        if (!argument.empty()) call += " " + argument;
+        calls_.push_back(call);
+    }
     const auto scripted = results_.find(function);
     if (scripted == results_.end()) return false;
     *status = scripted->second;

@@ -27,8 +27,10 @@ class AuxiliaryLibraryDouble final : public vuscopecommon::iAuxiliaryLibrary {
     void setResult(const std::string& function, ViStatus status) { results_[function] = status; }
     void setDocument(const std::string& document) { document_ = document; }
 
-    // "function vi [argument]" per call, in order.
+    // "function vi [argument]" per call, in order (while recording, as from
+    // the start).
     const std::vector<std::string>& calls() const { return calls_; }
+    void setRecording(bool recording) { recording_ = recording; }
     // The bytes the last buffer import received.
     const std::string& importedBuffer() const { return imported_; }
 
@@ -52,6 +54,7 @@ class AuxiliaryLibraryDouble final : public vuscopecommon::iAuxiliaryLibrary {
     vuscopecommon::iAuxiliaryLibrary* previous_;
     std::map<std::string, ViStatus> results_;
     std::vector<std::string> calls_;
+    bool recording_ = true;
     std::string document_ = "{}";
     std::string imported_;
 };
