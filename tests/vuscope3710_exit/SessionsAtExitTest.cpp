@@ -536,10 +536,8 @@ TEST_F(SessionsAtExit, AForkedChildEndingLeavesItsParentsSessionAlone) {
 // parent holds is to it as to any other process: under AnyProcess the
 // parent's watcher closes the parent's session and the child gets the device,
 // the parent's later close then finding its session gone; once the parent has
-// closed the device, the child gets it under every behaviour. (The parent's
-// thread waiting in a fetch at the fork, the "busy" load, is left out: the
-// board model's own locks are not held across a fork, so a child may wait
-// for one that the parent's thread held.)
+// closed the device, the child gets it under every behaviour; the same
+// whether the parent is idle or a thread of it waits in a fetch ("busy").
 TEST_F(SessionsAtExit, AForkedChildMayOpenTheDeviceItsParentGivesUp) {
     constexpr int kInvalidSession = static_cast<int>(0xBFFA1190u);
     struct Case {
@@ -548,9 +546,13 @@ TEST_F(SessionsAtExit, AForkedChildMayOpenTheDeviceItsParentGivesUp) {
         const char* load;
     };
     const Case cases[] = {{"AnyProcess", "ask", "idle"},
+                          {"AnyProcess", "ask", "busy"},
                           {"Never", "after-close", "idle"},
                           {"SameProcess", "after-close", "idle"},
-                          {"AnyProcess", "after-close", "idle"}};
+                          {"AnyProcess", "after-close", "idle"},
+                          {"Never", "after-close", "busy"},
+                          {"SameProcess", "after-close", "busy"},
+                          {"AnyProcess", "after-close", "busy"}};
     std::vector<Program*> programs;
     for (const Case& c : cases)
         programs.push_back(&start(newMap(), {"fork", c.behaviour, c.when, c.load}));
@@ -577,7 +579,7 @@ TEST_F(SessionsAtExit, AForkedChildMayOpenTheDeviceItsParentGivesUp) {
 // and close sessions of their own and end by exit(): each ends with 0, with
 // nothing of the parent's thread left to it that a leak check reports.
 TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
-    constexpr int kChildren = 6;
+    constexpr int kChildren = 20;
     Program& forker = start(newMap(), {"forker", std::to_string(kChildren)});
     EXPECT_EQ(forker.line(std::chrono::seconds(300)),
               "ended " + std::to_string(kChildren) + " of " + std::to_string(kChildren));

@@ -2,7 +2,10 @@
 // for every other thread, and released for good when the session is disposed.
 // Taking it while it is free and releasing it while no thread waits is one
 // atomic exchange each; taking it again on the holding thread is a plain
-// count. Waiting threads mark the lock and sleep on a condition.
+// count. Waiting threads mark the lock and sleep on a condition; they are
+// served in the order they came, a release handing the lock to the first of
+// them, so a thread that calls again and again (a fetch loop) never keeps a
+// close waiting for more than one of its calls.
 #pragma once
 
 #include <atomic>
@@ -41,8 +44,14 @@ class SessionLock {
   private:
     // The mark of a held lock that some thread waits for.
     static constexpr std::uintptr_t kWaited = 1;
+    // The holder of a lock that a release handed to its first waiter, until
+    // that waiter takes it (no thread's token: tokens are aligned to 8).
+    static constexpr std::uintptr_t kHandedOver = 2;
 
     std::uintptr_t holder() const noexcept { return state_.load(std::memory_order_relaxed) & ~kWaited; }
+    // Takes the lock, seen free or handed over, for the first waiter, under
+    // mutex_; false when another thread took the free lock first.
+    bool takeAsFirstWaiter(std::uintptr_t seen, std::uintptr_t self);
     bool lockFirst(std::uintptr_t self);
     bool lockSlow(std::uintptr_t self);
     void release(std::uintptr_t self);
@@ -52,10 +61,13 @@ class SessionLock {
     std::atomic<std::uintptr_t> state_{0};
     unsigned depth_ = 0;
     std::atomic<bool> closed_{false};
-    // Guards waiters_ and the waiting; an unmarked release never takes it.
+    // Guards the waiting and the tickets; an unmarked release never takes it.
     std::mutex mutex_;
     std::condition_variable released_;
     unsigned waiters_ = 0;
+    // Waiters' tickets: the next one to give, and the one served next.
+    std::uint64_t nextTicket_ = 0;
+    std::uint64_t serving_ = 0;
 };
 
 // Holds a session lock for a scope.

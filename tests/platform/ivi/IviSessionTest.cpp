@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +86,55 @@ TEST_F(IviSessionTest, TheLockIsRecursiveForItsOwnerAndBlocksOthers) {
     ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
     EXPECT_EQ(other.get(), VI_SUCCESS);
     EXPECT_TRUE(locked.load());
+}
+
+// A thread that takes the lock again as soon as it releases it (a fetch
+// loop) does not keep a waiting thread (a close) out: the release hands the
+// lock to the thread that waited, and waiters are served in their order.
+// Five rounds, since the order of a release that merely wakes its waiters is
+// often right by chance.
+TEST_F(IviSessionTest, AReleaseHandsTheLockToTheThreadThatWaited) {
+    const ViSession vi = open();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kHolds = 40;
+        std::atomic<int> holds{0};
+        ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+        auto looper = std::async(std::launch::async, [&] {
+            while (holds.load() < kHolds) {
+                if (Ivi_LockSession(vi, nullptr) != VI_SUCCESS) return;
+                holds.fetch_add(1);
+                std::this_thread::sleep_for(2ms);
+                Ivi_UnlockSession(vi, nullptr);
+            }
+        });
+        // The looper waits for the lock; then the waiters come, one by one.
+        std::this_thread::sleep_for(30ms);
+        std::vector<int> order;
+        std::mutex orderMutex;
+        std::vector<std::future<int>> waiters;
+        for (int i = 0; i < 3; ++i) {
+            waiters.push_back(std::async(std::launch::async, [&, i] {
+                const ViStatus status = Ivi_LockSession(vi, nullptr);
+                const int seen = holds.load();
+                {
+                    std::lock_guard guard(orderMutex);
+                    order.push_back(i);
+                }
+                if (status == VI_SUCCESS) Ivi_UnlockSession(vi, nullptr);
+                return seen;
+            }));
+            std::this_thread::sleep_for(30ms);
+        }
+        ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
+        for (auto& waiter : waiters) {
+            ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready);
+            // The looper had the lock once before the waiters' turns.
+            EXPECT_LE(waiter.get(), 2);
+        }
+        ASSERT_EQ(looper.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    }
 }
 
 TEST_F(IviSessionTest, CallerHasLockMakesLockingAndUnlockingIdempotent) {

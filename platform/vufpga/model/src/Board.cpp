@@ -1,7 +1,10 @@
 #include "vufpgamodel/Board.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -74,11 +77,47 @@ struct Boards {
     std::map<std::string, Board*, std::less<>> byResource;
 };
 
+void lockAllForFork();
+void unlockAllInParent();
+void renewAllInChild();
+
 Boards& boards() {
     // Never destroyed: a driver call from an exit handler, or from a thread
     // still running while the process ends, still reaches its board.
-    static Boards& registry = *new Boards;
+    static Boards& registry = [] () -> Boards& {
+        Boards& made = *new Boards;
+        pthread_atfork(lockAllForFork, unlockAllInParent, renewAllInChild);
+        return made;
+    }();
     return registry;
+}
+
+// Across a fork the forking thread holds every lock of the models (the
+// registry's, each board's, the world time's), so that a child never starts
+// with a lock that another thread of its parent held in the middle of a
+// call: the child has no such thread to release it. In the child the locks
+// start afresh (their owner there has a new thread id, which a recursive
+// lock would not accept for the unlock).
+void lockAllForFork() {
+    Boards& registry = boards();
+    registry.mutex.lock();
+    for (const auto& board : registry.all) board->mutex().lock();
+    WorldTime::instance().mutexForFork().lock();
+}
+
+void unlockAllInParent() {
+    Boards& registry = boards();
+    WorldTime::instance().mutexForFork().unlock();
+    for (auto board = registry.all.rbegin(); board != registry.all.rend(); ++board)
+        (*board)->mutex().unlock();
+    registry.mutex.unlock();
+}
+
+void renewAllInChild() {
+    Boards& registry = boards();
+    new (&WorldTime::instance().mutexForFork()) std::mutex;
+    for (const auto& board : registry.all) new (&board->mutex()) std::recursive_mutex;
+    new (&registry.mutex) std::mutex;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 namespace vufpgamodel {
 
 WorldTime& WorldTime::instance() {
-    static WorldTime world;
+    // Never destroyed: a board reached from an exit handler still reads it.
+    static WorldTime& world = *new WorldTime;
     return world;
 }
 

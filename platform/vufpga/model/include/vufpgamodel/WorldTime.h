@@ -28,6 +28,9 @@ class WorldTime {
     // Time 0, no pulse.
     void reset();
 
+    // The lock of the time and the line, for the models' fork handler alone.
+    std::mutex& mutexForFork() const { return mutex_; }
+
   private:
     mutable std::mutex mutex_;
     int64_t now_ = 0;
