@@ -309,8 +309,19 @@ TEST_F(AutoCloseTest, ARequestWhosePostNeverCameIsStillServed) {
                                       for (int i = 0; i < 300 && closes.load() == 0; ++i)
                                           std::this_thread::sleep_for(
                                               std::chrono::milliseconds(10));
+                                      // The watcher counts the close before it
+                                      // ends; a remove while it is still serving
+                                      // leaves it to end by itself, a remove
+                                      // once it has ended joins it.
                                       OwnedStatus status;
-                                      stack.autoClose->remove(key, status);  // joins it
+                                      for (int i = 0; i < 300; ++i) {
+                                          stack.autoClose->remove(key, status);
+                                          if (status.code != 0 ||
+                                              stack.autoClose->watcherCount() == 0)
+                                              break;
+                                          std::this_thread::sleep_for(
+                                              std::chrono::milliseconds(10));
+                                      }
                                       return closes.load() == 1 && status.code == 0 &&
                                                      stack.autoClose->watcherCount() == 0
                                                  ? 0
