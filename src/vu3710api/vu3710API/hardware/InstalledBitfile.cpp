@@ -53,12 +53,22 @@ std::string installedBitfileDirectory() {
 }
 
 std::string resolveInstalledBitfile(const std::string& requested) {
-    const std::string base = installedBitfileDirectory() + "/";
+    const std::string folder = installedBitfileDirectory();
+    const std::string base = folder + "/";
     std::string name = requested;
     if (name.compare(0, base.size(), base) == 0) name.erase(0, base.size());
     if (!isInstalledName(name)) {
+        // Named with the folder it must lie in: a path the caller composed
+        // from another data root is told apart from a mistyped name.
         vuerr::throwError(vuerr::kInvalidParameter,
-                          VUERR_CONTEXT_CODE("nVUAPALS100_tStatus_kInvalidParameter"));
+                          VUERR_CONTEXT_CODE("nVUAPALS100_tStatus_kInvalidParameter"),
+                          [&](vuerr::StatusContextWriter& writer) {
+                              const std::string comment =
+                                  "The bitfile is not a file of the installed bitfile folder " +
+                                  folder + ".";
+                              writer.addElaboration(comment.c_str())
+                                  .addUsageString("kUsageTypeFilePath", requested.c_str());
+                          });
     }
     return base + name;
 }

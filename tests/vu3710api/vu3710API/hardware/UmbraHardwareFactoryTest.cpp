@@ -157,7 +157,19 @@ TEST_F(UmbraHardwareFactoryTest, BitfileComesOnlyFromTheInstalledDirectory) {
           "/opt/vu/bitfiles/../evil.lvbitx", "/opt/vu/bitfiles/", "/opt/vu/bitfiles//x",
           "/opt/vu/bitfilesx/umbra.lvbitx"}) {
         SCOPED_TRACE(refused);
-        EXPECT_EQ(openFailure(false, refused).code, vuerr::kInvalidParameter);
+        // The refusal names the path and the folder it must lie in.
+        const vutest::RaisedStatus failure = vutest::captureRaisedStatus(
+            [&] { open(false, refused); }, [](const rapidjson::Value& entry) {
+                return vutest::memberText(entry, "type") == "elaboration"
+                           ? vutest::memberText(entry, "usage")
+                           : vutest::memberText(entry, "usage") + ": " +
+                                 vutest::memberText(entry, "value");
+            });
+        EXPECT_EQ(failure.code, vuerr::kInvalidParameter);
+        EXPECT_EQ(failure.entries,
+                  (std::vector<std::string>{
+                      "The bitfile is not a file of the installed bitfile folder /opt/vu/bitfiles.",
+                      std::string("kUsageTypeFilePath: ") + refused}));
     }
     // A refused bitfile opens nothing and starts no reset.
     EXPECT_EQ(calls("VuFpgaDll_Open"), 0u);
