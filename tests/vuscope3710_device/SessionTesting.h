@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "auxiliary/AuxiliaryLibraryDouble.h"
@@ -69,10 +73,27 @@ class SessionLifecycleTest : public vuslid::testing::StateDirTest {
         EXPECT_EQ(child.wait(), 0) << "the child's output above names the failure";
     }
     void track(const vuslid::testing::Child& child) { pids_.push_back(child.pid()); }
+    // The children's temporary folders (their shared-files trees) lie in the
+    // test's own folder, which goes with the test: a child that ends by
+    // exit() or is killed removes nothing itself. Writable by every user,
+    // for children that run as other users.
+    void SetUp() override {
+        StateDirTest::SetUp();
+        const std::string temporary = root_ + "/tmp";
+        ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(temporary.c_str(), 01777), 0);
+        const char* previous = std::getenv("TMPDIR");
+        previousTemporary_ = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("TMPDIR", temporary.c_str(), 1);
+    }
     void TearDown() override {
         for (pid_t pid : pids_)
             vuslid::testing::removeSemaphores(
                 "vuDavuvSessionInformationCrossProcessAutoCloseThread*_" + std::to_string(pid) + "_*");
+        if (previousTemporary_)
+            setenv("TMPDIR", previousTemporary_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         StateDirTest::TearDown();
     }
 
@@ -128,6 +149,7 @@ class SessionLifecycleTest : public vuslid::testing::StateDirTest {
 
     static inline vufake::AuxiliaryLibraryDouble* auxiliary_ = nullptr;
     std::vector<pid_t> pids_;
+    std::optional<std::string> previousTemporary_;
 };
 
 }  // namespace vutest
