@@ -1,5 +1,6 @@
 #include "TimingMeasurements.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -190,7 +191,14 @@ double measSlewRate::compute(const double*, uint32_t, double, double) {
     const double t = dependency(66)->getValue();
     if (status() != 0) return value;
     if (t == 0.0) return fail(kTransitionTimeZero);
-    return (dependency(64)->getValue() - dependency(65)->getValue()) / t;
+    const double high = dependency(64)->getValue();
+    const double low = dependency(65)->getValue();
+    const double difference = high - low;
+    // Levels near the ends of the range: their halves' difference over t,
+    // doubled, overflows only when the slew rate itself does.
+    if (std::isinf(difference) && std::isfinite(high) && std::isfinite(low))
+        return (0.5 * high - 0.5 * low) / t * 2.0;
+    return difference / t;
 }
 
 double measPhaseDelay::compute(const double*, uint32_t, double, double) {

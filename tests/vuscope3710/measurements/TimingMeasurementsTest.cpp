@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "MeasLibFixture.h"
@@ -118,6 +120,38 @@ TEST_F(TimingMeasurementsTest, ZeroTransitionTimeFailsTheSlewRate) {
     load(generate(11, [](int i) { return i / 10.0; }));
     EXPECT_EQ(value(0), 0.0);
     EXPECT_EQ(scalar(1010).status, 20);
+}
+
+// Reference levels near the ends of the range of doubles, whose difference
+// overflows: the slew rate is still their difference over the transition time
+// where that is a double (an overflow of the quotient alone gives ±inf).
+TEST_F(TimingMeasurementsTest, SlewRateBetweenLevelsWhoseDifferenceOverflows) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    levels(-0.8 * kMax, 0.0, 0.8 * kMax);
+    const auto ramp = [](bool rising) {
+        return generate(11, [rising](int i) { return (rising ? i - 5 : 5 - i) / 5.0 * kMax; });
+    };
+    struct Case {
+        bool rising;
+        double increment;
+        double slewRate;  // ±1.6 kMax over 8 increments
+    };
+    const Case cases[] = {{true, 1.0, 0.2 * kMax},
+                          {false, 1.0, -0.2 * kMax},
+                          {true, 4.0, 0.05 * kMax},
+                          {true, 0.1, std::numeric_limits<double>::infinity()},
+                          {false, 0.1, -std::numeric_limits<double>::infinity()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rising) + " " + std::to_string(c.increment));
+        load(ramp(c.rising), 0.0, c.increment);
+        const uint32_t id = c.rising ? 1010 : 1011;
+        const Scalar slew = scalar(id);
+        ASSERT_EQ(slew.status, 0);
+        if (std::isinf(c.slewRate))
+            EXPECT_EQ(slew.value, c.slewRate);
+        else
+            EXPECT_NEAR(slew.value / c.slewRate, 1.0, 1e-12) << slew.value;
+    }
 }
 
 class TimeDelayTest : public TimingMeasurementsTest {
