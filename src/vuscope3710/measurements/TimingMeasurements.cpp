@@ -15,6 +15,19 @@ using namespace measLibStatus;
 using measCrossingMath::crosses;
 using measCrossingMath::crossingIndex;
 
+namespace {
+
+// whole * part / total, as written for ordinary times; where whole * part
+// overflows (times near the ends of the range of doubles) the share is taken
+// first, so the result overflows only where it is itself out of range.
+double shareOf(double whole, double part, double total) {
+    const double product = whole * part;
+    if (std::isinf(product) && std::isfinite(part)) return whole * (part / total);
+    return product / total;
+}
+
+}  // namespace
+
 void measPeriod::findCrossings(const double* x, uint32_t n, measCrossing* out, uint32_t maxCount, uint32_t* found,
                                double increment, double level, double hysteresis) {
     crossingsFrom(x, n, out, maxCount, found, increment, level, hysteresis,
@@ -161,7 +174,7 @@ double measDutyCyclePositive::compute(const double*, uint32_t, double, double) {
         fail(kTooFewCrossings);
         return 0.0;
     }
-    return 100 * dependency(12)->getValue() / period;
+    return shareOf(100, dependency(12)->getValue(), period);
 }
 
 double measDutyCycleNegative::compute(const double*, uint32_t, double, double) {
@@ -205,5 +218,5 @@ double measPhaseDelay::compute(const double*, uint32_t, double, double) {
     const double delay = dependency(37)->getValue();
     const double period = dependency(3)->getValue();
     if (status() != 0) return value;
-    return 360 * delay / period;
+    return shareOf(360, delay, period);
 }

@@ -84,6 +84,11 @@ TEST_F(TimingMeasurementsTest, PulseWidthsAndDutyCycles) {
     EXPECT_DOUBLE_EQ(value(11), 30.0);
     EXPECT_DOUBLE_EQ(value(12), 60.0);
     EXPECT_DOUBLE_EQ(value(14), 100.0 * 60 / 90);
+    // The same shares with times near the largest double (100 times the
+    // width overflows).
+    load(pulses(false), 0.0, 1e305);
+    EXPECT_DOUBLE_EQ(value(14), 100.0 * 30 / 90);
+    EXPECT_DOUBLE_EQ(value(13), 100.0 - 100.0 * 30 / 90);
     // One crossing only: no width.
     load(generate(50, [](int i) { return i < 25 ? 0.0 : 1.0; }));
     EXPECT_EQ(scalar(12).status, 1);
@@ -165,11 +170,17 @@ class TimeDelayTest : public TimingMeasurementsTest {
     measLib partner{&partnerSamples};
 };
 
+// The phase is the same share of the period at any time scale, up to times
+// near the largest double (where 360 times the delay overflows).
 TEST_F(TimeDelayTest, ShiftedSinesGiveDelayAndPhase) {
-    load(sine(400, 1.0, 100.0, -0.3), 0.0, 1e-6);
-    load(partnerSamples, partner, sine(400, 1.0, 100.0, -0.3 - meastest::kTwoPi * 7.3 / 100), 0.0, 1e-6);
-    EXPECT_NEAR(value(1014), 7.3e-6, 1e-9);
-    EXPECT_NEAR(value(1018), 360 * 7.3 / 100, 1e-3);
+    for (double increment : {1e-6, 1e305}) {
+        SCOPED_TRACE(increment);
+        load(sine(400, 1.0, 100.0, -0.3), 0.0, increment);
+        load(partnerSamples, partner, sine(400, 1.0, 100.0, -0.3 - meastest::kTwoPi * 7.3 / 100), 0.0,
+             increment);
+        EXPECT_NEAR(value(1014) / increment, 7.3, 1e-3);
+        EXPECT_NEAR(value(1018), 360 * 7.3 / 100, 1e-3);
+    }
 }
 
 TEST_F(TimeDelayTest, PartnerCrossingTheOtherWayFirstUsesItsSecond) {
