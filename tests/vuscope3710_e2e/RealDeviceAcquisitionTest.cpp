@@ -13,6 +13,7 @@
 
 #include "vu3710u_testcontrol.h"
 #include "SessionErrorText.h"
+#include "TestDevices.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 #include "vufpgamodel/AcquisitionModel.h"
@@ -27,12 +28,8 @@ constexpr ViInt32 kReferenceTrigger = 2;
 class RealDeviceAcquisition : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* map = std::getenv("VURELOCATIONS_MAP");
-        ASSERT_TRUE(map != nullptr && *map != '\0')
-            << "run through platform/with-stand-ins of the build tree, or set VURELOCATIONS_MAP="
-            << VU_STANDIN_RELOCATION_MAP;
-        vu3710utest_reset();
-        vufpgamodel::Board::resetAll();
+        expectStandInEnvironment();
+        resetStandIns();
         ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
                                               "Simulate=0", &vi),
                   0)
@@ -48,8 +45,7 @@ class RealDeviceAcquisition : public ::testing::Test {
         if (vi != VI_NULL) {
             EXPECT_EQ(vuDavuv3710_close(vi), 0);
         }
-        vu3710utest_reset();
-        vufpgamodel::Board::resetAll();
+        resetStandIns();
     }
 
     // The 16-bit codes of the channels of a list, record 0, one waveform

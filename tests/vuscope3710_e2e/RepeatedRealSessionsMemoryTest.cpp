@@ -46,17 +46,12 @@ bool driverCycle() {
 }
 
 TEST(RepeatedRealSessionsMemory, DriverCyclesKeepTheirMemory) {
-    const char* map = std::getenv("VURELOCATIONS_MAP");
-    ASSERT_TRUE(map != nullptr && *map != '\0')
-        << "run through platform/with-stand-ins of the build tree, or set VURELOCATIONS_MAP="
-        << VU_STANDIN_RELOCATION_MAP;
-    vu3710utest_reset();
-    vufpgamodel::Board::resetAll();
+    expectStandInEnvironment();
+    resetStandIns();
     alarm(600);
     vutest::expectSteadyMemory(driverCycle);
     alarm(0);
-    vu3710utest_reset();
-    vufpgamodel::Board::resetAll();
+    resetStandIns();
 }
 
 }  // namespace

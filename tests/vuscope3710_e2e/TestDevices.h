@@ -37,17 +37,29 @@ inline void PrintTo(const TestDevice& device, std::ostream* out) {
     *out << device.name;
 }
 
+// The environment of platform/with-stand-ins, which a real-device session
+// needs: an expectation that fails the test without it.
+inline void expectStandInEnvironment() {
+    const char* map = std::getenv("VURELOCATIONS_MAP");
+    EXPECT_TRUE(map != nullptr && *map != '\0')
+        << "run through platform/with-stand-ins of the build tree, or set VURELOCATIONS_MAP="
+        << VU_STANDIN_RELOCATION_MAP;
+}
+
+// The stand-ins' default scenario (the board model's and the device
+// library's controls).
+inline void resetStandIns() {
+    vu3710utest_reset();
+    vufpgamodel::Board::resetAll();
+}
+
 // A session on a test device, closed when the object goes (vi stays VI_NULL
 // when the open failed, which the open's assertion reports).
 class TestDeviceSession {
   public:
     explicit TestDeviceSession(const TestDevice& device) : device_(device) {
         if (device_.real) {
-            const char* map = std::getenv("VURELOCATIONS_MAP");
-            EXPECT_TRUE(map != nullptr && *map != '\0')
-                << "run through platform/with-stand-ins of the build tree, or set "
-                   "VURELOCATIONS_MAP="
-                << VU_STANDIN_RELOCATION_MAP;
+            expectStandInEnvironment();
             resetStandIns();
         }
         EXPECT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
@@ -67,11 +79,6 @@ class TestDeviceSession {
     ViSession vi = VI_NULL;
 
   private:
-    static void resetStandIns() {
-        vu3710utest_reset();
-        vufpgamodel::Board::resetAll();
-    }
-
     TestDevice device_;
 };
 
