@@ -80,7 +80,10 @@ int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescriptor, const c
  * are its parent's and do not count), 0xBFFA402E when one has, 0xBFFA000F
  * for a null resource name. */
 int32_t vu3710API_CheckResourceNotOpen(const char* resourceName, vuStatus* status);
-/* Closes a session after the calls still using it have finished.
+/* Closes a session after the calls still using it have finished. In a forked
+ * child, a session inherited from the parent is only forgotten (its handle
+ * becomes unknown there): nothing of the device is touched, and the parent's
+ * session goes on.
  * 0xBFFA1190 for an unknown or already closed handle. */
 int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status);
 

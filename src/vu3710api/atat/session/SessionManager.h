@@ -96,12 +96,24 @@ class SessionManager {
     }
 
     // Erases the entry of handle and hands over the manager's reference as a
-    // counted reference; null when the handle is unknown.
-    Ref remove(Handle handle) {
+    // counted reference; null when the handle is unknown. The entry of a
+    // session inherited at a fork is erased too, but its session is the
+    // parent's: it is neither handed over nor destroyed (inherited tells),
+    // so that nothing of it is closed from here.
+    Ref remove(Handle handle, bool& inherited) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
+        inherited = false;
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->handle != handle) continue;
-            // The manager's own reference passes to the caller.
+            inherited = it->inherited;
+            // The manager's own reference passes to the caller, or stays
+            // with the parent's session, which is kept (reachable, as the
+            // process-wide objects are) but no longer found.
+            if (inherited) {
+                forgotten_.push_back(it->session);
+                entries_.erase(it);
+                return Ref();
+            }
             Ref ref = Ref::adopt(it->session);
             entries_.erase(it);
             return ref;
@@ -130,6 +142,8 @@ class SessionManager {
 
     Handle nextHandle_ = 1;
     std::vector<Entry> entries_;
+    // The parent's sessions that a forked child closed.
+    std::vector<S*> forgotten_;
     std::recursive_mutex mutex_;
 };
 

@@ -157,7 +157,11 @@ int32_t runCloseFrame(unsigned long handle, vuStatus* status) {
     if (status != nullptr && status->code < 0) return status->code;
     ErrorHandler handler(status);
     try {
-        DeviceSessionRef closing = sessionManager().remove(handle);
+        bool inherited = false;
+        DeviceSessionRef closing = sessionManager().remove(handle, inherited);
+        // A forked child forgets its parent's session without touching the
+        // device: the parent's session goes on.
+        if (inherited) return handler.callResult;
         if (!closing) raiseApiError(vucodes::kInvalidSessionHandle, __LINE__);
         closing->beforeClose();
         closing->waitUntilRefCountIsOne();

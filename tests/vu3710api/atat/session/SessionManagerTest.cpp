@@ -43,7 +43,8 @@ unsigned long open(Manager& manager, const char* name, std::atomic<int>* destroy
 
 // Closes the way the close export does; false for an unknown handle.
 bool close(Manager& manager, unsigned long handle) {
-    Manager::Ref closing = manager.remove(handle);
+    bool inherited = false;
+    Manager::Ref closing = manager.remove(handle, inherited);
     if (!closing) return false;
     closing->waitUntilRefCountIsOne();
     return true;
@@ -65,6 +66,36 @@ TEST(SessionManager, HandlesCountUpAndAreNotReused) {
     EXPECT_STREQ(found->getResourceName(), "C");
     found.reset();
     for (unsigned long handle : {1ul, 3ul, 4ul}) EXPECT_TRUE(close(manager, handle));
+    EXPECT_EQ(manager.size(), 0u);
+}
+
+// What a forked child finds (the fork handler's work in the child, called
+// here directly): its parent's sessions answer by their handles but do not
+// count as open, and removing one forgets it without destroying it, while a
+// session the child opened itself is closed as usual.
+TEST(SessionManager, AChildForgetsItsParentsSessionsWithoutDestroyingThem) {
+    static Manager& manager = *new Manager;  // the parent's session is never destroyed
+    std::atomic<int> destroyed{0};
+    const unsigned long parents = open(manager, "Dev1", &destroyed);
+    manager.disownAfterForkInChild();
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+        EXPECT_FALSE(manager.isResourceOpen("DEV1"));
+    }
+    Manager::Ref found;
+    manager.find(parents, found);
+    EXPECT_TRUE(found);
+    found.reset();
+    const unsigned long own = open(manager, "Dev1", &destroyed);
+    EXPECT_NE(own, 0u);
+    bool inherited = false;
+    EXPECT_FALSE(manager.remove(parents, inherited));
+    EXPECT_TRUE(inherited);
+    EXPECT_EQ(destroyed.load(), 0);
+    manager.find(parents, found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(close(manager, own));
+    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(manager.size(), 0u);
 }
 
