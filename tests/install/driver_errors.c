@@ -53,6 +53,13 @@ static void expectErrorWithout(const Case* c, ViSession vi, ViStatus status, con
             printf("   ! the text lacks \"%s\"\n", c->parts[i]);
             ok = 0;
         }
+    /* No line names a detail without its value ("Device: " at a line's end). */
+    for (const char* colon = strstr(text, ": "); colon != NULL; colon = strstr(colon + 1, ": "))
+        if (colon[2] == '\n' || colon[2] == '\0') {
+            printf("   ! the text holds a detail without a value\n");
+            ok = 0;
+            break;
+        }
     if (absent != NULL && strstr(text, absent) != NULL) {
         printf("   ! the text holds \"%s\"\n", absent);
         ok = 0;

@@ -220,6 +220,14 @@ bool SessionOpening::openAccessory(const std::string& resource) {
     vumxl::translateStatusToText(record, static_cast<uint32_t>(language_), 0x40000002, text, render);
     std::string elaboration = text.c_str();
     if (failure.elaboration[0] != '\0') elaboration += std::string("\n") + failure.elaboration;
+    // The engine hands out at most IVI_MAX_MESSAGE_BUF_SIZE - 1 characters of
+    // an elaboration: only whole lines are kept, so that no detail shows cut
+    // (a "Device: " without its device).
+    constexpr size_t kKept = IVI_MAX_MESSAGE_BUF_SIZE - 1;
+    if (elaboration.size() > kKept) {
+        const size_t lineEnd = elaboration.rfind('\n', kKept);
+        elaboration.resize(lineEnd == std::string::npos ? kKept : lineEnd);
+    }
     Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
     return step(opened);
 }
