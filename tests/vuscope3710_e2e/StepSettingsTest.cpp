@@ -1,9 +1,9 @@
 // Processing steps through the driver on a simulated session: a step runs with
 // the channel's measurement settings of the time it was added, so that a
 // step added while its own setting was invalid fails every measurement that
-// runs it with 0xBFFA2002 and the text naming that setting, even after the
-// setting was made valid again, and the session measures again once the
-// steps are cleared.
+// runs it with 0xBFFA2002 and the text naming that setting and the step,
+// even after the setting was made valid again, and the session measures
+// again once the steps are cleared.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -75,18 +75,26 @@ TEST_P(StepAddedWithItsSettingInvalid, FailsTheMeasurementNamingTheSetting) {
     ASSERT_EQ(vuDavuv3710_ReadMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &before), 0)
         << errorText(vi);
 
+    // The step once with the setting valid, then once with it invalid: the
+    // second one fails, and the text says so.
+    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "0", c.step), 0) << errorText(vi);
     ASSERT_EQ(write(c.bad), 0) << errorText(vi);
     ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "0", c.step), 0) << errorText(vi);
     ASSERT_EQ(write(good), 0) << errorText(vi);
+    const std::string failedStep =
+        "\nThe failure came from a waveform processing step of the channel: a step runs with the "
+        "measurement settings that were in place when it was added, whatever they are now (to "
+        "use other settings, clear the processing steps and add them again). Failed step, "
+        "counted in the order the steps were added: 2";
 
     ViReal64 value = -1.0;
     EXPECT_EQ(vuDavuv3710_ReadMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value),
               kMeasurementFailed);
-    EXPECT_THAT(errorText(vi), testing::HasSubstr(c.text));
+    EXPECT_THAT(errorText(vi), testing::HasSubstr(std::string(c.text) + failedStep));
     // The same acquisition measured again: the step still refuses it.
     EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value),
               kMeasurementFailed);
-    EXPECT_THAT(errorText(vi), testing::HasSubstr(c.text));
+    EXPECT_THAT(errorText(vi), testing::HasSubstr(std::string(c.text) + failedStep));
 
     ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
     EXPECT_EQ(vuDavuv3710_ReadMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value), 0)

@@ -13,10 +13,13 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     // until a new waveform arrives.
     if (!context->stepsPending) return context->stepsStatus != 0 ? fail(context->stepsStatus) : 1.0;
     context->stepsPending = false;
+    context->failedStep = 0;
     measSettings* active = context->settings;
     measArray& samples = *context->samples;
     measArray& work = context->result;
+    uint32_t failed = 0;
     for (uint32_t i = 0; i < context->stepCount; ++i) {
+        failed = i;
         baseMeas* step = context->steps[i].object;
         context->settings = &context->snapshots[i];
         // A step runs with the settings it was added with: they pass the
@@ -48,6 +51,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     }
     context->settings = active;
     context->stepsStatus = status();
+    if (status() != 0) context->failedStep = failed + 1;
     work.release();
     return 1.0;
 }

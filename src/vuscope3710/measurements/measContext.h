@@ -30,8 +30,10 @@ struct measContext {
     bool impulseMode = false;
     // Set by a new waveform: the processing steps run at the next evaluation.
     bool stepsPending = true;
-    // The status the processing steps of the current waveform ended with.
+    // The status the processing steps of the current waveform ended with, and
+    // the step that failed (its place in the order added, from 1; 0: none).
     int32_t stepsStatus = 0;
+    uint32_t failedStep = 0;
     // Counts the waveforms marked new: the accumulating histograms add each
     // waveform once.
     uint64_t waveformGeneration = 1;

@@ -48,6 +48,11 @@ class measLib {
     // Appends id as a processing step with a snapshot of the settings.
     int32_t addProcessingStep(uint32_t id);
     bool hasTwoChannelProcessing() const { return twoChannelProcessing_ != 0; }
+    // The processing step whose failure fails the current waveform's
+    // computations (its place in the order added, from 1); 0 when none did.
+    uint32_t failedProcessingStep() const {
+        return context_.stepsStatus != 0 ? context_.failedStep : 0;
+    }
     // Counts the changes of the samples and of the processing steps.
     uint64_t revision() const { return revision_; }
 

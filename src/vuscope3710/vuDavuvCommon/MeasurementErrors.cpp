@@ -1,5 +1,7 @@
 #include "vuDavuvCommon/MeasurementErrors.h"
 
+#include <string>
+
 #include "support/vuhtl/String.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -21,6 +23,8 @@ constexpr LibraryMessage kLibraryMessages[] = {
     {40, 3028}, {41, 3029}, {42, 3030}, {43, 3031}, {44, 3032}, {45, 3033}, {46, 3034},
     {47, 3035}, {48, 3036}, {49, 3015}, {14, 3039}};
 constexpr int kOtherLibraryStatusMessage = 3037;
+// The failure came from a processing step, which runs with its saved settings.
+constexpr int kFailedStepMessage = 3040;
 
 }  // namespace
 
@@ -30,9 +34,19 @@ int measurementErrorMessage(int32_t libraryStatus) noexcept {
     return kOtherLibraryStatusMessage;
 }
 
-ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus) noexcept {
+ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus,
+                                  uint32_t failedStep) noexcept {
     vuhtl::String text;
     vumxlDavuvElaborations::getElaborationString(vi, measurementErrorMessage(libraryStatus), text);
+    if (failedStep != 0) {
+        vuhtl::String step;
+        vumxlDavuvElaborations::getElaborationString(vi, kFailedStepMessage, step);
+        const std::string number = " " + std::to_string(failedStep);
+        vuerr::Status appending;
+        text.pushBack('\n', appending).appendCString(step.c_str(), appending);
+        text.appendCString(number.c_str(), appending);
+        appending.release();
+    }
     Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());
     return kMeasurementFailed;
 }

@@ -43,6 +43,7 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
     void clearProcessingSteps() override { library_.clearProcessingSteps(); }
     int32_t clearStats(int32_t id) override { return library_.clearStats(static_cast<uint32_t>(id)); }
     bool hasTwoChannelProcessing() const override { return library_.hasTwoChannelProcessing(); }
+    uint32_t failedProcessingStep() const override { return library_.failedProcessingStep(); }
     measSettings& settings() override { return library_.settings; }
     void setPartner(iMeasurementLibrary* partner) override {
         auto* real = dynamic_cast<RealMeasurementLibrary*>(partner);

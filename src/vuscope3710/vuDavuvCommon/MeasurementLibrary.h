@@ -31,6 +31,9 @@ class iMeasurementLibrary {
     // Id 10000 resets the statistics of every measurement.
     virtual int32_t clearStats(int32_t id) = 0;
     virtual bool hasTwoChannelProcessing() const = 0;
+    // The processing step (from 1, in the order added) whose failure fails
+    // the current waveform's computations; 0 when none did.
+    virtual uint32_t failedProcessingStep() const = 0;
     // The settings the next computation uses; the partner field is set
     // through setPartner only.
     virtual measSettings& settings() = 0;

@@ -109,6 +109,8 @@ struct WaveformLoop {
     ViInt32 waveforms = 0;
     vuhtl::Vector<uint32_t> indices;
     int32_t libraryStatus = 0;
+    // The processing step whose failure libraryStatus is (0: none).
+    uint32_t failedStep = 0;
     bool ranToEnd = false;
 
     // A negative record count means the records from the start to the last.
@@ -181,7 +183,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
         if (startRead && (!statistics || loop.ranToEnd))
             setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
         if (loop.ranToEnd && loop.libraryStatus != 0 && sequence.result >= 0)
-            return reportMeasurementFailure(vi, loop.libraryStatus);
+            return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep);
         return sequence.result;
     };
     if (!statistics) {
@@ -222,6 +224,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
                                                            stdev + j, min + j, max + j, &count);
             numInStats[j] = count;
         }
+        if (loop.libraryStatus != 0) loop.failedStep = library.failedProcessingStep();
         return prepared;
     }));
     return finish();
@@ -269,11 +272,14 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
             record.gain = 0.0;
             record.offset = 0.0;
             record.sampleCount = count;
+            if (loop.libraryStatus != 0)
+                loop.failedStep = measurementLibraries_[c]->failedProcessingStep();
             return prepared;
         })))
         return sequence.result;
     setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
-    if (loop.libraryStatus != 0) return reportMeasurementFailure(vi, loop.libraryStatus);
+    if (loop.libraryStatus != 0)
+        return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep);
     return sequence.result;
 }
 

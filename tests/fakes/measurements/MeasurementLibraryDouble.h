@@ -49,6 +49,7 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     void clearProcessingSteps() override;
     int32_t clearStats(int32_t id) override;
     bool hasTwoChannelProcessing() const override { return twoChannel_; }
+    uint32_t failedProcessingStep() const override { return 0; }
     measSettings& settings() override { return settings_; }
     void setPartner(iMeasurementLibrary* partner) override { partner_ = partner; }
     iMeasurementLibrary* partner() const { return partner_; }

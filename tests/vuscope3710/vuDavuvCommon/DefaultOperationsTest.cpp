@@ -166,6 +166,7 @@ class CountedLibrary final : public iMeasurementLibrary {
     void clearProcessingSteps() override {}
     int32_t clearStats(int32_t) override { return 0; }
     bool hasTwoChannelProcessing() const override { return false; }
+    uint32_t failedProcessingStep() const override { return 0; }
     measSettings& settings() override { return settings_; }
     void setPartner(iMeasurementLibrary*) override {}
 
