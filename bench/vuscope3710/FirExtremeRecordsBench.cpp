@@ -60,7 +60,8 @@ std::vector<double> record(Record which) {
             if ((i / kRun) % 2 == 0) x[static_cast<std::size_t>(i)] = 0.5;
     } else if (which == everyLevel) {
         for (long i = 0; i < kSamples; ++i)
-            x[static_cast<std::size_t>(i)] = std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(i % kLevels) - 1074);
+            x[static_cast<std::size_t>(i)] =
+                std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(i % kLevels) - 1074);
     }
     return x;
 }
