@@ -3,8 +3,11 @@
 // convolution of noise in (-1, 1) in the same run (vs_noise): every sample
 // the largest double with a low-pass whose taps sum to just below 1, the
 // same taps times 1.01 (whose outputs lie beyond the range of doubles), and
-// runs of 10^5 samples alternating between 0.5 and the largest double, in
-// CPU time (request_s, noise_s). Each
+// runs of 10^5 samples alternating between 0.5 and the largest double, and
+// samples that step through every level of magnitude (2^-1074 to 2^1014,
+// 2^8 apart) over and over, each level spread over the whole record (the
+// record of most work above the lowest level: about one transform of the
+// record per level), in CPU time (request_s, noise_s). Each
 // row checks its outputs against the direct sum in long double at every
 // 997th output and around each run's edges, and fails (SkipWithError) when
 // one is wrong.
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <ctime>
 #include <random>
 #include <string>
@@ -29,7 +33,11 @@ constexpr long kSamples = 1000000;
 constexpr long kTaps = VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX;
 constexpr long kRun = 100000;
 
-enum Record : int64_t { noise = 0, largest = 1, largestGain = 2, alternatingRuns = 3 };
+enum Record : int64_t { noise = 0, largest = 1, largestGain = 2, alternatingRuns = 3, everyLevel = 4 };
+
+// Binary exponents 2^8 apart from the smallest subnormal's up: each starts a
+// level of its own.
+constexpr int kLevels = (1023 + 1074) / 8 + 1;
 
 // A low-pass at a twentieth of the sampling rate, Hamming window.
 std::vector<double> lowPass() {
@@ -50,6 +58,10 @@ std::vector<double> record(Record which) {
     } else if (which == alternatingRuns) {
         for (long i = 0; i < kSamples; ++i)
             if ((i / kRun) % 2 == 0) x[static_cast<std::size_t>(i)] = 0.5;
+    } else if (which == everyLevel) {
+        for (long i = 0; i < kSamples; ++i)
+            x[static_cast<std::size_t>(i)] =
+                std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(i % kLevels) - 1074);
     }
     return x;
 }
@@ -112,6 +124,7 @@ BENCHMARK(BM_FirExtremeRecord)
     ->Arg(largest)
     ->Arg(largestGain)
     ->Arg(alternatingRuns)
+    ->Arg(everyLevel)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,8 +25,12 @@ namespace measMath {
 //   within 1e-12 * (the largest |x| within max(128, 4 nh) samples) * sum|h|;
 // - an output a non-finite sample reaches is the direct sum's non-finite
 //   value (NaN or the infinity of its terms).
-// The time stays within a few times the transforms' of the record, whatever
-// it holds. A filter with a non-finite tap takes the direct sum.
+// The time is that of the record's transforms, and for each level above the
+// lowest at most that of small blocks over the stretch its samples span
+// (never more than the direct sum of those samples): within a few times the
+// transforms' for any few levels, up to one transform of the record per
+// level when many levels (at most 262) are spread over all of it. A filter
+// with a non-finite tap takes the direct sum.
 // kAllocationFailed when the working areas cannot be had.
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 

@@ -18,8 +18,13 @@ void measHistogram::layBins(double low, double scaledSpan, const RecordScale& sc
     scaledLowEdge_ = scale.down(low);
     scaledWidth_ = scaledSpan / count;
     array.increment = scale.up(scaledWidth_);
-    array.firstX = scale.up(scaledLowEdge_ + scaledWidth_ / 2);
+    array.firstX = measHistogram::xAt(0);
     array.count = count;
+}
+
+double measHistogram::xAt(uint32_t i) {
+    const double scaledFirst = scaledLowEdge_ + scaledWidth_ / 2;
+    return binScale_.up(scaledFirst + static_cast<double>(i) * scaledWidth_);
 }
 
 void measHistogram::layBinsBetween(double low, double high, uint32_t count) {

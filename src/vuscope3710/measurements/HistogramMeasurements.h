@@ -16,6 +16,10 @@ class measHistogram : public baseArrayMeas {
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override;
     virtual double firstBinCenter() { return array.firstX; }
+    // The centre of bin i, taken in the scaled domain of the bins and scaled
+    // back once: bins far out, or narrower than the smallest double, keep
+    // centres apart where the first x and the increment alone would not.
+    double xAt(uint32_t i) override;
 
   protected:
     // Bin of x: trunc((x − lowEdge) / width) as a double (NaN for NaN x),

@@ -135,6 +135,7 @@ double baseArrayMeas::valueAt(uint32_t i) {
 }
 
 double baseArrayMeas::xAt(uint32_t i) {
-    // The bins of a histogram over ±1.8e308 reach beyond the range from bin 0.
+    // Points far out may reach beyond the range from the first one (the
+    // histograms take their bin centres in their own scaled domain).
     return measScale::addMultiple(array.firstX, i, array.increment);
 }

@@ -354,3 +354,44 @@ TEST(FftConvolutionExtremeRecords, AtThirtyOneTaps) { expectTableAgrees(31, 1097
 TEST(FftConvolutionExtremeRecords, AtSixtyFourTaps) { expectTableAgrees(64, 5799); }
 TEST(FftConvolutionExtremeRecords, AtOneThousandAndOneTaps) { expectTableAgrees(1001, 487); }
 TEST(FftConvolutionExtremeRecords, AtTheTapLimit) { expectTableAgrees(VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX, 22); }
+
+// Records of one to a few samples and records shorter than the filter, of
+// single extreme values (the largest doubles, subnormals, infinities, NaN,
+// zeros, signs mixed), with taps at the top of the range, subnormal taps and
+// taps with zeros: the transforms' path itself (whatever convolve would
+// choose) against the direct sum.
+TEST(FftConvolution, ShortRecordsOfExtremeSamples) {
+    const double t = DBL_TRUE_MIN;
+    const std::vector<std::vector<double>> records{
+        {DBL_MAX},    {-t},          {HUGE_VAL},
+        {std::nan("")}, {0.0},       {DBL_MAX, -DBL_MAX},
+        {t, 1.0, -t}, {-HUGE_VAL, 0.0, 1e300}, {1e-300, DBL_MAX, 3 * t},
+        {0.0, std::nan(""), -0.0}};
+    std::vector<double> top = uniformNoise(129, 31);
+    for (double& v : top) v = std::ldexp(v, 1023);
+    std::vector<double> tiny(129, t);
+    for (std::size_t j = 0; j < tiny.size(); j += 2) tiny[j] = -2 * t;
+    std::vector<double> zeros = uniformNoise(129, 32);
+    for (std::size_t j = 0; j < zeros.size(); j += 3) zeros[j] = 0.0;
+    const std::vector<double> one{0x1p1023};
+    const std::vector<const std::vector<double>*> tapSets{&top, &tiny, &zeros, &one};
+    for (const std::vector<double>* taps : tapSets) {
+        for (const std::vector<double>& base : records) {
+            // The record itself, and the same values inside a record of 50
+            // samples of noise (shorter than 129 taps).
+            std::vector<double> longer = uniformNoise(50, 33);
+            std::copy(base.begin(), base.end(), longer.begin() + 20);
+            for (const std::vector<double>* x : std::vector<const std::vector<double>*>{&base, &longer}) {
+                SCOPED_TRACE(testing::Message() << x->size() << " samples from " << (*x)[0] << ", "
+                                                << taps->size() << " taps from " << taps->front());
+                const long nx = static_cast<long>(x->size());
+                const long nh = static_cast<long>(taps->size());
+                std::vector<double> y(static_cast<std::size_t>(nx + nh - 1) + 1, 7.0);
+                ASSERT_EQ(fftConvolve(x->data(), nx, taps->data(), nh, y.data()), kSuccess);
+                EXPECT_EQ(y.back(), 7.0) << "written beyond nx + nh - 1 values";
+                y.pop_back();
+                expectAsTheDirectSum(*x, *taps, y);
+            }
+        }
+    }
+}

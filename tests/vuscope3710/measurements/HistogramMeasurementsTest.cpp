@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -71,6 +72,22 @@ TEST_F(HistogramMeasurementsTest, SingleOccupiedBin) {
     EXPECT_EQ(value(2002), 0.0);
     EXPECT_EQ(value(2004), 5.0);
     for (uint32_t id : {2007u, 2008u, 2009u}) EXPECT_EQ(value(id), 0.0) << id;
+}
+
+// One bin over the whole range of doubles: its width lies beyond the range
+// (an infinite increment), its centre is 0, and the statistics take that centre.
+TEST_F(HistogramMeasurementsTest, OneBinOverTheWholeRange) {
+    lib.settings.voltageHistogramLow = -DBL_MAX;
+    lib.settings.voltageHistogramHigh = DBL_MAX;
+    lib.settings.voltageHistogramSize = 1;
+    load({0.5, -1e300, 1e308, -DBL_MAX});
+    const Array h = array(4004);
+    ASSERT_EQ(h.status, 0);
+    EXPECT_EQ(h.values, (std::vector<double>{4}));
+    EXPECT_EQ(h.firstX, 0.0);
+    EXPECT_EQ(h.increment, HUGE_VAL);
+    for (uint32_t id : {2000u, 2001u, 2005u, 2006u, 2010u}) EXPECT_EQ(value(id), 0.0) << id;
+    EXPECT_EQ(value(2004), 4.0);
 }
 
 TEST_F(HistogramMeasurementsTest, StatisticsOfThreeBins) {

@@ -52,6 +52,20 @@ TEST_F(LevelMeasurementsTest, SpikesBeyondTheStatesRaiseOnlyTheExtremes) {
     EXPECT_EQ(value(1006), -0.5 + 64.5 / 128);
 }
 
+// States of a record of subnormal samples: its histogram's bins are 5/256
+// of the smallest double wide (an increment that rounds to 0), yet each
+// state's bin centre rounds to the state itself, and the edge neither
+// overshoots nor preshoots.
+TEST_F(LevelMeasurementsTest, StatesOfASubnormalSquareWave) {
+    const double t = std::numeric_limits<double>::denorm_min();
+    load(generate(200, [t](int i) { return i < 100 ? -2 * t : 3 * t; }));
+    EXPECT_EQ(value(8), 3 * t);
+    EXPECT_EQ(value(9), -2 * t);
+    EXPECT_EQ(value(15), 5 * t);
+    EXPECT_EQ(value(18), 0.0);
+    EXPECT_EQ(value(19), 0.0);
+}
+
 TEST_F(LevelMeasurementsTest, SparseUpperStateLeavesTheTopAtTheMaximum) {
     // 3 % of the samples at 1 V: the high state is found but not delivered.
     load(generate(100, [](int i) { return i < 97 ? 0.0 : 1.0; }));
