@@ -4,7 +4,9 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -22,9 +24,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes withSignature(const std::string& signature, const Bytes& rest) {
-    Bytes bytes{0x01, static_cast<uint8_t>(signature.size())};
-    bytes.insert(bytes.end(), signature.begin(), signature.end());
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    // Sized once and filled in place (GCC 12 at -O2 -g mistakes an insert
+    // behind a two-byte start for an overflow).
+    Bytes bytes(2 + signature.size() + rest.size());
+    bytes[0] = 0x01;
+    bytes[1] = static_cast<uint8_t>(signature.size());
+    std::copy(signature.begin(), signature.end(), bytes.begin() + 2);
+    std::copy(rest.begin(), rest.end(), bytes.begin() + 2 + static_cast<std::ptrdiff_t>(signature.size()));
     return bytes;
 }
 
