@@ -711,6 +711,16 @@ TEST_P(TextFileWriterTest, AFailureAfterTheChecksGivesTheSystemsReason) {
     }
 }
 
+// A path that names no folder to write in is refused with the system's
+// reason: an empty path too, which names nothing (not the current folder).
+TEST_P(TextFileWriterTest, APathWithoutAFolderIsRefusedWithTheReason) {
+    for (const std::string& path : {std::string(), directory_ + "/missing/doc.json"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(outcomeOf(path, document_), refusal("", path, ENOENT));
+    }
+    EXPECT_EQ(entries(), Texts{});
+}
+
 // A file mounted over the target (as containers hand in one file) cannot be
 // replaced: the export says so, and both files stay as they were.
 TEST_P(TextFileWriterTest, AFileMountedOverTheTargetIsRefusedAsAMountPoint) {
