@@ -60,10 +60,40 @@ void closeDescriptor(int& descriptor) {
 
 ExaminedPath::ExaminedPath(const std::string& path) {
     follow(path);
+    closeUnused();
+}
+
+ExaminedPath::ExaminedPath(int folder, const std::string& name) : name_(name) {
+    folder_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0) {
+        error_ = errno;
+    } else if (lookAtName()) {
+        outcome_ = Outcome::found;
+    }
+    closeUnused();
+}
+
+void ExaminedPath::closeUnused() {
     if (outcome_ != Outcome::found) closeDescriptor(file_);
     if (outcome_ == Outcome::unusable || outcome_ == Outcome::refusedLink) {
         closeDescriptor(folder_);
     }
+}
+
+bool ExaminedPath::lookAtName() {
+    reached(examinedpathtesting::Stage::folderOpened);
+    file_ = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (file_ < 0) {
+        error_ = errno;
+        outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
+        return false;
+    }
+    if (::fstat(file_, &info_) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (!S_ISLNK(info_.st_mode)) outcome_ = Outcome::found;
+    return S_ISLNK(info_.st_mode);
 }
 
 void ExaminedPath::follow(const std::string& path) {
@@ -80,21 +110,7 @@ void ExaminedPath::follow(const std::string& path) {
             return;
         }
         name_ = nameOf(hop);
-        reached(examinedpathtesting::Stage::folderOpened);
-        file_ = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (file_ < 0) {
-            error_ = errno;
-            outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
-            return;
-        }
-        if (::fstat(file_, &info_) != 0) {
-            error_ = errno;
-            return;
-        }
-        if (!S_ISLNK(info_.st_mode)) {
-            outcome_ = Outcome::found;
-            return;
-        }
+        if (!lookAtName()) return;
         struct stat folderInfo {};
         if (::fstat(folder_, &folderInfo) != 0) {
             error_ = errno;

@@ -27,6 +27,9 @@ class ExaminedPath : private boost::noncopyable {
     };
 
     explicit ExaminedPath(const std::string& path);
+    // What name (one component) names in the open folder, a link not
+    // followed (found: a link as such); folder stays the caller's.
+    ExaminedPath(int folder, const std::string& name);
     ~ExaminedPath();
 
     Outcome outcome() const { return outcome_; }
@@ -57,6 +60,9 @@ class ExaminedPath : private boost::noncopyable {
 
   private:
     void follow(const std::string& path);
+    // Looks at name_ in folder_; true for a link to follow.
+    bool lookAtName();
+    void closeUnused();
 
     Outcome outcome_ = Outcome::unusable;
     int error_ = 0;
