@@ -17,7 +17,7 @@ namespace examinedpathtest {
 using Outcome = impexp::ExaminedPath::Outcome;
 
 // An empty path names nothing, as for the kernel: not the current folder.
-TEST(ExaminedPath, AnEmptyPathNamesNothing) {
+TEST(ExaminedPathTest, AnEmptyPathNamesNothing) {
     const impexp::ExaminedPath examined("");
     EXPECT_EQ(examined.outcome(), Outcome::unusable);
     EXPECT_EQ(examined.error(), ENOENT) << std::strerror(examined.error());
@@ -28,7 +28,7 @@ TEST(ExaminedPath, AnEmptyPathNamesNothing) {
 // A FIFO that was examined is not opened anew, for reading or writing: a
 // writer that waits for a reader is not released, an open for writing does
 // not wait for a reader (the alarm ends a test that waits).
-TEST(ExaminedPath, AFifoIsNotOpenedAnew) {
+TEST(ExaminedPathTest, AFifoIsNotOpenedAnew) {
     vutest::WaitingFifoWriter writer;
     ASSERT_TRUE(writer.started());
     const impexp::ExaminedPath examined(writer.path());
