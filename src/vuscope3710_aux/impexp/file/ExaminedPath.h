@@ -60,7 +60,8 @@ class ExaminedPath : private boost::noncopyable {
 
   private:
     void follow(const std::string& path);
-    // Looks at name_ in folder_; true for a link to follow.
+    // Looks at name_ in folder_ and sets the outcome (found, missing,
+    // unusable), except for a link: then answers true, the outcome still open.
     bool lookAtName();
     void closeUnused();
 
