@@ -74,6 +74,12 @@ inline constexpr const char* kLinkOfAnotherUser =
 inline constexpr const char* kNotRegularFile =
     "The path names a folder, FIFO, socket or device rather than a regular file: only a "
     "regular file is replaced.";
+inline constexpr const char* kNotRegularFileRead =
+    "The path names a folder, FIFO, socket or device rather than a regular file: only a "
+    "regular file is read.";
+inline constexpr const char* kFileChangedBeforeRead =
+    "Another process replaced or removed the file while it was opened: the import reads only "
+    "the file it examined.";
 inline constexpr const char* kFileChangedMeanwhile =
     "Another process replaced, removed or created the file while the document was written: "
     "the export leaves what the path names as it was rather than replace a file it did not "

@@ -284,11 +284,20 @@ TEST_F(ImporterExporterTest, FilePathsThatCannotBeUsed) {
 
     const std::string fifo = directory_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path :
-         {directory_ + "/missing.json", directory_, fifo, std::string("/dev/zero")}) {
-        const auto notRead = auxtest::raised([&] { transfers().importFile(path.c_str()); });
-        EXPECT_EQ(notRead.code, kReadingFile) << path;
-        EXPECT_EQ(notRead.entries, Texts{"kUsageTypeFilePath=" + path + "/string"}) << path;
+    const std::string notRegular = auxcodes::kNotRegularFileRead;
+    const struct {
+        std::string path;
+        std::string reason;
+    } unread[] = {{directory_ + "/missing.json", std::strerror(ENOENT)},
+                  {directory_, notRegular},
+                  {fifo, notRegular},
+                  {"/dev/zero", notRegular}};
+    for (const auto& c : unread) {
+        const auto notRead = auxtest::raised([&] { transfers().importFile(c.path.c_str()); });
+        EXPECT_EQ(notRead.code, kReadingFile) << c.path;
+        EXPECT_EQ(notRead.entries,
+                  (Texts{"elaboration:" + c.reason, "kUsageTypeFilePath=" + c.path + "/string"}))
+            << c.path;
     }
     for (auto transfer : {&impexp::ImporterExporterInterface::importFile,
                           &impexp::ImporterExporterInterface::exportFile}) {

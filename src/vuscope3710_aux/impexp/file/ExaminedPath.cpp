@@ -60,13 +60,48 @@ void closeDescriptor(int& descriptor) {
 
 ExaminedPath::ExaminedPath(const std::string& path) {
     follow(path);
+    closeUnused();
+}
+
+ExaminedPath::ExaminedPath(int folder, const std::string& name) : name_(name) {
+    folder_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0) {
+        error_ = errno;
+    } else if (lookAtName()) {
+        outcome_ = Outcome::found;
+    }
+    closeUnused();
+}
+
+void ExaminedPath::closeUnused() {
     if (outcome_ != Outcome::found) closeDescriptor(file_);
     if (outcome_ == Outcome::unusable || outcome_ == Outcome::refusedLink) {
         closeDescriptor(folder_);
     }
 }
 
+bool ExaminedPath::lookAtName() {
+    reached(examinedpathtesting::Stage::folderOpened);
+    file_ = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (file_ < 0) {
+        error_ = errno;
+        outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
+        return false;
+    }
+    if (::fstat(file_, &info_) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (!S_ISLNK(info_.st_mode)) outcome_ = Outcome::found;
+    return S_ISLNK(info_.st_mode);
+}
+
 void ExaminedPath::follow(const std::string& path) {
+    // An empty path names nothing (not the current folder), as for the kernel.
+    if (path.empty()) {
+        error_ = ENOENT;
+        return;
+    }
     folder_ = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::string hop = path;
     for (int links = 0;; ++links) {
@@ -75,21 +110,7 @@ void ExaminedPath::follow(const std::string& path) {
             return;
         }
         name_ = nameOf(hop);
-        reached(examinedpathtesting::Stage::folderOpened);
-        file_ = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (file_ < 0) {
-            error_ = errno;
-            outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
-            return;
-        }
-        if (::fstat(file_, &info_) != 0) {
-            error_ = errno;
-            return;
-        }
-        if (!S_ISLNK(info_.st_mode)) {
-            outcome_ = Outcome::found;
-            return;
-        }
+        if (!lookAtName()) return;
         struct stat folderInfo {};
         if (::fstat(folder_, &folderInfo) != 0) {
             error_ = errno;
@@ -141,21 +162,31 @@ std::string ExaminedPath::procPath() const {
 
 int ExaminedPath::reopen(int flags) const {
     reached(examinedpathtesting::Stage::reopening);
-    const std::string proc = procPath();
-    int descriptor = -1;
-    if (!proc.empty()) {
-        descriptor = ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-    } else if (folder_ >= 0) {
-        descriptor = ::openat(folder_, name_.c_str(),
-                              flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } else {
-        errno = EBADF;
+    // Only a regular file is opened at all: opening a FIFO waits for its other
+    // end (or releases a writer that waits), opening a device runs its driver.
+    if (file_ < 0 || !S_ISREG(info_.st_mode)) {
+        errno = file_ < 0 ? EBADF : EINVAL;
+        return -1;
     }
+    const std::string proc = procPath();
+    const int descriptor =
+        !proc.empty() ? ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY)
+                      : ::openat(folder_, name_.c_str(),
+                                 flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) return -1;
+    // By its name the file opened is whatever the name names by now.
     struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    int error = 0;
+    if (::fstat(descriptor, &opened) != 0) {
+        error = errno;
+    } else if (!S_ISREG(opened.st_mode)) {
+        error = EINVAL;
+    } else if (opened.st_dev != info_.st_dev || opened.st_ino != info_.st_ino) {
+        error = ESTALE;
+    }
+    if (error != 0) {
         ::close(descriptor);
-        errno = EINVAL;
+        errno = error;
         return -1;
     }
     return descriptor;

@@ -27,6 +27,9 @@ class ExaminedPath : private boost::noncopyable {
     };
 
     explicit ExaminedPath(const std::string& path);
+    // What name (one component) names in the open folder, a link not
+    // followed (found: a link as such); folder stays the caller's.
+    ExaminedPath(int folder, const std::string& name);
     ~ExaminedPath();
 
     Outcome outcome() const { return outcome_; }
@@ -42,12 +45,14 @@ class ExaminedPath : private boost::noncopyable {
     int file() const { return file_; }
     const struct stat& info() const { return info_; }
 
-    // Opens the examined file anew with flags (O_RDONLY or O_WRONLY): through
-    // /proc/self/fd, so that it is the file examined whatever its name names
-    // by now. Where /proc is missing, by its name in its folder, following no
-    // link and without waiting (a FIFO swapped in meanwhile is opened, and
-    // refused); either way only a regular file is kept. -1 with errno set
-    // (EINVAL: not a regular file).
+    // Opens the examined file anew with flags (O_RDONLY or O_WRONLY), only
+    // when it was found to be a regular file: through /proc/self/fd, so that
+    // it is the file examined whatever its name names by now. Where /proc is
+    // missing, by its name in its folder, following no link and without
+    // waiting (a FIFO swapped in meanwhile is opened, and refused), and kept
+    // only when it is the file examined. -1 with errno set (EBADF: nothing
+    // found; EINVAL: not a regular file; ESTALE: the name names another file
+    // by now).
     int reopen(int flags) const;
     // The name of the examined file under /proc/self/fd, for the calls that
     // take a path (extended attributes); empty where /proc is missing.
@@ -55,6 +60,10 @@ class ExaminedPath : private boost::noncopyable {
 
   private:
     void follow(const std::string& path);
+    // Looks at name_ in folder_ and sets the outcome (found, missing,
+    // unusable), except for a link: then answers true, the outcome still open.
+    bool lookAtName();
+    void closeUnused();
 
     Outcome outcome_ = Outcome::unusable;
     int error_ = 0;

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "codes/AuxStatusCodes.h"
+#include "impexp/file/ExaminedPath.h"
 
 namespace impexp {
 
@@ -27,9 +28,6 @@ constexpr char kPrefix[] = ".vuDavuv3710_aux-";
 constexpr char kSuffix[] = ".tmp";
 constexpr size_t kRandomDigits = 16;
 constexpr int kNameAttempts = 100;
-// Flags of the opening of a leftover: never waits, never follows a link, never
-// makes a terminal the controlling one.
-constexpr int kLeftoverFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kUserAttributes[] = "user.";
@@ -119,24 +117,17 @@ bool isMountPoint(int folder, const std::string& name) {
 }
 
 // Opens this user's leftover name in folder as its mode allows (one left
-// over a write-only file is write-only); -1 for anything else, which is not
-// opened at all.
+// over a write-only file is write-only): the very regular file looked at,
+// whatever the name names by then; -1 for anything else, which is not opened
+// at all.
 int openLeftover(int folder, const std::string& name, uid_t self) {
-    struct stat named {};
-    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(named.st_mode) || named.st_uid != self) {
+    const ExaminedPath leftover(folder, name);
+    if (leftover.outcome() != ExaminedPath::Outcome::found || !S_ISREG(leftover.info().st_mode) ||
+        leftover.info().st_uid != self) {
         return -1;
     }
-    int descriptor = ::openat(folder, name.c_str(), O_RDONLY | kLeftoverFlags);
-    if (descriptor < 0 && errno == EACCES) {
-        descriptor = ::openat(folder, name.c_str(), O_WRONLY | kLeftoverFlags);
-    }
-    struct stat held {};
-    if (descriptor >= 0 && (::fstat(descriptor, &held) != 0 || !sameFile(held, named) ||
-                            !S_ISREG(held.st_mode) || held.st_uid != self)) {
-        ::close(descriptor);
-        return -1;
-    }
+    int descriptor = leftover.reopen(O_RDONLY);
+    if (descriptor < 0 && errno == EACCES) descriptor = leftover.reopen(O_WRONLY);
     return descriptor;
 }
 

@@ -24,9 +24,11 @@ class TextFileReader : public TextFileReaderInterface, private boost::noncopyabl
     // the path. A path that is not a regular file (directory, FIFO, device)
     // is refused without being opened; the regular file looked at is opened
     // for reading (the same file, even when its name has been renamed over
-    // meanwhile), and everything after goes through that descriptor. Missing,
-    // not regular or not openable (then with the system's reason): 0xBFFA0003
-    // with the path.
+    // meanwhile), and everything after goes through that descriptor.
+    // 0xBFFA0003 with the path and why: missing, a folder of the path that
+    // cannot be looked at, or a file not openable (the system's reason); not a
+    // regular file, or (where /proc is missing) another file put in its place
+    // between the look and the opening (a sentence that says so).
     explicit TextFileReader(const char* path);
     // A file larger than kMaximumSize raises 0xBFFA0003 with a sentence that
     // says so, the limit as "kUsageTypeMaxValue" and the path, before anything

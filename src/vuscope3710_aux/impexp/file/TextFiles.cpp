@@ -91,6 +91,9 @@ std::vector<CarriedAttribute> attributesOf(const ExaminedPath& examined) {
     if (!proc.empty()) return carriedAttributes(-1, proc);
     int descriptor = examined.reopen(O_RDONLY);
     if (descriptor < 0 && errno == EACCES) descriptor = examined.reopen(O_WRONLY);
+    if (descriptor < 0 && errno == ESTALE) {
+        throw ReplacementFailure{auxcodes::kFileChangedMeanwhile, 0};
+    }
     if (descriptor < 0) throw ReplacementFailure{{}, errno};
     try {
         std::vector<CarriedAttribute> attributes = carriedAttributes(descriptor);
@@ -177,15 +180,28 @@ TextFileReader::TextFileReader(const char* path) : path(checked(path)) {
         raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path,
                        auxcodes::kLinkOfAnotherUser);
     }
-    int error = 0;
-    if (examined.outcome() == ExaminedPath::Outcome::found && S_ISREG(examined.info().st_mode)) {
+    // Why a path is not read: the sentence that says so, or the system's
+    // reason (a missing file, a folder that cannot be looked at, a file this
+    // process may not read).
+    const char* reason = nullptr;
+    int error = examined.error();
+    if (examined.outcome() == ExaminedPath::Outcome::found) {
+        // Only a regular file is opened (see reopen).
         const int descriptor = examined.reopen(O_RDONLY);
-        if (descriptor >= 0) stream = ::fdopen(descriptor, "rb");
-        if (descriptor < 0 && errno != EINVAL) error = errno;
-        if (stream == nullptr && descriptor >= 0) ::close(descriptor);
+        if (descriptor < 0) {
+            error = errno;
+            // Not a regular file, as looked at or (without /proc) put in its
+            // place meanwhile; another file put in its place meanwhile.
+            if (error == EINVAL) reason = auxcodes::kNotRegularFileRead;
+            if (error == ESTALE) reason = auxcodes::kFileChangedBeforeRead;
+            if (reason != nullptr) error = 0;
+        } else if ((stream = ::fdopen(descriptor, "rb")) == nullptr) {
+            error = errno;
+            ::close(descriptor);
+        }
     }
     if (stream == nullptr) {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path, nullptr, nullptr,
+        raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path, reason, nullptr,
                        error);
     }
 }

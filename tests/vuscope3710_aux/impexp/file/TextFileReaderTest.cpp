@@ -34,6 +34,7 @@ using Texts = std::vector<std::string>;
 using Stage = impexp::examinedpathtesting::Stage;
 
 constexpr int32_t kReadingFile = static_cast<int32_t>(0xBFFA0003u);
+constexpr int32_t kWritingFile = static_cast<int32_t>(0xBFFA0004u);
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary) << text;
@@ -125,10 +126,32 @@ TEST_F(TextFileReaderTest, ANameRenamedOverWhileItIsLookedAtGivesAWholeFileOrARe
         change = [&] { renameOver(c.fifo ? writer.path() : copy); };
         const std::string outcome = readingOf(path_);
         EXPECT_EQ(change, nullptr) << "the stage was not reached";
-        EXPECT_EQ(outcome, std::string(c.expected) == "refused" ? refusal(path_)
-                                                                : "read:" + std::string(c.expected));
+        EXPECT_EQ(outcome, std::string(c.expected) == "refused"
+                               ? refusal(path_, auxcodes::kNotRegularFileRead)
+                               : "read:" + std::string(c.expected));
         EXPECT_TRUE(writer.waiting());
         ::unlink(path_.c_str());
+    }
+}
+
+// Why a path is not read is in the text: the system's reason for a name
+// that names nothing, the sentence for a name that names no regular file.
+TEST_F(TextFileReaderTest, WhyAPathIsNotReadIsInTheText) {
+    const std::string missingFolder = directory_ + "/missing/doc.json";
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {path_, std::strerror(ENOENT)},
+        {missingFolder, std::strerror(ENOENT)},
+        {"", std::strerror(ENOENT)},
+        {directory_, auxcodes::kNotRegularFileRead},
+        {directory_ + "/", auxcodes::kNotRegularFileRead},
+        {"/dev/null", auxcodes::kNotRegularFileRead},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(readingOf(c.path), refusal(c.path, c.reason));
     }
 }
 
@@ -137,22 +160,25 @@ TEST_F(TextFileReaderTest, ANameRenamedOverWhileItIsLookedAtGivesAWholeFileOrARe
 TEST_F(TextFileReaderTest, AReadErrorGivesTheSystemsReason) {
     const std::string path = "/proc/self/mem";
     const std::string outcome = readingOf(path);
-    if (outcome.rfind(refusal(path), 0) == 0) GTEST_SKIP() << "no memory file to open: " << outcome;
+    if (outcome.find("\ncomment:") == std::string::npos) GTEST_SKIP() << "no memory file to open: " << outcome;
     EXPECT_EQ(outcome, std::to_string(kReadingFile) + "\ncomment:Failed to read file\nelaboration:" +
                            std::strerror(EIO) + "\nkUsageTypeFilePath=" + path + "/string");
 }
 
 // Without /proc (a mount namespace of a thread of its own, with an empty
 // folder mounted over it) the examined file is opened anew by its name: a
-// file is read, a FIFO put in its place is refused, and an export still
-// keeps the file's user attributes.
+// file is read; a FIFO or another file put in its place after the look is
+// refused by the import, and another file by the export too (which then
+// takes nothing from it); and an export still keeps the file's user
+// attributes.
 TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKept) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
     writeFile(path_, "original");
     const bool attributes = ::setxattr(path_.c_str(), "user.comment", "kept", 4, 0) == 0;
     const std::string fifo = directory_ + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string mounted, read, fifoRead, exported;
+    const std::string copy = directory_ + "/copy.json";
+    std::string mounted, read, fifoRead, copyRead, copyExported, exported;
     std::thread([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -165,6 +191,15 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
         changedAt = Stage::reopening;
         change = [&] { renameOver(fifo); };
         fifoRead = readingOf(path_);
+        ::unlink(path_.c_str());
+        writeFile(path_, "original");
+        writeFile(copy, "copy");
+        change = [&] { renameOver(copy); };
+        copyRead = readingOf(path_);
+        ::unlink(path_.c_str());
+        writeFile(path_, "original");
+        change = [&] { renameOver(copy); };
+        copyExported = auxtest::outcomeOf([&] { impexp::TextFileWriter writer(path_.c_str()); });
         impexp::examinedpathtesting::setStageHook(nullptr);
         ::unlink(path_.c_str());
         writeFile(path_, "original");
@@ -179,7 +214,11 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
     }).join();
     if (!mounted.empty()) GTEST_SKIP() << mounted;
     EXPECT_EQ(read, "read:original");
-    EXPECT_EQ(fifoRead, refusal(path_));
+    EXPECT_EQ(fifoRead, refusal(path_, auxcodes::kNotRegularFileRead));
+    EXPECT_EQ(copyRead, refusal(path_, auxcodes::kFileChangedBeforeRead));
+    EXPECT_EQ(copyExported,
+              std::to_string(kWritingFile) + "\nelaboration:" +
+                  auxcodes::kFileChangedMeanwhile + "\nkUsageTypeFilePath=" + path_ + "/string");
     EXPECT_EQ(exported, "0");
     EXPECT_EQ(fileText(path_), "new");
     if (attributes) {

@@ -39,9 +39,11 @@
 #include <vector>
 
 #include "codes/AuxStatusCodes.h"
+#include "impexp/file/ExaminedPath.h"
 #include "impexp/file/ReplacementFile.h"
 #include "impexp/file/TextFileReader.h"
 #include "testing/AclBytes.h"
+#include "testing/WaitingFifoWriter.h"
 #include "vuscope3710_aux/AuxTesting.h"
 
 namespace writertest {
@@ -209,6 +211,16 @@ std::string watchAndOpen(const std::string& folder, int ready, int stop) {
     return std::to_string(count);
 }
 
+// The change that the examined-path hook makes once, when a file looked at is
+// about to be opened anew.
+std::function<void()> atReopening;
+void changeAtReopening(impexp::examinedpathtesting::Stage stage) {
+    if (stage != impexp::examinedpathtesting::Stage::reopening || !atReopening) return;
+    const auto once = std::move(atReopening);
+    atReopening = nullptr;
+    once();
+}
+
 class TextFileWriterTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
@@ -226,6 +238,8 @@ class TextFileWriterTest : public ::testing::TestWithParam<bool> {
         replacementtesting::setUnnamedFilesTried(true);
         replacementtesting::setStageHook(nullptr);
         replacementtesting::setFailureHook(nullptr);
+        impexp::examinedpathtesting::setStageHook(nullptr);
+        atReopening = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
     }
@@ -709,6 +723,46 @@ TEST_P(TextFileWriterTest, AFailureAfterTheChecksGivesTheSystemsReason) {
         EXPECT_EQ(fileText(path_), "previous");
         EXPECT_EQ(entries(), Texts{"doc.json"});
     }
+}
+
+// A leftover of this user's that another process's FIFO replaces between the
+// look and the opening (by a rename in a folder it may write to) is not
+// opened: a writer that waits for the FIFO's reader is not released, and the
+// FIFO stays. The export, in the FIFO's folder, succeeds.
+TEST_P(TextFileWriterTest, AFifoPutInPlaceOfALeftoverIsNotOpened) {
+    vutest::WaitingFifoWriter writer;
+    ASSERT_TRUE(writer.started());
+    const std::string folder = std::filesystem::path(writer.path()).parent_path().string();
+    const std::string leftover = folder + "/.vuDavuv3710_aux-0123456789abcdef.tmp";
+    const std::string target = folder + "/doc.json";
+    writeFile(leftover, "left over", 0600);
+    atReopening = [&] { ASSERT_EQ(::rename(writer.path().c_str(), leftover.c_str()), 0); };
+    impexp::examinedpathtesting::setStageHook(changeAtReopening);
+    const std::string outcome = outcomeOf(target, document_);
+    impexp::examinedpathtesting::setStageHook(nullptr);
+    const bool reached = atReopening == nullptr;
+    atReopening = nullptr;
+    struct stat named {};
+    const bool fifo = ::lstat(leftover.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    const bool waiting = writer.waiting();
+    // The writer's folder as it made it.
+    if (fifo) ::rename(leftover.c_str(), writer.path().c_str());
+    ::unlink(leftover.c_str());
+    ::unlink(target.c_str());
+    EXPECT_TRUE(reached) << "the leftover was not opened anew after its look";
+    EXPECT_EQ(outcome, "0");
+    EXPECT_TRUE(fifo);
+    EXPECT_TRUE(waiting);
+}
+
+// A path that names no folder to write in is refused with the system's
+// reason: an empty path too, which names nothing (not the current folder).
+TEST_P(TextFileWriterTest, APathWithoutAFolderIsRefusedWithTheReason) {
+    for (const std::string& path : {std::string(), directory_ + "/missing/doc.json"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(outcomeOf(path, document_), refusal("", path, ENOENT));
+    }
+    EXPECT_EQ(entries(), Texts{});
 }
 
 // A file mounted over the target (as containers hand in one file) cannot be
