@@ -18,7 +18,7 @@
 #include <vuDavuv3710.h>
 
 #define SIMULATED "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe"
-#define MAX_PARTS 4
+#define MAX_PARTS 5
 
 /* A failure: what the user did, the code it gives and what its text must hold. */
 typedef struct {
@@ -118,7 +118,7 @@ static void failedOpens(void) {
          * whatever the Accessory entry names, the text names the entries. */
         {"open with an accessory of a plausible name", (ViStatus)0xBFFA9184,
          {"AccModel and AccBoardType", "Accessory: PXI1Slot5", "AccModel: 7716 (default)",
-          "AccBoardType: PXI (default)"}},
+          "AccBoardType: PXI (default)", "Device: PXI1Slot5"}},
         {"open with an accessory of a misspelt name", (ViStatus)0xBFFA9184,
          {"did not open", "Accessory: PXl1Slot5", "AccModel: 7716\n",
           "AccBoardType: PXI (default)"}},

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "support/status/Status.h"
 #include "support/vumxl/Translate.h"
@@ -106,13 +107,22 @@ using OwnedStatus = vuslid::LocalStatus;
 struct ErrorRecord {
     ViStatus primary = 0;
     ViStatus secondary = 0;
-    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+    std::string elaboration;
 };
 
+// The elaboration is read whole through its attribute first: the buffer of
+// Ivi_GetErrorInfo holds only IVI_MAX_MESSAGE_BUF_SIZE - 1 characters of it,
+// and a text moved from one session to another must not lose its end.
 ErrorRecord takeErrorInfo(ViSession vi) {
     ErrorRecord record;
-    if (Ivi_GetErrorInfo(vi, &record.primary, &record.secondary, record.elaboration) < 0)
-        record = ErrorRecord{};
+    std::vector<ViChar> whole(IVI_MAX_ELABORATION_LENGTH + 1, '\0');
+    if (Ivi_GetAttributeViString(vi, "", IVI_ATTR_ERROR_ELABORATION, 0,
+                                 static_cast<ViInt32>(whole.size()), whole.data()) < 0)
+        whole[0] = '\0';
+    whole.back() = '\0';
+    ViChar cut[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+    if (Ivi_GetErrorInfo(vi, &record.primary, &record.secondary, cut) < 0) return ErrorRecord{};
+    record.elaboration = whole[0] != '\0' ? whole.data() : cut;
     return record;
 }
 
@@ -199,7 +209,7 @@ bool SessionOpening::openAccessory(const std::string& resource) {
     ErrorRecord failure = takeErrorInfo(vi_);
     if (failure.primary != opened) {
         ErrorRecord unattached = takeErrorInfo(VI_NULL);
-        failure = unattached.primary == opened ? unattached : ErrorRecord{opened};
+        failure = unattached.primary == opened ? unattached : ErrorRecord{opened, 0, {}};
     }
     OwnedStatus record;
     record.setCodeWithContext(opened, vuerr::ErrorContext{"vuDavuvCommon/SessionOpen", __LINE__,
@@ -219,15 +229,7 @@ bool SessionOpening::openAccessory(const std::string& resource) {
     OwnedStatus render;
     vumxl::translateStatusToText(record, static_cast<uint32_t>(language_), 0x40000002, text, render);
     std::string elaboration = text.c_str();
-    if (failure.elaboration[0] != '\0') elaboration += std::string("\n") + failure.elaboration;
-    // The engine hands out at most IVI_MAX_MESSAGE_BUF_SIZE - 1 characters of
-    // an elaboration: only whole lines are kept, so that no detail shows cut
-    // (a "Device: " without its device).
-    constexpr size_t kKept = IVI_MAX_MESSAGE_BUF_SIZE - 1;
-    if (elaboration.size() > kKept) {
-        const size_t lineEnd = elaboration.rfind('\n', kKept);
-        elaboration.resize(lineEnd == std::string::npos ? kKept : lineEnd);
-    }
+    if (!failure.elaboration.empty()) elaboration += "\n" + failure.elaboration;
     Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
     return step(opened);
 }
@@ -434,7 +436,7 @@ void SessionOpening::unwind() {
     ErrorRecord failure = takeErrorInfo(vi_);
     if (failure.primary != merge_.result) {
         ErrorRecord unattached = takeErrorInfo(VI_NULL);
-        failure = unattached.primary == merge_.result ? unattached : ErrorRecord{merge_.result};
+        failure = unattached.primary == merge_.result ? unattached : ErrorRecord{merge_.result, 0, {}};
     }
     if (remote_) remote_->freeServerIfAllocated();
     // No device session outlives its IVI session.
@@ -442,7 +444,7 @@ void SessionOpening::unwind() {
     Ivi_Dispose(vi_);
     remote_.reset();
     Ivi_SetErrorInfo(VI_NULL, VI_TRUE, failure.primary, failure.secondary,
-                     failure.elaboration);
+                     failure.elaboration.c_str());
 }
 
 // The open itself (openSession keeps what no session's error information held).
@@ -461,7 +463,7 @@ ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         openNewSession(resourceName, idQuery, reset, optionString, newVi, language, kind);
     if (result >= 0 && earlier.primary != 0)
         Ivi_SetErrorInfo(VI_NULL, VI_FALSE, earlier.primary, earlier.secondary,
-                         earlier.elaboration);
+                         earlier.elaboration.c_str());
     return result;
 }
 
