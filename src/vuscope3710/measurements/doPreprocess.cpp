@@ -13,13 +13,11 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     // until a new waveform arrives.
     if (!context->stepsPending) return context->stepsStatus != 0 ? fail(context->stepsStatus) : 1.0;
     context->stepsPending = false;
-    context->failedStep = 0;
     measSettings* active = context->settings;
     measArray& samples = *context->samples;
     measArray& work = context->result;
-    uint32_t failed = 0;
-    for (uint32_t i = 0; i < context->stepCount; ++i) {
-        failed = i;
+    uint32_t i = 0;
+    for (; i < context->stepCount; ++i) {
         baseMeas* step = context->steps[i].object;
         context->settings = &context->snapshots[i];
         // A step runs with the settings it was added with: they pass the
@@ -51,7 +49,8 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     }
     context->settings = active;
     context->stepsStatus = status();
-    if (status() != 0) context->failedStep = failed + 1;
+    // A failure stops the steps at the one that failed.
+    context->failedStep = status() != 0 && i < context->stepCount ? i + 1 : 0;
     work.release();
     return 1.0;
 }
