@@ -586,6 +586,17 @@ TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
     expectCleanEnd(forker, Clock::now());
 }
 
+// A program forks while another of its threads opens and closes the real
+// device: every fork returns (the libraries' fork handlers take their locks
+// in an order in which no thread holds one of them while it waits for
+// another: the device library holds its session registry for a whole open,
+// which calls the board) and every open succeeds.
+TEST_F(SessionsAtExit, ForksBesideAThreadThatOpensTheDeviceReturn) {
+    Program& program = start(newMap(), {"forks-beside-opens", "200"});
+    EXPECT_EQ(program.line(std::chrono::seconds(120)), "forked 200 failures 0");
+    expectCleanEnd(program, Clock::now());
+}
+
 // True when this machine lets a process make a pid namespace (as root);
 // reason says why not otherwise.
 bool pidNamespacesWork(std::string& reason) {

@@ -62,6 +62,11 @@
 //       while the thread waits)
 //       that each open and close a simulated session and end by exit();
 //       writes "ended <children that ended with 0> of <children>".
+//   forks-beside-opens <forks>
+//       a thread opens and closes "PXI1Slot2" (the real device) again and
+//       again while the main thread forks children that end at once by
+//       _exit(); writes "forked <forks> failures <failed opens or closes>"
+//       (a fork that waits for ever ends the program by its alarm).
 //   unshared <mode> <arguments>
 //       runs the mode in a pid namespace of its own (unshare --pid --fork
 //       --mount-proc), which ends with this process.
@@ -503,6 +508,43 @@ int exiter(const std::string& what, long delayUs) {
 
 }  // namespace
 
+int forksBesideOpens(int forks) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::atomic<int> failures{0};
+    std::thread opener([&] {
+        while (!stop.load()) {
+            ViSession vi = 0;
+            if (open(kDevice, "Simulate=0", &vi) < 0 || vuDavuv3710_close(vi) < 0)
+                failures.fetch_add(1);
+            rounds.fetch_add(1);
+        }
+    });
+    int forked = 0;
+    for (; forked < forks; ++forked) {
+        // Every fourth fork waits for a new round, so that forks land all
+        // over the opens and closes, the first one among them.
+        const int round = rounds.load();
+        while (forked % 4 == 0 && rounds.load() == round && failures.load() == 0)
+            std::this_thread::yield();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) break;
+        // The parent's fork is what is tried here. The child leaves by
+        // _exit(): its exit() would run the leak check of a sanitized build,
+        // whose allocator lock another thread of the parent may have held at
+        // the fork (the sanitizer does not hold it across a fork).
+        if (pid == 0) _exit(0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    stop = true;
+    opener.join();
+    std::printf("forked %d failures %d\n", forked, failures.load());
+    std::fflush(stdout);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     alarm(300);  // the tests' own deadlines come first
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -517,6 +559,7 @@ int main(int argc, char** argv) {
     if (mode == "ask" && argc == 3) return ask(std::atoi(argv[2]));
     if (mode == "fork" && argc == 5) return forkChild(argv[2], argv[3], argv[4]);
     if (mode == "forker" && argc == 3) return forker(std::atoi(argv[2]));
+    if (mode == "forks-beside-opens" && argc == 3) return forksBesideOpens(std::atoi(argv[2]));
     if (mode == "unshared" && argc > 2) {
         argv[1] = argv[0];  // the program runs again with the rest
         return unshared(argv + 1);

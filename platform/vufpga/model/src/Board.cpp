@@ -77,18 +77,10 @@ struct Boards {
     std::map<std::string, Board*, std::less<>> byResource;
 };
 
-void lockAllForFork();
-void unlockAllInParent();
-void renewAllInChild();
-
 Boards& boards() {
     // Never destroyed: a driver call from an exit handler, or from a thread
     // still running while the process ends, still reaches its board.
-    static Boards& registry = [] () -> Boards& {
-        Boards& made = *new Boards;
-        pthread_atfork(lockAllForFork, unlockAllInParent, renewAllInChild);
-        return made;
-    }();
+    static Boards& registry = *new Boards;
     return registry;
 }
 
@@ -119,6 +111,14 @@ void renewAllInChild() {
     for (const auto& board : registry.all) new (&board->mutex()) std::recursive_mutex;
     new (&registry.mutex) std::mutex;
 }
+
+// Registered as the library loads, before the libraries that call the boards
+// register theirs: fork handlers take their locks in the reverse order of
+// registration, so the boards' locks are taken last, once no thread holds a
+// lock of those libraries while it waits inside a board call (the device
+// library's session manager, held for a whole open, among them).
+[[maybe_unused]] const bool forkHandlersRegistered =
+    pthread_atfork(lockAllForFork, unlockAllInParent, renewAllInChild) == 0;
 
 }  // namespace
 
