@@ -9,6 +9,7 @@
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/DatapathControlModel.h"
 #include "vufpgamodel/DecimationModel.h"
 #include "vufpgamodel/FetchChannelSelectModel.h"
 #include "vufpgamodel/Recording.h"
@@ -258,6 +259,54 @@ TEST_F(AcquisitionModelTest, TheFetchPathStreamsTheSlotsTheFetchChannelSelectBlo
             }
         }
         EXPECT_EQ(words[3 * c.slots.size()], 0u);  // padding
+        readStatus();
+    }
+}
+
+TEST_F(AcquisitionModelTest, APointHoldsTheChannelsOfTheDatapathsGroup) {
+    struct Case {
+        uint32_t datapath;   // group size and enabled-channel mask
+        uint32_t selection;  // the fetch channel select register
+        uint64_t samplesPerClock;
+        uint64_t pointWords;
+        std::vector<uint32_t> channels;  // of the words streamed per record sample
+    };
+    // One channel alone fills every point (and every slot of a beat) with its
+    // own samples; both channels share each point.
+    const Case cases[] = {{0x0101, 0x00030201, 8, 1, {0}},
+                          {0x0201, 0x00030201, 8, 1, {1}},
+                          {0x0302, 0x00020101, 4, 2, {1}},
+                          {0x0302, 0x00030202, 4, 2, {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.datapath << " " << c.selection);
+        board->datapathControl().write(0, c.datapath);
+        board->fetchChannelSelect().write(0, c.selection);
+        EXPECT_EQ(model->read(acq::kSamplesPerClock), c.samplesPerClock);
+        EXPECT_EQ(model->read(acq::kTrait26), c.pointWords);
+        EXPECT_EQ(model->read(acq::kTrait33), c.channels.size());
+        configure();
+        readStatus();
+        // Samples 5 to 7 of record 1 (slot 1).
+        const uint64_t pointBytes = 2 * c.pointWords;
+        model->write(acq::kRequestTag, 4);
+        model->write(acq::kRequestWordIndex, 0);
+        model->write(acq::kRequestWordOffset, 5 * pointBytes);
+        model->write(acq::kRequestLength, 3 * pointBytes);
+        model->write(acq::kRequestRecord, 1);
+        model->write(acq::kRequestStrobe, 1);
+        std::vector<uint8_t> bytes(model->fetchQueue()->size());
+        model->fetchQueue()->copy(bytes.data(), 0, bytes.size());
+        model->fetchQueue()->drop(bytes.size());
+        ASSERT_EQ(bytes.size(), 32u);  // one 256-bit transfer block
+        const auto* words = reinterpret_cast<const uint16_t*>(bytes.data());
+        const size_t n = c.channels.size();
+        for (uint64_t i = 0; i < 3; ++i) {
+            for (size_t k = 0; k < n; ++k) {
+                EXPECT_EQ(words[i * n + k], model->expectedWord(1, 5 + i, c.channels[k]))
+                    << i << " " << k;
+            }
+        }
+        EXPECT_EQ(words[3 * n], 0u);  // padding
         readStatus();
     }
 }

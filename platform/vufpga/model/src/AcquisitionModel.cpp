@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "vufpgamodel/Board.h"
+#include "vufpgamodel/DatapathControlModel.h"
 #include "vufpgamodel/DecimationModel.h"
 #include "vufpgamodel/FetchChannelSelectModel.h"
 #include "vufpgamodel/Recording.h"
@@ -41,10 +42,12 @@ AcquisitionModel::AcquisitionModel(const Traits& traits, Mode mode)
 
 void AcquisitionModel::connect(std::shared_ptr<const FetchChannelSelectModel> select,
                                std::shared_ptr<TriggerModel> trigger,
-                               std::shared_ptr<const DecimationModel> decimation) {
+                               std::shared_ptr<const DecimationModel> decimation,
+                               std::shared_ptr<const DatapathControlModel> datapath) {
     select_ = std::move(select);
     trigger_ = std::move(trigger);
     decimation_ = std::move(decimation);
+    datapath_ = std::move(datapath);
 }
 
 namespace {
@@ -118,10 +121,16 @@ uint64_t AcquisitionModel::read(uint64_t offset) {
             return traits_.memoryWordSize;
         case acq::kTrait23:
             return traits_.traitWord23;
-        case acq::kSamplesPerClock:
-            return traits_.samplesPerClock;
+        case acq::kSamplesPerClock: {
+            // The datapath's samples per clock shared out over the group's
+            // words: a channel alone gets them all.
+            const std::optional<PointLayout> layout = datapathLayout();
+            if (!layout) return traits_.samplesPerClock;
+            const uint64_t words = pointWords(layout);
+            return words == 0 ? 0 : traits_.samplesPerClock * traits_.traitWord26 / words;
+        }
         case acq::kTrait26:
-            return traits_.traitWord26;
+            return pointWords(datapathLayout());
         case acq::kSampleSizeBits:
             return traits_.sampleSizeBits;
         case acq::kTrait28:
@@ -129,8 +138,8 @@ uint64_t AcquisitionModel::read(uint64_t offset) {
         case acq::kTrait32:
             return traits_.transferBlockBits;
         case acq::kTrait33:
-            // The words of a point the fetch path streams.
-            return streamedWords(selectedSlots());
+            // The words of a record sample the fetch path streams.
+            return streamedWords(selectedSlots(), datapathLayout());
         case acq::kTrait37:
             return traits_.traitWord37;
         case acq::kFetchFifoNumber:
@@ -178,7 +187,8 @@ void AcquisitionModel::command(uint64_t value) {
             const uint64_t record = inRecord_ || record_ == 0 ? record_ : record_ - 1;
             const uint64_t samples =
                 inRecord_ || record_ == 0 ? written_ : triggerSample() + settings_.posttrigger;
-            pushMessage(acq::kWriteAddress, startAddress(record) + samples * traits_.pointSize());
+            pushMessage(acq::kWriteAddress,
+                        startAddress(record) + samples * pointBytes(acquiredLayout_));
             break;
         }
         default:
@@ -216,9 +226,11 @@ void AcquisitionModel::start() {
     ticksPerSample_ = decimation_ ? decimation_->factor() : 1;
     // Software triggers sent before the start reach no record.
     if (trigger_) trigger_->forgetSoftwareTriggers();
+    acquiredLayout_ = datapathLayout();
+    const uint64_t pointSize = pointBytes(acquiredLayout_);
     const uint64_t memoryBytes = traits_.memoryBytes();
     const bool fits = settings_.recordSlots != 0 && settings_.recordSlotSize != 0 &&
-                      traits_.pointSize() != 0 && slotBytes() >= traits_.pointSize() &&
+                      pointSize != 0 && slotBytes() >= pointSize &&
                       memoryBytes <= kMaxMemoryBytes &&
                       settings_.recordSlots <= memoryBytes / slotBytes();
     running_ = fits && (!settings_.finiteRecords || settings_.numberOfRecords != 0);
@@ -255,7 +267,11 @@ void AcquisitionModel::addTriggers(uint64_t triggers) {
 }
 
 void AcquisitionModel::writeSamples(uint64_t budget) {
-    const uint64_t pointSize = traits_.pointSize();
+    const uint64_t pointSize = pointBytes(acquiredLayout_);
+    // Each point holds a sample word of each channel of the group; without a
+    // datapath setting, the words the traits give of the channels in order.
+    const uint64_t pointWordCount =
+        acquiredLayout_ ? acquiredLayout_->words() : traits_.sampleWordsPerSample;
     const uint64_t slotSamples = slotBytes() / pointSize;
     // Unbounded acquisitions acquire at most one memory's worth per call.
     uint64_t recordsLeft = settings_.finiteRecords ? kUnlimited : settings_.recordSlots;
@@ -294,9 +310,11 @@ void AcquisitionModel::writeSamples(uint64_t budget) {
         if (endless) count = std::min(count, slotSamples);
         const uint64_t wordBytes = traits_.bytesPerSampleWord();
         for (uint64_t k = written_; k < written_ + count; ++k) {
-            for (uint32_t w = 0; w < traits_.sampleWordsPerSample; ++w) {
+            for (uint32_t w = 0; w < pointWordCount; ++w) {
                 if ((w + 1) * wordBytes > pointSize) break;
-                const uint64_t value = expectedWord(record_, k, w);
+                const std::optional<uint32_t> channel =
+                    acquiredLayout_ ? acquiredLayout_->channel(w) : std::optional<uint32_t>(w);
+                const uint64_t value = channel ? expectedWord(record_, k, *channel) : 0;
                 const uint64_t at = physical(record_, k * pointSize + w * wordBytes);
                 std::memcpy(memory_.data() + at, &value, std::min<uint64_t>(wordBytes, 8));
             }
@@ -366,21 +384,53 @@ std::optional<uint16_t> AcquisitionModel::selectedSlots() const {
     return select_->slotMask();
 }
 
-uint64_t AcquisitionModel::slotsPerPoint() const {
+std::optional<PointLayout> AcquisitionModel::datapathLayout() const {
+    if (!datapath_) return std::nullopt;
+    return datapath_->layout();
+}
+
+uint64_t AcquisitionModel::pointWords(const std::optional<PointLayout>& layout) const {
+    return layout ? layout->words() : traits_.traitWord26;
+}
+
+uint64_t AcquisitionModel::pointBytes(const std::optional<PointLayout>& layout) const {
+    return traits_.traitWord23 * pointWords(layout);
+}
+
+uint64_t AcquisitionModel::beatSlots() const {
     const uint64_t wordBytes = traits_.bytesPerSampleWord();
     return wordBytes == 0 ? 0 : std::min<uint64_t>(traits_.pointSize() / wordBytes, 16);
 }
 
-uint64_t AcquisitionModel::streamedWords(const std::optional<uint16_t>& slots) const {
-    if (!slots) return traits_.sampleWordsPerSample;
-    const uint64_t present = (uint64_t{1} << slotsPerPoint()) - 1;
-    return static_cast<uint64_t>(std::popcount(*slots & present));
+bool AcquisitionModel::streams(const std::optional<uint16_t>& slots,
+                               const std::optional<PointLayout>& layout, uint64_t sample,
+                               uint64_t position) const {
+    if (!slots) return true;
+    // A beat holds beatSlots / group points, one group after the other.
+    const uint64_t group = std::max<uint64_t>(pointWords(layout), 1);
+    const uint64_t pointsPerBeat = std::max<uint64_t>(beatSlots() / group, 1);
+    const uint64_t slot = (sample % pointsPerBeat) * group + position;
+    return slot < 16 && ((*slots >> slot) & 1) != 0;
+}
+
+uint64_t AcquisitionModel::streamedWords(const std::optional<uint16_t>& slots,
+                                         const std::optional<PointLayout>& layout) const {
+    if (!slots) return layout ? layout->words() : traits_.sampleWordsPerSample;
+    const uint64_t beat = beatSlots();
+    const uint64_t present = (uint64_t{1} << beat) - 1;
+    const uint64_t selected = static_cast<uint64_t>(std::popcount(*slots & present));
+    // Over a beat's points, each point's share of the selected slots.
+    const uint64_t wordBytes = traits_.bytesPerSampleWord();
+    const uint64_t words =
+        wordBytes == 0 ? 0 : std::min<uint64_t>(pointBytes(layout) / wordBytes, 16);
+    return beat == 0 ? 0 : selected * std::min(words, beat) / beat;
 }
 
 void AcquisitionModel::takeRequest() {
     const uint64_t g = traits_.memoryWordSize;
-    const uint64_t pointSize = traits_.pointSize();
     Request request{};
+    request.layout = datapathLayout();
+    const uint64_t pointSize = pointBytes(request.layout);
     request.record = registers_[acq::kRequestRecord];
     request.slotBase = registers_[acq::kRequestTag] * g;
     request.slotOffset =
@@ -412,9 +462,9 @@ void AcquisitionModel::serveReadyRequests(bool all) {
 }
 
 void AcquisitionModel::serve(const Request& request) {
-    const uint64_t pointSize = traits_.pointSize();
+    const uint64_t pointSize = pointBytes(request.layout);
     const uint64_t wordBytes = traits_.bytesPerSampleWord();
-    const uint64_t words = streamedWords(request.slots);
+    const uint64_t words = streamedWords(request.slots, request.layout);
     const uint64_t record = request.record;
     const uint64_t slotBase = request.slotBase;
     const uint64_t slotOffset = request.slotOffset;
@@ -426,13 +476,19 @@ void AcquisitionModel::serve(const Request& request) {
     requestBytes_.assign((samples + padSamples) * sampleBytes, 0);
     const uint64_t span = std::max<uint64_t>(slotBytes(), 1);
     if (!memory_.empty() && request.slots) {
-        // Of each point, the selected slots in slot order.
+        // Of each point, the words in selected slots, in slot order (never
+        // more than the stream was sized for).
         uint8_t* out = requestBytes_.data();
+        uint8_t* const end = out + samples * sampleBytes;
+        const uint64_t perPoint =
+            wordBytes == 0 ? 0 : std::min<uint64_t>(pointSize / wordBytes, 16);
         for (uint64_t i = 0; i < samples; ++i) {
             const uint64_t point = slotBase + (slotOffset + i * pointSize) % span;
-            for (uint64_t slot = 0; slot < slotsPerPoint(); ++slot) {
-                if (((*request.slots >> slot) & 1) == 0) continue;
-                const uint64_t at = (point + slot * wordBytes) % memory_.size();
+            for (uint64_t position = 0; position < perPoint; ++position) {
+                if (!streams(request.slots, request.layout, request.firstSample + i, position))
+                    continue;
+                if (out + wordBytes > end) break;
+                const uint64_t at = (point + position * wordBytes) % memory_.size();
                 std::memcpy(out, memory_.data() + at,
                             std::min<uint64_t>(wordBytes, memory_.size() - at));
                 out += wordBytes;

@@ -10,6 +10,7 @@
 
 #include "VuFpga.h"
 #include "vufpgamodel/AcquisitionModel.h"
+#include "vufpgamodel/DatapathControlModel.h"
 #include "vufpgamodel/DecimationModel.h"
 #include "vufpgamodel/FetchChannelSelectModel.h"
 #include "vufpgamodel/TriggerModel.h"
@@ -202,6 +203,7 @@ void Board::reset() {
     decimation_ = attachedBlock<DecimationModel>(bus_);
     trigger_ = attachedBlock<TriggerModel>(bus_);
     fetchChannelSelect_ = attachedBlock<FetchChannelSelectModel>(bus_);
+    datapathControl_ = attachedBlock<DatapathControlModel>(bus_);
     cpld_ = std::make_shared<CpldModel>();
     sync_ = SyncBlocks();
     sync_.attach(bus_, bus_.discovery().table());
@@ -244,7 +246,9 @@ void Board::reset() {
 void Board::holdAcquisition(std::shared_ptr<AcquisitionModel> model) {
     std::lock_guard lock(mutex_);
     acquisition_ = std::move(model);
-    if (acquisition_) acquisition_->connect(fetchChannelSelect_, trigger_, decimation_);
+    if (acquisition_) {
+        acquisition_->connect(fetchChannelSelect_, trigger_, decimation_, datapathControl_);
+    }
 }
 
 void Board::removeAcquisition() {

@@ -1,6 +1,7 @@
 // A real-device session through the exported functions on the board model,
 // with every part this build installs (the synchronisation blocks faked): a
-// fetch delivers exactly the channels it selects, an acquisition waits for
+// fetch delivers exactly the channels it selects, a channel acquired alone
+// is fetched as its record, an acquisition waits for
 // its reference trigger (software or edge) and a fetch that waits in vain
 // times out, and a program that keeps opening and acquiring leaves the
 // model's records empty while recording is off.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vu3710API.h"
@@ -148,6 +150,102 @@ TEST_F(RealDeviceFetchAndTrigger, AFetchDeliversExactlyTheChannelsItSelects) {
         ASSERT_EQ(fetch(selection.size(), 5.0, data), 0) << lastError(handle);
         for (size_t k = 0; k < selection.size(); ++k) {
             expectModelSamples(static_cast<uint32_t>(selection[k]), data[k]);
+        }
+    }
+}
+
+// A channel acquired alone is fetched as its record: a buffer of twice the
+// record receives the record length, and the samples are those the channel
+// gives in a two-channel acquisition of the same settings.
+TEST_F(RealDeviceFetchAndTrigger, AChannelAcquiredAloneIsFetchedAsItsRecord) {
+    open();
+    // The channels enabled and fetch-selected, acquired on the immediate trigger.
+    const auto acquire = [&](const std::vector<int>& channels, int64_t samples, int64_t records) {
+        for (const int channel : {0, 1}) {
+            bool on = false;
+            for (const int c : channels) on = on || c == channel;
+            const std::string name = std::to_string(channel);
+            for (const int32_t attribute :
+                 {VUSCOPE_ATTR_CHANNEL_ENABLED, VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED}) {
+                ASSERT_EQ(
+                    vu3710API_SetAttributeBoolean(handle, name.c_str(), attribute, on, nullptr), 0)
+                    << lastError(handle);
+            }
+        }
+        const std::pair<int32_t, int64_t> settings[] = {{VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, samples},
+                                                        {VUSCOPE_ATTR_HORZ_NUM_RECORDS, records}};
+        for (const auto& [attribute, value] : settings) {
+            ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, attribute, value, nullptr), 0)
+                << lastError(handle);
+        }
+        ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_TYPE,
+                                              VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+        ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    };
+    // Every record of the selected channels, each in a buffer of room samples.
+    const auto fetchAll = [&](size_t waveforms, int64_t room,
+                              std::vector<std::vector<int16_t>>& data,
+                              std::vector<vu3710API_WaveformInfo>& infos) {
+        ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE, kInt16,
+                                              nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES,
+                                              room, nullptr),
+                  0)
+            << lastError(handle);
+        data.assign(waveforms, std::vector<int16_t>(static_cast<size_t>(room)));
+        infos.assign(waveforms, vu3710API_WaveformInfo{});
+        std::vector<void*> buffers;
+        std::vector<vu3710API_WaveformInfo*> infoPointers;
+        for (size_t k = 0; k < waveforms; ++k) {
+            buffers.push_back(data[k].data());
+            infoPointers.push_back(&infos[k]);
+        }
+        ASSERT_EQ(vu3710API_Fetch(handle, buffers.data(), infoPointers.data(), 5.0, nullptr), 0)
+            << lastError(handle);
+    };
+    struct Case {
+        std::vector<int> channels;
+        int64_t samples;
+        int64_t records;
+    };
+    const Case cases[] = {{{0}, 1000, 1}, {{0}, 4000, 2},    {{1}, 4000, 1},
+                          {{1}, 1000, 2}, {{0, 1}, 1000, 2}, {{0, 1}, 4000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.channels.size() << " channel(s), first " << c.channels.front() << ", "
+                     << c.samples << " x " << c.records);
+        ASSERT_NO_FATAL_FAILURE(acquire({0, 1}, c.samples, c.records));
+        std::vector<std::vector<int16_t>> reference;
+        std::vector<vu3710API_WaveformInfo> referenceInfos;
+        ASSERT_NO_FATAL_FAILURE(
+            fetchAll(2 * static_cast<size_t>(c.records), c.samples, reference, referenceInfos));
+
+        ASSERT_NO_FATAL_FAILURE(acquire(c.channels, c.samples, c.records));
+        int64_t length = 0;
+        ASSERT_EQ(vu3710API_GetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_RECORD_LENGTH,
+                                              &length, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(length, c.samples);
+        const size_t channels = c.channels.size();
+        std::vector<std::vector<int16_t>> data;
+        std::vector<vu3710API_WaveformInfo> infos;
+        ASSERT_NO_FATAL_FAILURE(
+            fetchAll(channels * static_cast<size_t>(c.records), 2 * length, data, infos));
+        for (size_t w = 0; w < data.size(); ++w) {
+            SCOPED_TRACE(testing::Message() << "waveform " << w);
+            ASSERT_EQ(infos[w].sampleCount, length);
+            const size_t record = w / channels;
+            const auto channel = static_cast<size_t>(c.channels[w % channels]);
+            const std::vector<int16_t>& expected = reference[record * 2 + channel];
+            for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
+                ASSERT_EQ(data[w][i], expected[i]) << "sample " << i;
+            }
         }
     }
 }

@@ -9,8 +9,13 @@
 // background. Both FIFOs hold at most their configured depth: a status
 // message that finds the status FIFO full is lost and sets the engine's
 // overflow bit; fetch bytes wait in the engine until the fetch FIFO has room.
-// On a board, the engine streams of each memory point the slots the fetch
-// channel select block selects, and a record waits for the reference trigger
+// On a board, a memory point holds one sample word of each channel of the
+// datapath control block's channel group (the enabled channels first, in
+// channel order), the sampling traits follow that group, the engine streams
+// the slots the fetch channel select block selects (slots numbered across the
+// points of one datapath beat of the device's channels: with one channel
+// enabled of two, consecutive samples of that channel), and a record waits
+// for the reference trigger
 // the trigger block decides (immediate, a software strobe, or the trigger
 // channel's signal crossing the level). A record's timestamps count ticks of
 // the 1 GHz timestamp clock, a recorded sample lasting as many ticks as the
@@ -26,10 +31,12 @@
 
 #include "vufpgamodel/Block.h"
 #include "vufpgamodel/ElementQueue.h"
+#include "vufpgamodel/PointLayout.h"
 
 namespace vufpgamodel {
 
 class Board;
+class DatapathControlModel;
 class DecimationModel;
 class FetchChannelSelectModel;
 class TriggerModel;
@@ -106,10 +113,12 @@ struct EngineTraits {
     uint16_t oldestCompatible = 2;
     uint64_t sampleSizeBits = 16;
     uint64_t traitWord28 = 5;
+    // Registers 33, 24 and 26 as read before the datapath's channels are set
+    // (then they follow the channel group).
     uint64_t sampleWordsPerSample = 2;  // register 33
     uint64_t traitWord23 = 2;           // bytes of one channel's sample in memory
-    uint64_t samplesPerClock = 4;
-    uint64_t traitWord26 = 2;           // channels per memory point
+    uint64_t samplesPerClock = 4;       // with every channel enabled
+    uint64_t traitWord26 = 2;           // channels per memory point, every one enabled
     uint64_t fetchFifoNumber = 1;
     uint64_t statusFifoNumber = 0;
     uint64_t transferBlockBits = 256;   // register 32
@@ -195,11 +204,13 @@ class AcquisitionModel : public iBlock {
     // for its trigger with its pretrigger written.
     void setTriggers(uint64_t triggers) { triggers_ = triggers; }
     // The blocks that select the streamed slots, decide when a reference
-    // trigger comes and decimate the samples (none: every slot, every trigger
-    // at once, no decimation). install() connects the board's.
+    // trigger comes, decimate the samples and enable the channels (none:
+    // every slot, every trigger at once, no decimation, the traits' layout).
+    // install() connects the board's.
     void connect(std::shared_ptr<const FetchChannelSelectModel> select,
                  std::shared_ptr<TriggerModel> trigger,
-                 std::shared_ptr<const DecimationModel> decimation = nullptr);
+                 std::shared_ptr<const DecimationModel> decimation = nullptr,
+                 std::shared_ptr<const DatapathControlModel> datapath = nullptr);
     // Samples after the pretrigger a level trigger looks for its crossing in
     // before the record counts as waiting (it looks again when the trigger
     // block changes).
@@ -223,8 +234,9 @@ class AcquisitionModel : public iBlock {
     bool acquiring() const { return running_; }
     uint64_t recordsAcquired() const { return record_; }
 
-    // The pattern: word `word` of record sample `sample` (counted from the
-    // record's start address) of record `record`, as the fetch FIFO delivers it.
+    // The pattern: channel `word`'s code at record sample `sample` (counted
+    // from the record's start address) of record `record`, as the fetch FIFO
+    // delivers it, whichever channels the acquisition enabled.
     uint64_t expectedWord(uint64_t record, uint64_t sample, uint32_t word) const;
     // The record's timestamp words as the model emits them.
     std::vector<uint64_t> expectedTimestamps(uint64_t record) const;
@@ -252,6 +264,7 @@ class AcquisitionModel : public iBlock {
         uint64_t samples;
         uint64_t firstSample;  // from the record's start address
         std::optional<uint16_t> slots;  // the slots streamed, all when none
+        std::optional<PointLayout> layout;  // the datapath's, as when taken
     };
 
     void command(uint64_t value);
@@ -279,10 +292,23 @@ class AcquisitionModel : public iBlock {
     // Samples from the trigger sample to the first crossing of the level
     // trigger's signal, none when the search window holds none.
     std::optional<uint64_t> findCrossing() const;
-    // The slots of a memory point the fetch path streams, all when none.
+    // The slots the fetch path streams, all when none.
     std::optional<uint16_t> selectedSlots() const;
-    uint64_t slotsPerPoint() const;
-    uint64_t streamedWords(const std::optional<uint16_t>& slots) const;
+    // The datapath's channel group now; none before the host set it (the
+    // traits' layout holds then).
+    std::optional<PointLayout> datapathLayout() const;
+    // Sample words, and bytes, of a memory point of a layout.
+    uint64_t pointWords(const std::optional<PointLayout>& layout) const;
+    uint64_t pointBytes(const std::optional<PointLayout>& layout) const;
+    // Slots of one datapath beat: the words of a point of the traits' layout.
+    uint64_t beatSlots() const;
+    // Whether the fetch path streams word `position` of the point of record
+    // sample `sample`.
+    bool streams(const std::optional<uint16_t>& slots, const std::optional<PointLayout>& layout,
+                 uint64_t sample, uint64_t position) const;
+    // Words the fetch path streams per record sample.
+    uint64_t streamedWords(const std::optional<uint16_t>& slots,
+                           const std::optional<PointLayout>& layout) const;
     uint64_t slotBytes() const;
     uint64_t timestampWord(uint64_t record, uint64_t index) const;
     uint64_t physical(uint64_t record, uint64_t offsetBytes) const;
@@ -305,6 +331,10 @@ class AcquisitionModel : public iBlock {
     std::shared_ptr<const FetchChannelSelectModel> select_;
     std::shared_ptr<TriggerModel> trigger_;
     std::shared_ptr<const DecimationModel> decimation_;
+    std::shared_ptr<const DatapathControlModel> datapath_;
+    // The datapath's layout the acquisition writes its points in, from its
+    // start (none: the traits').
+    std::optional<PointLayout> acquiredLayout_;
     Settings settings_;
     bool recording_;
     bool armed_ = false;

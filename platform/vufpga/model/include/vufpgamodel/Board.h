@@ -38,6 +38,7 @@ inline constexpr const char* kBusDataName = "fifo reg bus data 0";
 inline constexpr const char* kInstructionFifoName = "reg.host instruction fifo 0";
 
 class AcquisitionModel;
+class DatapathControlModel;
 class DecimationModel;
 class FetchChannelSelectModel;
 class TriggerModel;
@@ -153,12 +154,13 @@ class Board {
     // The scope FPGA's filters block, attached at the base of its address
     // space (2005) in the default discovery table.
     FiltersModel& filters() { return *filters_; }
-    // The scope FPGA's decimation (2001), trigger (2002) and fetch channel
-    // select (2003) blocks, attached likewise; the acquisition engine follows
-    // all three.
+    // The scope FPGA's decimation (2001), trigger (2002), fetch channel
+    // select (2003) and datapath control (2004) blocks, attached likewise;
+    // the acquisition engine follows all four.
     DecimationModel& decimation() { return *decimation_; }
     TriggerModel& trigger() { return *trigger_; }
     FetchChannelSelectModel& fetchChannelSelect() { return *fetchChannelSelect_; }
+    DatapathControlModel& datapathControl() { return *datapathControl_; }
     // The CPLD, attached at the base of the FPGA public address space (502).
     CpldModel& cpld() { return *cpld_; }
     // The synchronisation blocks, attached in their group (700).
@@ -179,8 +181,8 @@ class Board {
     // The acquisition engine (subsystem 100, instance 0): the default
     // scenario's, or the last one installed in its place.
     AcquisitionModel& acquisition() { return *acquisition_; }
-    // Makes model the board's engine, following the board's trigger and fetch
-    // channel select blocks.
+    // Makes model the board's engine, following the board's decimation,
+    // trigger, fetch channel select and datapath control blocks.
     void holdAcquisition(std::shared_ptr<AcquisitionModel> model);
     // A board whose FPGA has no acquisition engine: its discovery entry goes.
     void removeAcquisition();
@@ -264,6 +266,7 @@ class Board {
     std::shared_ptr<DecimationModel> decimation_;
     std::shared_ptr<TriggerModel> trigger_;
     std::shared_ptr<FetchChannelSelectModel> fetchChannelSelect_;
+    std::shared_ptr<DatapathControlModel> datapathControl_;
     std::shared_ptr<CpldModel> cpld_;
     SyncBlocks sync_;
     std::shared_ptr<PublicStatusModel> publicStatus_;

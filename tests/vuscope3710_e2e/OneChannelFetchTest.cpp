@@ -1,0 +1,132 @@
+// A channel acquired alone is fetched as the record of that channel: each
+// waveform holds ActualRecordLength samples however large the caller's
+// buffer, and on the board model (where both channels carry a known signal)
+// they are the samples that channel gives in a two-channel acquisition of the
+// same settings; FetchMultiWaveform delivers the same record in volts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SessionErrorText.h"
+#include "TestDevices.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+
+namespace {
+
+constexpr ViReal64 kRate = 250e6;
+
+struct OneChannelCase {
+    const char* list;   // the channels enabled and fetched
+    const char* other;  // the channel disabled ("" when both are enabled)
+    ViInt32 samples;
+    ViInt32 records;
+};
+
+class OneChannelFetch : public OnTestDevice {
+  protected:
+    // An acquisition of the enabled channels, finished.
+    void acquire(const char* enabled, const char* disabled, ViInt32 samples, ViInt32 records) {
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, enabled, 10.0, 0.0,
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                  0)
+            << errorText(vi);
+        if (*disabled != '\0') {
+            ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, disabled, VUSCOPE_ATTR_CHANNEL_ENABLED,
+                                                        VI_FALSE),
+                      0)
+                << errorText(vi);
+        }
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, samples, 50.0, records, VI_TRUE),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    }
+    // The 16-bit codes of the list's waveforms, each in a buffer of
+    // bufferSamples, and their information.
+    void fetch(const char* list, ViInt32 bufferSamples, std::vector<ViInt16>& codes,
+               std::vector<vu3710API_WaveformInfo>& infos) {
+        ViInt32 waveforms = 0;
+        ASSERT_EQ(vuDavuv3710_ActualNumWfms(vi, list, &waveforms), 0) << errorText(vi);
+        codes.assign(static_cast<size_t>(waveforms) * bufferSamples, 0);
+        infos.assign(static_cast<size_t>(waveforms), vu3710API_WaveformInfo{});
+        ASSERT_EQ(
+            vuDavuv3710_FetchBinary16(vi, list, 5.0, bufferSamples, codes.data(), infos.data()), 0)
+            << errorText(vi);
+    }
+};
+
+TEST_P(OneChannelFetch, EachWaveformIsTheRecordOfItsChannel) {
+    const OneChannelCase cases[] = {
+        {"0", "1", 1000, 1}, {"0", "1", 4000, 2},  {"1", "0", 4000, 1},
+        {"1", "0", 1000, 2}, {"0,1", "", 1000, 2}, {"0,1", "", 4000, 1},
+    };
+    for (const OneChannelCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "channels " << c.list << ", " << c.samples << " x " << c.records);
+        // The same settings with both channels enabled give the reference.
+        ASSERT_NO_FATAL_FAILURE(acquire("0,1", "", c.samples, c.records));
+        std::vector<ViInt16> both;
+        std::vector<vu3710API_WaveformInfo> bothInfos;
+        ASSERT_NO_FATAL_FAILURE(fetch("0,1", c.samples, both, bothInfos));
+
+        ASSERT_NO_FATAL_FAILURE(acquire(c.list, c.other, c.samples, c.records));
+        ViInt32 length = 0;
+        ASSERT_EQ(vuDavuv3710_ActualRecordLength(vi, &length), 0) << errorText(vi);
+        ASSERT_EQ(length, c.samples);
+        const size_t channels = *c.other == '\0' ? 2 : 1;
+        const ViInt32 buffer = 2 * length;
+        std::vector<ViInt16> codes;
+        std::vector<vu3710API_WaveformInfo> infos;
+        ASSERT_NO_FATAL_FAILURE(fetch(c.list, buffer, codes, infos));
+        ASSERT_EQ(infos.size(), channels * c.records);
+        for (size_t w = 0; w < infos.size(); ++w) {
+            SCOPED_TRACE(testing::Message() << "waveform " << w);
+            ASSERT_EQ(infos[w].sampleCount, length);
+            EXPECT_DOUBLE_EQ(infos[w].sampleInterval, 1.0 / kRate);
+            if (!GetParam().real) continue;
+            // Waveform w is record w / channels of the list's channel w %
+            // channels; in the two-channel fetch that record's channel lies
+            // at record * 2 + channel.
+            const size_t record = w / channels;
+            const size_t channel = channels == 2 ? w % 2 : static_cast<size_t>(c.list[0] - '0');
+            const ViInt16* expected = both.data() + (record * 2 + channel) * c.samples;
+            const ViInt16* got = codes.data() + w * buffer;
+            for (ViInt32 i = 0; i < length; ++i) {
+                ASSERT_EQ(got[i], expected[i]) << "sample " << i;
+            }
+        }
+        if (channels != 1) continue;
+        // The last record through FetchMultiWaveform, in volts.
+        const ViInt32 last = c.records - 1;
+        std::vector<ViReal64> volts(static_cast<size_t>(buffer));
+        ViInt32 points = 0;
+        ViReal64 initialX = 0.0, increment = 0.0;
+        ASSERT_EQ(vuDavuv3710_FetchMultiWaveform(vi, c.list, last, 0, buffer, volts.data(), &points,
+                                                 &initialX, &increment),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(points, length);
+        // It keeps its record and count for later fetches: the next case
+        // starts from every record again.
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, -1), 0)
+            << errorText(vi);
+        // The simulated device's volts are finer than its 16-bit codes.
+        if (!GetParam().real) continue;
+        const vu3710API_WaveformInfo& info = infos[static_cast<size_t>(last)];
+        const ViInt16* lastCodes = codes.data() + static_cast<size_t>(last) * buffer;
+        for (ViInt32 i = 0; i < length; ++i) {
+            ASSERT_DOUBLE_EQ(volts[i], lastCodes[i] * info.gain + info.offset) << "sample " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OneChannelFetch,
+                         testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
+
+}  // namespace
