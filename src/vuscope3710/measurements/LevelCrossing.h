@@ -7,11 +7,15 @@
 namespace measCrossingMath {
 
 // The pair i, i + 1 crosses level when its samples lie on both sides or on
-// it: (x[i] − level)·(x[i + 1] − level) <= 0, decided by the signs, which
-// the product loses when it underflows to 0 or overflows.
+// it. The product (x[i] − level)·(x[i + 1] − level) decides when it has a
+// sign (an overflow keeps the sign); when it is 0 or NaN (an underflow
+// loses the sign, inf·0 has none) the samples are compared with the level.
 inline bool crosses(const double* x, uint32_t i, double level) {
     const double a = x[i];
     const double b = x[i + 1];
+    const double product = (a - level) * (b - level);
+    if (product < 0) return true;
+    if (product > 0) return false;
     return (a <= level && b >= level) || (a >= level && b <= level);
 }
 
