@@ -7,16 +7,14 @@
 namespace measCrossingMath {
 
 // The pair i, i + 1 crosses level when its samples lie on both sides or on
-// it. The product (x[i] − level)·(x[i + 1] − level) decides when it has a
-// sign (an overflow keeps the sign); when it is 0 or NaN (an underflow
-// loses the sign, inf·0 has none) the samples are compared with the level.
+// it, decided by comparisons (the product of the distances to the level
+// loses its sign when it underflows to 0), combined without branches.
 inline bool crosses(const double* x, uint32_t i, double level) {
     const double a = x[i];
     const double b = x[i + 1];
-    const double product = (a - level) * (b - level);
-    if (product < 0) return true;
-    if (product > 0) return false;
-    return (a <= level && b >= level) || (a >= level && b <= level);
+    const int below = static_cast<int>(a <= level) & static_cast<int>(b >= level);
+    const int above = static_cast<int>(a >= level) & static_cast<int>(b <= level);
+    return (below | above) != 0;
 }
 
 // Position of that crossing in samples from sample 0, linearly interpolated
