@@ -39,6 +39,13 @@ std::vector<double> waveform() {
     return x;
 }
 
+// A ±0.5 square wave of ten periods.
+std::vector<double> squareWave() {
+    std::vector<double> x(kSamples);
+    for (uint32_t i = 0; i < kSamples; ++i) x[i] = (i / (kSamples / 20)) % 2 != 0 ? 0.5 : -0.5;
+    return x;
+}
+
 void load(measArray& samples, measLib& lib, const std::vector<double>& x) {
     samples.allocate(static_cast<uint32_t>(x.size()));
     std::memcpy(samples.data, x.data(), x.size() * sizeof(double));
@@ -92,10 +99,11 @@ void BM_StepChain(benchmark::State& state) {
 }
 BENCHMARK(BM_StepChain)->Unit(benchmark::kMillisecond);
 
-// One array measurement per request on fixed samples.
+// One array measurement per request on fixed samples: noise, or with a
+// second argument of 1 the square wave.
 void BM_ArrayId(benchmark::State& state) {
     const auto id = static_cast<uint32_t>(state.range(0));
-    const std::vector<double> x = waveform();
+    const std::vector<double> x = state.range(1) == 1 ? squareWave() : waveform();
     measArray samples;
     measLib lib(&samples);
     measArray partnerSamples;
@@ -122,9 +130,11 @@ void BM_ArrayId(benchmark::State& state) {
     report(state, vubench::secondsPerCall(request), copySeconds(x, copy), allocations);
 }
 BENCHMARK(BM_ArrayId)
-    ->DenseRange(4006, 4018)
-    ->DenseRange(4020, 4027)
-    ->Arg(4000)
+    ->ArgNames({"id", "square"})
+    ->ArgsProduct({benchmark::CreateDenseRange(4006, 4018, 1), {0}})
+    ->ArgsProduct({benchmark::CreateDenseRange(4020, 4027, 1), {0}})
+    ->Args({4000, 0})
+    ->ArgsProduct({{4007, 4011, 4016, 4017}, {1}})
     ->Unit(benchmark::kMillisecond);
 
 template <typename Call>

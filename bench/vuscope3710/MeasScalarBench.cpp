@@ -79,6 +79,33 @@ void BM_LevelAndTimingCold(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelAndTimingCold)->Unit(benchmark::kMillisecond);
 
+// A ±0.5 square wave of ten periods: its average cancels to exactly 0.
+std::vector<double> squareWave() {
+    std::vector<double> x(kSamples);
+    for (uint32_t i = 0; i < kSamples; ++i) x[i] = (i / (kSamples / 20)) % 2 != 0 ? 0.5 : -0.5;
+    return x;
+}
+
+// One scalar id on a new waveform per request: argument 1 picks the record
+// (0 the clipped sine, 1 the square wave).
+void BM_ScalarId(benchmark::State& state) {
+    const auto id = static_cast<uint32_t>(state.range(0));
+    Rig rig;
+    if (state.range(1) == 1) load(rig.samples, rig.lib, squareWave());
+    double v = 0;
+    const auto request = [&] {
+        rig.lib.markNewWaveform();
+        rig.lib.computeScalar(id, &v);
+        benchmark::DoNotOptimize(v);
+    };
+    for (auto _ : state) request();
+    state.counters["ns/sample"] = vubench::secondsPerCall(request) * 1e9 / kSamples;
+}
+BENCHMARK(BM_ScalarId)
+    ->ArgNames({"id", "square"})
+    ->ArgsProduct({{10, 1003, 1015, 1016, 2000, 2002, 3000, 3004}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // One id on a new waveform per request, with allocations per request.
 void BM_AllocationsPerRequest(benchmark::State& state) {
     const auto id = static_cast<uint32_t>(state.range(0));

@@ -1,7 +1,6 @@
 #include "ArrayMeasurements.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "ArrayKernels.h"
 #include "MeasStatus.h"
+#include "NonFiniteBit.h"
 #include "RecordScale.h"
 #include "measContext.h"
 #include "measLib.h"
@@ -56,24 +56,45 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
     return startResult(n - 2, firstX + increment, increment);
 }
 
+namespace {
+
+// Derivative values per block, each checked as it is written; the loop
+// vectorises.
+constexpr uint32_t kDerivativeBlock = 256;
+
+// out[i] := (x[i + 2] − x[i]) / step over a block (out apart from x);
+// whether every value is finite.
+bool centralDifferences(const double* __restrict x, double* __restrict out, double step) {
+    uint64_t nonFinite = 0;
+    for (uint32_t i = 0; i < kDerivativeBlock; ++i) {
+        const double d = (x[i + 2] - x[i]) / step;
+        out[i] = d;
+        nonFinite |= measMath::nonFiniteBit(d);
+    }
+    return nonFinite == 0;
+}
+
+}  // namespace
+
 double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startInnerResult(n, firstX, increment);
     double* out = result().data;
     const double step = 2 * increment;
-    // Whether any output is not finite, from its exponent bits: all ones
-    // carry into the top bit (an integer test that keeps the loop vectorised).
-    constexpr uint64_t kExponentBits = 0x7ff0000000000000u;
-    constexpr uint64_t kExponentOne = uint64_t{1} << 52;
-    uint64_t nonFinite = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const double d = (x[i + 2] - x[i]) / step;
-        out[i] = d;
-        nonFinite |= ((std::bit_cast<uint64_t>(d) & kExponentBits) + kExponentOne) >> 63;
+    bool beyond = false;
+    uint32_t i = 0;
+    // Blocks where the result lies apart from the record, as it always does here.
+    const auto address = [](const double* p) { return reinterpret_cast<uintptr_t>(p); };
+    const bool apart = address(out + count) <= address(x) || address(x + n) <= address(out);
+    if (count > 0 && apart)
+        for (; i + kDerivativeBlock <= count; i += kDerivativeBlock)
+            beyond = !centralDifferences(x + i, out + i, step) || beyond;
+    for (; i < count; ++i) {
+        out[i] = (x[i + 2] - x[i]) / step;
+        beyond = !std::isfinite(out[i]) || beyond;
     }
-    const bool beyond = nonFinite != 0;
     // A difference beyond the range is taken again in halves.
     if (beyond)
-        for (uint32_t i = 0; i < count; ++i)
+        for (i = 0; i < count; ++i)
             if (!(std::fabs(out[i]) <= DBL_MAX)) out[i] = (0.5 * x[i + 2] - 0.5 * x[i]) / increment;
     return 1.0;
 }

@@ -23,8 +23,8 @@ EquispacedInterpolator::EquispacedInterpolator(long points, fft::FftKernelSet se
 }
 
 void EquispacedInterpolator::evaluate(const double* y, const std::uint64_t* start, const double* t, long count,
-                                      double* out, double sampleScale, double resultScale) noexcept {
-    const equispaced::Weights weights{points_, 1.0 / scale_, weights_.get(), sampleScale, resultScale};
+                                      double* out) noexcept {
+    const equispaced::Weights weights{points_, 1.0 / scale_, weights_.get()};
     equispaced::evaluate(set_, weights, work_.get(), y, start, t, count, out);
 }
 

@@ -35,10 +35,8 @@ class EquispacedInterpolator {
     // interpolation through equally spaced samples is ill-conditioned, and
     // neither form is accurate there). A position computed from times
     // carries their rounding: see measPolyInterpolate.
-    // sampleScale and resultScale, powers of two, scale the samples and the
-    // values (see equispaced::Weights).
     void evaluate(const double* y, const std::uint64_t* start, const double* t, long count,
-                  double* out, double sampleScale = 1.0, double resultScale = 1.0) noexcept;
+                  double* out) noexcept;
 
   private:
     long points_;

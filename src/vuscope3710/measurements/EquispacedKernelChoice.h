@@ -14,15 +14,10 @@ constexpr long kBatch = 32;
 
 // The weights of windows of `points` samples and the power of two that
 // scales the differences: values are (-1)^k C(points - 1, k) / 2^(points - 1).
-// The samples are multiplied by sampleScale and the values by resultScale
-// (powers of two that bring a record at the ends of the range near 1 and
-// back) where they are not 1.
 struct Weights {
     long points;
     double inverseScale;
     const double* values;
-    double sampleScale = 1.0;
-    double resultScale = 1.0;
 };
 
 // For each i < count (1 to kBatch): out[i] := the polynomial through

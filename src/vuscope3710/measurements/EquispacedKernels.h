@@ -111,8 +111,6 @@ void evaluateGroup(const Weights& weights, double* work, const double* y,
         starts[b] = start[lane];
     }
     windowsSideBySide(rows, y, starts, n);
-    if (weights.sampleScale != 1.0)
-        for (long k = 0; k < n * kGroup; ++k) rows[k] *= weights.sampleScale;
     Lanes position[kVectors];
     Lanes product[kVectors];
     for (long p = 0; p < kVectors; ++p) {
@@ -149,7 +147,7 @@ void evaluateGroup(const Weights& weights, double* work, const double* y,
     }
     double quotient[kGroup];
     for (long p = 0; p < kVectors; ++p) {
-        const Lanes q = numerator[p] / denominator[p] * weights.resultScale;
+        const Lanes q = numerator[p] / denominator[p];
         std::memcpy(quotient + p * kWidth, &q, sizeof(Lanes));
     }
     std::copy_n(quotient, count, out);

@@ -45,6 +45,55 @@ constexpr FirWindow kFirWindows[] = {
     {423, measMath::triangleWindow}, {424, measMath::blackmanWindow},
 };
 
+using measScale::RecordScale;
+
+// Filters count samples of x into y at scale: the samples scaled down into
+// y, filtered there in place, the values scaled back up.
+template <typename Run>
+long filterAtScale(const RecordScale& scale, const double* x, uint32_t count, double* y, Run& run) {
+    for (uint32_t i = 0; i < count; ++i) y[i] = scale.down(x[i]);
+    const long kernel = run(y, count, y);
+    if (kernel == 0) scale.scaleUp(y, count);
+    return kernel;
+}
+
+// Filters the n samples of x into y (n values) with run(input, count,
+// output), a causal filter that may work in place. Plainly, unless the
+// record reaches an end of the range of doubles: a record whose every
+// magnitude lies below 2^-256 is filtered with its largest brought near 1,
+// for its values would lose their bits below the normal doubles. Beside
+// samples above 2^256 the plain values stand where they are finite; those
+// the plain filter lost to an overflow are taken from the record filtered
+// with its largest brought near 1, and the values before the first such
+// sample are those of the samples before it alone. So a value that no
+// extreme sample reaches is the plain filter's, bit for bit.
+template <typename Run>
+long filterRecord(const double* x, uint32_t n, double* y, Run run) {
+    const double largest = measScale::largestMagnitude(x, n);
+    const RecordScale scale = RecordScale::forExtremeMagnitude(largest);
+    if (!scale.scales()) return run(x, n, y);
+    if (!(largest > measScale::kLargeMagnitude)) return filterAtScale(scale, x, n, y, run);
+    long kernel = run(x, n, y);
+    if (kernel != 0) return kernel;
+    uint32_t first = 0;
+    while (!(std::fabs(x[first]) > measScale::kLargeMagnitude)) ++first;
+    const RecordScale before = RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, first));
+    if (before.scales()) {
+        kernel = filterAtScale(before, x, first, y, run);
+        if (kernel != 0) return kernel;
+    }
+    uint32_t lost = first;
+    while (lost < n && std::isfinite(y[lost])) ++lost;
+    if (lost == n) return 0;
+    std::unique_ptr<double[]> again = scratch(n);
+    if (!again) return measMath::kAllocationFailed;
+    kernel = filterAtScale(scale, x, n, again.get(), run);
+    if (kernel != 0) return kernel;
+    for (uint32_t i = lost; i < n; ++i)
+        if (!std::isfinite(y[i])) y[i] = again[i];
+    return 0;
+}
+
 }  // namespace
 
 uint32_t measButterworthFilter::outputLength(uint32_t n) {
@@ -65,20 +114,13 @@ double measButterworthFilter::compute(const double* x, uint32_t n, double increm
         y = temporary.get();
     }
     const Band band = bandOf(settings());
-    // A record at either end of the range is filtered at a scale near 1, in
-    // the filter's own output, and the kept values scaled back.
-    const measScale::RecordScale scale =
-        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, n));
-    const double* input = x;
-    if (scale.scales()) {
-        for (uint32_t i = 0; i < n; ++i) y[i] = scale.down(x[i]);
-        input = y;
-    }
-    const long kernel = filter(input, n, y, 1.0 / increment, band.low, band.high);
+    const double fs = 1.0 / increment;
+    const long kernel = filterRecord(x, n, y, [&](const double* input, uint32_t samples, double* output) {
+        return filter(input, samples, output, fs, band.low, band.high);
+    });
     if (kernel != 0) return fail(mapKernelStatus(kernel));
     // The first n - m values are the transient; the result's first values follow it.
     if (y != out && count > 0) std::copy_n(y + (n - m), count, out);
-    if (scale.scales() && count > 0) scale.scaleUp(out, count);
     return 1.0;
 }
 

@@ -22,11 +22,6 @@ void measHistogram::layBins(double low, double scaledSpan, const RecordScale& sc
     array.count = count;
 }
 
-double measHistogram::xAt(uint32_t i) {
-    const double scaledFirst = scaledLowEdge_ + scaledWidth_ / 2;
-    return binScale_.up(scaledFirst + static_cast<double>(i) * scaledWidth_);
-}
-
 void measHistogram::layBinsBetween(double low, double high, uint32_t count) {
     const RecordScale scale = RecordScale::forMagnitude(std::max(std::fabs(low), std::fabs(high)));
     layBins(low, scale.down(high) - scale.down(low), scale, count);
@@ -151,25 +146,52 @@ double measRunTimeHistogram::addSamples(const double* x, uint32_t n, double incr
     return added;
 }
 
+namespace {
+
+// The hits, the sum of the occupied centres and the sum of their squares,
+// each centre taken at a scale.
+struct HistogramSums {
+    double total = 0.0;
+    double sx = 0.0;
+    double sxx = 0.0;
+};
+
+HistogramSums sumsAt(measHistogram& histogram, uint32_t bins, const RecordScale& scale) {
+    HistogramSums s;
+    for (uint32_t i = 0; i < bins; ++i) {
+        const double c = std::trunc(histogram.valueAt(i));
+        if (c == 0.0) continue;
+        const double v = scale.down(histogram.binCentre(i));
+        s.total += c;
+        s.sx += c * v;
+        s.sxx += c * v * v;
+    }
+    return s;
+}
+
+// Centres within [2^-200, 2^200] (or 0) keep every sum, square, product and
+// quotient of the statistics normal: scaling them changes no bit.
+constexpr double kPlainLow = 0x1p-200;
+constexpr double kPlainHigh = 0x1p200;
+
+}  // namespace
+
 double measHistogramMean::compute(const double*, uint32_t, double, double) {
-    baseMeas* histogram = dependency(57);
+    // Dependency 57 is one of the accumulating histograms.
+    auto* histogram = static_cast<measHistogram*>(dependency(57));
     histogram->getValue();
     if (status() != 0) return value;
     const uint32_t bins = histogram->elementCount();
-    double total = 0.0, sx = 0.0, sxx = 0.0;
+    HistogramSums sums;
     double lowest = 0.0, highest = 0.0, mode = 0.0;
     double fullest = 0.0;
     bool occupied = false;
     double largest = 0.0;
-    for (uint32_t i = 0; i < bins; ++i)
-        if (std::trunc(histogram->valueAt(i)) != 0.0) largest = std::max(largest, std::fabs(histogram->xAt(i)));
-    // The sums in the domain of the largest occupied centre, so that bins
-    // far out (bounds set near ±1.8e308 or 1e-300) neither overflow nor vanish.
-    const RecordScale scale = RecordScale::forMagnitude(largest);
+    double smallest = kPlainLow;
     for (uint32_t i = 0; i < bins; ++i) {
         const double c = std::trunc(histogram->valueAt(i));
         if (c == 0.0) continue;
-        const double x = histogram->xAt(i);
+        const double x = histogram->binCentre(i);
         if (!occupied) lowest = x;
         occupied = true;
         highest = x;
@@ -177,20 +199,33 @@ double measHistogramMean::compute(const double*, uint32_t, double, double) {
             fullest = c;
             mode = x;
         }
-        const double v = scale.down(x);
-        total += c;
-        sx += c * v;
-        sxx += c * v * v;
+        const double magnitude = std::fabs(x);
+        largest = std::max(largest, magnitude);
+        if (magnitude != 0.0) smallest = std::min(smallest, magnitude);
+        sums.total += c;
+        sums.sx += c * x;
+        sums.sxx += c * x * x;
     }
-    if (total < 2) return fail(kTooFewHistogramHits);
-    const double scaledMean = sx / total;
+    // The sums in the domain of the largest occupied centre, so that bins
+    // far out (bounds set near ±1.8e308 or 1e-300) neither overflow nor
+    // vanish; the plain sums are those sums scaled when the centres allow.
+    const RecordScale scale = RecordScale::forMagnitude(largest);
+    if (scale.scales()) {
+        if (smallest < kPlainLow || largest > kPlainHigh)
+            sums = sumsAt(*histogram, bins, scale);
+        else
+            sums = HistogramSums{sums.total, scale.down(sums.sx), scale.down(scale.down(sums.sxx))};
+    }
+    if (sums.total < 2) return fail(kTooFewHistogramHits);
+    const double scaledMean = sums.sx / sums.total;
     const double mean = scale.up(scaledMean);
     // Rounding can leave the sum of squares a little below zero.
-    const double stdev = scale.up(std::sqrt(std::max(0.0, (sxx - sx * scaledMean) / (total - 1))));
+    const double stdev =
+        scale.up(std::sqrt(std::max(0.0, (sums.sxx - sums.sx * scaledMean) / (sums.total - 1))));
     dependency(51)->setValue(&stdev);
     dependency(56)->setValue(&lowest);
     dependency(55)->setValue(&highest);
-    dependency(54)->setValue(&total);
+    dependency(54)->setValue(&sums.total);
     dependency(69)->setValue(&mode);
     return mean;
 }
@@ -199,7 +234,8 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
     const double mean = dependency(50)->getValue();
     const double s = dependency(51)->getValue();
     const double hits = dependency(54)->getValue();
-    baseMeas* histogram = dependency(57);
+    // Dependency 57 is one of the accumulating histograms.
+    auto* histogram = static_cast<measHistogram*>(dependency(57));
     histogram->getValue();
     if (status() != 0) return value;
     // Rank of the median among the hits.
@@ -212,7 +248,7 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
     const double below3 = measScale::addMultiple(mean, -3, s), above3 = measScale::addMultiple(mean, 3, s);
     for (uint32_t i = 0; i < bins; ++i) {
         const double c = histogram->valueAt(i);
-        const double x = histogram->xAt(i);
+        const double x = histogram->binCentre(i);
         if (c >= static_cast<double>(rank)) {
             dependency(53)->setValue(&x);
             rank = std::numeric_limits<uint64_t>::max();

@@ -19,7 +19,11 @@ class measHistogram : public baseArrayMeas {
     // The centre of bin i, taken in the scaled domain of the bins and scaled
     // back once: bins far out, or narrower than the smallest double, keep
     // centres apart where the first x and the increment alone would not.
-    double xAt(uint32_t i) override;
+    double xAt(uint32_t i) final { return binCentre(i); }
+    double binCentre(uint32_t i) const {
+        const double scaledFirst = scaledLowEdge_ + scaledWidth_ / 2;
+        return binScale_.up(scaledFirst + static_cast<double>(i) * scaledWidth_);
+    }
 
   protected:
     // Bin of x: trunc((x − lowEdge) / width) as a double (NaN for NaN x),

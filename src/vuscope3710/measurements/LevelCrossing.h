@@ -7,12 +7,14 @@
 namespace measCrossingMath {
 
 // The pair i, i + 1 crosses level when its samples lie on both sides or on
-// it: (x[i] − level)·(x[i + 1] − level) <= 0, decided by the signs, which
-// the product loses when it underflows to 0 or overflows.
+// it, decided by comparisons (the product of the distances to the level
+// loses its sign when it underflows to 0), combined without branches.
 inline bool crosses(const double* x, uint32_t i, double level) {
     const double a = x[i];
     const double b = x[i + 1];
-    return (a <= level && b >= level) || (a >= level && b <= level);
+    const int below = static_cast<int>(a <= level) & static_cast<int>(b >= level);
+    const int above = static_cast<int>(a >= level) & static_cast<int>(b <= level);
+    return (below | above) != 0;
 }
 
 // Position of that crossing in samples from sample 0, linearly interpolated

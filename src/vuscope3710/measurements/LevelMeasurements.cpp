@@ -246,10 +246,10 @@ double measMidRefVolts::referenceSetting() const { return settings().midRef; }
 double measHighRefVolts::referenceSetting() const { return settings().highRef; }
 
 double measVoltageAverage::compute(const double* x, uint32_t n, double, double) {
-    return measScale::computeScaled(x, n, [&](const RecordScale& s) {
+    return measScale::computeScaledSum(x, n, [&](const RecordScale& s) {
         double sum = 0.0;
         for (uint32_t i = 0; i < n; ++i) sum += s.down(x[i]);
-        return s.up(sum / n);
+        return measScale::ScaledSum{s.up(sum / n), sum == 0.0};
     });
 }
 
@@ -295,13 +295,14 @@ double measCycleArea::compute(const double*, uint32_t n, double increment, doubl
 double measIntegral::compute(const double* x, uint32_t n, double increment, double) {
     // A single sample spans no interval.
     if (n < 2) return 0.0;
-    return measScale::computeScaled(x, n, [&](const RecordScale& scale) {
+    return measScale::computeScaledSum(x, n, [&](const RecordScale& scale) {
         const auto v = [&](uint32_t i) { return scale.down(x[i]); };
         double s = 0.0;
         for (uint32_t i = 0; i + 2 < n; i += 2) s += v(i) + 4 * v(i + 1) + v(i + 2);
         double result = increment / 3 * s;
-        if (n % 2 == 0) result += increment / 2 * (v(n - 2) + v(n - 1));
-        return scale.up(result);
+        const double last = n % 2 == 0 ? v(n - 2) + v(n - 1) : 0.0;
+        if (n % 2 == 0) result += increment / 2 * last;
+        return measScale::ScaledSum{scale.up(result), s == 0.0 && last == 0.0};
     });
 }
 

@@ -54,6 +54,9 @@ class RecordScale {
 // Results below this magnitude may have lost accuracy to squares or
 // products that fell below the normal range; computeScaled evaluates them again.
 inline constexpr double kSmallResult = 0x1p-256;
+// Samples above this magnitude are extreme: forExtremeMagnitude scales a
+// record that holds one.
+inline constexpr double kLargeMagnitude = 0x1p256;
 
 // A result over the record x computed by compute(scale), which works on
 // scale.down(x[i]) and returns its result through scale.up: first without
@@ -66,6 +69,25 @@ double computeScaled(const double* x, uint32_t n, Compute compute) {
     if (std::isfinite(plain) && !(std::fabs(plain) < kSmallResult)) return plain;
     const RecordScale scale = RecordScale::of(x, n);
     return scale.scales() ? compute(scale) : plain;
+}
+
+// A result that computeScaled would take, and for a result that is a sum
+// of the samples (times powers of two) multiplied or divided only after the
+// sum: compute(scale) returns {result, whether each such sum was exactly 0}.
+// Additions round alike at every scale (a sum below the normal range is
+// exact), so a finite sum of exactly 0 is 0 at any scale: the plain result
+// then stands (a ±0.5 square wave averages to 0 without a second pass).
+struct ScaledSum {
+    double result;
+    bool zeroSum;
+};
+template <typename Compute>
+double computeScaledSum(const double* x, uint32_t n, Compute compute) {
+    const ScaledSum plain = compute(RecordScale{});
+    if (plain.zeroSum && std::isfinite(plain.result)) return plain.result;
+    return computeScaled(x, n, [&](const RecordScale& scale) {
+        return scale.scales() ? compute(scale).result : plain.result;
+    });
 }
 
 // a + k·b, ±inf only when the result lies beyond the range and not when

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "EquispacedInterpolator.h"
 #include "MeasStatus.h"
@@ -37,13 +39,26 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
     if (status() != 0 || count == 0) return 1.0;
     measMath::EquispacedInterpolator interpolator(static_cast<long>(e + 1));
     if (!interpolator.ok()) return fail(kOutOfMemory);
-    // A record at either end of the range is interpolated at a scale near 1:
-    // the products of long windows would fall below the normal doubles.
-    const measScale::RecordScale scale =
-        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, n));
+    // A record whose every magnitude lies below 2^-256 is interpolated from
+    // its samples brought near 1 (the products of long windows would fall
+    // below the normal doubles). Beside samples above 2^256 the plain values
+    // stand where they are finite; a value the plain evaluation lost to an
+    // overflow is evaluated again from the samples brought near 1. So a
+    // value whose window holds no extreme sample is the plain one, bit for bit.
+    const double largest = measScale::largestMagnitude(x, n);
+    const measScale::RecordScale scale = measScale::RecordScale::forExtremeMagnitude(largest);
+    std::unique_ptr<double[]> scaled;
+    if (scale.scales()) {
+        scaled.reset(new (std::nothrow) double[n]);
+        if (!scaled) return fail(kOutOfMemory);
+        for (uint32_t i = 0; i < n; ++i) scaled[i] = scale.down(x[i]);
+    }
+    const bool small = scale.scales() && !(largest > measScale::kLargeMagnitude);
+    const double* samples = small ? scaled.get() : x;
     constexpr long kBatch = measMath::EquispacedInterpolator::kBatch;
     uint64_t starts[kBatch];
     double positions[kBatch];
+    double again[kBatch];
     double* out = result().data;
     const uint64_t points = e + 1;
     uint64_t s = 0;
@@ -59,7 +74,19 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
                    s + e < n - 1)
                 s += 1;
         }
-        interpolator.evaluate(x, starts, positions, batch, out + i, scale.downFactor(), scale.upFactor());
+        double* values = out + i;
+        interpolator.evaluate(samples, starts, positions, batch, values);
+        if (!scale.scales()) continue;
+        if (small) {
+            scale.scaleUp(values, static_cast<uint32_t>(batch));
+            continue;
+        }
+        bool lost = false;
+        for (long b = 0; b < batch; ++b) lost = lost || !std::isfinite(values[b]);
+        if (!lost) continue;
+        interpolator.evaluate(scaled.get(), starts, positions, batch, again);
+        for (long b = 0; b < batch; ++b)
+            if (!std::isfinite(values[b])) values[b] = scale.up(again[b]);
     }
     return 1.0;
 }

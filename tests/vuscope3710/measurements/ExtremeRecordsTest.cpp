@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,41 @@ TEST(ExtremeRecords, CrossingsNearTheEndsOfTheRange) {
     period.findCrossings(huge.data(), 4, c, 4, &found, 1.0, 0.0, 1.0);
     ASSERT_EQ(found, 1u);
     EXPECT_DOUBLE_EQ(c[0].time, 1.5);
+}
+
+// One sample of the largest double at the end of a sine costs no other value
+// a bit: the IIR filters are causal and the interpolation local, so every
+// value before the sample (or whose window ends before it) is the one of the
+// same record with that sample 0.
+TEST(ExtremeRecords, AnExtremeLastSampleLeavesTheValuesBeforeItAlone) {
+    constexpr uint32_t kLength = 4096;
+    const std::map<std::string, uint32_t> steps = {
+        {"Butterworth", 4017}, {"Chebyshev", 4018}, {"Bessel", 4022}, {"interpolation", 4011}};
+    for (const double amplitude : {1.0, 1e-6, 1e-12}) {
+        std::vector<double> x(kLength);
+        for (uint32_t i = 0; i < kLength; ++i) x[i] = amplitude * std::sin(6.283185307179586 * i / 64.0);
+        x[kLength - 1] = 0.0;
+        std::vector<double> extreme = x;
+        extreme[kLength - 1] = DBL_MAX;
+        for (const auto& [name, id] : steps) {
+            std::ostringstream text;
+            text << name << " at amplitude " << amplitude;
+            const std::string what = text.str();
+            Rig plain(1), rig(1);
+            for (Rig* r : {&plain, &rig}) r->lib.settings.interpolationSamplingFactor = 1.5;
+            plain.load(x);
+            rig.load(extreme);
+            const std::vector<double> expected = plain.array(id);
+            const std::vector<double> actual = rig.array(id);
+            ASSERT_EQ(actual.size(), expected.size()) << what;
+            ASSERT_GT(expected.size(), 1u) << what;
+            // Filter values end at the last sample; an interpolated value's
+            // window reaches at most its order + 1 samples past it.
+            const std::size_t reached =
+                id == 4011 ? expected.size() * (kLength - 8) / kLength : expected.size() - 1;
+            for (std::size_t i = 0; i < reached; ++i) ASSERT_EQ(actual[i], expected[i]) << what << " value " << i;
+        }
+    }
 }
 
 }  // namespace
