@@ -155,4 +155,11 @@ void SessionLock::close() {
     for (Sleeper* sleeper = first_; sleeper != nullptr; sleeper = sleeper->next) signal(*sleeper);
 }
 
+int SessionLock::queueLength() {
+    std::lock_guard guard(mutex_);
+    int length = 0;
+    for (const Sleeper* sleeper = first_; sleeper != nullptr; sleeper = sleeper->next) ++length;
+    return length;
+}
+
 }  // namespace ivistandin

@@ -50,6 +50,9 @@ class SessionLock {
     bool heldByCaller() const noexcept { return holder() == currentThreadToken() && depth_ > 0; }
     // Wakes every waiter; later lock calls fail.
     void close();
+    // Test hook: the threads queued for the lock (asleep, or woken and not
+    // yet holding it), so that a test can make threads queue in an order.
+    int queueLength();
 
   private:
     // The mark of a lock that a sleeper waits for: its release signals the
