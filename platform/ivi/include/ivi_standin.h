@@ -70,6 +70,12 @@ IVI_FUNC void IviStandIn_AddLogicalName(const char* logicalName, const char* res
 /* Number of sessions that exist. */
 IVI_FUNC int IviStandIn_SessionCount(void);
 
+/* Number of threads queued for the lock of session vi (asleep, or woken and
+ * not yet holding it); 0 when vi names no session. A test hook: a test waits
+ * for one thread to queue before it starts the next, so that threads queue in
+ * a known order. */
+IVI_FUNC int IviStandIn_LockQueueLength(ViSession vi);
+
 #ifdef __cplusplus
 }
 #endif

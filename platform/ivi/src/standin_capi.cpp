@@ -103,4 +103,13 @@ void IviStandIn_AddLogicalName(const char* logicalName, const char* resourceName
 
 int IviStandIn_SessionCount(void) { return static_cast<int>(SessionRegistry::instance().size()); }
 
+int IviStandIn_LockQueueLength(ViSession vi) {
+    try {
+        const auto session = SessionRegistry::instance().find(vi);
+        return session != nullptr ? session->lock().queueLength() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"

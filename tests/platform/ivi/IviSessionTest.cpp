@@ -91,10 +91,22 @@ TEST_F(IviSessionTest, TheLockIsRecursiveForItsOwnerAndBlocksOthers) {
 // A thread that takes the lock again as soon as it releases it (a fetch
 // loop) does not keep a waiting thread (a close) out: the release hands the
 // lock to the thread that waited, and waiters are served in their order.
-// Five rounds, since the order of a release that merely wakes its waiters is
+// Each thread starts only once the one before it is queued for the lock, so
+// the order they wait in is known however loaded the machine is. Five
+// rounds, since the order of a release that merely wakes its waiters is
 // often right by chance.
 TEST_F(IviSessionTest, AReleaseHandsTheLockToTheThreadThatWaited) {
     const ViSession vi = open();
+    // Waits until `count` threads are queued for the lock; false after 10 s.
+    const auto queued = [vi](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (IviStandIn_LockQueueLength(vi) < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    };
+    alarm(120);  // a lost wake-up hangs: end the program instead
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         constexpr int kHolds = 40;
@@ -109,7 +121,7 @@ TEST_F(IviSessionTest, AReleaseHandsTheLockToTheThreadThatWaited) {
             }
         });
         // The looper waits for the lock; then the waiters come, one by one.
-        std::this_thread::sleep_for(30ms);
+        EXPECT_TRUE(queued(1));
         std::vector<int> order;
         std::mutex orderMutex;
         std::vector<std::future<int>> waiters;
@@ -124,7 +136,7 @@ TEST_F(IviSessionTest, AReleaseHandsTheLockToTheThreadThatWaited) {
                 if (status == VI_SUCCESS) Ivi_UnlockSession(vi, nullptr);
                 return seen;
             }));
-            std::this_thread::sleep_for(30ms);
+            EXPECT_TRUE(queued(i + 2)) << "waiter " << i << " did not queue";
         }
         ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
         for (auto& waiter : waiters) {
@@ -135,6 +147,7 @@ TEST_F(IviSessionTest, AReleaseHandsTheLockToTheThreadThatWaited) {
         ASSERT_EQ(looper.wait_for(10s), std::future_status::ready);
         EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     }
+    alarm(0);
 }
 
 TEST_F(IviSessionTest, CallerHasLockMakesLockingAndUnlockingIdempotent) {
