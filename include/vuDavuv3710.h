@@ -155,7 +155,7 @@ extern "C" {
 
 /* ---- Error reporting ---- */
 
-/* Returns the process-wide language used where no session is given (0 English, 1 French, 2 German, 3 Japanese, 4 Korean, 5 Simplified Chinese). */
+/* Returns the process-wide language used where no session is given (0 English, 1 French, 2 German, 3 Japanese, 4 Korean, 5 Simplified Chinese; a session's own language, DriverSetup's Language entry, is one of the first four). */
 VU_EXPORT int32_t vuDavuv3710_getGlobalLanguage(void);
 
 /* Sets the process-wide language.
@@ -232,9 +232,10 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
  *   resourceName  the device's resource name or logical name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
- *   optionString  option string, e.g. "Simulate=1,DriverSetup=Model:3710": "Simulate=1" alone opens a simulated session only on a resource name the system configuration knows (such as "PXI1Slot2"), any other name then fails with 0xBFFA9184; with "DriverSetup=Model:3710" (";BoardType:PXIe" may follow) any resource name opens a simulated vu3710
+ *   optionString  option string, e.g. "Simulate=1,DriverSetup=Model:3710": "Simulate=1" alone opens a simulated session only on a resource name the system configuration knows (such as "PXI1Slot2"), any other name then fails with 0xBFFA9184; with "DriverSetup=Model:3710" (";BoardType:PXIe" may follow) any resource name opens a simulated vu3710. Model and BoardType are read for simulated sessions only: a session on a device (Simulate=0) takes the device's own and ignores them, whatever they name. "Language:en", "fr", "de" or "jp" in DriverSetup sets the session's language, in which its error texts are given; another language (ko, ch among them, which only the process-wide language takes) fails the open with 0xBFFA004C, its text kept for GetError with no session
  *   newVi         receives the new session (required)
- *   Status 0xBFFA402F: DriverSetup names a model, or a board type of the model, that the driver does not support (the text names the entry refused and the values it may take)
+ *   Status 0xBFFA402F: a simulated session's DriverSetup names a model, or a board type of the model, that the driver does not support (the text names the entry refused and the values it may take)
+ *   Status 0xBFFA004C: the option string or DriverSetup cannot be parsed, or names a value an entry does not take (a session language among them)
  *   Status 0xBFFA9184: a simulated open of a resource name the system configuration does not know, without DriverSetup Model
  *   Status 0xBFFA40C0: the driver's state folder, or a folder or file in it, cannot or must not be used (a link, not a regular file, not usable by this user, writable by users outside its group); the text names it, its owner and mode, and what to change */
 VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi);
@@ -396,7 +397,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureChannel(ViSession vi, ViConstString chan
 /* Configures the input impedance and bandwidth of channels.
  *   channelList        the channels
  *   inputImpedance     input impedance in ohms: 50.0 or 1.0e6 (at 50 ohms the vertical range is at most 5 V); initiate refuses any other value with 0xBFFA0010
- *   maxInputFrequency  maximum input frequency in hertz (VUSCOPE_ATTR_MAX_INPUT_FREQUENCY): raised to the next bandwidth the channel has, 20 MHz, 30 MHz, 150 MHz or the full bandwidth (400 MHz at 50 ohms, 300 MHz at 1 Mohm, the value after reset); 0 or less gives the full bandwidth; a value above it is refused with 0xBFFA9126 when the settings are next verified (a read, commit or initiate) */
+ *   maxInputFrequency  maximum input frequency in hertz (VUSCOPE_ATTR_MAX_INPUT_FREQUENCY): raised to the next bandwidth the channel has, 20 MHz, 30 MHz, 150 MHz or the full bandwidth (400 MHz at 50 ohms, 300 MHz at 1 Mohm, the value after reset); 0 or -1 gives the full bandwidth; another negative value, like a value above the full bandwidth, is taken by the function and by a direct set of the attribute alike and refused with 0xBFFA9126 when the settings are next verified (a read, commit or initiate) until it is set again */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureChanCharacteristics(ViSession vi, ViConstString channelList, ViReal64 inputImpedance, ViReal64 maxInputFrequency);
 
 /* ---- Horizontal configuration ---- */
@@ -823,8 +824,8 @@ VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, Vi
  *   channelList  the channels
  *   timeout      longest wait for the data in seconds
  *   numSamples   samples per waveform
- *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record)
- *   wfmInfo      receives one record per waveform
+ *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record), waveform k from k * numSamples, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n)
+ *   wfmInfo      receives one record per waveform, in the order of the waveforms
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled */
 VU_EXPORT ViStatus vuDavuv3710_FetchBinary8(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt8 waveform[], vu3710API_WaveformInfo wfmInfo[]);
@@ -833,8 +834,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchBinary8(ViSession vi, ViConstString channelL
  *   channelList  the channels
  *   timeout      longest wait for the data in seconds
  *   numSamples   samples per waveform
- *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record)
- *   wfmInfo      receives one record per waveform
+ *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record), waveform k from k * numSamples, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n)
+ *   wfmInfo      receives one record per waveform, in the order of the waveforms
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled */
 VU_EXPORT ViStatus vuDavuv3710_FetchBinary16(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 waveform[], vu3710API_WaveformInfo wfmInfo[]);
@@ -843,8 +844,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchBinary16(ViSession vi, ViConstString channel
  *   channelList  the channels
  *   timeout      longest wait for the data in seconds
  *   numSamples   samples per waveform
- *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record)
- *   wfmInfo      receives one record per waveform
+ *   waveform     receives the raw samples (volts = sample * gain + offset of the waveform's record), waveform k from k * numSamples, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n)
+ *   wfmInfo      receives one record per waveform, in the order of the waveforms
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled */
 VU_EXPORT ViStatus vuDavuv3710_FetchBinary32(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 waveform[], vu3710API_WaveformInfo wfmInfo[]);
@@ -1064,8 +1065,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform (required)
- *   mean          receives the mean of the measurement's statistics per waveform (required)
+ *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required)
+ *   mean          receives the mean of the measurement's statistics per waveform, in the same order (required)
  *   stdev         receives their standard deviation (required)
  *   min           receives their minimum (required)
  *   max           receives their maximum (required)
@@ -1077,8 +1078,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
- *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize (required unless the size is 0)
- *   wfmInfo            receives one record per waveform; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz: the sample rate over the transform length, which is the number of samples measured (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, the whole record when -1) rounded up to a power of 2 (2000 measured of a 4000-sample record at 250 MS/s: 250e6 / 2048 = 122070.3125 Hz) (required)
+ *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required unless the size is 0)
+ *   wfmInfo            receives one record per waveform, in the same order; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz: the sample rate over the transform length, which is the number of samples measured (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, the whole record when -1) rounded up to a power of 2 (2000 measured of a 4000-sample record at 250 MS/s: 250e6 / 2048 = 122070.3125 Hz) (required)
  *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
@@ -2153,7 +2154,7 @@ VU_EXPORT ViStatus vuDavuv3710_SaveAttributes(ViSession vi);
 /* Restores the saved attribute configuration. */
 VU_EXPORT ViStatus vuDavuv3710_RestoreAttributes(ViSession vi);
 
-/* Writes the attribute configuration to a file, replacing it only once the document is complete and on disk (a failed or interrupted export leaves the previous file as it was). What the path names is examined without being opened (a FIFO or device is refused without its other end or driver noticing). The path is looked at once: the new file is made in the folder found then and replaces only the file found there, or takes only a name still free where there was none; a name another process changes meanwhile (a file renamed over it, removed or made) is left as it is and the export refused with a sentence that says so. The file is replaced by a new one made in the same folder (a new inode: other hard links keep the old content), so the folder must allow the caller to create a file; it keeps the old file's mode, access ACL and user.* extended attributes (a file without an access ACL gives one without, whatever default ACL the folder has; other extended attributes are not kept), and its owner and group where the process may set them (else the export is refused, not taken over); a new file gets 0666 less the umask. The temporary files (.vuDavuv3710_aux-<16 hex digits>.tmp) that crashed exports of the caller's effective user left in the folder are removed, those of other users stay (one a privileged export had already given to the target's owner stays until that owner's next export there). Any name of up to 255 bytes is accepted.
+/* Writes the attribute configuration to a file, replacing it only once the document is complete and on disk (a failed or interrupted export leaves the previous file as it was). What the path names is examined without being opened (a FIFO or device is refused without its other end or driver noticing). The path is looked at once: the new file is made in the folder found then and replaces only the file found there, or takes only a name still free where there was none; a name another process changes meanwhile (a file renamed over it, removed or made) is left as it is and the export refused with a sentence that says so. The name is looked at once more just before the rename: a file renamed over it between that look and the rename is replaced all the same (a small window). On a filesystem with neither a rename that replaces nothing nor hard links (some FUSE filesystems) a new name is likewise found free just before a plain rename, and a file made under it in between is replaced. Of two exports to one file at once (from threads or processes) one may be refused with that sentence; the file is then the other's whole document. Where /proc is not mounted, the old file's ACL and attributes are read through the file opened anew by its name, without waiting: a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released), and the export is refused with the sentence that the name no longer names the file examined. The file is replaced by a new one made in the same folder (a new inode: other hard links keep the old content), so the folder must allow the caller to create a file; it keeps the old file's mode, access ACL and user.* extended attributes (a file without an access ACL gives one without, whatever default ACL the folder has; other extended attributes are not kept), and its owner and group where the process may set them (else the export is refused, not taken over); a new file gets 0666 less the umask. The temporary files (.vuDavuv3710_aux-<16 hex digits>.tmp) that crashed exports of the caller's effective user left in the folder are removed, those of other users stay (one a privileged export had already given to the target's owner stays until that owner's next export there). Any name of up to 255 bytes is accepted.
  *   filePath  a regular file or a path where none exists yet; a symbolic link stays and the file it names is replaced, except a link in a folder that everyone may write to and that has the sticky bit (such as /tmp) whose owner is neither the caller's effective user nor the folder's owner: it is refused before anything is created, whatever the system's fs.protected_symlinks; this rule concerns the file's own name (a folder link in the path is followed as the kernel follows it)
  *   Status 0xBFFA0010: filePath is null
  *   Status 0xBFFA0004: with the reason in the error text (a sentence that says why first, then the system's text of the failing call) beside the path: the path is not a regular file, the file cannot be written (the system's reason, a read-only file system among them), its folder does not exist, a folder where the caller may not create a file (even over a writable file), another user's file in a folder with the sticky bit, a symbolic link refused as above, a name changed meanwhile as above, an owner or group the process may not keep, an ACL or extended attribute that cannot be carried over (named), a file that is a mount point (a file bind-mounted over it cannot be replaced), or a system call that fails while the new file is written or renamed */
@@ -2164,13 +2165,13 @@ VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, Vi
  *   configuration  receives the document */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);
 
-/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing. The path is looked at once, without opening what it names, and the regular file found is the file read: a name that an export (or any rename of a whole file) replaces meanwhile reads as one whole document, the old or the new. Where /proc is not mounted the file is opened anew by its name, without waiting, and its type checked on the open descriptor: a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released) before it is refused.
+/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing. The path is looked at once, without opening what it names, and the regular file found is the file read: a name that an export (or any rename of a whole file) replaces meanwhile reads as one whole document, the old or the new. Where /proc is not mounted the file is opened anew by its name, without waiting, and its type checked on the open descriptor: the regular file the name names by then is read (one whole document where whole files are renamed over it), and a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released) before it is refused.
  *   filePath  a readable regular file of at most 16 MiB (16777216 bytes); a FIFO or device is refused without being opened; a symbolic link is followed as the export follows it: a link in a folder that everyone may write to and that has the sticky bit whose owner is neither the caller's effective user nor the folder's owner is refused with the export's sentence, whatever the system's fs.protected_symlinks (a folder link in the path is followed as the kernel follows it)
  *   Status 0xBFFA0010: filePath is null
  *   Status 0xBFFA0003: the file is missing, unreadable, not a regular file, a link refused as above (the error text then says so), larger than 16 MiB (the error text then says so, with the limit as Maximum Value), or a read fails (with the system's reason) */
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
-/* Reads the attribute configuration from a buffer: the whole document is read and checked first, then every attribute is reset and the document's values are set. A document that is refused (not JSON, empty, truncated, of another model) leaves every setting as it was; a failed reset sets nothing.
+/* Reads the attribute configuration from a buffer: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A document that is refused (not JSON, empty, truncated, of another model) leaves every setting as it was; a failed reset sets nothing.
  *   size           size of configuration in bytes
  *   configuration  the document */
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);

@@ -55,7 +55,11 @@ VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession v
 /* Sets the attributes of the document in the first size bytes of
  * configuration (the text may end in its NUL). The whole document is read and
  * checked before the first attribute is set: a refused document leaves the
- * session as it was. size < 0 or a null configuration: 0xBFFA0010; text that
+ * session as it was. The check is of the document's form, model, attribute
+ * ids and channels, not of its values against the session's ranges: a value
+ * the session cannot use (a vertical range of 0, say) is set as a direct set
+ * of it is, and the reads and the initiate that need it then fail until it
+ * is set again. size < 0 or a null configuration: 0xBFFA0010; text that
  * is not JSON: 0xBFFA87B6; a document the schema rejects: 0xBFFA87B7; a
  * document of an incompatible model or format: 0xBFFA87B4 / 0xBFFA87B3 /
  * 0xBFFA87B0 / 0xBFFA87B2; an attribute vi does not export: 0xBFFA000C or
@@ -80,7 +84,18 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  * the file found there, or takes only a name still free where there was
  * none; a name that another process changes meanwhile (a file renamed over
  * it, removed or made) is left as it is, and the export refused with a
- * sentence that says so.
+ * sentence that says so. The name is looked at once more just before the
+ * rename: a file renamed over it between that look and the rename is
+ * replaced all the same (a small window). On a filesystem with neither a
+ * rename that replaces nothing nor hard links (some FUSE filesystems) a new
+ * name is likewise found free just before a plain rename, and a file made
+ * under it in between is replaced. Of two exports to one file at once (from
+ * threads or processes) one may be refused with that sentence; the file is
+ * then the other's whole document. Where /proc is not mounted, the old
+ * file's ACL and attributes are read through the file opened anew by its
+ * name, without waiting: a FIFO or device swapped in within that small
+ * window is opened (a FIFO's waiting writer is released), and the export is
+ * refused with the sentence that the name no longer names the file examined.
  * The file is replaced by a new one (a new inode: other hard links keep the
  * old content) made in the same folder, so that folder must allow this
  * process to create a file. The new file keeps the old one's mode, access ACL
@@ -123,9 +138,11 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi
  * file found is the file read: a name that an export (or any rename of a
  * whole file) replaces meanwhile reads as one whole document, the old or the
  * new. Where /proc is not mounted the file is opened anew by its name,
- * without waiting, and its type checked on the open descriptor: a FIFO or
- * device swapped in within that small window is opened (a FIFO's waiting
- * writer is released) before it is refused.
+ * without waiting, and its type checked on the open descriptor: the regular
+ * file the name names by then is read (one whole document where whole files
+ * are renamed over it), and a FIFO or device swapped in within that small
+ * window is opened (a FIFO's waiting writer is released) before it is
+ * refused.
  * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
  * 0xBFFA0003 (a FIFO or device is refused without being opened); a link
  * refused as above: 0xBFFA0003 with the sentence; a larger file: 0xBFFA0003

@@ -122,8 +122,19 @@ static void failedOpens(void) {
         {"open with an accessory of a misspelt name", (ViStatus)0xBFFA9184,
          {"did not open", "Accessory: PXl1Slot5", "AccModel: 7716\n",
           "AccBoardType: PXI (default)"}},
+        /* A simulated accessory's model is checked before anything opens. */
+        {"open with an accessory of an unknown model", (ViStatus)0xBFFA402F,
+         {"Invalid DriverSetup tag: AccModel", "Invalid Value: 9999", "Valid Values: 7716",
+          "AccModel: 9999\n"}},
+        {"open with an accessory of a model that is no accessory", (ViStatus)0xBFFA0007,
+         {"not an accessory", "AccModel: 3710\n", "AccBoardType: PXIe"}},
+        /* A session language the session does not take: the refusal is
+         * kept for no session. */
+        {"open with a session language of the process only", (ViStatus)0xBFFA004C,
+         {"language"}},
     };
-    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2",
+    const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2",
+                               "PXI1Slot2",   "PXI1Slot2", "PXI1Slot2", "PXI1Slot2",
                                "PXI1Slot2",   "PXI1Slot2", "PXI1Slot2", "PXI1Slot2"};
     const char* options[] = {"",
                              "Simulate=1,DriverSetup=Model:9999;BoardType:PXIe",
@@ -133,7 +144,11 @@ static void failedOpens(void) {
                              "Simulate",
                              "Simulate=1,DriverSetup=Model:3710;BoardType:",
                              "Simulate=1,DriverSetup=Model:3710;Accessory:PXI1Slot5",
-                             "Simulate=1,DriverSetup=Model:3710;Accessory:PXl1Slot5;AccModel:7716"};
+                             "Simulate=1,DriverSetup=Model:3710;Accessory:PXl1Slot5;AccModel:7716",
+                             "Simulate=1,DriverSetup=Model:3710;Accessory:PXI1Slot5;AccModel:9999",
+                             "Simulate=1,DriverSetup=Model:3710;Accessory:PXI1Slot5;AccModel:3710;"
+                             "AccBoardType:PXIe",
+                             "Simulate=1,DriverSetup=Model:3710;Language:ko"};
     for (int i = 0; i < (int)(sizeof cases / sizeof *cases); ++i) {
         ViSession vi = VI_NULL;
         const ViStatus status =

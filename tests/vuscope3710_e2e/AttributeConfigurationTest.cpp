@@ -356,7 +356,8 @@ TEST_F(AttributeConfiguration, AFailedWriteGivesTheSystemsReasonInTheErrorText) 
 }
 
 // Why a file cannot be written or read reaches the error text, the specific
-// reason first and the system's text after it: a target on a read-only mount
+// reason first and the system's text after it (with no advice before it that
+// the reason may contradict): a target on a read-only mount
 // (a file mounted over it, read-only or not, and a folder mounted read-only)
 // and a read error. The mounts are made in a thread's mount namespace of its
 // own.
@@ -416,8 +417,8 @@ TEST_F(AttributeConfiguration, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorTe
     }
     EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationFile(vi_, "/proc/self/mem"), kFileOpenFailed);
     const std::string text = errorText(vi_);
-    EXPECT_NE(text.find(std::string(std::strerror(EIO)) + "\nFile Path: /proc/self/mem"), std::string::npos)
-        << text;
+    EXPECT_EQ(text, "The configuration file cannot be read.\n\n" + std::string(std::strerror(EIO)) +
+                        "\nFile Path: /proc/self/mem");
     EXPECT_EQ(range(vi_), 5.0);
     EXPECT_EQ(source(vi_), "1");
 }

@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "support/status/LibraryIdentity.h"
 #include "support/vudynlib/vudynlib.h"
 
 namespace vuscopews {
@@ -49,6 +53,22 @@ void HostRuntime::requireHandleFunctions(vuerr::Status& status) const noexcept {
                      {setHandleSize_ != nullptr, "DSSetHandleSize"},
                      {getHandleSize_ != nullptr, "DSGetHandleSize"},
                      {disposeHandle_ != nullptr, "DSDisposeHandle"}};
+    if (status.isError() || hasHandleFunctions()) return;
+    const bool noneBound = std::none_of(std::begin(functions), std::end(functions),
+                                        [](const auto& function) { return function.bound; });
+    if (handle_ == RTLD_DEFAULT && noneBound) {
+        // Not the driver's fault: the process has no such runtime at all.
+        const char* first = functions[0].name;
+        if (status.setCodeWithContext(vuerr::kInvalidParameter,
+                                      vuerr::ErrorContext{"entrypoints/HostRuntime", __LINE__,
+                                                          vuerr::libraryComponentName(),
+                                                          "vuapalerr_invalidParameter"})) {
+            vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status)
+                .addElaboration("kWsRuntimeAbsent")
+                .addStringUsage("kUsageTypeSymbolName", first);
+        }
+        return;
+    }
     for (const auto& function : functions) {
         if (function.bound || status.isError()) continue;
         // The same lookup again, reporting the absent name.

@@ -18,7 +18,9 @@ class HostRuntime {
     explicit HostRuntime(void* handle) noexcept;
 
     // -52005 in status naming the first of the four handle functions that is
-    // absent; nothing when all are bound or status already holds an error.
+    // absent (where the process has none of them, saying that the
+    // environment's runtime is not loaded in it); nothing when all are bound
+    // or status already holds an error.
     void requireHandleFunctions(vuerr::Status& status) const noexcept;
     bool hasHandleFunctions() const noexcept;
 

@@ -43,17 +43,30 @@ int32_t productCodeForModel(const char* model, const char* boardType) noexcept {
     return 0;
 }
 
-RefusedModelEntry refusedModelEntry(const char* model) {
+namespace {
+
+RefusedModelEntry refusedEntry(const char* model, int32_t productCode, const char* modelTag,
+                               const char* busTag) {
     const char* wanted = model != nullptr ? model : "";
-    RefusedModelEntry models{"Model", {}};
-    RefusedModelEntry buses{"BoardType", {}};
+    RefusedModelEntry models{modelTag, {}};
+    RefusedModelEntry buses{busTag, {}};
     for (const ModelRow& row : kModels) {
-        if ((row.flags & kNotFoundByModel) != 0 || row.productCode != kProductCode3710) continue;
+        if ((row.flags & kNotFoundByModel) != 0 || row.productCode != productCode) continue;
         models.validValues += (models.validValues.empty() ? "" : ", ") + std::string(row.model);
         if (std::strcmp(row.model, wanted) == 0)
             buses.validValues += (buses.validValues.empty() ? "" : ", ") + std::string(row.bus);
     }
     return buses.validValues.empty() ? models : buses;
+}
+
+}  // namespace
+
+RefusedModelEntry refusedModelEntry(const char* model) {
+    return refusedEntry(model, kProductCode3710, "Model", "BoardType");
+}
+
+RefusedModelEntry refusedAccessoryEntry(const char* model) {
+    return refusedEntry(model, kProductCodeAccessory, "AccModel", "AccBoardType");
 }
 
 std::string modelNameForProductCode(int32_t productCode) {

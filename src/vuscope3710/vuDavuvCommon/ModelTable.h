@@ -7,8 +7,9 @@
 
 namespace vuscopecommon {
 
-// The product code of this module.
+// The product code of this module, and of the accessory its sessions may open.
 inline constexpr int32_t kProductCode3710 = 0x7820;
+inline constexpr int32_t kProductCodeAccessory = 0x7333;
 
 // The product code of the model (exact text) on the bus (any bus when empty);
 // 0x28E0 when both are empty; 0 when no model matches.
@@ -26,5 +27,8 @@ struct RefusedModelEntry {
     std::string validValues;  // separated by ", "
 };
 RefusedModelEntry refusedModelEntry(const char* model);
+// The same for a simulated accessory's entries: "AccModel" (the accessory
+// models) or "AccBoardType" (the buses of that model).
+RefusedModelEntry refusedAccessoryEntry(const char* model);
 
 }  // namespace vuscopecommon

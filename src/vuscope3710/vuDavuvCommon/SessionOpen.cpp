@@ -103,6 +103,21 @@ long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr
 
 using OwnedStatus = vuslid::LocalStatus;
 
+// 0xBFFA402F in record naming the DriverSetup entry refused (entry.tag, the
+// model's entry or the bus's), its value (model or board) and the values it
+// may take.
+void describeModelRefusal(OwnedStatus& record, const RefusedModelEntry& entry,
+                          const std::string& model, const std::string& board) {
+    const bool modelRefused = std::string(entry.tag).find("BoardType") == std::string::npos;
+    record.setCodeWithContext(
+        kModelNotFound, vuerr::ErrorContext{"vuDavuvCommon/SessionOpen", __LINE__, "vuscope3710",
+                                            "kModelNotFound"});
+    vuxlator::json1::beginOrderedData("mxlator_vuDavuv", record)
+        .addUsageString("kSidlInvalidTag", entry.tag)
+        .addUsageString("kUsageTypeInvalidValue", (modelRefused ? model : board).c_str())
+        .addUsageString("kUsageTypeValidValues", entry.validValues.c_str());
+}
+
 // One session's error information, read and cleared.
 struct ErrorRecord {
     ViStatus primary = 0;
@@ -147,6 +162,7 @@ class SessionOpening {
     }
     bool findSimulatedProductCode(const char* utf8Name);
     bool openAccessory(const std::string& resource);
+    ViStatus refuseSimulatedAccessoryModel();
     bool refuseModel(const std::string& model, const std::string& board);
     bool registerRealSession(vuslid::SessionInformationManager& manager,
                              const vuslid::ScopedLock& guard, ViRsrc resourceName,
@@ -186,17 +202,28 @@ bool SessionOpening::findSimulatedProductCode(const char* utf8Name) {
 // 0xBFFA402F naming the DriverSetup entry that is refused, its value and the
 // values it may take.
 bool SessionOpening::refuseModel(const std::string& model, const std::string& board) {
-    const RefusedModelEntry entry = refusedModelEntry(model.c_str());
-    const bool modelRefused = std::string(entry.tag) == "Model";
     OwnedStatus record;
-    record.setCodeWithContext(
-        kModelNotFound, vuerr::ErrorContext{"vuDavuvCommon/SessionOpen", __LINE__, "vuscope3710",
-                                            "kModelNotFound"});
-    vuxlator::json1::beginOrderedData("mxlator_vuDavuv", record)
-        .addUsageString("kSidlInvalidTag", entry.tag)
-        .addUsageString("kUsageTypeInvalidValue", (modelRefused ? model : board).c_str())
-        .addUsageString("kUsageTypeValidValues", entry.validValues.c_str());
+    describeModelRefusal(record, refusedModelEntry(model.c_str()), model, board);
     return convertedStep(record);
+}
+
+// A simulated session's accessory opens as the model AccModel names on the
+// bus AccBoardType names: a model or bus the driver does not know is refused
+// (0xBFFA402F naming that entry and the values it may take), a model that is
+// no accessory too (0xBFFA0007), before anything is opened. 0 otherwise, the
+// refusal's code recorded on the session.
+ViStatus SessionOpening::refuseSimulatedAccessoryModel() {
+    if (Ivi_Simulating(vi_) == VI_FALSE) return 0;
+    const AccessoryEntries entries = accessoryEntries(vi_);
+    const int32_t productCode = productCodeForModel(entries.model.c_str(), entries.board.c_str());
+    if (productCode == kProductCodeAccessory) return 0;
+    if (productCode != 0) return recorded(vi_, kNotAnAccessory);
+    OwnedStatus record;
+    describeModelRefusal(record, refusedAccessoryEntry(entries.model.c_str()), entries.model,
+                         entries.board);
+    ViStatus code = kModelNotFound;
+    setErrorInfoFromStatus(vi_, record, static_cast<uint32_t>(language_), &code);
+    return code;
 }
 
 // Opens the accessory the Accessory entry names. A failure's error
@@ -204,7 +231,8 @@ bool SessionOpening::refuseModel(const std::string& model, const std::string& bo
 // a simulated session, AccModel and AccBoardType as given or defaulted), then
 // what the accessory's own open said.
 bool SessionOpening::openAccessory(const std::string& resource) {
-    const ViStatus opened = openAccessorySession(vi_, resource.c_str());
+    ViStatus opened = refuseSimulatedAccessoryModel();
+    if (opened == 0) opened = openAccessorySession(vi_, resource.c_str());
     if (opened >= 0) return step(opened);
     ErrorRecord failure = takeErrorInfo(vi_);
     if (failure.primary != opened) {
@@ -217,8 +245,10 @@ bool SessionOpening::openAccessory(const std::string& resource) {
     {
         // The entries' names stand as they are written in DriverSetup.
         auto data = vuxlator::json1::beginOrderedData("mxlator_vuDavuv", record);
-        data.addElaboration("kSidlAccessoryNotOpened").addUsageString("Accessory", resource.c_str());
-        if (Ivi_Simulating(vi_) != VI_FALSE) {
+        const bool simulated = Ivi_Simulating(vi_) != VI_FALSE;
+        data.addElaboration(simulated ? "kSidlAccessoryNotOpened" : "kSidlAccessoryDeviceNotOpened")
+            .addUsageString("Accessory", resource.c_str());
+        if (simulated) {
             const AccessoryEntries entries = accessoryEntries(vi_);
             const std::string model = entries.model + (entries.modelGiven ? "" : " (default)");
             const std::string board = entries.board + (entries.boardGiven ? "" : " (default)");
@@ -501,7 +531,15 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         vusidl::kSupportedLanguages);
     if (language != nullptr) *language = sessionLanguage;
     if (created < 0) {
-        if (vi != 0) Ivi_Dispose(vi);
+        // A refusal written on the IVI session (a language it does not
+        // take) goes to no session, as every failed open's does.
+        if (vi != 0) {
+            const ErrorRecord failure = takeErrorInfo(vi);
+            Ivi_Dispose(vi);
+            if (failure.primary == created)
+                Ivi_SetErrorInfo(VI_NULL, VI_TRUE, failure.primary, failure.secondary,
+                                 failure.elaboration.c_str());
+        }
         return created;
     }
     SessionOpening opening(vi, sessionLanguage, kind);
@@ -579,12 +617,13 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
     if (opened < 0) return opened;
 
     Merge merge;
-    bool ok = merge.add(Ivi_SetAttributeViSession(accessory, "", kScopeSessionOfAccessory,
-                                                  kDriverWrite, vi));
+    // What opened must be an accessory before it is used as one.
+    ViInt32 productCode = 0;
+    bool ok = merge.add(Ivi_GetAttributeViInt32(accessory, "", kProductCode, 0, &productCode)) &&
+              (productCode == kProductCodeAccessory || merge.add(recorded(vi, kNotAnAccessory)));
     if (ok) {
-        ViInt32 productCode = 0;
-        ok = merge.add(Ivi_GetAttributeViInt32(accessory, "", kProductCode, 0, &productCode)) &&
-             (productCode == 0x7333 || merge.add(recorded(vi, kNotAnAccessory)));
+        ok = merge.add(Ivi_SetAttributeViSession(accessory, "", kScopeSessionOfAccessory,
+                                                 kDriverWrite, vi));
     }
     if (ok) {
         ViInt32 terminal = 0;

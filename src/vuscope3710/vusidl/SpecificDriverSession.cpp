@@ -20,7 +20,7 @@ namespace {
 constexpr ViAttr kDriverSetupAttribute = 1050007;
 constexpr ViStatus kOutOfMemory = vuslid::kAllocationFailed;
 constexpr ViStatus kLanguageNotSupported = vuslid::kBadOptionValue.code;
-constexpr uint32_t kLanguageRenderFlags = 0x40000003;
+constexpr uint32_t kLanguageRenderFlags = 0x40000002;
 // Size of the engine's resource and option buffers.
 constexpr size_t kResourceBufferSize = 256;
 

@@ -78,12 +78,12 @@ inline constexpr const char* kNotRegularFileRead =
     "The path names a folder, FIFO, socket or device rather than a regular file: only a "
     "regular file is read.";
 inline constexpr const char* kFileChangedBeforeRead =
-    "Another process replaced or removed the file while it was opened: the import reads only "
-    "the file it examined.";
+    "Another process or thread replaced or removed the file while it was opened: the name no "
+    "longer names a regular file.";
 inline constexpr const char* kFileChangedMeanwhile =
-    "Another process replaced, removed or created the file while the document was written: "
-    "the export leaves what the path names as it was rather than replace a file it did not "
-    "examine.";
+    "Another process or thread replaced, removed or created the file while the export ran: the "
+    "name no longer names the file examined, and the export leaves what the path names as it "
+    "was rather than replace a file it did not examine.";
 inline constexpr const char* kMountPointNotReplaced =
     "Something is mounted over the file (a bind mount, as containers hand in single files): "
     "a file that is a mount point cannot be replaced.";

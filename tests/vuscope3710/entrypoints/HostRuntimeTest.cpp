@@ -38,8 +38,13 @@ TEST(HostRuntime, AbsentRuntimeFailsHandleUsersAndAnswersEnglish) {
     runtime.requireHandleFunctions(status);
     EXPECT_EQ(status.code, -52005);
     ASSERT_NE(status.jsonText(), nullptr);
-    EXPECT_NE(std::string(status.jsonText()).find("\"DSNewHandle\""), std::string::npos)
-        << status.jsonText();
+    const std::string described = status.jsonText();
+    EXPECT_NE(described.find("\"DSNewHandle\""), std::string::npos) << described;
+    // The text says that the runtime is absent, not that the driver's
+    // library lacks the symbol.
+    EXPECT_NE(described.find("kWsRuntimeAbsent"), std::string::npos) << described;
+    EXPECT_EQ(described.find("kUsageTypeLibraryName"), std::string::npos) << described;
+    EXPECT_EQ(described.find("kUsageTypeLoaderMessage"), std::string::npos) << described;
 }
 
 TEST(HostRuntime, RequireKeepsAnEarlierError) {

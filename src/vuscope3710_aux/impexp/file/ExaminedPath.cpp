@@ -47,7 +47,7 @@ bool mayFollow(const struct stat& folder, const struct stat& link) {
 
 std::string procPathOf(int descriptor) {
     char proc[64];
-    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", descriptor);
+    std::snprintf(proc, sizeof proc, "/proc/thread-self/fd/%d", descriptor);
     return proc;
 }
 
@@ -160,7 +160,13 @@ std::string ExaminedPath::procPath() const {
     return proc;
 }
 
-int ExaminedPath::reopen(int flags) const {
+bool ExaminedPath::namesExaminedFile() const {
+    struct stat named {};
+    return ::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == info_.st_dev && named.st_ino == info_.st_ino;
+}
+
+int ExaminedPath::reopen(int flags, ByName kept) const {
     reached(examinedpathtesting::Stage::reopening);
     // Only a regular file is opened at all: opening a FIFO waits for its other
     // end (or releases a writer that waits), opening a device runs its driver.
@@ -169,18 +175,22 @@ int ExaminedPath::reopen(int flags) const {
         return -1;
     }
     const std::string proc = procPath();
-    const int descriptor =
-        !proc.empty() ? ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY)
-                      : ::openat(folder_, name_.c_str(),
-                                 flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) return -1;
+    if (!proc.empty()) return ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY);
     // By its name the file opened is whatever the name names by now.
+    const int descriptor =
+        ::openat(folder_, name_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        // Refused for what came in the file's place (a link, a socket) or
+        // because nothing did.
+        if (!namesExaminedFile()) errno = ESTALE;
+        return -1;
+    }
     struct stat opened {};
     int error = 0;
     if (::fstat(descriptor, &opened) != 0) {
         error = errno;
-    } else if (!S_ISREG(opened.st_mode)) {
-        error = EINVAL;
+    } else if (kept == ByName::anyRegularFile) {
+        if (!S_ISREG(opened.st_mode)) error = EINVAL;
     } else if (opened.st_dev != info_.st_dev || opened.st_ino != info_.st_ino) {
         error = ESTALE;
     }

@@ -45,17 +45,22 @@ class ExaminedPath : private boost::noncopyable {
     int file() const { return file_; }
     const struct stat& info() const { return info_; }
 
+    // What a reopen by name (where /proc is missing) keeps: only the file
+    // examined, or whatever regular file the name names by then.
+    enum class ByName { examinedFileOnly, anyRegularFile };
+
     // Opens the examined file anew with flags (O_RDONLY or O_WRONLY), only
-    // when it was found to be a regular file: through /proc/self/fd, so that
-    // it is the file examined whatever its name names by now. Where /proc is
-    // missing, by its name in its folder, following no link and without
-    // waiting (a FIFO swapped in meanwhile is opened, and refused), and kept
-    // only when it is the file examined. -1 with errno set (EBADF: nothing
+    // when it was found to be a regular file: through /proc/thread-self/fd,
+    // so that it is the file examined whatever its name names by now. Where
+    // /proc is missing, by its name in its folder, following no link and
+    // without waiting (a FIFO or device swapped in meanwhile is opened, and
+    // refused), and kept as kept says. -1 with errno set (EBADF: nothing
     // found; EINVAL: not a regular file; ESTALE: the name names another file
-    // by now).
-    int reopen(int flags) const;
-    // The name of the examined file under /proc/self/fd, for the calls that
-    // take a path (extended attributes); empty where /proc is missing.
+    // by now, or nothing).
+    int reopen(int flags, ByName kept) const;
+    // The name of the examined file under /proc/thread-self/fd (the calling
+    // thread's own descriptors), for the calls that take a path (extended
+    // attributes); empty where /proc is missing or names another file there.
     std::string procPath() const;
 
   private:
@@ -63,6 +68,8 @@ class ExaminedPath : private boost::noncopyable {
     // Looks at name_ in folder_ and sets the outcome (found, missing,
     // unusable), except for a link: then answers true, the outcome still open.
     bool lookAtName();
+    // Whether name_ in folder_ names the examined file still.
+    bool namesExaminedFile() const;
     void closeUnused();
 
     Outcome outcome_ = Outcome::unusable;

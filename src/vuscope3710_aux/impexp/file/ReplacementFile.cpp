@@ -126,8 +126,9 @@ int openLeftover(int folder, const std::string& name, uid_t self) {
         leftover.info().st_uid != self) {
         return -1;
     }
-    int descriptor = leftover.reopen(O_RDONLY);
-    if (descriptor < 0 && errno == EACCES) descriptor = leftover.reopen(O_WRONLY);
+    constexpr auto kept = ExaminedPath::ByName::examinedFileOnly;
+    int descriptor = leftover.reopen(O_RDONLY, kept);
+    if (descriptor < 0 && errno == EACCES) descriptor = leftover.reopen(O_WRONLY, kept);
     return descriptor;
 }
 
@@ -227,15 +228,23 @@ class TemporaryFile {
     }
 
     // Gives the unnamed file a temporary name; false where that cannot be
-    // done through /proc (not mounted, or a hard link the kernel refuses).
+    // done through /proc (not mounted, or a hard link the kernel refuses), or
+    // where the name made is not this file's. The descriptor is named in the
+    // calling thread's own table: a thread with a file table of its own
+    // (unshare) finds another file under its number in the process's.
     bool link() {
         char proc[64];
-        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", descriptor_);
+        std::snprintf(proc, sizeof proc, "/proc/thread-self/fd/%d", descriptor_);
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             const std::string name = randomTemporaryName();
-            if (::linkat(AT_FDCWD, proc, folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                name_ = name;
-                return true;
+            if (hardLink(AT_FDCWD, proc, name, AT_SYMLINK_FOLLOW) == 0) {
+                if (stillNames(folder_, name, descriptor_)) {
+                    name_ = name;
+                    return true;
+                }
+                // Another file: its name made here goes again.
+                ::unlinkat(folder_, name.c_str(), 0);
+                return false;
             }
             if (errno != EEXIST) return false;
         }
@@ -274,17 +283,36 @@ class TemporaryFile {
                named.st_dev == looks_.device && named.st_ino == looks_.inode;
     }
 
+    int hardLink(int from, const char* path, const std::string& name, int flags) {
+        return attempt(ReplacementCall::link,
+                       [&] { return ::linkat(from, path, folder_, name.c_str(), flags); });
+    }
+
     // The rename itself: over the file replaced, or onto a name that must
-    // still be free (where the filesystem has no such rename, a hard link
-    // under the name, which fails as well where the name is taken).
+    // still be free. Where the filesystem has no such rename, a hard link
+    // under the name, which fails as well where the name is taken; where it
+    // has no hard links either, a plain rename once the name is found free
+    // once more (a name made between that look and the rename is replaced,
+    // as a file renamed over the target between renameOver's look and the
+    // rename is).
     int renameOnto(const std::string& target) {
         if (looks_.replaces) return ::renameat(folder_, name_.c_str(), folder_, target.c_str());
-        const int renamed =
-            ::renameat2(folder_, name_.c_str(), folder_, target.c_str(), RENAME_NOREPLACE);
+        const int renamed = attempt(ReplacementCall::renameNoReplace, [&] {
+            return ::renameat2(folder_, name_.c_str(), folder_, target.c_str(), RENAME_NOREPLACE);
+        });
         if (renamed == 0 || (errno != EINVAL && errno != ENOSYS)) return renamed;
-        if (::linkat(folder_, name_.c_str(), folder_, target.c_str(), 0) != 0) return -1;
-        ::unlinkat(folder_, name_.c_str(), 0);
-        return 0;
+        if (hardLink(folder_, name_.c_str(), target, 0) == 0) {
+            ::unlinkat(folder_, name_.c_str(), 0);
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return -1;
+        struct stat named {};
+        if (::fstatat(folder_, target.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        if (errno != ENOENT) return -1;
+        return ::renameat(folder_, name_.c_str(), folder_, target.c_str());
     }
 
     // Nobody but this process's user may open a file that will replace

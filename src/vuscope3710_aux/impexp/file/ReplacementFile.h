@@ -48,7 +48,7 @@ struct ReplacementFailure {
 
 // The extended attributes that a replacement carries over of the file open as
 // descriptor, or (descriptor -1) of the file path leads to, links followed
-// (such as the file's name under /proc/self/fd): its access ACL and its
+// (such as the file's name under /proc/thread-self/fd): its access ACL and its
 // user.* attributes. One that cannot be read throws ReplacementFailure
 // naming it.
 std::vector<CarriedAttribute> carriedAttributes(int descriptor, const std::string& path = {});
@@ -62,8 +62,9 @@ std::vector<CarriedAttribute> carriedAttributes(int descriptor, const std::strin
 // locked (flock) by the writer while it exists: a later writer removes such a
 // file only once it can take that lock. Just before the rename, name must
 // still name the file looks describes (looks.replaces), or nothing (the new
-// file is then renamed without replacing whatever came meanwhile); else the
-// replacement is refused. Throws ReplacementFailure, having removed the
+// file is then renamed without replacing whatever came meanwhile, or, on a
+// filesystem with neither that rename nor hard links, renamed just after the
+// name is found free once more); else the replacement is refused. Throws ReplacementFailure, having removed the
 // temporary file; name is then untouched.
 void replaceFile(int folder, const std::string& name, const ReplacedFileLooks& looks,
                  const void* data, size_t length);
@@ -72,7 +73,10 @@ void replaceFile(int folder, const std::string& name, const ReplacedFileLooks& l
 // call of it fail, or make it use named temporary files only.
 enum class ReplacementStage { written, synced, linked };
 // The system calls of a replacement that a test can make fail.
-enum class ReplacementCall { write, attributes, mode, owner, sync, rename };
+// (rename: the whole rename onto the target; renameNoReplace and link: the
+// rename that replaces nothing and the hard links, which some filesystems
+// lack.)
+enum class ReplacementCall { write, attributes, mode, owner, sync, rename, renameNoReplace, link };
 namespace replacementtesting {
 void setStageHook(void (*hook)(ReplacementStage));
 // hook answers the error number the call fails with, or 0 to make the call.

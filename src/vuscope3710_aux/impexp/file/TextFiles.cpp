@@ -84,13 +84,15 @@ bool isMountPoint(const ExaminedPath& examined) {
 }
 
 // The examined file's attributes that the new file takes: read through
-// /proc/self/fd, or where /proc is missing through the file opened anew (for
-// reading, or for writing where the file is write-only).
+// /proc/thread-self/fd, or where /proc is missing through the file opened
+// anew (for reading, or for writing where the file is write-only), which
+// must be the file examined.
 std::vector<CarriedAttribute> attributesOf(const ExaminedPath& examined) {
     const std::string proc = examined.procPath();
     if (!proc.empty()) return carriedAttributes(-1, proc);
-    int descriptor = examined.reopen(O_RDONLY);
-    if (descriptor < 0 && errno == EACCES) descriptor = examined.reopen(O_WRONLY);
+    constexpr auto kept = ExaminedPath::ByName::examinedFileOnly;
+    int descriptor = examined.reopen(O_RDONLY, kept);
+    if (descriptor < 0 && errno == EACCES) descriptor = examined.reopen(O_WRONLY, kept);
     if (descriptor < 0 && errno == ESTALE) {
         throw ReplacementFailure{auxcodes::kFileChangedMeanwhile, 0};
     }
@@ -174,7 +176,8 @@ TextFileReader::TextFileReader(const char* path) : path(checked(path)) {
     // What the path names is looked at first, without being opened (opening
     // a device runs its driver, opening a FIFO releases a writer that waits
     // for a reader); only a regular file is then opened, the very file looked
-    // at, whatever its name names by then.
+    // at, whatever its name names by then (where /proc is missing: the
+    // regular file the name names by then, as a new look would find it).
     const ExaminedPath examined(this->path);
     if (examined.outcome() == ExaminedPath::Outcome::refusedLink) {
         raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path,
@@ -187,11 +190,12 @@ TextFileReader::TextFileReader(const char* path) : path(checked(path)) {
     int error = examined.error();
     if (examined.outcome() == ExaminedPath::Outcome::found) {
         // Only a regular file is opened (see reopen).
-        const int descriptor = examined.reopen(O_RDONLY);
+        const int descriptor = examined.reopen(O_RDONLY, ExaminedPath::ByName::anyRegularFile);
         if (descriptor < 0) {
             error = errno;
             // Not a regular file, as looked at or (without /proc) put in its
-            // place meanwhile; another file put in its place meanwhile.
+            // place meanwhile; (without /proc) removed, or a link or socket
+            // put in its place meanwhile.
             if (error == EINVAL) reason = auxcodes::kNotRegularFileRead;
             if (error == ESTALE) reason = auxcodes::kFileChangedBeforeRead;
             if (reason != nullptr) error = 0;

@@ -33,11 +33,13 @@ TEST(ExaminedPathTest, AFifoIsNotOpenedAnew) {
     ASSERT_TRUE(writer.started());
     const impexp::ExaminedPath examined(writer.path());
     ASSERT_EQ(examined.outcome(), Outcome::found);
+    using ByName = impexp::ExaminedPath::ByName;
+    for (const auto kept : {ByName::examinedFileOnly, ByName::anyRegularFile})
     for (const int flags : {O_RDONLY, O_WRONLY}) {
         SCOPED_TRACE(flags == O_RDONLY ? "for reading" : "for writing");
         ::alarm(30);
         errno = 0;
-        const int descriptor = examined.reopen(flags);
+        const int descriptor = examined.reopen(flags, kept);
         const int error = errno;
         ::alarm(0);
         if (descriptor >= 0) ::close(descriptor);

@@ -167,9 +167,10 @@ TEST_F(TextFileReaderTest, AReadErrorGivesTheSystemsReason) {
 
 // Without /proc (a mount namespace of a thread of its own, with an empty
 // folder mounted over it) the examined file is opened anew by its name: a
-// file is read; a FIFO or another file put in its place after the look is
-// refused by the import, and another file by the export too (which then
-// takes nothing from it); and an export still keeps the file's user
+// file is read; a whole copy renamed over it after the look is read, as a
+// new look would find it, a FIFO or nothing refused; the export refuses any
+// other file, a FIFO or nothing in its place with the sentence that says so
+// (and takes nothing from it); and an export still keeps the file's user
 // attributes.
 TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKept) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
@@ -178,7 +179,8 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
     const std::string fifo = directory_ + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string copy = directory_ + "/copy.json";
-    std::string mounted, read, fifoRead, copyRead, copyExported, exported;
+    std::string mounted, read, fifoRead, copyRead, removedRead, copyExported, fifoExported,
+        removedExported, exported;
     std::thread([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -196,10 +198,21 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
         writeFile(copy, "copy");
         change = [&] { renameOver(copy); };
         copyRead = readingOf(path_);
+        change = [&] { ::unlink(path_.c_str()); };
+        removedRead = readingOf(path_);
         ::unlink(path_.c_str());
         writeFile(path_, "original");
         change = [&] { renameOver(copy); };
         copyExported = auxtest::outcomeOf([&] { impexp::TextFileWriter writer(path_.c_str()); });
+        ::unlink(path_.c_str());
+        writeFile(path_, "original");
+        change = [&] { renameOver(fifo); };
+        fifoExported = auxtest::outcomeOf([&] { impexp::TextFileWriter writer(path_.c_str()); });
+        ::unlink(path_.c_str());
+        writeFile(path_, "original");
+        change = [&] { ::unlink(path_.c_str()); };
+        removedExported =
+            auxtest::outcomeOf([&] { impexp::TextFileWriter writer(path_.c_str()); });
         impexp::examinedpathtesting::setStageHook(nullptr);
         ::unlink(path_.c_str());
         writeFile(path_, "original");
@@ -215,10 +228,14 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
     if (!mounted.empty()) GTEST_SKIP() << mounted;
     EXPECT_EQ(read, "read:original");
     EXPECT_EQ(fifoRead, refusal(path_, auxcodes::kNotRegularFileRead));
-    EXPECT_EQ(copyRead, refusal(path_, auxcodes::kFileChangedBeforeRead));
-    EXPECT_EQ(copyExported,
-              std::to_string(kWritingFile) + "\nelaboration:" +
-                  auxcodes::kFileChangedMeanwhile + "\nkUsageTypeFilePath=" + path_ + "/string");
+    EXPECT_EQ(copyRead, "read:copy");
+    EXPECT_EQ(removedRead, refusal(path_, auxcodes::kFileChangedBeforeRead));
+    const std::string changed = std::to_string(kWritingFile) + "\nelaboration:" +
+                                auxcodes::kFileChangedMeanwhile + "\nkUsageTypeFilePath=" + path_ +
+                                "/string";
+    EXPECT_EQ(copyExported, changed);
+    EXPECT_EQ(fifoExported, changed);
+    EXPECT_EQ(removedExported, changed);
     EXPECT_EQ(exported, "0");
     EXPECT_EQ(fileText(path_), "new");
     if (attributes) {

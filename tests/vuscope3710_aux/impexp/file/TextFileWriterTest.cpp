@@ -883,4 +883,66 @@ TEST_P(TextFileWriterTest, ANameChangedBetweenTheLookAndTheWriteIsLeftAsItWas) {
     }
 }
 
+// A filesystem that has neither the rename that replaces nothing (EINVAL)
+// nor hard links (EPERM), as some FUSE filesystems: a new file is made all
+// the same, after one more look finds its name free; a name made before
+// that look is left as it was.
+int withoutNoReplaceRenameOrLinks(ReplacementCall call) {
+    if (call == ReplacementCall::renameNoReplace) return EINVAL;
+    return call == ReplacementCall::link ? EPERM : 0;
+}
+
+TEST_P(TextFileWriterTest, ANewFileIsMadeWithoutTheNoReplaceRenameAndHardLinks) {
+    replacementtesting::setFailureHook(withoutNoReplaceRenameOrLinks);
+    EXPECT_EQ(outcomeOf(path_, document_), "0");
+    EXPECT_EQ(fileText(path_), document_);
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+    // Over the file now there.
+    EXPECT_EQ(outcomeOf(path_, "second"), "0");
+    EXPECT_EQ(fileText(path_), "second");
+    ASSERT_EQ(::unlink(path_.c_str()), 0);
+
+    impexp::TextFileWriter writer(path_.c_str());
+    writeFile(path_, "another", 0600);
+    EXPECT_EQ(outcomeOf([&] { writer.write(document_.data(), document_.size()); }),
+              refusal(auxcodes::kFileChangedMeanwhile, path_));
+    EXPECT_EQ(fileText(path_), "another");
+    EXPECT_EQ(entries(), Texts{"doc.json"});
+}
+
+// A thread with a file table of its own (unshare) exports while the
+// process's table holds another file under the numbers the thread's next
+// descriptors take: the target holds the document, the other file is left
+// as it was, and nothing else is named.
+TEST_P(TextFileWriterTest, AThreadWithItsOwnFileTableWritesItsOwnFile) {
+    const std::string other = directory_ + "/other";
+    writeFile(other, "other", 0644);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over a file" : "a new file");
+        if (existed) writeFile(path_, "previous", 0644);
+        std::vector<int> held;
+        for (int i = 0; i < 16; ++i) {
+            const int descriptor = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            held.push_back(descriptor);
+        }
+        std::string outcome;
+        std::thread([&] {
+            if (::unshare(CLONE_FILES) != 0) {
+                outcome = "no unshare: " + std::string(std::strerror(errno));
+                return;
+            }
+            for (const int descriptor : held) ::close(descriptor);
+            outcome = outcomeOf(path_, document_);
+        }).join();
+        for (const int descriptor : held) ::close(descriptor);
+        ASSERT_EQ(outcome, "0");
+        EXPECT_EQ(fileText(path_), document_);
+        EXPECT_EQ(fileText(other), "other");
+        EXPECT_NE(statOf(path_).st_ino, statOf(other).st_ino);
+        EXPECT_EQ(entries(), (Texts{"doc.json", "other"}));
+        ::unlink(path_.c_str());
+    }
+}
+
 }  // namespace writertest
