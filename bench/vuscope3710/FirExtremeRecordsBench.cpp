@@ -5,11 +5,12 @@
 // same taps times 1.01 (whose outputs lie beyond the range of doubles), and
 // runs of 10^5 samples alternating between 0.5 and the largest double, and
 // samples that step through every level of magnitude (2^-1074 to 2^1014,
-// 2^8 apart) over and over, each level spread over the whole record (the
-// record of most work above the lowest level: about one transform of the
-// record per level), the same levels in groups of 84 samples, each level
-// once in every span of 65,537 samples, and every other sample +inf with
-// the levels in turn between, in CPU time (request_s, noise_s). Each
+// 2^8 apart) over and over, each level spread over the whole record, the
+// same levels rising in groups of 84 samples, each level once in every
+// span of 65,537 samples (so that each level's samples within a small
+// block's span are few enough for the direct sum), and every other sample
+// +inf with the levels in turn between (every output is then decided by
+// the infinities), in CPU time (request_s, noise_s). Each
 // row checks its outputs against the direct sum in long double at every
 // 997th output and around each run's edges, and fails (SkipWithError) when
 // one is wrong.
