@@ -16,9 +16,9 @@ namespace measMath {
 // them within one small block (about twice the taps), by the direct sum or
 // by one block transform per small block's outputs, whichever takes less
 // time; the non-finite samples by the direct sum, or addNonFiniteReach when
-// they are many, and the outputs they reach take no other work. Every part
-// is added in units of a power of two of its own and each output scaled
-// back once (ScaledOutputs). So, calling outlying the samples at least 2^8
+// they are many, and the outputs they reach take no work above the lowest
+// level. Every part is added in units of a power of two of its own and each
+// output scaled back once (ScaledOutputs). So, calling outlying the samples at least 2^8
 // times the largest magnitude of the rest (at any count of them):
 // - outside their reach, each output equals the direct sum within
 //   1e-12 * (the largest |x| of the rest) * sum|h|;
