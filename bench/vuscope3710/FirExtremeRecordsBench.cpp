@@ -5,9 +5,12 @@
 // same taps times 1.01 (whose outputs lie beyond the range of doubles), and
 // runs of 10^5 samples alternating between 0.5 and the largest double, and
 // samples that step through every level of magnitude (2^-1074 to 2^1014,
-// 2^8 apart) over and over, each level spread over the whole record (the
-// record of most work above the lowest level: about one transform of the
-// record per level), in CPU time (request_s, noise_s). Each
+// 2^8 apart) over and over, each level spread over the whole record, the
+// same levels rising in groups of 84 samples, each level once in every
+// span of 65,537 samples (so that each level's samples within a small
+// block's span are few enough for the direct sum), and every other sample
+// +inf with the levels in turn between (every output is then decided by
+// the infinities), in CPU time (request_s, noise_s). Each
 // row checks its outputs against the direct sum in long double at every
 // 997th output and around each run's edges, and fails (SkipWithError) when
 // one is wrong.
@@ -33,11 +36,29 @@ constexpr long kSamples = 1000000;
 constexpr long kTaps = VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX;
 constexpr long kRun = 100000;
 
-enum Record : int64_t { noise = 0, largest = 1, largestGain = 2, alternatingRuns = 3, everyLevel = 4 };
+enum Record : int64_t {
+    noise = 0,
+    largest = 1,
+    largestGain = 2,
+    alternatingRuns = 3,
+    everyLevel = 4,
+    levelGroups = 5,
+    infinitiesBetweenLevels = 6
+};
 
 // Binary exponents 2^8 apart from the smallest subnormal's up: each starts a
 // level of its own.
 constexpr int kLevels = (1023 + 1074) / 8 + 1;
+// The levelGroups record: in each span of kGroupSpan samples, kGroupSize
+// samples of each level from its lowest up, kGroupStride apart (zeros between).
+constexpr long kGroupSpan = kTaps + 1;
+constexpr long kGroupSize = 84;
+constexpr long kGroupStride = 250;
+
+// A sample of level l (its sign alternating with i).
+double levelSample(long i, long l) {
+    return std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(l) - 1074);
+}
 
 // A low-pass at a twentieth of the sampling rate, Hamming window.
 std::vector<double> lowPass() {
@@ -59,9 +80,16 @@ std::vector<double> record(Record which) {
         for (long i = 0; i < kSamples; ++i)
             if ((i / kRun) % 2 == 0) x[static_cast<std::size_t>(i)] = 0.5;
     } else if (which == everyLevel) {
+        for (long i = 0; i < kSamples; ++i) x[static_cast<std::size_t>(i)] = levelSample(i, i % kLevels);
+    } else if (which == levelGroups) {
+        for (long i = 0; i < kSamples; ++i) {
+            const long at = i % kGroupSpan;
+            const long level = at / kGroupStride;
+            x[static_cast<std::size_t>(i)] = level < kLevels && at % kGroupStride < kGroupSize ? levelSample(i, level) : 0.0;
+        }
+    } else if (which == infinitiesBetweenLevels) {
         for (long i = 0; i < kSamples; ++i)
-            x[static_cast<std::size_t>(i)] =
-                std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(i % kLevels) - 1074);
+            x[static_cast<std::size_t>(i)] = i % 2 == 0 ? HUGE_VAL : levelSample(i, (i / 2) % kLevels);
     }
     return x;
 }
@@ -125,6 +153,8 @@ BENCHMARK(BM_FirExtremeRecord)
     ->Arg(largestGain)
     ->Arg(alternatingRuns)
     ->Arg(everyLevel)
+    ->Arg(levelGroups)
+    ->Arg(infinitiesBetweenLevels)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "ArrayKernels.h"
 #include "BlockConvolution.h"
 #include "MagnitudeLevels.h"
 #include "NonFiniteReach.h"
+#include "OutputLevels.h"
 #include "PowerOfTwo.h"
 #include "ScaledOutputs.h"
 
@@ -22,54 +25,163 @@ bool allFinite(const double* h, long nh) {
     return true;
 }
 
-// Adds the samples of the levels above the lowest to the outputs: each level
-// in groups that span at most one small block's inputs, each group scaled by
-// its largest sample's power of two, filtered by the direct sum where that
-// takes less time than the block, else by the block, and added only to the
-// outputs its samples reach. The rounding of a group thus reaches no output
-// beyond its samples' reach, and stays within that of its own largest
-// sample, which lies within the block's points of each output it adds to.
-long addUpperLevels(const double* x, long nx, const double* h, long nh, int tapScale,
-                    const MagnitudeLevels& levels, ScaledOutputs& outputs) {
-    const long log2 = BlockFilter::smallestBlockLog2(nh);
-    BlockFilter filter(h, nh, log2, tapScale);
-    ScratchArray scaledTaps(nh);
-    if (!filter.ok() || !scaledTaps.ok()) return kAllocationFailed;
-    double* taps = scaledTaps.get();
-    for (long j = 0; j < nh; ++j) taps[j] = scaleByPowerOfTwo(h[j], -tapScale);
+// One step of the direct sum (a sample times a tap, added to an output) in
+// steps of the cost model (BlockFilter::blockCost): the sum streams the taps
+// and the outputs through memory, and was measured at about three times the
+// model's step at the longest filters.
+constexpr double kDirectStepCost = 3.0;
+
+// The levels carried in the transform of a level: that level and the five
+// below it. A level lower still lies below 2^-48 of every sample of the
+// level (2^8 apart at least, six times over), so that all its terms at an
+// output sum to less than 2^-48 * (the largest |x| reaching it) * sum|h|,
+// far within the bound; left out, they cost nothing.
+constexpr int kLevelsCarried = 6;
+
+// Adds the samples of the levels above the lowest to the outputs they reach,
+// by the output's level (the highest among the samples that reach it): each
+// output takes, in one sum, the terms of every sample that reaches it from
+// its own level and the levels just below, computed at the power of two of
+// the largest of those samples within a small block's span. So no output
+// takes the rounding of a level above its own, and its error stays within
+// that of the largest sample near it, itself at most the largest magnitude
+// of the output's level, however many levels lie above it elsewhere; and
+// each output is computed once, whatever the number of levels. The outputs
+// of one level are taken in windows of one small block's outputs, each by
+// the direct sum when that takes less time than the block, else by one
+// block transform (overlap and save: the block holds the inputs from the
+// taps' length before the window on). Outputs that a non-finite sample
+// reaches take no work: their value is that sample's.
+class UpperLevels {
+  public:
+    UpperLevels(const double* x, long nx, const double* h, long nh, int tapScale, const OutputLevels& levels,
+                ScaledOutputs& outputs) noexcept
+        : x_(x), nx_(nx), nh_(nh), tapScale_(tapScale), levels_(levels), outputs_(outputs),
+          log2_(BlockFilter::smallestBlockLog2(nh)), filter_(h, nh, log2_, tapScale), taps_(nh),
+          inputs_(new (std::nothrow) long[static_cast<std::size_t>(filter_.points())]) {
+        if (!ok()) return;
+        for (long j = 0; j < nh; ++j) taps_.get()[j] = scaleByPowerOfTwo(h[j], -tapScale);
+    }
+    UpperLevels(const UpperLevels&) = delete;
+    UpperLevels& operator=(const UpperLevels&) = delete;
+
+    bool ok() const noexcept { return filter_.ok() && taps_.ok() && inputs_ != nullptr; }
+    // The outputs one window may span.
+    long windowOutputs() const noexcept { return filter_.inputs(); }
+
+    // Adds the terms at the outputs of `level` in the count runs [runs[2r],
+    // runs[2r + 1]) that lie within first .. last (less than windowOutputs() apart).
+    void add(int level, long first, long last, const long* runs, long count) noexcept {
+        const long from = std::max(0L, first - nh_ + 1);
+        const long to = std::min(nx_ - 1, last);
+        const int lowest = std::max(1, level - kLevelsCarried + 1);
+        long* in = inputs_.get();
+        long n = 0;
+        int top = 0;
+        double direct = 0.0;
+        for (long i = from; i <= to; ++i) {
+            const int l = levels_.sample(i);
+            if (l < lowest || l > level) continue;
+            top = n == 0 ? binaryExponent(x_[i]) : std::max(top, binaryExponent(x_[i]));
+            in[n++] = i;
+            direct += static_cast<double>(std::min(last, i + nh_ - 1) - std::max(first, i) + 1);
+        }
+        if (n == 0) return;
+        const int scale = transformExponent(top);
+        double* b = filter_.block();
+        long base = first;  // the output at b[0]
+        if (direct * kDirectStepCost <= BlockFilter::blockCost(log2_)) {
+            const double* h = taps_.get();
+            std::fill(b, b + (last - first + 1), 0.0);
+            for (long g = 0; g < n; ++g) {
+                const long i = in[g];
+                const double xi = scaleByPowerOfTwo(x_[i], -scale);
+                const long j0 = std::max(0L, first - i);
+                const long j1 = std::min(nh_ - 1, last - i);
+                double* out = b + (i + j0 - base);
+                for (long j = j0; j <= j1; ++j) out[j - j0] += xi * h[j];
+            }
+        } else {
+            base = first - nh_ + 1;
+            std::fill(b, b + filter_.points(), 0.0);
+            for (long g = 0; g < n; ++g) b[in[g] - base] = scaleByPowerOfTwo(x_[in[g]], -scale);
+            filter_.filter();
+        }
+        for (long r = 0; r < count; ++r) {
+            const long a = std::max(runs[2 * r], first);
+            const long e = std::min(runs[2 * r + 1], last + 1);
+            if (a < e) outputs_.add(a, b + (a - base), e - a, scale + tapScale_);
+        }
+    }
+
+  private:
+    const double* x_;
+    long nx_;
+    long nh_;
+    int tapScale_;
+    const OutputLevels& levels_;
+    ScaledOutputs& outputs_;
+    long log2_;
+    BlockFilter filter_;
+    ScratchArray taps_;
+    std::unique_ptr<long[]> inputs_;
+};
+
+// The runs of outputs of each level above the lowest, by level, and each
+// level's runs in windows that UpperLevels adds.
+long addUpperLevels(const double* x, long nx, const double* h, long nh, int tapScale, const MagnitudeLevels& magnitudes,
+                    ScaledOutputs& outputs) {
+    const OutputLevels levels(magnitudes, nx, nh);
+    if (!levels.ok()) return kAllocationFailed;
     const long total = nx + nh - 1;
-    const long points = filter.points();
-    const long span = filter.inputs();
-    const double blockCost = BlockFilter::blockCost(log2);
-    double* b = filter.block();
-    for (int l = 1; l < levels.count(); ++l) {
-        const long* at = levels.indices(l);
-        const long size = levels.size(l);
-        for (long first = 0, end = 0; first < size; first = end) {
-            const long start = at[first];
-            int top = binaryExponent(x[start]);
-            for (end = first + 1; end < size && at[end] < start + span; ++end)
-                top = std::max(top, binaryExponent(x[at[end]]));
-            const int scale = transformExponent(top);
-            std::fill(b, b + points, 0.0);
-            if (static_cast<double>(end - first) * static_cast<double>(nh) <= blockCost) {
-                for (long g = first; g < end; ++g) {
-                    const double xi = scaleByPowerOfTwo(x[at[g]], -scale);
-                    double* out = b + (at[g] - start);
-                    for (long j = 0; j < nh; ++j) out[j] += xi * taps[j];
-                }
-            } else {
-                for (long g = first; g < end; ++g) b[at[g] - start] = scaleByPowerOfTwo(x[at[g]], -scale);
-                filter.filter();
-            }
-            // The outputs the group's samples reach: x[i] reaches y[i .. i + nh - 1].
-            for (long g = first; g < end;) {
-                const long from = at[g];
-                long to = from + nh;
-                while (++g < end && at[g] <= to) to = at[g] + nh;
-                to = std::min(to, total);
-                outputs.add(from, b + (from - start), to - from, scale + tapScale);
-            }
+    const int count = magnitudes.count();
+    auto upper = [&](long k) {
+        const int l = levels.output(k);
+        return l >= 1 && l < count ? l : 0;
+    };
+    // The runs of each level, in order: starts[l] .. starts[l + 1] in runs.
+    std::unique_ptr<long[]> starts(new (std::nothrow) long[static_cast<std::size_t>(count) + 1]);
+    if (!starts) return kAllocationFailed;
+    std::fill(starts.get(), starts.get() + count + 1, 0L);
+    for (long k = 0; k < total; ++k)
+        if (const int l = upper(k); l != 0 && (k == 0 || levels.output(k - 1) != l)) ++starts[l];
+    long sum = 0;
+    for (int l = 1; l <= count; ++l) {
+        const long c = l < count ? starts[l] : 0;
+        starts[l] = sum;
+        sum += c;
+    }
+    const long runCount = starts[count];
+    std::unique_ptr<long[]> runs(new (std::nothrow) long[2 * static_cast<std::size_t>(std::max(runCount, 1L))]);
+    std::unique_ptr<long[]> next(new (std::nothrow) long[static_cast<std::size_t>(count)]);
+    if (!runs || !next) return kAllocationFailed;
+    std::copy(starts.get(), starts.get() + count, next.get());
+    for (long k = 0; k < total;) {
+        const int l = upper(k);
+        long e = k + 1;
+        while (e < total && levels.output(e) == levels.output(k)) ++e;
+        if (l != 0) {
+            runs[2 * next[l]] = k;
+            runs[2 * next[l] + 1] = e;
+            ++next[l];
+        }
+        k = e;
+    }
+    UpperLevels adder(x, nx, h, nh, tapScale, levels, outputs);
+    if (!adder.ok()) return kAllocationFailed;
+    const long span = adder.windowOutputs();
+    for (int l = 1; l < count; ++l) {
+        const long* r = runs.get() + 2 * starts[l];
+        const long n = starts[l + 1] - starts[l];
+        // Windows from the first output not yet added on.
+        for (long g = 0, first = n > 0 ? r[0] : 0; g < n;) {
+            const long limit = first + span;
+            long end = g;
+            while (end < n && r[2 * end] < limit) ++end;
+            const long last = std::min(r[2 * end - 1], limit) - 1;
+            adder.add(l, first, last, r + 2 * g, end - g);
+            g = r[2 * end - 1] > limit ? end - 1 : end;
+            if (g < n) first = std::max(r[2 * g], limit);
         }
     }
     return kSuccess;

@@ -9,14 +9,17 @@ namespace measMath {
 // Full linear convolution of x (nx values) with h (nh values) into nx+nh-1
 // values of y (y overlaps neither input) by FFT blocks (blockConvolveScaled),
 // sample levels apart (MagnitudeLevels): the lowest level of magnitudes
-// (with the zeros) in blocks of least cost; each level above it in groups
-// of one small block (about twice the taps), each group scaled by its own
-// largest sample's power of two and added only to the outputs its samples
-// reach; the non-finite samples by the direct sum, or addNonFiniteReach when
-// they are many. Every part is added in units of a power of two of its own
-// and each output scaled back once (ScaledOutputs). So, calling outlying the
-// samples at least 2^8 times the largest magnitude of the rest (at any count
-// of them):
+// (with the zeros) in blocks of least cost; above it, each output takes the
+// terms of the samples of its own level (the highest level among the samples
+// that reach it) and the five levels below (those further down lie below
+// 2^-48 of it), in one sum scaled by the power of two of the largest of
+// them within one small block (about twice the taps), by the direct sum or
+// by one block transform per small block's outputs, whichever takes less
+// time; the non-finite samples by the direct sum, or addNonFiniteReach when
+// they are many, and the outputs they reach take no work above the lowest
+// level. Every part is added in units of a power of two of its own and each
+// output scaled back once (ScaledOutputs). So, calling outlying the samples at least 2^8
+// times the largest magnitude of the rest (at any count of them):
 // - outside their reach, each output equals the direct sum within
 //   1e-12 * (the largest |x| of the rest) * sum|h|;
 // - within their reach, each output is finite wherever the direct sum is
@@ -25,12 +28,15 @@ namespace measMath {
 //   within 1e-12 * (the largest |x| within max(128, 4 nh) samples) * sum|h|;
 // - an output a non-finite sample reaches is the direct sum's non-finite
 //   value (NaN or the infinity of its terms).
-// The time is that of the record's transforms, and for each level above the
-// lowest at most that of small blocks over the stretch its samples span
-// (never more than the direct sum of those samples): within a few times the
-// transforms' for any few levels, up to one transform of the record per
-// level when many levels (at most 262) are spread over all of it. A filter
-// with a non-finite tap takes the direct sum.
+// The time is that of the record's transforms and, above the lowest level,
+// for each level at most one small block per small block's span of the
+// outputs of that level (none where the direct sum of the few samples that
+// reach them takes less): the outputs of all levels together take about one
+// more transform of the record when one level rules them (the record's
+// highest level reaching nearly every output), more when the outputs'
+// levels change every few hundred samples over many levels (a record
+// rising through its levels again and again). A filter with a non-finite
+// tap takes the direct sum.
 // kAllocationFailed when the working areas cannot be had.
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 

@@ -271,6 +271,58 @@ TEST(FftConvolution, ManyExtremeSamplesAndExtremeRecordsAgreeWithTheDirectSum) {
     }
 }
 
+// Records whose levels of magnitude (2^8 apart, 262 of them from the
+// smallest subnormal up) are spread over all of them: each output's error is
+// bounded by its own level, the highest among the samples that reach it, so
+// the outputs whose level changes every few samples (levels in turn, levels
+// rising again and again, each level in groups that recur every span of the
+// taps) are each summed at their own level, the levels far below left out,
+// and the outputs that infinities reach keep the infinities' value.
+TEST(FftConvolution, LevelsSpreadOverTheRecordAgreeWithTheDirectSum) {
+    constexpr long kSamples = 20000;
+    constexpr long kLevels = (1023 + 1074) / 8 + 1;
+    const auto level = [](long i, long l) {
+        return std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(l) - 1074);
+    };
+    for (const long taps : {31L, 64L, 1001L}) {
+        const std::vector<double> h = lowPassTaps(taps, hanningWindow);
+        struct Case {
+            const char* name;
+            std::vector<double> x;
+        };
+        std::vector<Case> cases;
+        Case c{"every level in turn", std::vector<double>(kSamples)};
+        for (long i = 0; i < kSamples; ++i) c.x[static_cast<std::size_t>(i)] = level(i, i % kLevels);
+        cases.push_back(c);
+        c.name = "levels rising over a span of the taps, then the highest for one";
+        for (long i = 0; i < kSamples; ++i) {
+            const long at = i % (2 * taps);
+            c.x[static_cast<std::size_t>(i)] = level(i, at < taps ? kLevels - 1 : (at - taps) * kLevels / taps);
+        }
+        cases.push_back(c);
+        c.name = "each level in groups of three, every span of the taps";
+        for (long i = 0; i < kSamples; ++i) {
+            const long at = i % (taps + 1);
+            const long l = at * kLevels / (taps + 1);
+            c.x[static_cast<std::size_t>(i)] = at % 4 != 3 ? level(i, l) : 0.0;
+        }
+        cases.push_back(c);
+        c.name = "every other sample +inf, the levels in turn between";
+        for (long i = 0; i < kSamples; ++i)
+            c.x[static_cast<std::size_t>(i)] = i % 2 == 0 ? HUGE_VAL : level(i, (i / 2) % kLevels);
+        cases.push_back(c);
+        c.name = "the levels in turn on every third sample, a NaN among them";
+        for (long i = 0; i < kSamples; ++i)
+            c.x[static_cast<std::size_t>(i)] = i % 3 == 0 ? level(i, (i / 3) % kLevels) : 0.0;
+        c.x[kSamples / 2] = std::nan("");
+        cases.push_back(c);
+        for (const Case& r : cases) {
+            SCOPED_TRACE(testing::Message() << r.name << ", " << taps << " taps");
+            fftconvolutiontest::convolveAndCompare(r.x, h);
+        }
+    }
+}
+
 namespace fftconvolutiontest {
 
 constexpr long kTableSamples = 100000;
