@@ -654,7 +654,9 @@ TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
 // which calls the board) and every open succeeds.
 TEST_F(SessionsAtExit, ForksBesideAThreadThatOpensTheDeviceReturn) {
     Program& program = start(newMap(), {"forks-beside-opens", "200"});
-    EXPECT_EQ(program.line(std::chrono::seconds(120)), "forked 200 failures 0");
+    // Each fork may wait for a whole open (seconds in a sanitized build on a
+    // loaded machine): the program's own alarm ends a hang.
+    EXPECT_EQ(program.line(std::chrono::seconds(300)), "forked 200 failures 0");
     expectCleanEnd(program, Clock::now());
 }
 
