@@ -451,31 +451,6 @@ TEST_F(SessionsAtExit, TheNextOpenRemovesTheObjectsOfAKilledHolder) {
     EXPECT_EQ(objectsOf(holder.pid()), std::vector<std::string>{});
 }
 
-// An AnyProcess holder whose thread waits three seconds in a fetch when
-// another process asks for the device: the requester gets the device once
-// the fetch has returned (the holder's session is then closed), or is refused
-// and the holder keeps a working session; never both lose.
-TEST_F(SessionsAtExit, ARequesterOfASessionInsideALongCallGetsItOrLeavesIt) {
-    const std::string invalidSession = std::to_string(static_cast<int>(0xBFFA1190u));
-    const std::string map = newMap();
-    Program& requester = start(map, {"request"});
-    ASSERT_EQ(requester.line(), "ready");
-    Program& holder = start(map, {"fetch-hold"});
-    ASSERT_EQ(holder.line(), "ready");
-    requester.go();
-    const std::string opened = requester.line();
-    holder.go();
-    const std::string committed = holder.line();
-    if (opened == "0") {
-        EXPECT_EQ(committed, invalidSession) << "the device is granted twice";
-    } else {
-        EXPECT_EQ(opened, "-52007");
-        EXPECT_EQ(committed, "0") << "the requester was refused and the holder lost its session";
-    }
-    expectCleanEnd(holder, Clock::now());
-    EXPECT_EQ(requester.wait(std::chrono::seconds(20)), 0);
-}
-
 // What another process's open of a device that a live process holds meets:
 // refused for a session that only its own process may close, served through
 // the holder's watcher (which closes the holder's session) for one that any

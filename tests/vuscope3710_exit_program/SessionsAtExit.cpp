@@ -68,12 +68,6 @@
 //       again while the main thread forks children that end at once by
 //       _exit(); writes "forked <forks> failures <failed opens or closes>"
 //       (a fork that waits for ever ends the program by its alarm).
-//   fetch-hold
-//       opens "PXI1Slot2" closable from any process, starts a thread whose
-//       fetch waits three seconds for a software trigger that never comes,
-//       writes "ready" while it waits, waits for the fetch to return and for a
-//       byte on its input, and writes the status of a commit on its session
-//       (which another process may have closed meanwhile).
 //   unshared <mode> <arguments>
 //       runs the mode in a pid namespace of its own (unshare --pid --fork
 //       --mount-proc), which ends with this process.
@@ -363,32 +357,6 @@ int forker(int children) {
     std::_Exit(0);  // the thread still waits in the driver
 }
 
-int fetchHold() {
-    ViSession vi = 0;
-    if (open(kDevice, kAnyProcess, &vi) != 0 ||
-        vuDavuv3710_ConfigureVertical(vi, const_cast<ViChar*>("0"), 10.0, 0.0,
-                                      VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE) < 0 ||
-        vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE) < 0 ||
-        vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0) < 0 ||
-        vuDavuv3710_InitiateAcquisition(vi) < 0)
-        return 2;
-    std::thread fetcher([vi] {
-        std::vector<ViReal64> samples(1000);
-        vu3710API_WaveformInfo info{};
-        fetchesStarted.fetch_add(1);
-        vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), 3.0, 1000, samples.data(), &info);
-    });
-    while (fetchesStarted.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    say("ready\n");
-    fetcher.join();
-    char go = 0;
-    if (read(STDIN_FILENO, &go, 1) != 1) return 3;
-    std::printf("%d\n", vuDavuv3710_Commit(vi));
-    std::fflush(stdout);
-    return 0;
-}
-
 // The mode of arguments in a pid namespace of its own; the namespace's first
 // process (this program again) is killed when this one ends.
 int unshared(char** arguments) {
@@ -597,7 +565,6 @@ int main(int argc, char** argv) {
     if (mode == "fork" && argc == 5) return forkChild(argv[2], argv[3], argv[4]);
     if (mode == "forker" && argc == 3) return forker(std::atoi(argv[2]));
     if (mode == "forks-beside-opens" && argc == 3) return forksBesideOpens(std::atoi(argv[2]));
-    if (mode == "fetch-hold" && argc == 2) return fetchHold();
     if (mode == "unshared" && argc > 2) {
         argv[1] = argv[0];  // the program runs again with the rest
         return unshared(argv + 1);

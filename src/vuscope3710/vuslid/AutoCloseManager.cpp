@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "support/vuapal/ToApalStatus.h"
-#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -134,10 +133,7 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
     const bool wasHere = nodes_.count(key) != 0;
     // The closing side takes the tree's lock itself: release it while waiting.
     mutex_->unlock();
-    // A close under way waits for a call of the holder's in progress, as
-    // long as the holder runs.
-    const ProcessIdentity holder = key.recorder;
-    signaller->requestClose(status, [holder] { return processAlive(holder); });
+    signaller->requestClose(status);
     LocalStatus relock;
     mutex_->lock(relock);
     if (relock.isError()) {

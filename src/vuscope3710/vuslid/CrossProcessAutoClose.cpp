@@ -1,7 +1,6 @@
 // Watchers, signallers and the shared objects between them.
 #include "vuslid/CrossProcessAutoClose.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -131,10 +130,7 @@ void CrossProcessAutoCloseThread::run() {
         if (word == kWordArmed) memory.unlock();
     }
     if (word == kWordCloseRequested) {
-        // Taken: the requester waits for the close from now on, and can no
-        // longer take its request back. The close stops this watcher through
-        // the word, so it runs unlocked.
-        writeAutoCloseWord(memory, kWordClosing, status);
+        // The close stops this watcher through the word, so it runs unlocked.
         memory.unlock();
         if (close_ != nullptr) close_(session_);
         memory.lock(status);
@@ -190,78 +186,46 @@ bool CrossProcessAutoCloseThread::stop(vuerr::Status& status) {
     return stopThrough(*objects_, status);
 }
 
-bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status,
-                                                       const std::function<bool()>& holderLives) {
+bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
     if (status.isError()) return false;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
-    SharedMemoryInterface& memory = objects_->memory();
-    for (;;) {
-        memory.lock(status);
-        if (status.isError()) return false;
-        uint32_t word = readAutoCloseWord(memory, status);
-        if (word == kWordArmed) {
-            writeAutoCloseWord(memory, kWordCloseRequested, status);
-            objects_->requestSemaphore().post();
-            memory.unlock();
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            LocalStatus waited;
-            if (objects_->replySemaphore().waitFor(
-                    static_cast<uint32_t>(std::max<int64_t>(left.count(), 1)), waited))
-                return true;
-            memory.lock(status);
-            if (status.isError()) return false;
-            word = readAutoCloseWord(memory, status);
-            // Not taken in time: taken back, the session stays its holder's.
-            if (word == kWordCloseRequested) writeAutoCloseWord(memory, kWordArmed, status);
-            memory.unlock();
-            if (status.isError()) return false;
-            if (word == kWordCloseRequested) {
-                status.setCode(vuerr::kWaitTimedOut);
-                return false;
-            }
-            if (word == kWordClosing) return waitForClose(holderLives, status);
-            // Replied just now (0), or the owner's stop replaced the request
-            // (3): the session ends either way.
-            return true;
-        }
-        memory.unlock();
-        // No watcher waits: the session is closed (or never had one).
-        if (word == kWordFresh) return false;
-        if (word == kWordClosing) return waitForClose(holderLives, status);
-        // Another request or the owner's stop is under way: watch the word.
-        if (Clock::now() >= deadline) {
-            // The same time-out as a reply that does not come.
-            status.setCode(vuerr::kWaitTimedOut);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
-
-uint32_t CrossProcessAutoCloseThreadSignaller::readWord(vuerr::Status& status) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
     SharedMemoryInterface& memory = objects_->memory();
     memory.lock(status);
-    if (status.isError()) return kWordStop;
-    const uint32_t word = readAutoCloseWord(memory, status);
+    if (status.isError()) return false;
+    uint32_t word = readAutoCloseWord(memory, status);
+    if (word == kWordArmed) {
+        writeAutoCloseWord(memory, kWordCloseRequested, status);
+        objects_->requestSemaphore().post();
+        memory.unlock();
+        return objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
+    }
     memory.unlock();
-    return word;
+    // No watcher waits: the session is closed (or never had one).
+    if (word != kWordCloseRequested && word != kWordStop) return false;
+    // Another request or the owner's own close is being served and the
+    // session ends with it; its reply goes to whoever asked, so watch the word.
+    word = waitForWatcherEnd(deadline, status);
+    if (status.isError()) return false;
+    if (word == kWordCloseRequested || word == kWordStop) {
+        // The same time-out as a reply that does not come.
+        status.setCode(vuerr::kWaitTimedOut);
+        return false;
+    }
+    return true;
 }
 
-bool CrossProcessAutoCloseThreadSignaller::waitForClose(const std::function<bool()>& holderLives,
-                                                        vuerr::Status& status) {
+uint32_t CrossProcessAutoCloseThreadSignaller::waitForWatcherEnd(
+    std::chrono::steady_clock::time_point deadline, vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects_->memory();
     for (;;) {
-        // The reply goes to the requester whose request was taken; any other
-        // party sees the word leave 4.
-        LocalStatus waited;
-        if (objects_->replySemaphore().waitFor(CrossProcessAutoCloseThread::kWatcherPollMs,
-                                               waited))
-            return true;
-        const uint32_t word = readWord(status);
-        if (status.isError()) return false;
-        if (word != kWordClosing) return true;
-        if (holderLives && !holderLives()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        memory.lock(status);
+        if (status.isError()) return kWordStop;
+        const uint32_t word = readAutoCloseWord(memory, status);
+        memory.unlock();
+        if (word != kWordCloseRequested && word != kWordStop) return word;
+        if (std::chrono::steady_clock::now() >= deadline) return word;
     }
 }
 

@@ -4,18 +4,13 @@
 // to stop the watcher, and their factories.
 //
 // The word: 0 no watcher waits (fresh, or its watcher has ended), 1 close
-// requested, 2 armed (a watcher waits), 3 stop, 4 closing (the watcher took
-// the request and closes the session). A request or a stop changes an armed
-// word only, so that exactly one party asks the watcher and waits for its
-// reply: neither can overwrite what the other asked. A requester whose reply
-// does not come in time takes back a request that the watcher has not taken
-// (1 back to 2), so that a session is never closed for a requester that has
-// given up; once taken (4), the close goes on and the requester waits for it.
+// requested, 2 armed (a watcher waits), 3 stop. A request or a stop changes an
+// armed word only, so that exactly one party asks the watcher and waits for its
+// reply: neither can overwrite what the other asked.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include "support/vuapal/Thread.h"
@@ -25,13 +20,7 @@
 
 namespace vuslid {
 
-enum AutoCloseWord : uint32_t {
-    kWordFresh = 0,
-    kWordCloseRequested = 1,
-    kWordArmed = 2,
-    kWordStop = 3,
-    kWordClosing = 4
-};
+enum AutoCloseWord : uint32_t { kWordFresh = 0, kWordCloseRequested = 1, kWordArmed = 2, kWordStop = 3 };
 
 // Read and written with the word memory locked; the read gives 3 on error.
 uint32_t readAutoCloseWord(SharedMemoryInterface& memory, vuerr::Status& status);
@@ -124,24 +113,18 @@ class CrossProcessAutoCloseThreadSignaller {
     // and woken, but not waited for (the caller may be that very watcher):
     // false.
     bool stop(vuerr::Status& status);
-    // Asks an armed watcher to close its session: true once the session is
-    // closed. A watcher that has not taken the request within 1000 ms (its
-    // process busy, or gone) has it taken back, and the session stays open:
-    // false with -52007. A watcher that took it closes the session, which
-    // waits for a call on it in progress to return (within that call's own
-    // time-out): the wait for its reply lasts as long, while holderLives
-    // (when given) answers true; true when the holder has ended. When a
-    // request or a stop of the session is already under way, waits for that
-    // (a request that was taken back is then made anew). With no watcher left
-    // (a closed session) it fails at once: false, and no error.
-    bool requestClose(vuerr::Status& status, const std::function<bool()>& holderLives = {});
+    // Asks an armed watcher to close its session and waits up to 1000 ms for
+    // the reply: true when it came (-52007 when none comes). When a close or a
+    // stop of the session is already under way, waits (within the same time)
+    // for its watcher to end instead and gives true. With no watcher left (a
+    // closed session) it fails at once: false, and no error.
+    bool requestClose(vuerr::Status& status);
 
   private:
-    // The word, read under its lock (kWordStop on error).
-    uint32_t readWord(vuerr::Status& status);
-    // Waits while the watcher closes the session (the word 4): true once it
-    // has closed it, or once the holder has ended.
-    bool waitForClose(const std::function<bool()>& holderLives, vuerr::Status& status);
+    // The word after the watcher has ended, or kWordCloseRequested/kWordStop
+    // when it has not ended by the deadline.
+    uint32_t waitForWatcherEnd(std::chrono::steady_clock::time_point deadline,
+                               vuerr::Status& status);
 
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
 };

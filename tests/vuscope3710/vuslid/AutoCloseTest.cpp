@@ -264,53 +264,6 @@ TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
     EXPECT_EQ(word(), kWordFresh);
 }
 
-int32_t slowClose(uint32_t session) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    return countClose(session);
-}
-
-// A request that no watcher takes within the requester's wait (its process
-// busy) is taken back: the session stays its holder's, and a watcher that
-// wakes later finds no request. One that the watcher took is waited for
-// while the close lasts, beyond that wait (the close waits for a call in
-// progress): the requester never gives up on a session that is closed for it.
-TEST_F(AutoCloseTest, ARequestNotTakenInTimeIsTakenBackAndATakenOneWaitsForTheClose) {
-    {
-        // Armed, as by a watcher that does not wake.
-        auto objects = stack_->objects.create(key_, status_);
-        ASSERT_TRUE(objects);
-        {
-            ScopedLock guard(objects->memory(), status_);
-            writeAutoCloseWord(objects->memory(), kWordArmed, status_);
-        }
-        auto signaller = stack_->signallers.create(key_, status_);
-        ASSERT_TRUE(signaller);
-        OwnedStatus request;
-        EXPECT_FALSE(signaller->requestClose(request));
-        EXPECT_EQ(request.code, -52007);
-        EXPECT_EQ(word(), kWordArmed);
-        // The watcher that then reads the word goes on waiting.
-        CrossProcessAutoCloseThread late(std::move(objects), 42, &countClose);
-        std::thread watcher([&] { late.run(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_FALSE(late.finished());
-        OwnedStatus stop;
-        EXPECT_TRUE(late.stop(stop));
-        watcher.join();
-        EXPECT_EQ(closes.load(), 0);
-    }
-    wordMemory_.reset();  // the next watcher's word is another file
-    manager().setCloseCallback(&slowClose, status_);
-    manager().add(key_, status_);
-    auto signaller = stack_->signallers.create(key_, status_);
-    ASSERT_TRUE(signaller);
-    OwnedStatus request;
-    EXPECT_TRUE(signaller->requestClose(request));
-    EXPECT_EQ(request.code, 0);
-    EXPECT_EQ(closes.load(), 1);
-    EXPECT_EQ(word(), kWordFresh);
-}
-
 // A requester that dies after writing its request and before posting it, as
 // requestClose does, holding the word's lock.
 void requestAndDieBeforePosting(CrossProcessAutoCloseSharedObjectsFactory& factory,
