@@ -1,10 +1,18 @@
 // A forked child that closes a session it inherited from its parent (the
 // build tree's real device, on the board model) only forgets it: the close
 // succeeds without a single call to the board, the handle is then unknown
-// there, and the parent's session goes on.
+// there, and the parent's session goes on; also when a thread of the parent
+// was inside a call on that session at the fork (the child, which has no such
+// thread, still closes it and opens sessions of its own).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "SessionErrorText.h"
 #include "TestDevices.h"
@@ -29,6 +37,7 @@ TEST(InheritedSessionClose, AChildsCloseOfItsParentsSessionTouchesNothingOfTheDe
         if (vuDavuv3710_close(vi) != 0) code |= 1;
         if (board.totalCalls() != before) code |= 2;
         if (vuDavuv3710_close(vi) != kInvalidSession) code |= 4;
+        if (vuDavuv3710_Commit(vi) != kInvalidSession) code |= 4;
         _exit(code);
     }
     int status = 0;
@@ -37,6 +46,70 @@ TEST(InheritedSessionClose, AChildsCloseOfItsParentsSessionTouchesNothingOfTheDe
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the close failed, 2: it called the board, "
                                          "4: the handle was still known";
     // The parent's session goes on.
+    ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0", 1000, 1e9));
+}
+
+TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheFork) {
+    TestDeviceSession session(kBoardModelDevice);
+    ASSERT_NE(session.vi, VI_NULL);
+    const ViSession vi = session.vi;
+    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                            1.0, VI_TRUE),
+              0);
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE), 0);
+    ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0);
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0);
+    // The thread waits inside the fetch, holding the session, for a trigger
+    // that never comes (one second, once).
+    std::atomic<bool> fetching{false};
+    std::thread fetcher([&] {
+        std::vector<ViReal64> samples(1000);
+        vu3710API_WaveformInfo info{};
+        fetching = true;
+        vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), 1.0, 1000, samples.data(), &info);
+    });
+    while (!fetching) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int steps[2];
+    ASSERT_EQ(pipe(steps), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The inherited session's close makes no engine call: two seconds.
+        // The child's own session is a whole open and close, which a loaded
+        // machine stretches in a sanitized build: ten.
+        alarm(2);
+        const auto step = [&](char done) { (void)!write(steps[1], &done, 1); };
+        int code = 0;
+        if (vuDavuv3710_close(vi) != 0) code |= 1;
+        if (vuDavuv3710_close(vi) != kInvalidSession) code |= 2;
+        if (vuDavuv3710_Commit(vi) != kInvalidSession) code |= 2;
+        step('c');
+        alarm(10);
+        ViSession own = VI_NULL;
+        if (vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE, VI_FALSE,
+                                        kSimulatedDevice.options, &own) != 0)
+            code |= 4;
+        step('o');
+        if (own != VI_NULL && vuDavuv3710_close(own) != 0) code |= 4;
+        step('e');
+        // Left by _exit: the parent's thread's call left what its stack held.
+        _exit(code);
+    }
+    close(steps[1]);
+    fetcher.join();
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    char done[4] = {};
+    const ssize_t stepsDone = read(steps[0], done, 3);
+    close(steps[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status)
+                                   << " (14: it hung) after steps '"
+                                   << std::string(done, stepsDone > 0 ? stepsDone : 0)
+                                   << "' (c: the inherited close, o: its own open, e: its close)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the close failed, 2: the handle was still known, "
+                                         "4: its own session failed";
+    EXPECT_EQ(vuDavuv3710_Abort(vi), 0);
     ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0", 1000, 1e9));
 }
 

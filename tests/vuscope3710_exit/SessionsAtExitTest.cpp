@@ -19,7 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +45,10 @@ constexpr int kExitRuns = 4;
 // stand-ins with the relocation map map: its input and output are pipes.
 class Program {
   public:
-    Program(const std::string& map, const std::vector<std::string>& arguments) {
+    // heard runs after each line the program writes (it is running then).
+    Program(const std::string& map, const std::vector<std::string>& arguments,
+            std::function<void()> heard = {})
+        : heard_(std::move(heard)) {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -89,7 +94,10 @@ class Program {
             if (poll(&p, 1, static_cast<int>(left.count()) + 1) != 1) break;
             char c;
             if (read(output_, &c, 1) != 1) break;
-            if (c == '\n') return text;
+            if (c == '\n') {
+                if (heard_) heard_();
+                return text;
+            }
             text += c;
         }
         return {};
@@ -120,6 +128,7 @@ class Program {
     }
 
   private:
+    std::function<void()> heard_;
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
@@ -149,7 +158,8 @@ class SessionsAtExit : public ::testing::Test {
         return folder + "/relocations.map";
     }
     Program& start(const std::string& map, const std::vector<std::string>& arguments) {
-        programs_.push_back(std::make_unique<Program>(map, arguments));
+        programs_.push_back(
+            std::make_unique<Program>(map, arguments, [this] { noteInstances(); }));
         pids_.push_back(programs_.back()->pid());
         return *programs_.back();
     }
@@ -163,25 +173,50 @@ class SessionsAtExit : public ::testing::Test {
                 found.push_back(entry.path().string());
         return found;
     }
+    // Notes the instances of the programs that run on this test's state
+    // folders, as their liveness files name them (while they run), in the
+    // decimal form of the auto-close objects' names.
+    void noteInstances() {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().parent_path().filename() != "live" || name.size() != 16 ||
+                name.find_first_not_of("0123456789abcdef") != std::string::npos)
+                continue;
+            instances_.insert(std::to_string(std::stoull(name, nullptr, 16)));
+        }
+    }
     // The auto-close objects (semaphores, lock and memory files) that the
-    // recording process pid made and that are still there.
-    std::vector<std::string> objectsOf(pid_t pid) const {
+    // recording process pid made and that are still there: in this test's
+    // state folders, those named with pid; in /dev/shm, which every program
+    // of the machine shares, those named with pid and an instance of this
+    // test's programs (a killed program of another run may have left
+    // objects there under a pid that a program of this test now has).
+    std::vector<std::string> objectsOf(pid_t pid) {
+        noteInstances();
         std::vector<std::string> found;
         const std::string mark = "_" + std::to_string(pid) + "_";
-        const auto check = [&](const fs::directory_entry& entry) {
-            const std::string name = entry.path().filename().string();
-            if (name.find(kAutoCloseObjects) != std::string::npos &&
-                name.find(mark) != std::string::npos)
-                found.push_back(entry.path().string());
+        const auto named = [&](const std::string& name) {
+            return name.find(kAutoCloseObjects) != std::string::npos &&
+                   name.find(mark) != std::string::npos;
         };
         std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(root_, error)) check(entry);
-        for (const auto& entry : fs::directory_iterator("/dev/shm", error)) check(entry);
+        for (const auto& entry : fs::recursive_directory_iterator(root_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (named(name)) found.push_back(entry.path().string());
+        }
+        for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
+            const std::string name = entry.path().filename().string();
+            if (named(name) &&
+                instances_.count(name.substr(name.rfind(mark) + mark.size())) != 0)
+                found.push_back(entry.path().string());
+        }
         return found;
     }
     // Lets holder end and checks that it ended cleanly and removed its
     // objects; what it took from since is kept for the record.
     void expectCleanEnd(Program& holder, Clock::time_point since) {
+        noteInstances();
         const int code = holder.wait(kHangDeadline);
         slowest_ = std::max(slowest_, Clock::now() - since);
         EXPECT_EQ(code, 0) << "ended with "
@@ -202,6 +237,7 @@ class SessionsAtExit : public ::testing::Test {
     Clock::duration slowest_{};
     std::vector<std::unique_ptr<Program>> programs_;
     std::vector<pid_t> pids_;
+    std::set<std::string> instances_;
 };
 
 struct Ending {
@@ -593,7 +629,9 @@ TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
 // which calls the board) and every open succeeds.
 TEST_F(SessionsAtExit, ForksBesideAThreadThatOpensTheDeviceReturn) {
     Program& program = start(newMap(), {"forks-beside-opens", "200"});
-    EXPECT_EQ(program.line(std::chrono::seconds(120)), "forked 200 failures 0");
+    // Each fork may wait for a whole open (seconds in a sanitized build on a
+    // loaded machine): the program's own alarm ends a hang.
+    EXPECT_EQ(program.line(std::chrono::seconds(300)), "forked 200 failures 0");
     expectCleanEnd(program, Clock::now());
 }
 

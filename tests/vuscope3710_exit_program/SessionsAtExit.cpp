@@ -51,7 +51,8 @@
 //       waits in a fetch from it, again and again, and the fork comes while
 //       it waits) and forks a child that opens
 //       "PXI1Slot2" closable from any process (asking again while a watcher
-//       does not reply in time), closes it and ends by exit(). ask: the
+//       does not reply in time), closes it and ends by exit() (by _exit()
+//       when busy). ask: the
 //       child asks while the parent holds the device, and the parent closes
 //       its session once the child has ended; after-close: the parent closes
 //       its session first and the child asks then. Writes "child <status of
@@ -306,6 +307,10 @@ int forkChild(const char* behaviour, const std::string& when, const std::string&
         if (afterClose && read(go[0], &byte, 1) != 1) std::exit(3);
         const ViStatus status = askForDevice();
         (void)!write(answer[1], &status, sizeof status);
+        // Beside a busy parent, by _exit: the child may have inherited what
+        // the waiting thread's call held on its stack, which a sanitized
+        // build's leak check would report at exit().
+        if (load == "busy") _exit(0);
         std::exit(0);
     }
     ViStatus closed = 0;

@@ -11,6 +11,15 @@ constexpr uint64_t kCreateFailedLine = 623;
 
 tMutex::tMutex(nVUAPALS100::tStatus& status) noexcept {
     if (status.isError()) return;
+    if (!init()) {
+        status.setCode(vuerr::kSoftwareFault, vuerr::libraryComponentName(), kSource,
+                       kCreateFailedLine);
+        return;
+    }
+    created_ = true;
+}
+
+bool tMutex::init() noexcept {
     pthread_mutexattr_t attributes;
     bool ok = pthread_mutexattr_init(&attributes) == 0;
     if (ok) {
@@ -20,12 +29,11 @@ tMutex::tMutex(nVUAPALS100::tStatus& status) noexcept {
         ok = ok && pthread_mutex_init(&mutex_, &attributes) == 0;
         pthread_mutexattr_destroy(&attributes);
     }
-    if (!ok) {
-        status.setCode(vuerr::kSoftwareFault, vuerr::libraryComponentName(), kSource,
-                       kCreateFailedLine);
-        return;
-    }
-    created_ = true;
+    return ok;
+}
+
+void tMutex::renewInChild() noexcept {
+    if (created_) created_ = init();
 }
 
 tMutex::~tMutex() {

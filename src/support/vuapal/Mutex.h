@@ -21,8 +21,14 @@ class tMutex {
     // Both do nothing on a mutex that was not created.
     void lock() noexcept;
     void unlock() noexcept;
+    // In a forked child, for a mutex that the forking thread held across the
+    // fork: makes it afresh, unlocked (the child's thread has another id,
+    // which the recursive mutex would not take for the owner).
+    void renewInChild() noexcept;
 
   private:
+    bool init() noexcept;
+
     pthread_mutex_t mutex_{};
     bool created_ = false;
 };

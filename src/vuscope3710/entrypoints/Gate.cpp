@@ -4,6 +4,7 @@
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/NoSessionError.h"
+#include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 
@@ -11,8 +12,14 @@ namespace vuscopecommon {
 
 // A lock that fails (no open session under vi) leaves its status in the
 // error information of no session, the thread's, where GetError on VI_NULL or
-// on the dead handle finds it.
+// on the dead handle finds it. An inherited session that a forked child has
+// forgotten is such a handle there (its engine memory stays, but no call
+// reaches it).
 bool lockSession(ViSession vi, ViStatus& status) noexcept {
+    if (wasForgotten(vi)) {
+        status = recordForNoSession(kNoDriverObject);
+        return false;
+    }
     status = Ivi_LockSession(vi, VI_NULL);
     if (status < 0) recordForNoSession(status);
     return status >= 0;
@@ -28,7 +35,9 @@ bool checkRemoteSession(ViSession vi, ViStatus& status) noexcept {
     return mergeStatus(status, remoteSessionPreCall(vi));
 }
 
-void leaveSession(ViSession vi) noexcept { Ivi_UnlockSession(vi, VI_NULL); }
+void leaveSession(ViSession vi) noexcept {
+    if (!wasForgotten(vi)) Ivi_UnlockSession(vi, VI_NULL);
+}
 
 cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {
     ViAddr object = nullptr;

@@ -6,8 +6,10 @@
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 #include "vuDavuvCommon/CloseFunction.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/NoSessionError.h"
+#include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
@@ -84,10 +86,31 @@ ViStatus driverCalStart(void* object, ViSession vi, ViConstString password) {
 }
 int32_t closeForSessionTable(uint32_t session) { return closeSession(session); }
 
+// In a process forked from the one that opened vi: forgets the session and
+// gives true with its close's result in result (0, or 0xBFFA1190 for one
+// forgotten before). No engine call is made on it: a thread of the parent
+// may have held its lock at the fork, and the child has no such thread to
+// release it. The session's engine and device memory stay in the child.
+bool forgotInherited(ViSession vi, ViStatus& result) {
+    switch (forgetIfInherited(vi)) {
+        case Inheritance::kNotInherited:
+            return false;
+        case Inheritance::kForgotten:
+            result = VI_SUCCESS;
+            return true;
+        case Inheritance::kForgottenBefore:
+            result = recordForNoSession(kNoDriverObject);
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ViStatus closeSession(ViSession vi) {
-    ViStatus result = Ivi_LockSession(vi, nullptr);
+    ViStatus result = VI_SUCCESS;
+    if (forgotInherited(vi, result)) return result;
+    result = Ivi_LockSession(vi, nullptr);
     std::unique_ptr<RemoteSessionManager> remote;
     // A handle closed before (or never opened) has no error information of
     // its own: the lock's error goes to that of no session.
@@ -112,6 +135,7 @@ ViStatus closeSession(ViSession vi) {
     }
     removeTableEntry(vi, std::move(remote), true, result);
     Ivi_Dispose(vi);
+    dropOpenedSession(vi);
     return result;
 }
 
@@ -173,6 +197,7 @@ ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViS
         ViAddr remote = nullptr;
         Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &remote);
         Ivi_Dispose(vi);
+        dropOpenedSession(vi);
         delete static_cast<RemoteSessionManager*>(remote);
         *newVi = 0;
     }
@@ -180,6 +205,8 @@ ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViS
 }
 
 ViStatus calEnd(ViSession vi, ViInt32 action) {
+    ViStatus forgotten = VI_SUCCESS;
+    if (forgotInherited(vi, forgotten)) return forgotten;
     const ViStatus locked = Ivi_LockSession(vi, nullptr);
     if (locked < 0) recordForNoSession(locked);
     const ViStatus result = locked >= 0 ? endCalibrationSession(vi, action) : locked;
@@ -189,6 +216,7 @@ ViStatus calEnd(ViSession vi, ViInt32 action) {
     removeTableEntry(vi, std::move(remote), false, ignored);
     if (locked >= 0) Ivi_UnlockSession(vi, nullptr);
     Ivi_Dispose(vi);
+    dropOpenedSession(vi);
     return result;
 }
 

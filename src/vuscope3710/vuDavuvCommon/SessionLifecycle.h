@@ -36,6 +36,8 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource);
 // object, table entry; the IVI session is always disposed. The remote-session
 // object is taken while the session is locked, so that of two concurrent
 // closes (the user's and the auto-close watcher's) exactly one frees it.
+// In a process forked from the one that opened it, the session is only
+// forgotten (0; 0xBFFA1190 once forgotten) and no engine call is made on it.
 ViStatus closeSession(ViSession vi);
 // Releases the auxiliary state and closes and deletes the driver object, under
 // the session lock; a session without driver object gives 0, one that cannot

@@ -8,6 +8,7 @@
 
 #include "support/status/Status.h"
 #include "support/vumxl/Translate.h"
+#include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -544,7 +545,10 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
     }
     SessionOpening opening(vi, sessionLanguage, kind);
     const ViStatus opened = opening.run(*manager, resourceName, resolved, logical, idQuery, reset);
-    if (opened >= 0) *newVi = vi;
+    if (opened >= 0) {
+        noteOpenedSession(vi);
+        *newVi = vi;
+    }
     if (opened < 0 || created == VI_SUCCESS) return opened;
     return created;
 }

@@ -1,5 +1,8 @@
 #include "miivi/session/LoadTimeGuards.h"
 
+#include <pthread.h>
+
+#include "miivi/session/ReadWriteLock.h"
 #include "support/vuapal/NeverDestroyed.h"
 
 namespace miivi {
@@ -9,6 +12,39 @@ namespace {
 nVUAPAL000::NeverDestroyed<LoadTimeGuard> accessorGuard;
 nVUAPAL000::NeverDestroyed<LoadTimeGuard> registryGuard;
 nVUAPAL000::NeverDestroyed<LoadTimeGuard> importExportGuard;
+
+// The library's fork handlers: the forking thread holds every process-wide
+// lock of the library across a fork, so that a child never starts with one
+// that another thread of its parent held (the child has no such thread to
+// release it). They are taken in the order the library takes them: the
+// guards (the accessor's is held while the session registry is made), then
+// the registries' and the accessor's locks, which are never held while a
+// guard is taken. A registry's erase destroys no session under its lock, so
+// no thread waits inside one for a call into the driver.
+void holdForFork() {
+    for (LoadTimeGuard* guard : {&*accessorGuard, &*registryGuard, &*importExportGuard})
+        guard->mutex.lock();
+    ReadWriteLock::holdAllForFork();
+}
+
+void releaseAfterFork() {
+    ReadWriteLock::releaseAllAfterFork();
+    for (LoadTimeGuard* guard : {&*importExportGuard, &*registryGuard, &*accessorGuard})
+        guard->mutex.unlock();
+}
+
+void renewInChild() {
+    ReadWriteLock::renewAllInChild();
+    for (LoadTimeGuard* guard : {&*importExportGuard, &*registryGuard, &*accessorGuard})
+        guard->mutex.renewInChild();
+}
+
+// Registered as the library loads, before the driver library (which links
+// this one) registers its own: fork handlers take their locks in the reverse
+// order of registration, so these are taken after the driver's, which may
+// be held while the driver calls this library.
+[[maybe_unused]] const bool forkHandlersRegistered =
+    pthread_atfork(holdForFork, releaseAfterFork, renewInChild) == 0;
 }  // namespace
 
 LoadTimeGuard& languageAccessorGuard() noexcept {

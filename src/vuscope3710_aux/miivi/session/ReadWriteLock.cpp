@@ -1,35 +1,95 @@
 #include "miivi/session/ReadWriteLock.h"
 
+#include <new>
+
 namespace miivi {
 
-ReadWriteLock::ReadWriteLock() noexcept : mutex_(creationStatus_) {
-    nVUAPALS100::tStatus semaphoreStatus;
-    resource_.open(1, nullptr, 0, semaphoreStatus);
-    creationStatus_.merge(semaphoreStatus);
+namespace {
+
+// The process's locks; trivially destructible, usable until the process has
+// gone. Its mutex is taken before any lock's own.
+struct AllLocks {
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    ReadWriteLock* first = nullptr;
+    ReadWriteLock* last = nullptr;
+};
+constinit AllLocks all;
+
+class Held {
+  public:
+    explicit Held(pthread_mutex_t& mutex) noexcept : mutex_(mutex) { pthread_mutex_lock(&mutex_); }
+    ~Held() { pthread_mutex_unlock(&mutex_); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+  private:
+    pthread_mutex_t& mutex_;
+};
+
+}  // namespace
+
+ReadWriteLock::ReadWriteLock() noexcept {
+    const Held held(all.mutex);
+    previous_ = all.last;
+    (previous_ != nullptr ? previous_->next_ : all.first) = this;
+    all.last = this;
 }
 
 ReadWriteLock::~ReadWriteLock() {
-    resource_.close();
+    {
+        const Held held(all.mutex);
+        (previous_ != nullptr ? previous_->next_ : all.first) = next_;
+        (next_ != nullptr ? next_->previous_ : all.last) = previous_;
+    }
+    pthread_cond_destroy(&changed_);
+    pthread_mutex_destroy(&mutex_);
 }
 
 void ReadWriteLock::lockRead() noexcept {
-    mutex_.lock();
-    if (++readers_ == 1) resource_.waitForever();
-    mutex_.unlock();
+    const Held held(mutex_);
+    while (writing_) pthread_cond_wait(&changed_, &mutex_);
+    ++readers_;
 }
 
 void ReadWriteLock::unlockRead() noexcept {
-    mutex_.lock();
-    if (--readers_ == 0) resource_.post();
-    mutex_.unlock();
+    const Held held(mutex_);
+    if (--readers_ == 0) pthread_cond_broadcast(&changed_);
 }
 
 void ReadWriteLock::lockWrite() noexcept {
-    resource_.waitForever();
+    const Held held(mutex_);
+    while (writing_ || readers_ != 0) pthread_cond_wait(&changed_, &mutex_);
+    writing_ = true;
 }
 
 void ReadWriteLock::unlockWrite() noexcept {
-    resource_.post();
+    const Held held(mutex_);
+    writing_ = false;
+    pthread_cond_broadcast(&changed_);
+}
+
+void ReadWriteLock::renewInChild() noexcept {
+    new (&mutex_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    new (&changed_) pthread_cond_t(PTHREAD_COND_INITIALIZER);
+    readers_ = 0;
+    writing_ = false;
+}
+
+void ReadWriteLock::holdAllForFork() noexcept {
+    pthread_mutex_lock(&all.mutex);
+    for (ReadWriteLock* lock = all.first; lock != nullptr; lock = lock->next_) lock->lockWrite();
+}
+
+void ReadWriteLock::releaseAllAfterFork() noexcept {
+    for (ReadWriteLock* lock = all.last; lock != nullptr; lock = lock->previous_)
+        lock->unlockWrite();
+    pthread_mutex_unlock(&all.mutex);
+}
+
+void ReadWriteLock::renewAllInChild() noexcept {
+    new (&all.mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    for (ReadWriteLock* lock = all.first; lock != nullptr; lock = lock->next_)
+        lock->renewInChild();
 }
 
 }  // namespace miivi

@@ -1,25 +1,26 @@
-// Reader/writer lock of the session registries: a recursive mutex guards the
-// reader count, a counting semaphore is held by the writer or by the readers
-// as a group. Readers take precedence; a writer must not take a read lock.
+// Reader/writer lock of the session registries. Readers take precedence over a
+// writer that waits (a reader may take it again inside its read); a writer
+// must not take a read lock. Every lock of the process is held by the forking
+// thread across a fork (holdAllForFork), so that a child never starts with a
+// lock that a thread of its parent held: the child has no such thread.
 #pragma once
+
+#include <pthread.h>
 
 #include <cstdint>
 
 #include "support/vuapal/ApalStatus.h"
-#include "support/vuapal/Mutex.h"
-#include "support/vuapal/Semaphore.h"
 
 namespace miivi {
 
 class ReadWriteLock {
   public:
-    // The outcome of making the mutex and the semaphore is kept in
-    // creationStatus(); the owner raises it.
     ReadWriteLock() noexcept;
     ReadWriteLock(const ReadWriteLock&) = delete;
     ReadWriteLock& operator=(const ReadWriteLock&) = delete;
     ~ReadWriteLock();
 
+    // Always a success: the lock needs nothing that can fail to be made.
     const nVUAPALS100::tStatus& creationStatus() const noexcept { return creationStatus_; }
 
     void lockRead() noexcept;
@@ -27,11 +28,25 @@ class ReadWriteLock {
     void lockWrite() noexcept;
     void unlockWrite() noexcept;
 
+    // The fork handlers' steps for every lock of the process, in the order
+    // the locks were made: the forking thread takes each as a writer (so no
+    // thread is inside one at the fork); the parent releases them; the child
+    // makes them afresh, free.
+    static void holdAllForFork() noexcept;
+    static void releaseAllAfterFork() noexcept;
+    static void renewAllInChild() noexcept;
+
   private:
+    void renewInChild() noexcept;
+
     nVUAPALS100::tStatus creationStatus_;
+    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t changed_ = PTHREAD_COND_INITIALIZER;
     int32_t readers_ = 0;
-    nVUAPAL000::tMutex mutex_;
-    nVUAPAL000::tSemaphore resource_;
+    bool writing_ = false;
+    // The process's locks, linked in the order made.
+    ReadWriteLock* previous_ = nullptr;
+    ReadWriteLock* next_ = nullptr;
 };
 
 class ReadLock {

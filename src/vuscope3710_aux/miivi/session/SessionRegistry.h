@@ -39,9 +39,17 @@ class SessionRegistry : public SessionRegistryInterface<T> {
         sessions_.emplace(key, std::move(session));
     }
 
+    // The session goes once the lock is released: its destruction may call
+    // the driver, and no thread waits for that inside the lock.
     void erase(ViSession key) override {
-        const WriteLock lock(lock_);
-        sessions_.erase(key);
+        std::shared_ptr<T> erased;
+        {
+            const WriteLock lock(lock_);
+            const auto found = sessions_.find(key);
+            if (found == sessions_.end()) return;
+            erased = std::move(found->second);
+            sessions_.erase(found);
+        }
     }
 
     std::shared_ptr<T> get(ViSession key) override {

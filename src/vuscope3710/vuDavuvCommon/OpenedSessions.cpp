@@ -1,0 +1,87 @@
+// The sessions that the driver's opens made, by process.
+#include "vuDavuvCommon/OpenedSessions.h"
+
+#include <pthread.h>
+
+#include <map>
+#include <new>
+#include <set>
+
+#include "support/vuapal/NeverDestroyed.h"
+#include "vuslid/OwningProcess.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+struct Record {
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    std::map<ViSession, vuslid::OwningProcess> opened;
+    std::set<ViSession> forgotten;  // inherited sessions this process forgot
+};
+
+// Never destroyed: a close from an exit handler still finds it.
+Record& theRecord() {
+    static nVUAPAL000::NeverDestroyed<Record> made;
+    return *made;
+}
+
+// The forking thread holds the record's mutex across a fork, so that the
+// child finds the record whole; the child's mutex starts afresh.
+void holdForFork() { pthread_mutex_lock(&theRecord().mutex); }
+void releaseAfterFork() { pthread_mutex_unlock(&theRecord().mutex); }
+void renewInChild() { new (&theRecord().mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER); }
+
+// Made, with its handlers, as the library loads.
+[[maybe_unused]] const bool forkHandlersRegistered =
+    (theRecord(), pthread_atfork(holdForFork, releaseAfterFork, renewInChild) == 0);
+
+class Held {
+  public:
+    Held() noexcept { pthread_mutex_lock(&theRecord().mutex); }
+    ~Held() { pthread_mutex_unlock(&theRecord().mutex); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+}  // namespace
+
+void noteOpenedSession(ViSession vi) noexcept {
+    const Held held;
+    try {
+        theRecord().opened.insert_or_assign(vi, vuslid::OwningProcess::current());
+        theRecord().forgotten.erase(vi);
+    } catch (...) {
+        // Without the note, a forked child's close of the session makes the
+        // whole close, as before the record existed.
+    }
+}
+
+void dropOpenedSession(ViSession vi) noexcept {
+    const Held held;
+    const auto found = theRecord().opened.find(vi);
+    if (found != theRecord().opened.end() && found->second.isThisProcess()) theRecord().opened.erase(found);
+}
+
+Inheritance forgetIfInherited(ViSession vi) noexcept {
+    const Held held;
+    if (theRecord().forgotten.count(vi) != 0) return Inheritance::kForgottenBefore;
+    const auto found = theRecord().opened.find(vi);
+    if (found == theRecord().opened.end() || found->second.isThisProcess())
+        return Inheritance::kNotInherited;
+    theRecord().opened.erase(found);
+    try {
+        theRecord().forgotten.insert(vi);
+    } catch (...) {
+        // A later close of the handle is then taken for a close of an
+        // unknown one by the engine.
+    }
+    return Inheritance::kForgotten;
+}
+
+bool wasForgotten(ViSession vi) noexcept {
+    const Held held;
+    return theRecord().forgotten.count(vi) != 0;
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,26 @@
+// The driver's record of the sessions that its opens made, each with the
+// process that opened it. A process forked from that one inherits the
+// sessions with their engine memory, whose locks a thread of the parent may
+// have held at the fork: there a close only forgets the session in this
+// record and makes no call to the engine.
+#pragma once
+
+#include "ivi.h"
+
+namespace vuscopecommon {
+
+// Notes a session that an open of this process made.
+void noteOpenedSession(ViSession vi) noexcept;
+// Drops the note of a session that this process closes.
+void dropOpenedSession(ViSession vi) noexcept;
+
+enum class Inheritance { kNotInherited, kForgotten, kForgottenBefore };
+// For a session that this process inherited at a fork: forgets it
+// (kForgotten), or tells that it was forgotten already (kForgottenBefore);
+// kNotInherited for every other handle.
+Inheritance forgetIfInherited(ViSession vi) noexcept;
+// True for an inherited session that this process has forgotten: a call on
+// it is a call on an unknown handle.
+bool wasForgotten(ViSession vi) noexcept;
+
+}  // namespace vuscopecommon
