@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "support/status/Status.h"
 #include "vuslid/ProcessChecker.h"
@@ -38,11 +39,11 @@ ProcessIdentity recordedProcessIdentity() noexcept;
 bool processAlive(const ProcessIdentity& process) noexcept;
 
 // Removes the lock files of ended processes (and of those that died while
-// making theirs); files of live processes are never touched, nor anything
-// that is not a regular file. Call after the records of ended processes
-// have gone: a record whose lock file has gone counts as alive unless its
-// end is certain.
-void removeEndedProcessLocks() noexcept;
+// making theirs) but for the instances in kept; files of live processes are
+// never touched, nor anything that is not a regular file. Call after the
+// records of ended processes have gone: a record whose lock file has gone
+// counts as alive unless its end is certain.
+void removeEndedProcessLocks(const std::vector<uint64_t>& kept = {}) noexcept;
 
 // Whether this process may have records in the session table: a process
 // without any removes its lock file when it ends (exit() or a return from

@@ -93,7 +93,7 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA40C0u));
     EXPECT_EQ(raised.errorConstant, "vuslid::kErrorStateFolderRefused");
     ASSERT_EQ(raised.entries.size(), 1u);
-    EXPECT_EQ(raised.entries[0].rfind(lockPath("linked") + " (owner uid ", 0), 0u)
+    EXPECT_EQ(raised.entries[0].rfind(lockPath("linked") + " (a symbolic link, owner uid ", 0), 0u)
         << raised.entries[0];
     EXPECT_NE(raised.entries[0].find("not a regular file"), std::string::npos);
     EXPECT_NE(access(target.c_str(), F_OK), 0);  // nothing created through the link
