@@ -367,12 +367,12 @@ bool processAlive(const ProcessIdentity& process) noexcept {
             state = lockFileState(folder, name, false);
         }
     }
-    if (state == LockState::kHeld) return true;
-    const End end = provenEnd(process);
-    // A free lock is an ended process's, unless its namespace shows it
-    // running (its file was replaced); without a lock file only a certain
-    // end counts.
-    return state == LockState::kFree ? end == End::kRunning : end != End::kEnded;
+    // A free lock is an ended process's: one that exited or was killed, or
+    // whose process replaced its image by exec(), which keeps its id and
+    // start time but closes the lock's descriptor. Without a lock file only
+    // a certain end counts.
+    if (state != LockState::kUnknown) return state == LockState::kHeld;
+    return provenEnd(process) != End::kEnded;
 }
 
 void removeEndedProcessLocks(const std::vector<uint64_t>& kept) noexcept {

@@ -9,10 +9,15 @@
 // unlocked, in a forked child at the fork: no child keeps its parent alive,
 // and a child that records sessions draws its own instance.
 //
-// A lock file that has gone (removed while its process ran) proves nothing:
-// such a process counts as ended only when its end is certain, that is when
-// the checker runs in the pid namespace it recorded and its process id is
-// gone, or names a process of another start time.
+// A lock file whose lock is free is an ended process's, also where that
+// process replaced its image by exec() (the new image has its id and start
+// time, not its lock). A lock file that has gone (removed while its process
+// ran) proves nothing: such a process counts as ended only when its end is
+// certain, that is when the checker runs in the pid namespace it recorded and
+// its process id is gone, or names a process of another start time. A lock
+// file put back under its name after a removal, unlocked, therefore ends its
+// process for the others: the state folder's files must be left alone while
+// programs run.
 #pragma once
 
 #include <cstdint>
