@@ -5,7 +5,9 @@
 // naming what it found.
 #ifdef VUSCOPE_PATH
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -554,6 +556,53 @@ TEST_F(SharedStateFolder, AKilledHoldersSemaphoresGoWithTheNextOpenOfItsUser) {
     EXPECT_EQ(semaphoresOfHolder(), std::set<std::string>{});
     kill(bystander->pid(), SIGKILL);
     bystander->wait();
+}
+
+// Where /proc hides other users' processes (hidepid=invisible, here in a
+// mount namespace of the second user's program), a holder of the first user's
+// whose liveness file was removed still holds the device for the second user
+// while it runs, and gives it up once it has ended.
+TEST_F(SharedStateFolder, AHolderHiddenByProcKeepsItsDeviceWithoutItsLivenessFile) {
+    auto holder = asUser(kFirstUser, [](int ready) { return hold(ready, kSameProcess); });
+    ASSERT_TRUE(holder->waitReady(30000));
+    const std::string live = state() + "/live";
+    ASSERT_FALSE(namesIn(live).empty());
+    for (const std::string& name : namesIn(live)) fs::remove(live + "/" + name);
+    // The second user's open with /proc hidepid=invisible: 0 when it gave
+    // expected, 1 otherwise, 91 when /proc could not be mounted so.
+    const auto openBehindHiddenProc = [this](ViStatus expected) {
+        vuslid::testing::Child child([expected](int) {
+            alarm(60);
+            umask(022);
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                      "hidepid=invisible") != 0)
+                return 91;
+            if (setgroups(kSecondUser.groups.size(), kSecondUser.groups.data()) != 0 ||
+                setgid(kSecondUser.gid) != 0 || setuid(kSecondUser.uid) != 0)
+                return 90;
+            ChildStandIns standIns;
+            ViSession vi = 0;
+            const ViStatus opened = open("PXI1Slot2", kSameProcess, &vi);
+            if (opened == 0) vuscopecommon::closeSession(vi);
+            if (opened == expected) return 0;
+            std::fprintf(stderr, "open: %d, expected %d\n", opened, expected);
+            return 1;
+        });
+        track(child);
+        return child.wait();
+    };
+    const int refused = openBehindHiddenProc(code32(0xBFFA402Eu));
+    if (refused == 91) {
+        kill(holder->pid(), SIGKILL);
+        holder->wait();
+        GTEST_SKIP() << "/proc cannot be mounted with hidepid=invisible here";
+    }
+    EXPECT_EQ(refused, 0);
+    kill(holder->pid(), SIGKILL);
+    holder->wait();
+    EXPECT_EQ(openBehindHiddenProc(0), 0);
 }
 
 TEST_F(SharedStateFolder, AUserOutsideTheGroupIsRefusedByName) {

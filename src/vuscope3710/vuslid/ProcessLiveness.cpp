@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,7 +249,12 @@ End provenEnd(const ProcessIdentity& process) {
     ProcessStat found;
     switch (readStat(path, found)) {
         case Found::kGone:
-            return End::kEnded;
+            // /proc may hide other users' processes (hidepid): only the
+            // system's own answer proves the id unused; one it refuses
+            // to signal runs.
+            if (kill(static_cast<pid_t>(process.processId), 0) == 0 || errno == EPERM)
+                return End::kRunning;
+            return errno == ESRCH ? End::kEnded : End::kUnknown;
         case Found::kUnknown:
             return End::kUnknown;
         case Found::kYes:

@@ -14,7 +14,9 @@
 // time, not its lock). A lock file that has gone (removed while its process
 // ran) proves nothing: such a process counts as ended only when its end is
 // certain, that is when the checker runs in the pid namespace it recorded and
-// its process id is gone, or names a process of another start time. A lock
+// its process id is gone (the system answers no process of that id: a /proc
+// that hides other users' processes proves nothing), or names a process of
+// another start time. A lock
 // file put back under its name after a removal, unlocked, therefore ends its
 // process for the others: the state folder's files must be left alone while
 // programs run.
