@@ -5,7 +5,9 @@
 // naming what it found.
 #ifdef VUSCOPE_PATH
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +35,48 @@ constexpr ViStatus kStateFolderRefused = code32(0xBFFA40C0u);
 constexpr const char* kSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
 constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
+// Users for the tests that run programs as other users (as root): two users
+// of one group, each with a primary group of its own, and one user outside it.
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+constexpr gid_t kSharedGroup = 40000;
+const User kFirstUser{40001, 40001, {kSharedGroup}};
+const User kSecondUser{40002, 40002, {kSharedGroup}};
+const User kOutsider{40003, 40003, {}};
+constexpr const char* kAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
+
 class StateFolderSessions : public SessionLifecycleTest {
   protected:
     std::string state() const { return root_ + "/vu-davuv"; }
+    // Runs body (its result the exit code) as user in a process with the
+    // stand-ins in place; body signals ready when it wants the test to go on.
+    std::unique_ptr<vuslid::testing::Child> asUser(const User& user,
+                                                   std::function<int(int ready)> body) {
+        auto child = std::make_unique<vuslid::testing::Child>([&user, body](int ready) {
+            alarm(60);
+            umask(022);
+            if (setgroups(user.groups.size(), user.groups.data()) != 0 ||
+                setgid(user.gid) != 0 || setuid(user.uid) != 0)
+                return 90;
+            ChildStandIns standIns;
+            return body(ready);
+        });
+        track(*child);
+        return child;
+    }
+    int runAs(const User& user, std::function<int(int ready)> body) {
+        return asUser(user, std::move(body))->wait();
+    }
+    // A program that opens the device with options and closes it: 0 when
+    // both succeeded, 1 when the open failed, 2 when the close did.
+    static int openAndClose(const char* options) {
+        ViSession vi = 0;
+        if (open("PXI1Slot2", options, &vi) != 0) return 1;
+        return vuscopecommon::closeSession(vi) == 0 ? 0 : 2;
+    }
     // The names in folder.
     static std::set<std::string> namesIn(const std::string& folder) {
         std::set<std::string> names;
@@ -106,6 +147,179 @@ TEST_F(StateFolderSessions, ALinkInPlaceOfASubfolderIsRefusedAndNotFollowed) {
     });
     EXPECT_EQ(namesIn(elsewhere), before);
     EXPECT_TRUE(fs::is_symlink(state() + "/live"));
+}
+
+// What a state folder the driver cannot or must not use meets: a refusal
+// (0xBFFA40C0) naming what is wrong, never a failure of a file inside a
+// folder that was never opened, and nothing touched behind a link or a second
+// name. The cases that need other users run as root only.
+TEST_F(StateFolderSessions, AnUnusableStateFolderIsRefusedByName) {
+    struct Case {
+        const char* what;
+        const User* user;  // runs the opens, else the test's own user
+        std::function<void()> prepare;
+        // In the process that opens, before its open (it has opened and
+        // closed the device once before where given).
+        std::function<void()> beforeOpen;
+        ViStatus expected;
+        std::vector<std::string> named;  // in the refusal's text
+        std::function<void()> check;     // afterwards, in the test
+    };
+    const std::string state = this->state();
+    const std::string elsewhere = root_ + "/elsewhere";
+    const auto nothing = [] {};
+    // The files of an earlier run, in a folder of root's that a user's link
+    // leads to: they must stay as they are.
+    const auto keptTree = [elsewhere] {
+        for (const char* folder : {"lock", "live", "shm"})
+            fs::create_directories(elsewhere + "/" + folder);
+        for (const char* file : {"lock/vuDavuvSessionInformationMutex", "live/0123456789abcdef",
+                                 "shm/vuDavuvSessionInformationSharedMemory"})
+            std::ofstream(elsewhere + "/" + file) << "kept";
+    };
+    const auto treeKept = [elsewhere] {
+        std::error_code error;
+        int files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(elsewhere, error)) {
+            if (!entry.is_regular_file()) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string text;
+            in >> text;
+            EXPECT_EQ(text, "kept") << entry.path();
+        }
+        EXPECT_EQ(files, 3);
+    };
+    // The device is opened and closed once, so that this process holds its
+    // liveness lock; then its file and the name it is made under are FIFOs.
+    const auto ownLivenessFileIsAFifo = [state] {
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
+        ASSERT_EQ(vuscopecommon::closeSession(vi), 0);
+        const std::set<std::string> own = namesIn(state + "/live");
+        ASSERT_EQ(own.size(), 1u);
+        const std::string file = state + "/live/" + *own.begin();
+        ASSERT_EQ(unlink(file.c_str()), 0);
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo((file + ".new").c_str(), 0600), 0);
+    };
+    const std::string lockFile = state + "/lock/vuDavuvSessionInformationMutex";
+    const Case cases[] = {
+        {"the state folder is a FIFO",
+         nullptr,
+         [state] { ASSERT_EQ(mkfifo(state.c_str(), 0600), 0); },
+         nothing,
+         kStateFolderRefused,
+         {state + " (", "a FIFO, not a folder"},
+         nothing},
+        {"the state folder is a regular file",
+         nullptr,
+         [state] { std::ofstream(state) << "file"; },
+         nothing,
+         kStateFolderRefused,
+         {state + " (", "a regular file, not a folder"},
+         nothing},
+        {"the state folder is a dangling link",
+         nullptr,
+         [state, elsewhere] { fs::create_directory_symlink(elsewhere, state); },
+         nothing,
+         kStateFolderRefused,
+         {state + " (a symbolic link", "to nothing"},
+         nothing},
+        {"the state folder cannot be made",
+         &kFirstUser,
+         [this] { ASSERT_EQ(chmod(root_.c_str(), 0755), 0); },
+         nothing,
+         kStateFolderRefused,
+         {state + ": it cannot be made: Permission denied", root_},
+         nothing},
+        {"this process's own liveness file is a FIFO",
+         nullptr,
+         nothing,
+         ownLivenessFileIsAFifo,
+         kStateFolderRefused,
+         {state + "/live/", "a FIFO, not a regular file"},
+         nothing},
+        {"the state folder is another user's link",
+         nullptr,
+         [this, state, elsewhere, keptTree] {
+             keptTree();
+             ASSERT_EQ(chown(root_.c_str(), kFirstUser.uid, kFirstUser.gid), 0);
+             fs::create_directory_symlink(elsewhere, state);
+             ASSERT_EQ(lchown(state.c_str(), kFirstUser.uid, kFirstUser.gid), 0);
+         },
+         nothing,
+         kStateFolderRefused,
+         {state + " (a symbolic link, owner uid 40001)", root_ + " (owner uid 40001"},
+         treeKept},
+        {"the shared state folder lacks the setgid bit",
+         &kSecondUser,
+         [this, state] {
+             ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+             ASSERT_EQ(mkdir(state.c_str(), 0770), 0);
+             ASSERT_EQ(chown(state.c_str(), 0, kSharedGroup), 0);
+             ASSERT_EQ(chmod(state.c_str(), 0770), 0);
+             // Another member, of another primary group, used it first.
+             EXPECT_EQ(runAs(kFirstUser, [](int) { return openAndClose(kSameProcess); }), 0);
+         },
+         nothing,
+         0,
+         {},
+         nothing},
+        {"a lock file has a second name",
+         nullptr,
+         [this, state, lockFile] {
+             fs::create_directories(state + "/lock");
+             std::ofstream(root_ + "/other") << "kept";
+             ASSERT_EQ(link((root_ + "/other").c_str(), lockFile.c_str()), 0);
+         },
+         nothing,
+         kStateFolderRefused,
+         {lockFile + " (", "hard link"},
+         [this] {
+             std::ifstream in(root_ + "/other");
+             std::string text;
+             in >> text;
+             EXPECT_EQ(text, "kept");
+         }},
+    };
+    const bool root = geteuid() == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool otherUsers =
+            c.user != nullptr || std::string(c.what).find("another user") != std::string::npos;
+        if (otherUsers && !root) {
+            std::printf("skipped \"%s\": needs root, to act as other users\n", c.what);
+            continue;
+        }
+        std::system(("rm -rf '" + state + "' '" + elsewhere + "' '" + root_ + "/other'").c_str());
+        ASSERT_EQ(chown(root_.c_str(), geteuid(), getegid()), 0);
+        ASSERT_EQ(chmod(root_.c_str(), 0700), 0);
+        c.prepare();
+        const auto body = [&c] {
+            c.beforeOpen();
+            ViSession vi = 0;
+            const ViStatus opened = open("PXI1Slot2", kSameProcess, &vi);
+            EXPECT_EQ(opened, c.expected);
+            const std::string text = elaboration(VI_NULL);
+            for (const std::string& name : c.named)
+                EXPECT_NE(text.find(name), std::string::npos) << name << " in [" << text << "]";
+            if (opened == 0) {
+                EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+            }
+        };
+        if (c.user != nullptr)
+            EXPECT_EQ(runAs(*c.user,
+                            [&body](int) {
+                                body();
+                                return ::testing::Test::HasFailure() ? 1 : 0;
+                            }),
+                      0);
+        else
+            inChild(body);
+        c.check();
+        ASSERT_EQ(chown(root_.c_str(), geteuid(), getegid()), 0);
+    }
 }
 
 // A holder whose liveness lock file someone removes (a clean-up of the state
@@ -184,22 +398,62 @@ TEST_F(StateFolderSessions, OnlyAProcessWithRecordsLeavesItsLivenessFile) {
     EXPECT_EQ(namesIn(live), std::set<std::string>{});
 }
 
+// A process that ends by exit() with no session recorded leaves no liveness
+// file: forked children of a program that opened and closed the device, each
+// opening and closing it itself, and a program whose open of the device
+// fails. Once all have ended, live/ is empty.
+TEST_F(StateFolderSessions, ProcessesEndingWithoutRecordsLeaveNoLivenessFile) {
+    const std::string live = state() + "/live";
+    for (const int children : {1, 3}) {
+        SCOPED_TRACE(std::to_string(children) + " children");
+        vuslid::testing::Child parent([children](int) {
+            alarm(120);
+            ChildStandIns standIns;
+            ViSession vi = 0;
+            if (open("PXI1Slot2", kSameProcess, &vi) != 0 || vuscopecommon::closeSession(vi) != 0)
+                std::exit(2);
+            int failed = 0;
+            for (int i = 0; i < children; ++i) {
+                const pid_t child = fork();
+                if (child == 0) {
+                    alarm(30);
+                    ViSession own = 0;
+                    const bool done = open("PXI1Slot2", kSameProcess, &own) == 0 &&
+                                      vuscopecommon::closeSession(own) == 0;
+                    std::exit(done ? 0 : 1);
+                }
+                int status = 0;
+                waitpid(child, &status, 0);
+                failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            std::exit(failed == 0 ? 0 : 3);
+            return 1;
+        });
+        track(parent);
+        EXPECT_EQ(parent.wait(), 0);
+        EXPECT_EQ(namesIn(live), std::set<std::string>{});
+    }
+    // An open that fails after the liveness lock was taken (a board type
+    // that names none).
+    vuslid::testing::Child failing([](int) {
+        alarm(60);
+        ChildStandIns standIns;
+        ViSession vi = 0;
+        const ViStatus opened =
+            open("PXI1Slot2", "DriverSetup=AutoCloseBehavior:SameProcess;BoardType:", &vi);
+        std::exit(opened < 0 ? 0 : 1);
+        return 1;
+    });
+    track(failing);
+    EXPECT_EQ(failing.wait(), 0);
+    EXPECT_EQ(namesIn(live), std::set<std::string>{});
+}
+
 // Users of one group share the device through a state folder that an
 // administrator made for that group (group-writable, with the setgid bit), as
 // one user's processes do: the test, as root, runs each user's program in a
 // process of that user (two users of the group, each with a primary group of
 // its own, and one user outside it).
-struct User {
-    uid_t uid;
-    gid_t gid;
-    std::vector<gid_t> groups;
-};
-constexpr gid_t kSharedGroup = 40000;
-const User kFirstUser{40001, 40001, {kSharedGroup}};
-const User kSecondUser{40002, 40002, {kSharedGroup}};
-const User kOutsider{40003, 40003, {}};
-constexpr const char* kAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
-
 class SharedStateFolder : public StateFolderSessions {
   protected:
     void SetUp() override {
@@ -209,32 +463,6 @@ class SharedStateFolder : public StateFolderSessions {
         ASSERT_EQ(mkdir(state().c_str(), 0700), 0);
         ASSERT_EQ(chown(state().c_str(), 0, kSharedGroup), 0);
         ASSERT_EQ(chmod(state().c_str(), 02770), 0);
-    }
-    // Runs body (its result the exit code) as user in a process with the
-    // stand-ins in place; body signals ready when it wants the test to go on.
-    std::unique_ptr<vuslid::testing::Child> asUser(const User& user,
-                                                   std::function<int(int ready)> body) {
-        auto child = std::make_unique<vuslid::testing::Child>([&user, body](int ready) {
-            alarm(60);
-            umask(022);
-            if (setgroups(user.groups.size(), user.groups.data()) != 0 ||
-                setgid(user.gid) != 0 || setuid(user.uid) != 0)
-                return 90;
-            ChildStandIns standIns;
-            return body(ready);
-        });
-        track(*child);
-        return child;
-    }
-    int runAs(const User& user, std::function<int(int ready)> body) {
-        return asUser(user, std::move(body))->wait();
-    }
-    // A program that opens the device with options and closes it: 0 when
-    // both succeeded, 1 when the open failed, 2 when the close did.
-    static int openAndClose(const char* options) {
-        ViSession vi = 0;
-        if (open("PXI1Slot2", options, &vi) != 0) return 1;
-        return vuscopecommon::closeSession(vi) == 0 ? 0 : 2;
     }
     // Holds the device until killed.
     static int hold(int ready, const char* options) {
@@ -292,6 +520,89 @@ TEST_F(SharedStateFolder, AKilledHolderFreesTheDeviceForTheOtherUser) {
         kill(bystander->pid(), SIGKILL);
         bystander->wait();
     }
+}
+
+// The auto-close semaphores of one user's killed AnyProcess holder, which
+// another user's sweep may not remove (/dev/shm is sticky), are removed by
+// the next open of the holder's user.
+TEST_F(SharedStateFolder, AKilledHoldersSemaphoresGoWithTheNextOpenOfItsUser) {
+    auto bystander = asUser(kSecondUser, [](int ready) {
+        OwnedStatus status;
+        if (vuslid::SessionInformationManagerSingleton::getInstance(status) == nullptr) return 1;
+        vuslid::testing::Child::signalReady(ready);
+        pause();
+        return 0;
+    });
+    ASSERT_TRUE(bystander->waitReady(30000));
+    auto holder = asUser(kFirstUser, [](int ready) { return hold(ready, kAnyProcess); });
+    ASSERT_TRUE(holder->waitReady(30000));
+    const std::string pattern = "_" + std::to_string(holder->pid()) + "_";
+    const auto semaphoresOfHolder = [&pattern] {
+        std::set<std::string> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sem.vuDavuvSessionInformationCrossProcessAutoCloseThread", 0) == 0 &&
+                name.find(pattern) != std::string::npos)
+                found.insert(name);
+        }
+        return found;
+    };
+    kill(holder->pid(), SIGKILL);
+    holder->wait();
+    EXPECT_EQ(semaphoresOfHolder().size(), 2u);
+    EXPECT_EQ(runAs(kSecondUser, [](int) { return openAndClose(kSameProcess); }), 0);
+    EXPECT_EQ(runAs(kFirstUser, [](int) { return openAndClose(kSameProcess); }), 0);
+    EXPECT_EQ(semaphoresOfHolder(), std::set<std::string>{});
+    kill(bystander->pid(), SIGKILL);
+    bystander->wait();
+}
+
+// Where /proc hides other users' processes (hidepid=invisible, here in a
+// mount namespace of the second user's program), a holder of the first user's
+// whose liveness file was removed still holds the device for the second user
+// while it runs, and gives it up once it has ended.
+TEST_F(SharedStateFolder, AHolderHiddenByProcKeepsItsDeviceWithoutItsLivenessFile) {
+    auto holder = asUser(kFirstUser, [](int ready) { return hold(ready, kSameProcess); });
+    ASSERT_TRUE(holder->waitReady(30000));
+    const std::string live = state() + "/live";
+    ASSERT_FALSE(namesIn(live).empty());
+    for (const std::string& name : namesIn(live)) fs::remove(live + "/" + name);
+    // The second user's open with /proc hidepid=invisible: 0 when it gave
+    // expected, 1 otherwise, 91 when /proc could not be mounted so.
+    const auto openBehindHiddenProc = [this](ViStatus expected) {
+        vuslid::testing::Child child([expected](int) {
+            alarm(60);
+            umask(022);
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                      "hidepid=invisible") != 0)
+                return 91;
+            if (setgroups(kSecondUser.groups.size(), kSecondUser.groups.data()) != 0 ||
+                setgid(kSecondUser.gid) != 0 || setuid(kSecondUser.uid) != 0)
+                return 90;
+            ChildStandIns standIns;
+            ViSession vi = 0;
+            const ViStatus opened = open("PXI1Slot2", kSameProcess, &vi);
+            if (opened == 0) vuscopecommon::closeSession(vi);
+            if (opened == expected) return 0;
+            std::fprintf(stderr, "open: %d, expected %d\n", opened, expected);
+            return 1;
+        });
+        track(child);
+        return child.wait();
+    };
+    const int refused = openBehindHiddenProc(code32(0xBFFA402Eu));
+    if (refused == 91) {
+        kill(holder->pid(), SIGKILL);
+        holder->wait();
+        GTEST_SKIP() << "/proc cannot be mounted with hidepid=invisible here";
+    }
+    EXPECT_EQ(refused, 0);
+    kill(holder->pid(), SIGKILL);
+    holder->wait();
+    EXPECT_EQ(openBehindHiddenProc(0), 0);
 }
 
 TEST_F(SharedStateFolder, AUserOutsideTheGroupIsRefusedByName) {

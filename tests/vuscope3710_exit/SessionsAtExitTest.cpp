@@ -714,4 +714,56 @@ TEST_F(SessionsAtExit, AHolderAndARequesterInDifferentPidNamespacesMeetAsWithinO
     }
 }
 
+// A holder that replaces its image by exec() gives up the device with its old
+// image (its liveness lock ends there), while a bystander keeps the session
+// table mapped: the new image's own open of the device is granted, and so is
+// another program's open while the new image runs; under every behaviour.
+TEST_F(SessionsAtExit, AHolderThatExecsGivesUpTheDevice) {
+    struct Case {
+        const char* behaviour;
+        bool imageOpens;  // else another program opens while the image runs
+    };
+    const Case cases[] = {{"Never", true},  {"SameProcess", true},  {"AnyProcess", true},
+                          {"Never", false}, {"SameProcess", false}, {"AnyProcess", false}};
+    struct Run {
+        std::string map;
+        Program* bystander = nullptr;
+        Program* image = nullptr;
+        Program* other = nullptr;
+    };
+    // At once, each with a state folder of its own.
+    std::vector<Run> runs(std::size(cases));
+    for (Run& run : runs) {
+        run.map = newMap();
+        run.bystander = &start(run.map, {"idle"});
+    }
+    for (Run& run : runs) ASSERT_EQ(run.bystander->line(), "ready");
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i].image = &start(
+            runs[i].map, {"exec", cases[i].behaviour, cases[i].imageOpens ? "request" : "idle"});
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_EQ(runs[i].image->line(), "ready");
+        if (!cases[i].imageOpens) runs[i].other = &start(runs[i].map, {"request"});
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& run = runs[i];
+        SCOPED_TRACE(std::string(c.behaviour) +
+                     (c.imageOpens ? ", the image opens" : ", another opens"));
+        Program& opener = c.imageOpens ? *run.image : *run.other;
+        if (!c.imageOpens) {
+            ASSERT_EQ(opener.line(), "ready");
+        }
+        opener.go();
+        EXPECT_EQ(opener.line(), "0") << "the status of the open";
+        if (!c.imageOpens) {
+            EXPECT_EQ(opener.wait(std::chrono::seconds(20)), 0);
+            run.image->go();
+        }
+        EXPECT_EQ(run.image->wait(kHangDeadline), 0);
+        run.bystander->go();
+        EXPECT_EQ(run.bystander->wait(kHangDeadline), 0);
+    }
+}
+
 }  // namespace

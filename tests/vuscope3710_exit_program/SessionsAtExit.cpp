@@ -68,6 +68,12 @@
 //       again while the main thread forks children that end at once by
 //       _exit(); writes "forked <forks> failures <failed opens or closes>"
 //       (a fork that waits for ever ends the program by its alarm).
+//   idle
+//       opens a simulated session, writes "ready", waits for a byte on its
+//       input and ends (keeping the session table mapped meanwhile).
+//   exec <Never|SameProcess|AnyProcess> <mode> <arguments>
+//       opens "PXI1Slot2" with that auto-close behaviour and, with the session
+//       open, replaces its image by this program running the mode.
 //   unshared <mode> <arguments>
 //       runs the mode in a pid namespace of its own (unshare --pid --fork
 //       --mount-proc), which ends with this process.
@@ -357,6 +363,29 @@ int forker(int children) {
     std::_Exit(0);  // the thread still waits in the driver
 }
 
+int idle() {
+    ViSession vi = 0;
+    if (open("PXI1Slot9", kSimulated, &vi) < 0) return 2;
+    if (!readyAndWait()) return 3;
+    return vuDavuv3710_close(vi) < 0 ? 4 : 0;
+}
+
+// Opens the device and runs the program again with arguments (an exec keeps
+// the process, its id and its start time, and ends its liveness lock).
+int execWithDeviceOpen(const char* behaviour, char** arguments) {
+    ViSession vi = 0;
+    const ViStatus opened = open(
+        kDevice, std::string("Simulate=0,DriverSetup=AutoCloseBehavior:") + behaviour, &vi);
+    if (opened < 0) {
+        std::fprintf(stderr, "open: %d\n", opened);
+        return 2;
+    }
+    std::fflush(nullptr);
+    execv("/proc/self/exe", arguments);
+    std::perror("exec");
+    return 5;
+}
+
 // The mode of arguments in a pid namespace of its own; the namespace's first
 // process (this program again) is killed when this one ends.
 int unshared(char** arguments) {
@@ -565,6 +594,12 @@ int main(int argc, char** argv) {
     if (mode == "fork" && argc == 5) return forkChild(argv[2], argv[3], argv[4]);
     if (mode == "forker" && argc == 3) return forker(std::atoi(argv[2]));
     if (mode == "forks-beside-opens" && argc == 3) return forksBesideOpens(std::atoi(argv[2]));
+    if (mode == "idle" && argc == 2) return idle();
+    if (mode == "exec" && argc > 3) {
+        const char* behaviour = argv[2];
+        argv[2] = argv[0];  // the program runs again with the rest
+        return execWithDeviceOpen(behaviour, argv + 2);
+    }
     if (mode == "unshared" && argc > 2) {
         argv[1] = argv[0];  // the program runs again with the rest
         return unshared(argv + 1);

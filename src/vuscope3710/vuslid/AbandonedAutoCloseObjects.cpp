@@ -5,6 +5,7 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -80,26 +81,31 @@ bool parseLockFileName(const char* base, std::string_view entry, AutoCloseKey& k
 
 // Removes the four names of key, the lock file (which every other object
 // follows, and which names them) last; files are removed inside the folders
-// opened, never through a link.
-void removeObjectsOf(const char* base, const AutoCloseKey& key, const StateFolder& lockFolder) {
+// opened, never through a link. The lock file stays while a semaphore could
+// not be removed (another user's, in the sticky /dev/shm), so that a later
+// sweep by its user or root finds and removes it.
+bool removeObjectsOf(const char* base, const AutoCloseKey& key, const StateFolder& lockFolder) {
     LocalStatus status;
+    bool semaphoresGone = true;
     for (AutoCloseObject semaphore :
          {AutoCloseObject::kReplySemaphore, AutoCloseObject::kRequestSemaphore}) {
         // A semaphore's system name is "/" followed by its name.
         vuhtl::String name;
         name.assignCString("/", status);
         name.appendCString(autoCloseObjectName(base, semaphore, key, status).c_str(), status);
-        if (!status.isError()) sem_unlink(name.c_str());
+        if (!status.isError() && sem_unlink(name.c_str()) != 0 && errno != ENOENT)
+            semaphoresGone = false;
     }
     const vuhtl::String memory =
         autoCloseObjectName(base, AutoCloseObject::kWordMemory, key, status);
     const vuhtl::String memoryFile = sharedName(memory.c_str(), "SharedMemory", status);
     const vuhtl::String lockFile = sharedName(memory.c_str(), kMutexSuffix, status);
-    if (status.isError()) return;
+    if (status.isError()) return true;
     StateFolder memoryFolder;
     if (memoryFolder.open(kSharedRegionFolder, status, true))
         unlinkat(memoryFolder.fd(), memoryFile.c_str(), 0);
-    unlinkat(lockFolder.fd(), lockFile.c_str(), 0);
+    if (semaphoresGone) unlinkat(lockFolder.fd(), lockFile.c_str(), 0);
+    return semaphoresGone;
 }
 
 }  // namespace
@@ -108,16 +114,17 @@ bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept {
     return processAlive(key.recorder);
 }
 
-void removeAbandonedAutoCloseObjects(const char* base,
-                                     const AutoCloseRecordLookup& recorded) noexcept {
+std::vector<uint64_t> removeAbandonedAutoCloseObjects(
+    const char* base, const AutoCloseRecordLookup& recorded) noexcept {
+    std::vector<uint64_t> kept;
     LocalStatus status;
     StateFolder lockFolder;
-    if (!lockFolder.open("lock", status, true)) return;
+    if (!lockFolder.open("lock", status, true)) return kept;
     const int listed = dup(lockFolder.fd());
     DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
     if (folder == nullptr) {
         if (listed >= 0) close(listed);
-        return;
+        return kept;
     }
     std::vector<AutoCloseKey> abandoned;
     try {
@@ -131,7 +138,16 @@ void removeAbandonedAutoCloseObjects(const char* base,
         // No memory for the list: what was found is removed, the rest later.
     }
     closedir(folder);
-    for (const AutoCloseKey& key : abandoned) removeObjectsOf(base, key, lockFolder);
+    for (const AutoCloseKey& key : abandoned) {
+        if (removeObjectsOf(base, key, lockFolder)) continue;
+        try {
+            kept.push_back(key.recorder.instance);
+        } catch (const std::exception&) {
+            // Without memory for the list, the liveness file may go: the
+            // objects then stay until the machine restarts.
+        }
+    }
+    return kept;
 }
 
 }  // namespace vuslid

@@ -5,7 +5,9 @@
 // record left.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "vuslid/AutoCloseKey.h"
 
@@ -19,9 +21,12 @@ using AutoCloseRecordLookup = std::function<bool(const AutoCloseKey& key)>;
 // Removes the objects under base (found by their lock files in the state
 // folder) whose recording process instance has ended and for which recorded
 // is false. Nothing a live process made is touched; failures leave the
-// objects for a later call.
-void removeAbandonedAutoCloseObjects(const char* base,
-                                     const AutoCloseRecordLookup& recorded) noexcept;
+// objects for a later call. Returns the recording instances of objects that
+// stayed because a semaphore could not be removed (another user's, in the
+// sticky /dev/shm): their liveness files must stay too, as the proof of their
+// end for the sweep of that user or root.
+std::vector<uint64_t> removeAbandonedAutoCloseObjects(
+    const char* base, const AutoCloseRecordLookup& recorded) noexcept;
 
 // True while the key's recording process instance runs, or may run
 // (ProcessLiveness.h).

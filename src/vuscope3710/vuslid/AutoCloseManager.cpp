@@ -149,8 +149,8 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
     mutex_->unlock();
 }
 
-void AutoCloseManager::removeAbandoned(const AutoCloseRecordLookup& recorded) {
-    removeAbandonedAutoCloseObjects(watchers_->objects().base(), recorded);
+std::vector<uint64_t> AutoCloseManager::removeAbandoned(const AutoCloseRecordLookup& recorded) {
+    return removeAbandonedAutoCloseObjects(watchers_->objects().base(), recorded);
 }
 
 int32_t AutoCloseManager::invokeClose(const AutoCloseKey& key) {

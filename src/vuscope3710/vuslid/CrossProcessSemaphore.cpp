@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "support/vuapal/ToApalStatus.h"
+#include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
 namespace vuslid {
@@ -17,8 +18,42 @@ CrossProcessSemaphore::CrossProcessSemaphore(const char* name, int32_t mode,
     if (status.isError()) return;
     auto apal = toApalStatus(status);
     semaphore_.open(0, name, mode, apal);
+    const int error = errno;
     fromApalStatus(apal, status);
-    if (!status.isError() && mode != kOpenExisting) shareWithStateGroup(name);
+    if (status.isError())
+        explainFailure(name, error, status);
+    else if (mode != kOpenExisting)
+        shareWithStateGroup(name);
+}
+
+// The system's file of a named semaphore "/<name>"; false when too long.
+bool CrossProcessSemaphore::systemPath(const char* name, char (&path)[320]) noexcept {
+    return name != nullptr && std::snprintf(path, sizeof path, "/dev/shm/sem.%s", name) <
+                                  static_cast<int>(sizeof path);
+}
+
+// A semaphore's file replaced by something else (a FIFO, socket, folder,
+// device or link) is refused by name; another system failure is reported
+// with the file and its errno. A semaphore that does not exist stays as the
+// semaphore's own status tells.
+void CrossProcessSemaphore::explainFailure(const char* name, int error,
+                                           vuerr::Status& status) noexcept {
+    char path[320];
+    struct stat info {};
+    if (!systemPath(name, path)) return;
+    if (lstat(path, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink != 1)) {
+        resetStatus(status);
+        if (S_ISREG(info.st_mode))
+            refuseStatePath(status, path, &info,
+                            "it has another name (a hard link), whose file a change of this one "
+                            "would change",
+                            "Remove it while no program uses the driver.");
+        else
+            refuseNotRegular(status, path, info);
+    } else if (status.code == vuerr::kOsFault) {
+        resetStatus(status);
+        raiseStateFault(status, path, error);
+    }
 }
 
 // The system keeps a named semaphore "/<name>" as the file
@@ -27,10 +62,8 @@ CrossProcessSemaphore::CrossProcessSemaphore(const char* name, int32_t mode,
 // by it, where that folder is shared, so that the group's users open it.
 void CrossProcessSemaphore::shareWithStateGroup(const char* name) noexcept {
     gid_t group = 0;
-    if (name == nullptr || !sharedStateGroup(group)) return;
     char path[320];
-    if (std::snprintf(path, sizeof path, "/dev/shm/sem.%s", name) >= static_cast<int>(sizeof path))
-        return;
+    if (!sharedStateGroup(group) || !systemPath(name, path)) return;
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info {};

@@ -1,6 +1,7 @@
 // A named POSIX semaphore shared by the driver's processes, "/<name>", created
 // with permissions 0660 and count 0; where the driver's state folder is shared
-// by a group, one this process creates is given to that group.
+// by a group, one this process creates is given to that group. A semaphore
+// whose file is not a regular file is refused by name (0xBFFA40C0).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,8 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
 
   private:
     static void shareWithStateGroup(const char* name) noexcept;
+    static bool systemPath(const char* name, char (&path)[320]) noexcept;
+    static void explainFailure(const char* name, int error, vuerr::Status& status) noexcept;
 
     nVUAPAL000::tSemaphore semaphore_;
 };

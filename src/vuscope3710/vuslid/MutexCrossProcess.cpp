@@ -80,12 +80,10 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bo
 
 void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::Status& status) {
     StateFolder folder;
+    // A folder that cannot be used is refused by the folder's own report.
     if (!folder.open("lock", status, mustExist)) {
         missing_ = mustExist && !status.isError();
-        if (status.code != vuerr::kOsFault) return;
-        // A folder that cannot be made shows as the failure of the open.
-        resetStatus(status);
-        errno = ENOENT;
+        return;
     }
     if (name == nullptr) name = "";
     vuhtl::String path = folder.filePath(name, status);
@@ -93,10 +91,8 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
     // Made readable and writable by the state folder's group where it is
     // shared, by its owner alone otherwise; anything but a regular file is
     // refused without being opened.
-    const int fd = folder.isOpen()
-                       ? folder.openFile(name, mustExist ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC,
-                                         0660, status, mustExist ? &missing_ : nullptr)
-                       : -1;
+    const int fd = folder.openFile(name, mustExist ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0660,
+                                   status, mustExist ? &missing_ : nullptr);
     if (missing_ || status.isError()) return;
     file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file_ != nullptr) {

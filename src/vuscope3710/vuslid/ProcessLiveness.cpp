@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -81,16 +83,6 @@ void enterState() {
     lockState();
 }
 
-void raiseOsFault(vuerr::Status& status, int error) {
-    errno = error;
-    const vuerr::ErrnoInfo info;
-    if (status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"))) {
-        auto writer = vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(),
-                                                                     status);
-        vuerr::addErrnoContext(writer, info);
-    }
-}
-
 // "<16 hex digits><suffix>".
 void lockName(uint64_t instance, const char* suffix, char (&out)[kNameSize]) {
     std::snprintf(out, sizeof out, "%016llx%s", static_cast<unsigned long long>(instance), suffix);
@@ -144,31 +136,39 @@ LockState lockStateOf(int fd) {
 
 // With stateMutex held: takes the lock of ownInstance under name in folder.
 // The lock file is made and locked under a name of its own, then renamed into
-// place.
-int takeLock(const StateFolder& folder, const char* name, int& error) {
+// place. Anything but a regular file in either place is refused by name
+// (0xBFFA40C0), another failure gives -52008 with the path and errno.
+int takeLock(const StateFolder& folder, const char* name, vuerr::Status& status) {
     char making[kNameSize];
     std::snprintf(making, sizeof making, "%.*s%s", static_cast<int>(kDigits), name, kMakingSuffix);
+    struct stat info {};
+    if (fstatat(folder.fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        refuseNotRegular(status, folder.filePath(name, status).c_str(), info);
+        return -1;
+    }
+    int failure = EWOULDBLOCK;
+    const char* failed = making;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        StateFolder::Outcome outcome = StateFolder::Outcome::kFailed;
-        struct stat info {};
-        const int fd = folder.openFile(making, O_RDWR | O_CREAT, kLockFileMode, outcome, info);
+        const int fd = folder.openFile(making, O_RDWR | O_CREAT, kLockFileMode, status);
         if (fd < 0) {
-            error = outcome == StateFolder::Outcome::kFailed ? errno : EPERM;
+            failure = errno;
+            if (!status.isError())
+                raiseStateFault(status, folder.filePath(making, status).c_str(), failure);
             return -1;
         }
         errno = 0;
-        if (takeWriteLock(fd) && sameFile(fd, folder, making) &&
-            renameat(folder.fd(), making, folder.fd(), name) == 0)
-            return fd;
-        const int failure = errno;
-        close(fd);
-        if (failure != 0 && failure != EAGAIN && failure != EACCES && failure != ENOENT) {
-            error = failure;
-            return -1;
+        failed = making;
+        if (takeWriteLock(fd) && sameFile(fd, folder, making)) {
+            if (renameat(folder.fd(), making, folder.fd(), name) == 0) return fd;
+            failed = name;
         }
+        failure = errno;
+        close(fd);
+        if (failure != 0 && failure != EAGAIN && failure != EACCES && failure != ENOENT) break;
+        failure = EWOULDBLOCK;
         usleep(1000);
     }
-    error = EWOULDBLOCK;
+    raiseStateFault(status, folder.filePath(failed, status).c_str(), failure);
     return -1;
 }
 
@@ -249,7 +249,12 @@ End provenEnd(const ProcessIdentity& process) {
     ProcessStat found;
     switch (readStat(path, found)) {
         case Found::kGone:
-            return End::kEnded;
+            // /proc may hide other users' processes (hidepid): only the
+            // system's own answer proves the id unused; one it refuses
+            // to signal runs.
+            if (kill(static_cast<pid_t>(process.processId), 0) == 0 || errno == EPERM)
+                return End::kRunning;
+            return errno == ESRCH ? End::kEnded : End::kUnknown;
         case Found::kUnknown:
             return End::kUnknown;
         case Found::kYes:
@@ -307,9 +312,10 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
 
     // First use, another state folder, or a lock file someone removed.
     if (folder.path().size() >= sizeof ownFolder) {
-        raiseOsFault(status, ENAMETOOLONG);
+        raiseStateFault(status, folder.path().c_str(), ENAMETOOLONG);
         return {};
     }
+    LocalStatus failure;
     enterState();
     int error = 0;
     if (ownInstance == 0) {
@@ -322,15 +328,19 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
         // The old descriptor is this process's alone (a child closes its
         // copy at the fork): closing it ends that lock.
         if (ownFd >= 0) close(ownFd);
-        ownFd = takeLock(folder, name, error);
+        ownFd = takeLock(folder, name, failure);
         std::snprintf(ownFolder, sizeof ownFolder, "%s", folder.path().c_str());
         std::memcpy(ownName, name, sizeof ownName);
         if (ownFd < 0) ownFolder[0] = ownName[0] = '\0';
         if (ownFd >= 0 && !endHandlerRegistered) endHandlerRegistered = std::atexit(endOwnLock) == 0;
     }
-    const ProcessIdentity identity = error == 0 ? ownIdentity() : ProcessIdentity{};
+    const bool made = error == 0 && !failure.isError();
+    const ProcessIdentity identity = made ? ownIdentity() : ProcessIdentity{};
     unlockState();
-    if (identity.instance == 0) raiseOsFault(status, error);
+    if (failure.isError())
+        status.mergeCopy(failure);
+    else if (error != 0)
+        raiseStateFault(status, "getrandom (the instance number of this process)", error);
     return identity;
 }
 
@@ -363,15 +373,15 @@ bool processAlive(const ProcessIdentity& process) noexcept {
             state = lockFileState(folder, name, false);
         }
     }
-    if (state == LockState::kHeld) return true;
-    const End end = provenEnd(process);
-    // A free lock is an ended process's, unless its namespace shows it
-    // running (its file was replaced); without a lock file only a certain
-    // end counts.
-    return state == LockState::kFree ? end == End::kRunning : end != End::kEnded;
+    // A free lock is an ended process's: one that exited or was killed, or
+    // whose process replaced its image by exec(), which keeps its id and
+    // start time but closes the lock's descriptor. Without a lock file only
+    // a certain end counts.
+    if (state != LockState::kUnknown) return state == LockState::kHeld;
+    return provenEnd(process) != End::kEnded;
 }
 
-void removeEndedProcessLocks() noexcept {
+void removeEndedProcessLocks(const std::vector<uint64_t>& kept) noexcept {
     LocalStatus status;
     StateFolder folder;
     if (!folder.open(kFolder, status, true)) return;
@@ -396,6 +406,7 @@ void removeEndedProcessLocks() noexcept {
     // rename, or is retrying and makes it anew.
     char name[kNameSize];
     for (const auto& [instance, making] : found) {
+        if (std::find(kept.begin(), kept.end(), instance) != kept.end()) continue;
         lockName(instance, making ? kMakingSuffix : "", name);
         lockFileState(folder, name, true);
     }

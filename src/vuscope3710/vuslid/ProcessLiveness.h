@@ -9,13 +9,21 @@
 // unlocked, in a forked child at the fork: no child keeps its parent alive,
 // and a child that records sessions draws its own instance.
 //
-// A lock file that has gone (removed while its process ran) proves nothing:
-// such a process counts as ended only when its end is certain, that is when
-// the checker runs in the pid namespace it recorded and its process id is
-// gone, or names a process of another start time.
+// A lock file whose lock is free is an ended process's, also where that
+// process replaced its image by exec() (the new image has its id and start
+// time, not its lock). A lock file that has gone (removed while its process
+// ran) proves nothing: such a process counts as ended only when its end is
+// certain, that is when the checker runs in the pid namespace it recorded and
+// its process id is gone (the system answers no process of that id: a /proc
+// that hides other users' processes proves nothing), or names a process of
+// another start time. A lock
+// file put back under its name after a removal, unlocked, therefore ends its
+// process for the others: the state folder's files must be left alone while
+// programs run.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "support/status/Status.h"
 #include "vuslid/ProcessChecker.h"
@@ -38,11 +46,11 @@ ProcessIdentity recordedProcessIdentity() noexcept;
 bool processAlive(const ProcessIdentity& process) noexcept;
 
 // Removes the lock files of ended processes (and of those that died while
-// making theirs); files of live processes are never touched, nor anything
-// that is not a regular file. Call after the records of ended processes
-// have gone: a record whose lock file has gone counts as alive unless its
-// end is certain.
-void removeEndedProcessLocks() noexcept;
+// making theirs) but for the instances in kept; files of live processes are
+// never touched, nor anything that is not a regular file. Call after the
+// records of ended processes have gone: a record whose lock file has gone
+// counts as alive unless its end is certain.
+void removeEndedProcessLocks(const std::vector<uint64_t>& kept = {}) noexcept;
 
 // Whether this process may have records in the session table: a process
 // without any removes its lock file when it ends (exit() or a return from

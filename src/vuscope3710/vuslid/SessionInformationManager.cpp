@@ -59,17 +59,19 @@ void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
     if (status.isError()) return;
     // The names carry the low 32 bits of the session and of the recording
     // process's id, and its instance.
-    autoClose_->removeAbandoned([&live](const AutoCloseKey& key) {
-        for (const AutoCloseKey& record : live)
-            if (static_cast<uint32_t>(record.session) == static_cast<uint32_t>(key.session) &&
-                static_cast<int32_t>(record.recorder.processId) ==
-                    static_cast<int32_t>(key.recorder.processId) &&
-                record.recorder.instance == key.recorder.instance)
-                return true;
-        return false;
-    });
-    // The liveness locks that ended processes left.
-    removeEndedProcessLocks();
+    const std::vector<uint64_t> kept =
+        autoClose_->removeAbandoned([&live](const AutoCloseKey& key) {
+            for (const AutoCloseKey& record : live)
+                if (static_cast<uint32_t>(record.session) == static_cast<uint32_t>(key.session) &&
+                    static_cast<int32_t>(record.recorder.processId) ==
+                        static_cast<int32_t>(key.recorder.processId) &&
+                    record.recorder.instance == key.recorder.instance)
+                    return true;
+            return false;
+        });
+    // The liveness locks that ended processes left, but for those whose
+    // objects stayed.
+    removeEndedProcessLocks(kept);
 }
 
 template <typename Visit>
@@ -285,6 +287,15 @@ void SessionInformationManager::addSessionFromLocale(const Guard& guard, const u
     addSessionForThisProcess(guard, device, converted, status);
 }
 
+bool SessionInformationManager::recordsOf(const ProcessIdentity& recorder, vuerr::Status& status) {
+    uint8_t* at = table_->begin(status);
+    while (at != nullptr && at < table_->end() && table_->check(at, status)) {
+        if (SessionInfoView(at).recorder() == recorder) return true;
+        at = SessionInformationTable::next(at);
+    }
+    return false;
+}
+
 uint8_t* SessionInformationManager::findRecord(uint64_t session, const ProcessIdentity* owner,
                                                const ProcessIdentity& recorder,
                                                vuerr::Status& status) {
@@ -326,6 +337,9 @@ void SessionInformationManager::removeSession(const Guard&, uint64_t session,
     LocalStatus stopped;
     if (watched) autoClose_->remove(key, stopped);
     table_->erase(at, status);
+    // Its last record gone, this process removes its liveness file when it
+    // ends (a forked child as well, whose exit handlers leave the table alone).
+    if (!status.isError() && !recordsOf(self, status) && !status.isError()) noteOwnRecords(false);
     status.mergeCopy(stopped);
     if (status.isError() || !hasParent) return;
     unlock();

@@ -91,6 +91,8 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
     // Walks the device's records, erasing dead ones; visit returns true to stop.
     template <typename Visit>
     void walkLive(const uint8_t* device, vuerr::Status& status, Visit&& visit);
+    // Whether a record was made by recorder.
+    bool recordsOf(const ProcessIdentity& recorder, vuerr::Status& status);
     uint8_t* findRecord(uint64_t session, const ProcessIdentity* owner,
                         const ProcessIdentity& recorder, vuerr::Status& status);
     // Takes the lock again after a close and merges its outcome.

@@ -70,14 +70,8 @@ bool openSharedRegion(uint64_t length, const char* name, SharedRegion& region,
     if (status.isError()) return false;
     region.address = nullptr;
     StateFolder folder;
-    if (!folder.open(kSharedRegionFolder, status)) {
-        // A folder that cannot be made shows as the failure of the open.
-        if (status.code == vuerr::kOsFault) {
-            resetStatus(status);
-            RAISE_OS_FAULT(status, false);
-        }
-        return false;
-    }
+    // A folder that cannot be used is refused by the folder's own report.
+    if (!folder.open(kSharedRegionFolder, status)) return false;
     return openSharedRegionIn(folder, length, name, region, status, missing);
 }
 
@@ -88,7 +82,10 @@ bool openSharedRegionIn(const StateFolder& folder, uint64_t length, const char* 
     const int flags = missing != nullptr ? O_RDWR : O_RDWR | O_CREAT;
     const int fd = folder.openFile(name ? name : "", flags, 0660, status, missing);
     if (fd < 0) {
-        if (!status.isError() && (missing == nullptr || !*missing)) RAISE_OS_FAULT(status, false);
+        if (!status.isError() && (missing == nullptr || !*missing)) {
+            const int error = errno;
+            raiseStateFault(status, folder.filePath(name ? name : "", status).c_str(), error);
+        }
         return false;
     }
     bool firstUser = false;

@@ -2,11 +2,13 @@
 #include "vuslid/StateDirectory.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "support/status/Exception.h"
@@ -24,11 +26,25 @@ constexpr mode_t kOwnFolderMode = 0700;
 
 std::atomic<const char*> testStateDir{nullptr};
 
-void raiseOsFault(vuerr::Status& status) noexcept {
-    const vuerr::ErrnoInfo error;
-    if (status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"))) {
-        auto writer = vuerr::StatusContextWriter::openForStatus(status);
-        vuerr::addErrnoContext(writer, error);
+// What kind of file mode describes, for refusals.
+const char* kindOf(mode_t mode) noexcept {
+    switch (mode & S_IFMT) {
+        case S_IFREG:
+            return "a regular file";
+        case S_IFDIR:
+            return "a folder";
+        case S_IFLNK:
+            return "a symbolic link";
+        case S_IFIFO:
+            return "a FIFO";
+        case S_IFSOCK:
+            return "a socket";
+        case S_IFCHR:
+            return "a character device";
+        case S_IFBLK:
+            return "a block device";
+        default:
+            return "a file of an unknown kind";
     }
 }
 
@@ -58,6 +74,17 @@ bool mayUse(const struct stat& info, mode_t wanted) noexcept {
     return (bits & wanted) == wanted;
 }
 
+// "<name> (gid <gid>)", or "gid <gid>" for a group without a name.
+void describeGroup(gid_t gid, char (&out)[160]) noexcept {
+    struct group entry {};
+    struct group* found = nullptr;
+    char buffer[1024];
+    if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        std::snprintf(out, sizeof out, "%s (gid %u)", found->gr_name, static_cast<unsigned>(gid));
+    else
+        std::snprintf(out, sizeof out, "gid %u", static_cast<unsigned>(gid));
+}
+
 // Refuses a folder or file that users outside its group may write, or that
 // the caller cannot use.
 bool acceptable(const struct stat& info, const char* path, vuerr::Status& status) noexcept {
@@ -68,6 +95,24 @@ bool acceptable(const struct stat& info, const char* path, vuerr::Status& status
         return false;
     }
     if (!mayUse(info, folder ? 07 : 06)) {
+        // A folder prepared for a group: what is missing is the membership.
+        if (folder && (info.st_mode & (S_IWGRP | S_ISGID)) == (S_IWGRP | S_ISGID) &&
+            info.st_uid != geteuid() && !inGroup(info.st_gid)) {
+            char group[160];
+            describeGroup(info.st_gid, group);
+            char problem[256];
+            char advice[400];
+            std::snprintf(problem, sizeof problem,
+                          "it is shared by the group %s, of which this program's user is not a "
+                          "member",
+                          group);
+            std::snprintf(advice, sizeof advice,
+                          "Have an administrator add this user to the group %s (then log in "
+                          "again), or run the program as a member of it.",
+                          group);
+            refuseStatePath(status, path, &info, problem, advice);
+            return false;
+        }
         refuseStatePath(status, path, &info,
                         folder ? "this program's user may not read, write and enter it"
                                : "this program's user may not read and write it",
@@ -91,6 +136,117 @@ bool makePath(vuhtl::String& path) noexcept {
         if (!made) return false;
     }
     return true;
+}
+
+// The folder that holds path (its last component removed; "/" for a top one).
+void parentOf(const char* path, char (&out)[4096]) noexcept {
+    std::snprintf(out, sizeof out, "%s", path);
+    char* slash = std::strrchr(out, '/');
+    if (slash == out)
+        slash[1] = '\0';
+    else if (slash != nullptr)
+        *slash = '\0';
+}
+
+// Whether uid is root or this program's user.
+bool trusted(uid_t uid) noexcept {
+    return uid == 0 || uid == geteuid();
+}
+
+// Opens the state folder root (made when missing unless mustExist) and
+// confirms that it may be used: -1 with a refusal in status otherwise, or
+// with status clean where it is missing and mustExist. A link there is
+// followed only where the link and the folder holding it belong to root or
+// this program's user and nobody else may write that folder: anyone else's
+// link could lead the driver to work on another folder's files.
+int openStateRoot(vuhtl::String& root, bool mustExist, struct stat& info, vuerr::Status& status) {
+    const char* path = root.c_str();
+    if (lstat(path, &info) != 0) {
+        if (errno != ENOENT) {
+            const int error = errno;
+            char problem[320];
+            std::snprintf(problem, sizeof problem, "it cannot be reached: %s",
+                          std::strerror(error));
+            refuseStatePath(status, path, nullptr, problem,
+                            "Let this program's user enter the folders on its path.");
+            return -1;
+        }
+        if (mustExist) return -1;
+        if (!makePath(root) || lstat(path, &info) != 0) {
+            const int error = errno;
+            char problem[320];
+            std::snprintf(problem, sizeof problem, "it cannot be made: %s", std::strerror(error));
+            char folder[4096];
+            parentOf(path, folder);
+            char advice[4600];
+            std::snprintf(advice, sizeof advice,
+                          "Make it for this user, or for a group of users that share the device "
+                          "(mkdir; chgrp <group>; chmod 2770), or let this user write %s.",
+                          folder);
+            refuseStatePath(status, path, nullptr, problem, advice);
+            return -1;
+        }
+    }
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (S_ISLNK(info.st_mode)) {
+        char folder[4096];
+        parentOf(path, folder);
+        struct stat holder {};
+        const bool known = stat(folder, &holder) == 0;
+        const int statError = known ? 0 : errno;
+        if (!known || !trusted(info.st_uid) || !trusted(holder.st_uid) ||
+            (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            char problem[4600];
+            if (known)
+                std::snprintf(problem, sizeof problem,
+                              "it lies in %s (owner uid %u, mode %04o), and a link is followed "
+                              "there only where the link and that folder belong to root or to "
+                              "this program's user and nobody else may write the folder",
+                              folder, static_cast<unsigned>(holder.st_uid),
+                              static_cast<unsigned>(holder.st_mode & 07777));
+            else
+                std::snprintf(problem, sizeof problem,
+                              "it lies in %s, which cannot be examined (%s)", folder,
+                              std::strerror(statError));
+            refuseStatePath(status, path, &info, problem,
+                            "Remove the link, or have root make it in a folder only root may "
+                            "write.");
+            return -1;
+        }
+    } else if (!S_ISDIR(info.st_mode)) {
+        char problem[128];
+        std::snprintf(problem, sizeof problem, "it is %s, not a folder", kindOf(info.st_mode));
+        refuseStatePath(status, path, &info, problem,
+                        "Remove it, or move it away, while no program uses the driver.");
+        return -1;
+    } else {
+        flags |= O_NOFOLLOW;
+    }
+    const int fd = ::open(path, flags);
+    if (fd < 0) {
+        const int error = errno;
+        if (mustExist && error == ENOENT) return -1;
+        char problem[320];
+        if (S_ISLNK(info.st_mode))
+            std::snprintf(problem, sizeof problem, "it is a symbolic link to %s",
+                          error == ENOENT    ? "nothing (its target does not exist)"
+                          : error == ENOTDIR ? "something that is not a folder"
+                                             : std::strerror(error));
+        else
+            std::snprintf(problem, sizeof problem, "it cannot be opened: %s", std::strerror(error));
+        refuseStatePath(status, path, &info, problem,
+                        S_ISLNK(info.st_mode)
+                            ? "Let the link lead to a folder, or remove it while no program "
+                              "uses the driver."
+                            : "Let this program's user read, write and enter it.");
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !acceptable(info, path, status)) {
+        if (!status.isError()) raiseStateFault(status, path, errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -125,14 +281,37 @@ bool sharedStateGroup(gid_t& group) noexcept {
 
 void refuseStatePath(vuerr::Status& status, const char* path, const struct stat* info,
                      const char* problem, const char* advice) noexcept {
-    char text[1536];
-    if (info != nullptr)
+    char text[6144];
+    if (info != nullptr && S_ISLNK(info->st_mode))
+        // A link's own mode says nothing of what it leads to.
+        std::snprintf(text, sizeof text, "%s (a symbolic link, owner uid %u): %s. %s", path,
+                      static_cast<unsigned>(info->st_uid), problem, advice);
+    else if (info != nullptr)
         std::snprintf(text, sizeof text, "%s (owner uid %u, group gid %u, mode %04o): %s. %s", path,
                       static_cast<unsigned>(info->st_uid), static_cast<unsigned>(info->st_gid),
                       static_cast<unsigned>(info->st_mode & 07777), problem, advice);
     else
         std::snprintf(text, sizeof text, "%s: %s. %s", path, problem, advice);
     VUSLID_RAISE(status, kStateFolderRefused, SidlEntry::elaboration(text));
+}
+
+void refuseNotRegular(vuerr::Status& status, const char* path, const struct stat& info) noexcept {
+    char problem[128];
+    std::snprintf(problem, sizeof problem, "it is %s, not a regular file", kindOf(info.st_mode));
+    refuseStatePath(status, path, &info, problem, "Remove it while no program uses the driver.");
+}
+
+void raiseStateFault(vuerr::Status& status, const char* path, int error) noexcept {
+    errno = error;
+    const vuerr::ErrnoInfo info;
+    if (!status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault")))
+        return;
+    auto writer = vuerr::StatusContextWriter::openForStatus(status);
+    vuerr::addErrnoContext(writer, info);
+    auto ordered = vuxlator::json1::beginOrderedData(vuerr::libraryTranslatorName(), status);
+    if (ordered)
+        ordered.addUsageString("kUsageTypeFilePath", path)
+            .addInt32Usage("kSidlUsageTypeErrno", info.value);
 }
 
 bool StateFolder::open(const char* subfolder, vuerr::Status& status, bool mustExist) {
@@ -142,27 +321,11 @@ bool StateFolder::open(const char* subfolder, vuerr::Status& status, bool mustEx
     stateDirectoryPath("", root, status);
     if (status.isError()) return false;
     root.erase(root.size() - 1, root.size());  // "<sharedstatedir>/vu-davuv"
-    if (!mustExist && !makePath(root)) {
-        raiseOsFault(status);
-        return false;
-    }
-    // The state folder itself may be a link an administrator made.
-    const int base = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
-    if (base < 0) {
-        const int error = errno;
-        if (mustExist && error == ENOENT) return false;
-        if (stat(root.c_str(), &info) == 0) acceptable(info, root.c_str(), status);
-        errno = error;
-        if (!status.isError()) raiseOsFault(status);
-        return false;
-    }
-    if (fstat(base, &info) != 0 || !acceptable(info, root.c_str(), status)) {
-        if (!status.isError()) raiseOsFault(status);
-        ::close(base);
-        return false;
-    }
+    const int base = openStateRoot(root, mustExist, info, status);
+    if (base < 0) return false;
     shared_ = (info.st_mode & S_IWGRP) != 0;
+    group_ = info.st_gid;
     path_.assignString(root, status);
     path_.pushBack('/', status);
     path_.appendCString(subfolder, status);
@@ -182,15 +345,19 @@ bool StateFolder::open(const char* subfolder, vuerr::Status& status, bool mustEx
             acceptable(info, path_.c_str(), status);
         ::close(base);
         if (status.isError() || (mustExist && error == ENOENT)) return false;
-        errno = error;
-        raiseOsFault(status);
+        raiseStateFault(status, path_.c_str(), error);
         return false;
     }
     ::close(base);
-    // The mode a new folder gets does not depend on the umask.
-    if (made) fchmod(fd_, mode);
+    // A new folder gets the state folder's group (also where that folder
+    // lacks the setgid bit that would give it) and a mode that does not
+    // depend on the umask.
+    if (made) {
+        if (shared_) (void)!fchown(fd_, static_cast<uid_t>(-1), group_);
+        fchmod(fd_, mode);
+    }
     if (fstat(fd_, &info) != 0 || !acceptable(info, path_.c_str(), status)) {
-        if (!status.isError()) raiseOsFault(status);
+        if (!status.isError()) raiseStateFault(status, path_.c_str(), errno);
         close();
         return false;
     }
@@ -220,7 +387,8 @@ int StateFolder::openFile(const char* name, int flags, mode_t groupMode, Outcome
         const mode_t mode = shared_ ? groupMode : groupMode & 0700;
         const int made = openat(fd_, name, (flags & ~O_TRUNC) | O_EXCL | kOpenFlags, mode);
         if (made >= 0) {
-            // The mode does not depend on the umask.
+            // The folder's group, and a mode that does not depend on the umask.
+            if (shared_) (void)!fchown(made, static_cast<uid_t>(-1), group_);
             if (fchmod(made, mode) == 0 && fstat(made, &info) == 0) {
                 outcome = Outcome::kOpened;
                 return made;
@@ -245,11 +413,18 @@ int StateFolder::openFile(const char* name, int flags, mode_t groupMode, Outcome
         outcome = Outcome::kNotRegular;
         return -1;
     }
+    // A second name would let a change of this file (truncated, resized,
+    // zeroed) reach the file of that name.
+    if (info.st_nlink != 1) {
+        outcome = Outcome::kLinked;
+        return -1;
+    }
     if ((info.st_mode & S_IWOTH) != 0) {
         outcome = Outcome::kRefused;
         return -1;
     }
-    const int fd = openat(fd_, name, (flags & ~O_CREAT) | kOpenFlags);
+    // Truncated only once the descriptor shows the file fit for it.
+    const int fd = openat(fd_, name, (flags & ~(O_CREAT | O_TRUNC)) | kOpenFlags);
     if (fd < 0) {
         outcome = errno == ENOENT   ? Outcome::kMissing
                   : errno == EACCES ? Outcome::kRefused
@@ -257,14 +432,18 @@ int StateFolder::openFile(const char* name, int flags, mode_t groupMode, Outcome
                                     : Outcome::kFailed;
         return -1;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    outcome = fstat(fd, &info) != 0                             ? Outcome::kFailed
+              : !S_ISREG(info.st_mode)                          ? Outcome::kNotRegular
+              : info.st_nlink == 0                              ? Outcome::kMissing
+              : info.st_nlink != 1                              ? Outcome::kLinked
+              : (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0 ? Outcome::kFailed
+                                                                : Outcome::kOpened;
+    if (outcome != Outcome::kOpened) {
         const int error = errno;
         ::close(fd);
         errno = error;
-        outcome = S_ISREG(info.st_mode) ? Outcome::kFailed : Outcome::kNotRegular;
         return -1;
     }
-    outcome = Outcome::kOpened;
     return fd;
 }
 
@@ -287,8 +466,12 @@ int StateFolder::openFile(const char* name, int flags, mode_t groupMode, vuerr::
                             "Leave the state folder's files alone while programs use the driver.");
             break;
         case Outcome::kNotRegular:
+            refuseNotRegular(status, path.c_str(), info);
+            break;
+        case Outcome::kLinked:
             refuseStatePath(status, path.c_str(), &info,
-                            "it is not a regular file (a FIFO, device, link or folder)",
+                            "it has another name (a hard link), whose file a change of this "
+                            "one would change",
                             "Remove it while no program uses the driver.");
             break;
         default:

@@ -6,7 +6,10 @@
 //
 // Where an administrator made the state folder group-writable (with a group
 // and the setgid bit), the users of that group share it: what the driver makes
-// in it is readable and writable by that group whatever the umask. A folder or
+// in it is readable and writable by that group, and the folder's group (with
+// or without the setgid bit), whatever the umask. The state folder itself may
+// be a link that root or this program's user made in a folder nobody else
+// may write. A folder or
 // file that the caller cannot use, or that users outside its group may write,
 // is refused with 0xBFFA40C0 naming it, its owner and mode and what to change.
 #pragma once
@@ -28,8 +31,10 @@ class StateFolder {
 
     // Opens "<sharedstatedir>/vu-davuv/<subfolder>", made (with the state
     // folder) when missing unless mustExist. A missing one with mustExist
-    // gives false with status clean; refusals give 0xBFFA40C0, other failures
-    // -52008 with errno details.
+    // gives false with status clean; a state folder that is not a folder,
+    // cannot be made, or is a link that must not be followed, and what may
+    // not be used, give 0xBFFA40C0 naming it; other failures -52008 with the
+    // path and errno.
     bool open(const char* subfolder, vuerr::Status& status, bool mustExist = false);
     void close() noexcept;
 
@@ -39,19 +44,21 @@ class StateFolder {
     // Whether the state folder is shared by a group.
     bool shared() const noexcept { return shared_; }
 
-    // What openFile found besides a usable file.
-    enum class Outcome { kOpened, kMissing, kNotRegular, kRefused, kFailed };
+    // What openFile found besides a usable file (kLinked: a file with
+    // another hard link).
+    enum class Outcome { kOpened, kMissing, kNotRegular, kLinked, kRefused, kFailed };
 
     // Opens the regular file name (flags: O_RDONLY, O_WRONLY or O_RDWR, with
     // O_CREAT and O_TRUNC as wanted) without following a link and without
-    // blocking, and confirms on the descriptor that it is a regular file. A
-    // file made here gets mode groupMode where the folder is shared, its owner
-    // bits alone otherwise. The descriptor, or -1 with the outcome (errno set
-    // for kFailed); info receives the file's status.
+    // blocking, and confirms on the descriptor that it is a regular file with
+    // no other name (truncating it only then). A file made here gets mode
+    // groupMode and the state folder's group where that folder is shared, its
+    // owner bits alone otherwise. The descriptor, or -1 with the outcome
+    // (errno set for kFailed); info receives the file's status.
     int openFile(const char* name, int flags, mode_t groupMode, Outcome& outcome,
                  struct stat& info) const noexcept;
-    // The same, raising 0xBFFA40C0 for a file that is not regular or that
-    // cannot or must not be used; a missing file (without O_CREAT) gives -1
+    // The same, raising 0xBFFA40C0 for a file that is not regular, has
+    // another name, or cannot or must not be used; a missing file (without O_CREAT) gives -1
     // with *missing set when missing is given, 0xBFFA40C0 otherwise. Other
     // failures leave errno for the caller's report.
     int openFile(const char* name, int flags, mode_t groupMode, vuerr::Status& status,
@@ -66,6 +73,7 @@ class StateFolder {
     int fd_ = -1;
     vuhtl::String path_;
     bool shared_ = false;
+    gid_t group_ = 0;  // the state folder's
 };
 
 // Removes name from the folder at folderPath (a path StateFolder::path()
@@ -84,6 +92,13 @@ bool sharedStateGroup(gid_t& group) noexcept;
 // change (advice), with its owner and mode from info when given.
 void refuseStatePath(vuerr::Status& status, const char* path, const struct stat* info,
                      const char* problem, const char* advice) noexcept;
+
+// Raises 0xBFFA40C0 for path, a file of the state folder that info shows is
+// not a regular file, naming its kind.
+void refuseNotRegular(vuerr::Status& status, const char* path, const struct stat& info) noexcept;
+
+// Raises -52008 for path with the system's reason error (its errno).
+void raiseStateFault(vuerr::Status& status, const char* path, int error) noexcept;
 
 // Replaces <sharedstatedir> for tests (null restores the standard path); the
 // text must outlive its use.

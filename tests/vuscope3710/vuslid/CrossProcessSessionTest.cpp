@@ -169,7 +169,7 @@ class StopTimesOut : public AutoCloseManagerInterface {
     }
     void closeSession(const AutoCloseKey&, int32_t, vuerr::Status&) override {}
     int32_t invokeClose(const AutoCloseKey&) override { return 0; }
-    void removeAbandoned(const AutoCloseRecordLookup&) override {}
+    std::vector<uint64_t> removeAbandoned(const AutoCloseRecordLookup&) override { return {}; }
 };
 
 // A close whose watcher does not answer the stop in time still removes the

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -93,8 +94,8 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA40C0u));
     EXPECT_EQ(raised.errorConstant, "vuslid::kErrorStateFolderRefused");
     ASSERT_EQ(raised.entries.size(), 1u);
-    EXPECT_EQ(raised.entries[0].rfind(lockPath("linked") + " (owner uid ", 0), 0u)
-        << raised.entries[0];
+    const std::string named = lockPath("linked") + " (a symbolic link, owner uid ";
+    EXPECT_EQ(raised.entries[0].rfind(named, 0), 0u) << raised.entries[0];
     EXPECT_NE(raised.entries[0].find("not a regular file"), std::string::npos);
     EXPECT_NE(access(target.c_str(), F_OK), 0);  // nothing created through the link
     linked.lock(refused);  // unusable, and harmless
@@ -329,6 +330,44 @@ TEST(CrossProcessSemaphore, WaitsPostsAndTimesOut) {
     CrossProcessSemaphore longName(std::string(250, 'n').c_str(),
                                    CrossProcessSemaphore::kOpenOrCreate, tooLong);
     EXPECT_EQ(tooLong.code, -52005);
+}
+
+// A semaphore's file in /dev/shm replaced by something else is refused naming
+// it and its kind, opened as an existing semaphore or made anew; nothing is
+// made through a link.
+TEST(CrossProcessSemaphore, AFileThatIsNotASemaphoreIsRefusedByName) {
+    const std::string name = "vu-test-semaphore-kind-" + std::to_string(getpid());
+    const std::string path = "/dev/shm/sem." + name;
+    const std::string target = "/dev/shm/vu-test-semaphore-target-" + std::to_string(getpid());
+    struct Case {
+        const char* kind;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&path] { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"a folder", [&path] { return mkdir(path.c_str(), 0700) == 0; }},
+        {"a symbolic link",
+         [&path, &target] { return symlink(target.c_str(), path.c_str()) == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t mode :
+             {CrossProcessSemaphore::kOpenExisting, CrossProcessSemaphore::kOpenOrCreate}) {
+            SCOPED_TRACE(std::string(c.kind) + (mode == CrossProcessSemaphore::kOpenExisting
+                                                    ? ", opened"
+                                                    : ", opened or made"));
+            ASSERT_TRUE(c.make());
+            OwnedStatus status;
+            CrossProcessSemaphore semaphore(name.c_str(), mode, status);
+            const auto raised = readStatus(status);
+            EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA40C0u));
+            ASSERT_EQ(raised.entries.size(), 1u);
+            EXPECT_EQ(raised.entries[0].rfind(path + " (", 0), 0u) << raised.entries[0];
+            EXPECT_NE(raised.entries[0].find(std::string("it is ") + c.kind), std::string::npos)
+                << raised.entries[0];
+            EXPECT_NE(access(target.c_str(), F_OK), 0);
+            std::filesystem::remove(path);
+        }
+    }
 }
 
 }  // namespace
