@@ -2,6 +2,7 @@
 #include "vuslid/MutexCrossProcess.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,31 @@ MutexCrossProcess::~MutexCrossProcess() {
     if (file_ != nullptr) fclose(file_);  // drops the advisory lock
 }
 
+// The lock file opened anew through this thread's own descriptor table (a
+// thread that unshared its table sees another file under /proc/self/fd),
+// kept only when it is the file of fd_; -1 with errno set otherwise.
+int MutexCrossProcess::openSameFileAnew() const {
+    struct stat held {};
+    if (fstat(fd_, &held) != 0) return -1;
+    for (const char* table : {"/proc/thread-self/fd/", "/proc/self/fd/"}) {
+        char own[64];
+        std::snprintf(own, sizeof own, "%s%d", table, static_cast<int>(fd_));
+        const int fd = open(own, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            return -1;
+        }
+        struct stat found {};
+        if (fstat(fd, &found) == 0 && found.st_dev == held.st_dev && found.st_ino == held.st_ino) {
+            return fd;
+        }
+        close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return -1;
+}
+
 // With mutex_ held, in a forked child: the inherited descriptor shares the
 // parent's open file description, whose file lock is the parent's (taken at
 // once while the parent holds it, dropped for both by an unlock). The same
@@ -135,9 +161,7 @@ MutexCrossProcess::~MutexCrossProcess() {
 // gone; the parent's description stays open, and locked, in the parent.
 bool MutexCrossProcess::openOwnDescription(vuerr::Status& status) {
     if (!reopen_) return true;
-    char own[64];
-    std::snprintf(own, sizeof own, "/proc/self/fd/%d", static_cast<int>(fd_));
-    const int fd = open(own, O_WRONLY | O_CLOEXEC);
+    const int fd = openSameFileAnew();
     FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
         const vuerr::ErrnoInfo error;

@@ -43,6 +43,7 @@ class MutexCrossProcess final : public LockableInterface {
   private:
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);
+    int openSameFileAnew() const;
     // The fork handlers over every object of the process (registered with the
     // first object): the list is held across a fork, and the child's copies
     // are reset.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -187,6 +188,66 @@ TEST_F(MutexCrossProcessTest, AForkedChildsLockWaitsForItsParentsUnlock) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(taken[0]);
+}
+
+// A forked child's lock opens the lock file anew through the calling thread's
+// own descriptor table: a thread that unshared its table, while the main
+// thread holds another file under the lock's descriptor number, still takes
+// the lock of the lock file, not of the other file.
+TEST_F(MutexCrossProcessTest, AThreadWithItsOwnFileTableLocksTheLockFile) {
+    OwnedStatus status;
+    MutexCrossProcess mutex("own-table", status);
+    ASSERT_EQ(status.code, 0);
+    const std::string path = lockPath("own-table");
+    const std::string other = root_ + "/other-file";
+    std::ofstream(other) << "not a lock file";
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        close(result[0]);
+        char verdict = 'e';
+        int lockDescriptor = -1;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error) == path) {
+                lockDescriptor = std::stoi(entry.path().filename().string());
+            }
+        }
+        std::atomic<int> stage{0};
+        std::thread locker([&] {
+            if (unshare(CLONE_FILES) != 0) {
+                stage = -1;
+                return;
+            }
+            stage = 1;
+            while (stage.load() == 1) std::this_thread::yield();
+            vuerr::Status lockStatus;
+            mutex.lock(lockStatus);
+            if (lockStatus.code != 0) verdict = 's';
+            else verdict = fileLockIsFree("own-table") ? 'f' : 't';
+            mutex.unlock();
+        });
+        while (stage.load() == 0) std::this_thread::yield();
+        if (stage.load() == 1 && lockDescriptor >= 0) {
+            const int otherDescriptor = open(other.c_str(), O_RDWR | O_CLOEXEC);
+            dup2(otherDescriptor, lockDescriptor);
+            close(otherDescriptor);
+        }
+        stage = 2;
+        locker.join();
+        (void)!write(result[1], &verdict, 1);
+        _exit(0);
+    }
+    close(result[1]);
+    char verdict = 0;
+    EXPECT_EQ(read(result[0], &verdict, 1), 1);
+    EXPECT_EQ(verdict, 't') << "t: the lock file was locked; f: another file was locked instead; "
+                               "s: the lock failed; e: the child could not set up";
+    waitpid(child, nullptr, 0);
+    close(result[0]);
 }
 
 using ProcessCheckerTest = TempStateDir;
