@@ -1123,7 +1123,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementArray(ViSession vi, ViCon
  *   clearableMeasFunction  the measurement whose statistics are cleared */
 VU_EXPORT ViStatus vuDavuv3710_ClearWaveformMeasurementStats(ViSession vi, ViConstString channelList, ViInt32 clearableMeasFunction);
 
-/* Adds a processing step that the channels' measurements apply first. The step keeps the channels' measurement settings of the call: one added while its own setting was invalid (for example a histogram size, interpolation order or sampling factor of 0) fails every measurement that applies it with 0xBFFA2002 and the text naming that setting, until the steps are cleared.
+/* Adds a processing step that the channels' measurements apply first. The step keeps the channels' measurement settings of the call: one added while a setting it reads was invalid (for example a histogram size, interpolation order or sampling factor of 0) fails every measurement that applies it with 0xBFFA2002 and the text naming that setting and the step, until the steps are cleared; settings the step does not read are not checked. A step that leaves no sample fails likewise ("The waveform holds no samples to measure."). Every later step and measurement sees the step's result: nothing computed from the record before it is used again.
  *   channelList   the channels
  *   measFunction  the processing step */
 VU_EXPORT ViStatus vuDavuv3710_AddWaveformProcessing(ViSession vi, ViConstString channelList, ViInt32 measFunction);
