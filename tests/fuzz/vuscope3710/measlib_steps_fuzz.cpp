@@ -170,14 +170,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     other.settings.partner = &lib;
     if (in.take<uint8_t>() % 8 == 0) other.addProcessingStep(4013);  // lib's two-channel steps are refused
 
+    // At most two interpolation steps: the record stays within 256 x 16 x 16
+    // samples, so that every input runs in a moment.
+    int interpolations = 0;
     for (int op = 0; op < 24 && !in.empty(); ++op) {
         switch (in.take<uint8_t>() % 5) {
             case 0:
-            case 1: lib.addProcessingStep(kSteps[in.take<uint8_t>() % std::size(kSteps)]); break;
+            case 1: {
+                const uint32_t id = kSteps[in.take<uint8_t>() % std::size(kSteps)];
+                if (id == 4011 && ++interpolations > 2) break;
+                lib.addProcessingStep(id);
+                break;
+            }
             case 2: {
                 // An attempt the library may refuse (beyond the step limit among them).
-                const uint32_t id = in.take<uint8_t>() % 2 ? kRefusable[in.take<uint8_t>() % std::size(kRefusable)]
-                                                           : kSteps[in.take<uint8_t>() % std::size(kSteps)];
+                uint32_t id = in.take<uint8_t>() % 2 ? kRefusable[in.take<uint8_t>() % std::size(kRefusable)]
+                                                     : kSteps[in.take<uint8_t>() % std::size(kSteps)];
+                if (id == 4011 && ++interpolations > 2) id = 4026;
                 if (in.take<uint8_t>() % 8 == 0)
                     while (lib.context().stepCount < measContext::kMaxSteps) lib.addProcessingStep(4026);
                 const uint32_t steps = lib.context().stepCount;
