@@ -89,7 +89,7 @@ extern "C" {
 #define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS                   2004 /* number of hits of the voltage histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MAX                    2005 /* maximum of the voltage histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MIN                    2006 /* minimum of the voltage histogram (scalar measurement: measFunction) */
-#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MEAN_PLUS_STDEV        2007 /* mean plus standard deviation of the voltage histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MEAN_PLUS_STDEV        2007 /* share of hits within one standard deviation of the mean of the voltage histogram, in percent (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_PERCENT_WITHIN_2_STDEV 2008 /* share of hits within two standard deviations of the voltage histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_PERCENT_WITHIN_3_STDEV 2009 /* share of hits within three standard deviations of the voltage histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_VOLTAGE_HISTOGRAM_MODE                   2010 /* mode of the voltage histogram (scalar measurement: measFunction) */
@@ -101,7 +101,7 @@ extern "C" {
 #define VUSCOPE_VAL_TIME_HISTOGRAM_HITS                      3004 /* number of hits of the time histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_TIME_HISTOGRAM_MAX                       3005 /* maximum of the time histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_TIME_HISTOGRAM_MIN                       3006 /* minimum of the time histogram (scalar measurement: measFunction) */
-#define VUSCOPE_VAL_TIME_HISTOGRAM_MEAN_PLUS_STDEV           3007 /* mean plus standard deviation of the time histogram (scalar measurement: measFunction) */
+#define VUSCOPE_VAL_TIME_HISTOGRAM_MEAN_PLUS_STDEV           3007 /* share of hits within one standard deviation of the mean of the time histogram, in percent (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_TIME_HISTOGRAM_PERCENT_WITHIN_2_STDEV    3008 /* share of hits within two standard deviations of the time histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_TIME_HISTOGRAM_PERCENT_WITHIN_3_STDEV    3009 /* share of hits within three standard deviations of the time histogram (scalar measurement: measFunction) */
 #define VUSCOPE_VAL_TIME_HISTOGRAM_MODE                      3010 /* mode of the time histogram (scalar measurement: measFunction) */
@@ -110,8 +110,8 @@ extern "C" {
 #define VUSCOPE_VAL_LAST_ACQ_HISTOGRAM                       4001 /* histogram of the last acquisition (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_PHASE_SPECTRUM                           4002 /* phase spectrum (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_AMPLITUDE_SPECTRUM                       4003 /* amplitude spectrum in volts RMS (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
-#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM                        4004 /* accumulated voltage histogram (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
-#define VUSCOPE_VAL_TIME_HISTOGRAM                           4005 /* accumulated time histogram (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_VOLTAGE_HISTOGRAM                        4004 /* accumulated voltage histogram (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing); as a step it adds the record the step receives once, and the measurements of the accumulated voltage histogram of that acquisition (this one and VUSCOPE_VAL_VOLTAGE_HISTOGRAM_*) then give the histogram with that record added: the processed record, its bins, is not added */
+#define VUSCOPE_VAL_TIME_HISTOGRAM                           4005 /* accumulated time histogram (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing); as a step it adds the record the step receives once, and the measurements of the accumulated time histogram of that acquisition (this one and VUSCOPE_VAL_TIME_HISTOGRAM_*) then give the histogram with that record added: the processed record, its bins, is not added */
 #define VUSCOPE_VAL_ARRAY_INTEGRAL                           4006 /* running integral (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_DERIVATIVE                               4007 /* derivative (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_INVERSE                                  4008 /* inverse (1/x) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
@@ -746,7 +746,7 @@ VU_EXPORT ViStatus vuDavuv3710_ActualNumWfms(ViSession vi, ViConstString channel
  *   recordLength  receives the record length */
 VU_EXPORT ViStatus vuDavuv3710_ActualRecordLength(ViSession vi, ViInt32* recordLength);
 
-/* Returns the size of an array measurement's waveform. The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned.
+/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES selects (at most the record). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned.
  *   arrayMeasFunction  the array measurement
  *   measWaveformSize   receives its size in samples
  *   Status 0xBFFA2001: no channel is enabled
@@ -1124,7 +1124,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementArray(ViSession vi, ViCon
  *   clearableMeasFunction  the measurement whose statistics are cleared */
 VU_EXPORT ViStatus vuDavuv3710_ClearWaveformMeasurementStats(ViSession vi, ViConstString channelList, ViInt32 clearableMeasFunction);
 
-/* Adds a processing step that the channels' measurements apply first. The step keeps the channels' measurement settings of the call: one added while its own setting was invalid (for example a histogram size, interpolation order or sampling factor of 0) fails every measurement that applies it with 0xBFFA2002 and the text naming that setting, until the steps are cleared.
+/* Adds a processing step that the channels' measurements apply first. The step keeps the channels' measurement settings of the call: one added while a setting it reads was invalid (for example a histogram size, interpolation order or sampling factor of 0) fails every measurement that applies it with 0xBFFA2002 and the text naming that setting and the step, until the steps are cleared; settings the step does not read are not checked. A step that leaves no sample fails likewise ("The waveform holds no samples to measure."). Every later step and measurement sees the step's result: nothing computed from the record before it is used again.
  *   channelList   the channels
  *   measFunction  the processing step */
 VU_EXPORT ViStatus vuDavuv3710_AddWaveformProcessing(ViSession vi, ViConstString channelList, ViInt32 measFunction);

@@ -54,8 +54,11 @@
  * (VUSCOPE_ATTR_TRIGGER_MODIFIER), not by its trigger. ViBoolean, read only. */
 #define VUSCOPE_ATTR_TRIGGER_AUTO_TRIGGERED 1150278
 
-/* The samples of a record the measurements fetch; -1 for the whole record. ViInt64, read and
- * write; default -1. */
+/* The samples of a record the measurements fetch, from 1 to the record length; -1 (or any
+ * negative value, or a count beyond the record) measures the whole record, as a fetch delivers
+ * it; 0 measures no sample, so that every measurement and ActualMeasWfmSize fail with
+ * 0xBFFA2002 ("The waveform holds no samples to measure."). ViInt64, read and write; default
+ * -1. */
 #define VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES 1150081
 
 /* The records of the acquisition acquired so far. ViInt64, read only. */

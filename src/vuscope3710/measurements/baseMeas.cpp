@@ -48,7 +48,11 @@ double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount,
     r.capacity = capacity;
     const bool anyOutput = outCount != nullptr || outFirstX != nullptr || outIncrement != nullptr;
     const bool computes = capacity != 0 || !anyOutput;
-    if (computes) getValue();
+    // A size query of an empty result computes it: what refuses to compute
+    // (a spectrum of one sample) refuses its size alike, and the size of a
+    // result that is empty indeed stays 0.
+    const bool probes = !computes && outputLength(samples().count) == 0;
+    if (computes || probes) getValue();
     if (outCount != nullptr && outFirstX != nullptr && outIncrement != nullptr) {
         *outFirstX = r.firstX;
         *outIncrement = r.increment;

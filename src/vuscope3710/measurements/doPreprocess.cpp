@@ -4,6 +4,7 @@
 
 #include "MeasStatus.h"
 #include "measContext.h"
+#include "measLib.h"
 #include "measValidation.h"
 
 double doPreprocess::compute(const double*, uint32_t, double, double) {
@@ -18,16 +19,16 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     measArray& work = context->result;
     uint32_t i = 0;
     for (; i < context->stepCount; ++i) {
-        baseMeas* step = context->steps[i].object;
+        const measStep& step = context->steps[i];
         context->settings = &context->snapshots[i];
-        // A step runs with the settings it was added with: they pass the
-        // checks the settings of a computation pass, over the samples it
-        // receives.
-        if (const int32_t code = validateMeasInputs(samples, *context->settings)) {
+        // A step runs with the settings it was added with: those its own
+        // computation reads pass the checks a computation's settings pass,
+        // over the samples it receives.
+        if (const int32_t code = validateStepInputs(step.id, samples, *context->settings)) {
             status() = code;
             break;
         }
-        const uint32_t m = step->outputLength(samples.count);
+        const uint32_t m = step.object->outputLength(samples.count);
         if (work.allocate(m) != 0) {
             status() = measLibStatus::kOutOfMemory;
             break;
@@ -35,22 +36,36 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         work.count = 0;
         work.firstX = samples.firstX;
         work.increment = samples.increment;
-        step->getValue();
-        step->invalidate();
+        step.object->getValue();
         if (status() != 0) break;
         // An array a step depends on may have set a longer count than its
         // own output: the samples never count more than the buffer holds.
         if (work.count > work.capacity) work.count = work.capacity;
+        // A step that leaves no sample fails: nothing after it could measure.
+        if (work.count == 0 || work.data == nullptr) {
+            status() = measLibStatus::kNoSamples;
+            break;
+        }
         std::swap(samples.data, work.data);
         std::swap(samples.count, work.count);
         std::swap(samples.firstX, work.firstX);
         std::swap(samples.increment, work.increment);
         std::swap(samples.capacity, work.capacity);
+        // Every later step and every measurement sees the processed record:
+        // nothing computed from the record before it is used again (the
+        // step's own object and those it depends on among them).
+        for (const auto& object : context->objects)
+            if (object.get() != this) object->invalidate();
     }
+    // A failure stops the steps at the one that failed; a two-channel step
+    // that failed because the partner's steps did names the partner's step.
+    context->failedStep = status() != 0 && i < context->stepCount ? i + 1 : 0;
+    context->partnerFailedStep = 0;
+    if (context->failedStep != 0 && isTwoChannelMeasurement(context->steps[i].id) &&
+        context->settings->partner != nullptr)
+        context->partnerFailedStep = context->settings->partner->failedProcessingStep();
     context->settings = active;
     context->stepsStatus = status();
-    // A failure stops the steps at the one that failed.
-    context->failedStep = status() != 0 && i < context->stepCount ? i + 1 : 0;
     work.release();
     return 1.0;
 }

@@ -13,7 +13,7 @@
 #include "measSettings.h"
 
 struct measStep {
-    uint32_t index;
+    uint32_t id;
     baseMeas* object;
 };
 
@@ -34,6 +34,9 @@ struct measContext {
     // the step that failed (its place in the order added, from 1; 0: none).
     int32_t stepsStatus = 0;
     uint32_t failedStep = 0;
+    // When the failed step is a two-channel step failed by a step of the
+    // partner: that step of the partner (from 1); else 0.
+    uint32_t partnerFailedStep = 0;
     // Counts the waveforms marked new: the accumulating histograms add each
     // waveform once.
     uint64_t waveformGeneration = 1;

@@ -97,14 +97,20 @@ int32_t measLib::prepare(bool clearsNewWaveform) {
     return kSuccess;
 }
 
+int32_t measLib::validateBeforeSteps() {
+    context_.status = validateMeasInputs(*samples_, *context_.settings);
+    stepsReached_ = context_.status == 0;
+    return context_.status;
+}
+
 int32_t measLib::computeScalar(uint32_t id, double* value) {
+    stepsReached_ = false;
     if (value == nullptr) return kNullOutput;
     if (const int32_t rule = twoChannelRule(id)) return rule;
     if (const int32_t code = prepare(true)) return code;
     *value = 0.0;
     if (id == 4000) return kSuccess;
-    context_.status = validateMeasInputs(*samples_, *context_.settings);
-    if (context_.status != 0) return context_.status;
+    if (validateBeforeSteps() != 0) return context_.status;
     const double v = context_.registry.lookup(id)->evaluate(0, nullptr, nullptr, nullptr, nullptr);
     if (context_.status != 0) return context_.status;
     *value = v;
@@ -113,14 +119,14 @@ int32_t measLib::computeScalar(uint32_t id, double* value) {
 
 int32_t measLib::computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
                                    double* max, int32_t* count) {
+    stepsReached_ = false;
     if (!value || !mean || !stdev || !min || !max || !count) return kNullOutput;
     if (const int32_t rule = twoChannelRule(id)) return rule;
     if (const int32_t code = prepare(true)) return code;
     *value = *mean = *stdev = *min = *max = 0.0;
     *count = 0;
     if (id == 4000) return kSuccess;
-    context_.status = validateMeasInputs(*samples_, *context_.settings);
-    if (context_.status != 0) return context_.status;
+    if (validateBeforeSteps() != 0) return context_.status;
     baseMeas* object = context_.registry.lookup(id);
     const double v = object->evaluate(0, nullptr, nullptr, nullptr, nullptr);
     if (context_.status != 0) return context_.status;
@@ -142,22 +148,22 @@ int32_t measLib::computeStatistics(uint32_t id, double* value, double* mean, dou
 
 int32_t measLib::computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count, double* firstX,
                               double* increment) {
+    stepsReached_ = false;
     if (!count || !firstX || !increment) return kNullOutput;
     if (const int32_t rule = twoChannelRule(id)) return rule;
     if (const int32_t code = prepare(buffer != nullptr || capacity != 0)) return code;
     *count = 0;
     *firstX = 0.0;
     *increment = 0.0;
-    context_.status = validateMeasInputs(*samples_, *context_.settings);
-    if (context_.status != 0) return context_.status;
+    if (validateBeforeSteps() != 0) return context_.status;
     context_.registry.lookup(id)->evaluate(capacity, buffer, count, firstX, increment);
     return context_.status;
 }
 
 int32_t measLib::runProcessingSteps() {
+    stepsReached_ = false;
     if (const int32_t code = prepare(true)) return code;
-    context_.status = validateMeasInputs(*samples_, *context_.settings);
-    if (context_.status != 0) return context_.status;
+    if (validateBeforeSteps() != 0) return context_.status;
     context_.preprocessor->getValue();
     return context_.status;
 }
@@ -182,7 +188,6 @@ void measLib::clearProcessingSteps() {
 
 int32_t measLib::addProcessingStep(uint32_t id) {
     if (const int32_t rule = twoChannelRule(id)) return rule;
-    if (isTwoChannelMeasurement(id)) twoChannelProcessing_ = 1;
     if (const int32_t code = prepare(false)) return code;
     context_.status = 0;
     if (id == 4000) return kSuccess;
@@ -194,8 +199,10 @@ int32_t measLib::addProcessingStep(uint32_t id) {
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    context_.steps.push_back(measStep{context_.stepCount, context_.registry.lookup(id)});
+    context_.steps.push_back(measStep{id, context_.registry.lookup(id)});
     context_.stepCount += 1;
+    // Only a step appended marks the library: a refused one changes nothing.
+    if (isTwoChannelMeasurement(id)) twoChannelProcessing_ = 1;
     revision_ += 1;
     return kSuccess;
 }

@@ -48,10 +48,17 @@ class measLib {
     // Appends id as a processing step with a snapshot of the settings.
     int32_t addProcessingStep(uint32_t id);
     bool hasTwoChannelProcessing() const { return twoChannelProcessing_ != 0; }
-    // The processing step whose failure fails the current waveform's
-    // computations (its place in the order added, from 1); 0 when none did.
+    // The processing step whose failure failed the last computation (its
+    // place in the order added, from 1); 0 when that computation failed
+    // otherwise (a setting refused before the steps ran, among them) or
+    // succeeded.
     uint32_t failedProcessingStep() const {
-        return context_.stepsStatus != 0 ? context_.failedStep : 0;
+        return stepsReached_ && context_.stepsStatus != 0 ? context_.failedStep : 0;
+    }
+    // When that step is a two-channel step that failed because a step of the
+    // partner failed: the partner's failed step (from 1), else 0.
+    uint32_t partnerFailedProcessingStep() const {
+        return failedProcessingStep() != 0 ? context_.partnerFailedStep : 0;
     }
     // Counts the changes of the samples and of the processing steps.
     uint64_t revision() const { return revision_; }
@@ -78,11 +85,16 @@ class measLib {
     int32_t twoChannelRule(uint32_t id) const;
     // Refresh, and the checks every computation starts with; the status.
     int32_t prepare(bool clearsNewWaveform);
+    // The checks of the current settings before the steps run; the status.
+    int32_t validateBeforeSteps();
 
     int32_t twoChannelProcessing_ = 0;
     measArray* samples_ = nullptr;
     measContext context_;
     bool newWaveform_ = false;
+    // The last computation went past the checks of the current settings, so
+    // that its failure may be the steps'.
+    bool stepsReached_ = false;
     uint64_t revision_ = 0;
     PartnerStamp partnerSeen_;
 };

@@ -4,8 +4,13 @@
 #include <limits>
 
 void measStats::add(const double* x) {
-    if (*x < minimum_) minimum_ = *x;
-    if (*x > maximum_) maximum_ = *x;
+    count_ += 1;
+    if (!std::isnan(*x)) {
+        if (!seen_ || *x < minimum_) minimum_ = *x;
+        if (!seen_ || *x > maximum_) maximum_ = *x;
+        seen_ = true;
+    }
+    if (std::isinf(*x)) return;
     if (std::isfinite(*x) && *x != 0.0) {
         const int e = std::ilogb(*x);
         if (!scaled_ || e > exponent_) {
@@ -18,15 +23,15 @@ void measStats::add(const double* x) {
     }
     const double v = std::ldexp(*x, -exponent_);
     sum_ += v;
-    count_ += 1;
+    summed_ += 1;
     sumOfSquares_ += v * v;
 }
 
 void measStats::results(double* mean, double* stdev, double* min, double* max, int32_t* count) const {
-    const double m = count_ == 0 ? 0.0 : sum_ / static_cast<double>(count_);
+    const double m = summed_ == 0 ? 0.0 : sum_ / static_cast<double>(summed_);
     const double v = sumOfSquares_ - sum_ * m;
     *mean = std::ldexp(m, exponent_);
-    *stdev = v <= 0 || count_ < 2 ? 0.0 : std::ldexp(std::sqrt(v / static_cast<double>(count_ - 1)), exponent_);
+    *stdev = v <= 0 || summed_ < 2 ? 0.0 : std::ldexp(std::sqrt(v / static_cast<double>(summed_ - 1)), exponent_);
     *min = minimum_;
     *max = maximum_;
     *count = static_cast<int32_t>(count_);
@@ -34,6 +39,8 @@ void measStats::results(double* mean, double* stdev, double* min, double* max, i
 
 void measStats::reset() {
     count_ = 0;
+    summed_ = 0;
+    seen_ = false;
     exponent_ = 0;
     scaled_ = false;
     sum_ = 0.0;

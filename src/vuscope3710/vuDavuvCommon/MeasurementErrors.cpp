@@ -23,8 +23,11 @@ constexpr LibraryMessage kLibraryMessages[] = {
     {40, 3028}, {41, 3029}, {42, 3030}, {43, 3031}, {44, 3032}, {45, 3033}, {46, 3034},
     {47, 3035}, {48, 3036}, {49, 3015}, {14, 3039}};
 constexpr int kOtherLibraryStatusMessage = 3037;
-// The failure came from a processing step, which runs with its saved settings.
+// The failure came from a processing step, which runs with its saved
+// settings: "<3040> <number> <3041 or 3042>".
 constexpr int kFailedStepMessage = 3040;
+constexpr int kOwnStepMessage = 3041;
+constexpr int kOtherChannelStepMessage = 3042;
 
 }  // namespace
 
@@ -34,17 +37,24 @@ int measurementErrorMessage(int32_t libraryStatus) noexcept {
     return kOtherLibraryStatusMessage;
 }
 
-ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus,
-                                  uint32_t failedStep) noexcept {
+ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t failedStep,
+                                  uint32_t partnerFailedStep) noexcept {
     vuhtl::String text;
     vumxlDavuvElaborations::getElaborationString(vi, measurementErrorMessage(libraryStatus), text);
     if (failedStep != 0) {
+        // The number right after the words that introduce it: the text is
+        // cut at 255 characters where it is read through GetErrorInfo.
         vuhtl::String step;
+        vuhtl::String explanation;
         vumxlDavuvElaborations::getElaborationString(vi, kFailedStepMessage, step);
-        const std::string number = " " + std::to_string(failedStep);
+        vumxlDavuvElaborations::getElaborationString(
+            vi, partnerFailedStep != 0 ? kOtherChannelStepMessage : kOwnStepMessage, explanation);
+        const std::string number =
+            " " + std::to_string(partnerFailedStep != 0 ? partnerFailedStep : failedStep) + " ";
         vuerr::Status appending;
         text.pushBack('\n', appending).appendCString(step.c_str(), appending);
         text.appendCString(number.c_str(), appending);
+        text.appendCString(explanation.c_str(), appending);
         appending.release();
     }
     Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());

@@ -14,9 +14,11 @@ int measurementErrorMessage(int32_t libraryStatus) noexcept;
 // Records 0xBFFA2002 with the text of libraryStatus in the session's language,
 // replacing error information recorded before, and returns 0xBFFA2002. A
 // failed processing step (from 1, in the order added; 0: none) is named after
-// it, with the settings it runs with.
-ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus,
-                                  uint32_t failedStep = 0) noexcept;
+// it, its number first, with the settings it runs with; when the other
+// channel's step partnerFailedStep (from 1) failed it, that step is named as
+// the other channel's.
+ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t failedStep = 0,
+                                  uint32_t partnerFailedStep = 0) noexcept;
 
 // Records a non-zero status without a text (information already pending
 // stays) and returns it.

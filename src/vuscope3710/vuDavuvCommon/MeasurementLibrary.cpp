@@ -44,6 +44,9 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
     int32_t clearStats(int32_t id) override { return library_.clearStats(static_cast<uint32_t>(id)); }
     bool hasTwoChannelProcessing() const override { return library_.hasTwoChannelProcessing(); }
     uint32_t failedProcessingStep() const override { return library_.failedProcessingStep(); }
+    uint32_t partnerFailedProcessingStep() const override {
+        return library_.partnerFailedProcessingStep();
+    }
     measSettings& settings() override { return library_.settings; }
     void setPartner(iMeasurementLibrary* partner) override {
         auto* real = dynamic_cast<RealMeasurementLibrary*>(partner);

@@ -31,9 +31,12 @@ class iMeasurementLibrary {
     // Id 10000 resets the statistics of every measurement.
     virtual int32_t clearStats(int32_t id) = 0;
     virtual bool hasTwoChannelProcessing() const = 0;
-    // The processing step (from 1, in the order added) whose failure fails
-    // the current waveform's computations; 0 when none did.
+    // The processing step (from 1, in the order added) whose failure failed
+    // the last computation; 0 when none did.
     virtual uint32_t failedProcessingStep() const = 0;
+    // When that step is a two-channel step failed by a step of the other
+    // channel: that channel's failed step (from 1), else 0.
+    virtual uint32_t partnerFailedProcessingStep() const { return 0; }
     // The settings the next computation uses; the partner field is set
     // through setPartner only.
     virtual measSettings& settings() = 0;

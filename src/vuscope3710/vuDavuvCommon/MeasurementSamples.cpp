@@ -171,12 +171,17 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     measArray& samples = *measurementSamples_[channel];
     const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
-    if (!fetchSamples) {
+    if (!fetchSamples || n == 0) {
         // A placeholder of not-a-number samples: measured for the size of a
         // result, never for a value. The channel's fetched samples are gone,
-        // so the next measurement of any position fetches again.
+        // so the next measurement of any position fetches again; nothing
+        // computed from them is taken for the placeholder's (the steps run
+        // over it, and the size is that of their result). A count of 0
+        // fetches nothing: every measurement fails for want of samples.
         if (n > 0) std::memset(samples.data, 0xFF, static_cast<size_t>(n) * sizeof(double));
         fetchSignatures_[channel] = tMeasFetchSignature{};
+        measurementLibraries_[channel]->markNewWaveform();
+        measurementLibraries_[channelCount_ + channel]->markNewWaveform();
         samples.count = n;
         samples.firstX = 0.0;
         samples.increment = 1.0 / rate;
@@ -229,10 +234,12 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
             Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0, &samples)) ||
         !sequence.add(Ivi_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, 1)))
         return finish();
-    if (samples < 0) {
+    // A measurement takes at most the record, as a fetch delivers it: a count
+    // beyond it (the attribute takes any) or a negative one is the record.
+    if (samples != 0) {
         ViInt32 length = 0;
         if (!sequence.add(actualRecordLength(vi, &length))) return finish();
-        samples = length;
+        if (samples < 0 || samples > length) samples = length;
     }
     ViReal64 rate = 0.0;
     if (!sequence.add(sampleRate(vi, &rate))) return finish();

@@ -109,8 +109,15 @@ struct WaveformLoop {
     ViInt32 waveforms = 0;
     vuhtl::Vector<uint32_t> indices;
     int32_t libraryStatus = 0;
-    // The processing step whose failure libraryStatus is (0: none).
+    // The processing step whose failure libraryStatus is (0: none), and the
+    // other channel's step that failed it (0: none).
     uint32_t failedStep = 0;
+    uint32_t partnerFailedStep = 0;
+
+    void recordFailure(const iMeasurementLibrary& library) {
+        failedStep = library.failedProcessingStep();
+        partnerFailedStep = library.partnerFailedProcessingStep();
+    }
     bool ranToEnd = false;
 
     // A negative record count means the records from the start to the last.
@@ -183,7 +190,8 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
         if (startRead && (!statistics || loop.ranToEnd))
             setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
         if (loop.ranToEnd && loop.libraryStatus != 0 && sequence.result >= 0)
-            return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep);
+            return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
+                                            loop.partnerFailedStep);
         return sequence.result;
     };
     if (!statistics) {
@@ -224,7 +232,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
                                                            stdev + j, min + j, max + j, &count);
             numInStats[j] = count;
         }
-        if (loop.libraryStatus != 0) loop.failedStep = library.failedProcessingStep();
+        if (loop.libraryStatus != 0) loop.recordFailure(library);
         return prepared;
     }));
     return finish();
@@ -272,14 +280,14 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
             record.gain = 0.0;
             record.offset = 0.0;
             record.sampleCount = count;
-            if (loop.libraryStatus != 0)
-                loop.failedStep = measurementLibraries_[c]->failedProcessingStep();
+            if (loop.libraryStatus != 0) loop.recordFailure(*measurementLibraries_[c]);
             return prepared;
         })))
         return sequence.result;
     setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
     if (loop.libraryStatus != 0)
-        return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep);
+        return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
+                                        loop.partnerFailedStep);
     return sequence.result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -213,7 +214,6 @@ TEST_F(MeasLibTest, StepsAddedWithInvalidSettingsFailEveryComputationOfTheWavefo
         {"FIR of 0 taps", [](measSettings& s) { s.filterTaps = 0; }, 4021, 36},
         {"Butterworth of order 0", [](measSettings& s) { s.filterOrder = 0; }, 4017, 32},
         {"transient of 100 %", [](measSettings& s) { s.filterTransientPercent = 100; }, 4017, 43},
-        {"gain with levels out of order", [](measSettings& s) { s.midRef = 95; }, 4026, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,3 +442,196 @@ TEST_F(MeasLibTest, StatisticsModeOtherThanOneFailsTheFirstEvaluation) {
     lib.settings.statisticsMode = 1;
     EXPECT_EQ(array(4009).status, 0);
 }
+
+namespace {
+
+// Processing steps at every stage (what each step leaves, what a measurement
+// after it sees, which settings a step checks, what a refused step leaves)
+// and running statistics of infinite values.
+class ProcessingStepsTest : public meastest::MeasLibFixture {
+  protected:
+    static std::vector<double> ramp(int n) {
+        return meastest::generate(n, [](int i) { return static_cast<double>(i); });
+    }
+};
+
+// A step that leaves no sample fails the measurement with the no-samples
+// code, naming that step, rather than leaving an empty record to the next one.
+TEST_F(ProcessingStepsTest, AStepThatLeavesNoSampleFailsNamingItself) {
+    struct Case {
+        const char* name;
+        std::function<void(measSettings&)> set;
+        std::vector<uint32_t> steps;
+        int samples;
+        uint32_t failedStep;
+    };
+    const Case cases[] = {
+        {"interpolation factor 0.0005 of 1000", [](measSettings& s) { s.interpolationSamplingFactor = 0.0005; },
+         {4011}, 1000, 1},
+        {"interpolation factor 0.01 of 64", [](measSettings& s) { s.interpolationSamplingFactor = 0.01; },
+         {4011}, 64, 1},
+        {"interpolation factor 1e-300 of 64", [](measSettings& s) { s.interpolationSamplingFactor = 1e-300; },
+         {4011}, 64, 1},
+        {"derivative of 2", [](measSettings&) {}, {4007}, 2, 1},
+        {"running integral of 2", [](measSettings&) {}, {4006}, 2, 1},
+        {"Butterworth of 3 at 99 %", [](measSettings& s) { s.filterTransientPercent = 99; }, {4017}, 3, 1},
+        {"empty in the middle of two", [](measSettings&) {}, {4026, 4007, 4026}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(lib.settings);
+        for (const uint32_t step : c.steps) ASSERT_EQ(lib.addProcessingStep(step), 0);
+        lib.settings = measSettings{};
+        load(ramp(c.samples), 0.0, 1e-8);
+        EXPECT_EQ(scalar(6).status, 7);
+        EXPECT_EQ(lib.failedProcessingStep(), c.failedStep);
+        EXPECT_EQ(array(4000).status, 7);
+        EXPECT_EQ(lib.failedProcessingStep(), c.failedStep);
+        lib.clearProcessingSteps();
+        load(ramp(c.samples), 0.0, 1e-8);
+        EXPECT_EQ(scalar(6).status, 0);
+    }
+}
+
+// After a step, every measurement sees the processed record: nothing the
+// step computed on the record it received (the objects it depends on) is
+// used again. Each measurement equals the same measurement of the processed
+// record in a fresh library.
+TEST_F(ProcessingStepsTest, AMeasurementAfterAStepSeesOnlyTheProcessedRecord) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> steps;
+        std::vector<uint32_t> scalars;
+        std::vector<uint32_t> arrays;
+    };
+    const Case cases[] = {
+        {"last-acquisition histogram", {4001}, {5, 6, 7, 8, 9}, {4001}},
+        {"two last-acquisition histograms", {4001, 4001}, {5, 6, 7}, {4001}},
+        {"phase spectrum", {4002}, {1008, 1009}, {4002, 4003}},
+        {"amplitude spectrum", {4003}, {1008, 1009}, {4002, 4003}},
+        {"dB spectrum", {4019}, {1008, 1009}, {4003, 4019}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.settings.lastAcqHistogramSize = 16;
+        for (const uint32_t step : c.steps) ASSERT_EQ(lib.addProcessingStep(step), 0);
+        // A sine with an offset: its histograms are not flat.
+        load(meastest::generate(256, [](int i) { return 0.3 + std::sin(meastest::kTwoPi * i / 37.0); }), 0.0,
+             1e-3);
+        const Array processed = array(4000);
+        ASSERT_EQ(processed.status, 0);
+        measArray freshSamples;
+        measLib fresh(&freshSamples);
+        fresh.settings = lib.settings;
+        load(freshSamples, fresh, processed.values, processed.firstX, processed.increment);
+        for (const uint32_t id : c.scalars) {
+            const Scalar expected = scalar(fresh, id);
+            EXPECT_EQ(expected.status, 0) << "id " << id;
+            const Scalar got = scalar(id);
+            EXPECT_EQ(got.status, expected.status) << "id " << id;
+            EXPECT_EQ(got.value, expected.value) << "id " << id;
+        }
+        for (const uint32_t id : c.arrays) {
+            const Array expected = array(fresh, id);
+            EXPECT_EQ(expected.status, 0) << "id " << id;
+            const Array got = array(id);
+            EXPECT_EQ(got.status, expected.status) << "id " << id;
+            EXPECT_EQ(got.values, expected.values) << "id " << id;
+            if (expected.status == 0) {
+                EXPECT_EQ(got.firstX, expected.firstX) << "id " << id;
+                EXPECT_EQ(got.increment, expected.increment) << "id " << id;
+            }
+        }
+        lib.clearProcessingSteps();
+        lib.settings = measSettings{};
+    }
+}
+
+// A step checks the settings its own computation reads and no others: one
+// added while an unrelated setting was invalid measures with the stepped
+// record; one added while its own setting was invalid still fails.
+TEST_F(ProcessingStepsTest, AStepChecksOnlyTheSettingsItReads) {
+    struct Case {
+        const char* name;
+        std::function<void(measSettings&)> spoil;
+        uint32_t step;
+        int32_t status;
+        double max;  // VOLTAGE_MAX of ramp(64) after the step
+    };
+    const Case cases[] = {
+        {"offset with levels out of order", [](measSettings& s) { s.lowRef = 60; s.arrayOffset = 1; }, 4025, 0, 64},
+        {"gain with a histogram of 0 bins",
+         [](measSettings& s) { s.lastAcqHistogramSize = 0; s.arrayGain = 2; }, 4026, 0, 126},
+        {"gain with interpolation order 0",
+         [](measSettings& s) { s.polynomialInterpolationOrder = 0; s.arrayGain = 2; }, 4026, 0, 126},
+        {"histogram of 0 bins", [](measSettings& s) { s.lastAcqHistogramSize = 0; }, 4001, 39, 0},
+        {"FIR of 0 taps", [](measSettings& s) { s.filterTaps = 0; }, 4021, 36, 0},
+        {"Bessel of order 0", [](measSettings& s) { s.filterOrder = 0; }, 4022, 32, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil(lib.settings);
+        ASSERT_EQ(lib.addProcessingStep(c.step), 0);
+        lib.settings = measSettings{};
+        load(ramp(64));
+        const Scalar max = scalar(6);
+        EXPECT_EQ(max.status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(max.value, c.max);
+        }
+        lib.clearProcessingSteps();
+    }
+}
+
+// A two-channel step refused for the step limit leaves the library without
+// a two-channel step: its partner's two-channel measurements still run.
+TEST_F(ProcessingStepsTest, ARefusedTwoChannelStepLeavesNoMark) {
+    measArray otherSamples;
+    measLib other(&otherSamples);
+    lib.settings.partner = &other;
+    other.settings.partner = &lib;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(lib.addProcessingStep(4026), 0);
+    EXPECT_EQ(lib.addProcessingStep(4012), 30);
+    EXPECT_FALSE(lib.hasTwoChannelProcessing());
+    load(meastest::sine(256, 1.0, 32));
+    load(otherSamples, other, meastest::sine(256, 1.0, 32, 0.5));
+    double delay = 0;
+    EXPECT_EQ(other.computeScalar(1014, &delay), 0);
+    EXPECT_EQ(other.addProcessingStep(4013), 0);
+}
+
+// Running statistics of infinite values: the minimum and maximum are the
+// values seen, the value keeps status 0, and the mean and the deviation are
+// those of the values that are not infinite.
+TEST_F(ProcessingStepsTest, RunningStatisticsOfInfiniteValues) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<double> values;  // one record of one sample each: VOLTAGE_MAX
+        double min, max, mean, stdev;
+    };
+    const Case cases[] = {
+        {"all +inf", {kInf, kInf, kInf}, kInf, kInf, 0, 0},
+        {"all -inf", {-kInf, -kInf, -kInf}, -kInf, -kInf, 0, 0},
+        {"+inf then finite", {kInf, 1, 3}, 1, kInf, 2, std::sqrt(2.0)},
+        {"both infinities", {kInf, -kInf, 2}, -kInf, kInf, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(lib.clearStats(10000), 0);
+        double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+        int32_t count = 0;
+        for (const double v : c.values) {
+            load({v});
+            ASSERT_EQ(lib.computeStatistics(6, &value, &mean, &stdev, &min, &max, &count), 0);
+            EXPECT_EQ(value, v);
+        }
+        EXPECT_EQ(count, static_cast<int32_t>(c.values.size()));
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(max, c.max);
+        EXPECT_EQ(mean, c.mean);
+        EXPECT_DOUBLE_EQ(stdev, c.stdev);
+    }
+}
+
+}  // namespace
