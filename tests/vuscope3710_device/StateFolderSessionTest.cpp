@@ -362,6 +362,9 @@ TEST_F(StateFolderSessions, AHolderWhoseLivenessFileWasRemovedKeepsItsDevice) {
 TEST_F(StateFolderSessions, OnlyAProcessWithRecordsLeavesItsLivenessFile) {
     const std::string live = state() + "/live";
     inChild([&live] {
+        // Twenty children one after another take a minute and more in a
+        // sanitized run beside the rest of the suite: the alarm only ends a hang.
+        alarm(240);
         ViSession vi = 0;
         ASSERT_EQ(open("PXI1Slot2", kSameProcess, &vi), 0) << elaboration(VI_NULL);
         const std::set<std::string> own = namesIn(live);
