@@ -62,13 +62,13 @@ namespace {
 // checked as it is written; whether every value is finite. The loop
 // vectorises.
 bool centralDifferences(const double* __restrict x, double* __restrict out, uint32_t m, double step) {
-    uint64_t marks = 0;
+    uint64_t products = 0;
     for (uint32_t i = 0; i < m; ++i) {
         const double d = (x[i + 2] - x[i]) / step;
         out[i] = d;
-        marks |= measMath::nonFiniteMark(d);
+        products |= measMath::nonFiniteProduct(d);
     }
-    return !measMath::anyNonFinite(marks);
+    return !measMath::anyNonFiniteProduct(products);
 }
 
 }  // namespace
