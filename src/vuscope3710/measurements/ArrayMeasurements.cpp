@@ -58,20 +58,17 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 
 namespace {
 
-// Derivative values per block, each checked as it is written; the loop
+// out[i] := (x[i + 2] − x[i]) / step for m values (out apart from x), each
+// checked as it is written; whether every value is finite. The loop
 // vectorises.
-constexpr uint32_t kDerivativeBlock = 256;
-
-// out[i] := (x[i + 2] − x[i]) / step over a block (out apart from x);
-// whether every value is finite.
-bool centralDifferences(const double* __restrict x, double* __restrict out, double step) {
-    uint64_t nonFinite = 0;
-    for (uint32_t i = 0; i < kDerivativeBlock; ++i) {
+bool centralDifferences(const double* __restrict x, double* __restrict out, uint32_t m, double step) {
+    uint64_t products = 0;
+    for (uint32_t i = 0; i < m; ++i) {
         const double d = (x[i + 2] - x[i]) / step;
         out[i] = d;
-        nonFinite |= measMath::nonFiniteBit(d);
+        products |= measMath::nonFiniteProduct(d);
     }
-    return nonFinite == 0;
+    return !measMath::anyNonFiniteProduct(products);
 }
 
 }  // namespace
@@ -81,20 +78,19 @@ double measDerivative::compute(const double* x, uint32_t n, double increment, do
     double* out = result().data;
     const double step = 2 * increment;
     bool beyond = false;
-    uint32_t i = 0;
-    // Blocks where the result lies apart from the record, as it always does here.
+    // The result lies apart from the record, as it always does here.
     const auto address = [](const double* p) { return reinterpret_cast<uintptr_t>(p); };
     const bool apart = address(out + count) <= address(x) || address(x + n) <= address(out);
-    if (count > 0 && apart)
-        for (; i + kDerivativeBlock <= count; i += kDerivativeBlock)
-            beyond = !centralDifferences(x + i, out + i, step) || beyond;
-    for (; i < count; ++i) {
-        out[i] = (x[i + 2] - x[i]) / step;
-        beyond = !std::isfinite(out[i]) || beyond;
-    }
+    if (apart)
+        beyond = !centralDifferences(x, out, count, step);
+    else
+        for (uint32_t i = 0; i < count; ++i) {
+            out[i] = (x[i + 2] - x[i]) / step;
+            beyond = !std::isfinite(out[i]) || beyond;
+        }
     // A difference beyond the range is taken again in halves.
     if (beyond)
-        for (i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count; ++i)
             if (!(std::fabs(out[i]) <= DBL_MAX)) out[i] = (0.5 * x[i + 2] - 0.5 * x[i]) / increment;
     return 1.0;
 }

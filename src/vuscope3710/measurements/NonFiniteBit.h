@@ -1,6 +1,6 @@
-// Whether a double is infinite or NaN, as the integer 1 or 0 taken from its
-// exponent bits: a test without a branch, which loops over a record OR
-// together and still vectorise.
+// Whether a double is infinite or NaN, as the top bit of a word taken from
+// its exponent bits: a test without a branch, which loops over a record OR
+// together (testing the top bit once, after the loop) and still vectorise.
 #pragma once
 
 #include <bit>
@@ -8,11 +8,25 @@
 
 namespace measMath {
 
-inline std::uint64_t nonFiniteBit(double v) noexcept {
+// A word whose top bit is set when v is infinite or NaN (its other bits
+// carry nothing).
+inline std::uint64_t nonFiniteMark(double v) noexcept {
     constexpr std::uint64_t kExponentBits = 0x7ff0000000000000u;
     constexpr std::uint64_t kExponentOne = std::uint64_t{1} << 52;
     // An exponent of all ones carries into the top bit.
-    return ((std::bit_cast<std::uint64_t>(v) & kExponentBits) + kExponentOne) >> 63;
+    return (std::bit_cast<std::uint64_t>(v) & kExponentBits) + kExponentOne;
+}
+
+// Whether any of the values whose marks were OR-ed into marks is non-finite.
+inline bool anyNonFinite(std::uint64_t marks) noexcept { return (marks >> 63) != 0; }
+
+// v times zero as a word: ±0 when v is finite, a NaN (exponent bits all
+// ones) when it is not; one operation fewer in a loop that only ORs them.
+inline std::uint64_t nonFiniteProduct(double v) noexcept { return std::bit_cast<std::uint64_t>(v * 0.0); }
+
+// Whether any of the values whose products were OR-ed into products is non-finite.
+inline bool anyNonFiniteProduct(std::uint64_t products) noexcept {
+    return (products & 0x7ff0000000000000u) != 0;
 }
 
 }  // namespace measMath

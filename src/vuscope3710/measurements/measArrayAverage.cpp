@@ -1,37 +1,38 @@
 #include "measArrayAverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "MeasStatus.h"
 #include "NonFiniteBit.h"
 
 namespace {
 
-// The average is updated a block at a time into a scratch block, which
-// replaces the block when every difference was finite; the loop vectorises.
-constexpr uint32_t kBlock = 256;
-
-// next[i] := a[i] + (x[i] − a[i]) / waveforms over a block; whether every
-// difference was finite.
-bool updatedBlock(double* __restrict next, const double* __restrict a, const double* __restrict x,
-                  double waveforms) {
-    uint64_t nonFinite = 0;
-    for (uint32_t i = 0; i < kBlock; ++i) {
-        const double d = x[i] - a[i];
-        nonFinite |= measMath::nonFiniteBit(d);
-        next[i] = a[i] + d / waveforms;
-    }
-    return nonFinite == 0;
-}
-
-// a[i] += (x[i] − a[i]) / (k + 1) for any n samples, after k waveforms; a
-// difference beyond the range is taken in halves.
-void addCarefully(double* a, const double* x, uint32_t n, double k) {
+// a[i] += (x[i] − a[i]) / waveforms for n samples, except where the
+// difference is beyond the range: such a sample keeps its value (a zero may
+// turn +0, which the non-finite x[i] it faces then outweighs). Whether every
+// difference was finite. The loop vectorises.
+bool addPlainly(double* a, const double* x, uint32_t n, double waveforms) {
+    uint64_t marks = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const double d = x[i] - a[i];
-        a[i] = std::isfinite(d) ? a[i] + d / (k + 1) : a[i] + (0.5 * x[i] - 0.5 * a[i]) / (0.5 * (k + 1));
+        const uint64_t mark = measMath::nonFiniteMark(d);
+        marks |= mark;
+        // All ones where d is finite, zero where it is not: the step then is +0.
+        const uint64_t keep = (mark >> 63) - 1;
+        a[i] += std::bit_cast<double>(std::bit_cast<uint64_t>(d / waveforms) & keep);
     }
+    return !measMath::anyNonFinite(marks);
+}
+
+// After addPlainly: a[i] += (x[i] − a[i]) / waveforms taken in halves where
+// the difference is beyond the range. A sample addPlainly moved lies between
+// its former value and x[i], so its difference stays finite and it is left.
+void addInHalves(double* a, const double* x, uint32_t n, double waveforms) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!std::isfinite(x[i] - a[i])) a[i] += (0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms);
 }
 
 }  // namespace
@@ -57,15 +58,6 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
         std::fill_n(array.data, n, 0.0);
     }
     const uint32_t count = std::min(n, array.count);
-    double* a = array.data;
-    uint32_t i = 0;
-    alignas(64) double next[kBlock];
-    for (; i + kBlock <= count; i += kBlock) {
-        if (updatedBlock(next, a + i, x + i, k + 1))
-            std::copy_n(next, kBlock, a + i);
-        else
-            addCarefully(a + i, x + i, kBlock, k);
-    }
-    addCarefully(a + i, x + i, count - i, k);
+    if (!addPlainly(array.data, x, count, k + 1)) addInHalves(array.data, x, count, k + 1);
     return k + 1;
 }
