@@ -50,11 +50,11 @@ ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t 
         vumxlDavuvElaborations::getElaborationString(
             vi, partnerFailedStep != 0 ? kOtherChannelStepMessage : kOwnStepMessage, explanation);
         const std::string number =
-            " " + std::to_string(partnerFailedStep != 0 ? partnerFailedStep : failedStep) + " ";
+            std::to_string(partnerFailedStep != 0 ? partnerFailedStep : failedStep);
         vuerr::Status appending;
         text.pushBack('\n', appending).appendCString(step.c_str(), appending);
-        text.appendCString(number.c_str(), appending);
-        text.appendCString(explanation.c_str(), appending);
+        text.pushBack(' ', appending).appendCString(number.c_str(), appending);
+        text.pushBack(' ', appending).appendCString(explanation.c_str(), appending);
         appending.release();
     }
     Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());
