@@ -228,7 +228,8 @@ TEST_P(RefusedTriggerValues, TheValuesDocumentedAsRefusedFailInitiateWithTheirCo
 
 // On the board model a digital trigger's terminal is routed at the initiate:
 // route control refuses a misspelt one, and the driver's text says that a
-// library it calls refused, with that library's reason below.
+// library it calls refused, with that library's reason below (its own line in
+// the elaboration, not indented).
 using RoutedTriggerValues = TriggerValues;
 
 TEST_P(RoutedTriggerValues, AMisspeltDigitalTerminalIsRefusedAtInitiateWithRouteControlsReason) {
@@ -248,6 +249,19 @@ TEST_P(RoutedTriggerValues, AMisspeltDigitalTerminalIsRefusedAtInitiateWithRoute
         << text;
     EXPECT_NE(text.find("Route-control stand-in: the terminal name is not known."), std::string::npos)
         << text;
+    ViStatus primary = 0, secondary = 0;
+    ViChar elaboration[256] = "";
+    // The elaboration alone, as GetErrorInfo gives it, of the same refusal.
+    EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), static_cast<ViStatus>(0xBFFA4001));
+    ASSERT_EQ(vuDavuv3710_GetErrorInfo(vi, &primary, &secondary, elaboration), 0);
+    EXPECT_EQ(primary, static_cast<ViStatus>(0xBFFA4001));
+    vuDavuv3710_Abort(vi);
+    const std::string reason = "Route-control stand-in: the terminal name is not known.";
+    const std::string elaborated = elaboration;
+    const size_t at = elaborated.find(reason);
+    ASSERT_NE(at, std::string::npos) << elaborated;
+    EXPECT_TRUE(at == 0 || elaborated[at - 1] == '\n') << "[" << elaborated << "]";
+    EXPECT_EQ(elaborated.find("  "), std::string::npos) << "[" << elaborated << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TriggerValues,

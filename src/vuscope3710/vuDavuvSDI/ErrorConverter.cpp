@@ -18,6 +18,9 @@ using vuscopecommon::kInternalError;
 constexpr ViAttr kIoResourceDescriptor = 1050304;
 constexpr uint32_t kDeviceLineFlags = 0x40000002;
 constexpr uint32_t kStatusTextFlags = 0x4000000A;
+// A foreign library's error is its own description as well (it is not the
+// status's code).
+constexpr uint32_t kForeignTextFlags = kStatusTextFlags | 1u;
 // Longest resource descriptor read, with its NUL.
 constexpr ViInt32 kDescriptorSize = 256;
 
@@ -97,6 +100,22 @@ void appendDeviceLine(ViSession vi, int32_t language, vuhtl::String& text) {
     scratch.release();
 }
 
+// Records code with the elaboration: the device line, then rendered's text
+// (rendered with flags, in language).
+void recordErrorInfo(ViSession vi, int32_t code, const vuStatus& rendered, uint32_t flags,
+                     int32_t language) noexcept {
+    vuhtl::String elaboration;
+    appendDeviceLine(vi, language, elaboration);
+    vuerr::Status scratch;
+    vuhtl::String text;
+    vumxl::translateStatusToText(rendered, static_cast<uint32_t>(language), flags, text, scratch);
+    vuerr::Status appending;
+    elaboration.appendCString(text.c_str(), appending);
+    appending.release();
+    Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, elaboration.empty() ? nullptr : elaboration.c_str());
+    scratch.release();
+}
+
 }  // namespace
 
 bool appendNestedError(vuerr::Status& target, const vuStatus& nested) noexcept {
@@ -126,11 +145,23 @@ bool appendNestedError(vuerr::Status& target, const vuStatus& nested) noexcept {
 int32_t convertStatus(ViSession vi, vuerr::Status& status) noexcept {
     if (status.code == 0) return 0;
     vumxl::mapStatusCode(status);
-    if (isForeignError(status.code)) wrapForeignError(status);
     const auto language = static_cast<int32_t>(vuscopecommon::getSessionLanguage(vi));
-    int32_t result = status.code;
-    setErrorInfoFromStatus(vi, status, language, &result);
-    return result;
+    if (!isForeignError(status.code)) {
+        int32_t result = status.code;
+        setErrorInfoFromStatus(vi, status, language, &result);
+        return result;
+    }
+    // The elaboration of a wrapped foreign error is the foreign error's own
+    // text, as it is nested: the wrapper adds none, so the library's reason is
+    // not set off (indented) as the text below another one.
+    vuerr::Status foreign;
+    const bool copied = foreign.setCode(status.code) && copyContextObject(status, foreign);
+    wrapForeignError(status);
+    const bool wrapped = copied && status.code == kInternalError;
+    recordErrorInfo(vi, status.code, wrapped ? foreign : status,
+                    wrapped ? kForeignTextFlags : kStatusTextFlags, language);
+    foreign.release();
+    return status.code;
 }
 
 int32_t convertAndRelease(ViSession vi, vuerr::Status& status) noexcept {
@@ -143,17 +174,7 @@ void setErrorInfoFromStatus(ViSession vi, const vuerr::Status& status, int32_t l
                             int32_t* code) noexcept {
     if (status.code == 0) return;
     if (code != nullptr) *code = status.code;
-    vuhtl::String elaboration;
-    appendDeviceLine(vi, language, elaboration);
-    vuerr::Status scratch;
-    vuhtl::String text;
-    vumxl::translateStatusToText(status, static_cast<uint32_t>(language), kStatusTextFlags, text,
-                                 scratch);
-    vuerr::Status appending;
-    elaboration.appendCString(text.c_str(), appending);
-    appending.release();
-    Ivi_SetErrorInfo(vi, VI_FALSE, status.code, 0, elaboration.empty() ? nullptr : elaboration.c_str());
-    scratch.release();
+    recordErrorInfo(vi, status.code, status, kStatusTextFlags, language);
 }
 
 }  // namespace vuscopesdi

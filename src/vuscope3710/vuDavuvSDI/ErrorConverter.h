@@ -14,8 +14,10 @@ namespace vuscopesdi {
 // 0 at once for code 0. Otherwise maps platform codes into the driver's range,
 // wraps a foreign error (neither 0xBFFA.... nor 0xBFFF....) as 0xBFFA4001 with
 // the original under "nested_error", records the error information (never
-// overwriting a pending one) and returns the final code. The record is
-// changed accordingly; the caller still frees it.
+// overwriting a pending one; a wrapped error's elaboration is the device line
+// and the foreign error's own text, not set off below the wrapper's) and
+// returns the final code. The record is changed accordingly; the caller still
+// frees it.
 int32_t convertStatus(ViSession vi, vuerr::Status& status) noexcept;
 
 // convertStatus, then frees the record's context: the last step of an
