@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "fuzz/FuzzInput.h"
 #include "measurements/MeasurementFactory.h"
 #include "measurements/measLib.h"
 
@@ -19,24 +20,7 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-class Input {
-  public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return offset_ >= size_; }
-    template <typename T>
-    T take() {
-        T value{};
-        const size_t n = std::min(sizeof(T), size_ - std::min(offset_, size_));
-        if (n > 0) std::memcpy(&value, data_ + offset_, n);
-        offset_ += sizeof(T);
-        return value;
-    }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t offset_ = 0;
-};
+using Input = vufuzz::TypedInput;
 
 void check(int32_t code) {
     if (code < 0 || code > 49) std::abort();
