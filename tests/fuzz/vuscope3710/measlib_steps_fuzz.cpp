@@ -172,7 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                      : kSteps[in.take<uint8_t>() % std::size(kSteps)];
                 if (id == 4011 && ++interpolations > 2) id = 4026;
                 if (in.take<uint8_t>() % 8 == 0)
-                    while (lib.context().stepCount < measContext::kMaxSteps) lib.addProcessingStep(4026);
+                    // Up to the limit, unless the settings refuse the step.
+                    while (lib.context().stepCount < measContext::kMaxSteps &&
+                           lib.addProcessingStep(4026) == 0) {
+                    }
                 const uint32_t steps = lib.context().stepCount;
                 const bool twoChannel = lib.hasTwoChannelProcessing();
                 reload(raw, samples, lib);
