@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundExports.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710Attributes.h"
@@ -57,7 +58,7 @@ double median(std::vector<double> v) {
 }
 
 // The driver's exports these rows call, resolved by name.
-struct Exports {
+struct Exports : BoundExports {
     explicit Exports(void* library) {
         bind(library, initWithOptions, "vuDavuv3710_InitWithOptions");
         bind(library, close, "vuDavuv3710_close");
@@ -82,14 +83,6 @@ struct Exports {
     decltype(&vuDavuv3710_FetchArrayMeasurement) fetchArrayMeasurement = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
-    std::string missing;
-
-  private:
-    template <typename F>
-    void bind(void* library, F*& slot, const char* name) {
-        slot = library != nullptr ? reinterpret_cast<F*>(dlsym(library, name)) : nullptr;
-        if (slot == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
-    }
 };
 
 // A simulated session acquiring one record of kSamples on channel "0"; each

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "BoundExports.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710Attributes.h"
 
@@ -116,21 +117,13 @@ class FormerSessionLock {
 
 // ---- The shared session ----
 
-struct Exports {
+struct Exports : BoundExports {
     explicit Exports(void* library) {
         bind(library, initWithOptions, "vuDavuv3710_InitWithOptions");
         bind(library, getReal64, "vuDavuv3710_GetAttributeViReal64");
     }
     decltype(&vuDavuv3710_InitWithOptions) initWithOptions = nullptr;
     decltype(&vuDavuv3710_GetAttributeViReal64) getReal64 = nullptr;
-    std::string missing;
-
-  private:
-    template <typename F>
-    void bind(void* library, F*& slot, const char* name) {
-        slot = library != nullptr ? reinterpret_cast<F*>(dlsym(library, name)) : nullptr;
-        if (slot == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
-    }
 };
 
 // The session every row's threads share, opened on first use and kept for
