@@ -4,6 +4,7 @@ set(VU_COMPILED_ALONE
   entrypoints/WaveformObjectBuffersTest.cpp
   measurements/IirFiltersTest.cpp
   vuDavuvCommon/ConfigurationOperationsTest.cpp
+  vuDavuvCommon/InherentQueriesTest.cpp
   vuDavuvSDI/SDITest.cpp
   vuslid/IndexListTest.cpp
   vuslid/ParserStringUtilsTest.cpp

@@ -22,8 +22,18 @@ void measHistogram::layBins(double low, double scaledSpan, const RecordScale& sc
     array.count = count;
 }
 
+namespace {
+
+// The scale of bins whose bounds reach magnitude: none within 2^±256, where
+// every bound, width and bin boundary is a normal double and a scaling would
+// change no bin (and cost a multiplication per sample); beyond, a scaled
+// domain near 1, so that no difference overflows nor width vanishes.
+RecordScale binScaleFor(double magnitude) { return RecordScale::forExtremeMagnitude(magnitude); }
+
+}  // namespace
+
 void measHistogram::layBinsBetween(double low, double high, uint32_t count) {
-    const RecordScale scale = RecordScale::forMagnitude(std::max(std::fabs(low), std::fabs(high)));
+    const RecordScale scale = binScaleFor(std::max(std::fabs(low), std::fabs(high)));
     layBins(low, scale.down(high) - scale.down(low), scale, count);
 }
 
@@ -36,7 +46,7 @@ double measHistogram::compute(const double* x, uint32_t n, double, double) {
     if (bins == 0) return fail(kHistogramSizeZero);
     if (std::isfinite(span) || !std::isfinite(low)) {
         // Every sample lies within twice the larger of |low| and the span.
-        const RecordScale scale = RecordScale::forMagnitude(std::max(std::fabs(low), std::fabs(span)));
+        const RecordScale scale = binScaleFor(std::max(std::fabs(low), std::fabs(span)));
         layBins(low, scale.down(span), scale, bins);
     } else {
         // The peak to peak lies beyond the range: the bins span from the
@@ -49,11 +59,14 @@ double measHistogram::compute(const double* x, uint32_t n, double, double) {
     if (array.allocate(bins) != 0) return fail(kOutOfMemory);
     std::fill_n(array.data, bins, 0.0);
     const double last = bins - 1.0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const double b = binOf(x[i]);
-        if (std::isnan(b)) continue;
-        array.data[static_cast<uint32_t>(std::clamp(b, 0.0, last))] += 1.0;
-    }
+    double* const hits = array.data;
+    withBinMap([=](auto binOf) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const double b = binOf(x[i]);
+            if (std::isnan(b)) continue;
+            hits[static_cast<uint32_t>(std::clamp(b, 0.0, last))] += 1.0;
+        }
+    });
     return n;
 }
 
@@ -78,15 +91,19 @@ double measRunVoltageHistogram::compute(const double* x, uint32_t n, double incr
 }
 
 double measRunVoltageHistogram::addSamples(const double* x, uint32_t n, double, double) {
-    double added = 0.0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const double b = binOf(x[i]);
-        if (b >= 0 && b < array.count) {
-            array.data[static_cast<uint32_t>(b)] += 1.0;
-            added += 1.0;
+    const double count = array.count;
+    double* const hits = array.data;
+    return withBinMap([=](auto binOf) {
+        double added = 0.0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double b = binOf(x[i]);
+            if (b >= 0 && b < count) {
+                hits[static_cast<uint32_t>(b)] += 1.0;
+                added += 1.0;
+            }
         }
-    }
-    return added;
+        return added;
+    });
 }
 
 uint32_t measRunVoltageHistogram::outputLength(uint32_t) { return needsReset ? configuredBinCount() : array.count; }
@@ -134,16 +151,21 @@ int32_t measRunTimeHistogram::setupBins() {
 
 double measRunTimeHistogram::addSamples(const double* x, uint32_t n, double increment, double firstX) {
     const measSettings& s = settings();
-    double added = 0.0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!(x[i] > s.timeHistogramLowVolts && x[i] < s.timeHistogramHighVolts)) continue;
-        const double b = binOf(i * increment + firstX);
-        if (b >= 0 && b < array.count) {
-            array.data[static_cast<uint32_t>(b)] += 1.0;
-            added += 1.0;
+    const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
+    const double count = array.count;
+    double* const hits = array.data;
+    return withBinMap([=](auto binOf) {
+        double added = 0.0;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!(x[i] > low && x[i] < high)) continue;
+            const double b = binOf(i * increment + firstX);
+            if (b >= 0 && b < count) {
+                hits[static_cast<uint32_t>(b)] += 1.0;
+                added += 1.0;
+            }
         }
-    }
-    return added;
+        return added;
+    });
 }
 
 namespace {

@@ -26,9 +26,16 @@ class measHistogram : public baseArrayMeas {
     }
 
   protected:
-    // Bin of x: trunc((x − lowEdge) / width) as a double (NaN for NaN x),
-    // in the scaled domain of the bins so that no difference overflows.
-    double binOf(double x) const { return std::trunc((binScale_.down(x) - scaledLowEdge_) / scaledWidth_); }
+    // Calls count(binOf), binOf(x) the bin of x: trunc((x − lowEdge) / width)
+    // as a double (NaN for NaN x), in the scaled domain of the bins so that
+    // no difference overflows. binOf is a value of its own, which a loop
+    // keeps in registers while it stores counts; bins at no scale get one
+    // without the multiplication.
+    template <typename Count>
+    auto withBinMap(Count count) const {
+        if (binScale_.scales()) return count(ScaledBins{binScale_.downFactor(), scaledLowEdge_, scaledWidth_});
+        return count(PlainBins{scaledLowEdge_, scaledWidth_});
+    }
     // Sets lowEdge, the width and the count of the bins: count bins from low
     // over a span given in the domain of scale (low and the span's upper end
     // brought near 1), so that a span beyond the range of doubles is no fault.
@@ -41,6 +48,17 @@ class measHistogram : public baseArrayMeas {
     double lowEdge = 0.0;
 
   private:
+    struct PlainBins {
+        double lowEdge;
+        double width;
+        double operator()(double x) const { return std::trunc((x - lowEdge) / width); }
+    };
+    struct ScaledBins {
+        double down;
+        double scaledLowEdge;
+        double scaledWidth;
+        double operator()(double x) const { return std::trunc((x * down - scaledLowEdge) / scaledWidth); }
+    };
     measScale::RecordScale binScale_;
     double scaledLowEdge_ = 0.0;
     double scaledWidth_ = 0.0;

@@ -7,14 +7,18 @@
 namespace measCrossingMath {
 
 // The pair i, i + 1 crosses level when its samples lie on both sides or on
-// it, decided by comparisons (the product of the distances to the level
-// loses its sign when it underflows to 0), combined without branches.
+// it. The product of the distances to the level decides wherever it is
+// neither 0 nor NaN (each distance has its sample's side as its sign, and an
+// overflow keeps the sign); a product of 0 or NaN — a sample on the level, an
+// underflow that lost the sign, a NaN or an infinite sample — is decided by
+// comparisons.
 inline bool crosses(const double* x, uint32_t i, double level) {
     const double a = x[i];
     const double b = x[i + 1];
-    const int below = static_cast<int>(a <= level) & static_cast<int>(b >= level);
-    const int above = static_cast<int>(a >= level) & static_cast<int>(b <= level);
-    return (below | above) != 0;
+    const double product = (a - level) * (b - level);
+    // One side is the usual case: kept on the straight path.
+    if (__builtin_expect(product > 0, 1)) return false;
+    return product < 0 || (a <= level && b >= level) || (a >= level && b <= level);
 }
 
 // Position of that crossing in samples from sample 0, linearly interpolated
