@@ -547,6 +547,32 @@ TEST_F(ProcessingStepsTest, AMeasurementAfterAStepSeesOnlyTheProcessedRecord) {
     }
 }
 
+// A step's record is the same whatever buffer the step wrote into. A mid
+// reference level as a step leaves in its buffer the histogram the level
+// depends on (256 bins for 64 samples); the step's record is its first 64
+// values, also where the buffer holds all 256 (the library kept, for 64
+// samples, the buffer of a 256-sample record measured before).
+TEST_F(ProcessingStepsTest, AStepRecordDoesNotDependOnTheBufferItWasGiven) {
+    measArray freshSamples;
+    measLib fresh(&freshSamples);
+    for (measLib* l : {&lib, &fresh}) {
+        ASSERT_EQ(l->addProcessingStep(4026), 0);
+        ASSERT_EQ(l->addProcessingStep(1001), 0);
+    }
+    load(ramp(256));
+    ASSERT_EQ(array(4000).status, 0);
+    load(ramp(64));
+    load(freshSamples, fresh, ramp(64));
+    const Array expected = array(fresh, 4000);
+    ASSERT_EQ(expected.status, 0);
+    EXPECT_EQ(expected.values.size(), 64u);
+    const Array got = array(4000);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.values, expected.values);
+    EXPECT_EQ(got.firstX, expected.firstX);
+    EXPECT_EQ(got.increment, expected.increment);
+}
+
 // A step checks the settings its own computation reads and no others: one
 // added while an unrelated setting was invalid measures with the stepped
 // record; one added while its own setting was invalid still fails.
