@@ -435,12 +435,25 @@ TEST_F(MeasLibTest, NaNSettingDoesNotInvalidateEveryRequest) {
     EXPECT_EQ(count, 1);
 }
 
+// An object makes its statistics at its first evaluation, under mode 1 only,
+// and keeps them when the mode changes: another mode refuses only the
+// objects that have none yet. So a library that measured a record before the
+// mode changed measures it after, where one new to it refuses it.
 TEST_F(MeasLibTest, StatisticsModeOtherThanOneFailsTheFirstEvaluation) {
     load({1, 2, 3});
     lib.settings.statisticsMode = 2;
     EXPECT_EQ(array(4009).status, 15);
     lib.settings.statisticsMode = 1;
     EXPECT_EQ(array(4009).status, 0);
+
+    lib.settings.statisticsMode = 2;
+    load({1, 2, 3});
+    EXPECT_EQ(array(4009).status, 0);
+    EXPECT_EQ(array(4000).status, 15);
+    double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+    int32_t count = 0;
+    EXPECT_EQ(lib.computeStatistics(4009, &value, &mean, &stdev, &min, &max, &count), 0);
+    EXPECT_EQ(count, 2);
 }
 
 namespace {
