@@ -295,6 +295,10 @@ TEST_F(MeasLibTest, ElementWiseAndDerivedArrays) {
     load({5});
     EXPECT_EQ(array(4007).status, 7);
     EXPECT_EQ(array(4006).status, 7);
+    // Two samples leave no value between the ends to integrate: refused
+    // before any value of the (empty) result is looked at.
+    load({5, 6});
+    EXPECT_EQ(array(4006).status, 7);
 }
 
 TEST_F(MeasLibTest, WindowsMultiplyTheSamples) {
