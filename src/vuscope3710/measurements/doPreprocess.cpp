@@ -38,9 +38,13 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         work.increment = samples.increment;
         step.object->getValue();
         if (status() != 0) break;
-        // An array a step depends on may have set a longer count than its
-        // own output: the samples never count more than the buffer holds.
-        if (work.count > work.capacity) work.count = work.capacity;
+        // An array a step depends on may have set a longer count than the
+        // step's own output (a histogram of more bins than samples under a
+        // scalar step), and written as many values as the buffer holds: the
+        // samples count at most the step's output, m, so that the record is
+        // the same whatever buffer the step was given (one kept from a
+        // longer record holds more). allocate made the buffer hold m.
+        if (work.count > m) work.count = m;
         // A step that leaves no sample fails: nothing after it could measure.
         if (work.count == 0 || work.data == nullptr) {
             status() = measLibStatus::kNoSamples;

@@ -6,7 +6,8 @@
 //   the revision stay, and the processed record stays the same;
 // - after the steps, each measurement of one channel without running state
 //   gives the status and the bits that the same measurement of the processed
-//   record gives in a fresh library under the same settings.
+//   record gives in a fresh library under the same settings (one that has
+//   measured that record once, as the stepped library has).
 // Sizes are kept as in measlib_fuzz (factor below 16, orders below 64), the
 // records at 256 samples.
 #include <algorithm>
@@ -208,6 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fresh.markNewWaveform();
     fresh.settings = lib.settings;
     fresh.settings.partner = nullptr;
+    // The stepped library has measured the processed record (above), so its
+    // record object holds statistics, made at an evaluation under statistics
+    // mode 1 (an object makes them at its first evaluation, only under mode
+    // 1, and keeps them when the mode changes). The fresh library measures
+    // the record once under mode 1 as well, so that both hold the same
+    // running state when the comparison starts.
+    fresh.settings.statisticsMode = 1;
+    (void)arrayOf(fresh, 4000);
+    fresh.settings.statisticsMode = lib.settings.statisticsMode;
 
     for (const uint32_t id : kScalars) {
         double a = 0, b = 0;
@@ -222,10 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Record a = arrayOf(lib, id);
         const Record b = arrayOf(fresh, id);
         if (a.status == 4 || b.status == 4) continue;
-        // Known difference, not yet mended: a fresh library given the
-        // processed record can refuse it (status 15) where the stepped
-        // library measured it. Records are compared where both measure.
-        if (a.status != b.status) continue;
         require(sameRecord(a, b));
     }
     return 0;

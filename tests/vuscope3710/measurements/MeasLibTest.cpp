@@ -295,6 +295,10 @@ TEST_F(MeasLibTest, ElementWiseAndDerivedArrays) {
     load({5});
     EXPECT_EQ(array(4007).status, 7);
     EXPECT_EQ(array(4006).status, 7);
+    // Two samples leave no value between the ends to integrate: refused
+    // before any value of the (empty) result is looked at.
+    load({5, 6});
+    EXPECT_EQ(array(4006).status, 7);
 }
 
 TEST_F(MeasLibTest, WindowsMultiplyTheSamples) {
@@ -435,12 +439,25 @@ TEST_F(MeasLibTest, NaNSettingDoesNotInvalidateEveryRequest) {
     EXPECT_EQ(count, 1);
 }
 
+// An object makes its statistics at its first evaluation, under mode 1 only,
+// and keeps them when the mode changes: another mode refuses only the
+// objects that have none yet. So a library that measured a record before the
+// mode changed measures it after, where one new to it refuses it.
 TEST_F(MeasLibTest, StatisticsModeOtherThanOneFailsTheFirstEvaluation) {
     load({1, 2, 3});
     lib.settings.statisticsMode = 2;
     EXPECT_EQ(array(4009).status, 15);
     lib.settings.statisticsMode = 1;
     EXPECT_EQ(array(4009).status, 0);
+
+    lib.settings.statisticsMode = 2;
+    load({1, 2, 3});
+    EXPECT_EQ(array(4009).status, 0);
+    EXPECT_EQ(array(4000).status, 15);
+    double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+    int32_t count = 0;
+    EXPECT_EQ(lib.computeStatistics(4009, &value, &mean, &stdev, &min, &max, &count), 0);
+    EXPECT_EQ(count, 2);
 }
 
 namespace {
@@ -545,6 +562,32 @@ TEST_F(ProcessingStepsTest, AMeasurementAfterAStepSeesOnlyTheProcessedRecord) {
         lib.clearProcessingSteps();
         lib.settings = measSettings{};
     }
+}
+
+// A step's record is the same whatever buffer the step wrote into. A mid
+// reference level as a step leaves in its buffer the histogram the level
+// depends on (256 bins for 64 samples); the step's record is its first 64
+// values, also where the buffer holds all 256 (the library kept, for 64
+// samples, the buffer of a 256-sample record measured before).
+TEST_F(ProcessingStepsTest, AStepRecordDoesNotDependOnTheBufferItWasGiven) {
+    measArray freshSamples;
+    measLib fresh(&freshSamples);
+    for (measLib* l : {&lib, &fresh}) {
+        ASSERT_EQ(l->addProcessingStep(4026), 0);
+        ASSERT_EQ(l->addProcessingStep(1001), 0);
+    }
+    load(ramp(256));
+    ASSERT_EQ(array(4000).status, 0);
+    load(ramp(64));
+    load(freshSamples, fresh, ramp(64));
+    const Array expected = array(fresh, 4000);
+    ASSERT_EQ(expected.status, 0);
+    EXPECT_EQ(expected.values.size(), 64u);
+    const Array got = array(4000);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.values, expected.values);
+    EXPECT_EQ(got.firstX, expected.firstX);
+    EXPECT_EQ(got.increment, expected.increment);
 }
 
 // A step checks the settings its own computation reads and no others: one
