@@ -54,6 +54,10 @@ class CrossProcessSessionTest : public SessionTableTest {
     std::unique_ptr<Child> owner(int32_t autoClose, int callMs = 0) {
         return std::make_unique<Child>([=, this](int ready) {
             alarm(30);
+            // A process group of its own: the system sends SIGHUP and
+            // SIGCONT to a stopped member of an orphaned group (the test's,
+            // when it runs in the background) as soon as a member ends.
+            setpgid(0, 0);
             OwnedStatus status;
             SessionStack stack(base_, status);
             childManager = stack.manager.get();
