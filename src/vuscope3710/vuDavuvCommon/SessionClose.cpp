@@ -15,6 +15,7 @@
 #include "vuDavuvCommon/SessionLifecycle.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
+#include "vuslid/CrossProcessAutoClose.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
 #include "vuslid/SidlErrors.h"
 
@@ -111,6 +112,13 @@ ViStatus closeSession(ViSession vi) {
     ViStatus result = VI_SUCCESS;
     if (forgotInherited(vi, result)) return result;
     result = Ivi_LockSession(vi, nullptr);
+    // The session's auto-close watcher, closing it for another process, goes
+    // on only if that process still waits now that a call in progress on the
+    // session has returned; otherwise the session stays as it is.
+    if (result >= 0 && !vuslid::CrossProcessAutoCloseThread::confirmClose()) {
+        Ivi_UnlockSession(vi, nullptr);
+        return VI_SUCCESS;
+    }
     std::unique_ptr<RemoteSessionManager> remote;
     // A handle closed before (or never opened) has no error information of
     // its own: the lock's error goes to that of no session.

@@ -142,7 +142,8 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
     }
     if (wasHere) {
         // A watcher of this process that served the request is joined; one
-        // that did not answer is left running rather than waited for.
+        // that did not answer, or whose request was withdrawn, is left
+        // running rather than waited for.
         const auto found = nodes_.find(key);
         if (found != nodes_.end() && found->second.watcher->finished()) joinAndErase(found);
     }

@@ -35,7 +35,7 @@ class AutoCloseManagerInterface {
 class AutoCloseManager final : public AutoCloseManagerInterface {
   public:
     // mutex guards the tree against this process's other threads and is
-    // released while a request waits for its reply.
+    // released while a request waits for the session's close.
     AutoCloseManager(MutexCrossProcess& mutex, CrossProcessAutoCloseThreadFactory& watchers,
                      CrossProcessAutoCloseThreadSignallerFactory& signallers) noexcept
         : mutex_(&mutex),

@@ -1,11 +1,13 @@
 // Watchers, signallers and the shared objects between them.
 #include "vuslid/CrossProcessAutoClose.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
 
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -106,34 +108,41 @@ std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedO
     return make(key, true, status);
 }
 
+namespace {
+
+// The watcher whose close runs in this thread, while it runs.
+thread_local CrossProcessAutoCloseThread* servingWatcher = nullptr;
+
+}  // namespace
+
 void CrossProcessAutoCloseThread::run() {
     LocalStatus status;
     SharedMemoryInterface& memory = objects_->memory();
-    uint32_t word = kWordArmed;
-    // The word is read again after every post and at least every poll
-    // period: a requester that died between writing its request and posting
-    // it is still served, and a stop is seen whatever the semaphore holds. A
-    // count that an ended process left on the semaphore finds the word still
-    // armed: no one asked, so the watcher goes on waiting.
-    while (word == kWordArmed) {
-        {
-            LocalStatus waited;
-            objects_->requestSemaphore().waitFor(kWatcherPollMs, waited);
-        }
-        memory.lock(status);
+    for (;;) {
+        const uint32_t word = awaitRequest(status);
         if (status.isError()) {
             // No reply: the requester's wait times out.
             finished_ = true;
             return;
         }
-        word = readAutoCloseWord(memory, status);
-        if (word == kWordArmed) memory.unlock();
-    }
-    if (word == kWordCloseRequested) {
+        if (word != kWordCloseRequested) break;
+        // The acknowledgement: the requester now waits for the close, which
+        // may first wait for a call in progress on the session.
+        writeAutoCloseWord(memory, kWordCloseTaken, status);
+        objects_->replySemaphore().post();
         // The close stops this watcher through the word, so it runs unlocked.
         memory.unlock();
-        if (close_ != nullptr) close_(session_);
+        const bool closed = serveClose();
         memory.lock(status);
+        if (status.isError()) {
+            finished_ = true;
+            return;
+        }
+        if (closed) break;
+        // Withdrawn: the session goes on, watched again. A request made
+        // since is served next; a stop ends the watcher.
+        if (readAutoCloseWord(memory, status) == kWordStop) break;
+        memory.unlock();
     }
     // No watcher waits any more: a later request finds the session closed.
     writeAutoCloseWord(memory, kWordFresh, status);
@@ -145,6 +154,62 @@ void CrossProcessAutoCloseThread::run() {
     // read the word 0 (no watcher), later ones find no objects at all.
     objects_->removeNames();
     memory.unlock();
+}
+
+uint32_t CrossProcessAutoCloseThread::awaitRequest(vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects_->memory();
+    // The word is read again after every post and at least every poll
+    // period: a requester that died between writing its request and posting
+    // it is still served, and a stop is seen whatever the semaphore holds. A
+    // count that an ended process or a withdrawn request left on the
+    // semaphore finds the word still armed: no one asks, so the watcher goes
+    // on waiting.
+    for (;;) {
+        {
+            LocalStatus waited;
+            objects_->requestSemaphore().waitFor(kWatcherPollMs, waited);
+        }
+        memory.lock(status);
+        if (status.isError()) return kWordStop;
+        const uint32_t word = readAutoCloseWord(memory, status);
+        if (word != kWordArmed) return word;
+        memory.unlock();
+    }
+}
+
+bool CrossProcessAutoCloseThread::serveClose() {
+    confirmation_ = Confirmation::kNotAsked;
+    servingWatcher = this;
+    if (close_ != nullptr) close_(session_);
+    servingWatcher = nullptr;
+    return confirmation_ != Confirmation::kWithdrawn;
+}
+
+bool CrossProcessAutoCloseThread::confirmClose() noexcept {
+    CrossProcessAutoCloseThread* watcher = servingWatcher;
+    if (watcher == nullptr || watcher->confirmation_ != Confirmation::kNotAsked) return true;
+    watcher->confirmation_ =
+        watcher->confirm() ? Confirmation::kConfirmed : Confirmation::kWithdrawn;
+    return watcher->confirmation_ == Confirmation::kConfirmed;
+}
+
+bool CrossProcessAutoCloseThread::confirm() noexcept {
+    LocalStatus status;
+    SharedMemoryInterface& memory = objects_->memory();
+    memory.lock(status);
+    // A word that cannot be read closes nothing.
+    if (status.isError()) return false;
+    const uint32_t word = readAutoCloseWord(memory, status);
+    // 1: a request made after a withdrawal, while the close waited; it is
+    // taken and acknowledged here. 2: withdrawn; 3: the owner closes the
+    // session itself.
+    const bool goesOn = word == kWordCloseTaken || word == kWordCloseRequested;
+    if (goesOn) {
+        writeAutoCloseWord(memory, kWordClosing, status);
+        if (word == kWordCloseRequested) objects_->replySemaphore().post();
+    }
+    memory.unlock();
+    return goesOn && !status.isError();
 }
 
 namespace {
@@ -163,12 +228,12 @@ bool stopThrough(CrossProcessAutoCloseSharedObjects& objects, vuerr::Status& sta
                                          status);
         return true;
     }
-    if (word == kWordCloseRequested) {
-        // A request being served ends the watcher without a close if it has
-        // not read the word yet. The post wakes a watcher whose requester
-        // died before posting; one already inside the close never waits
-        // again, so the count is left unread. No reply is waited for, as the
-        // caller may be that very watcher.
+    if (word == kWordCloseRequested || word == kWordCloseTaken || word == kWordClosing) {
+        // A request being served ends the watcher without a close if its
+        // close has not been confirmed yet. The post wakes a watcher whose
+        // requester died before posting; one already inside the close never
+        // waits again, so the count is left unread. No reply is waited for,
+        // as the caller may be that very watcher.
         writeAutoCloseWord(memory, kWordStop, status);
         objects.requestSemaphore().post();
     }
@@ -188,44 +253,72 @@ bool CrossProcessAutoCloseThread::stop(vuerr::Status& status) {
 
 bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
     if (status.isError()) return false;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
     SharedMemoryInterface& memory = objects_->memory();
     memory.lock(status);
     if (status.isError()) return false;
-    uint32_t word = readAutoCloseWord(memory, status);
-    if (word == kWordArmed) {
+    const uint32_t word = readAutoCloseWord(memory, status);
+    const bool own = word == kWordArmed;
+    if (own) {
         writeAutoCloseWord(memory, kWordCloseRequested, status);
         objects_->requestSemaphore().post();
-        memory.unlock();
-        return objects_->replySemaphore().waitFor(kReplyTimeoutMs, status);
     }
     memory.unlock();
-    // No watcher waits: the session is closed (or never had one).
-    if (word != kWordCloseRequested && word != kWordStop) return false;
-    // Another request or the owner's own close is being served and the
-    // session ends with it; its reply goes to whoever asked, so watch the word.
-    word = waitForWatcherEnd(deadline, status);
     if (status.isError()) return false;
-    if (word == kWordCloseRequested || word == kWordStop) {
-        // The same time-out as a reply that does not come.
-        status.setCode(vuerr::kWaitTimedOut);
+    // Another request or the owner's own close is being served and the
+    // session ends with it: follow it. Any other word: no watcher waits, the
+    // session is closed (or never had one).
+    if (!own && word != kWordCloseRequested && word != kWordStop && word != kWordCloseTaken &&
+        word != kWordClosing)
         return false;
-    }
-    return true;
+    return awaitEnd(own, status);
 }
 
-uint32_t CrossProcessAutoCloseThreadSignaller::waitForWatcherEnd(
-    std::chrono::steady_clock::time_point deadline, vuerr::Status& status) {
+bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& status) {
+    using Clock = std::chrono::steady_clock;
     SharedMemoryInterface& memory = objects_->memory();
+    // The time for the current stage: the acknowledgement, then the wait for
+    // a call in progress (4), then the close itself (5, or 3: the owner's
+    // own close).
+    auto deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+    auto livenessChecked = Clock::now();
+    uint32_t stage = kWordCloseRequested;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (own) {
+            // The watcher's replies only wake this wait: the word tells.
+            LocalStatus woken;
+            objects_->replySemaphore().waitFor(kPollMs, woken);
+        } else {
+            // The replies are for the party that asked (an owner's stop
+            // waits for one): watch the word only.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFollowPollMs));
+        }
         memory.lock(status);
-        if (status.isError()) return kWordStop;
+        if (status.isError()) return false;
         const uint32_t word = readAutoCloseWord(memory, status);
+        const auto now = Clock::now();
+        if ((word == kWordCloseTaken || word == kWordClosing || word == kWordStop) &&
+            word != stage) {
+            stage = word;
+            deadline = now + std::chrono::milliseconds(closeTimeoutMs_);
+        }
+        // 0: the session has ended. 2: the request followed was withdrawn,
+        // the session goes on.
+        const bool ended = word == kWordFresh;
+        const bool expired = word == kWordArmed || now >= deadline;
+        if (!ended && expired && own && (word == kWordCloseRequested || word == kWordCloseTaken))
+            writeAutoCloseWord(memory, kWordArmed, status);
         memory.unlock();
-        if (word != kWordCloseRequested && word != kWordStop) return word;
-        if (std::chrono::steady_clock::now() >= deadline) return word;
+        if (ended) return !status.isError();
+        if (expired) {
+            if (!status.isError()) status.setCode(vuerr::kWaitTimedOut);
+            return false;
+        }
+        // The watcher's process has ended, and its sessions with it.
+        if (watcherProcess_.instance != 0 &&
+            now - livenessChecked >= std::chrono::milliseconds(kPollMs)) {
+            livenessChecked = now;
+            if (!processAlive(watcherProcess_)) return true;
+        }
     }
 }
 
@@ -259,7 +352,8 @@ std::unique_ptr<CrossProcessAutoCloseThreadSignaller> CrossProcessAutoCloseThrea
     auto objects = objects_->open(key, status);
     if (!objects) return nullptr;
     std::unique_ptr<CrossProcessAutoCloseThreadSignaller> signaller(
-        new (std::nothrow) CrossProcessAutoCloseThreadSignaller(std::move(objects)));
+        new (std::nothrow) CrossProcessAutoCloseThreadSignaller(std::move(objects), key.recorder,
+                                                                closeTimeoutMs_));
     if (!signaller) VUSLID_RAISE(status, kMemoryFull);
     return signaller;
 }

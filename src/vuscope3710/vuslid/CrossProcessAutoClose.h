@@ -4,23 +4,37 @@
 // to stop the watcher, and their factories.
 //
 // The word: 0 no watcher waits (fresh, or its watcher has ended), 1 close
-// requested, 2 armed (a watcher waits), 3 stop. A request or a stop changes an
-// armed word only, so that exactly one party asks the watcher and waits for its
-// reply: neither can overwrite what the other asked.
+// requested, 2 armed (a watcher waits), 3 stop, 4 close taken (the watcher has
+// acknowledged the request; its close waits for a call in progress on the
+// session), 5 closing (the close runs and can no longer be withdrawn). A
+// request or a stop changes an armed word only, so that exactly one party asks
+// the watcher: neither can overwrite what the other asked. A stop also ends a
+// request being served (1, 4 or 5), as the session's own close does. A
+// requester that stops waiting withdraws its request (1 or 4 back to 2) under
+// the word's lock, and the watcher's close confirms it (4 to 5) under the same
+// lock once no other call holds the session: either the requester gets the
+// session's end, or the session goes on with its watcher armed again.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 
 #include "support/vuapal/Thread.h"
 #include "vuslid/AutoCloseKey.h"
 #include "vuslid/CrossProcessSemaphore.h"
 #include "vuslid/FixedSizeSharedMemory.h"
+#include "vuslid/ProcessChecker.h"
 
 namespace vuslid {
 
-enum AutoCloseWord : uint32_t { kWordFresh = 0, kWordCloseRequested = 1, kWordArmed = 2, kWordStop = 3 };
+enum AutoCloseWord : uint32_t {
+    kWordFresh = 0,
+    kWordCloseRequested = 1,
+    kWordArmed = 2,
+    kWordStop = 3,
+    kWordCloseTaken = 4,
+    kWordClosing = 5
+};
 
 // Read and written with the word memory locked; the read gives 3 on error.
 uint32_t readAutoCloseWord(SharedMemoryInterface& memory, vuerr::Status& status);
@@ -73,11 +87,15 @@ class CrossProcessAutoCloseSharedObjectsFactory {
     uint32_t wordSize_;
 };
 
-// Serves one request: a close (the close function with the session handle, run
-// without the word lock) or a stop; then replies, removes the names of its
-// shared objects and ends. It reads the word after every post and at least
-// every kWatcherPollMs, so that a request whose post never came (its process
-// died) is served all the same.
+// Serves the requests of one session until it closes it or is stopped, then
+// replies, removes the names of its shared objects and ends. A close request
+// is acknowledged at once (word 4 and a reply); the close function then runs
+// with the session handle, without the word lock, and confirms the close
+// (confirmClose) once it holds the session against the session's other calls.
+// A request withdrawn by then leaves the session open and the watcher armed.
+// The watcher reads the word after every post and at least every
+// kWatcherPollMs, so that a request whose post never came (its process died)
+// is served all the same.
 class CrossProcessAutoCloseThread final : public nVUAPAL000::iThread {
   public:
     static constexpr uint32_t kWatcherPollMs = 200;
@@ -92,20 +110,54 @@ class CrossProcessAutoCloseThread final : public nVUAPAL000::iThread {
     // does: the watcher's process needs no name (nor the state folder) for it.
     bool stop(vuerr::Status& status);
 
+    // For a close function, once it holds its session so that no other call
+    // on it runs (a call in progress has returned): false when the calling
+    // thread is a watcher serving a request that was withdrawn meanwhile (or
+    // whose session's owner is closing it itself): the close must then leave
+    // the session as it is. True in every other thread, and once a watcher's
+    // close has been confirmed (the closes it makes of other sessions).
+    static bool confirmClose() noexcept;
+
   private:
+    enum class Confirmation { kNotAsked, kConfirmed, kWithdrawn };
+
+    // Waits for a request or a stop: the word (not 2), with the word memory
+    // locked; status holds the error of a lock that failed.
+    uint32_t awaitRequest(vuerr::Status& status);
+    // Runs the close function: false when its confirmation found the request
+    // withdrawn. A close that never asks for one counts as done.
+    bool serveClose();
+    // Takes the request for good (5) unless it was withdrawn or stopped.
+    bool confirm() noexcept;
+
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
     uint32_t session_;
     CloseFunction close_;
     std::atomic<bool> finished_{false};
+    Confirmation confirmation_ = Confirmation::kNotAsked;  // of the close being served
 };
 
 class CrossProcessAutoCloseThreadSignaller {
   public:
+    // The time a watcher has to acknowledge a request: one that does not (a
+    // stopped or hung process) finds the request withdrawn.
     static constexpr uint32_t kReplyTimeoutMs = 1000;
+    // Once acknowledged, the time the close may wait for a call in progress
+    // on the session, and again the time the close itself may take.
+    static constexpr uint32_t kCloseTimeoutMs = 10000;
+    // How often a requester reads the word (and the watcher's liveness) while
+    // no reply wakes it; how often one that follows another party's request
+    // reads the word (the replies are not its own).
+    static constexpr uint32_t kPollMs = 50;
+    static constexpr uint32_t kFollowPollMs = 2;
 
-    explicit CrossProcessAutoCloseThreadSignaller(
-        std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects) noexcept
-        : objects_(std::move(objects)) {}
+    // watcherProcess: the process whose watcher serves the objects.
+    CrossProcessAutoCloseThreadSignaller(
+        std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects,
+        const ProcessIdentity& watcherProcess, uint32_t closeTimeoutMs = kCloseTimeoutMs) noexcept
+        : objects_(std::move(objects)),
+          watcherProcess_(watcherProcess),
+          closeTimeoutMs_(closeTimeoutMs) {}
 
     // Stops an armed watcher and waits for its reply: true when it was armed
     // (it then ends without a close and takes no lock, so it may be joined at
@@ -113,20 +165,25 @@ class CrossProcessAutoCloseThreadSignaller {
     // and woken, but not waited for (the caller may be that very watcher):
     // false.
     bool stop(vuerr::Status& status);
-    // Asks an armed watcher to close its session and waits up to 1000 ms for
-    // the reply: true when it came (-52007 when none comes). When a close or a
-    // stop of the session is already under way, waits (within the same time)
-    // for its watcher to end instead and gives true. With no watcher left (a
-    // closed session) it fails at once: false, and no error.
+    // Asks an armed watcher to close its session and waits for the session's
+    // end: true when it came, or when the watcher's process has ended. The
+    // request is withdrawn, leaving the session open, when the watcher does
+    // not acknowledge it within kReplyTimeoutMs, or when the close waits
+    // longer than the close time-out for a call in progress; a close that
+    // has started (the watcher's, or the owner's own) is waited for as long
+    // again. A time-out gives -52007. When a close or a stop of the session
+    // is already under way, follows it the same way instead (true when the
+    // session ends, -52007 when that request is withdrawn). With no watcher
+    // left (a closed session) it fails at once: false, and no error.
     bool requestClose(vuerr::Status& status);
 
   private:
-    // The word after the watcher has ended, or kWordCloseRequested/kWordStop
-    // when it has not ended by the deadline.
-    uint32_t waitForWatcherEnd(std::chrono::steady_clock::time_point deadline,
-                               vuerr::Status& status);
+    // Follows the request (own: this signaller's) until the session has ended.
+    bool awaitEnd(bool own, vuerr::Status& status);
 
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
+    ProcessIdentity watcherProcess_;
+    uint32_t closeTimeoutMs_;
 };
 
 class CrossProcessAutoCloseThreadFactory {
@@ -154,9 +211,12 @@ class CrossProcessAutoCloseThreadSignallerFactory {
     // error in status when they cannot be opened.
     std::unique_ptr<CrossProcessAutoCloseThreadSignaller> create(const AutoCloseKey& key,
                                                                  vuerr::Status& status);
+    // The close time-out of the signallers created later.
+    void setCloseTimeoutMs(uint32_t milliseconds) noexcept { closeTimeoutMs_ = milliseconds; }
 
   private:
     CrossProcessAutoCloseSharedObjectsFactory* objects_;
+    uint32_t closeTimeoutMs_ = CrossProcessAutoCloseThreadSignaller::kCloseTimeoutMs;
 };
 
 }  // namespace vuslid

@@ -134,8 +134,10 @@ bool SessionInformationManager::resolveConflicts(const uint8_t* device,
         relock(status);
         if (status.isError()) return false;
         // A close that left its session's record in place would meet the same
-        // conflict forever.
-        if (findRecord(key.session, &key.owner, key.recorder, status) != nullptr) return false;
+        // conflict forever; a record left by a process that has ended
+        // meanwhile (the close request ended with it) goes with the next walk.
+        const uint8_t* left = findRecord(key.session, &key.owner, key.recorder, status);
+        if (left != nullptr && policy_.isAlive(SessionInfoView(left), status)) return false;
         if (status.isError()) return false;
         at = table_->begin(status);
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -261,6 +262,44 @@ TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
     // (it waited for that end, or came after it).
     EXPECT_EQ(closes.load(), 0);
     EXPECT_EQ(requestStatus.code, 0);
+    EXPECT_EQ(word(), kWordFresh);
+}
+
+// As the driver's close: waits for a call in progress on the session (one
+// holding this), then closes only when the watcher's close is confirmed.
+std::mutex callInProgress;
+int32_t closeAfterTheCall(uint32_t session) {
+    std::lock_guard<std::mutex> call(callInProgress);
+    if (!CrossProcessAutoCloseThread::confirmClose()) return 0;
+    return countClose(session);
+}
+
+// A requester that stops waiting while the watcher's close waits for a call
+// withdraws its request: the close, once the call returns, leaves the session.
+// A request made meanwhile is the one that close then serves.
+TEST_F(AutoCloseTest, ARequestWithdrawnWhileTheCloseWaitsForACallLeavesTheSession) {
+    manager().setCloseCallback(&closeAfterTheCall, status_);
+    manager().add(key_, status_);
+    ASSERT_EQ(status_.code, 0);
+    std::unique_lock<std::mutex> call(callInProgress);
+    stack_->signallers.setCloseTimeoutMs(100);
+    auto signaller = stack_->signallers.create(key_, status_);
+    ASSERT_TRUE(signaller);
+    OwnedStatus withdrawn;
+    EXPECT_FALSE(signaller->requestClose(withdrawn));
+    EXPECT_EQ(withdrawn.code, -52007);
+    EXPECT_EQ(word(), kWordArmed);
+    stack_->signallers.setCloseTimeoutMs(CrossProcessAutoCloseThreadSignaller::kCloseTimeoutMs);
+    signaller = stack_->signallers.create(key_, status_);
+    ASSERT_TRUE(signaller);
+    OwnedStatus granted;
+    std::thread requester([&] { EXPECT_TRUE(signaller->requestClose(granted)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(closes.load(), 0);
+    call.unlock();
+    requester.join();
+    EXPECT_EQ(granted.code, 0);
+    EXPECT_EQ(closes.load(), 1);
     EXPECT_EQ(word(), kWordFresh);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,10 +26,16 @@ using testing::wholeDevice;
 // State of the child process that owns a session.
 SessionInformationManager* childManager = nullptr;
 std::atomic<bool> childClosed{false};
-std::atomic<bool> childHangs{false};
+// Held by a call in progress on the child's session, as the IVI engine's
+// session lock is by a fetch.
+std::mutex childCall;
+std::atomic<bool> childCallMayEnd{false};
 
+// As the driver's close: waits for a call in progress on the session, then
+// goes on only when a close that the watcher serves is confirmed.
 int32_t childClose(uint32_t session) {
-    while (childHangs) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> call(childCall);
+    if (!CrossProcessAutoCloseThread::confirmClose()) return 0;
     OwnedStatus status;
     ScopedLock guard(*childManager, status);
     childManager->removeSessionForThisProcess(guard, session, status);
@@ -36,16 +43,24 @@ int32_t childClose(uint32_t session) {
     return status.code;
 }
 
+constexpr int kCallUntilReleased = -1;  // a call that ends at SIGUSR1
+
 class CrossProcessSessionTest : public SessionTableTest {
   protected:
     // A child that opens session 5 with the behaviour, signals, then waits
-    // (up to 10 s) for its close function: exit 0 when it ran.
-    std::unique_ptr<Child> owner(int32_t autoClose, bool hangs = false) {
+    // (up to 10 s) for its close function: exit 0 when it ran. With callMs, a
+    // thread of the child is inside a call on the session when it signals,
+    // for that long (or until SIGUSR1).
+    std::unique_ptr<Child> owner(int32_t autoClose, int callMs = 0) {
         return std::make_unique<Child>([=, this](int ready) {
+            alarm(30);
+            // A process group of its own: the system sends SIGHUP and
+            // SIGCONT to a stopped member of an orphaned group (the test's,
+            // when it runs in the background) as soon as a member ends.
+            setpgid(0, 0);
             OwnedStatus status;
             SessionStack stack(base_, status);
             childManager = stack.manager.get();
-            childHangs = hangs;
             {
                 ScopedLock guard(*stack.manager, status);
                 stack.manager->setCloseFunction(guard, &childClose, status);
@@ -53,9 +68,23 @@ class CrossProcessSessionTest : public SessionTableTest {
                                                         status);
             }
             if (status.code != 0) return 2;
+            std::thread call;
+            std::atomic<bool> inCall{false};
+            if (callMs != 0) {
+                signal(SIGUSR1, [](int) { childCallMayEnd = true; });
+                call = std::thread([&inCall, callMs] {
+                    std::lock_guard<std::mutex> held(childCall);
+                    inCall = true;
+                    if (callMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(callMs));
+                    while (callMs < 0 && !childCallMayEnd)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                });
+                while (!inCall) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             Child::signalReady(ready);
             for (int i = 0; i < 200 && !childClosed; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (call.joinable()) call.join();
             return childClosed ? 0 : 1;
         });
     }
@@ -66,6 +95,11 @@ class CrossProcessSessionTest : public SessionTableTest {
         stack.manager->reserveForThisProcess(guard, kDeviceA, kResourceReserved, 0,
                                              SessionInformationManager::kAllChannels, 0, status);
         return status.code;
+    }
+    bool reserved(SessionStack& stack) {
+        OwnedStatus status;
+        ScopedLock guard(*stack.manager, status);
+        return stack.manager->isDeviceReserved(guard, kDeviceA, status);
     }
 };
 
@@ -91,12 +125,69 @@ TEST_F(CrossProcessSessionTest, SameProcessSessionCannotBeClosedFromAnother) {
     }
 }
 
-TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOut) {
-    auto child = owner(2, true);
+// The holder's thread is inside a call on the session (a fetch waiting three
+// seconds for a trigger that never comes) when another process asks for the
+// device: the watcher's close waits for that call, and the requester for the
+// close, which then grants it the device.
+TEST_F(CrossProcessSessionTest, ARequestWaitsForTheHoldersCallInProgress) {
+    auto child = owner(2, 3000);
     ASSERT_TRUE(child->waitReady());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     OwnedStatus status;
     SessionStack stack(base_, status);
-    EXPECT_EQ(reserve(stack), -52007);
+    EXPECT_EQ(reserve(stack), 0);
+    EXPECT_FALSE(reserved(stack));
+    EXPECT_EQ(child->wait(), 0);  // its close ran
+}
+
+// A holder that does not acknowledge the request in time (a stopped process),
+// or whose close waits for a call longer than the requester's close time-out:
+// the reservation fails with -52007 and the holder keeps its session, its
+// watcher armed again: a later request, once the holder goes on, is served.
+TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOut) {
+    struct Case {
+        const char* what;
+        int callMs;
+        int hang;    // signal sent before the first request (0: none)
+        int resume;  // and after it
+    };
+    const Case cases[] = {
+        {"a stopped process", 0, SIGSTOP, SIGCONT},
+        {"a call that outlasts the close time-out", kCallUntilReleased, 0, SIGUSR1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto child = owner(2, c.callMs);
+        ASSERT_TRUE(child->waitReady());
+        if (c.hang != 0) kill(child->pid(), c.hang);
+        OwnedStatus status;
+        SessionStack stack(base_, status);
+        stack.signallers.setCloseTimeoutMs(500);
+        EXPECT_EQ(reserve(stack), -52007);
+        EXPECT_TRUE(reserved(stack));
+        kill(child->pid(), c.resume);
+        // Going on, the holder keeps its session: nobody asks any more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(reserved(stack));
+        stack.signallers.setCloseTimeoutMs(CrossProcessAutoCloseThreadSignaller::kCloseTimeoutMs);
+        EXPECT_EQ(reserve(stack), 0);
+        EXPECT_EQ(child->wait(), 0);
+    }
+}
+
+// The holder is killed while its watcher's close waits for a call: the
+// requester, waiting for that close, takes the device all the same.
+TEST_F(CrossProcessSessionTest, AHolderKilledWhileItsCloseWaitsForACallGivesUpTheDevice) {
+    auto child = owner(2, kCallUntilReleased);
+    ASSERT_TRUE(child->waitReady());
+    std::thread killer([&child] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child->pid(), SIGKILL);
+    });
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    EXPECT_EQ(reserve(stack), 0);
+    killer.join();
+    EXPECT_FALSE(reserved(stack));
 }
 
 TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
