@@ -20,8 +20,10 @@
 #include "vu3710API.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
+#include "vu3710api/quorinch/QuorinStandIn.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
 #include "vu3710api/vusdo/api/RealDeviceSessions.h"
+#include "vu3710api/vusdo/session/SyncTestScopes.h"
 #include "vu3710api_exports/ExportTesting.h"
 #include "vusdo/api/DeviceFrame.h"
 #include "vusdo/lockStep/clientLockController.h"
@@ -77,6 +79,11 @@ class ForkOrderTest : public session_test::RealDeviceSessions<1> {
         ASSERT_TRUE(registered);
     }
 
+    // Every session takes part in synchronisation, so that its open loads the
+    // IVI engine's session lock.
+    quorin_test::QuorinStandIn quorin;
+    session_test::ScopedDefaultFactory factory;
+    session_test::ScopedIviEngine engine{VU_TEST_IVI_LOCK_LIBRARY};
     rocout_test::StandIn routeControl;
 };
 
@@ -89,6 +96,7 @@ struct Parked {
 
 TEST_F(ForkOrderTest, AChildUsesTheLibraryWhateverLockAnotherThreadWasInsideAtTheFork) {
     ASSERT_TRUE(routeControl.available());
+    ASSERT_TRUE(quorin.available());
     // The session the child inherits.
     ASSERT_EQ(vu3710API_OpenSimulatedSession("", "ForkParentSim", export_test::kProductCode,
                                              &handles[0], 1, nullptr),
