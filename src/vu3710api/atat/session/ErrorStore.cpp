@@ -66,11 +66,28 @@ int32_t ErrorStore::code() {
     return stored_.code;
 }
 
+void ErrorStore::holdForFork() noexcept { pthread_mutex_lock(&mutex_); }
+
+void ErrorStore::releaseAfterFork() noexcept { unlockMutex(mutex_); }
+
+void ErrorStore::renewAfterForkInChild() noexcept {
+    // Made afresh rather than unlocked (the hold is recorded under the
+    // forking thread's id in the parent); a default mutex cannot fail to be
+    // made this way.
+    mutex_ = PTHREAD_MUTEX_INITIALIZER;
+}
+
 ErrorStore& globalErrorStore() {
     // Never destroyed: a call may still arrive from another library's
     // destructor after this one's statics are gone.
     static ErrorStore* store = new ErrorStore();
     return *store;
+}
+
+nVUAPAL000::tForkSteps globalErrorStoreForkSteps() noexcept {
+    return {[]() noexcept { globalErrorStore().holdForFork(); },
+            []() noexcept { globalErrorStore().releaseAfterFork(); },
+            []() noexcept { globalErrorStore().renewAfterForkInChild(); }};
 }
 
 }  // namespace atat

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/status/Status.h"
+#include "vuapal/ForkSteps.h"
 
 namespace atat {
 
@@ -31,6 +32,15 @@ class ErrorStore {
 
     int32_t code();
 
+    // Across a fork (the global store's steps; a session's store needs none:
+    // see globalErrorStoreForkSteps). Before it: waits until no other thread
+    // is inside the store, so that the child finds the stored error whole. In
+    // the parent afterwards: releases the store. In the child: the store's
+    // mutex is made afresh, unheld.
+    void holdForFork() noexcept;
+    void releaseAfterFork() noexcept;
+    void renewAfterForkInChild() noexcept;
+
   private:
     class Lock;
     pthread_mutex_t mutex_;
@@ -39,5 +49,12 @@ class ErrorStore {
 
 // The store for errors that belong to no session.
 ErrorStore& globalErrorStore();
+
+// The global store's steps across a fork. A session's store is not held: a
+// forked child closes the sessions it inherited without their stores, and
+// stores the errors of its own sessions in stores made after the fork. (A
+// child that calls on an inherited handle without a status, while a thread
+// of its parent was inside that session's store at the fork, waits for it.)
+nVUAPAL000::tForkSteps globalErrorStoreForkSteps() noexcept;
 
 }  // namespace atat

@@ -37,6 +37,9 @@ class Session {
 
   protected:
     friend void releaseSession(Session* session) noexcept;
+    // One per session, not held across a fork: a forked child closes the
+    // sessions it inherited without taking it (see the device library's fork
+    // order).
     pthread_mutex_t mutex;
     std::atomic<int32_t> referenceCount{0};
 };

@@ -1,6 +1,7 @@
 #include "vu3710API/hardware/InstalledBitfile.h"
 
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "support/status/Exception.h"
@@ -81,6 +82,12 @@ InstalledBitfileDirectoryOverride::InstalledBitfileDirectoryOverride(std::string
 InstalledBitfileDirectoryOverride::~InstalledBitfileDirectoryOverride() {
     std::lock_guard lock(directoryMutex());
     directory() = std::move(previous_);
+}
+
+nVUAPAL000::tForkSteps installedBitfileForkSteps() noexcept {
+    return {[]() noexcept { directoryMutex().lock(); },
+            []() noexcept { directoryMutex().unlock(); },
+            []() noexcept { new (&directoryMutex()) std::mutex; }};
 }
 
 }  // namespace vu3710API

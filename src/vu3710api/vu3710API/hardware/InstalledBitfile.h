@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "vuapal/ForkSteps.h"
+
 namespace vu3710API {
 
 // The installed bitfile directory (no trailing "/").
@@ -28,5 +30,9 @@ class InstalledBitfileDirectoryOverride {
   private:
     std::string previous_;
 };
+
+// The directory's lock across a fork: held by the forking thread (so that
+// the child finds the directory's text whole), made afresh in the child.
+nVUAPAL000::tForkSteps installedBitfileForkSteps() noexcept;
 
 }  // namespace vu3710API

@@ -1,6 +1,7 @@
 #include "vu3710API/hardware/UmbraHardwareParts.h"
 
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "support/vuapal/NeverDestroyed.h"
@@ -60,6 +61,11 @@ UmbraHardwarePartsOverride::UmbraHardwarePartsOverride(UmbraHardwareParts parts)
 UmbraHardwarePartsOverride::~UmbraHardwarePartsOverride() {
     std::lock_guard lock(partsMutex());
     installed() = std::move(previous_);
+}
+
+nVUAPAL000::tForkSteps umbraHardwarePartsForkSteps() noexcept {
+    return {[]() noexcept { partsMutex().lock(); }, []() noexcept { partsMutex().unlock(); },
+            []() noexcept { new (&partsMutex()) std::mutex; }};
 }
 
 }  // namespace vu3710API

@@ -18,6 +18,7 @@
 #include "vu3710API/hardware/SynchronizationBlocks.h"
 #include "vuKestrelDevCaps/KestrelDevCaps.h"
 #include "vuUmbraCalData/UmbraCalData.h"
+#include "vuapal/ForkSteps.h"
 
 namespace vuifw {
 class FIFORegBus;
@@ -65,5 +66,9 @@ class UmbraHardwarePartsOverride {
   private:
     UmbraHardwareParts previous_;
 };
+
+// The installed factories' lock across a fork: held by the forking thread
+// (so that the child finds the factories whole), made afresh in the child.
+nVUAPAL000::tForkSteps umbraHardwarePartsForkSteps() noexcept;
 
 }  // namespace vu3710API

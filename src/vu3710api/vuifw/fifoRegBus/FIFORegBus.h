@@ -96,6 +96,8 @@ class FIFORegBus : public InstructionTarget {
     vuisl::Register<unsigned long>* data_;
     vuisl::Fifo<unsigned long>* fifo_;
     bool noTimeout_;
+    // One per bus (per device session), not held across a fork: a forked
+    // child opens a device with a bus of its own.
     pthread_mutex_t mutex_{};
     bool mutexInitialised_ = false;
     uint32_t fifoDepth_ = 0;

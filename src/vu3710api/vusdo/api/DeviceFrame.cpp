@@ -1,7 +1,5 @@
 #include "vusdo/api/DeviceFrame.h"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "codes/DeviceStatusCodes.h"
 #include "codes/NullArgument.h"
 #include "support/status/Exception.h"
+#include "vusdo/api/ForkOrder.h"
 #include "vusdo/api/TypedAttributeAccess.h"
 
 namespace vusdo {
@@ -23,12 +22,6 @@ constexpr const char* kHandlerSource = "atat/session/ErrorHandler";
     vucodes::raise(code, source, line, [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
-DeviceSessionManager* madeManager = nullptr;
-
-void holdManagerForFork() { madeManager->holdForFork(); }
-void releaseManagerAfterFork() { madeManager->releaseAfterFork(); }
-void disownManagerInChild() { madeManager->disownAfterForkInChild(); }
-
 // Raises 0xBFFA402E when a session of this process has the resource open.
 // The caller holds the manager's mutex.
 void refuseOpenResource(DeviceSessionManager& manager, const char* resourceName) {
@@ -39,13 +32,18 @@ void refuseOpenResource(DeviceSessionManager& manager, const char* resourceName)
 
 DeviceSessionManager& sessionManager() {
     // Never destroyed: sessions still open at unload are left alone. A forked
-    // child owns none of its parent's sessions (see the fork handlers).
-    static DeviceSessionManager* manager = [] {
-        madeManager = new DeviceSessionManager();
-        pthread_atfork(holdManagerForFork, releaseManagerAfterFork, disownManagerInChild);
-        return madeManager;
-    }();
+    // child owns none of its parent's sessions (see the fork steps). Naming
+    // the fork order here brings its handlers into every program that has
+    // sessions, also one linking only the objects it uses.
+    static DeviceSessionManager* manager =
+        (static_cast<void>(forkOrder()), new DeviceSessionManager());
     return *manager;
+}
+
+nVUAPAL000::tForkSteps sessionManagerForkSteps() noexcept {
+    return {[]() noexcept { sessionManager().holdForFork(); },
+            []() noexcept { sessionManager().releaseAfterFork(); },
+            []() noexcept { sessionManager().disownAfterForkInChild(); }};
 }
 
 [[noreturn]] void raiseApiError(const vucodes::StatusCode& code, uint32_t line) {

@@ -13,6 +13,7 @@
 #include "codes/DeviceStatusCodes.h"
 #include "support/status/Status.h"
 #include "vu3710API/session/UmbraSession.h"
+#include "vuapal/ForkSteps.h"
 #include "vusdo/api/TypedAttributeAccess.h"
 
 namespace vusdo {
@@ -30,6 +31,15 @@ using DeviceSessionRef = DeviceSessionManager::Ref;
 
 // The library's one session manager.
 DeviceSessionManager& sessionManager();
+
+// The manager's steps across a fork: held by the forking thread (an open
+// under way ends first), so that the child finds the entries whole; in the
+// child, the mutex starts unheld and every entry is the parent's. A session's
+// own locks (its mutex, error store, state and register bus) are not held: a
+// forked child opens sessions of its own and closes an inherited one without
+// taking them. (A child that calls on an inherited handle, while a thread of
+// its parent was inside that session at the fork, waits for that thread.)
+nVUAPAL000::tForkSteps sessionManagerForkSteps() noexcept;
 
 class ErrorHandler {
   public:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
@@ -20,9 +21,11 @@ constexpr const char* kSource = "vusdo/lockStep/clientLockController";
 using EngineEntry = int32_t (*)(uintptr_t session, void* reserved);
 
 // The loaded engine. Written by the loading thread (holding the guard's busy
-// flag) and by the exit hook, each under the write lock; the wrappers hold
-// the read lock for as long as they use an entry, so the engine is never
-// closed under a running call. The lock has no destructor to run at exit.
+// flag) and by the exit hook, each under the write lock, which a writer holds
+// only for the writes (the engine is opened before and closed after); the
+// wrappers hold the read lock for as long as they use an entry, so the engine
+// is never closed under a running call. The lock has no destructor to run at
+// exit.
 struct IviEngineBinding {
     void* handle = nullptr;
     EngineEntry lock = nullptr;
@@ -86,6 +89,27 @@ void releaseAtExit() {
 
 ClientLockOnce& clientLockOnce() noexcept {
     return theOnce;
+}
+
+nVUAPAL000::tForkSteps engineBindingForkSteps() noexcept {
+    return {// Held as a reader: a writer holds the lock only for its writes,
+            // so this waits for no call into the engine (a wrapper waiting
+            // there for the engine's session lock, which the forking thread
+            // may hold, would otherwise hold up the fork for ever); readers
+            // are let in while a writer waits.
+            []() noexcept { pthread_rwlock_rdlock(&bindingLock); },
+            []() noexcept { pthread_rwlock_unlock(&bindingLock); },
+            []() noexcept {
+                // The child has none of the readers, and its loads and the
+                // exit hook write.
+                pthread_rwlock_init(&bindingLock, nullptr);
+                // A load under way in another thread of the parent is not
+                // waited for: the engine's initialisers may register fork
+                // handlers of their own, which waits until this fork is done.
+                // The child, which has no such thread, loads again when it
+                // needs the engine and did not find it loaded.
+                theOnce.busy.store(0);
+            }};
 }
 
 void loadClientLockFunctions(ClientLockFunctions& record) noexcept {
@@ -176,12 +200,16 @@ void loadIviLibrary(nVUAPALS100::tStatus& status) {
 }
 
 int unloadIviLibrary() {
-    BindingGuard writer(true);
-    const int result = binding.handle != nullptr ? vudynlib_close(binding.handle) : 0;
-    binding.unlock = nullptr;
-    binding.lock = nullptr;
-    binding.handle = nullptr;
-    return result;
+    void* handle = nullptr;
+    {
+        BindingGuard writer(true);
+        handle = std::exchange(binding.handle, nullptr);
+        binding.unlock = nullptr;
+        binding.lock = nullptr;
+    }
+    // Closed once no call can reach it: every wrapper that found the entries
+    // has returned (the write lock waited for it), and later ones find none.
+    return handle != nullptr ? vudynlib_close(handle) : 0;
 }
 
 void releaseIviLibraryAtExit(ClientLockOnce* once) {

@@ -10,6 +10,7 @@
 #include "codes/DeviceStatusCodes.h"
 #include "quorinch/LockstepFunctionTables.h"
 #include "support/vuapal/ApalStatus.h"
+#include "vuapal/ForkSteps.h"
 
 // The lock pair of one scope session: both wrappers when the engine was
 // loaded with both entry points, else both null.
@@ -53,6 +54,12 @@ void releaseIviLibraryAtExit(ClientLockOnce* once);
 
 // The guard of this process.
 ClientLockOnce& clientLockOnce() noexcept;
+
+// The engine's binding and its load-once guard across a fork: the binding's
+// lock is held as a reader (no write under way, so that the child finds the
+// entries whole); in the child it is made afresh and the guard's busy flag
+// cleared (a load under way in the parent is not the child's).
+nVUAPAL000::tForkSteps engineBindingForkSteps() noexcept;
 
 // Test seams: loads path instead of the engine (null restores it; the text
 // must outlive its use), and how many times the load routine ran.

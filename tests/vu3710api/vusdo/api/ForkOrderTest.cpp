@@ -1,0 +1,149 @@
+// A fork while another thread of the process is inside one of the device
+// library's process-wide locks: the child, which has no such thread, opens
+// and closes a simulated session and the real device (on the board model),
+// closes the session it inherited, and reads the error of a call made without
+// a status, which between them take every such lock. One fork per lock; the
+// child has ten seconds (its work takes about one in the sanitized build on a
+// busy machine), then its alarm ends it.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "atat/session/ErrorStore.h"
+#include "vu3710API.h"
+#include "vu3710API/hardware/InstalledBitfile.h"
+#include "vu3710API/hardware/UmbraHardwareParts.h"
+#include "vu3710api/quorinch/QuorinStandIn.h"
+#include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vusdo/api/RealDeviceSessions.h"
+#include "vu3710api/vusdo/session/SyncTestScopes.h"
+#include "vu3710api_exports/ExportTesting.h"
+#include "vusdo/api/DeviceFrame.h"
+#include "vusdo/lockStep/clientLockController.h"
+#include "vuumbraconfig/ModelKinds.h"
+
+namespace {
+
+using vusdo::lockStep::clientLockOnce;
+
+constexpr int32_t kRealProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
+
+// Set by a prepare handler of the test's own, registered after the library's
+// and so run before them: the fork has begun (null outside a fork of this
+// test).
+std::atomic<std::atomic<bool>*> forkBegun{nullptr};
+
+void markForkBegun() {
+    if (std::atomic<bool>* begun = forkBegun.load()) *begun = true;
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void waitFor(const std::atomic<bool>& flag) {
+    while (!flag) sleepMs(1);
+}
+
+// What the child does, each step a bit of its exit code.
+int useTheLibraryInChild(unsigned long inherited) {
+    alarm(10);
+    int failed = 0;
+    unsigned long own = 0;
+    if (vu3710API_OpenSimulatedSession("", "ForkChildSim", export_test::kProductCode, &own, 1,
+                                       nullptr) != 0 ||
+        vu3710API_CloseSession(own, nullptr) != 0)
+        failed |= 1;
+    unsigned long board = 0;
+    if (vu3710API_OpenSession("PXI1Slot2", "RIO0", "Dev1", "umbra.lvbitx", false, kRealProductCode,
+                              &board, 3, nullptr) != 0 ||
+        vu3710API_CloseSession(board, nullptr) != 0)
+        failed |= 2;
+    if (vu3710API_CloseSession(inherited, nullptr) != 0) failed |= 4;
+    // Now unknown: its error goes to the global store.
+    if (vu3710API_CloseSession(inherited, nullptr) != export_test::kInvalidHandle ||
+        vu3710API_getLastErrorJSON(0, nullptr, 0) == 0)
+        failed |= 8;
+    return failed;
+}
+
+class ForkOrderTest : public session_test::RealDeviceSessions<1> {
+  protected:
+    static void SetUpTestSuite() {
+        static const bool registered = pthread_atfork(markForkBegun, nullptr, nullptr) == 0;
+        ASSERT_TRUE(registered);
+    }
+
+    // Every session takes part in synchronisation, so that its open loads the
+    // IVI engine's session lock.
+    quorin_test::QuorinStandIn quorin;
+    session_test::ScopedDefaultFactory factory;
+    session_test::ScopedIviEngine engine{VU_TEST_IVI_LOCK_LIBRARY};
+    rocout_test::StandIn routeControl;
+};
+
+// A lock, and how the parked thread enters (hold) and leaves (release) it:
+// the lock's own fork steps where it has them.
+struct Parked {
+    const char* lock;
+    nVUAPAL000::tForkSteps seam;
+};
+
+TEST_F(ForkOrderTest, AChildUsesTheLibraryWhateverLockAnotherThreadWasInsideAtTheFork) {
+    ASSERT_TRUE(routeControl.available());
+    ASSERT_TRUE(quorin.available());
+    // The session the child inherits.
+    ASSERT_EQ(vu3710API_OpenSimulatedSession("", "ForkParentSim", export_test::kProductCode,
+                                             &handles[0], 1, nullptr),
+              0)
+        << export_test::lastError(0);
+    const Parked cases[] = {
+        {"session manager", vusdo::sessionManagerForkSteps()},
+        {"engine binding, as a reader", vusdo::lockStep::engineBindingForkSteps()},
+        {"engine load under way",
+         {[]() noexcept { clientLockOnce().busy = 1; },
+          []() noexcept { clientLockOnce().busy = 0; }, nullptr}},
+        {"installed hardware parts", vu3710API::umbraHardwarePartsForkSteps()},
+        {"installed bitfile directory", vu3710API::installedBitfileForkSteps()},
+        {"global error store", atat::globalErrorStoreForkSteps()},
+    };
+    for (const Parked& c : cases) {
+        SCOPED_TRACE(c.lock);
+        // Not loaded: the child's first open loads the engine.
+        vusdo::lockStep::releaseIviLibraryAtExit(&clientLockOnce());
+        std::atomic<bool> inside{false}, begun{false}, forked{false};
+        // Leaves the lock once the fork has begun (the library's handlers
+        // then wait for it, or not), and ends only after the fork: a thread
+        // ending during a fork could leave the child a lock of the
+        // sanitizer's allocator.
+        std::thread parked([&] {
+            c.seam.hold();
+            inside = true;
+            waitFor(begun);
+            sleepMs(50);
+            c.seam.release();
+            waitFor(forked);
+        });
+        waitFor(inside);
+        forkBegun = &begun;
+        const pid_t pid = fork();
+        if (pid == 0) _exit(useTheLibraryInChild(handles[0]));
+        forkBegun = nullptr;
+        forked = true;
+        parked.join();
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
+                    ? std::string("hung")
+                    : "status " + std::to_string(status));
+    }
+}
+
+}  // namespace
