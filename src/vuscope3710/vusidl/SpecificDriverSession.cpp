@@ -8,6 +8,7 @@
 #include "support/vumxl/Languages.h"
 #include "support/vumxl/Translate.h"
 #include "support/vuxlator/Languages.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/SessionLanguage.h"
 #include "vusidl/ErrorMessages.h"
 #include "vuslid/DriverSetupParser.h"
@@ -99,9 +100,13 @@ int32_t SessionCreation::run(const char* driverName, const char* resource,
 
     char newResource[kResourceBufferSize] = {};
     char newOptions[kResourceBufferSize] = {};
-    ViStatus result = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource ? resource : ""),
-                                                  options.c_str(), newResource, newOptions,
-                                                  &logical);
+    ViStatus result = 0;
+    {
+        // The engine's part of an open, inside the platform-call gate.
+        const vuscopecommon::PlatformCall inside;
+        result = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource ? resource : ""),
+                                             options.c_str(), newResource, newOptions, &logical);
+    }
     if (result < 0) return result;
     newResource[kResourceBufferSize - 1] = '\0';
     newOptions[kResourceBufferSize - 1] = '\0';
@@ -114,7 +119,10 @@ int32_t SessionCreation::run(const char* driverName, const char* resource,
     }
     if (status_.isError()) return record(status_.code);
 
-    result = Ivi_SpecificDriverNew(driverName, optionsOut.c_str(), &session_);
+    {
+        const vuscopecommon::PlatformCall inside;
+        result = Ivi_SpecificDriverNew(driverName, optionsOut.c_str(), &session_);
+    }
     if (result < 0) {
         session_ = 0;
         return result;
