@@ -18,6 +18,8 @@
 
 #include "measurements/FftPlan.h"
 #include "vuDavuvCommon/ForkHandlers.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
+#include "vusidl/SpecificDriverSession.h"
 #include "vuscope3710_device/SessionTesting.h"
 
 namespace vutest {
@@ -100,7 +102,8 @@ class LocksAcrossAFork : public SessionLifecycleTest {
 };
 
 // Parked by the IVI engine stand-in's hook, inside its session table's lock:
-// the next creation or disposal of a session on the thread that armed it.
+// the next creation or disposal of a session on the thread that armed it
+// (which then makes no engine call that could race the fork).
 std::atomic<bool> parkInEngine{false};
 const std::atomic<bool>* engineRelease = nullptr;
 std::atomic<bool>* engineInside = nullptr;
@@ -150,14 +153,32 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
             SCOPED_TRACE("inside the engine's creation of a session");
             ViSession inherited = 0;
             ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
-            ViSession opened = 0;
+            ViSession created = 0;
             forkWhileParked(
-                [&opened](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                [&created, inherited](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    // Engine calls before the gate, as an open makes them:
+                    // the engine's records of this thread are made outside
+                    // it (their list's lock is held by the engine's own
+                    // fork handler, which runs before the driver's).
+                    ViStatus primary = 0;
+                    ViStatus secondary = 0;
+                    ViChar text[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+                    Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
+                    ViInt32 code = 0;
+                    Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
                     armEngineHook(release, inside);
-                    EXPECT_EQ(open("PXI1Slot9", kSimulated, &opened), 0);
+                    vuhtl::String resolved;
+                    vuhtl::String options;
+                    ViBoolean logical = VI_FALSE;
+                    int32_t language = 0;
+                    EXPECT_GE(vusidl::newSpecificDriverSession("vuDavuv", "PXI1Slot9", kSimulated,
+                                                               resolved, options, &created,
+                                                               &logical, &language,
+                                                               vusidl::kSupportedLanguages),
+                              0);
                 },
                 inherited);
-            EXPECT_EQ(vuscopecommon::closeSession(opened), 0);
+            EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
             EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
         }
         {
@@ -175,7 +196,10 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
             EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
         }
         IviStandIn_SetRegistryHook(nullptr);
-    });
+        // Without the engine's call log, whose lock every engine call takes:
+        // a call that the parked thread makes after it has left the engine
+        // would race the fork for it.
+    }, false);
 }
 
 }  // namespace

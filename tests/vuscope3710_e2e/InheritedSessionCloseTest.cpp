@@ -4,8 +4,9 @@
 // there, and the parent's session goes on; also when a thread of the parent
 // was inside a call on that session at the fork (the child, which has no such
 // thread, still closes it and opens sessions of its own), or inside the IVI
-// engine's creation or disposal of a session (the child still opens the
-// real device and a simulated session).
+// engine's disposal of a session (the child still opens the real device and
+// a simulated session; a parked open would race the fork with the engine
+// calls it makes after the engine's creation of the session).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +118,8 @@ TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheF
 }
 
 // Parks the thread that armed it inside the engine's session table (the
-// stand-in's hook runs with its lock held) until released.
+// stand-in's hook runs with its lock held) until released: the close's
+// disposal of the session, its last engine call.
 std::atomic<bool> parkInEngine{false};
 std::atomic<bool> insideEngine{false};
 std::atomic<bool> leaveEngine{false};
@@ -128,11 +130,7 @@ void parkInsideEngine() {
     while (!leaveEngine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheEnginesOpenOrClose) {
-    struct Case {
-        const char* where;
-        bool opens;  // the parked thread opens a session, else it closes one
-    };
+TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheEnginesClose) {
     expectStandInEnvironment();
     resetStandIns();
     struct Hooked {
@@ -142,31 +140,22 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
             resetStandIns();
         }
     } hooked;
-    for (const Case& c : {Case{"creation", true}, Case{"disposal", false}}) {
-        SCOPED_TRACE(std::string("inside the engine's ") + c.where + " of a session");
+    {
         ViSession inherited = VI_NULL;
         ViSession parked = VI_NULL;
         ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot8"), VI_FALSE, VI_FALSE,
                                               kSimulatedDevice.options, &inherited),
                   0);
-        if (!c.opens) {
-            ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
-                                                  VI_FALSE, kSimulatedDevice.options, &parked),
-                      0);
-        }
+        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE, VI_FALSE,
+                                              kSimulatedDevice.options, &parked),
+                  0);
         insideEngine = false;
         leaveEngine = false;
         int steps[2];
         ASSERT_EQ(pipe(steps), 0);
         std::thread thread([&] {
             parkInEngine = true;
-            if (c.opens) {
-                EXPECT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
-                                                      VI_FALSE, kSimulatedDevice.options, &parked),
-                          0);
-            } else {
-                EXPECT_EQ(vuDavuv3710_close(parked), 0);
-            }
+            EXPECT_EQ(vuDavuv3710_close(parked), 0);
         });
         while (!insideEngine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // The fork waits for the parked thread: let it go a moment after.
@@ -215,9 +204,6 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
                                           "r: the real device)";
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the inherited close failed, 2: the simulated "
                                              "session failed, 4: the real device's";
-        if (c.opens) {
-            EXPECT_EQ(vuDavuv3710_close(parked), 0);
-        }
         EXPECT_EQ(vuDavuv3710_close(inherited), 0);
     }
 }

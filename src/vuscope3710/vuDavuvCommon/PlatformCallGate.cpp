@@ -31,14 +31,13 @@ PlatformCall::~PlatformCall() {
 // The session's lock is taken before the gate: inside it, the disposal waits
 // for no call in progress on the session (which may wait for a lock that the
 // forking thread holds). The unlock after the disposal finds no session and
-// changes nothing; it keeps the engine's locks and unlocks paired.
+// changes nothing (it keeps the engine's locks and unlocks paired); it is
+// made inside the gate too, so that the thread leaves the engine before a
+// waiting fork goes on.
 ViStatus disposeIviSession(ViSession vi) noexcept {
     const bool locked = Ivi_LockSession(vi, nullptr) >= 0;
-    ViStatus disposed = 0;
-    {
-        const PlatformCall inside;
-        disposed = Ivi_Dispose(vi);
-    }
+    const PlatformCall inside;
+    const ViStatus disposed = Ivi_Dispose(vi);
     if (locked) Ivi_UnlockSession(vi, nullptr);
     return disposed;
 }

@@ -1,6 +1,6 @@
 // The gate around the platform libraries' session opens and closes: the IVI
-// engine's creation of a session (with its resource-name lookup) and its
-// disposal, and the system-configuration library's framework creation and
+// engine's creation of a session (with its resource-name lookup and the new
+// session's first attributes) and its disposal, and the system-configuration library's framework creation and
 // device lookup. Any number of threads pass it together; the fork handlers
 // close it across a fork (waiting for the threads inside), so that no thread
 // of the driver is inside one of those calls when the process forks and a

@@ -100,13 +100,9 @@ int32_t SessionCreation::run(const char* driverName, const char* resource,
 
     char newResource[kResourceBufferSize] = {};
     char newOptions[kResourceBufferSize] = {};
-    ViStatus result = 0;
-    {
-        // The engine's part of an open, inside the platform-call gate.
-        const vuscopecommon::PlatformCall inside;
-        result = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource ? resource : ""),
-                                             options.c_str(), newResource, newOptions, &logical);
-    }
+    ViStatus result = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource ? resource : ""),
+                                                  options.c_str(), newResource, newOptions,
+                                                  &logical);
     if (result < 0) return result;
     newResource[kResourceBufferSize - 1] = '\0';
     newOptions[kResourceBufferSize - 1] = '\0';
@@ -119,10 +115,7 @@ int32_t SessionCreation::run(const char* driverName, const char* resource,
     }
     if (status_.isError()) return record(status_.code);
 
-    {
-        const vuscopecommon::PlatformCall inside;
-        result = Ivi_SpecificDriverNew(driverName, optionsOut.c_str(), &session_);
-    }
+    result = Ivi_SpecificDriverNew(driverName, optionsOut.c_str(), &session_);
     if (result < 0) {
         session_ = 0;
         return result;
@@ -152,6 +145,9 @@ int32_t newSpecificDriverSession(const char* driverName, const char* resource,
                                  const int32_t* supportedLanguages) noexcept {
     SessionCreation creation(supportedLanguages, language ? *language : 0);
     ViBoolean logical = VI_FALSE;
+    // The engine's part of an open (the resource name's lookup, the new
+    // session and its first attributes) passes the platform-call gate whole.
+    const vuscopecommon::PlatformCall inside;
     const int32_t result = creation.run(driverName, resource, optionString, resourceOut,
                                         optionsOut, logical);
     if (isLogicalName) *isLogicalName = logical;
