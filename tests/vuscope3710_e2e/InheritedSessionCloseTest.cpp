@@ -3,7 +3,10 @@
 // succeeds without a single call to the board, the handle is then unknown
 // there, and the parent's session goes on; also when a thread of the parent
 // was inside a call on that session at the fork (the child, which has no such
-// thread, still closes it and opens sessions of its own).
+// thread, still closes it and opens sessions of its own), or inside the IVI
+// engine's disposal of a session (the child still opens the real device and
+// a simulated session; a parked open would race the fork with the engine
+// calls it makes after the engine's creation of the session).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 
 #include "SessionErrorText.h"
 #include "TestDevices.h"
+#include "ivi_standin.h"
 #include "vuDavuv3710.h"
 #include "vufpgamodel/Board.h"
 
@@ -111,6 +115,97 @@ TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheF
                                          "4: its own session failed";
     EXPECT_EQ(vuDavuv3710_Abort(vi), 0);
     ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0", 1000, 1e9));
+}
+
+// Parks the thread that armed it inside the engine's session table (the
+// stand-in's hook runs with its lock held) until released: the close's
+// disposal of the session, its last engine call.
+std::atomic<bool> parkInEngine{false};
+std::atomic<bool> insideEngine{false};
+std::atomic<bool> leaveEngine{false};
+
+void parkInsideEngine() {
+    if (!parkInEngine.exchange(false)) return;
+    insideEngine = true;
+    while (!leaveEngine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheEnginesClose) {
+    expectStandInEnvironment();
+    resetStandIns();
+    struct Hooked {
+        Hooked() { IviStandIn_SetRegistryHook(parkInsideEngine); }
+        ~Hooked() {
+            IviStandIn_SetRegistryHook(nullptr);
+            resetStandIns();
+        }
+    } hooked;
+    {
+        ViSession inherited = VI_NULL;
+        ViSession parked = VI_NULL;
+        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot8"), VI_FALSE, VI_FALSE,
+                                              kSimulatedDevice.options, &inherited),
+                  0);
+        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE, VI_FALSE,
+                                              kSimulatedDevice.options, &parked),
+                  0);
+        insideEngine = false;
+        leaveEngine = false;
+        int steps[2];
+        ASSERT_EQ(pipe(steps), 0);
+        std::thread thread([&] {
+            parkInEngine = true;
+            EXPECT_EQ(vuDavuv3710_close(parked), 0);
+        });
+        while (!insideEngine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The fork waits for the parked thread: let it go a moment after.
+        std::thread releaser([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            leaveEngine = true;
+        });
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const auto step = [&](char done) { (void)!write(steps[1], &done, 1); };
+            int code = 0;
+            alarm(2);
+            if (vuDavuv3710_close(inherited) != 0) code |= 1;
+            step('c');
+            alarm(2);
+            ViSession own = VI_NULL;
+            if (vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot7"), VI_FALSE, VI_FALSE,
+                                            kSimulatedDevice.options, &own) != 0 ||
+                vuDavuv3710_close(own) != 0)
+                code |= 2;
+            step('s');
+            // The real device's whole open and close, which a loaded machine
+            // stretches in a sanitized build: ten seconds.
+            alarm(10);
+            if (vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
+                                            kBoardModelDevice.options, &own) != 0 ||
+                vuDavuv3710_close(own) != 0)
+                code |= 4;
+            step('r');
+            // Left by _exit: the parked thread's call left what its stack held.
+            _exit(code);
+        }
+        close(steps[1]);
+        releaser.join();
+        thread.join();
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        char done[4] = {};
+        const ssize_t stepsDone = read(steps[0], done, 3);
+        close(steps[0]);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status)
+                                       << " (14: it hung) after steps '"
+                                       << std::string(done, stepsDone > 0 ? stepsDone : 0)
+                                       << "' (c: the inherited close, s: a simulated session, "
+                                          "r: the real device)";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the inherited close failed, 2: the simulated "
+                                             "session failed, 4: the real device's";
+        EXPECT_EQ(vuDavuv3710_close(inherited), 0);
+    }
 }
 
 }  // namespace

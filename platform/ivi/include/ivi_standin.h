@@ -76,6 +76,13 @@ IVI_FUNC int IviStandIn_SessionCount(void);
  * a known order. */
 IVI_FUNC int IviStandIn_LockQueueLength(ViSession vi);
 
+/* Makes hook (null: none) run inside every creation of a session
+ * (Ivi_SpecificDriverNew) and every disposal (Ivi_Dispose), with the lock
+ * of the engine's session table held. A test hook: a test parks a thread
+ * inside the engine's open or close (the hook returns when the test lets it)
+ * to see what a fork meanwhile leaves a child. */
+IVI_FUNC void IviStandIn_SetRegistryHook(void (*hook)(void));
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@ namespace ivistandin {
 
 std::shared_ptr<Session> SessionRegistry::create() {
     std::lock_guard guard(mutex_);
+    runHook();
     while (next_ == 0 || sessions_.count(next_) != 0) ++next_;
     auto session = std::make_shared<Session>(next_++);
     sessions_.emplace(session->handle(), session);
@@ -49,6 +50,7 @@ bool SessionRegistry::remove(ViSession vi) {
         std::lock_guard guard(mutex_);
         const auto found = sessions_.find(vi);
         if (found == sessions_.end()) return false;
+        runHook();
         removed = std::move(found->second);
         sessions_.erase(found);
         generation_.fetch_add(1, std::memory_order_release);

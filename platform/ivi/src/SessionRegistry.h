@@ -41,6 +41,9 @@ class SessionRegistry {
     std::size_t size() const;
     // Changes with every removal of a session.
     static std::uint64_t generation() noexcept { return generation_.load(std::memory_order_acquire); }
+    // Test hook: run with the registry's lock held by every creation and
+    // removal of a session (null: none).
+    static void setHook(void (*hook)(void)) noexcept { hook_.store(hook, std::memory_order_release); }
 
   private:
     mutable std::mutex mutex_;
@@ -48,6 +51,10 @@ class SessionRegistry {
     ViSession next_ = 1000;
     // Read without the instance, so that a call finds it in one load.
     static inline constinit std::atomic<std::uint64_t> generation_{0};
+    static inline constinit std::atomic<void (*)(void)> hook_{nullptr};
+    static void runHook() {
+        if (void (*hook)(void) = hook_.load(std::memory_order_acquire); hook != nullptr) hook();
+    }
 };
 
 }  // namespace ivistandin

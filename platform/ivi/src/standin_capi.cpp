@@ -112,4 +112,6 @@ int IviStandIn_LockQueueLength(ViSession vi) {
     }
 }
 
+void IviStandIn_SetRegistryHook(void (*hook)(void)) { SessionRegistry::setHook(hook); }
+
 }  // extern "C"

@@ -95,13 +95,57 @@ const FftPlan* FftPlanCache::get(long m) noexcept {
     return owned_[m].get();
 }
 
-const FftPlan* FftPlan::forLog2(long m) noexcept {
-    // Never destroyed: a thread still transforming, or an exit handler, may
-    // use the tables while the process ends. Static storage, so that making
-    // it cannot fail; it holds at most one plan per size.
+void FftPlanCache::holdForFork() noexcept {
+    mutex_.lock();
+    for (const auto& slot : slots_) {
+        const FftPlan* plan = slot.load(std::memory_order_relaxed);
+        if (plan != nullptr) plan->mutex_.lock();
+    }
+}
+
+void FftPlanCache::releaseAfterFork() noexcept {
+    for (long m = FftPlan::kMaxLog2; m >= 0; --m) {
+        const FftPlan* plan = slots_[m].load(std::memory_order_relaxed);
+        if (plan != nullptr) plan->mutex_.unlock();
+    }
+    mutex_.unlock();
+}
+
+void FftPlanCache::renewInChild() noexcept {
+    for (const auto& slot : slots_) {
+        const FftPlan* plan = slot.load(std::memory_order_relaxed);
+        if (plan != nullptr) new (&plan->mutex_) std::mutex;
+    }
+    new (&mutex_) std::mutex;
+}
+
+namespace {
+
+// Never destroyed: a thread still transforming, or an exit handler, may
+// use the tables while the process ends. Static storage, so that making
+// it cannot fail; it holds at most one plan per size.
+FftPlanCache& processCache() noexcept {
     alignas(FftPlanCache) static unsigned char storage[sizeof(FftPlanCache)];
     static FftPlanCache* const cache = new (storage) FftPlanCache;
-    return cache->get(m);
+    return *cache;
+}
+
+}  // namespace
+
+const FftPlan* FftPlan::forLog2(long m) noexcept {
+    return processCache().get(m);
+}
+
+void FftPlan::holdAllForFork() noexcept {
+    processCache().holdForFork();
+}
+
+void FftPlan::releaseAllAfterFork() noexcept {
+    processCache().releaseAfterFork();
+}
+
+void FftPlan::renewAllInChild() noexcept {
+    processCache().renewInChild();
 }
 
 FftPlan::FftPlan(long m) noexcept {

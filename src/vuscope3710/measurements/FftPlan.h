@@ -35,7 +35,15 @@ class FftPlan {
     Scratch* borrow() const noexcept;
     void giveBack(Scratch* scratch) const noexcept;
 
+    // Fork handlers' part over the process's plans: the cache's lock and
+    // every plan's are held across a fork and made afresh in the child.
+    static void holdAllForFork() noexcept;
+    static void releaseAllAfterFork() noexcept;
+    static void renewAllInChild() noexcept;
+
   private:
+    friend class FftPlanCache;
+
     FftTables tables_;
     AlignedDoubles storage_;
     mutable std::mutex mutex_;
@@ -54,6 +62,11 @@ class FftPlanCache {
 
     // As FftPlan::forLog2, from this cache.
     const FftPlan* get(long m) noexcept;
+
+    // The cache's lock, then each plan's; released in the reverse order.
+    void holdForFork() noexcept;
+    void releaseAfterFork() noexcept;
+    void renewInChild() noexcept;
 
   private:
     std::mutex mutex_;

@@ -2,6 +2,9 @@
 #include "vuDavuvCommon/IviServices.h"
 
 #include <mutex>
+#include <new>
+
+#include "vuDavuvCommon/ForkHandlers.h"
 
 namespace vuscopecommon {
 
@@ -17,10 +20,23 @@ const IviServices& iviServices() noexcept {
 }
 
 IviServices installIviServices(const IviServices& services) noexcept {
+    ensureDriverForkHandlers();
     std::lock_guard<std::mutex> hold(installLock);
     const IviServices previous = installed;
     installed = services;
     return previous;
+}
+
+void holdIviServicesForFork() noexcept {
+    installLock.lock();
+}
+
+void releaseIviServicesAfterFork() noexcept {
+    installLock.unlock();
+}
+
+void renewIviServicesInChild() noexcept {
+    new (&installLock) std::mutex;
 }
 
 }  // namespace vuscopecommon

@@ -39,4 +39,10 @@ const IviServices& iviServices() noexcept;
 // Replaces the table and returns the previous one.
 IviServices installIviServices(const IviServices& services) noexcept;
 
+// The fork handlers' part (ForkHandlers.cpp): the install lock is held
+// across a fork and made afresh in the child.
+void holdIviServicesForFork() noexcept;
+void releaseIviServicesAfterFork() noexcept;
+void renewIviServicesInChild() noexcept;
+
 }  // namespace vuscopecommon

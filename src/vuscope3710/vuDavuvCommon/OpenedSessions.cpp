@@ -8,6 +8,7 @@
 #include <set>
 
 #include "support/vuapal/NeverDestroyed.h"
+#include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"
 
 namespace vuscopecommon {
@@ -26,15 +27,20 @@ Record& theRecord() {
     return *made;
 }
 
-// The forking thread holds the record's mutex across a fork, so that the
-// child finds the record whole; the child's mutex starts afresh.
-void holdForFork() { pthread_mutex_lock(&theRecord().mutex); }
-void releaseAfterFork() { pthread_mutex_unlock(&theRecord().mutex); }
-void renewInChild() { new (&theRecord().mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER); }
+// Made as the library loads, with the library's fork handlers.
+[[maybe_unused]] const bool madeAtLoad = (theRecord(), ensureDriverForkHandlers(), true);
 
-// Made, with its handlers, as the library loads.
-[[maybe_unused]] const bool forkHandlersRegistered =
-    (theRecord(), pthread_atfork(holdForFork, releaseAfterFork, renewInChild) == 0);
+}  // namespace
+
+// The forking thread holds the record's mutex across a fork (ForkHandlers.cpp),
+// so that the child finds the record whole; the child's mutex starts afresh.
+void holdOpenedSessionsForFork() noexcept { pthread_mutex_lock(&theRecord().mutex); }
+void releaseOpenedSessionsAfterFork() noexcept { pthread_mutex_unlock(&theRecord().mutex); }
+void renewOpenedSessionsInChild() noexcept {
+    new (&theRecord().mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+}
+
+namespace {
 
 class Held {
   public:

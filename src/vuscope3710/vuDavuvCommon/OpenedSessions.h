@@ -23,4 +23,9 @@ Inheritance forgetIfInherited(ViSession vi) noexcept;
 // it is a call on an unknown handle.
 bool wasForgotten(ViSession vi) noexcept;
 
+// The fork handlers' part (ForkHandlers.cpp).
+void holdOpenedSessionsForFork() noexcept;
+void releaseOpenedSessionsAfterFork() noexcept;
+void renewOpenedSessionsInChild() noexcept;
+
 }  // namespace vuscopecommon

@@ -10,6 +10,7 @@
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/NoSessionError.h"
 #include "vuDavuvCommon/OpenedSessions.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
@@ -142,7 +143,7 @@ ViStatus closeSession(ViSession vi) {
         Ivi_UnlockSession(vi, nullptr);
     }
     removeTableEntry(vi, std::move(remote), true, result);
-    Ivi_Dispose(vi);
+    disposeIviSession(vi);
     dropOpenedSession(vi);
     return result;
 }
@@ -204,7 +205,7 @@ ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViS
         removeTableEntry(vi, nullptr, false, ignored);
         ViAddr remote = nullptr;
         Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &remote);
-        Ivi_Dispose(vi);
+        disposeIviSession(vi);
         dropOpenedSession(vi);
         delete static_cast<RemoteSessionManager*>(remote);
         *newVi = 0;
@@ -223,7 +224,7 @@ ViStatus calEnd(ViSession vi, ViInt32 action) {
     if (locked >= 0) remote = takeRemoteSessionManager(vi, ignored);
     removeTableEntry(vi, std::move(remote), false, ignored);
     if (locked >= 0) Ivi_UnlockSession(vi, nullptr);
-    Ivi_Dispose(vi);
+    disposeIviSession(vi);
     dropOpenedSession(vi);
     return result;
 }

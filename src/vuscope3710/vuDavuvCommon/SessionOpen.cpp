@@ -15,6 +15,7 @@
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/ErrorReporting.h"
 #include "vuDavuvCommon/ModelTable.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
@@ -472,7 +473,7 @@ void SessionOpening::unwind() {
     if (remote_) remote_->freeServerIfAllocated();
     // No device session outlives its IVI session.
     if (driverObjectMade_) iviClose(vi_);
-    Ivi_Dispose(vi_);
+    disposeIviSession(vi_);
     remote_.reset();
     Ivi_SetErrorInfo(VI_NULL, VI_TRUE, failure.primary, failure.secondary,
                      failure.elaboration.c_str());
@@ -536,7 +537,7 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         // take) goes to no session, as every failed open's does.
         if (vi != 0) {
             const ErrorRecord failure = takeErrorInfo(vi);
-            Ivi_Dispose(vi);
+            disposeIviSession(vi);
             if (failure.primary == created)
                 Ivi_SetErrorInfo(VI_NULL, VI_TRUE, failure.primary, failure.secondary,
                                  failure.elaboration.c_str());

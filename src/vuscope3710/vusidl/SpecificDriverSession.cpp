@@ -8,6 +8,7 @@
 #include "support/vumxl/Languages.h"
 #include "support/vumxl/Translate.h"
 #include "support/vuxlator/Languages.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/SessionLanguage.h"
 #include "vusidl/ErrorMessages.h"
 #include "vuslid/DriverSetupParser.h"
@@ -144,6 +145,9 @@ int32_t newSpecificDriverSession(const char* driverName, const char* resource,
                                  const int32_t* supportedLanguages) noexcept {
     SessionCreation creation(supportedLanguages, language ? *language : 0);
     ViBoolean logical = VI_FALSE;
+    // The engine's part of an open (the resource name's lookup, the new
+    // session and its first attributes) passes the platform-call gate whole.
+    const vuscopecommon::PlatformCall inside;
     const int32_t result = creation.run(driverName, resource, optionString, resourceOut,
                                         optionsOut, logical);
     if (isLogicalName) *isLogicalName = logical;

@@ -10,6 +10,7 @@
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
+#include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
@@ -21,7 +22,6 @@ namespace {
 // handlers hold across a fork. Trivially destructible.
 pthread_mutex_t objectsMutex = PTHREAD_MUTEX_INITIALIZER;
 MutexCrossProcess* firstObject = nullptr;
-pthread_once_t forkHandlersOnce = PTHREAD_ONCE_INIT;
 
 // A recursive in-process mutex, with priority inheritance where the system
 // offers it (its absence is no error).
@@ -60,8 +60,7 @@ void MutexCrossProcess::resetObjectsInChild() noexcept {
 }
 
 MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bool mustExist) {
-    pthread_once(&forkHandlersOnce,
-                 [] { pthread_atfork(holdObjects, releaseObjects, resetObjectsInChild); });
+    vuscopecommon::ensureDriverForkHandlers();
     openLockFile(name, mustExist, status);
     if (!status.isError() && !missing_) {
         if (initialiseRecursive(mutex_))

@@ -40,16 +40,17 @@ class MutexCrossProcess final : public LockableInterface {
     // process that opened it.
     void removeName() noexcept;
 
+    // The fork handlers' part over every object of the process
+    // (ForkHandlers.cpp): the list is held across a fork, and the child's
+    // copies are reset.
+    static void holdObjects() noexcept;
+    static void releaseObjects() noexcept;
+    static void resetObjectsInChild() noexcept;
+
   private:
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);
     int openSameFileAnew() const;
-    // The fork handlers over every object of the process (registered with the
-    // first object): the list is held across a fork, and the child's copies
-    // are reset.
-    static void holdObjects() noexcept;
-    static void releaseObjects() noexcept;
-    static void resetObjectsInChild() noexcept;
 
     FILE* file_ = nullptr;
     pthread_mutex_t mutex_{};

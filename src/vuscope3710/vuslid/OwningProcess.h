@@ -19,6 +19,10 @@ class OwningProcess {
     // process forked from it (whatever id it has).
     bool isThisProcess() const noexcept;
 
+    // The fork handlers' first step in a forked child (ForkHandlers.cpp):
+    // every object marked so far is the parent's.
+    static void countForkInChild() noexcept;
+
   private:
     constexpr OwningProcess(int64_t processId, uint64_t generation) noexcept
         : processId_(processId), generation_(generation) {}

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/status/Exception.h"
+#include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
 
@@ -53,33 +54,14 @@ bool endHandlerRegistered = false;
 // between tests).
 char ownFolder[4096] = {};
 char ownName[kNameSize] = {};
-pthread_once_t forkHandlersOnce = PTHREAD_ONCE_INIT;
 
 void lockState() { pthread_mutex_lock(&stateMutex); }
 void unlockState() { pthread_mutex_unlock(&stateMutex); }
 
-// The child is another process: the parent's lock descriptor is closed (the
-// lock stays the parent's) and the child draws its own instance when it needs
-// one.
-void afterForkInChild() {
-    if (ownFd >= 0) close(ownFd);
-    ownFd = -1;
-    ownInstance = 0;
-    ownNamespace = ownStartTicks = 0;
-    ownFolder[0] = '\0';
-    ownName[0] = '\0';
-    ownRecords = false;
-    unlockState();
-}
-
-void registerForkHandlers() {
-    pthread_atfork(lockState, unlockState, afterForkInChild);
-}
-
 // Takes stateMutex, with the fork handlers registered before its first use:
 // a fork never leaves a child a mutex held by a thread it does not have.
 void enterState() {
-    pthread_once(&forkHandlersOnce, registerForkHandlers);
+    vuscopecommon::ensureDriverForkHandlers();
     lockState();
 }
 
@@ -410,6 +392,28 @@ void removeEndedProcessLocks(const std::vector<uint64_t>& kept) noexcept {
         lockName(instance, making ? kMakingSuffix : "", name);
         lockFileState(folder, name, true);
     }
+}
+
+void holdLivenessForFork() noexcept {
+    lockState();
+}
+
+void releaseLivenessAfterFork() noexcept {
+    unlockState();
+}
+
+// The child is another process: the parent's lock descriptor is closed (the
+// lock stays the parent's) and the child draws its own instance when it needs
+// one.
+void renewLivenessInChild() noexcept {
+    if (ownFd >= 0) close(ownFd);
+    ownFd = -1;
+    ownInstance = 0;
+    ownNamespace = ownStartTicks = 0;
+    ownFolder[0] = '\0';
+    ownName[0] = '\0';
+    ownRecords = false;
+    unlockState();
 }
 
 }  // namespace vuslid

@@ -57,4 +57,11 @@ void removeEndedProcessLocks(const std::vector<uint64_t>& kept = {}) noexcept;
 // main); one with some leaves it for removeEndedProcessLocks.
 void noteOwnRecords(bool present) noexcept;
 
+// The fork handlers' part (ForkHandlers.cpp): the state of this process's
+// lock is held across a fork; the child closes the parent's lock descriptor
+// and starts without an instance.
+void holdLivenessForFork() noexcept;
+void releaseLivenessAfterFork() noexcept;
+void renewLivenessInChild() noexcept;
+
 }  // namespace vuslid

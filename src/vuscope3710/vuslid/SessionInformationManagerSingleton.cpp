@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "support/vuapal/NeverDestroyed.h"
+#include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"
 #include "vuslid/SessionTableStack.h"
 #include "vuslid/SidlErrors.h"
@@ -31,8 +33,8 @@ Holder& holder() {
 
 // The process that registered stopWatchersAtExit. A process forked from it
 // inherits the registration with copies of the watchers and the table, none
-// of them its own: its exit leaves them to the registrar.
-std::once_flag registrarMarked;
+// of them its own: its exit leaves them to the registrar. Marked by the first
+// registration alone.
 OwningProcess registrar;
 
 // Registered after an open made all its close uses, so it runs before any of
@@ -55,6 +57,7 @@ std::atomic<unsigned> exitStopKinds{0};
 }  // namespace
 
 SessionInformationManager* SessionInformationManagerSingleton::getInstance(vuerr::Status& status) {
+    vuscopecommon::ensureDriverForkHandlers();
     Holder& h = holder();
     std::lock_guard<std::recursive_mutex> hold(h.processMutex);
     if (h.status.isError()) {
@@ -76,9 +79,24 @@ SessionInformationManager* SessionInformationManagerSingleton::getInstance(vuerr
 
 void SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(bool simulated) noexcept {
     const unsigned kind = simulated ? 1u : 2u;
-    if ((exitStopKinds.fetch_or(kind) & kind) != 0) return;
-    std::call_once(registrarMarked, [] { registrar = OwningProcess::current(); });
+    const unsigned before = exitStopKinds.fetch_or(kind);
+    if ((before & kind) != 0) return;
+    if (before == 0) registrar = OwningProcess::current();
     std::atexit(stopWatchersAtExit);
+}
+
+void SessionInformationManagerSingleton::holdForFork() noexcept {
+    holder().processMutex.lock();
+}
+
+void SessionInformationManagerSingleton::releaseAfterFork() noexcept {
+    holder().processMutex.unlock();
+}
+
+// The child's thread is not the forking thread (the recursive mutex knows
+// its holder by thread id): the mutex is made afresh.
+void SessionInformationManagerSingleton::renewInChild() noexcept {
+    new (&holder().processMutex) std::recursive_mutex;
 }
 
 }  // namespace vuslid

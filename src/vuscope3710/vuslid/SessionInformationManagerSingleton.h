@@ -26,6 +26,13 @@ class SessionInformationManagerSingleton {
     // that one (which inherits the registration) ends without touching the
     // watchers or records of its parent.
     static void stopWatchersAtExitAfterOpen(bool simulated) noexcept;
+
+    // The fork handlers' part (ForkHandlers.cpp): the manager's process lock
+    // (held while the table is built) is held across a fork and made afresh
+    // in the child, which finds the manager built or not built.
+    static void holdForFork() noexcept;
+    static void releaseAfterFork() noexcept;
+    static void renewInChild() noexcept;
 };
 
 }  // namespace vuslid

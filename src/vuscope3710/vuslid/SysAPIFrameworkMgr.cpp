@@ -9,6 +9,8 @@
 #include "support/vuapal/Thread.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "support/vuhtl/String.h"
+#include "vuDavuvCommon/ForkHandlers.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -26,6 +28,8 @@ class FrameworkInitThread final : public nVUAPAL000::iThread {
     vuhtl::WString expertList;
     LocalStatus status;
     vusys::IFramework* framework = nullptr;
+    // Set, with status and framework, when the creation has ended.
+    bool finished = false;
     nVUAPAL000::tThreadController* controller = nullptr;
 
     void run() override;
@@ -43,11 +47,20 @@ std::recursive_mutex& frameworkLock() {
 }
 // Lives for the rest of the process once created.
 FrameworkInitThread* instance = nullptr;
+// In a forked child: what the parent's creation left that the child cannot
+// use (its thread's controller; an instance whose creation had not ended),
+// kept reachable.
+nVUAPAL000::tThreadController* parentsController = nullptr;
+FrameworkInitThread* parentsUnfinished = nullptr;
 
 void FrameworkInitThread::run() {
     LocalStatus local;
     vusys::IFramework* created = nullptr;
-    const int32_t code = vusysInstantiateFramework3(1, 0, 2, expertList.c_str(), &created);
+    int32_t code = 0;
+    {
+        const vuscopecommon::PlatformCall inside;
+        code = vusysInstantiateFramework3(1, 0, 2, expertList.c_str(), &created);
+    }
     if (code != 0)
         VUSLID_RAISE(local, passedOn(code));
     else if (created == nullptr)
@@ -55,6 +68,7 @@ void FrameworkInitThread::run() {
     {
         std::lock_guard<std::recursive_mutex> hold(frameworkLock());
         status.assign(local);
+        finished = true;
         if (!local.isError()) {
             if (framework != nullptr) framework->release();
             framework = created;
@@ -75,6 +89,7 @@ void startThread(FrameworkInitThread& thread, vuerr::Status& status) {
     if (apal.isError()) {
         std::lock_guard<std::recursive_mutex> hold(frameworkLock());
         fromApalStatus(apal, thread.status);
+        thread.finished = true;
     }
 }
 
@@ -91,6 +106,7 @@ struct Released {
 
 void ensureSystemFramework(const wchar_t* expertList, vuerr::Status& status) {
     if (status.isError()) return;
+    vuscopecommon::ensureDriverForkHandlers();
     std::lock_guard<std::recursive_mutex> hold(managerLock());
     if (instance != nullptr) return;
     instance = new (std::nothrow) FrameworkInitThread();
@@ -207,6 +223,33 @@ void findHardwareResource(const wchar_t* name, vusys::IResource** resource,
         return;
     }
     *resource = candidate;
+}
+
+void holdSystemFrameworkForFork() noexcept {
+    managerLock().lock();
+    frameworkLock().lock();
+}
+
+void releaseSystemFrameworkAfterFork() noexcept {
+    frameworkLock().unlock();
+    managerLock().unlock();
+}
+
+// The creation thread is the parent's: the child never joins it. A creation
+// that had ended left the child its framework; one that had not is made
+// again by the child's next lookup.
+void renewSystemFrameworkInChild() noexcept {
+    new (&frameworkLock()) std::recursive_mutex;
+    new (&managerLock()) std::recursive_mutex;
+    if (instance == nullptr) return;
+    if (instance->controller != nullptr) {
+        parentsController = instance->controller;
+        instance->controller = nullptr;
+    }
+    if (!instance->finished) {
+        parentsUnfinished = instance;
+        instance = nullptr;
+    }
 }
 
 }  // namespace vuslid

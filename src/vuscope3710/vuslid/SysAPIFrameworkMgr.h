@@ -21,4 +21,11 @@ vusys::IFramework* getSystemFramework(vuerr::Status& status);
 // ambiguous name gives 0x80040375, other failures their own code.
 void findHardwareResource(const wchar_t* name, vusys::IResource** resource, vuerr::Status& status);
 
+// The fork handlers' part (ForkHandlers.cpp): the manager's and the
+// framework's locks are held across a fork; the child drops what the
+// parent's creation thread left unfinished.
+void holdSystemFrameworkForFork() noexcept;
+void releaseSystemFrameworkAfterFork() noexcept;
+void renewSystemFrameworkInChild() noexcept;
+
 }  // namespace vuslid

@@ -6,6 +6,7 @@
 
 #include "support/vuapal/NeverDestroyed.h"
 #include "support/vuhtl/TextConversion.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuslid/COMString.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/SysAPIFrameworkMgr.h"
@@ -86,6 +87,8 @@ DeviceInformation SystemAPIDeviceInformationRetriever::retrieve(const char* name
                                                                 vuerr::Status& status) {
     DeviceInformation information;
     if (status.isError()) return information;
+    // The lookup is part of an open: no fork finds a thread inside it.
+    const vuscopecommon::PlatformCall inside;
     vusys::IResource* resource = findDevice(name, status);
     if (status.isError() || resource == nullptr) {
         if (resource != nullptr) resource->release();

@@ -1,0 +1,97 @@
+// The driver library's fork handlers and the one order of its locks.
+#include "vuDavuvCommon/ForkHandlers.h"
+
+#include <pthread.h>
+
+#include "measurements/FftPlan.h"
+#include "vuDavuvCommon/IviServices.h"
+#include "vuDavuvCommon/OpenedSessions.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
+#include "vuslid/MutexCrossProcess.h"
+#include "vuslid/OwningProcess.h"
+#include "vuslid/ProcessLiveness.h"
+#include "vuslid/SessionInformationManagerSingleton.h"
+#include "vuslid/SysAPIFrameworkMgr.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+// The order in which the forking thread takes the locks: a lock that a thread
+// may hold while it takes another comes before that other one, so that the
+// forking thread never holds a lock that a thread it waits for needs. The
+// parent releases them, and the child renews them, in the reverse order.
+//   - The platform-call gate comes first: a thread inside it waits for no
+//     lock of the driver (it takes the framework's locks below, and no
+//     other) nor for a session's lock of the engine (a disposal takes that
+//     lock before the gate), so the threads inside all leave it, and no
+//     thread passes it while it holds a lock of this list.
+//   - The session-table manager's lock is held while the table is built,
+//     which makes cross-process mutexes and takes the liveness lock.
+//   - The system-configuration framework's locks are taken inside the gate
+//     by the device lookup: the manager's lock (held while the framework's
+//     creation thread is joined) before the framework's; the creation
+//     thread passes the gate and then takes the framework's lock.
+//   - The cross-process mutexes' list, the liveness lock, the record of
+//     opened sessions, the IVI services table and the FFT plans are each
+//     taken with none of the others held.
+// No lock of this list is held while the driver calls the auxiliary or the
+// device library, which have fork handlers of their own: whichever library's
+// handlers run first, the forking thread waits for no thread that waits for
+// it.
+constexpr ForkParticipant kOrder[] = {
+    {"platform-call gate", closePlatformCallsForFork, reopenPlatformCallsAfterFork,
+     renewPlatformCallsInChild},
+    {"session-table manager", vuslid::SessionInformationManagerSingleton::holdForFork,
+     vuslid::SessionInformationManagerSingleton::releaseAfterFork,
+     vuslid::SessionInformationManagerSingleton::renewInChild},
+    {"system-configuration framework", vuslid::holdSystemFrameworkForFork,
+     vuslid::releaseSystemFrameworkAfterFork, vuslid::renewSystemFrameworkInChild},
+    {"cross-process mutexes' list", vuslid::MutexCrossProcess::holdObjects,
+     vuslid::MutexCrossProcess::releaseObjects, vuslid::MutexCrossProcess::resetObjectsInChild},
+    {"process liveness", vuslid::holdLivenessForFork, vuslid::releaseLivenessAfterFork,
+     vuslid::renewLivenessInChild},
+    {"opened sessions", holdOpenedSessionsForFork, releaseOpenedSessionsAfterFork,
+     renewOpenedSessionsInChild},
+    {"IVI services table", holdIviServicesForFork, releaseIviServicesAfterFork,
+     renewIviServicesInChild},
+    {"FFT plans", measMath::fft::FftPlan::holdAllForFork, measMath::fft::FftPlan::releaseAllAfterFork,
+     measMath::fft::FftPlan::renewAllInChild},
+};
+constexpr std::size_t kCount = sizeof kOrder / sizeof kOrder[0];
+
+void holdAll() {
+    for (const ForkParticipant& participant : kOrder) participant.hold();
+}
+
+void releaseAll() {
+    for (std::size_t i = kCount; i-- > 0;) kOrder[i].release();
+}
+
+// The child first counts the fork (objects made before it are the parent's
+// from now on), then renews the locks.
+void renewAllInChild() {
+    vuslid::OwningProcess::countForkInChild();
+    for (std::size_t i = kCount; i-- > 0;) kOrder[i].renewInChild();
+}
+
+pthread_once_t registered = PTHREAD_ONCE_INIT;
+
+void registerHandlers() {
+    pthread_atfork(holdAll, releaseAll, renewAllInChild);
+}
+
+[[maybe_unused]] const bool registeredAtLoad = (ensureDriverForkHandlers(), true);
+
+}  // namespace
+
+void ensureDriverForkHandlers() noexcept {
+    pthread_once(&registered, registerHandlers);
+}
+
+const ForkParticipant* driverForkParticipants(std::size_t& count) noexcept {
+    count = kCount;
+    return kOrder;
+}
+
+}  // namespace vuscopecommon

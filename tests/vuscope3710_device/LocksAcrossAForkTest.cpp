@@ -1,0 +1,208 @@
+// A fork while another thread of the process is inside one of the driver's
+// process-wide locks, or inside the IVI engine's open or close of a session:
+// the child, which has no such thread, still opens and closes sessions of its
+// own (a simulated one, and a real device's through the session table),
+// closes a session it inherited and takes every lock of the driver. One fork
+// per case; each step of the child has two seconds, then its alarm ends it.
+#ifdef VUSCOPE_PATH
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "measurements/FftPlan.h"
+#include "vuDavuvCommon/ForkHandlers.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
+#include "vusidl/SpecificDriverSession.h"
+#include "vuscope3710_device/SessionTesting.h"
+
+namespace vutest {
+namespace locksacrossafork {
+namespace {
+
+constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+constexpr const char* kRealSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
+
+class LocksAcrossAFork : public SessionLifecycleTest {
+  protected:
+    // The child's steps, each under an alarm of its own; each step done is
+    // written to steps (so that a hang names its step). 0 when all passed.
+    static int childSteps(ViSession inherited, int steps) {
+        const auto done = [steps](char step) { (void)!write(steps, &step, 1); };
+        alarm(2);
+        if (vuscopecommon::closeSession(inherited) != 0) return 1;
+        done('i');
+        alarm(2);
+        ViSession vi = 0;
+        if (open("PXI1Slot9", kSimulated, &vi) != 0 || vuscopecommon::closeSession(vi) != 0)
+            return 2;
+        done('s');
+        alarm(2);
+        if (open("PXI1Slot2", kRealSameProcess, &vi) != 0 || vuscopecommon::closeSession(vi) != 0)
+            return 3;
+        done('r');
+        alarm(2);
+        std::size_t count = 0;
+        const vuscopecommon::ForkParticipant* participants =
+            vuscopecommon::driverForkParticipants(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            participants[i].hold();
+            participants[i].release();
+        }
+        done('l');
+        return 0;
+    }
+
+    // Forks while park (on a thread of its own) is inside; park returns once
+    // release is set, which happens a moment after the fork has begun (the
+    // fork waits for the parked thread). The child runs childSteps.
+    static void forkWhileParked(
+        const std::function<void(const std::atomic<bool>& release, std::atomic<bool>& inside)>& park,
+        ViSession inherited) {
+        int steps[2];
+        ASSERT_EQ(pipe(steps), 0);
+        std::atomic<bool> release{false};
+        std::atomic<bool> inside{false};
+        std::thread parked([&] { park(release, inside); });
+        while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            release = true;
+        });
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(steps[0]);
+            // Left by _exit: the child may hold copies of what the parked
+            // thread's stack held, which a leak check at exit() would report.
+            _exit(childSteps(inherited, steps[1]));
+        }
+        close(steps[1]);
+        releaser.join();
+        parked.join();
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        char done[8] = {};
+        const ssize_t count = read(steps[0], done, sizeof done);
+        close(steps[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) +
+                                          " (14: it hung)"
+                                    : "ended with " + std::to_string(WEXITSTATUS(status)))
+            << " after the steps '" << std::string(done, count > 0 ? count : 0)
+            << "' (i: the inherited close, s: a simulated session, r: the real device, l: every "
+               "lock)";
+    }
+};
+
+// Parked by the IVI engine stand-in's hook, inside its session table's lock:
+// the next creation or disposal of a session on the thread that armed it
+// (which then makes no engine call that could race the fork).
+std::atomic<bool> parkInEngine{false};
+const std::atomic<bool>* engineRelease = nullptr;
+std::atomic<bool>* engineInside = nullptr;
+
+void parkInsideEngine() {
+    if (!parkInEngine.exchange(false)) return;
+    *engineInside = true;
+    while (!*engineRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void armEngineHook(const std::atomic<bool>& release, std::atomic<bool>& inside) {
+    engineRelease = &release;
+    engineInside = &inside;
+    parkInEngine = true;
+}
+
+TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeldAtTheFork) {
+    inChild([] {
+        alarm(120);
+        // What a program's sessions make before the fork: the session table,
+        // the device lookup, this process's liveness lock, a transform's plan.
+        ViSession vi = 0;
+        ASSERT_EQ(open("PXI1Slot2", kRealSameProcess, &vi), 0) << elaboration(VI_NULL);
+        ASSERT_EQ(vuscopecommon::closeSession(vi), 0);
+        ASSERT_NE(measMath::fft::FftPlan::forLog2(10), nullptr);
+        std::size_t count = 0;
+        const vuscopecommon::ForkParticipant* participants =
+            vuscopecommon::driverForkParticipants(count);
+        ASSERT_GT(count, 0u);
+        for (std::size_t i = 0; i < count; ++i) {
+            const vuscopecommon::ForkParticipant& participant = participants[i];
+            SCOPED_TRACE(participant.name);
+            ViSession inherited = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+            forkWhileParked(
+                [&participant](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    participant.hold();
+                    inside = true;
+                    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    participant.release();
+                },
+                inherited);
+            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+        }
+        IviStandIn_SetRegistryHook(parkInsideEngine);
+        {
+            SCOPED_TRACE("inside the engine's creation of a session");
+            ViSession inherited = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+            ViSession created = 0;
+            forkWhileParked(
+                [&created, inherited](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    // Engine calls before the gate, as an open makes them:
+                    // the engine's records of this thread are made outside
+                    // it (their list's lock is held by the engine's own
+                    // fork handler, which runs before the driver's).
+                    ViStatus primary = 0;
+                    ViStatus secondary = 0;
+                    ViChar text[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+                    Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
+                    ViInt32 code = 0;
+                    Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
+                    armEngineHook(release, inside);
+                    vuhtl::String resolved;
+                    vuhtl::String options;
+                    ViBoolean logical = VI_FALSE;
+                    int32_t language = 0;
+                    EXPECT_GE(vusidl::newSpecificDriverSession("vuDavuv", "PXI1Slot9", kSimulated,
+                                                               resolved, options, &created,
+                                                               &logical, &language,
+                                                               vusidl::kSupportedLanguages),
+                              0);
+                },
+                inherited);
+            EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
+            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+        }
+        {
+            SCOPED_TRACE("inside the engine's disposal of a session");
+            ViSession inherited = 0;
+            ViSession closed = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(open("PXI1Slot9", kSimulated, &closed), 0) << elaboration(VI_NULL);
+            forkWhileParked(
+                [closed](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    armEngineHook(release, inside);
+                    EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
+                },
+                inherited);
+            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+        }
+        IviStandIn_SetRegistryHook(nullptr);
+        // Without the engine's call log, whose lock every engine call takes:
+        // a call that the parked thread makes after it has left the engine
+        // would race the fork for it.
+    }, false);
+}
+
+}  // namespace
+}  // namespace locksacrossafork
+}  // namespace vutest
+#endif
