@@ -7,13 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
-#include <vector>
 
 #include "SessionErrorText.h"
 #include "TestDevices.h"
+#include "WaitingFetch.h"
 #include "vuDavuv3710.h"
 
 namespace {
@@ -29,23 +27,10 @@ TEST(AutoCloseDuringFetch, AChildAskingForTheDeviceGetsItOnceTheHoldersFetchHasR
                                           kAnyProcessOnTheBoard, &vi),
               0)
         << errorText(VI_NULL);
-    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
-                                            1.0, VI_TRUE),
-              0);
-    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE), 0);
-    ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0);
-    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0);
     // The thread waits inside the fetch, holding the session, for a software
     // trigger that never comes: three seconds.
-    std::atomic<bool> fetching{false};
-    std::thread fetcher([&] {
-        std::vector<ViReal64> samples(1000);
-        vu3710API_WaveformInfo info{};
-        fetching = true;
-        vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), 3.0, 1000, samples.data(), &info);
-    });
-    while (!fetching) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitingFetch fetch;
+    ASSERT_NO_FATAL_FAILURE(fetch.start(vi, 3.0, std::chrono::milliseconds(300)));
     int answer[2];
     ASSERT_EQ(pipe(answer), 0);
     const pid_t pid = fork();
@@ -60,7 +45,7 @@ TEST(AutoCloseDuringFetch, AChildAskingForTheDeviceGetsItOnceTheHoldersFetchHasR
         _exit(0);
     }
     close(answer[1]);
-    fetcher.join();
+    fetch.join();
     ASSERT_GT(pid, 0);
     ViStatus childOpen = 1;
     if (read(answer[0], &childOpen, sizeof childOpen) != sizeof childOpen) childOpen = 1;

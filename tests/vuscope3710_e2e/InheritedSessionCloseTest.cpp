@@ -19,6 +19,7 @@
 
 #include "SessionErrorText.h"
 #include "TestDevices.h"
+#include "WaitingFetch.h"
 #include "ivi_standin.h"
 #include "vuDavuv3710.h"
 #include "vufpgamodel/Board.h"
@@ -26,6 +27,20 @@
 namespace {
 
 constexpr ViStatus kInvalidSession = static_cast<ViStatus>(0xBFFA1190u);
+
+// Waits for a forked child, which reports each step it finished as a letter
+// on stepsFd, and expects it to have ended with 0: a failure names the steps
+// done (legend says what each letter is) and what its code means (codes).
+void expectChildDone(pid_t pid, int stepsFd, const char* legend, const char* codes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    char done[4] = {};
+    const ssize_t stepsDone = read(stepsFd, done, 3);
+    close(stepsFd);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: it hung) after steps '"
+                                   << std::string(done, stepsDone > 0 ? stepsDone : 0) << "' (" << legend << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << codes;
+}
 
 TEST(InheritedSessionClose, AChildsCloseOfItsParentsSessionTouchesNothingOfTheDevice) {
     TestDeviceSession session(kBoardModelDevice);
@@ -57,23 +72,10 @@ TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheF
     TestDeviceSession session(kBoardModelDevice);
     ASSERT_NE(session.vi, VI_NULL);
     const ViSession vi = session.vi;
-    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
-                                            1.0, VI_TRUE),
-              0);
-    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE), 0);
-    ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0);
-    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0);
     // The thread waits inside the fetch, holding the session, for a trigger
     // that never comes (one second, once).
-    std::atomic<bool> fetching{false};
-    std::thread fetcher([&] {
-        std::vector<ViReal64> samples(1000);
-        vu3710API_WaveformInfo info{};
-        fetching = true;
-        vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), 1.0, 1000, samples.data(), &info);
-    });
-    while (!fetching) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitingFetch fetch;
+    ASSERT_NO_FATAL_FAILURE(fetch.start(vi, 1.0, std::chrono::milliseconds(200)));
     int steps[2];
     ASSERT_EQ(pipe(steps), 0);
     const pid_t pid = fork();
@@ -100,19 +102,10 @@ TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheF
         _exit(code);
     }
     close(steps[1]);
-    fetcher.join();
+    fetch.join();
     ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    char done[4] = {};
-    const ssize_t stepsDone = read(steps[0], done, 3);
-    close(steps[0]);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status)
-                                   << " (14: it hung) after steps '"
-                                   << std::string(done, stepsDone > 0 ? stepsDone : 0)
-                                   << "' (c: the inherited close, o: its own open, e: its close)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the close failed, 2: the handle was still known, "
-                                         "4: its own session failed";
+    expectChildDone(pid, steps[0], "c: the inherited close, o: its own open, e: its close",
+                    "1: the close failed, 2: the handle was still known, 4: its own session failed");
     EXPECT_EQ(vuDavuv3710_Abort(vi), 0);
     ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0", 1000, 1e9));
 }
@@ -192,18 +185,9 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
         releaser.join();
         thread.join();
         ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        char done[4] = {};
-        const ssize_t stepsDone = read(steps[0], done, 3);
-        close(steps[0]);
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status)
-                                       << " (14: it hung) after steps '"
-                                       << std::string(done, stepsDone > 0 ? stepsDone : 0)
-                                       << "' (c: the inherited close, s: a simulated session, "
-                                          "r: the real device)";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the inherited close failed, 2: the simulated "
-                                             "session failed, 4: the real device's";
+        expectChildDone(pid, steps[0], "c: the inherited close, s: a simulated session, r: the real device",
+                        "1: the inherited close failed, 2: the simulated session failed, 4: the real "
+                        "device's");
         EXPECT_EQ(vuDavuv3710_close(inherited), 0);
     }
 }
