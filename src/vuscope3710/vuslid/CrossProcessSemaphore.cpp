@@ -35,21 +35,18 @@ bool CrossProcessSemaphore::systemPath(const char* name, char (&path)[320]) noex
 // A semaphore's file replaced by something else (a FIFO, socket, folder,
 // device or link) is refused by name; another system failure is reported
 // with the file and its errno. A semaphore that does not exist stays as the
-// semaphore's own status tells.
+// semaphore's own status tells. A regular file is taken for the semaphore
+// whatever its link count: the system makes a semaphore by linking a
+// prepared file to its name, so a semaphore another process is making has a
+// second name for a moment.
 void CrossProcessSemaphore::explainFailure(const char* name, int error,
                                            vuerr::Status& status) noexcept {
     char path[320];
     struct stat info {};
     if (!systemPath(name, path)) return;
-    if (lstat(path, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink != 1)) {
+    if (lstat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
         resetStatus(status);
-        if (S_ISREG(info.st_mode))
-            refuseStatePath(status, path, &info,
-                            "it has another name (a hard link), whose file a change of this one "
-                            "would change",
-                            "Remove it while no program uses the driver.");
-        else
-            refuseNotRegular(status, path, info);
+        refuseNotRegular(status, path, info);
     } else if (status.code == vuerr::kOsFault) {
         resetStatus(status);
         raiseStateFault(status, path, error);

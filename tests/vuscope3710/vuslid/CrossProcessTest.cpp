@@ -431,5 +431,27 @@ TEST(CrossProcessSemaphore, AFileThatIsNotASemaphoreIsRefusedByName) {
     }
 }
 
+// The system makes a semaphore by linking a prepared file to its name: a
+// semaphore another process is making has two names for a moment, and an
+// open that fails meanwhile keeps the semaphore's own status.
+TEST(CrossProcessSemaphore, ASemaphoreWithASecondNameIsNotRefused) {
+    const std::string name = "vu-test-semaphore-named-twice-" + std::to_string(getpid());
+    const std::string path = "/dev/shm/sem." + name;
+    const std::string second = "/dev/shm/sem.vu-test-semaphore-making-" + std::to_string(getpid());
+    OwnedStatus status;
+    CrossProcessSemaphore made(name.c_str(), CrossProcessSemaphore::kCreateExclusive, status);
+    ASSERT_EQ(status.code, 0);
+    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+    OwnedStatus again;
+    CrossProcessSemaphore twice(name.c_str(), CrossProcessSemaphore::kCreateExclusive, again);
+    const auto raised = readStatus(again);
+    EXPECT_LT(raised.code, 0);
+    EXPECT_NE(raised.code, static_cast<int32_t>(0xBFFA40C0u));
+    OwnedStatus opened;
+    CrossProcessSemaphore existing(name.c_str(), CrossProcessSemaphore::kOpenExisting, opened);
+    EXPECT_EQ(opened.code, 0);
+    std::filesystem::remove(second);
+}
+
 }  // namespace
 }  // namespace vuslid
