@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ScopedAlarm.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
 #include "vuslid/SidlErrors.h"
@@ -32,13 +33,12 @@ TEST(AutoCloseNames, CarryTheSessionAndPidAsInt32AndTheInstanceWhole) {
     key.session = 7;
     key.owner = {99, 98};
     key.recorder = {1234, (uint64_t{1} << 32) + 5};
-    EXPECT_STREQ(autoCloseObjectName("vuDavuvSessionInformation", AutoCloseObject::kWordMemory, key,
-                                     status)
-                     .c_str(),
-                 "vuDavuvSessionInformationCrossProcessAutoCloseThreadSharedMemory_7_1234_4294967301");
     EXPECT_STREQ(
-        autoCloseObjectName("B", AutoCloseObject::kRequestSemaphore, key, status).c_str(),
-        "BCrossProcessAutoCloseThreadSemaphore_7_1234_4294967301");
+        autoCloseObjectName("vuDavuvSessionInformation", AutoCloseObject::kWordMemory, key, status)
+            .c_str(),
+        "vuDavuvSessionInformationCrossProcessAutoCloseThreadSharedMemory_7_1234_4294967301");
+    EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kRequestSemaphore, key, status).c_str(),
+                 "BCrossProcessAutoCloseThreadSemaphore_7_1234_4294967301");
     EXPECT_STREQ(autoCloseObjectName("B", AutoCloseObject::kReplySemaphore, key, status).c_str(),
                  "BCrossProcessAutoCloseThreadReciprocalSemaphore_7_1234_4294967301");
     // The instance is written whole (it tells processes of different pid
@@ -180,9 +180,8 @@ TEST_F(AutoCloseTest, CountsLeftOnReusedSemaphoresAreIgnored) {
 // word's lock and memory files.
 size_t objectsLeft(const std::string& root, const std::string& base) {
     size_t count = 0;
-    for (const std::string& pattern :
-         {"/dev/shm/sem." + base + "CrossProcessAutoClose*_42_*",
-          root + "/*/*/" + base + "CrossProcessAutoClose*_42_*"}) {
+    for (const std::string& pattern : {"/dev/shm/sem." + base + "CrossProcessAutoClose*_42_*",
+                                       root + "/*/*/" + base + "CrossProcessAutoClose*_42_*"}) {
         glob_t found{};
         if (glob(pattern.c_str(), 0, nullptr, &found) == 0) count += found.gl_pathc;
         globfree(&found);
@@ -278,6 +277,7 @@ int32_t closeAfterTheCall(uint32_t session) {
 // withdraws its request: the close, once the call returns, leaves the session.
 // A request made meanwhile is the one that close then serves.
 TEST_F(AutoCloseTest, ARequestWithdrawnWhileTheCloseWaitsForACallLeavesTheSession) {
+    const ScopedAlarm hang(60);  // a hang ends the program with SIGALRM
     manager().setCloseCallback(&closeAfterTheCall, status_);
     manager().add(key_, status_);
     ASSERT_EQ(status_.code, 0);
@@ -343,30 +343,28 @@ int ownerOfADeadRequest(const std::string& base,
 }
 
 TEST_F(AutoCloseTest, ARequestWhosePostNeverCameIsStillServed) {
-    EXPECT_EQ(ownerOfADeadRequest(base_,
-                                  [](SessionStack& stack, const AutoCloseKey& key) {
-                                      for (int i = 0; i < 300 && closes.load() == 0; ++i)
-                                          std::this_thread::sleep_for(
-                                              std::chrono::milliseconds(10));
-                                      // The watcher counts the close before it
-                                      // ends; a remove while it is still serving
-                                      // leaves it to end by itself, a remove
-                                      // once it has ended joins it.
-                                      OwnedStatus status;
-                                      for (int i = 0; i < 300; ++i) {
-                                          stack.autoClose->remove(key, status);
-                                          if (status.code != 0 ||
-                                              stack.autoClose->watcherCount() == 0)
-                                              break;
-                                          std::this_thread::sleep_for(
-                                              std::chrono::milliseconds(10));
-                                      }
-                                      return closes.load() == 1 && status.code == 0 &&
-                                                     stack.autoClose->watcherCount() == 0
-                                                 ? 0
-                                                 : 3;
-                                  }),
-              0);
+    EXPECT_EQ(
+        ownerOfADeadRequest(base_,
+                            [](SessionStack& stack, const AutoCloseKey& key) {
+                                for (int i = 0; i < 300 && closes.load() == 0; ++i)
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                // The watcher counts the close before it
+                                // ends; a remove while it is still serving
+                                // leaves it to end by itself, a remove
+                                // once it has ended joins it.
+                                OwnedStatus status;
+                                for (int i = 0; i < 300; ++i) {
+                                    stack.autoClose->remove(key, status);
+                                    if (status.code != 0 || stack.autoClose->watcherCount() == 0)
+                                        break;
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                }
+                                return closes.load() == 1 && status.code == 0 &&
+                                               stack.autoClose->watcherCount() == 0
+                                           ? 0
+                                           : 3;
+                            }),
+        0);
 }
 
 // The owner closes its session right after such a request: its stop wakes the
@@ -450,8 +448,8 @@ TEST_F(AutoCloseTest, AnOwnersCloseRacingACloseRequestNeverHangsNorTimesOut) {
         for (int i = 0; i < 1000; ++i) {
             {
                 ScopedLock guard(*owner.manager, status);
-                owner.manager->addSessionForThisProcess(guard, kDeviceA,
-                                                        testing::wholeDevice(5, 2), status);
+                owner.manager->addSessionForThisProcess(guard, kDeviceA, testing::wholeDevice(5, 2),
+                                                        status);
             }
             if (status.code != 0) return 3;
             std::atomic<bool> go{false};
@@ -467,9 +465,9 @@ TEST_F(AutoCloseTest, AnOwnersCloseRacingACloseRequestNeverHangsNorTimesOut) {
             go = true;
             {
                 ScopedLock guard(*requester.manager, reserve);
-                requester.manager->reserveForThisProcess(
-                    guard, kDeviceA, kResourceReserved, 0,
-                    SessionInformationManager::kAllChannels, 0, reserve);
+                requester.manager->reserveForThisProcess(guard, kDeviceA, kResourceReserved, 0,
+                                                         SessionInformationManager::kAllChannels, 0,
+                                                         reserve);
             }
             closer.join();
             if (reserve.code != 0 || closed != 0) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ScopedAlarm.h"
 #include "vuDavuvCommon/SessionRegistration.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
@@ -130,6 +131,7 @@ TEST_F(CrossProcessSessionTest, SameProcessSessionCannotBeClosedFromAnother) {
 // device: the watcher's close waits for that call, and the requester for the
 // close, which then grants it the device.
 TEST_F(CrossProcessSessionTest, ARequestWaitsForTheHoldersCallInProgress) {
+    const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
     auto child = owner(2, 3000);
     ASSERT_TRUE(child->waitReady());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -145,6 +147,7 @@ TEST_F(CrossProcessSessionTest, ARequestWaitsForTheHoldersCallInProgress) {
 // the reservation fails with -52007 and the holder keeps its session, its
 // watcher armed again: a later request, once the holder goes on, is served.
 TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOut) {
+    const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
     struct Case {
         const char* what;
         int callMs;
@@ -177,6 +180,7 @@ TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOu
 // The holder is killed while its watcher's close waits for a call: the
 // requester, waiting for that close, takes the device all the same.
 TEST_F(CrossProcessSessionTest, AHolderKilledWhileItsCloseWaitsForACallGivesUpTheDevice) {
+    const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
     auto child = owner(2, kCallUntilReleased);
     ASSERT_TRUE(child->waitReady());
     std::thread killer([&child] {
@@ -317,13 +321,13 @@ vuscopecommon::SessionRegistrationRequest request(uint32_t session, int32_t auto
 TEST_F(SingletonSessionTest, RegistrationsReserveAndUncommittedOnesLeaveNoRecord) {
     Child child([](int) {
         OwnedStatus status;
-        SessionInformationManager* manager = SessionInformationManagerSingleton::getInstance(status);
-        if (manager == nullptr || SessionInformationManagerSingleton::getInstance(status) != manager)
+        SessionInformationManager* manager =
+            SessionInformationManagerSingleton::getInstance(status);
+        if (manager == nullptr ||
+            SessionInformationManagerSingleton::getInstance(status) != manager)
             return 1;
         ScopedLock guard(*manager, status);
-        {
-            vuscopecommon::tSessionRegistration failedOpen(guard, *manager, request(1, 1), status);
-        }
+        { vuscopecommon::tSessionRegistration failedOpen(guard, *manager, request(1, 1), status); }
         if (status.code != 0 || manager->isDeviceReserved(guard, kDeviceA, status)) return 2;
         vuscopecommon::tSessionRegistration first(guard, *manager, request(1, 0), status);
         first.commit();
@@ -351,8 +355,8 @@ TEST_F(SingletonSessionTest, KilledOwnersNeverBlockTheNextOpen) {
                 if (manager == nullptr) return 1;
                 {
                     ScopedLock guard(*manager, status);
-                    vuscopecommon::tSessionRegistration open(guard, *manager,
-                                                             request(session, 2), status);
+                    vuscopecommon::tSessionRegistration open(guard, *manager, request(session, 2),
+                                                             status);
                     open.commit();
                 }
                 ScopedLock guard(*manager, status);
