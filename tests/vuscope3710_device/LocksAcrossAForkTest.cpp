@@ -19,8 +19,8 @@
 #include "measurements/FftPlan.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
-#include "vusidl/SpecificDriverSession.h"
 #include "vuscope3710_device/SessionTesting.h"
+#include "vusidl/SpecificDriverSession.h"
 
 namespace vutest {
 namespace locksacrossafork {
@@ -62,9 +62,9 @@ class LocksAcrossAFork : public SessionLifecycleTest {
     // Forks while park (on a thread of its own) is inside; park returns once
     // release is set, which happens a moment after the fork has begun (the
     // fork waits for the parked thread). The child runs childSteps.
-    static void forkWhileParked(
-        const std::function<void(const std::atomic<bool>& release, std::atomic<bool>& inside)>& park,
-        ViSession inherited) {
+    static void forkWhileParked(const std::function<void(const std::atomic<bool>& release,
+                                                         std::atomic<bool>& inside)>& park,
+                                ViSession inherited) {
         int steps[2];
         ASSERT_EQ(pipe(steps), 0);
         std::atomic<bool> release{false};
@@ -92,9 +92,9 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         const ssize_t count = read(steps[0], done, sizeof done);
         close(steps[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) +
-                                          " (14: it hung)"
-                                    : "ended with " + std::to_string(WEXITSTATUS(status)))
+            << (WIFSIGNALED(status)
+                    ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
+                    : "ended with " + std::to_string(WEXITSTATUS(status)))
             << " after the steps '" << std::string(done, count > 0 ? count : 0)
             << "' (i: the inherited close, s: a simulated session, r: the real device, l: every "
                "lock)";
@@ -121,85 +121,87 @@ void armEngineHook(const std::atomic<bool>& release, std::atomic<bool>& inside) 
 }
 
 TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeldAtTheFork) {
-    inChild([] {
-        alarm(120);
-        // What a program's sessions make before the fork: the session table,
-        // the device lookup, this process's liveness lock, a transform's plan.
-        ViSession vi = 0;
-        ASSERT_EQ(open("PXI1Slot2", kRealSameProcess, &vi), 0) << elaboration(VI_NULL);
-        ASSERT_EQ(vuscopecommon::closeSession(vi), 0);
-        ASSERT_NE(measMath::fft::FftPlan::forLog2(10), nullptr);
-        std::size_t count = 0;
-        const vuscopecommon::ForkParticipant* participants =
-            vuscopecommon::driverForkParticipants(count);
-        ASSERT_GT(count, 0u);
-        for (std::size_t i = 0; i < count; ++i) {
-            const vuscopecommon::ForkParticipant& participant = participants[i];
-            SCOPED_TRACE(participant.name);
-            ViSession inherited = 0;
-            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
-            forkWhileParked(
-                [&participant](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                    participant.hold();
-                    inside = true;
-                    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    participant.release();
-                },
-                inherited);
-            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
-        }
-        IviStandIn_SetRegistryHook(parkInsideEngine);
-        {
-            SCOPED_TRACE("inside the engine's creation of a session");
-            ViSession inherited = 0;
-            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
-            ViSession created = 0;
-            forkWhileParked(
-                [&created, inherited](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                    // Engine calls before the gate, as an open makes them:
-                    // the engine's records of this thread are made outside
-                    // it (their list's lock is held by the engine's own
-                    // fork handler, which runs before the driver's).
-                    ViStatus primary = 0;
-                    ViStatus secondary = 0;
-                    ViChar text[IVI_MAX_MESSAGE_BUF_SIZE] = {};
-                    Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
-                    ViInt32 code = 0;
-                    Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
-                    armEngineHook(release, inside);
-                    vuhtl::String resolved;
-                    vuhtl::String options;
-                    ViBoolean logical = VI_FALSE;
-                    int32_t language = 0;
-                    EXPECT_GE(vusidl::newSpecificDriverSession("vuDavuv", "PXI1Slot9", kSimulated,
-                                                               resolved, options, &created,
-                                                               &logical, &language,
-                                                               vusidl::kSupportedLanguages),
-                              0);
-                },
-                inherited);
-            EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
-            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
-        }
-        {
-            SCOPED_TRACE("inside the engine's disposal of a session");
-            ViSession inherited = 0;
-            ViSession closed = 0;
-            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
-            ASSERT_EQ(open("PXI1Slot9", kSimulated, &closed), 0) << elaboration(VI_NULL);
-            forkWhileParked(
-                [closed](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                    armEngineHook(release, inside);
-                    EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
-                },
-                inherited);
-            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
-        }
-        IviStandIn_SetRegistryHook(nullptr);
-        // Without the engine's call log, whose lock every engine call takes:
-        // a call that the parked thread makes after it has left the engine
-        // would race the fork for it.
-    }, false);
+    inChild(
+        [] {
+            alarm(120);
+            // What a program's sessions make before the fork: the session table,
+            // the device lookup, this process's liveness lock, a transform's plan.
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot2", kRealSameProcess, &vi), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(vuscopecommon::closeSession(vi), 0);
+            ASSERT_NE(measMath::fft::FftPlan::forLog2(10), nullptr);
+            std::size_t count = 0;
+            const vuscopecommon::ForkParticipant* participants =
+                vuscopecommon::driverForkParticipants(count);
+            ASSERT_GT(count, 0u);
+            for (std::size_t i = 0; i < count; ++i) {
+                const vuscopecommon::ForkParticipant& participant = participants[i];
+                SCOPED_TRACE(participant.name);
+                ViSession inherited = 0;
+                ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+                forkWhileParked(
+                    [&participant](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                        participant.hold();
+                        inside = true;
+                        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        participant.release();
+                    },
+                    inherited);
+                EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+            }
+            IviStandIn_SetRegistryHook(parkInsideEngine);
+            {
+                SCOPED_TRACE("inside the engine's creation of a session");
+                ViSession inherited = 0;
+                ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+                ViSession created = 0;
+                forkWhileParked(
+                    [&created, inherited](const std::atomic<bool>& release,
+                                          std::atomic<bool>& inside) {
+                        // Engine calls before the gate, as an open makes them:
+                        // the engine's records of this thread are made outside
+                        // it (their list's lock is held by the engine's own
+                        // fork handler, which runs before the driver's).
+                        ViStatus primary = 0;
+                        ViStatus secondary = 0;
+                        ViChar text[IVI_MAX_MESSAGE_BUF_SIZE] = {};
+                        Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
+                        ViInt32 code = 0;
+                        Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
+                        armEngineHook(release, inside);
+                        vuhtl::String resolved;
+                        vuhtl::String options;
+                        ViBoolean logical = VI_FALSE;
+                        int32_t language = 0;
+                        EXPECT_GE(vusidl::newSpecificDriverSession(
+                                      "vuDavuv", "PXI1Slot9", kSimulated, resolved, options,
+                                      &created, &logical, &language, vusidl::kSupportedLanguages),
+                                  0);
+                    },
+                    inherited);
+                EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
+                EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+            }
+            {
+                SCOPED_TRACE("inside the engine's disposal of a session");
+                ViSession inherited = 0;
+                ViSession closed = 0;
+                ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+                ASSERT_EQ(open("PXI1Slot9", kSimulated, &closed), 0) << elaboration(VI_NULL);
+                forkWhileParked(
+                    [closed](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                        armEngineHook(release, inside);
+                        EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
+                    },
+                    inherited);
+                EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+            }
+            IviStandIn_SetRegistryHook(nullptr);
+            // Without the engine's call log, whose lock every engine call takes:
+            // a call that the parked thread makes after it has left the engine
+            // would race the fork for it.
+        },
+        false);
 }
 
 }  // namespace

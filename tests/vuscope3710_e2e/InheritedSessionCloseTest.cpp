@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <string>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,8 +37,9 @@ void expectChildDone(pid_t pid, int stepsFd, const char* legend, const char* cod
     char done[4] = {};
     const ssize_t stepsDone = read(stepsFd, done, 3);
     close(stepsFd);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: it hung) after steps '"
-                                   << std::string(done, stepsDone > 0 ? stepsDone : 0) << "' (" << legend << ")";
+    EXPECT_TRUE(WIFEXITED(status))
+        << "ended by signal " << WTERMSIG(status) << " (14: it hung) after steps '"
+        << std::string(done, stepsDone > 0 ? stepsDone : 0) << "' (" << legend << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0) << codes;
 }
 
@@ -104,8 +105,9 @@ TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheF
     close(steps[1]);
     fetch.join();
     ASSERT_GT(pid, 0);
-    expectChildDone(pid, steps[0], "c: the inherited close, o: its own open, e: its close",
-                    "1: the close failed, 2: the handle was still known, 4: its own session failed");
+    expectChildDone(
+        pid, steps[0], "c: the inherited close, o: its own open, e: its close",
+        "1: the close failed, 2: the handle was still known, 4: its own session failed");
     EXPECT_EQ(vuDavuv3710_Abort(vi), 0);
     ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0", 1000, 1e9));
 }
@@ -185,9 +187,10 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
         releaser.join();
         thread.join();
         ASSERT_GT(pid, 0);
-        expectChildDone(pid, steps[0], "c: the inherited close, s: a simulated session, r: the real device",
-                        "1: the inherited close failed, 2: the simulated session failed, 4: the real "
-                        "device's");
+        expectChildDone(
+            pid, steps[0], "c: the inherited close, s: a simulated session, r: the real device",
+            "1: the inherited close failed, 2: the simulated session failed, 4: the real "
+            "device's");
         EXPECT_EQ(vuDavuv3710_close(inherited), 0);
     }
 }

@@ -17,8 +17,8 @@ class WaitingFetch {
     // Configures and arms vi, starts the fetch and returns once its thread
     // is inside the fetch and settle has passed.
     void start(ViSession vi, double timeoutSeconds, std::chrono::milliseconds settle) {
-        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
-                                                VI_TRUE),
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0,
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                   0);
         ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE), 0);
         ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0);
@@ -27,7 +27,8 @@ class WaitingFetch {
             std::vector<ViReal64> samples(1000);
             vu3710API_WaveformInfo info{};
             fetching_ = true;
-            vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), timeoutSeconds, 1000, samples.data(), &info);
+            vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), timeoutSeconds, 1000, samples.data(),
+                              &info);
         });
         while (!fetching_) std::this_thread::yield();
         std::this_thread::sleep_for(settle);

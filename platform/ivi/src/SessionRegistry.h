@@ -40,10 +40,14 @@ class SessionRegistry {
     void clear();
     std::size_t size() const;
     // Changes with every removal of a session.
-    static std::uint64_t generation() noexcept { return generation_.load(std::memory_order_acquire); }
+    static std::uint64_t generation() noexcept {
+        return generation_.load(std::memory_order_acquire);
+    }
     // Test hook: run with the registry's lock held by every creation and
     // removal of a session (null: none).
-    static void setHook(void (*hook)(void)) noexcept { hook_.store(hook, std::memory_order_release); }
+    static void setHook(void (*hook)(void)) noexcept {
+        hook_.store(hook, std::memory_order_release);
+    }
 
   private:
     mutable std::mutex mutex_;

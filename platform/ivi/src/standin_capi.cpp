@@ -1,8 +1,8 @@
 // The stand-in's control functions (ivi_standin.h) and its load counter.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "EngineCall.h"
 #include "InherentAttributes.h"
@@ -42,7 +42,8 @@ void IviStandIn_SetAttributeViInt32(ViSession vi, ViAttr attributeId, ViInt32 va
             attribute = &session->attributes().add(
                 std::make_unique<Attribute>(attributeId, "", ViInt32{0}, 0, std::string()));
         }
-        if (attribute->type() == IVI_VAL_INT32 && attribute->repCap().empty()) attribute->instance("").value = value;
+        if (attribute->type() == IVI_VAL_INT32 && attribute->repCap().empty())
+            attribute->instance("").value = value;
     } catch (...) {
     }
 }
@@ -55,7 +56,9 @@ void IviStandIn_Reset(void) {
     threadErrorInfo().clear();
 }
 
-int IviStandIn_LoadCount(void) { return readLoadCount(); }
+int IviStandIn_LoadCount(void) {
+    return readLoadCount();
+}
 
 void IviStandIn_SetNextResult(const char* function, ViStatus status) {
     if (function == nullptr) return;
@@ -65,7 +68,8 @@ void IviStandIn_SetNextResult(const char* function, ViStatus status) {
     }
 }
 
-void IviStandIn_SetNextResultForAttribute(const char* function, ViAttr attributeId, ViStatus status) {
+void IviStandIn_SetNextResultForAttribute(const char* function, ViAttr attributeId,
+                                          ViStatus status) {
     if (function == nullptr) return;
     try {
         StandInControls::instance().forceNextResult(function, attributeId, status);
@@ -86,14 +90,17 @@ int IviStandIn_CallCount(const char* function) {
     }
 }
 
-int IviStandIn_CallLogSize(void) { return StandInControls::instance().logSize(); }
+int IviStandIn_CallLogSize(void) {
+    return StandInControls::instance().logSize();
+}
 
 ViBoolean IviStandIn_CallLogEntry(int index, IviStandInCall* call) {
     if (call == nullptr) return VI_FALSE;
     return StandInControls::instance().logEntry(index, *call) ? VI_TRUE : VI_FALSE;
 }
 
-void IviStandIn_AddLogicalName(const char* logicalName, const char* resourceName, const char* optionString) {
+void IviStandIn_AddLogicalName(const char* logicalName, const char* resourceName,
+                               const char* optionString) {
     if (logicalName == nullptr) return;
     try {
         LogicalNames::instance().add(logicalName, resourceName, optionString);
@@ -101,7 +108,9 @@ void IviStandIn_AddLogicalName(const char* logicalName, const char* resourceName
     }
 }
 
-int IviStandIn_SessionCount(void) { return static_cast<int>(SessionRegistry::instance().size()); }
+int IviStandIn_SessionCount(void) {
+    return static_cast<int>(SessionRegistry::instance().size());
+}
 
 int IviStandIn_LockQueueLength(ViSession vi) {
     try {
@@ -112,6 +121,8 @@ int IviStandIn_LockQueueLength(ViSession vi) {
     }
 }
 
-void IviStandIn_SetRegistryHook(void (*hook)(void)) { SessionRegistry::setHook(hook); }
+void IviStandIn_SetRegistryHook(void (*hook)(void)) {
+    SessionRegistry::setHook(hook);
+}
 
 }  // extern "C"

@@ -15,7 +15,8 @@ namespace {
 // and evaluated in long double before rounding.
 void twiddle(long j, long L, double* re, double* im) {
     const long double pi = 3.141592653589793238462643383279502884L;
-    const long double angle = 2.0L * pi * static_cast<long double>(j % L) / static_cast<long double>(L);
+    const long double angle =
+        2.0L * pi * static_cast<long double>(j % L) / static_cast<long double>(L);
     *re = static_cast<double>(std::cos(angle));
     *im = static_cast<double>(-std::sin(angle));
 }
@@ -25,9 +26,11 @@ void twiddle(long j, long L, double* re, double* im) {
 // eighth of the long double evaluations. ok() is false without its memory.
 class UnitCircle {
   public:
-    explicit UnitCircle(long L) noexcept : quarter_(L / 4), eighth_(L / 8), octant_(2 * (L / 8 + 1)) {
+    explicit UnitCircle(long L) noexcept
+        : quarter_(L / 4), eighth_(L / 8), octant_(2 * (L / 8 + 1)) {
         if (!octant_.ok()) return;
-        for (long j = 0; j <= eighth_; ++j) twiddle(j, L, &octant_.get()[2 * j], &octant_.get()[2 * j + 1]);
+        for (long j = 0; j <= eighth_; ++j)
+            twiddle(j, L, &octant_.get()[2 * j], &octant_.get()[2 * j + 1]);
     }
     bool ok() const noexcept { return octant_.ok(); }
     // exp(-2*pi*i*j/L) for 0 <= j < L.
@@ -39,10 +42,22 @@ class UnitCircle {
         const double c = r <= eighth_ ? w[2 * r] : -w[2 * (quarter_ - r) + 1];
         const double s = r <= eighth_ ? -w[2 * r + 1] : w[2 * (quarter_ - r)];
         switch (j / quarter_) {
-            case 0: *re = c; *im = -s; break;
-            case 1: *re = -s; *im = -c; break;
-            case 2: *re = -c; *im = s; break;
-            default: *re = s; *im = c; break;
+            case 0:
+                *re = c;
+                *im = -s;
+                break;
+            case 1:
+                *re = -s;
+                *im = -c;
+                break;
+            case 2:
+                *re = -c;
+                *im = s;
+                break;
+            default:
+                *re = s;
+                *im = c;
+                break;
         }
     }
 
@@ -176,7 +191,8 @@ FftPlan::FftPlan(long m) noexcept {
     for (long j = 0; j < n1; ++j) twiddle(j, n1, &w1Re[j], &w1Im[j]);
     for (long j = 0; j < n2; ++j) twiddle(j, n2, &w2Re[j], &w2Im[j]);
     for (long t1 = 0; t1 < n1; ++t1) {
-        for (long j = 0; j < kLanes; ++j) twiddle(t1 * j, half, &laneRe[t1 * kLanes + j], &laneIm[t1 * kLanes + j]);
+        for (long j = 0; j < kLanes; ++j)
+            twiddle(t1 * j, half, &laneRe[t1 * kLanes + j], &laneIm[t1 * kLanes + j]);
     }
     // W_half^(kLanes*b*t1) = W_(half/kLanes)^(b*t1), b*t1 < half/kLanes: the
     // largest table, from one circle's octant.
@@ -191,8 +207,8 @@ FftPlan::FftPlan(long m) noexcept {
     }
     for (long k1 = 0; k1 < n1; ++k1) twiddle(n2 * k1, n, &rowRe[k1], &rowIm[k1]);
     for (long k2 = 0; k2 < n2; ++k2) twiddle(k2, n, &colRe[k2], &colIm[k2]);
-    tables_ = FftTables{n, half, n1, n2, w1Re, w1Im, w2Re, w2Im, laneRe, laneIm,
-                        blockRe, blockIm, rowRe, rowIm, colRe, colIm};
+    tables_ = FftTables{n,      half,   n1,      n2,      w1Re,  w1Im,  w2Re,  w2Im,
+                        laneRe, laneIm, blockRe, blockIm, rowRe, rowIm, colRe, colIm};
     storage_.swap(storage);
 }
 

@@ -12,7 +12,8 @@ using namespace measLibStatus;
 
 using measScale::RecordScale;
 
-void measHistogram::layBins(double low, double scaledSpan, const RecordScale& scale, uint32_t count) {
+void measHistogram::layBins(double low, double scaledSpan, const RecordScale& scale,
+                            uint32_t count) {
     binScale_ = scale;
     lowEdge = low;
     scaledLowEdge_ = scale.down(low);
@@ -28,7 +29,9 @@ namespace {
 // every bound, width and bin boundary is a normal double and a scaling would
 // change no bin (and cost a multiplication per sample); beyond, a scaled
 // domain near 1, so that no difference overflows nor width vanishes.
-RecordScale binScaleFor(double magnitude) { return RecordScale::forExtremeMagnitude(magnitude); }
+RecordScale binScaleFor(double magnitude) {
+    return RecordScale::forExtremeMagnitude(magnitude);
+}
 
 }  // namespace
 
@@ -70,9 +73,12 @@ double measHistogram::compute(const double* x, uint32_t n, double, double) {
     return n;
 }
 
-uint32_t measHistogram::outputLength(uint32_t) { return static_cast<uint32_t>(settings().lastAcqHistogramSize); }
+uint32_t measHistogram::outputLength(uint32_t) {
+    return static_cast<uint32_t>(settings().lastAcqHistogramSize);
+}
 
-double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment, double firstX) {
+double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
+                                        double firstX) {
     bool restarted = false;
     if (needsReset) {
         if (const int32_t code = resetBins()) {
@@ -106,7 +112,9 @@ double measRunVoltageHistogram::addSamples(const double* x, uint32_t n, double, 
     });
 }
 
-uint32_t measRunVoltageHistogram::outputLength(uint32_t) { return needsReset ? configuredBinCount() : array.count; }
+uint32_t measRunVoltageHistogram::outputLength(uint32_t) {
+    return needsReset ? configuredBinCount() : array.count;
+}
 
 void measRunVoltageHistogram::resetStats() {
     needsReset = true;
@@ -143,13 +151,15 @@ uint32_t measRunTimeHistogram::configuredBinCount() const {
 
 int32_t measRunTimeHistogram::setupBins() {
     const measSettings& s = settings();
-    if (!(s.timeHistogramLowVolts < s.timeHistogramHighVolts) || !(s.timeHistogramLowTime < s.timeHistogramHighTime))
+    if (!(s.timeHistogramLowVolts < s.timeHistogramHighVolts) ||
+        !(s.timeHistogramLowTime < s.timeHistogramHighTime))
         return kHistogramEdgesInvalid;
     layBinsBetween(s.timeHistogramLowTime, s.timeHistogramHighTime, configuredBinCount());
     return kSuccess;
 }
 
-double measRunTimeHistogram::addSamples(const double* x, uint32_t n, double increment, double firstX) {
+double measRunTimeHistogram::addSamples(const double* x, uint32_t n, double increment,
+                                        double firstX) {
     const measSettings& s = settings();
     const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
     const double count = array.count;
@@ -265,9 +275,12 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
     const uint32_t bins = histogram->elementCount();
     // mean ± k·s, beyond the range only where the bound truly is.
-    const double below1 = measScale::addMultiple(mean, -1, s), above1 = measScale::addMultiple(mean, 1, s);
-    const double below2 = measScale::addMultiple(mean, -2, s), above2 = measScale::addMultiple(mean, 2, s);
-    const double below3 = measScale::addMultiple(mean, -3, s), above3 = measScale::addMultiple(mean, 3, s);
+    const double below1 = measScale::addMultiple(mean, -1, s),
+                 above1 = measScale::addMultiple(mean, 1, s);
+    const double below2 = measScale::addMultiple(mean, -2, s),
+                 above2 = measScale::addMultiple(mean, 2, s);
+    const double below3 = measScale::addMultiple(mean, -3, s),
+                 above3 = measScale::addMultiple(mean, 3, s);
     for (uint32_t i = 0; i < bins; ++i) {
         const double c = histogram->valueAt(i);
         const double x = histogram->binCentre(i);

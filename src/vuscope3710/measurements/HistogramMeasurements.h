@@ -33,13 +33,15 @@ class measHistogram : public baseArrayMeas {
     // without the multiplication.
     template <typename Count>
     auto withBinMap(Count count) const {
-        if (binScale_.scales()) return count(ScaledBins{binScale_.downFactor(), scaledLowEdge_, scaledWidth_});
+        if (binScale_.scales())
+            return count(ScaledBins{binScale_.downFactor(), scaledLowEdge_, scaledWidth_});
         return count(PlainBins{scaledLowEdge_, scaledWidth_});
     }
     // Sets lowEdge, the width and the count of the bins: count bins from low
     // over a span given in the domain of scale (low and the span's upper end
     // brought near 1), so that a span beyond the range of doubles is no fault.
-    void layBins(double low, double scaledSpan, const measScale::RecordScale& scale, uint32_t count);
+    void layBins(double low, double scaledSpan, const measScale::RecordScale& scale,
+                 uint32_t count);
     // The same for bins from low to high.
     void layBinsBetween(double low, double high, uint32_t count);
     // The width of the bins in their scaled domain (0 exactly when the span is 0).
@@ -57,7 +59,9 @@ class measHistogram : public baseArrayMeas {
         double down;
         double scaledLowEdge;
         double scaledWidth;
-        double operator()(double x) const { return std::trunc((x * down - scaledLowEdge) / scaledWidth); }
+        double operator()(double x) const {
+            return std::trunc((x * down - scaledLowEdge) / scaledWidth);
+        }
     };
     measScale::RecordScale binScale_;
     double scaledLowEdge_ = 0.0;

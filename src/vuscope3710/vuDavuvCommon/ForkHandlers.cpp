@@ -55,8 +55,8 @@ constexpr ForkParticipant kOrder[] = {
      renewOpenedSessionsInChild},
     {"IVI services table", holdIviServicesForFork, releaseIviServicesAfterFork,
      renewIviServicesInChild},
-    {"FFT plans", measMath::fft::FftPlan::holdAllForFork, measMath::fft::FftPlan::releaseAllAfterFork,
-     measMath::fft::FftPlan::renewAllInChild},
+    {"FFT plans", measMath::fft::FftPlan::holdAllForFork,
+     measMath::fft::FftPlan::releaseAllAfterFork, measMath::fft::FftPlan::renewAllInChild},
 };
 constexpr std::size_t kCount = sizeof kOrder / sizeof kOrder[0];
 

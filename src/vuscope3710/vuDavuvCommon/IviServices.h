@@ -29,7 +29,8 @@ struct IviServices {
     ViStatus (*getChannelName)(ViSession vi, ViInt32 index, ViInt32 bufferSize,
                                ViChar* buffer) = nullptr;
     // The driver object's start of a calibration session.
-    ViStatus (*startCalibration)(void* driverObject, ViSession vi, ViConstString password) = nullptr;
+    ViStatus (*startCalibration)(void* driverObject, ViSession vi,
+                                 ViConstString password) = nullptr;
 };
 
 inline constexpr ViStatus kServiceMissing = vuerr::kSoftwareFault;

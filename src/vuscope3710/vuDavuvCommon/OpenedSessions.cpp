@@ -34,8 +34,12 @@ Record& theRecord() {
 
 // The forking thread holds the record's mutex across a fork (ForkHandlers.cpp),
 // so that the child finds the record whole; the child's mutex starts afresh.
-void holdOpenedSessionsForFork() noexcept { pthread_mutex_lock(&theRecord().mutex); }
-void releaseOpenedSessionsAfterFork() noexcept { pthread_mutex_unlock(&theRecord().mutex); }
+void holdOpenedSessionsForFork() noexcept {
+    pthread_mutex_lock(&theRecord().mutex);
+}
+void releaseOpenedSessionsAfterFork() noexcept {
+    pthread_mutex_unlock(&theRecord().mutex);
+}
 void renewOpenedSessionsInChild() noexcept {
     new (&theRecord().mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
 }
@@ -66,7 +70,8 @@ void noteOpenedSession(ViSession vi) noexcept {
 void dropOpenedSession(ViSession vi) noexcept {
     const Held held;
     const auto found = theRecord().opened.find(vi);
-    if (found != theRecord().opened.end() && found->second.isThisProcess()) theRecord().opened.erase(found);
+    if (found != theRecord().opened.end() && found->second.isThisProcess())
+        theRecord().opened.erase(found);
 }
 
 Inheritance forgetIfInherited(ViSession vi) noexcept {

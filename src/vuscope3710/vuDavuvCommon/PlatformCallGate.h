@@ -1,13 +1,12 @@
 // The gate around the platform libraries' session opens and closes: the IVI
 // engine's creation of a session (with its resource-name lookup and the new
-// session's first attributes) and its disposal, and the system-configuration library's framework creation and
-// device lookup. Any number of threads pass it together; the fork handlers
-// close it across a fork (waiting for the threads inside), so that no thread
-// of the driver is inside one of those calls when the process forks and a
-// child never finds a lock of those libraries held by a thread it does not
-// have. Only opens and closes pass it: calls on an open session do not. A
-// thread inside waits for no lock of the driver nor of a session, only for
-// the platform library's own locks and for other passers.
+// session's first attributes) and its disposal, and the system-configuration
+// library's framework creation and device lookup. Any number of threads pass it together; the fork
+// handlers close it across a fork (waiting for the threads inside), so that no thread of the driver
+// is inside one of those calls when the process forks and a child never finds a lock of those
+// libraries held by a thread it does not have. Only opens and closes pass it: calls on an open
+// session do not. A thread inside waits for no lock of the driver nor of a session, only for the
+// platform library's own locks and for other passers.
 #pragma once
 
 #include "ivi.h"

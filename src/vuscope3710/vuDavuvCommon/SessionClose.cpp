@@ -42,7 +42,8 @@ void merge(ViStatus& result, ViStatus status) {
 std::unique_ptr<RemoteSessionManager> takeRemoteSessionManager(ViSession vi, ViStatus& result) {
     ViAddr object = nullptr;
     merge(result, Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object));
-    merge(result, Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr));
+    merge(result,
+          Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr));
     return std::unique_ptr<RemoteSessionManager>(static_cast<RemoteSessionManager*>(object));
 }
 
@@ -86,7 +87,9 @@ ViStatus engineDriverObject(ViSession vi, ViAttr attribute, void** object) {
 ViStatus driverCalStart(void* object, ViSession vi, ViConstString password) {
     return static_cast<cvuDavuvBase*>(object)->calStart(vi, const_cast<ViChar*>(password), nullptr);
 }
-int32_t closeForSessionTable(uint32_t session) { return closeSession(session); }
+int32_t closeForSessionTable(uint32_t session) {
+    return closeSession(session);
+}
 
 // In a process forked from the one that opened vi: forgets the session and
 // gives true with its close's result in result (0, or 0xBFFA1190 for one
@@ -192,8 +195,8 @@ ViStatus iviClose(ViSession vi) {
 
 ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViSession* newVi,
                                 int32_t* language) {
-    ViStatus result = openSession(resourceName, VI_FALSE, VI_TRUE, "", newVi, language,
-                                  kCalibrationSession);
+    ViStatus result =
+        openSession(resourceName, VI_FALSE, VI_TRUE, "", newVi, language, kCalibrationSession);
     if (result >= 0) {
         const ViStatus started = startCalibrationSession(*newVi, password);
         if (started < 0 || (started > 0 && result == VI_SUCCESS)) result = started;

@@ -8,13 +8,13 @@
 
 #include "support/status/Status.h"
 #include "support/vumxl/Translate.h"
-#include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/ErrorReporting.h"
 #include "vuDavuvCommon/ModelTable.h"
+#include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
@@ -101,7 +101,9 @@ AccessoryEntries accessoryEntries(ViSession vi) {
 }
 
 // The decimal number a DriverSetup value gives (0 for none).
-long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long decimal(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 using OwnedStatus = vuslid::LocalStatus;
 
@@ -254,12 +256,14 @@ bool SessionOpening::openAccessory(const std::string& resource) {
             const AccessoryEntries entries = accessoryEntries(vi_);
             const std::string model = entries.model + (entries.modelGiven ? "" : " (default)");
             const std::string board = entries.board + (entries.boardGiven ? "" : " (default)");
-            data.addUsageString("AccModel", model.c_str()).addUsageString("AccBoardType", board.c_str());
+            data.addUsageString("AccModel", model.c_str())
+                .addUsageString("AccBoardType", board.c_str());
         }
     }
     vuhtl::String text;
     OwnedStatus render;
-    vumxl::translateStatusToText(record, static_cast<uint32_t>(language_), 0x40000002, text, render);
+    vumxl::translateStatusToText(record, static_cast<uint32_t>(language_), 0x40000002, text,
+                                 render);
     std::string elaboration = text.c_str();
     if (!failure.elaboration.empty()) elaboration += "\n" + failure.elaboration;
     Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
@@ -367,14 +371,15 @@ bool SessionOpening::publishIdentification(const vuhtl::String& resolved) {
         return recordedStep(kOutOfMemory);
     }
     published.add(Ivi_SetAttributeViString(vi_, "", kSerialNumber, kDriverWrite, serial)) &&
-        published.add(Ivi_SetAttributeViString(vi_, "", 1050327, kDriverWrite, supported.c_str())) &&
+        published.add(
+            Ivi_SetAttributeViString(vi_, "", 1050327, kDriverWrite, supported.c_str())) &&
         published.add(Ivi_SetAttributeViString(
             vi_, "", 1050401, kDriverWrite,
             "IviDavuvBase,IviDavuvWaveformMeasurement,IviDavuvSampleMode,IviDavuvAutoSetup,"
             "IviDavuvTVTrigger,IviDavuvGlitchTrigger,IviDavuvWidthTrigger,IviDavuvRuntTrigger")) &&
-        published.add(Ivi_SetAttributeViString(
-            vi_, "", 1050514, kDriverWrite,
-            "Karvessa High Speed Digitizers Oscilloscope Instrument Driver. [Compiled for 64-bit.]")) &&
+        published.add(Ivi_SetAttributeViString(vi_, "", 1050514, kDriverWrite,
+                                               "Karvessa High Speed Digitizers Oscilloscope "
+                                               "Instrument Driver. [Compiled for 64-bit.]")) &&
         published.add(Ivi_SetAttributeViString(vi_, "", 1050513, kDriverWrite, "Karvessa")) &&
         published.add(Ivi_SetAttributeViInt32(vi_, "", 1050515, kDriverWrite, 4)) &&
         published.add(Ivi_SetAttributeViInt32(vi_, "", 1050516, kDriverWrite, 1));
@@ -428,13 +433,16 @@ ViStatus SessionOpening::run(vuslid::SessionInformationManager& manager, ViRsrc 
     ok = ok && (simulated ? findSimulatedProductCode(utf8Name.c_str())
                           : registerRealSession(manager, guard, resourceName, utf8Name.c_str()));
     if (ok) {
-        ok = step(vuscopesdi::createDriverObject(vi_, productCode_, Ivi_Simulating(vi_) != VI_FALSE));
+        ok = step(
+            vuscopesdi::createDriverObject(vi_, productCode_, Ivi_Simulating(vi_) != VI_FALSE));
         driverObjectMade_ = ok;
     }
     ok = ok &&
-         step(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, kDriverWrite, resolved.c_str())) &&
-         step(recorded(vi_, Ivi_SetAttributeViString(vi_, "", kInstrumentModel, kDriverWrite,
-                                                     modelNameForProductCode(productCode_).c_str()))) &&
+         step(Ivi_SetAttributeViString(vi_, "", kResourceDescriptor, kDriverWrite,
+                                       resolved.c_str())) &&
+         step(recorded(vi_,
+                       Ivi_SetAttributeViString(vi_, "", kInstrumentModel, kDriverWrite,
+                                                modelNameForProductCode(productCode_).c_str()))) &&
          step(iviInit(const_cast<ViRsrc>(resolved.c_str()), idQuery, reset, vi_)) &&
          publishIdentification(resolved) &&
          (logicalName == VI_FALSE || step(Ivi_ApplyDefaultSetup(vi_)));
@@ -468,7 +476,8 @@ void SessionOpening::unwind() {
     ErrorRecord failure = takeErrorInfo(vi_);
     if (failure.primary != merge_.result) {
         ErrorRecord unattached = takeErrorInfo(VI_NULL);
-        failure = unattached.primary == merge_.result ? unattached : ErrorRecord{merge_.result, 0, {}};
+        failure =
+            unattached.primary == merge_.result ? unattached : ErrorRecord{merge_.result, 0, {}};
     }
     if (remote_) remote_->freeServerIfAllocated();
     // No device session outlives its IVI session.
@@ -487,7 +496,8 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
 }  // namespace
 
 ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
-                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind) {
+                     ViConstString optionString, ViSession* newVi, int32_t* language,
+                     int16_t kind) {
     // A failed open leaves its own error on no session; a successful one
     // leaves there what an earlier call left unread.
     const ErrorRecord earlier = takeErrorInfo(VI_NULL);
@@ -510,9 +520,8 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         OwnedStatus status;
         manager = vuslid::SessionInformationManagerSingleton::getInstance(status);
         ViStatus code = kOutOfMemory;
-        if (manager == nullptr && !setErrorInfoFromStatus(VI_NULL, status,
-                                                          static_cast<uint32_t>(sessionLanguage),
-                                                          &code))
+        if (manager == nullptr &&
+            !setErrorInfoFromStatus(VI_NULL, status, static_cast<uint32_t>(sessionLanguage), &code))
             code = status.code < 0 ? status.code : kOutOfMemory;
         if (manager == nullptr) return code;
     }
@@ -600,7 +609,8 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
     ViBoolean flags[4] = {};
     const ViAttr read[4] = {kRangeCheck, kQueryInstrumentStatus, kCache, kSimulate};
     for (int i = 0; i < 4; ++i) {
-        const ViStatus status = recorded(vi, Ivi_GetAttributeViBoolean(vi, "", read[i], 0, &flags[i]));
+        const ViStatus status =
+            recorded(vi, Ivi_GetAttributeViBoolean(vi, "", read[i], 0, &flags[i]));
         if (status < 0) return status;
     }
     char options[kTagSize * 3];
@@ -612,8 +622,9 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
                       flags[3], flags[0], flags[1], flags[2], entries.model.c_str(),
                       entries.board.c_str());
     } else {
-        std::snprintf(options, sizeof options, "Simulate=%d,RangeCheck=%d,QueryInstrStatus=%d,Cache=%d",
-                      flags[3], flags[0], flags[1], flags[2]);
+        std::snprintf(options, sizeof options,
+                      "Simulate=%d,RangeCheck=%d,QueryInstrStatus=%d,Cache=%d", flags[3], flags[0],
+                      flags[1], flags[2]);
     }
     ViSession accessory = 0;
     int32_t language = 0;
@@ -627,15 +638,16 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
     bool ok = merge.add(Ivi_GetAttributeViInt32(accessory, "", kProductCode, 0, &productCode)) &&
               (productCode == kProductCodeAccessory || merge.add(recorded(vi, kNotAnAccessory)));
     if (ok) {
-        ok = merge.add(Ivi_SetAttributeViSession(accessory, "", kScopeSessionOfAccessory,
-                                                 kDriverWrite, vi));
+        ok = merge.add(
+            Ivi_SetAttributeViSession(accessory, "", kScopeSessionOfAccessory, kDriverWrite, vi));
     }
     if (ok) {
         ViInt32 terminal = 0;
         Ivi_GetAttributeViInt32(vi, "0", kChannelTerminalConfiguration, 0, &terminal);
         Ivi_SetAttributeViInt32(vi, "", kChannelTerminalConfiguration, 0, 1);
         ViInt32 back = 0;
-        if (Ivi_GetAttributeViInt32(vi, "0", kChannelTerminalConfiguration, 0, &back) < 0 || back != 1)
+        if (Ivi_GetAttributeViInt32(vi, "0", kChannelTerminalConfiguration, 0, &back) < 0 ||
+            back != 1)
             Ivi_SetAttributeViInt32(vi, "", kChannelTerminalConfiguration, 0, terminal);
         Ivi_ClearErrorInfo(vi);
         Ivi_ClearErrorInfo(VI_NULL);
@@ -662,8 +674,10 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
                 merge.add(Ivi_SetAttributeViReal64(vi, channel, kSignalConditioningGain, 0, 0.25));
         }
         ok = merge.add(Ivi_SetAttributeViInt32(vi, "", kAccessoryType, kDriverWrite, 1)) &&
-             merge.add(Ivi_SetAttributeViString(vi, "", kAccessoryName, kDriverWrite, accessoryResource)) &&
-             merge.add(Ivi_SetAttributeViSession(vi, "", kAccessorySession, kDriverWrite, accessory));
+             merge.add(Ivi_SetAttributeViString(vi, "", kAccessoryName, kDriverWrite,
+                                                accessoryResource)) &&
+             merge.add(
+                 Ivi_SetAttributeViSession(vi, "", kAccessorySession, kDriverWrite, accessory));
     }
     if (!ok) closeSession(accessory);
     return merge.result;

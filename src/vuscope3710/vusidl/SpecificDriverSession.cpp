@@ -29,8 +29,8 @@ constexpr size_t kResourceBufferSize = 256;
 class SessionCreation {
   public:
     SessionCreation(const int32_t* supported, int32_t callerLanguage) : supported_(supported) {
-        const auto clamped = static_cast<int32_t>(
-            vumxl::clampLanguageIndex(static_cast<uint32_t>(callerLanguage)));
+        const auto clamped =
+            static_cast<int32_t>(vumxl::clampLanguageIndex(static_cast<uint32_t>(callerLanguage)));
         language_ = isLanguageInList(clamped, supported) ? clamped : 0;
     }
     ~SessionCreation() { status_.release(); }
@@ -90,9 +90,9 @@ ViStatus SessionCreation::refuseLanguage() {
     return kLanguageNotSupported;
 }
 
-int32_t SessionCreation::run(const char* driverName, const char* resource,
-                             const char* optionString, vuhtl::String& resourceOut,
-                             vuhtl::String& optionsOut, ViBoolean& logical) {
+int32_t SessionCreation::run(const char* driverName, const char* resource, const char* optionString,
+                             vuhtl::String& resourceOut, vuhtl::String& optionsOut,
+                             ViBoolean& logical) {
     vuhtl::String languageText;
     vuhtl::String options;
     parser_.parseOptionString(optionString, languageText, &options, status_);
@@ -100,9 +100,9 @@ int32_t SessionCreation::run(const char* driverName, const char* resource,
 
     char newResource[kResourceBufferSize] = {};
     char newOptions[kResourceBufferSize] = {};
-    ViStatus result = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource ? resource : ""),
-                                                  options.c_str(), newResource, newOptions,
-                                                  &logical);
+    ViStatus result =
+        Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource ? resource : ""), options.c_str(),
+                                    newResource, newOptions, &logical);
     if (result < 0) return result;
     newResource[kResourceBufferSize - 1] = '\0';
     newOptions[kResourceBufferSize - 1] = '\0';
@@ -126,9 +126,9 @@ int32_t SessionCreation::run(const char* driverName, const char* resource,
         if (named < vumxl::kLanguageCount) language_ = static_cast<int32_t>(named);
     }
     const bool supported = isLanguageInList(language_, supported_);
-    result = Ivi_AddAttributeViInt32(session_, vuscopecommon::kLanguageAttribute,
-                                     "DERO_ATTR_LANGUAGE", 0, IVI_VAL_HIDDEN, nullptr, nullptr,
-                                     nullptr);
+    result =
+        Ivi_AddAttributeViInt32(session_, vuscopecommon::kLanguageAttribute, "DERO_ATTR_LANGUAGE",
+                                0, IVI_VAL_HIDDEN, nullptr, nullptr, nullptr);
     if (result < 0) return result;
     result = Ivi_SetAttributeViInt32(session_, "", vuscopecommon::kLanguageAttribute,
                                      IVI_VAL_DONT_MARK_AS_SET_BY_USER, language_);
@@ -148,8 +148,8 @@ int32_t newSpecificDriverSession(const char* driverName, const char* resource,
     // The engine's part of an open (the resource name's lookup, the new
     // session and its first attributes) passes the platform-call gate whole.
     const vuscopecommon::PlatformCall inside;
-    const int32_t result = creation.run(driverName, resource, optionString, resourceOut,
-                                        optionsOut, logical);
+    const int32_t result =
+        creation.run(driverName, resource, optionString, resourceOut, optionsOut, logical);
     if (isLogicalName) *isLogicalName = logical;
     if (session) *session = creation.session();
     if (language) *language = creation.language();

@@ -64,8 +64,8 @@ void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
     if (nodes_.count(key) != 0) return;
     std::shared_ptr<CrossProcessAutoCloseThread> watcher(watchers_->create(key, status));
     if (!watcher) return;
-    std::shared_ptr<nVUAPAL000::tThreadController> controller(
-        new (std::nothrow) nVUAPAL000::tThreadController());
+    std::shared_ptr<nVUAPAL000::tThreadController> controller(new (std::nothrow)
+                                                                  nVUAPAL000::tThreadController());
     if (!controller) {
         VUSLID_RAISE(status, kMemoryFull);
         return;

@@ -23,7 +23,8 @@ class AutoCloseManagerInterface {
     virtual void remove(const AutoCloseKey& key, vuerr::Status& status) = 0;
     // Closes the key's session: through its watcher for behaviour 2, else by
     // calling the close function here.
-    virtual void closeSession(const AutoCloseKey& key, int32_t behaviour, vuerr::Status& status) = 0;
+    virtual void closeSession(const AutoCloseKey& key, int32_t behaviour,
+                              vuerr::Status& status) = 0;
     // The close function's result for the key's session (-52003 without one).
     virtual int32_t invokeClose(const AutoCloseKey& key) = 0;
     // Removes the objects that watchers of dead processes left, except those

@@ -14,9 +14,9 @@ namespace vuslid {
 
 vuhtl::String autoCloseObjectName(const char* base, AutoCloseObject kind, const AutoCloseKey& key,
                                   vuerr::Status& status) {
-    static constexpr const char* kKindWords[] = {
-        "CrossProcessAutoCloseThreadSharedMemory", "CrossProcessAutoCloseThreadSemaphore",
-        "CrossProcessAutoCloseThreadReciprocalSemaphore"};
+    static constexpr const char* kKindWords[] = {"CrossProcessAutoCloseThreadSharedMemory",
+                                                 "CrossProcessAutoCloseThreadSemaphore",
+                                                 "CrossProcessAutoCloseThreadReciprocalSemaphore"};
     vuhtl::String name;
     name.assignCString(base != nullptr ? base : "", status);
     name.appendCString(kKindWords[static_cast<int>(kind)], status);
@@ -91,15 +91,15 @@ void CrossProcessAutoCloseSharedObjects::removeNames() noexcept {
 std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::make(
     const AutoCloseKey& key, bool mustExist, vuerr::Status& status) {
     if (status.isError()) return nullptr;
-    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects(new (std::nothrow)
-        CrossProcessAutoCloseSharedObjects(base_, wordSize_, key, mustExist, status));
+    std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects(new (
+        std::nothrow) CrossProcessAutoCloseSharedObjects(base_, wordSize_, key, mustExist, status));
     if (!objects) VUSLID_RAISE(status, kMemoryFull);
     if (status.isError() || !objects || objects->missing()) return nullptr;
     return objects;
 }
 
-std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::create(
-    const AutoCloseKey& key, vuerr::Status& status) {
+std::unique_ptr<CrossProcessAutoCloseSharedObjects>
+CrossProcessAutoCloseSharedObjectsFactory::create(const AutoCloseKey& key, vuerr::Status& status) {
     return make(key, false, status);
 }
 
@@ -341,14 +341,16 @@ std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory:
     writeAutoCloseWord(memory, kWordArmed, status);
     memory.unlock();
     if (status.isError()) return nullptr;
-    std::unique_ptr<CrossProcessAutoCloseThread> watcher(new (std::nothrow) CrossProcessAutoCloseThread(
-        std::move(objects), static_cast<uint32_t>(key.session), close_));
+    std::unique_ptr<CrossProcessAutoCloseThread> watcher(
+        new (std::nothrow) CrossProcessAutoCloseThread(std::move(objects),
+                                                       static_cast<uint32_t>(key.session), close_));
     if (!watcher) VUSLID_RAISE(status, kMemoryFull);
     return watcher;
 }
 
-std::unique_ptr<CrossProcessAutoCloseThreadSignaller> CrossProcessAutoCloseThreadSignallerFactory::create(
-    const AutoCloseKey& key, vuerr::Status& status) {
+std::unique_ptr<CrossProcessAutoCloseThreadSignaller>
+CrossProcessAutoCloseThreadSignallerFactory::create(const AutoCloseKey& key,
+                                                    vuerr::Status& status) {
     auto objects = objects_->open(key, status);
     if (!objects) return nullptr;
     std::unique_ptr<CrossProcessAutoCloseThreadSignaller> signaller(

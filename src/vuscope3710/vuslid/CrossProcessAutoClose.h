@@ -80,8 +80,7 @@ class CrossProcessAutoCloseSharedObjectsFactory {
 
   private:
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> make(const AutoCloseKey& key,
-                                                             bool mustExist,
-                                                             vuerr::Status& status);
+                                                             bool mustExist, vuerr::Status& status);
 
     const char* base_;
     uint32_t wordSize_;
@@ -188,7 +187,8 @@ class CrossProcessAutoCloseThreadSignaller {
 
 class CrossProcessAutoCloseThreadFactory {
   public:
-    explicit CrossProcessAutoCloseThreadFactory(CrossProcessAutoCloseSharedObjectsFactory& objects) noexcept
+    explicit CrossProcessAutoCloseThreadFactory(
+        CrossProcessAutoCloseSharedObjectsFactory& objects) noexcept
         : objects_(&objects) {}
     void setCloseFunction(CloseFunction close) noexcept { close_ = close; }
     CrossProcessAutoCloseSharedObjectsFactory& objects() noexcept { return *objects_; }

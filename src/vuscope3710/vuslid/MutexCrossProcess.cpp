@@ -120,8 +120,10 @@ void MutexCrossProcess::removeName() noexcept {
 
 MutexCrossProcess::~MutexCrossProcess() {
     holdObjects();
-    if (previous_ != nullptr) previous_->next_ = next_;
-    else firstObject = next_;
+    if (previous_ != nullptr)
+        previous_->next_ = next_;
+    else
+        firstObject = next_;
     if (next_ != nullptr) next_->previous_ = previous_;
     releaseObjects();
     if (mutexInitialised_) pthread_mutex_destroy(&mutex_);

@@ -35,9 +35,9 @@ class MutexCrossProcess final : public LockableInterface {
     bool isLocked() override { return count_.load() != 0; }
 
     bool missing() const noexcept { return missing_; }
-    // Removes the lock file's name (while it is still this file): processes that have it open keep locking
-    // each other through it; later ones no longer find it. Only in the
-    // process that opened it.
+    // Removes the lock file's name (while it is still this file): processes that have it open keep
+    // locking each other through it; later ones no longer find it. Only in the process that opened
+    // it.
     void removeName() noexcept;
 
     // The fork handlers' part over every object of the process

@@ -55,8 +55,12 @@ bool endHandlerRegistered = false;
 char ownFolder[4096] = {};
 char ownName[kNameSize] = {};
 
-void lockState() { pthread_mutex_lock(&stateMutex); }
-void unlockState() { pthread_mutex_unlock(&stateMutex); }
+void lockState() {
+    pthread_mutex_lock(&stateMutex);
+}
+void unlockState() {
+    pthread_mutex_unlock(&stateMutex);
+}
 
 // Takes stateMutex, with the fork handlers registered before its first use:
 // a fork never leaves a child a mutex held by a thread it does not have.
@@ -82,8 +86,8 @@ bool sameFile(int fd, const StateFolder& folder, const char* name) {
 // The instance named by a lock file's name, 0 for any other name; making
 // tells whether it is a lock file being made.
 uint64_t instanceOfName(std::string_view name, bool& making) {
-    making = name.size() == kDigits + sizeof kMakingSuffix - 1 &&
-             name.substr(kDigits) == kMakingSuffix;
+    making =
+        name.size() == kDigits + sizeof kMakingSuffix - 1 && name.substr(kDigits) == kMakingSuffix;
     if (name.size() != kDigits && !making) return 0;
     uint64_t value = 0;
     for (size_t i = 0; i < kDigits; ++i) {
@@ -226,8 +230,7 @@ End provenEnd(const ProcessIdentity& process) {
     ownProof(pidNamespace, startTicks);
     if (pidNamespace == 0 || pidNamespace != process.pidNamespace) return End::kUnknown;
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld/stat",
-                  static_cast<long long>(process.processId));
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(process.processId));
     ProcessStat found;
     switch (readStat(path, found)) {
         case Found::kGone:
@@ -314,7 +317,8 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
         std::snprintf(ownFolder, sizeof ownFolder, "%s", folder.path().c_str());
         std::memcpy(ownName, name, sizeof ownName);
         if (ownFd < 0) ownFolder[0] = ownName[0] = '\0';
-        if (ownFd >= 0 && !endHandlerRegistered) endHandlerRegistered = std::atexit(endOwnLock) == 0;
+        if (ownFd >= 0 && !endHandlerRegistered)
+            endHandlerRegistered = std::atexit(endOwnLock) == 0;
     }
     const bool made = error == 0 && !failure.isError();
     const ProcessIdentity identity = made ? ownIdentity() : ProcessIdentity{};

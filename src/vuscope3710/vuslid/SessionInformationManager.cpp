@@ -44,7 +44,7 @@ void SessionInformationManager::purge(vuerr::Status& status) {
 }
 
 void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
-                                                                 vuerr::Status& status) {
+                                                                vuerr::Status& status) {
     std::vector<AutoCloseKey> live;
     uint8_t* at = table_->begin(status);
     while (at != nullptr && at < table_->end() && table_->check(at, status)) {
@@ -170,13 +170,14 @@ void SessionInformationManager::reserve(const Guard&, const uint8_t* device,
         resolveConflicts(device, owner, kind, mask, priority, false, overlap, status) &&
         resolveConflicts(device, owner, kind, mask, priority, true, overlap, status);
     if (!free && !status.isError() && errorCodeIfResourceReserved != 0)
-        VUSLID_RAISE(status, (SidlCode{errorCodeIfResourceReserved, "errorCodeIfResourceReserved"}));
+        VUSLID_RAISE(status,
+                     (SidlCode{errorCodeIfResourceReserved, "errorCodeIfResourceReserved"}));
 }
 
 void SessionInformationManager::reserveForThisProcess(const Guard& guard, const uint8_t* device,
                                                       int32_t errorCodeIfResourceReserved,
-                                                      int32_t kind, uint64_t mask,
-                                                      int32_t priority, vuerr::Status& status) {
+                                                      int32_t kind, uint64_t mask, int32_t priority,
+                                                      vuerr::Status& status) {
     const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
     reserve(guard, device, self, errorCodeIfResourceReserved, kind, mask, priority, 0, status);
 }
@@ -321,8 +322,7 @@ void SessionInformationManager::disableParentAutoClose(const Guard&, uint64_t se
 }
 
 void SessionInformationManager::removeSession(const Guard&, uint64_t session,
-                                              const ProcessIdentity& owner,
-                                              vuerr::Status& status) {
+                                              const ProcessIdentity& owner, vuerr::Status& status) {
     // A process that has no identity yet recorded nothing: none is made.
     const ProcessIdentity self = checker_->getRecordedProcessIdentity(status);
     if (status.isError() || self.instance == 0) return;

@@ -140,8 +140,7 @@ vusys::IFramework* getSystemFramework(vuerr::Status& status) {
     return instance->framework;
 }
 
-void findHardwareResource(const wchar_t* name, vusys::IResource** resource,
-                          vuerr::Status& status) {
+void findHardwareResource(const wchar_t* name, vusys::IResource** resource, vuerr::Status& status) {
     if (status.isError()) return;
     if (name == nullptr || resource == nullptr) {
         VUSLID_RAISE(status, kSoftwareFault);
@@ -167,8 +166,8 @@ void findHardwareResource(const wchar_t* name, vusys::IResource** resource,
     }
     Released<vusys::IEnumResources> enumerator;
     if (failure >= 0) {
-        const int32_t found = framework->findHardware(target.c_str(), 2, filter.object,
-                                                      &enumerator.object);
+        const int32_t found =
+            framework->findHardware(target.c_str(), 2, filter.object, &enumerator.object);
         if (found == vusys::kNothingFound) return;
         if (found != 0) failure = found;
     }

@@ -23,7 +23,9 @@
 #include "measurements/measLib.h"
 
 // Oversized requests fail as out of memory instead of stopping the run.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -32,17 +34,17 @@ using Input = vufuzz::TypedInput;
 // The steps of one channel without running state (the running histograms,
 // the running average and the impulse, which marks the library for good, are
 // left out).
-constexpr uint32_t kSteps[] = {4000, 4001, 4002, 4003, 4006, 4007, 4008, 4009, 4010, 4011, 4017,
-                               4018, 4019, 4020, 4021, 4022, 4023, 4024, 4025, 4026};
+constexpr uint32_t kSteps[] = {4000, 4001, 4002, 4003, 4006, 4007, 4008, 4009, 4010, 4011,
+                               4017, 4018, 4019, 4020, 4021, 4022, 4023, 4024, 4025, 4026};
 // Steps the library may refuse: the two-channel ones and ids of no step.
 constexpr uint32_t kRefusable[] = {4012, 4013, 4014, 4015, 1014, 1018};
 // The measurements of one channel without running state.
-constexpr uint32_t kScalars[] = {0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,
-                                 11,   12,   13,   14,   15,   16,   17,   18,   19,   1000, 1001,
-                                 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
-                                 1013, 1015, 1016, 1017, 4001};
-constexpr uint32_t kArrays[] = {4000, 4001, 4002, 4003, 4006, 4007, 4008, 4009, 4011,
-                                4017, 4019, 4021, 4025, 4026};
+constexpr uint32_t kScalars[] = {0,    1,    2,    3,    4,    5,    6,    7,    8,    9,
+                                 10,   11,   12,   13,   14,   15,   16,   17,   18,   19,
+                                 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
+                                 1010, 1011, 1012, 1013, 1015, 1016, 1017, 4001};
+constexpr uint32_t kArrays[] = {4000, 4001, 4002, 4003, 4006, 4007, 4008,
+                                4009, 4011, 4017, 4019, 4021, 4025, 4026};
 
 // The raw record, loaded again (as the driver refills the samples) before
 // each new run of the steps: the steps process the library's samples in place.
@@ -68,10 +70,18 @@ void fill(Input& in, Raw& raw, measArray& samples, measLib& lib) {
     for (uint32_t i = 0; i < n; ++i) {
         // Mostly ordinary records (a ramp, a sine, small integers), some raw doubles.
         switch (kind) {
-            case 0: raw.values[i] = static_cast<double>(i % 97); break;
-            case 1: raw.values[i] = std::sin(0.1 * i) * (1 + in.take<uint8_t>() % 7); break;
-            case 2: raw.values[i] = static_cast<int8_t>(in.take<uint8_t>()); break;
-            default: raw.values[i] = in.take<double>(); break;
+            case 0:
+                raw.values[i] = static_cast<double>(i % 97);
+                break;
+            case 1:
+                raw.values[i] = std::sin(0.1 * i) * (1 + in.take<uint8_t>() % 7);
+                break;
+            case 2:
+                raw.values[i] = static_cast<int8_t>(in.take<uint8_t>());
+                break;
+            default:
+                raw.values[i] = in.take<double>();
+                break;
         }
     }
     raw.firstX = 0.0;
@@ -97,8 +107,9 @@ void changeSetting(Input& in, measLib& lib) {
                 if constexpr (std::is_integral_v<T>) {
                     s.*member = static_cast<T>(static_cast<int8_t>(in.take<uint8_t>()));
                 } else {
-                    s.*member = in.take<uint8_t>() % 4 == 0 ? in.take<double>()
-                                                            : static_cast<int8_t>(in.take<uint8_t>());
+                    s.*member = in.take<uint8_t>() % 4 == 0
+                                    ? in.take<double>()
+                                    : static_cast<int8_t>(in.take<uint8_t>());
                 }
             }
         },
@@ -109,7 +120,9 @@ void changeSetting(Input& in, measLib& lib) {
         s.interpolationSamplingFactor = std::fmod(s.interpolationSamplingFactor, 16.0);
 }
 
-bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+bool same(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
 
 struct Record {
     int32_t status = 0;
@@ -122,8 +135,8 @@ Record arrayOf(measLib& lib, uint32_t id) {
     Record r;
     uint32_t count = 0;
     r.values.resize(1u << 13);
-    r.status = lib.computeArray(id, static_cast<uint32_t>(r.values.size()), r.values.data(), &count, &r.firstX,
-                                &r.increment);
+    r.status = lib.computeArray(id, static_cast<uint32_t>(r.values.size()), r.values.data(), &count,
+                                &r.firstX, &r.increment);
     r.values.resize(r.status == 0 ? std::min<size_t>(count, r.values.size()) : 0);
     return r;
 }
@@ -153,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fill(in, otherRaw, otherSamples, other);
     lib.settings.partner = &other;
     other.settings.partner = &lib;
-    if (in.take<uint8_t>() % 8 == 0) other.addProcessingStep(4013);  // lib's two-channel steps are refused
+    if (in.take<uint8_t>() % 8 == 0)
+        other.addProcessingStep(4013);  // lib's two-channel steps are refused
 
     // At most two interpolation steps: the record stays within 256 x 16 x 16
     // samples, so that every input runs in a moment.
@@ -169,8 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 2: {
                 // An attempt the library may refuse (beyond the step limit among them).
-                uint32_t id = in.take<uint8_t>() % 2 ? kRefusable[in.take<uint8_t>() % std::size(kRefusable)]
-                                                     : kSteps[in.take<uint8_t>() % std::size(kSteps)];
+                uint32_t id = in.take<uint8_t>() % 2
+                                  ? kRefusable[in.take<uint8_t>() % std::size(kRefusable)]
+                                  : kSteps[in.take<uint8_t>() % std::size(kSteps)];
                 if (id == 4011 && ++interpolations > 2) id = 4026;
                 if (in.take<uint8_t>() % 8 == 0)
                     // Up to the limit, unless the settings refuse the step.
@@ -191,7 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 break;
             }
-            default: changeSetting(in, lib); break;
+            default:
+                changeSetting(in, lib);
+                break;
         }
     }
 

@@ -18,11 +18,28 @@ bool crossesBySides(double a, double b, double level) {
 TEST(LevelCrossing, PairsCrossWhereTheirSidesSayAtEveryMagnitude) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<double> levels = {0.0, -0.0, 1.0, -1e-300, DBL_MIN, DBL_TRUE_MIN, 1e308, -DBL_MAX, inf};
+    const std::vector<double> levels = {0.0,          -0.0,  1.0,      -1e-300, DBL_MIN,
+                                        DBL_TRUE_MIN, 1e308, -DBL_MAX, inf};
     for (const double level : levels) {
-        std::vector<double> samples = {0.0,    -0.0,     DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MIN, -DBL_MIN, 1e-200,
-                                       -1e-200, 1.0,     -1.0,         1e200,         -1e200,  DBL_MAX,  -DBL_MAX,
-                                       inf,     -inf,    nan,          level,         std::nextafter(level, inf),
+        std::vector<double> samples = {0.0,
+                                       -0.0,
+                                       DBL_TRUE_MIN,
+                                       -DBL_TRUE_MIN,
+                                       DBL_MIN,
+                                       -DBL_MIN,
+                                       1e-200,
+                                       -1e-200,
+                                       1.0,
+                                       -1.0,
+                                       1e200,
+                                       -1e200,
+                                       DBL_MAX,
+                                       -DBL_MAX,
+                                       inf,
+                                       -inf,
+                                       nan,
+                                       level,
+                                       std::nextafter(level, inf),
                                        std::nextafter(level, -inf)};
         // Neighbours of the level a tiny distance away: their distances'
         // product underflows.

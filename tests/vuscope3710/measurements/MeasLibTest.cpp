@@ -123,7 +123,9 @@ TEST_F(MeasLibTest, SizesAndOrdersBeyondTheirLimitsAreRefused) {
         {"filter taps", [](measSettings& s, double v) { s.filterTaps = static_cast<int32_t>(v); },
          VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX},
         {"interpolation order",
-         [](measSettings& s, double v) { s.polynomialInterpolationOrder = static_cast<int32_t>(v); },
+         [](measSettings& s, double v) {
+             s.polynomialInterpolationOrder = static_cast<int32_t>(v);
+         },
          VUSCOPE_VAL_MEAS_POLYNOMIAL_INTERPOLATION_ORDER_MAX},
         {"sampling factor", [](measSettings& s, double v) { s.interpolationSamplingFactor = v; },
          VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX},
@@ -133,7 +135,8 @@ TEST_F(MeasLibTest, SizesAndOrdersBeyondTheirLimitsAreRefused) {
         {"voltage histogram",
          [](measSettings& s, double v) { s.voltageHistogramSize = static_cast<int32_t>(v); },
          VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX},
-        {"time histogram", [](measSettings& s, double v) { s.timeHistogramSize = static_cast<int32_t>(v); },
+        {"time histogram",
+         [](measSettings& s, double v) { s.timeHistogramSize = static_cast<int32_t>(v); },
          VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX},
     };
     load(ramp(64));
@@ -143,7 +146,9 @@ TEST_F(MeasLibTest, SizesAndOrdersBeyondTheirLimitsAreRefused) {
             setting.set(lib.settings, refused);
             // A factor that is not positive keeps its own status.
             const int32_t expected =
-                refused < 0 && setting.max == VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX ? 42 : 13;
+                refused < 0 && setting.max == VUSCOPE_VAL_MEAS_INTERPOLATION_SAMPLING_FACTOR_MAX
+                    ? 42
+                    : 13;
             EXPECT_EQ(scalar(1005).status, expected) << refused;
             EXPECT_EQ(array(4001).status, expected) << refused;
             // A step keeps the settings it was added with: refused at once.
@@ -208,9 +213,12 @@ TEST_F(MeasLibTest, StepsAddedWithInvalidSettingsFailEveryComputationOfTheWavefo
     };
     const Case cases[] = {
         {"histogram of 0 bins", [](measSettings& s) { s.lastAcqHistogramSize = 0; }, 4001, 39},
-        {"voltage histogram of 0 bins", [](measSettings& s) { s.voltageHistogramSize = 0; }, 4004, 39},
-        {"interpolation factor 0", [](measSettings& s) { s.interpolationSamplingFactor = 0; }, 4011, 42},
-        {"interpolation order 0", [](measSettings& s) { s.polynomialInterpolationOrder = 0; }, 4011, 41},
+        {"voltage histogram of 0 bins", [](measSettings& s) { s.voltageHistogramSize = 0; }, 4004,
+         39},
+        {"interpolation factor 0", [](measSettings& s) { s.interpolationSamplingFactor = 0; }, 4011,
+         42},
+        {"interpolation order 0", [](measSettings& s) { s.polynomialInterpolationOrder = 0; }, 4011,
+         41},
         {"FIR of 0 taps", [](measSettings& s) { s.filterTaps = 0; }, 4021, 36},
         {"Butterworth of order 0", [](measSettings& s) { s.filterOrder = 0; }, 4017, 32},
         {"transient of 100 %", [](measSettings& s) { s.filterTransientPercent = 100; }, 4017, 43},
@@ -263,7 +271,8 @@ TEST_F(MeasLibTest, TwoChannelRule) {
     EXPECT_EQ(array(4013).values, (std::vector<double>{3, 2, 7, 4}));
     EXPECT_EQ(array(4014).values, (std::vector<double>{-1, 2, -1, 4}));
     const Array divided = array(4015);
-    EXPECT_EQ(divided.values, (std::vector<double>{0.5, 1.7976931348623157e308, 0.75, 1.7976931348623157e308}));
+    EXPECT_EQ(divided.values,
+              (std::vector<double>{0.5, 1.7976931348623157e308, 0.75, 1.7976931348623157e308}));
 
     other.settings.partner = &lib;
     EXPECT_EQ(other.addProcessingStep(4013), 0);
@@ -368,7 +377,9 @@ TEST_F(MeasLibTest, IirFiltersDropTheTransient) {
         EXPECT_EQ(filtered.values.size(), 800u) << id;
         EXPECT_DOUBLE_EQ(filtered.firstX, 5 + 200e-6) << id;
         // Past the transient a low-pass passes the constant.
-        EXPECT_NEAR(filtered.values.back(), id == 4018 ? 1 / std::sqrt(std::pow(10, 0.01)) : 1.0, 1e-6) << id;
+        EXPECT_NEAR(filtered.values.back(), id == 4018 ? 1 / std::sqrt(std::pow(10, 0.01)) : 1.0,
+                    1e-6)
+            << id;
         // A smaller capacity gets the first values of the result.
         const Array part = array(id, 10);
         EXPECT_EQ(part.values.size(), 10u);
@@ -399,7 +410,8 @@ TEST_F(MeasLibTest, PolynomialInterpolation) {
     lib.settings.polynomialInterpolationOrder = 3;
     const Array cubic = array(4011);
     EXPECT_EQ(cubic.status, 0);
-    EXPECT_NEAR(cubic.values[250], 3 + 0.5 * ((cubic.firstX + 250 * cubic.increment - 1) / 0.1), 1e-9);
+    EXPECT_NEAR(cubic.values[250], 3 + 0.5 * ((cubic.firstX + 250 * cubic.increment - 1) / 0.1),
+                1e-9);
     lib.settings.polynomialInterpolationOrder = 100;
     EXPECT_EQ(array(4011).status, 21);
 }
@@ -483,15 +495,28 @@ TEST_F(ProcessingStepsTest, AStepThatLeavesNoSampleFailsNamingItself) {
         uint32_t failedStep;
     };
     const Case cases[] = {
-        {"interpolation factor 0.0005 of 1000", [](measSettings& s) { s.interpolationSamplingFactor = 0.0005; },
-         {4011}, 1000, 1},
-        {"interpolation factor 0.01 of 64", [](measSettings& s) { s.interpolationSamplingFactor = 0.01; },
-         {4011}, 64, 1},
-        {"interpolation factor 1e-300 of 64", [](measSettings& s) { s.interpolationSamplingFactor = 1e-300; },
-         {4011}, 64, 1},
+        {"interpolation factor 0.0005 of 1000",
+         [](measSettings& s) { s.interpolationSamplingFactor = 0.0005; },
+         {4011},
+         1000,
+         1},
+        {"interpolation factor 0.01 of 64",
+         [](measSettings& s) { s.interpolationSamplingFactor = 0.01; },
+         {4011},
+         64,
+         1},
+        {"interpolation factor 1e-300 of 64",
+         [](measSettings& s) { s.interpolationSamplingFactor = 1e-300; },
+         {4011},
+         64,
+         1},
         {"derivative of 2", [](measSettings&) {}, {4007}, 2, 1},
         {"running integral of 2", [](measSettings&) {}, {4006}, 2, 1},
-        {"Butterworth of 3 at 99 %", [](measSettings& s) { s.filterTransientPercent = 99; }, {4017}, 3, 1},
+        {"Butterworth of 3 at 99 %",
+         [](measSettings& s) { s.filterTransientPercent = 99; },
+         {4017},
+         3,
+         1},
         {"empty in the middle of two", [](measSettings&) {}, {4026, 4007, 4026}, 2, 2},
     };
     for (const Case& c : cases) {
@@ -533,8 +558,9 @@ TEST_F(ProcessingStepsTest, AMeasurementAfterAStepSeesOnlyTheProcessedRecord) {
         lib.settings.lastAcqHistogramSize = 16;
         for (const uint32_t step : c.steps) ASSERT_EQ(lib.addProcessingStep(step), 0);
         // A sine with an offset: its histograms are not flat.
-        load(meastest::generate(256, [](int i) { return 0.3 + std::sin(meastest::kTwoPi * i / 37.0); }), 0.0,
-             1e-3);
+        load(meastest::generate(256,
+                                [](int i) { return 0.3 + std::sin(meastest::kTwoPi * i / 37.0); }),
+             0.0, 1e-3);
         const Array processed = array(4000);
         ASSERT_EQ(processed.status, 0);
         measArray freshSamples;
@@ -602,11 +628,24 @@ TEST_F(ProcessingStepsTest, AStepChecksOnlyTheSettingsItReads) {
         double max;  // VOLTAGE_MAX of ramp(64) after the step
     };
     const Case cases[] = {
-        {"offset with levels out of order", [](measSettings& s) { s.lowRef = 60; s.arrayOffset = 1; }, 4025, 0, 64},
+        {"offset with levels out of order",
+         [](measSettings& s) {
+             s.lowRef = 60;
+             s.arrayOffset = 1;
+         },
+         4025, 0, 64},
         {"gain with a histogram of 0 bins",
-         [](measSettings& s) { s.lastAcqHistogramSize = 0; s.arrayGain = 2; }, 4026, 0, 126},
+         [](measSettings& s) {
+             s.lastAcqHistogramSize = 0;
+             s.arrayGain = 2;
+         },
+         4026, 0, 126},
         {"gain with interpolation order 0",
-         [](measSettings& s) { s.polynomialInterpolationOrder = 0; s.arrayGain = 2; }, 4026, 0, 126},
+         [](measSettings& s) {
+             s.polynomialInterpolationOrder = 0;
+             s.arrayGain = 2;
+         },
+         4026, 0, 126},
         {"histogram of 0 bins", [](measSettings& s) { s.lastAcqHistogramSize = 0; }, 4001, 39, 0},
         {"FIR of 0 taps", [](measSettings& s) { s.filterTaps = 0; }, 4021, 36, 0},
         {"Bessel of order 0", [](measSettings& s) { s.filterOrder = 0; }, 4022, 32, 0},

@@ -33,9 +33,7 @@ using testing::readStatus;
 
 class TempStateDir : public testing::StateDirTest {
   protected:
-    std::string lockPath(const std::string& name) const {
-        return root_ + "/vu-davuv/lock/" + name;
-    }
+    std::string lockPath(const std::string& name) const { return root_ + "/vu-davuv/lock/" + name; }
     // True when another open file description could take the file lock now.
     bool fileLockIsFree(const std::string& name) const {
         const int fd = open(lockPath(name).c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,7 +97,7 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     EXPECT_EQ(raised.entries[0].rfind(named, 0), 0u) << raised.entries[0];
     EXPECT_NE(raised.entries[0].find("not a regular file"), std::string::npos);
     EXPECT_NE(access(target.c_str(), F_OK), 0);  // nothing created through the link
-    linked.lock(refused);  // unusable, and harmless
+    linked.lock(refused);                        // unusable, and harmless
     EXPECT_FALSE(linked.isLocked());
 }
 
@@ -226,8 +224,10 @@ TEST_F(MutexCrossProcessTest, AThreadWithItsOwnFileTableLocksTheLockFile) {
             while (stage.load() == 1) std::this_thread::yield();
             vuerr::Status lockStatus;
             mutex.lock(lockStatus);
-            if (lockStatus.code != 0) verdict = 's';
-            else verdict = fileLockIsFree("own-table") ? 'f' : 't';
+            if (lockStatus.code != 0)
+                verdict = 's';
+            else
+                verdict = fileLockIsFree("own-table") ? 'f' : 't';
             mutex.unlock();
         });
         while (stage.load() == 0) std::this_thread::yield();

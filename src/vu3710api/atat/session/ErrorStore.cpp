@@ -19,7 +19,9 @@ class ErrorStore::Lock {
     pthread_mutex_t& mutex_;
 };
 
-ErrorStore::ErrorStore() { initMutex(mutex_, "atat::ErrorStore mutex"); }
+ErrorStore::ErrorStore() {
+    initMutex(mutex_, "atat::ErrorStore mutex");
+}
 
 ErrorStore::~ErrorStore() {
     stored_.release();
@@ -66,9 +68,13 @@ int32_t ErrorStore::code() {
     return stored_.code;
 }
 
-void ErrorStore::holdForFork() noexcept { pthread_mutex_lock(&mutex_); }
+void ErrorStore::holdForFork() noexcept {
+    pthread_mutex_lock(&mutex_);
+}
 
-void ErrorStore::releaseAfterFork() noexcept { unlockMutex(mutex_); }
+void ErrorStore::releaseAfterFork() noexcept {
+    unlockMutex(mutex_);
+}
 
 void ErrorStore::renewAfterForkInChild() noexcept {
     // Made afresh rather than unlocked (the hold is recorded under the

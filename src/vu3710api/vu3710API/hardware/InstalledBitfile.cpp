@@ -35,8 +35,8 @@ std::string& directory() {
 }
 
 bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 // A plain file name, or a plain directory name (the model's) and a plain file name.
@@ -61,15 +61,14 @@ std::string resolveInstalledBitfile(const std::string& requested) {
     if (!isInstalledName(name)) {
         // Named with the folder it must lie in: a path the caller composed
         // from another data root is told apart from a mistyped name.
-        vuerr::throwError(vuerr::kInvalidParameter,
-                          VUERR_CONTEXT_CODE("nVUAPALS100_tStatus_kInvalidParameter"),
-                          [&](vuerr::StatusContextWriter& writer) {
-                              const std::string comment =
-                                  "The bitfile is not a file of the installed bitfile folder " +
-                                  folder + ".";
-                              writer.addElaboration(comment.c_str())
-                                  .addUsageString("kUsageTypeFilePath", requested.c_str());
-                          });
+        vuerr::throwError(
+            vuerr::kInvalidParameter, VUERR_CONTEXT_CODE("nVUAPALS100_tStatus_kInvalidParameter"),
+            [&](vuerr::StatusContextWriter& writer) {
+                const std::string comment =
+                    "The bitfile is not a file of the installed bitfile folder " + folder + ".";
+                writer.addElaboration(comment.c_str())
+                    .addUsageString("kUsageTypeFilePath", requested.c_str());
+            });
     }
     return base + name;
 }

@@ -39,12 +39,12 @@ struct UmbraHardwareParts {
                                                    const std::string&, uint32_t)>
         makeCommit;
     // (FPGA session, bus, board context, instance)
-    std::function<std::unique_ptr<AcquisitionEngine>(uint32_t, vuifw::FIFORegBus&,
-                                                     vuifw::Context&, uint32_t)>
+    std::function<std::unique_ptr<AcquisitionEngine>(uint32_t, vuifw::FIFORegBus&, vuifw::Context&,
+                                                     uint32_t)>
         makeEngine;
-    std::function<std::unique_ptr<SynchronizationBlocks>(
-        HighLevelCommit&, const CalibrationData&, const DeviceCapabilities&, vuifw::FIFORegBus&,
-        vuifw::Context&)>
+    std::function<std::unique_ptr<SynchronizationBlocks>(HighLevelCommit&, const CalibrationData&,
+                                                         const DeviceCapabilities&,
+                                                         vuifw::FIFORegBus&, vuifw::Context&)>
         makeSync;
     // (FPGA session, bus, board context)
     std::function<std::unique_ptr<ScopeFpgaSubsystems>(uint32_t, vuifw::FIFORegBus&,

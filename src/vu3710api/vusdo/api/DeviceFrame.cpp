@@ -25,7 +25,8 @@ constexpr const char* kHandlerSource = "atat/session/ErrorHandler";
 // Raises 0xBFFA402E when a session of this process has the resource open.
 // The caller holds the manager's mutex.
 void refuseOpenResource(DeviceSessionManager& manager, const char* resourceName) {
-    if (manager.isResourceOpen(resourceName)) raiseApiError(vucodes::kResourceAlreadyOpen, __LINE__);
+    if (manager.isResourceOpen(resourceName))
+        raiseApiError(vucodes::kResourceAlreadyOpen, __LINE__);
 }
 
 }  // namespace

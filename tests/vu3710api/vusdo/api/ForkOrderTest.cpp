@@ -44,7 +44,9 @@ void markForkBegun() {
     if (std::atomic<bool>* begun = forkBegun.load()) *begun = true;
 }
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void waitFor(const std::atomic<bool>& flag) {
     while (!flag) sleepMs(1);
