@@ -3,7 +3,9 @@
 // the child, which has no such thread, still opens and closes sessions of its
 // own (a simulated one, and a real device's through the session table),
 // closes a session it inherited and takes every lock of the driver. One fork
-// per case; each step of the child has two seconds, then its alarm ends it.
+// per case; each step of the child has an alarm of its own: two seconds for
+// the inherited close and the locks, ten for each whole open and close (a
+// loaded machine stretches them in a sanitized build).
 #ifdef VUSCOPE_PATH
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,12 +40,12 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         alarm(2);
         if (vuscopecommon::closeSession(inherited) != 0) return 1;
         done('i');
-        alarm(2);
+        alarm(10);
         ViSession vi = 0;
         if (open("PXI1Slot9", kSimulated, &vi) != 0 || vuscopecommon::closeSession(vi) != 0)
             return 2;
         done('s');
-        alarm(2);
+        alarm(10);
         if (open("PXI1Slot2", kRealSameProcess, &vi) != 0 || vuscopecommon::closeSession(vi) != 0)
             return 3;
         done('r');

@@ -165,15 +165,15 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
             alarm(2);
             if (vuDavuv3710_close(inherited) != 0) code |= 1;
             step('c');
-            alarm(2);
+            // Each whole open and close, which a loaded machine stretches in
+            // a sanitized build: ten seconds.
+            alarm(10);
             ViSession own = VI_NULL;
             if (vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot7"), VI_FALSE, VI_FALSE,
                                             kSimulatedDevice.options, &own) != 0 ||
                 vuDavuv3710_close(own) != 0)
                 code |= 2;
             step('s');
-            // The real device's whole open and close, which a loaded machine
-            // stretches in a sanitized build: ten seconds.
             alarm(10);
             if (vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
                                             kBoardModelDevice.options, &own) != 0 ||
