@@ -76,6 +76,19 @@ IVI_FUNC int IviStandIn_SessionCount(void);
  * a known order. */
 IVI_FUNC int IviStandIn_LockQueueLength(ViSession vi);
 
+/* Number of places in the line of threads spinning for the lock of session
+ * vi (a place whose thread left the line before its turn counts until the
+ * turn passes it); 0 when vi names no session. A test hook: a test waits for
+ * a thread to spin before it releases the lock. */
+IVI_FUNC int IviStandIn_LockSpinLineLength(ViSession vi);
+
+/* Sets, for every session lock from now on, how long a thread that finds the
+ * lock held spins while the line does not move before it sleeps, and how long
+ * the first spinner lets other threads take the lock before it claims it, in
+ * nanoseconds; 0 or less restores the default (8000 and 2000). A test hook:
+ * a test keeps a thread spinning, or makes spinners leave the line often. */
+IVI_FUNC void IviStandIn_SetLockSpinTimes(ViInt64 spinNanoseconds, ViInt64 headWaitNanoseconds);
+
 /* Makes hook (null: none) run inside every creation of a session
  * (Ivi_SpecificDriverNew) and every disposal (Ivi_Dispose), with the lock
  * of the engine's session table held. A test hook: a test parks a thread

@@ -121,6 +121,20 @@ int IviStandIn_LockQueueLength(ViSession vi) {
     }
 }
 
+int IviStandIn_LockSpinLineLength(ViSession vi) {
+    try {
+        const auto session = SessionRegistry::instance().find(vi);
+        return session != nullptr ? session->lock().spinLineLength() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void IviStandIn_SetLockSpinTimes(ViInt64 spinNanoseconds, ViInt64 headWaitNanoseconds) {
+    SessionLock::setSpinTimes(std::chrono::nanoseconds(spinNanoseconds),
+                              std::chrono::nanoseconds(headWaitNanoseconds));
+}
+
 void IviStandIn_SetRegistryHook(void (*hook)(void)) {
     SessionRegistry::setHook(hook);
 }

@@ -1,5 +1,6 @@
 // Sessions of the engine stand-in: option strings, the session lock, invalid
 // handles, disposal, logical names and the test controls.
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "IviTestSession.h"
@@ -28,9 +28,11 @@ TEST_F(IviSessionTest, OptionStringsSetTheEngineSwitches) {
     const Case cases[] = {
         {nullptr, VI_SUCCESS, 0, 1, 0, 1, ""},
         {"", VI_SUCCESS, 0, 1, 0, 1, ""},
-        {"Simulate=1,RangeCheck=0,QueryInstrStatus=true,Cache=VI_FALSE", VI_SUCCESS, 1, 0, 1, 0, ""},
+        {"Simulate=1,RangeCheck=0,QueryInstrStatus=true,Cache=VI_FALSE", VI_SUCCESS, 1, 0, 1, 0,
+         ""},
         {" simulate = True , ", VI_SUCCESS, 1, 1, 0, 1, ""},
-        {"DriverSetup=Model:3710;Language:jp,Simulate=1", VI_SUCCESS, 1, 1, 0, 1, "Model:3710;Language:jp"},
+        {"DriverSetup=Model:3710;Language:jp,Simulate=1", VI_SUCCESS, 1, 1, 0, 1,
+         "Model:3710;Language:jp"},
         {"Simulate=1,DriverSetup=", VI_SUCCESS, 1, 1, 0, 1, ""},
         {"Simulate=2", IVI_ERROR_BAD_OPTION_VALUE, 0, 0, 0, 0, ""},
         {"Speed=1", IVI_ERROR_BAD_OPTION_NAME, 0, 0, 0, 0, ""},
@@ -54,10 +56,12 @@ TEST_F(IviSessionTest, OptionStringsSetTheEngineSwitches) {
         ASSERT_EQ(Ivi_GetAttributeViBoolean(vi, "", IVI_ATTR_CACHE, 0, &cache), VI_SUCCESS);
         EXPECT_EQ(cache, c.cache);
         char setup[64] = {};
-        ASSERT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_DRIVER_SETUP, 0, sizeof setup, setup), VI_SUCCESS);
+        ASSERT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_DRIVER_SETUP, 0, sizeof setup, setup),
+                  VI_SUCCESS);
         EXPECT_STREQ(setup, c.driverSetup);
         char prefix[16] = {};
-        ASSERT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_SPECIFIC_DRIVER_PREFIX, 0, sizeof prefix, prefix),
+        ASSERT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_SPECIFIC_DRIVER_PREFIX, 0,
+                                           sizeof prefix, prefix),
                   VI_SUCCESS);
         EXPECT_STREQ(prefix, "vuDavuv");
     }
@@ -150,6 +154,93 @@ TEST_F(IviSessionTest, AReleaseHandsTheLockToTheThreadThatWaited) {
     alarm(0);
 }
 
+// Sets every session lock's spin times for a test, and restores the defaults.
+class ScopedSpinTimes {
+  public:
+    ScopedSpinTimes(ViInt64 spinNanoseconds, ViInt64 headWaitNanoseconds) {
+        IviStandIn_SetLockSpinTimes(spinNanoseconds, headWaitNanoseconds);
+    }
+    ~ScopedSpinTimes() { IviStandIn_SetLockSpinTimes(0, 0); }
+    ScopedSpinTimes(const ScopedSpinTimes&) = delete;
+    ScopedSpinTimes& operator=(const ScopedSpinTimes&) = delete;
+};
+
+// More threads than cores, each taking the lock again at once, now and then
+// holding it long (the spinners give up and sleep) or letting another thread
+// run while holding it (a spinner is preempted in its turn), with short spin
+// times so that spinners claim the lock, leave the line before their turn
+// and are passed by the spinner behind them often: one thread at a time holds
+// the lock, every thread gets it every time, and the line is empty after.
+TEST_F(IviSessionTest, TheSpinnersLineLetsOneThreadAtATimeThroughAndEmpties) {
+    const ScopedSpinTimes spinTimes(3'000, 500);
+    constexpr int kThreads = 12;
+    constexpr int kRounds = 3000;
+    IviStandIn_SetRecording(VI_FALSE);
+    const ViSession vi = open();
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> held{0};
+    alarm(120);  // a line that stands still for good hangs: end the program instead
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (Ivi_LockSession(vi, nullptr) != VI_SUCCESS) return;
+                if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+                if ((round + t) % 97 == 0) {
+                    std::this_thread::sleep_for(300us);
+                } else if (round % 13 == 0) {
+                    std::this_thread::yield();
+                }
+                if (round % 11 == 0) {
+                    Ivi_LockSession(vi, nullptr);
+                    Ivi_UnlockSession(vi, nullptr);
+                }
+                inside.fetch_sub(1);
+                held.fetch_add(1);
+                Ivi_UnlockSession(vi, nullptr);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    alarm(0);
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(held.load(), kThreads * kRounds);
+    EXPECT_EQ(IviStandIn_LockSpinLineLength(vi), 0);
+    EXPECT_EQ(IviStandIn_LockQueueLength(vi), 0);
+}
+
+// A thread spinning for the lock (it would spin for minutes here) gets it
+// while another takes it again as soon as it releases it, without sleeping,
+// and leaves the line.
+TEST_F(IviSessionTest, AThreadSpinningForTheLockGetsItFromAThreadThatCallsAgainAndAgain) {
+    const ScopedSpinTimes spinTimes(600'000'000'000, 0);
+    const ViSession vi = open();
+    ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+    std::atomic<bool> taken{false};
+    auto spinner = std::async(std::launch::async, [&] {
+        const ViStatus status = Ivi_LockSession(vi, nullptr);
+        taken = true;
+        if (status == VI_SUCCESS) Ivi_UnlockSession(vi, nullptr);
+        return status;
+    });
+    alarm(60);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (IviStandIn_LockSpinLineLength(vi) < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(IviStandIn_LockSpinLineLength(vi), 1) << "the other thread did not spin";
+    ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
+    while (!taken.load() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+        ASSERT_EQ(Ivi_UnlockSession(vi, nullptr), VI_SUCCESS);
+    }
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(spinner.get(), VI_SUCCESS);
+    alarm(0);
+    EXPECT_EQ(IviStandIn_LockQueueLength(vi), 0);
+    EXPECT_EQ(IviStandIn_LockSpinLineLength(vi), 0);
+}
+
 TEST_F(IviSessionTest, CallerHasLockMakesLockingAndUnlockingIdempotent) {
     const ViSession vi = open();
     ViBoolean hasLock = VI_FALSE;
@@ -195,8 +286,10 @@ TEST_F(IviSessionTest, AnInvalidSessionIsRefused) {
         ViInt32 value = 0;
         EXPECT_EQ(Ivi_LockSession(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
         EXPECT_EQ(Ivi_UnlockSession(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
-        EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, &value), IVI_ERROR_INVALID_SESSION_HANDLE);
-        EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, 1), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, &value),
+                  IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", IVI_ATTR_CHANNEL_COUNT, 0, 1),
+                  IVI_ERROR_INVALID_SESSION_HANDLE);
         EXPECT_EQ(Ivi_AddAttributeViInt32(vi, 1, "A", 0, 0, nullptr, nullptr, nullptr),
                   IVI_ERROR_INVALID_SESSION_HANDLE);
         EXPECT_EQ(Ivi_ValidateSession(vi), IVI_ERROR_INVALID_SESSION_HANDLE);
@@ -220,25 +313,29 @@ TEST_F(IviSessionTest, LogicalNamesResolveToTheirResource) {
     char resource[IVI_MAX_MESSAGE_BUF_SIZE];
     char options[IVI_MAX_MESSAGE_BUF_SIZE];
     ViBoolean logical = 9;
-    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>("myscope"), "Cache=0", resource, options, &logical),
+    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>("myscope"), "Cache=0", resource,
+                                          options, &logical),
               VI_SUCCESS);
     EXPECT_EQ(logical, VI_TRUE);
     EXPECT_STREQ(resource, "PXI1Slot2");
     EXPECT_STREQ(options, "Simulate=1,Cache=0");
-    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>("PXI1Slot3"), "Cache=0", resource, options, &logical),
+    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>("PXI1Slot3"), "Cache=0", resource,
+                                          options, &logical),
               VI_SUCCESS);
     EXPECT_EQ(logical, VI_FALSE);
     EXPECT_STREQ(resource, "PXI1Slot3");
     EXPECT_STREQ(options, "Cache=0");
     const std::string longName(400, 'r');
-    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(longName.c_str()), nullptr, resource, options, &logical),
+    ASSERT_EQ(Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(longName.c_str()), nullptr, resource,
+                                          options, &logical),
               VI_SUCCESS);
     EXPECT_EQ(std::strlen(resource), IVI_MAX_MESSAGE_BUF_SIZE - 1u);
 }
 
 TEST_F(IviSessionTest, TheCallLogRecordsFunctionSessionAttributeOptionsAndValue) {
     const ViSession vi = open();
-    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 77, "A", 0, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 77, "A", 0, 0, nullptr, nullptr, nullptr, 0),
+              VI_SUCCESS);
     const int start = IviStandIn_CallLogSize();
     ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 4, 2.5), VI_SUCCESS);
     ASSERT_EQ(IviStandIn_CallLogSize(), start + 1);
@@ -261,7 +358,8 @@ TEST_F(IviSessionTest, TheCallLogRecordsFunctionSessionAttributeOptionsAndValue)
 
     // A force for one attribute waits for that attribute's call and comes
     // before a force of the function alone.
-    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 78, "B", 0, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 78, "B", 0, 0, nullptr, nullptr, nullptr, 0),
+              VI_SUCCESS);
     IviStandIn_SetNextResultForAttribute("Ivi_SetAttributeViReal64", 78, IVI_ERROR_INVALID_VALUE);
     IviStandIn_SetNextResult("Ivi_SetAttributeViReal64", IVI_ERROR_CANNOT_RECOVER);
     EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 78, 0, 1.0), IVI_ERROR_INVALID_VALUE);
@@ -281,7 +379,8 @@ TEST_F(IviSessionTest, TheCallLogRecordsFunctionSessionAttributeOptionsAndValue)
 TEST_F(IviSessionTest, NothingIsRecordedUntilATestTurnsRecordingOn) {
     IviStandIn_Reset();
     const ViSession vi = open();
-    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 77, "A", 0, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddAttributeViReal64(vi, 77, "A", 0, 0, nullptr, nullptr, nullptr, 0),
+              VI_SUCCESS);
     ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 2.5), VI_SUCCESS);
     IviStandIn_SetNextResult("Ivi_SetAttributeViReal64", IVI_ERROR_INVALID_VALUE);
     EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", 77, 0, 9.0), IVI_ERROR_INVALID_VALUE);
@@ -313,7 +412,8 @@ TEST_F(IviSessionTest, SeededAttributesMakeABareSession) {
 
 TEST_F(IviSessionTest, InterchangeWarningsQueueInOrder) {
     const ViSession quiet = open();
-    ASSERT_EQ(Ivi_LogInterchangeWarning(quiet, "ignored"), VI_SUCCESS);  // interchange checking is off
+    ASSERT_EQ(Ivi_LogInterchangeWarning(quiet, "ignored"),
+              VI_SUCCESS);  // interchange checking is off
     EXPECT_EQ(Ivi_GetNextInterchangeCheckString(quiet, 0, nullptr), 1);
 
     const ViSession vi = open("InterchangeCheck=1");
@@ -354,7 +454,8 @@ TEST_F(IviSessionTest, AHandleReachesTheSessionItNamesNow) {
         SCOPED_TRACE(removeOnAnotherThread);
         IviStandIn_Reset();
         const ViSession first = open();
-        ASSERT_EQ(Ivi_AddAttributeViInt32(first, kValue, "V", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+        ASSERT_EQ(Ivi_AddAttributeViInt32(first, kValue, "V", 0, 0, nullptr, nullptr, nullptr),
+                  VI_SUCCESS);
         ASSERT_EQ(Ivi_SetAttributeViInt32(first, "", kValue, 0, 11), VI_SUCCESS);
         const auto remove = [] { IviStandIn_Reset(); };
         if (removeOnAnotherThread) {
@@ -363,16 +464,21 @@ TEST_F(IviSessionTest, AHandleReachesTheSessionItNamesNow) {
             remove();
         }
         ViInt32 value = 0;
-        EXPECT_EQ(Ivi_GetAttributeViInt32(first, "", kValue, 0, &value), IVI_ERROR_INVALID_SESSION_HANDLE);
+        EXPECT_EQ(Ivi_GetAttributeViInt32(first, "", kValue, 0, &value),
+                  IVI_ERROR_INVALID_SESSION_HANDLE);
         const ViSession second = open();
         ASSERT_EQ(second, first);  // the handles start again after a reset
-        EXPECT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value), IVI_ERROR_INVALID_ATTRIBUTE);
-        ASSERT_EQ(Ivi_AddAttributeViInt32(second, kValue, "V", 5, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+        EXPECT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value),
+                  IVI_ERROR_INVALID_ATTRIBUTE);
+        ASSERT_EQ(Ivi_AddAttributeViInt32(second, kValue, "V", 5, 0, nullptr, nullptr, nullptr),
+                  VI_SUCCESS);
         ASSERT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value), VI_SUCCESS);
         EXPECT_EQ(value, 5);
         // Disposal on another thread: this thread's next call is refused.
-        ASSERT_EQ(std::async(std::launch::async, [&] { return Ivi_Dispose(second); }).get(), VI_SUCCESS);
-        EXPECT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value), IVI_ERROR_INVALID_SESSION_HANDLE);
+        ASSERT_EQ(std::async(std::launch::async, [&] { return Ivi_Dispose(second); }).get(),
+                  VI_SUCCESS);
+        EXPECT_EQ(Ivi_GetAttributeViInt32(second, "", kValue, 0, &value),
+                  IVI_ERROR_INVALID_SESSION_HANDLE);
         EXPECT_EQ(Ivi_LockSession(second, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
     }
 }
@@ -387,7 +493,8 @@ TEST_F(IviSessionTest, TheLockLetsOneThreadAtATimeThrough) {
     IviStandIn_SetRecording(VI_FALSE);
     const ViSession sessions[2] = {open(), open()};
     for (ViSession vi : sessions)
-        ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kCounter, "N", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+        ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kCounter, "N", 0, 0, nullptr, nullptr, nullptr),
+                  VI_SUCCESS);
     alarm(60);  // a lost wake-up hangs: end the program instead
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
