@@ -58,15 +58,19 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 
 namespace {
 
-// out[i] := (x[i + 2] − x[i]) / step for m values (out apart from x), each
-// checked as it is written; whether every value is finite. The loop
-// vectorises.
-bool centralDifferences(const double* __restrict x, double* __restrict out, uint32_t m, double step) {
+// out[i] := (x[i + 2] − x[i]) / step for m values (out apart from x);
+// false when a value may be beyond the range: each difference is checked
+// scaled by a factor no smaller than 1 / |step| (a quotient that overflows
+// makes that product overflow too), off the path of the division, which
+// bounds the loop. The loop vectorises.
+bool centralDifferences(const double* __restrict x, double* __restrict out, uint32_t m,
+                        double step) {
+    const double bound = std::nextafter(1.0 / std::fabs(step), HUGE_VAL);
     uint64_t products = 0;
     for (uint32_t i = 0; i < m; ++i) {
-        const double d = (x[i + 2] - x[i]) / step;
-        out[i] = d;
-        products |= measMath::nonFiniteProduct(d);
+        const double difference = x[i + 2] - x[i];
+        out[i] = difference / step;
+        products |= measMath::nonFiniteProduct(difference * bound);
     }
     return !measMath::anyNonFiniteProduct(products);
 }
@@ -128,7 +132,8 @@ double measImpulse::compute(const double*, uint32_t n, double, double) {
     return 1.0;
 }
 
-double measChannelArithmetic::compute(const double* x, uint32_t n, double increment, double firstX) {
+double measChannelArithmetic::compute(const double* x, uint32_t n, double increment,
+                                      double firstX) {
     measLib* partner = settings().partner;
     if (partner == nullptr) return fail(kPartnerIsSelf);
     std::unique_ptr<double[]> q(new (std::nothrow) double[n]);
@@ -136,7 +141,8 @@ double measChannelArithmetic::compute(const double* x, uint32_t n, double increm
     std::fill_n(q.get(), n, 0.0);
     uint32_t partnerCount = 0;
     double partnerFirstX = 0, partnerIncrement = 0;
-    const int32_t code = partner->computeArray(4000, n, q.get(), &partnerCount, &partnerFirstX, &partnerIncrement);
+    const int32_t code =
+        partner->computeArray(4000, n, q.get(), &partnerCount, &partnerFirstX, &partnerIncrement);
     if (code != 0) return fail(code);
     const uint32_t count = startResult(n, firstX, increment);
     double* out = result().data;
