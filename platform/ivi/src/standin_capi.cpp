@@ -29,6 +29,17 @@ __attribute__((constructor)) void countLoad() {
     setenv(loadCountVariable().c_str(), std::to_string(readLoadCount() + 1).c_str(), 1);
 }
 
+// A count read off the lock of session vi; 0 when vi names no session.
+template <typename Count>
+int countOnLock(ViSession vi, Count count) {
+    try {
+        const auto session = SessionRegistry::instance().find(vi);
+        return session != nullptr ? count(session->lock()) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -113,21 +124,11 @@ int IviStandIn_SessionCount(void) {
 }
 
 int IviStandIn_LockQueueLength(ViSession vi) {
-    try {
-        const auto session = SessionRegistry::instance().find(vi);
-        return session != nullptr ? session->lock().queueLength() : 0;
-    } catch (...) {
-        return 0;
-    }
+    return countOnLock(vi, [](SessionLock& lock) { return lock.queueLength(); });
 }
 
 int IviStandIn_LockSpinLineLength(ViSession vi) {
-    try {
-        const auto session = SessionRegistry::instance().find(vi);
-        return session != nullptr ? session->lock().spinLineLength() : 0;
-    } catch (...) {
-        return 0;
-    }
+    return countOnLock(vi, [](SessionLock& lock) { return lock.spinLineLength(); });
 }
 
 void IviStandIn_SetLockSpinTimes(ViInt64 spinNanoseconds, ViInt64 headWaitNanoseconds) {
