@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
@@ -40,7 +42,7 @@ TEST(MeasArray, AllocateKeepRule) {
     EXPECT_EQ(b.capacity, 90000u);
     ASSERT_EQ(b.allocate(90001), 0);  // too small: replaced
     EXPECT_EQ(b.capacity, 90001u);
-    ASSERT_EQ(b.allocate(0), 0);      // more than 100000 / 10 x: freed, nothing new
+    ASSERT_EQ(b.allocate(0), 0);  // more than 100000 / 10 x: freed, nothing new
     EXPECT_EQ(b.capacity, 90001u);
     b.release();
     EXPECT_EQ(b.data, nullptr);
@@ -86,6 +88,72 @@ TEST(MeasStats, MeanDeviationExtremes) {
     EXPECT_EQ(count, 3);
 }
 
+// The statistics scale each value by a product with a power of two where
+// that power is a double, and find a larger magnitude by one comparison: the
+// same sums, bit for bit, as scaling every value by ldexp and taking every
+// value's exponent, on series at both ends of the range and across it.
+TEST(MeasStats, ScalingByAProductGivesTheSumsOfLdexp) {
+    // The sums as ldexp and ilogb give them for every value.
+    struct Direct {
+        int exponent = 0;
+        bool scaled = false;
+        double sum = 0.0;
+        double squares = 0.0;
+        void add(double x) {
+            if (std::isinf(x)) return;
+            if (std::isfinite(x) && x != 0.0) {
+                const int e = std::ilogb(x);
+                if (!scaled || e > exponent) {
+                    sum = std::ldexp(sum, exponent - e);
+                    squares = std::ldexp(squares, 2 * (exponent - e));
+                    exponent = e;
+                    scaled = true;
+                }
+            }
+            const double v = std::ldexp(x, -exponent);
+            sum += v;
+            squares += v * v;
+        }
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double big = std::numeric_limits<double>::max();
+    const double least = std::numeric_limits<double>::min();
+    const std::vector<std::vector<double>> series = {
+        {1.0, 2.0, 3.0, -0.25},
+        {tiny, 3 * tiny, -tiny, 0.0, 5e-320},
+        {5e-320, least, 1e-300, tiny},
+        {0x1p-1023, 0x1p-1024, 0x1.8p-1023, 0x1p-1022},
+        {big, -big, big / 3, 1.0, tiny},
+        {1e300, 1e-300, 0x1p1023, 0x1.fffffffffffffp1022},
+        {0.0, -0.0, 0.0},
+        {1.0, inf, -inf, 2.0, nan, 3.0},
+        {nan, 1e-310, 7.0},
+        {0.1, 0.2, 0.3, 1e10, 1e-10, 12345.678, -9.75e150, 3e-200, 1.5},
+    };
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        measStats stats;
+        Direct direct;
+        for (const double value : series[k]) {
+            stats.add(&value);
+            direct.add(value);
+        }
+        double mean = 0, stdev = 0, min = 0, max = 0;
+        int32_t count = 0;
+        stats.results(&mean, &stdev, &min, &max, &count);
+        std::uint32_t summed = 0;
+        for (const double value : series[k]) summed += std::isinf(value) ? 0 : 1;
+        const double m = summed == 0 ? 0.0 : direct.sum / summed;
+        const double v = direct.squares - direct.sum * m;
+        const double expectedStdev =
+            v <= 0 || summed < 2 ? 0.0 : std::ldexp(std::sqrt(v / (summed - 1)), direct.exponent);
+        const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+        EXPECT_EQ(bits(mean), bits(std::ldexp(m, direct.exponent))) << "series " << k;
+        EXPECT_EQ(bits(stdev), bits(expectedStdev)) << "series " << k;
+    }
+}
+
 TEST(MeasRegistry, ProbingInsertAndLookup) {
     measExploiter fallback, a, b, c, d;
     measRegistry r;
@@ -112,9 +180,11 @@ TEST(MeasRegistry, TheLibraryTableIsFullAfterTheNinetyTwoIds) {
     std::vector<measExploiter> objects(measFactory::kObjectCount);
     measRegistry r;
     r.reset(measFactory::kObjectCount, &fallback);
-    for (uint32_t i = 0; i < measFactory::kObjectCount; ++i) ASSERT_EQ(r.insert(measFactory::idAt(i), &objects[i]), 0);
+    for (uint32_t i = 0; i < measFactory::kObjectCount; ++i)
+        ASSERT_EQ(r.insert(measFactory::idAt(i), &objects[i]), 0);
     EXPECT_EQ(r.insert(4028, &fallback), 2);
-    for (uint32_t i = 0; i < measFactory::kObjectCount; ++i) EXPECT_EQ(r.lookup(measFactory::idAt(i)), &objects[i]);
+    for (uint32_t i = 0; i < measFactory::kObjectCount; ++i)
+        EXPECT_EQ(r.lookup(measFactory::idAt(i)), &objects[i]);
 }
 
 TEST(MeasDependencyMap, NewestFirstAndDefault) {
@@ -175,29 +245,69 @@ TEST(MeasValidation, FirstFailingRuleWins) {
     };
     const Case cases[] = {
         {"defaults 10/50/90", [](measSettings&, measArray&) {}, 0},
-        {"volts -3/-1/2", [](measSettings& s, measArray&) { s.refLevelUnits = 0; s.lowRef = -3; s.midRef = -1; s.highRef = 2; }, 0},
-        {"10/60/50", [](measSettings& s, measArray&) { s.midRef = 60; s.highRef = 50; }, 8},
+        {"volts -3/-1/2",
+         [](measSettings& s, measArray&) {
+             s.refLevelUnits = 0;
+             s.lowRef = -3;
+             s.midRef = -1;
+             s.highRef = 2;
+         },
+         0},
+        {"10/60/50",
+         [](measSettings& s, measArray&) {
+             s.midRef = 60;
+             s.highRef = 50;
+         },
+         8},
         {"percent above 100", [](measSettings& s, measArray&) { s.highRef = 101; }, 8},
-        {"volts out of order", [](measSettings& s, measArray&) { s.refLevelUnits = 0; s.lowRef = 3; s.midRef = 1; }, 8},
+        {"volts out of order",
+         [](measSettings& s, measArray&) {
+             s.refLevelUnits = 0;
+             s.lowRef = 3;
+             s.midRef = 1;
+         },
+         8},
         {"filter order 0", [](measSettings& s, measArray&) { s.filterOrder = 0; }, 32},
-        {"interpolation order 0", [](measSettings& s, measArray&) { s.polynomialInterpolationOrder = 0; }, 41},
+        {"interpolation order 0",
+         [](measSettings& s, measArray&) { s.polynomialInterpolationOrder = 0; }, 41},
         {"filter type 4", [](measSettings& s, measArray&) { s.filterType = 4; }, 35},
         {"filter type -1", [](measSettings& s, measArray&) { s.filterType = -1; }, 35},
         {"taps 0", [](measSettings& s, measArray&) { s.filterTaps = 0; }, 36},
         {"taps -1 beyond the limit", [](measSettings& s, measArray&) { s.filterTaps = -1; }, 13},
-        {"histogram size -1 beyond the limit", [](measSettings& s, measArray&) { s.lastAcqHistogramSize = -1; }, 13},
+        {"histogram size -1 beyond the limit",
+         [](measSettings& s, measArray&) { s.lastAcqHistogramSize = -1; }, 13},
         {"factor beyond the limit after the zero rules",
-         [](measSettings& s, measArray&) { s.interpolationSamplingFactor = 1e6; s.timeHistogramSize = 0; }, 39},
+         [](measSettings& s, measArray&) {
+             s.interpolationSamplingFactor = 1e6;
+             s.timeHistogramSize = 0;
+         },
+         39},
         {"factor 0", [](measSettings& s, measArray&) { s.interpolationSamplingFactor = 0; }, 42},
-        {"factor NaN", [](measSettings& s, measArray&) { s.interpolationSamplingFactor = std::nan(""); }, 42},
+        {"factor NaN",
+         [](measSettings& s, measArray&) { s.interpolationSamplingFactor = std::nan(""); }, 42},
         {"transient 100", [](measSettings& s, measArray&) { s.filterTransientPercent = 100; }, 43},
         {"transient -1", [](measSettings& s, measArray&) { s.filterTransientPercent = -1; }, 43},
         {"method 3", [](measSettings& s, measArray&) { s.percentageMethod = 3; }, 11},
         {"units 2", [](measSettings& s, measArray&) { s.refLevelUnits = 2; }, 9},
         {"histogram size 0", [](measSettings& s, measArray&) { s.timeHistogramSize = 0; }, 39},
-        {"no samples", [](measSettings& s, measArray& a) { a.count = 0; s.filterOrder = 0; }, 7},
-        {"increment 0", [](measSettings& s, measArray& a) { a.increment = 0; s.midRef = 60; }, 10},
-        {"order before type", [](measSettings& s, measArray&) { s.filterOrder = 0; s.filterType = 9; }, 32},
+        {"no samples",
+         [](measSettings& s, measArray& a) {
+             a.count = 0;
+             s.filterOrder = 0;
+         },
+         7},
+        {"increment 0",
+         [](measSettings& s, measArray& a) {
+             a.increment = 0;
+             s.midRef = 60;
+         },
+         10},
+        {"order before type",
+         [](measSettings& s, measArray&) {
+             s.filterOrder = 0;
+             s.filterType = 9;
+         },
+         32},
     };
     for (const Case& c : cases) {
         measSettings s;
@@ -213,8 +323,10 @@ TEST(MeasValidation, FirstFailingRuleWins) {
 TEST(MeasStatusMapping, KernelCodes) {
     using namespace measLibStatus;
     const std::pair<long, int32_t> rows[] = {
-        {0, 0}, {-20001, 4}, {-20003, 7}, {-20009, 31}, {-20016, 10}, {-20020, 33}, {-20023, 33},
-        {-20021, 32}, {-20024, 34}, {-20033, 36}, {-20061, 35}, {-20066, 37}, {-20049, 38}, {-1, 38}, {7, 38},
+        {0, 0},       {-20001, 4},  {-20003, 7},  {-20009, 31}, {-20016, 10},
+        {-20020, 33}, {-20023, 33}, {-20021, 32}, {-20024, 34}, {-20033, 36},
+        {-20061, 35}, {-20066, 37}, {-20049, 38}, {-1, 38},     {7, 38},
     };
-    for (const auto& [kernel, library] : rows) EXPECT_EQ(mapKernelStatus(kernel), library) << kernel;
+    for (const auto& [kernel, library] : rows)
+        EXPECT_EQ(mapKernelStatus(kernel), library) << kernel;
 }
