@@ -477,7 +477,7 @@ VU_EXPORT ViStatus vuDavuv3710_AdjustSampleClockRelativeDelay(ViSession vi, ViRe
 
 /* Configures an edge trigger.
  *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
- *   level          trigger level in volts
+ *   level          trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   holdoff        holdoff in seconds
@@ -486,7 +486,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerEdge(ViSession vi, ViConstString 
 
 /* Configures an edge trigger with hysteresis.
  *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
- *   level          trigger level in volts
+ *   level          trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   hysteresis     hysteresis in volts
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
@@ -549,12 +549,12 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerCoupling(ViSession vi, ViInt32 co
 
 /* Configures the edge trigger's source, level and slope.
  *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital, where a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
- *   level          trigger level in volts
+ *   level          trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTriggerSource(ViSession vi, ViConstString triggerSource, ViReal64 level, ViInt32 slope);
 
 /* Configures the edge trigger's level, coupling and slope.
- *   level     trigger level in volts
+ *   level     trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   coupling  trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   slope     trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTrigger(ViSession vi, ViReal64 level, ViInt32 coupling, ViInt32 slope);
@@ -562,7 +562,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTrigger(ViSession vi, ViReal64 level
 /* Configures the hysteresis trigger.
  *   coupling    trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   slope       trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
- *   level       trigger level in volts
+ *   level       trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   hysteresis  hysteresis in volts */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureHysteresisTrigger(ViSession vi, ViInt32 coupling, ViInt32 slope, ViReal64 level, ViReal64 hysteresis);
 
@@ -692,7 +692,8 @@ VU_EXPORT ViStatus vuDavuv3710_AcquisitionStatus(ViSession vi, ViInt32* status);
  *   Status 0xBFFA0010: state is null */
 VU_EXPORT ViStatus vuDavuv3710_GetSessionState(ViSession vi, void* reserved, ViInt32* state);
 
-/* Configures the session for the signals at its inputs. */
+/* Configures the session for the signals at its inputs. The search runs on the generic scope library (libvuscope.so, loaded by name) on every session, a simulated one too: without that library it fails with -52005 ("could not be found", naming the library and the loader's message) and changes nothing.
+ *   Status 0xFFFF34DB: (-52005) the generic scope library (libvuscope.so) cannot be loaded */
 VU_EXPORT ViStatus vuDavuv3710_AutoSetup(ViSession vi);
 
 /* Starts the probe compensation signal. */
@@ -817,7 +818,8 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
  *   wfmInfo      receives one record per waveform (ActualNumWfms records), in the order of the waveforms
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled: an open (with reset or without) and reset leave every channel disabled, so a program that sets only the horizontal and trigger settings gets this code; enable the channels (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating
- *   Status 0xBFFA2003: the time-out passed before the records were acquired */
+ *   Status 0xBFFA2003: the time-out passed before the records were acquired
+ *   Status 0xBFFA402A: no acquisition was initiated with the present settings: none since the open or reset, or a setting (a channel enabled or disabled, a range, a timing or trigger setting) changed after the last initiate, which discards that acquisition; initiate again after the last setting */
 VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Fetches the acquired waveforms of the channels as 8-bit samples.
@@ -874,7 +876,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchComplex(ViSession vi, ViConstString channelL
  *   wfmInfo      receives one record per waveform */
 VU_EXPORT ViStatus vuDavuv3710_FetchComplexBinary16(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
-/* Returns the waveforms the last fetch kept for the channels (with fetch caching on), without a device fetch.
+/* Returns the waveforms the last fetch kept for the channels (with fetch caching on, RequestPrivilege above 0), without a device fetch. A fetch keeps one waveform per channel of its list, the first record it delivered (a later fetch of the channel replaces it), at most 300,000 samples of it (fewer when the fetch delivered fewer), and only in one sample type: the first fetch's type (8-, 16-, 32-bit samples or volts) is kept until an acquisition change drops what is kept, and fetches of another type keep nothing. A request of another type than the kept one is converted: kept binary samples as volts with the waveform's gain and offset, or between the binary widths; kept volts are re-quantised into binary samples, their smallest to largest value spread over the binary type's full scale around its centre (the record's gain and offset then describe the new samples, so the volts come back within one step). A channel with nothing kept gets a record of 0 samples.
  *   channelList  the channels
  *   numSamples   samples per waveform
  *   sampleType   1, 2 or 4 (8-, 16-, 32-bit samples) or 8 (volts)
