@@ -27,8 +27,7 @@
  * channel 1, channel 0, ...). The device delivers each channel's record on its own and takes only
  * the default, false: while the attribute is true, every fetch (through the driver every fetch and
  * measurement) fails with 0xBFFA0010 naming it ("Property: Fetch Interleaved Data", "Invalid
- * Value: true", "Valid Values: false"), and the driver's component count reads 2. Set it back to
- * false to fetch again. */
+ * Value: true", "Valid Values: false"). Set it back to false to fetch again. */
 #define VUSCOPE_ATTR_FETCH_INTERLEAVED_DATA                           1150072 /* bool */
 #define VUSCOPE_ATTR_FETCH_INTERLEAVED_IQ_DATA                        1150311 /* bool */
 #define VUSCOPE_ATTR_ACTUAL_NUM_COMPONENTS                            1100122 /* int32 */
