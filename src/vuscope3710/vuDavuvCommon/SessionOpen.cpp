@@ -273,7 +273,7 @@ bool SessionOpening::openAccessory(const std::string& resource) {
         // does not know): its reason is its code's description.
         vuhtl::String reason;
         if (vusidl::getErrorMessage(opened, language_, reason) >= 0 && !reason.empty())
-            elaboration += "\n" + std::string(reason.c_str());
+            elaboration.append(1, '\n').append(reason.c_str());
     }
     Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
     return step(opened);
