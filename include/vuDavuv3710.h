@@ -477,7 +477,7 @@ VU_EXPORT ViStatus vuDavuv3710_AdjustSampleClockRelativeDelay(ViSession vi, ViRe
 
 /* Configures an edge trigger.
  *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
- *   level          trigger level in volts
+ *   level          trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   holdoff        holdoff in seconds
@@ -486,7 +486,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerEdge(ViSession vi, ViConstString 
 
 /* Configures an edge trigger with hysteresis.
  *   triggerSource  trigger source: a channel, "0" or "1"; initiate refuses any other text (terminals, "VAL_EXTERNAL", "VAL_IMMEDIATE", "") with 0xBFFA0010
- *   level          trigger level in volts
+ *   level          trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   hysteresis     hysteresis in volts
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
  *   coupling       trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
@@ -549,12 +549,12 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureTriggerCoupling(ViSession vi, ViInt32 co
 
 /* Configures the edge trigger's source, level and slope.
  *   triggerSource  a channel ("0" or "1") selects the edge trigger, "VAL_IMMEDIATE" the immediate trigger, a terminal (as ConfigureTriggerDigital, where a simulated session checks no terminal name, so a misspelt one is refused only on a module, at initiate, by route control) the digital trigger; "VAL_EXTERNAL" keeps the trigger type
- *   level          trigger level in volts
+ *   level          trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   slope          trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTriggerSource(ViSession vi, ViConstString triggerSource, ViReal64 level, ViInt32 slope);
 
 /* Configures the edge trigger's level, coupling and slope.
- *   level     trigger level in volts
+ *   level     trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   coupling  trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   slope     trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126 */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTrigger(ViSession vi, ViReal64 level, ViInt32 coupling, ViInt32 slope);
@@ -562,7 +562,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureEdgeTrigger(ViSession vi, ViReal64 level
 /* Configures the hysteresis trigger.
  *   coupling    trigger coupling: VUSCOPE_VAL_TRIGGER_COUPLING_DC, _HF_REJECT or _LF_REJECT (vuDavuv3710Attributes.h, which this header includes); initiate refuses _AC and _AC_PLUS_HF_REJECT with 0xBFFA0010
  *   slope       trigger slope: VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE or _NEGATIVE (vuDavuv3710Attributes.h, which this header includes); initiate refuses _EITHER with 0xBFFA9126
- *   level       trigger level in volts
+ *   level       trigger level in volts, coerced at initiate to the trigger hardware's step (a read of VUSCOPE_ATTR_TRIGGER_LEVEL gives the coerced level; vuDavuv3710Attributes.h says to what resolution)
  *   hysteresis  hysteresis in volts */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureHysteresisTrigger(ViSession vi, ViInt32 coupling, ViInt32 slope, ViReal64 level, ViReal64 hysteresis);
 
@@ -692,7 +692,8 @@ VU_EXPORT ViStatus vuDavuv3710_AcquisitionStatus(ViSession vi, ViInt32* status);
  *   Status 0xBFFA0010: state is null */
 VU_EXPORT ViStatus vuDavuv3710_GetSessionState(ViSession vi, void* reserved, ViInt32* state);
 
-/* Configures the session for the signals at its inputs. */
+/* Configures the session for the signals at its inputs. The search runs on the generic scope library (libvuscope.so, loaded by name) on every session, a simulated one too: without that library it fails with -52005 ("could not be found", naming the library and the loader's message) and changes nothing.
+ *   Status 0xFFFF34DB: (-52005) the generic scope library (libvuscope.so) cannot be loaded */
 VU_EXPORT ViStatus vuDavuv3710_AutoSetup(ViSession vi);
 
 /* Starts the probe compensation signal. */
@@ -817,7 +818,8 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
  *   wfmInfo      receives one record per waveform (ActualNumWfms records), in the order of the waveforms
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled: an open (with reset or without) and reset leave every channel disabled, so a program that sets only the horizontal and trigger settings gets this code; enable the channels (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating
- *   Status 0xBFFA2003: the time-out passed before the records were acquired */
+ *   Status 0xBFFA2003: the time-out passed before the records were acquired
+ *   Status 0xBFFA402A: no acquisition was initiated with the present settings: none since the open or reset, or a setting (a channel enabled or disabled, a range, a timing or trigger setting) changed after the last initiate, which discards that acquisition; initiate again after the last setting */
 VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
 /* Fetches the acquired waveforms of the channels as 8-bit samples.
@@ -874,7 +876,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchComplex(ViSession vi, ViConstString channelL
  *   wfmInfo      receives one record per waveform */
 VU_EXPORT ViStatus vuDavuv3710_FetchComplexBinary16(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt16 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
-/* Returns the waveforms the last fetch kept for the channels (with fetch caching on), without a device fetch.
+/* Returns the waveforms the last fetch kept for the channels (with fetch caching on, RequestPrivilege above 0), without a device fetch. A fetch keeps one waveform per channel of its list, the first record it delivered (a later fetch of the channel replaces it), at most 300,000 samples of it (fewer when the fetch delivered fewer), and only in one sample type: the first fetch's type (8-, 16-, 32-bit samples or volts) is kept until an acquisition change drops what is kept, and fetches of another type keep nothing. A request of another type than the kept one is converted: kept binary samples as volts with the waveform's gain and offset, or between the binary widths; kept volts are re-quantised into binary samples, their smallest to largest value spread over the binary type's full scale around its centre (the record's gain and offset then describe the new samples, so the volts come back within one step). A channel with nothing kept gets a record of 0 samples.
  *   channelList  the channels
  *   numSamples   samples per waveform
  *   sampleType   1, 2 or 4 (8-, 16-, 32-bit samples) or 8 (volts)
@@ -2157,7 +2159,7 @@ VU_EXPORT ViStatus vuDavuv3710_RestoreAttributes(ViSession vi);
 /* Writes the attribute configuration to a file, replacing it only once the document is complete and on disk (a failed or interrupted export leaves the previous file as it was). What the path names is examined without being opened (a FIFO or device is refused without its other end or driver noticing). The path is looked at once: the new file is made in the folder found then and replaces only the file found there, or takes only a name still free where there was none; a name another process changes meanwhile (a file renamed over it, removed or made) is left as it is and the export refused with a sentence that says so. The name is looked at once more just before the rename: a file renamed over it between that look and the rename is replaced all the same (a small window). On a filesystem with neither a rename that replaces nothing nor hard links (some FUSE filesystems) a new name is likewise found free just before a plain rename, and a file made under it in between is replaced. Of two exports to one file at once (from threads or processes) one may be refused with that sentence; the file is then the other's whole document. Where /proc is not mounted, the old file's ACL and attributes are read through the file opened anew by its name, without waiting: a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released), and the export is refused with the sentence that the name no longer names the file examined. The file is replaced by a new one made in the same folder (a new inode: other hard links keep the old content), so the folder must allow the caller to create a file; it keeps the old file's mode, access ACL and user.* extended attributes (a file without an access ACL gives one without, whatever default ACL the folder has; other extended attributes are not kept), and its owner and group where the process may set them (else the export is refused, not taken over); a new file gets 0666 less the umask. The temporary files (.vuDavuv3710_aux-<16 hex digits>.tmp) that crashed exports of the caller's effective user left in the folder are removed, those of other users stay (one a privileged export had already given to the target's owner stays until that owner's next export there). Any name of up to 255 bytes is accepted.
  *   filePath  a regular file or a path where none exists yet; a symbolic link stays and the file it names is replaced, except a link in a folder that everyone may write to and that has the sticky bit (such as /tmp) whose owner is neither the caller's effective user nor the folder's owner: it is refused before anything is created, whatever the system's fs.protected_symlinks; this rule concerns the file's own name (a folder link in the path is followed as the kernel follows it)
  *   Status 0xBFFA0010: filePath is null
- *   Status 0xBFFA0004: with the reason in the error text (a sentence that says why first, then the system's text of the failing call) beside the path: the path is not a regular file, the file cannot be written (the system's reason, a read-only file system among them), its folder does not exist, a folder where the caller may not create a file (even over a writable file), another user's file in a folder with the sticky bit, a symbolic link refused as above, a name changed meanwhile as above, an owner or group the process may not keep, an ACL or extended attribute that cannot be carried over (named), a file that is a mount point (a file bind-mounted over it cannot be replaced), or a system call that fails while the new file is written or renamed */
+ *   Status 0xBFFA0004: with the reason in the error text (a sentence that says why first, then the system's text of the failing call) beside the path: the path is not a regular file, the file cannot be written (the system's reason, a read-only file system among them), its folder does not exist, a folder where the caller may not create a file (even over a writable file), another user's file in a folder with the sticky bit, a symbolic link refused as above, a name changed meanwhile as above (on a filesystem that answers for a file by its name, FUSE, also an old file whose attributes are found no more because another file was renamed over its name), an owner or group the process may not keep, an ACL or extended attribute that cannot be carried over (named), a file that is a mount point (a file bind-mounted over it cannot be replaced), or a system call that fails while the new file is written or renamed */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
 /* Writes the attribute configuration to a buffer; a positive result is the size the document needs.
@@ -2165,10 +2167,10 @@ VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, Vi
  *   configuration  receives the document */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);
 
-/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing. The path is looked at once, without opening what it names, and the regular file found is the file read: a name that an export (or any rename of a whole file) replaces meanwhile reads as one whole document, the old or the new. Where /proc is not mounted the file is opened anew by its name, without waiting, and its type checked on the open descriptor: the regular file the name names by then is read (one whole document where whole files are renamed over it), and a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released) before it is refused.
+/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing. The path is looked at without opening what it names, and the regular file found is the file read: a name that an export (or any rename of a whole file) replaces meanwhile reads as one whole document, the old or the new. Where the look or the opening finds nothing there (ENOENT or ESTALE), the path is looked at again, up to 8 times. A filesystem that answers for a file by its name (FUSE filesystems such as bindfs or encfs) cannot open the file looked at once another was renamed over its name: there a name that is renamed over again and again may still be refused after those looks, with 0xBFFA0003 and the sentence that the file was replaced or removed while it was opened (import again). Where /proc is not mounted the file is opened anew by its name, without waiting, and its type checked on the open descriptor: the regular file the name names by then is read (one whole document where whole files are renamed over it), and a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released) before it is refused.
  *   filePath  a readable regular file of at most 16 MiB (16777216 bytes); a FIFO or device is refused without being opened; a symbolic link is followed as the export follows it: a link in a folder that everyone may write to and that has the sticky bit whose owner is neither the caller's effective user nor the folder's owner is refused with the export's sentence, whatever the system's fs.protected_symlinks (a folder link in the path is followed as the kernel follows it)
  *   Status 0xBFFA0010: filePath is null
- *   Status 0xBFFA0003: the file is missing, unreadable, not a regular file, a link refused as above (the error text then says so), larger than 16 MiB (the error text then says so, with the limit as Maximum Value), or a read fails (with the system's reason) */
+ *   Status 0xBFFA0003: the file is missing, unreadable, not a regular file, a link refused as above (the error text then says so), found at a look and at every look after it replaced or removed before it was opened (the error text then says so), larger than 16 MiB (the error text then says so, with the limit as Maximum Value), or a read fails (with the system's reason) */
 VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath);
 
 /* Reads the attribute configuration from a buffer: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A document that is refused (not JSON, empty, truncated, of another model) leaves every setting as it was; a failed reset sets nothing.

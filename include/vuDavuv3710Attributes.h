@@ -23,6 +23,11 @@
 #define VUSCOPE_ATTR_FETCH_DATA_TYPE                                  1150502 /* int32, VUSCOPE_VAL_FETCH_DATA_TYPE_* */
 #define VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES                   1150503 /* int64 */
 #define VUSCOPE_ATTR_FETCH_RECORD_MODE                                1150272 /* int32, VUSCOPE_VAL_FETCH_RECORD_MODE_* */
+/* Whether a fetch would deliver the samples of the fetch's channels interleaved (channel 0,
+ * channel 1, channel 0, ...). The device delivers each channel's record on its own and takes only
+ * the default, false: while the attribute is true, every fetch (through the driver every fetch and
+ * measurement) fails with 0xBFFA0010 naming it ("Property: Fetch Interleaved Data", "Invalid
+ * Value: true", "Valid Values: false"). Set it back to false to fetch again. */
 #define VUSCOPE_ATTR_FETCH_INTERLEAVED_DATA                           1150072 /* bool */
 #define VUSCOPE_ATTR_FETCH_INTERLEAVED_IQ_DATA                        1150311 /* bool */
 #define VUSCOPE_ATTR_ACTUAL_NUM_COMPONENTS                            1100122 /* int32 */
@@ -46,6 +51,15 @@
 #define VUSCOPE_ATTR_TRIGGER_SLOPE                                    1250018 /* int32, VUSCOPE_VAL_TRIGGER_SLOPE_* */
 #define VUSCOPE_ATTR_TRIGGER_COUPLING                                 1250014 /* int32, VUSCOPE_VAL_TRIGGER_COUPLING_* */
 #define VUSCOPE_ATTR_TRIGGER_WINDOW_MODE                              1150012 /* int32, VUSCOPE_VAL_TRIGGER_WINDOW_MODE_* */
+/* The trigger level in volts. Verify (initiate, or a read that verifies) coerces it, and a read
+ * gives it so, to what the trigger hardware compares against: a step of the trigger channel's
+ * actual range divided by 2^14 (2^18 with VUSCOPE_ATTR_HW_CALIBRATION_ENABLED), rounded toward the
+ * range's centre and held within the range. The actual range is the channel's input range as the
+ * device scales its samples (the scaling coefficients: centre = offset, width = gain x 2^bits of
+ * the binary sample width); both devices apply this one rule, and their ranges differ: the board's
+ * comes from its calibration, the simulated device's is 1.25 times the vertical range wide
+ * (without digital correction). At the 2.5 V range of the board, 0.1 V reads back as
+ * 0.099945068359375 V. */
 #define VUSCOPE_ATTR_TRIGGER_LEVEL                                    1250017 /* double */
 #define VUSCOPE_ATTR_TRIGGER_HYSTERESIS                               1150006 /* double */
 #define VUSCOPE_ATTR_TRIGGER_WINDOW_LOW_LEVEL                         1150013 /* double */

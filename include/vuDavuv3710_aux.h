@@ -118,7 +118,9 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  * a file (even where the file itself is writable); another user's file in a
  * folder with the sticky bit (world-writable folders such as /tmp) that this
  * process may not replace; a symbolic link refused as above; a name changed
- * meanwhile as above; an owner or group that cannot be kept; an ACL or
+ * meanwhile as above (on a filesystem that answers for a file by its name,
+ * FUSE, also an old file whose attributes are found no more because another
+ * file was renamed over its name); an owner or group that cannot be kept; an ACL or
  * extended attribute that cannot be carried over (named); a file that is a
  * mount point (a file bind-mounted over it: it cannot be replaced); and a
  * system call that fails while the new file is written or renamed. */
@@ -134,10 +136,16 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi
  *             folder's owner is refused with the export's sentence, whatever
  *             the system's fs.protected_symlinks (a folder link in the path
  *             is followed as the kernel follows it).
- * The path is looked at once, without opening what it names, and the regular
- * file found is the file read: a name that an export (or any rename of a
- * whole file) replaces meanwhile reads as one whole document, the old or the
- * new. Where /proc is not mounted the file is opened anew by its name,
+ * The path is looked at without opening what it names, and the regular file
+ * found is the file read: a name that an export (or any rename of a whole
+ * file) replaces meanwhile reads as one whole document, the old or the new.
+ * Where the look or the opening finds nothing there (ENOENT or ESTALE), the
+ * path is looked at again, up to 8 times. A filesystem that answers for a
+ * file by its name (FUSE filesystems such as bindfs or encfs) cannot open the
+ * file looked at once another was renamed over its name: there a name that
+ * is renamed over again and again may still be refused after those looks,
+ * with 0xBFFA0003 and the sentence that the file was replaced or removed
+ * while it was opened (import again). Where /proc is not mounted the file is opened anew by its name,
  * without waiting, and its type checked on the open descriptor: the regular
  * file the name names by then is read (one whole document where whole files
  * are renamed over it), and a FIFO or device swapped in within that small
@@ -145,7 +153,9 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi
  * refused.
  * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
  * 0xBFFA0003 (a FIFO or device is refused without being opened); a link
- * refused as above: 0xBFFA0003 with the sentence; a larger file: 0xBFFA0003
+ * refused as above: 0xBFFA0003 with the sentence; a file found at a look
+ * and at every look after it replaced or removed before it was opened:
+ * 0xBFFA0003 with the sentence that says so; a larger file: 0xBFFA0003
  * before anything is read, the error text saying so with the limit as
  * "Maximum Value"; a read error: 0xBFFA0003 with the system's reason. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi,

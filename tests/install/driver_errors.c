@@ -131,7 +131,7 @@ static void failedOpens(void) {
         /* A session language the session does not take: the refusal is
          * kept for no session. */
         {"open with a session language of the process only", (ViStatus)0xBFFA004C,
-         {"language"}},
+         {"The language specified in DriverSetup is invalid.\n", "Invalid Value: ko (Korean)"}},
     };
     const char* resources[] = {"NoSuchScope", "PXI1Slot2", "PXI1Slot2", "PXI1Slot2",
                                "PXI1Slot2",   "PXI1Slot2", "PXI1Slot2", "PXI1Slot2",
@@ -235,6 +235,64 @@ static void sessionFailures(void) {
     expectErrorWithout(&secondInit, vi,
                        vuDavuv3710_IviInit((ViRsrc) "PXI1Slot2", VI_FALSE, VI_FALSE, vi),
                        "another session");
+
+    vuDavuv3710_close(vi);
+}
+
+/* Refusals whose texts name what the program did: a value printed with the
+ * digits that tell it from a limit, a fetch after a setting changed since the
+ * initiate, a two-channel measurement whose other channel is disabled, and
+ * the interleaved fetch the device does not deliver. */
+static void settingTexts(void) {
+    ViSession vi = openSimulated();
+    if (vi == VI_NULL) return;
+    static ViReal64 samples[4000];
+    vu3710API_WaveformInfo info[4];
+
+    configure(vi);
+    const Case frequency = {"a maximum input frequency just below -1",
+                            (ViStatus)0xBFFA9126,
+                            {"Property: Max Input Frequency", "Invalid Value: -1.0000001\n"}};
+    ViStatus status =
+        vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, -1.0000001);
+    if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+    expectError(&frequency, vi, status);
+    vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_MAX_INPUT_FREQUENCY, 0.0);
+
+    const Case changed = {"a fetch after a channel was disabled since the initiate",
+                          (ViStatus)0xBFFA402A,
+                          {"No acquisition was initiated with the present settings",
+                           "a setting changed after the last initiate"}};
+    status = vuDavuv3710_InitiateAcquisition(vi);
+    if (status >= 0)
+        status = vuDavuv3710_ConfigureChannel(vi, "1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                              1.0, VI_FALSE);
+    if (status >= 0) status = vuDavuv3710_Fetch(vi, "0", 1.0, 1000, samples, info);
+    expectError(&changed, vi, status);
+
+    const Case otherChannel = {
+        "a time delay of channel 0 while channel 1 is disabled",
+        (ViStatus)0xBFFA2001,
+        {"other channel of this two-channel measurement", "Other channel: 1"}};
+    ViReal64 delay = 0.0;
+    status = vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, 1000, 50.0, 1, VI_TRUE);
+    if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+    if (status >= 0)
+        status = vuDavuv3710_FetchWaveformMeasurement(vi, "0", VUSCOPE_VAL_TIME_DELAY, &delay);
+    expectError(&otherChannel, vi, status);
+
+    const Case interleaved = {
+        "a two-channel fetch with interleaved data set",
+        (ViStatus)0xBFFA0010,
+        {"Property: Fetch Interleaved Data", "Invalid Value: true", "Valid Values: false"}};
+    status = vuDavuv3710_ConfigureChannel(vi, "1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
+                                          VI_TRUE);
+    if (status >= 0)
+        status =
+            vuDavuv3710_SetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_INTERLEAVED_DATA, VI_TRUE);
+    if (status >= 0) status = vuDavuv3710_InitiateAcquisition(vi);
+    if (status >= 0) status = vuDavuv3710_Fetch(vi, "0,1", 1.0, 1000, samples, info);
+    expectError(&interleaved, vi, status);
 
     vuDavuv3710_close(vi);
 }
@@ -359,6 +417,7 @@ static void errorHandlerText(void) {
 int main(void) {
     failedOpens();
     sessionFailures();
+    settingTexts();
     errorHandlerText();
     platformCodes();
     parameterPosition();

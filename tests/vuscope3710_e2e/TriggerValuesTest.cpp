@@ -6,6 +6,7 @@
 // session, with the code it gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,54 @@ TEST_P(TriggerValues, EveryDocumentedValuePassesTheFunctionAndInitiate) {
         reset();
         const ViStatus status = configureAndInitiate(c);
         EXPECT_GE(status, 0) << c.name << ": 0x" << std::hex << status << " " << errorText(vi);
+    }
+}
+
+// The level reads back as vuDavuv3710Attributes.h says the trigger hardware
+// takes it: a step of the trigger channel's actual range (from the channel's
+// scaling coefficients) divided by 2^14, or 2^18 with hardware calibration,
+// rounded toward the range's centre. One rule on both devices, whose actual
+// ranges differ.
+TEST_P(TriggerValues, TheLevelReadsBackAtTheTriggerHardwaresStep) {
+    for (const bool calibrated : {false, true}) {
+        for (const double range : {1.0, 2.5, 10.0}) {
+            for (const double level : {0.1, -0.1, 0.3, 0.123456789}) {
+                SCOPED_TRACE(testing::Message() << "calibration " << calibrated << ", range "
+                                                << range << " V, level " << level << " V");
+                ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(
+                              vi, "0", VUSCOPE_ATTR_HW_CALIBRATION_ENABLED, calibrated),
+                          0)
+                    << errorText(vi);
+                ASSERT_EQ(
+                    vuDavuv3710_ConfigureVertical(vi, "0,1", range, 0.0,
+                                                  VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                    0)
+                    << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_ConfigureTriggerEdge(
+                              vi, "0", level, VUSCOPE_VAL_TRIGGER_SLOPE_POSITIVE,
+                              VUSCOPE_VAL_TRIGGER_COUPLING_DC, 0.0, 0.0),
+                          0)
+                    << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+                ViReal64 coerced = 0.0;
+                ASSERT_EQ(
+                    vuDavuv3710_GetAttributeViReal64(vi, "", VUSCOPE_ATTR_TRIGGER_LEVEL, &coerced),
+                    0);
+                ViReal64 coefficients[4] = {};
+                ViInt32 sets = 0;
+                ViInt32 width = 0;
+                ASSERT_EQ(vuDavuv3710_GetScalingCoefficients(vi, "0", 1, coefficients, &sets), 0);
+                ASSERT_EQ(vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH,
+                                                          &width),
+                          0);
+                vuDavuv3710_Abort(vi);
+                const double centre = coefficients[0];
+                const double span = std::ldexp(coefficients[1], width);
+                const double step = std::ldexp(span, calibrated ? -18 : -14);
+                EXPECT_DOUBLE_EQ(coerced, centre + std::trunc((level - centre) / step) * step);
+                EXPECT_LE(std::fabs(coerced - level), step);
+            }
+        }
     }
 }
 

@@ -28,6 +28,8 @@ constexpr int kOtherLibraryStatusMessage = 3037;
 constexpr int kFailedStepMessage = 3040;
 constexpr int kOwnStepMessage = 3041;
 constexpr int kOtherChannelStepMessage = 3042;
+// "<3068> <the other channel's name>".
+constexpr int kOtherChannelNotEnabledMessage = 3068;
 
 }  // namespace
 
@@ -59,6 +61,16 @@ ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t 
     }
     Ivi_SetErrorInfo(vi, VI_TRUE, kMeasurementFailed, 0, text.c_str());
     return kMeasurementFailed;
+}
+
+ViStatus reportOtherChannelNotEnabled(ViSession vi, const char* otherChannel) noexcept {
+    vuhtl::String text;
+    vumxlDavuvElaborations::getElaborationString(vi, kOtherChannelNotEnabledMessage, text);
+    vuerr::Status appending;
+    text.pushBack(' ', appending).appendCString(otherChannel, appending);
+    appending.release();
+    Ivi_SetErrorInfo(vi, VI_TRUE, kChannelNotEnabled, 0, text.c_str());
+    return kChannelNotEnabled;
 }
 
 ViStatus recordBare(ViSession vi, ViStatus status) noexcept {

@@ -20,6 +20,12 @@ int measurementErrorMessage(int32_t libraryStatus) noexcept;
 ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t failedStep = 0,
                                   uint32_t partnerFailedStep = 0) noexcept;
 
+// Records 0xBFFA2001 with a text that names otherChannel, the other channel
+// of a two-channel measurement or processing step, as the channel not
+// enabled (replacing error information recorded before), and returns
+// 0xBFFA2001.
+ViStatus reportOtherChannelNotEnabled(ViSession vi, const char* otherChannel) noexcept;
+
 // Records a non-zero status without a text (information already pending
 // stays) and returns it.
 ViStatus recordBare(ViSession vi, ViStatus status) noexcept;

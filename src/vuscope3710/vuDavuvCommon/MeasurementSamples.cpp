@@ -291,7 +291,11 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
             refreshMeasurementSamples(vi, other, otherName.c_str(), signature,
                                       fetchSamples != VI_FALSE, timeout, rate);
         if (refreshed == kOutOfMemory) return refreshed;
-        sequence.add(refreshed);
+        // The list's channel was fetched: the channel not enabled is the
+        // other one, which the text names.
+        sequence.add(refreshed == kChannelNotEnabled
+                         ? reportOtherChannelNotEnabled(vi, otherName.c_str())
+                         : refreshed);
     }
     return finish();
 }

@@ -24,6 +24,7 @@
 #include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuDavuvSDI/SDI.h"
 #include "vuDavuvSDI/tSDIBaseImpl.h"
+#include "vusidl/ErrorMessages.h"
 #include "vusidl/SpecificDriverSession.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
 #include "vuslid/SidlErrors.h"
@@ -265,7 +266,15 @@ bool SessionOpening::openAccessory(const std::string& resource) {
     vumxl::translateStatusToText(record, static_cast<uint32_t>(language_), 0x40000002, text,
                                  render);
     std::string elaboration = text.c_str();
-    if (!failure.elaboration.empty()) elaboration += "\n" + failure.elaboration;
+    if (!failure.elaboration.empty()) {
+        elaboration += "\n" + failure.elaboration;
+    } else {
+        // An open that said nothing more (a device the system configuration
+        // does not know): its reason is its code's description.
+        vuhtl::String reason;
+        if (vusidl::getErrorMessage(opened, language_, reason) >= 0 && !reason.empty())
+            elaboration.append(1, '\n').append(reason.c_str());
+    }
     Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
     return step(opened);
 }

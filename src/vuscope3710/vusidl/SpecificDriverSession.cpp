@@ -1,6 +1,8 @@
 // The driver's IVI session with its language.
 #include "vusidl/SpecificDriverSession.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -48,7 +50,7 @@ class SessionCreation {
         return code;
     }
     ViStatus readSessionLanguage(vuhtl::String& languageText);
-    ViStatus refuseLanguage();
+    ViStatus refuseLanguage(const char* entry);
 
     const int32_t* supported_;
     int32_t language_ = 0;
@@ -70,15 +72,23 @@ ViStatus SessionCreation::readSessionLanguage(vuhtl::String& languageText) {
     return status_.isError() ? record(status_.code) : 0;
 }
 
-ViStatus SessionCreation::refuseLanguage() {
+// The refusal names the Language entry as written, with the language it
+// names ("ko (Korean)"), or the language alone where no entry chose it.
+ViStatus SessionCreation::refuseLanguage(const char* entry) {
+    const char* name = vumxl::languageName(static_cast<uint32_t>(language_), 2);
+    char value[256];
+    if (*entry == '\0' || std::strcmp(entry, name) == 0)
+        std::snprintf(value, sizeof value, "%s", name);
+    else
+        std::snprintf(value, sizeof value, "%s (%s)", entry, name);
     vuerr::Status refusal;
     if (refusal.setCodeWithContext(
             kLanguageNotSupported,
             vuerr::ErrorContext{__FILE__, __LINE__, vuerr::libraryComponentName(),
                                 "languageNotSupportedError"})) {
         vuxlator::json1::beginOrderedData(vuerr::libraryTranslatorName(), refusal)
-            .addUsageString("kSidlInvalidLanguage",
-                            vumxl::languageName(static_cast<uint32_t>(language_), 2));
+            .addElaboration("kSidlInvalidLanguage")
+            .addUsageString("kUsageTypeInvalidValue", value);
     }
     vuhtl::String text;
     vuerr::Status rendering;
@@ -121,9 +131,11 @@ int32_t SessionCreation::run(const char* driverName, const char* resource, const
         return result;
     }
     if (languageText.empty() && (result = readSessionLanguage(languageText)) < 0) return result;
+    bool entryNamed = false;
     if (!languageText.empty()) {
         const uint32_t named = vuxlator::languageFromName(languageText.c_str(), 0);
-        if (named < vumxl::kLanguageCount) language_ = static_cast<int32_t>(named);
+        entryNamed = named < vumxl::kLanguageCount;
+        if (entryNamed) language_ = static_cast<int32_t>(named);
     }
     const bool supported = isLanguageInList(language_, supported_);
     result =
@@ -133,7 +145,7 @@ int32_t SessionCreation::run(const char* driverName, const char* resource, const
     result = Ivi_SetAttributeViInt32(session_, "", vuscopecommon::kLanguageAttribute,
                                      IVI_VAL_DONT_MARK_AS_SET_BY_USER, language_);
     if (result < 0) return result;
-    return supported ? 0 : refuseLanguage();
+    return supported ? 0 : refuseLanguage(entryNamed ? languageText.c_str() : "");
 }
 
 }  // namespace

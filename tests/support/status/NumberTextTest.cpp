@@ -33,6 +33,14 @@ TEST(EngineeringFormat, Table) {
         {123.456, "123.456000"},
         {-1, "-1.0"},
         {1e-300, "1.0e-300"},
+        // Six decimals that would read back as another value: the fewest
+        // digits that tell the value apart.
+        {-1.0000001, "-1.0000001"},
+        {2.0000000001e9, "2.0000000001e9"},
+        {0.1 + 0.2, "300.00000000000004e-3"},
+        {1.0 / 3, "333.3333333333333e-3"},
+        {12345.6789012, "12.3456789012e3"},
+        {-4.5e-8, "-45.0e-9"},
     };
     for (const Case& c : cases) {
         char buffer[100];

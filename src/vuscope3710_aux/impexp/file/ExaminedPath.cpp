@@ -16,9 +16,18 @@ namespace {
 constexpr int kMaximumLinks = 40;
 
 std::atomic<void (*)(examinedpathtesting::Stage)> stageHook{nullptr};
+std::atomic<int (*)(examinedpathtesting::Stage)> failureHook{nullptr};
 
 void reached(examinedpathtesting::Stage stage) {
     if (auto* hook = stageHook.load()) hook(stage);
+}
+
+// Whether the test hook fails the opening after stage (errno then set).
+bool failedAt(examinedpathtesting::Stage stage) {
+    auto* hook = failureHook.load();
+    const int error = hook != nullptr ? hook(stage) : 0;
+    if (error != 0) errno = error;
+    return error != 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -82,7 +91,9 @@ void ExaminedPath::closeUnused() {
 
 bool ExaminedPath::lookAtName() {
     reached(examinedpathtesting::Stage::folderOpened);
-    file_ = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    file_ = failedAt(examinedpathtesting::Stage::folderOpened)
+                ? -1
+                : ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (file_ < 0) {
         error_ = errno;
         outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
@@ -175,10 +186,13 @@ int ExaminedPath::reopen(int flags, ByName kept) const {
         return -1;
     }
     const std::string proc = procPath();
-    if (!proc.empty()) return ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    const bool failed = failedAt(examinedpathtesting::Stage::reopening);
+    if (!proc.empty()) return failed ? -1 : ::open(proc.c_str(), flags | O_CLOEXEC | O_NOCTTY);
     // By its name the file opened is whatever the name names by now.
-    const int descriptor =
-        ::openat(folder_, name_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor = failed
+                               ? -1
+                               : ::openat(folder_, name_.c_str(),
+                                          flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         // Refused for what came in the file's place (a link, a socket) or
         // because nothing did.
@@ -206,6 +220,10 @@ namespace examinedpathtesting {
 
 void setStageHook(void (*hook)(Stage)) {
     stageHook.store(hook);
+}
+
+void setFailureHook(int (*hook)(Stage)) {
+    failureHook.store(hook);
 }
 
 }  // namespace examinedpathtesting

@@ -56,7 +56,9 @@ class ExaminedPath : private boost::noncopyable {
     // without waiting (a FIFO or device swapped in meanwhile is opened, and
     // refused), and kept as kept says. -1 with errno set (EBADF: nothing
     // found; EINVAL: not a regular file; ESTALE: the name names another file
-    // by now, or nothing).
+    // by now, or nothing). A filesystem that answers for a file by its name
+    // (FUSE) may answer ENOENT or ESTALE through /proc as well, once another
+    // file was renamed over the name.
     int reopen(int flags, ByName kept) const;
     // The name of the examined file under /proc/thread-self/fd (the calling
     // thread's own descriptors), for the calls that take a path (extended
@@ -87,6 +89,9 @@ enum class Stage {
     reopening,     // the file is examined, and about to be opened anew
 };
 void setStageHook(void (*hook)(Stage));
+// hook answers the error number that the opening after stage fails with (at
+// folderOpened the look of the name, at reopening the reopen), or 0 to open.
+void setFailureHook(int (*hook)(Stage));
 }  // namespace examinedpathtesting
 
 }  // namespace impexp

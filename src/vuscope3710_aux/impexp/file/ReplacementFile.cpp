@@ -389,12 +389,16 @@ class TemporaryFile {
 
 std::vector<CarriedAttribute> carriedAttributes(int descriptor, const std::string& path) {
     const auto list = [&](char* names, size_t size) {
-        return descriptor >= 0 ? ::flistxattr(descriptor, names, size)
-                               : ::listxattr(path.c_str(), names, size);
+        return attempt(ReplacementCall::attributesRead, [&] {
+            return descriptor >= 0 ? ::flistxattr(descriptor, names, size)
+                                   : ::listxattr(path.c_str(), names, size);
+        });
     };
     const auto get = [&](const char* name, void* value, size_t size) {
-        return descriptor >= 0 ? ::fgetxattr(descriptor, name, value, size)
-                               : ::getxattr(path.c_str(), name, value, size);
+        return attempt(ReplacementCall::attributesRead, [&] {
+            return descriptor >= 0 ? ::fgetxattr(descriptor, name, value, size)
+                                   : ::getxattr(path.c_str(), name, value, size);
+        });
     };
     std::string names;
     for (;;) {

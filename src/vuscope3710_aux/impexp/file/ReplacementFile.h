@@ -73,10 +73,21 @@ void replaceFile(int folder, const std::string& name, const ReplacedFileLooks& l
 // call of it fail, or make it use named temporary files only.
 enum class ReplacementStage { written, synced, linked };
 // The system calls of a replacement that a test can make fail.
-// (rename: the whole rename onto the target; renameNoReplace and link: the
-// rename that replaces nothing and the hard links, which some filesystems
-// lack.)
-enum class ReplacementCall { write, attributes, mode, owner, sync, rename, renameNoReplace, link };
+// (attributes: setting the new file's attributes, attributesRead: listing
+// and reading the old file's; rename: the whole rename onto the target;
+// renameNoReplace and link: the rename that replaces nothing and the hard
+// links, which some filesystems lack.)
+enum class ReplacementCall {
+    write,
+    attributes,
+    mode,
+    owner,
+    sync,
+    rename,
+    renameNoReplace,
+    link,
+    attributesRead
+};
 namespace replacementtesting {
 void setStageHook(void (*hook)(ReplacementStage));
 // hook answers the error number the call fails with, or 0 to make the call.

@@ -20,6 +20,10 @@ namespace {
 constexpr const char* kWriterSource = "impexp/file/TextFileWriter";
 constexpr const char* kReaderSource = "impexp/file/TextFileReader";
 
+// Looks at a path whose file vanishes between the look and its opening
+// before an import gives up.
+constexpr int kMostLooks = 8;
+
 // Raises code with the path; reason, where given, is a sentence that says why
 // and error the number of a failed system call, rendered as one elaboration
 // before the path (the sentence first, then the system's own text); comment
@@ -87,15 +91,12 @@ bool isMountPoint(const ExaminedPath& examined) {
 // /proc/thread-self/fd, or where /proc is missing through the file opened
 // anew (for reading, or for writing where the file is write-only), which
 // must be the file examined.
-std::vector<CarriedAttribute> attributesOf(const ExaminedPath& examined) {
+std::vector<CarriedAttribute> readAttributes(const ExaminedPath& examined) {
     const std::string proc = examined.procPath();
     if (!proc.empty()) return carriedAttributes(-1, proc);
     constexpr auto kept = ExaminedPath::ByName::examinedFileOnly;
     int descriptor = examined.reopen(O_RDONLY, kept);
     if (descriptor < 0 && errno == EACCES) descriptor = examined.reopen(O_WRONLY, kept);
-    if (descriptor < 0 && errno == ESTALE) {
-        throw ReplacementFailure{auxcodes::kFileChangedMeanwhile, 0};
-    }
     if (descriptor < 0) throw ReplacementFailure{{}, errno};
     try {
         std::vector<CarriedAttribute> attributes = carriedAttributes(descriptor);
@@ -103,6 +104,21 @@ std::vector<CarriedAttribute> attributesOf(const ExaminedPath& examined) {
         return attributes;
     } catch (...) {
         ::close(descriptor);
+        throw;
+    }
+}
+
+// The same, where a read or reopen that finds the file no more says so: the
+// name names another file by now, or nothing (a filesystem that answers for a
+// file by its name, FUSE, answers ENOENT or ESTALE even through /proc once
+// another file was renamed over the name).
+std::vector<CarriedAttribute> attributesOf(const ExaminedPath& examined) {
+    try {
+        return readAttributes(examined);
+    } catch (const ReplacementFailure& failure) {
+        if (failure.error == ENOENT || failure.error == ESTALE) {
+            throw ReplacementFailure{auxcodes::kFileChangedMeanwhile, 0};
+        }
         throw;
     }
 }
@@ -178,32 +194,47 @@ TextFileReader::TextFileReader(const char* path) : path(checked(path)) {
     // for a reader); only a regular file is then opened, the very file looked
     // at, whatever its name names by then (where /proc is missing: the
     // regular file the name names by then, as a new look would find it).
-    const ExaminedPath examined(this->path);
-    if (examined.outcome() == ExaminedPath::Outcome::refusedLink) {
-        raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path,
-                       auxcodes::kLinkOfAnotherUser);
-    }
-    // Why a path is not read: the sentence that says so, or the system's
-    // reason (a missing file, a folder that cannot be looked at, a file this
-    // process may not read).
+    // Where the look or the opening finds nothing, the path is looked at
+    // again: a filesystem that answers for a file by its name (FUSE) cannot
+    // open a file looked at once another was renamed over its name, and may
+    // miss a name while it is renamed over.
     const char* reason = nullptr;
-    int error = examined.error();
-    if (examined.outcome() == ExaminedPath::Outcome::found) {
-        // Only a regular file is opened (see reopen).
-        const int descriptor = examined.reopen(O_RDONLY, ExaminedPath::ByName::anyRegularFile);
-        if (descriptor < 0) {
-            error = errno;
-            // Not a regular file, as looked at or (without /proc) put in its
-            // place meanwhile; (without /proc) removed, or a link or socket
-            // put in its place meanwhile.
-            if (error == EINVAL) reason = auxcodes::kNotRegularFileRead;
-            if (error == ESTALE) reason = auxcodes::kFileChangedBeforeRead;
-            if (reason != nullptr) error = 0;
-        } else if ((stream = ::fdopen(descriptor, "rb")) == nullptr) {
-            error = errno;
-            ::close(descriptor);
+    int error = 0;
+    bool found = false;
+    for (int look = 1; stream == nullptr; ++look) {
+        const ExaminedPath examined(this->path);
+        if (examined.outcome() == ExaminedPath::Outcome::refusedLink) {
+            raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path,
+                           auxcodes::kLinkOfAnotherUser);
+        }
+        // Why a path is not read: the sentence that says so, or the system's
+        // reason (a missing file, a folder that cannot be looked at, a file
+        // this process may not read).
+        reason = nullptr;
+        error = examined.error();
+        if (examined.outcome() == ExaminedPath::Outcome::found) {
+            found = true;
+            // Only a regular file is opened (see reopen).
+            const int descriptor = examined.reopen(O_RDONLY, ExaminedPath::ByName::anyRegularFile);
+            if (descriptor < 0) {
+                error = errno;
+                // Not a regular file, as looked at or (without /proc) put in
+                // its place meanwhile.
+                if (error == EINVAL) reason = auxcodes::kNotRegularFileRead;
+            } else if ((stream = ::fdopen(descriptor, "rb")) == nullptr) {
+                error = errno;
+                ::close(descriptor);
+            }
+        }
+        if (error != ENOENT && error != ESTALE) break;
+        if (look == kMostLooks) {
+            // A file found once and then no more: removed, or something that
+            // cannot be opened put in its place.
+            if (found) reason = auxcodes::kFileChangedBeforeRead;
+            break;
         }
     }
+    if (reason != nullptr) error = 0;
     if (stream == nullptr) {
         raiseFileError(auxcodes::kReadingFile, kReaderSource, 20, this->path, reason, nullptr,
                        error);

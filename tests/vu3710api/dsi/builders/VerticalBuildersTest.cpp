@@ -105,7 +105,7 @@ TEST(VerticalRangeBuilder, RoundsUpToAnAllowedRangeAtTheInput) {
         {10, -kInfinity, kNaN, 0, checkError(35, {invalid("-Infinity")})},
         // Positive but zero at the input within the tolerance: refused like 0
         // instead of passing with no setting committed.
-        {1, std::ldexp(1.0, -41), kNaN, 0, checkError(23, {invalid("454.747351e-15")})},
+        {1, std::ldexp(1.0, -41), kNaN, 0, checkError(23, {invalid("454.7473508864641e-15")})},
         {100, 1e-11, kNaN, 0, checkError(23, {invalid("10.0e-12")})},
     };
     for (const Case& c : cases) {
@@ -150,14 +150,14 @@ TEST(VerticalOffsetBuilder, KeepsTheOffsetWithinTheScaledMaximum) {
           constant,
           header,
           45,
-          {invalid("10.000000"), doubleUsage("kUsageTypeMaxValue", "10.0")}}},
+          {invalid("10.000000001"), doubleUsage("kUsageTypeMaxValue", "10.0")}}},
         {-10 - 1e-9,
          kNaN,
          {kOffsetOutOfRange,
           constant,
           header,
           53,
-          {invalid("-10.000000"), doubleUsage("kUsageTypeMaxValue", "-10.0")}}},
+          {invalid("-10.000000001"), doubleUsage("kUsageTypeMaxValue", "-10.0")}}},
         {kInfinity,
          kNaN,
          {kOffsetOutOfRange,
@@ -238,7 +238,7 @@ TEST(CheckGreaterThanZero, PassesOnlyFinitePositiveAttenuations) {
     const Case cases[] = {
         {10, nullptr},
         {1e-11, nullptr},
-        {std::ldexp(1.0, -44), "56.843419e-15"},
+        {std::ldexp(1.0, -44), "56.843418860808015e-15"},
         {0, "0.0"},
         {-1, "-1.0"},
         {kNaN, "NaN"},

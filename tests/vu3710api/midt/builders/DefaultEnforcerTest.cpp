@@ -71,7 +71,7 @@ TEST_F(DefaultEnforcerTest, ComparesEachTypeByItsDefaultComparison) {
     gain.getWrapper().setDesired(1.0 + 1e-9);
     EXPECT_THAT(
         captureRaised([&] { root.resolve(); }).entries,
-        ElementsAre(identifierUsage(1150100), doubleUsage("kUsageTypeInvalidValue", "1.000000"),
+        ElementsAre(identifierUsage(1150100), doubleUsage("kUsageTypeInvalidValue", "1.000000001"),
                     doubleUsage("kUsageTypeValidValues", "1.0")));
     gain.getWrapper().setDesired(1.0);
     name.getWrapper().setDesired("Other");

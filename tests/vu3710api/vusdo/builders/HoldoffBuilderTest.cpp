@@ -159,7 +159,7 @@ TEST_F(HoldoffTest, AMinimumBeyondTheLimitIsTheValueNamed) {
     const auto error = captureRaised([&] { root.resolve(); });
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0010u));
     ASSERT_EQ(error.entries.size(), 4u);
-    EXPECT_EQ(error.entries[1], doubleUsage("kUsageTypeInvalidValue", "36.893488e18"));
+    EXPECT_EQ(error.entries[1], doubleUsage("kUsageTypeInvalidValue", "36.893488147419103e18"));
 }
 
 }  // namespace

@@ -331,11 +331,14 @@ TEST_F(CoerceTimeQualifier, RejectsConditionsItsTimesCannotMeet) {
     const double justAbove = longest * (1 + 5e-13);  // within the range check's tolerance
     const std::string minIdentity = identifierUsage(1250501);
     const std::string maxIdentity = identifierUsage(1250502);
-    auto value = [](double seconds) {
-        return doubleUsage("kUsageTypeInvalidValue", seconds == 0.0   ? "0.0"
-                                                     : seconds == 3.0 ? "3.0"
-                                                     : seconds == 4.0 ? "4.0"
-                                                                      : "68.719477e9");
+    // The longest time and the one just above it, each with the digits that
+    // tell it apart.
+    auto value = [longest](double seconds) {
+        return doubleUsage("kUsageTypeInvalidValue", seconds == 0.0       ? "0.0"
+                                                     : seconds == 3.0     ? "3.0"
+                                                     : seconds == 4.0     ? "4.0"
+                                                     : seconds == longest ? "68.719476735e9"
+                                                                          : "68.71947673503436e9");
     };
     struct Case {
         uint32_t condition;

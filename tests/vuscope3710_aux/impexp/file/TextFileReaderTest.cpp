@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +71,19 @@ void changeAtStage(Stage stage) {
     once();
 }
 
+// The opening after failedStage fails with failedWith, failuresLeft times.
+Stage failedStage = Stage::reopening;
+int failedWith = 0;
+int failuresLeft = 0;
+int openings = 0;
+int failAtStage(Stage stage) {
+    if (stage != failedStage) return 0;
+    ++openings;
+    if (failuresLeft == 0) return 0;
+    --failuresLeft;
+    return failedWith;
+}
+
 class TextFileReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -82,6 +96,7 @@ class TextFileReaderTest : public ::testing::Test {
     }
     void TearDown() override {
         impexp::examinedpathtesting::setStageHook(nullptr);
+        impexp::examinedpathtesting::setFailureHook(nullptr);
         change = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
@@ -130,6 +145,57 @@ TEST_F(TextFileReaderTest, ANameRenamedOverWhileItIsLookedAtGivesAWholeFileOrARe
                                ? refusal(path_, auxcodes::kNotRegularFileRead)
                                : "read:" + std::string(c.expected));
         EXPECT_TRUE(writer.waiting());
+        ::unlink(path_.c_str());
+    }
+}
+
+// A filesystem that answers for a file by its name (FUSE) finds the examined
+// file no more once a copy was renamed over its name, through /proc too, and
+// may miss the name while it is renamed over: the path is looked at again,
+// and read as the new look finds it. A file that cannot be opened at any look
+// is refused as changed; another error is not looked at again.
+TEST_F(TextFileReaderTest, AFileThatVanishesBeforeItIsOpenedIsLookedAtAgain) {
+    const std::string copy = directory_ + "/copy.json";
+    constexpr int kAlways = 1000;
+    const struct {
+        const char* name;
+        Stage stage;
+        int error;
+        int failures;
+        bool renamed;  // a copy renamed over the name at the reopening
+        std::string expected;
+    } cases[] = {
+        {"the reopen answers ENOENT once", Stage::reopening, ENOENT, 1, true, "read:copy"},
+        {"the reopen answers ESTALE once", Stage::reopening, ESTALE, 1, true, "read:copy"},
+        {"the look answers ENOENT once", Stage::folderOpened, ENOENT, 1, false, "read:original"},
+        {"the look answers ESTALE twice", Stage::folderOpened, ESTALE, 2, false, "read:original"},
+        {"the reopen answers ENOENT always", Stage::reopening, ENOENT, kAlways, false,
+         refusal(path_, auxcodes::kFileChangedBeforeRead)},
+        {"the look answers ENOENT always", Stage::folderOpened, ENOENT, kAlways, false,
+         refusal(path_, std::strerror(ENOENT))},
+        {"the reopen answers EACCES", Stage::reopening, EACCES, kAlways, false,
+         refusal(path_, std::strerror(EACCES))},
+    };
+    impexp::examinedpathtesting::setStageHook(changeAtStage);
+    impexp::examinedpathtesting::setFailureHook(failAtStage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path_, "original");
+        writeFile(copy, "copy");
+        changedAt = Stage::reopening;
+        if (c.renamed) change = [&] { renameOver(copy); };
+        failedStage = c.stage;
+        failedWith = c.error;
+        failuresLeft = c.failures;
+        openings = 0;
+        EXPECT_EQ(readingOf(path_), c.expected);
+        EXPECT_EQ(change, nullptr);
+        change = nullptr;
+        if (c.error == EACCES) {
+            EXPECT_EQ(openings, 1);
+        } else {
+            EXPECT_GT(openings, std::min(c.failures, 2));
+        }
         ::unlink(path_.c_str());
     }
 }

@@ -702,6 +702,32 @@ TEST_P(TextFileWriterTest, AnAttributeThatCannotBeCarriedOverLeavesTheFileAsItWa
     EXPECT_EQ(entries(), Texts{"doc.json"});
 }
 
+// The old file's attributes are read through its name under /proc, where a
+// filesystem that answers for a file by its name (FUSE) answers ENOENT or
+// ESTALE once another file was renamed over the name: the export refuses
+// that as a changed name and leaves the file as it was; another error is the
+// attributes' own.
+TEST_P(TextFileWriterTest, AnAttributesReadThatFindsTheFileNoMoreIsRefusedAsAChangedName) {
+    writeFile(path_, "previous", 0644);
+    const struct {
+        int error;
+        std::string expected;
+    } cases[] = {
+        {ENOENT, refusal(auxcodes::kFileChangedMeanwhile, path_)},
+        {ESTALE, refusal(auxcodes::kFileChangedMeanwhile, path_)},
+        {EIO, refusal(auxcodes::attributeNotKept("extended attributes"), path_, EIO)},
+    };
+    replacementtesting::setFailureHook(failChosenCall);
+    failedCall = static_cast<int>(ReplacementCall::attributesRead);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        failedWith = c.error;
+        EXPECT_EQ(outcomeOf(path_, document_), c.expected);
+        EXPECT_EQ(fileText(path_), "previous");
+        EXPECT_EQ(entries(), Texts{"doc.json"});
+    }
+}
+
 // The system calls after the checks fail one at a time: each failure gives
 // the system's reason beside the path and leaves the file as it was.
 TEST_P(TextFileWriterTest, AFailureAfterTheChecksGivesTheSystemsReason) {
