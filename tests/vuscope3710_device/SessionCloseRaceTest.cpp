@@ -181,7 +181,11 @@ TEST_F(SessionCloseRace, TheOwnersCloseOfASessionItsWatcherClosesFindsItClosed) 
         while (!watcherHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         vuscopecommon::setAfterCloseUnlockedHookForTesting(nullptr);
 
+        ViInt32 type = 0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type),
+                  kInvalidSession);
         const ViStatus closed = vuDavuv3710_close(vi);
+        EXPECT_EQ(vuDavuv3710_IviClose(vi), kInvalidSession);
         watcherReleased = true;
         EXPECT_EQ(closed, kInvalidSession);
         EXPECT_EQ(requester.wait(), 0);
@@ -189,7 +193,6 @@ TEST_F(SessionCloseRace, TheOwnersCloseOfASessionItsWatcherClosesFindsItClosed) 
         while (IviStandIn_SessionCount() != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(disposalsOf(vi), 1);
-        ViInt32 type = 0;
         EXPECT_EQ(vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type),
                   kInvalidSession);
         EXPECT_EQ(vuDavuv3710_close(vi), kInvalidSession);
