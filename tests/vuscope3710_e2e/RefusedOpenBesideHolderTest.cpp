@@ -95,6 +95,9 @@ TEST(RefusedOpenBesideHolder, TheHolderKeepsItsSession) {
         {"accessory not installed, AnyProcess",
          "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess;Accessory:PXI1Slot5",
          static_cast<ViStatus>(0xBFFA0060u)},
+        // An entry that names a device that is no accessory (the digitizer).
+        {"accessory that is none", "Simulate=0,DriverSetup=Accessory:PXI1Slot2",
+         static_cast<ViStatus>(0xBFFA0007u)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -243,11 +243,15 @@ ViStatus SessionOpening::refuseAccessory(const std::string& resource) {
     char resolved[kTagSize * 2] = {};
     char options[kTagSize * 2] = {};
     ViBoolean logical = VI_FALSE;
+    ViStatus looked = 0;
+    {
+        // The engine's resource-name lookup passes the platform-call gate.
+        const PlatformCall inside;
+        looked = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource.c_str()), "", resolved,
+                                             options, &logical);
+    }
     // A logical name's resource and options are the open's to find.
-    if (Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource.c_str()), "", resolved, options,
-                                    &logical) < 0 ||
-        logical != VI_FALSE)
-        return 0;
+    if (looked < 0 || logical != VI_FALSE) return 0;
     OwnedStatus lookup;
     vuhtl::String utf8Name;
     vusstutf8::mbsToUtf8(resource.c_str(), false, utf8Name, lookup);
