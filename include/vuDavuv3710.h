@@ -228,7 +228,7 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
 
 /* ---- Session open and close ---- */
 
-/* Opens a session. Its channels start disabled (with reset or without): enable them (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating, or a fetch fails with 0xBFFA2001. A program may end with sessions open: their auto-close watchers stop and their device is free; an open also removes what killed programs' sessions left.
+/* Opens a session. Its channels start disabled (with reset or without): enable them (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating, or a fetch fails with 0xBFFA2001. A second open of a device (Simulate=0) that a session of this process has open returns 0 and closes that first session, whose next call gives 0xBFFA1190, when the first was opened with the default DriverSetup AutoCloseBehavior:SameProcess (or AnyProcess); a first session opened with AutoCloseBehavior:Never makes the second open fail with 0xBFFA402E and goes on. Simulated sessions of one resource coexist. A program may end with sessions open: their auto-close watchers stop and their device is free; an open also removes what killed programs' sessions left.
  *   resourceName  the device's resource name or logical name (required)
  *   idQuery       VI_TRUE to check the instrument's identity
  *   reset         VI_TRUE to reset the instrument
@@ -237,7 +237,8 @@ VU_EXPORT ViStatus vuDavuv3710_SetCloseFunctionPointer(ViStatus (*close)(ViSessi
  *   Status 0xBFFA402F: a simulated session's DriverSetup names a model, or a board type of the model, that the driver does not support (the text names the entry refused and the values it may take)
  *   Status 0xBFFA004C: the option string or DriverSetup cannot be parsed, or names a value an entry does not take (a session language among them)
  *   Status 0xBFFA9184: a simulated open of a resource name the system configuration does not know, without DriverSetup Model
- *   Status 0xBFFA40C0: the driver's state folder, or a folder or file in it, cannot or must not be used (a link, not a regular file, not usable by this user, writable by users outside its group); the text names it, its owner and mode, and what to change */
+ *   Status 0xBFFA40C0: the driver's state folder, or a folder or file in it, cannot or must not be used (a link, not a regular file, not usable by this user, writable by users outside its group); the text names it, its owner and mode, and what to change
+ *   Status 0xBFFA402E: the device is held by a session that may not be closed for this open: one of this process opened with AutoCloseBehavior:Never, or another program's not opened with AutoCloseBehavior:AnyProcess */
 VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViConstString optionString, ViSession* newVi);
 
 /* InitWithOptions for the graphical environment.

@@ -3,7 +3,10 @@
 // makes it), the IVI close against calls and closes on other threads, and
 // four processes taking one device from each other through auto-close.
 #ifdef VUSCOPE_PATH
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -126,6 +129,74 @@ TEST_F(SessionCloseRace, CloseAndIviCloseAtOnceDeleteTheDriverObjectOnce) {
             EXPECT_TRUE(iviClosed == 0 || iviClosed == kInvalidSession) << iviClosed;
             EXPECT_EQ(IviStandIn_SessionCount(), 0);
         }
+    });
+}
+
+// The auto-close watcher's close, held after it released the session's lock
+// and before it removed the session's table entry and disposed of it.
+std::atomic<bool> watcherHeld{false};
+std::atomic<bool> watcherReleased{false};
+void holdWatchersClose(ViSession) {
+    watcherHeld = true;
+    while (!watcherReleased) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int disposalsOf(ViSession vi) {
+    int count = 0;
+    IviStandInCall call{};
+    for (int i = 0; IviStandIn_CallLogEntry(i, &call); ++i)
+        if (std::string(call.function) == "Ivi_Dispose" && call.vi == vi) ++count;
+    return count;
+}
+
+// Another process asks for the device of an AnyProcess session; the owner
+// closes the session while its watcher's close is between the session's lock
+// and the removal of its table entry: the session is closed once (one table
+// removal, one disposal), and the owner's close, as every later call on the
+// session, gives 0xBFFA1190. The other process gets the device.
+TEST_F(SessionCloseRace, TheOwnersCloseOfASessionItsWatcherClosesFindsItClosed) {
+    inChild([this] {
+        ViSession vi = 0;
+        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
+                                              kAnyProcess, &vi),
+                  0)
+            << elaboration(VI_NULL);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        vuslid::testing::Child requester([go](int) {
+            close(go[1]);
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1) return 2;
+            ViSession own = 0;
+            const ViStatus opened = vuDavuv3710_InitWithOptions(
+                const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE, kAnyProcess, &own);
+            if (opened >= 0) vuDavuv3710_close(own);
+            return opened == 0 ? 0 : 1;
+        });
+        track(requester);
+        close(go[0]);
+        vuscopecommon::setAfterCloseUnlockedHookForTesting(&holdWatchersClose);
+        ASSERT_EQ(write(go[1], "g", 1), 1);
+        close(go[1]);
+        while (!watcherHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        vuscopecommon::setAfterCloseUnlockedHookForTesting(nullptr);
+
+        ViInt32 type = 0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type),
+                  kInvalidSession);
+        const ViStatus closed = vuDavuv3710_close(vi);
+        EXPECT_EQ(vuDavuv3710_IviClose(vi), kInvalidSession);
+        watcherReleased = true;
+        EXPECT_EQ(closed, kInvalidSession);
+        EXPECT_EQ(requester.wait(), 0);
+        // The watcher's close ends with the disposal.
+        while (IviStandIn_SessionCount() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(disposalsOf(vi), 1);
+        EXPECT_EQ(vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type),
+                  kInvalidSession);
+        EXPECT_EQ(vuDavuv3710_close(vi), kInvalidSession);
+        EXPECT_FALSE(deviceReserved());
     });
 }
 

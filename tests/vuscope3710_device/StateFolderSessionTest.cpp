@@ -266,6 +266,23 @@ TEST_F(StateFolderSessions, AnUnusableStateFolderIsRefusedByName) {
          0,
          {},
          nothing},
+        // The folder an administrator prepared for a group, which others
+        // may not even read: the user is told which group to join, not to
+        // open the folder to everyone.
+        {"a user outside the prepared folder's group",
+         &kOutsider,
+         [this, state] {
+             ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+             ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+             ASSERT_EQ(chown(state.c_str(), 0, kSharedGroup), 0);
+             ASSERT_EQ(chmod(state.c_str(), 02770), 0);
+         },
+         nothing,
+         kStateFolderRefused,
+         {state + " (owner uid 0, group gid 40000, mode 2770)",
+          "shared by the group gid 40000, of which this program's user is not a member",
+          "add this user to the group gid 40000"},
+         nothing},
         {"a lock file has a second name",
          nullptr,
          [this, state, lockFile] {

@@ -77,10 +77,15 @@ ViStatus RemoteSessionManager::revokeControl() noexcept {
     return revokeControl_(vi_, &revoked);
 }
 
+ViAddr closedSessionMark() noexcept {
+    static char mark;
+    return &mark;
+}
+
 ViStatus remoteSessionPreCall(ViSession vi) noexcept {
     ViAddr object = nullptr;
     const ViStatus read = Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object);
-    if (read < 0) return read;
+    if (read < 0 || object == closedSessionMark()) return read;
     auto* manager = static_cast<RemoteSessionManager*>(object);
     if (manager == nullptr || !manager->serverAllocated() || !manager->canRevokeControl())
         return read;

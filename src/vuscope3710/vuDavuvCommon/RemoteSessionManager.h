@@ -13,6 +13,11 @@ namespace vuscopecommon {
 // simulated sessions).
 inline constexpr ViAttr kRemoteSessionManagerAttribute = 1100131;
 
+// What the attribute holds once a close has taken the session (under the
+// session's lock), until that close has disposed of the IVI session: no
+// remote-session object, and a session that no other close may close again.
+ViAddr closedSessionMark() noexcept;
+
 class RemoteSessionManager {
   public:
     using AllocateServerFunction = int32_t (*)(const char* resourceName, int32_t session);

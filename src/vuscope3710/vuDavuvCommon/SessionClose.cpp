@@ -1,5 +1,6 @@
 // The session close, the IVI close of the driver object and the calibration
 // sessions.
+#include <atomic>
 #include <memory>
 
 #include "support/status/Status.h"
@@ -36,15 +37,27 @@ void merge(ViStatus& result, ViStatus status) {
     if (status < 0 || (status > 0 && result == VI_SUCCESS)) result = status;
 }
 
-// Reads and clears 1100131 while the caller holds the session's lock: of two
-// closers of one session (the user's close and its auto-close watcher's), only
-// the first finds the object, so exactly one frees it.
+std::atomic<void (*)(ViSession)> afterCloseUnlocked{nullptr};
+
+// Reads 1100131 and leaves the closed session's mark there while the caller
+// holds the session's lock: of two closers of one session (the user's close
+// and its auto-close watcher's), only the first finds the object, so exactly
+// one frees it, and the second finds the session closed.
 std::unique_ptr<RemoteSessionManager> takeRemoteSessionManager(ViSession vi, ViStatus& result) {
     ViAddr object = nullptr;
     merge(result, Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object));
-    merge(result,
-          Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite, nullptr));
+    if (object == closedSessionMark()) object = nullptr;
+    merge(result, Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite,
+                                         closedSessionMark()));
     return std::unique_ptr<RemoteSessionManager>(static_cast<RemoteSessionManager*>(object));
+}
+
+// True for a session that another close has taken (the caller holds its
+// lock): that close removes its table entry and disposes of it.
+bool closedElsewhere(ViSession vi) {
+    ViAddr object = nullptr;
+    return Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object) >= 0 &&
+           object == closedSessionMark();
 }
 
 // Removes the session's table entry under the session-information lock; the
@@ -116,6 +129,17 @@ ViStatus closeSession(ViSession vi) {
     ViStatus result = VI_SUCCESS;
     if (forgotInherited(vi, result)) return result;
     result = Ivi_LockSession(vi, nullptr);
+    // A session another close has taken (its auto-close watcher's, say) is
+    // closed once: here it is a closed session. Its table entry goes now, while
+    // the session's lock keeps the other close from disposing of it (so that no
+    // session opened meanwhile can have its handle): an open of the device
+    // that follows this call finds the device free.
+    if (result >= 0 && closedElsewhere(vi)) {
+        ViStatus ignored = VI_SUCCESS;
+        removeTableEntry(vi, nullptr, false, ignored);
+        Ivi_UnlockSession(vi, nullptr);
+        return recordForNoSession(kNoDriverObject);
+    }
     // The session's auto-close watcher, closing it for another process, goes
     // on only if that process still waits now that a call in progress on the
     // session has returned; otherwise the session stays as it is.
@@ -144,6 +168,7 @@ ViStatus closeSession(ViSession vi) {
         }
         remote = takeRemoteSessionManager(vi, result);
         Ivi_UnlockSession(vi, nullptr);
+        if (const auto hook = afterCloseUnlocked.load()) hook(vi);
     }
     removeTableEntry(vi, std::move(remote), true, result);
     disposeIviSession(vi);
@@ -178,6 +203,10 @@ ViStatus iviClose(ViSession vi) {
     // session close's own call holds it twice).
     const ViStatus locked = Ivi_LockSession(vi, nullptr);
     if (locked < 0) return recordForNoSession(locked);
+    if (closedElsewhere(vi)) {
+        Ivi_UnlockSession(vi, nullptr);
+        return recordForNoSession(kNoDriverObject);
+    }
     auxiliaryLibrary().close(vi);
     cvuDavuvBase* object = nullptr;
     ViStatus result = driverObject(vi, object);
@@ -249,6 +278,10 @@ ViStatus endCalibrationSession(ViSession vi, ViInt32 action) {
     iviClose(vi);
     Ivi_UnlockSession(vi, nullptr);
     return result;
+}
+
+void setAfterCloseUnlockedHookForTesting(void (*hook)(ViSession)) noexcept {
+    afterCloseUnlocked.store(hook);
 }
 
 void installSessionServices() noexcept {

@@ -38,7 +38,12 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource);
 // closes (the user's and the auto-close watcher's) exactly one frees it.
 // In a process forked from the one that opened it, the session is only
 // forgotten (0; 0xBFFA1190 once forgotten) and no engine call is made on it.
+// A session that another close has taken (under the session's lock) gives
+// 0xBFFA1190 to every later close, as does its IVI close.
 ViStatus closeSession(ViSession vi);
+// A test's hook: run by closeSession on its thread with the session, after
+// the session's lock is released and before its table entry is removed.
+void setAfterCloseUnlockedHookForTesting(void (*hook)(ViSession)) noexcept;
 // Releases the auxiliary state and closes and deletes the driver object, under
 // the session lock; a session without driver object gives 0, one that cannot
 // be locked (disposed) the lock's status.

@@ -167,7 +167,10 @@ class SessionOpening {
     }
     bool findSimulatedProductCode(const char* utf8Name);
     bool openAccessory(const std::string& resource);
+    bool accessoryStep(const std::string& resource, ViStatus opened);
+    ViStatus refuseAccessory(const std::string& resource);
     ViStatus refuseSimulatedAccessoryModel();
+    bool refuseOwnInputs();
     bool refuseModel(const std::string& model, const std::string& board);
     bool registerRealSession(vuslid::SessionInformationManager& manager,
                              const vuslid::ScopedLock& guard, ViRsrc resourceName,
@@ -231,13 +234,51 @@ ViStatus SessionOpening::refuseSimulatedAccessoryModel() {
     return code;
 }
 
-// Opens the accessory the Accessory entry names. A failure's error
-// information names the entries that chose the accessory (Accessory and, for
-// a simulated session, AccModel and AccBoardType as given or defaulted), then
-// what the accessory's own open said.
+// The accessory that resource (the Accessory entry) names, checked before
+// anything is opened: a simulated session's model entries
+// (refuseSimulatedAccessoryModel); for a real session, a resource that is no
+// logical name must be a device the system has (as its open looks it up) and
+// an accessory (0xBFFA0007). 0 otherwise, the refusal recorded on the session.
+ViStatus SessionOpening::refuseAccessory(const std::string& resource) {
+    if (Ivi_Simulating(vi_) != VI_FALSE) return refuseSimulatedAccessoryModel();
+    char resolved[kTagSize * 2] = {};
+    char options[kTagSize * 2] = {};
+    ViBoolean logical = VI_FALSE;
+    ViStatus looked = 0;
+    {
+        // The engine's resource-name lookup passes the platform-call gate.
+        const PlatformCall inside;
+        looked = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource.c_str()), "", resolved,
+                                             options, &logical);
+    }
+    // A logical name's resource and options are the open's to find.
+    if (looked < 0 || logical != VI_FALSE) return 0;
+    OwnedStatus lookup;
+    vuhtl::String utf8Name;
+    vusstutf8::mbsToUtf8(resource.c_str(), false, utf8Name, lookup);
+    vuslid::DeviceInformation accessory;
+    if (!lookup.isError())
+        accessory = vuslid::deviceInformationRetriever().retrieve(utf8Name.c_str(), lookup);
+    ViStatus code = 0;
+    if (lookup.isError()) {
+        setErrorInfoFromStatus(vi_, lookup, static_cast<uint32_t>(language_), &code);
+        return code;
+    }
+    return accessory.productCode == kProductCodeAccessory ? 0 : recorded(vi_, kNotAnAccessory);
+}
+
+// Opens the accessory the Accessory entry names.
 bool SessionOpening::openAccessory(const std::string& resource) {
-    ViStatus opened = refuseSimulatedAccessoryModel();
+    ViStatus opened = refuseAccessory(resource);
     if (opened == 0) opened = openAccessorySession(vi_, resource.c_str());
+    return accessoryStep(resource, opened);
+}
+
+// opened: the accessory's check or open. A failure's error information names
+// the entries that chose the accessory (Accessory and, for a simulated
+// session, AccModel and AccBoardType as given or defaulted), then what the
+// check or the accessory's own open said.
+bool SessionOpening::accessoryStep(const std::string& resource, ViStatus opened) {
     if (opened >= 0) return step(opened);
     ErrorRecord failure = takeErrorInfo(vi_);
     if (failure.primary != opened) {
@@ -277,6 +318,19 @@ bool SessionOpening::openAccessory(const std::string& resource) {
     }
     Ivi_SetErrorInfo(vi_, VI_TRUE, opened, failure.secondary, elaboration.c_str());
     return step(opened);
+}
+
+// What the open's own inputs would make it fail later (its DriverSetup text,
+// the bitfile and the accessory it names), checked before the registration
+// may close another process's session for an open that is then refused.
+bool SessionOpening::refuseOwnInputs() {
+    if (!step(vuscopesdi::refuseDriverSetupOfOpen(vi_,
+                                                  modelNameForProductCode(productCode_).c_str())))
+        return false;
+    ViStatus read = 0;
+    const std::string accessory = setupValue(vi_, "Accessory", read);
+    if (!step(read)) return false;
+    return accessory.empty() || accessoryStep(accessory, refuseAccessory(accessory));
 }
 
 bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& manager,
@@ -321,6 +375,8 @@ bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& mana
     const long parent = parentSession.empty() ? -1 : decimal(parentSession);
     parentResource_ = setupValue(vi_, "ParentResource", read);
     if (!step(read)) return false;
+
+    if (!refuseOwnInputs()) return false;
 
     // A device that this process has open without a record of its own in
     // the table (which the registration would close, or refuse the open for)

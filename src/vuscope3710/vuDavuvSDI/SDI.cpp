@@ -256,12 +256,7 @@ void tSDI::openDevice(bool forceDownload, const char* bitfilePath, vuerr::Status
         }
         return;
     }
-    struct stat info {};
-    if (::stat(bitfilePath, &info) != 0 &&
-        status.setCodeWithContext(kBitfileNotFound, VU_SDI_CONTEXT("vumxl::kErrorBitfileNotFound"))) {
-        vuxlator::json1::beginOrderedData("mxlator_vuDavuv", status)
-            .addUsageString("kUsageTypeFilePath", bitfilePath);
-    }
+    refuseMissingBitfile(bitfilePath, status);
     vu3710API_OpenSession(resourceName_.c_str(), ioResourceName_.c_str(), routeDeviceName_.c_str(),
                           bitfilePath, forceDownload, productCode, &handle_, vi_, &status);
     if (forceDownload && status.isError()) {
@@ -406,6 +401,16 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
 ViStatus queryDeviceReadyFlags(const char*, const char*, uint32_t* flags) {
     if (flags != nullptr) *flags |= kDeviceReady;
     return 0;
+}
+
+void refuseMissingBitfile(const char* path, vuerr::Status& status) {
+    struct stat info {};
+    if (!status.isError() && ::stat(path, &info) != 0 &&
+        status.setCodeWithContext(kBitfileNotFound,
+                                  VU_SDI_CONTEXT("vumxl::kErrorBitfileNotFound"))) {
+        vuxlator::json1::beginOrderedData("mxlator_vuDavuv", status)
+            .addUsageString("kUsageTypeFilePath", path);
+    }
 }
 
 ViStatus refuseDeviceOpenInThisProcess(ViSession vi, const char* utf8Name) {

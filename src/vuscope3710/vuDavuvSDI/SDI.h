@@ -117,4 +117,16 @@ ViStatus queryDeviceReadyFlags(const char* resource, const char* channelList, ui
 // another process, so that no holder gives it up for an open refused here.
 ViStatus refuseDeviceOpenInThisProcess(ViSession vi, const char* utf8Name);
 
+// 0xBFFA9186 (the bitfile not found) in status, naming path, where path names
+// no file; status is left as it is when it holds an error already.
+void refuseMissingBitfile(const char* path, vuerr::Status& status);
+
+// What the driver object's initialisation and the device's open of the
+// session vi (of the model named model) would refuse in the session's own
+// inputs: the DriverSetup text (0xBFFA004C for an entry without a value, or
+// for "Bitfile") and, where the session does not simulate, a bitfile that
+// is not there. 0, or the refusal with its error information recorded on vi.
+// Run before the open may take the device from another process.
+ViStatus refuseDriverSetupOfOpen(ViSession vi, const char* model);
+
 }  // namespace vuscopesdi

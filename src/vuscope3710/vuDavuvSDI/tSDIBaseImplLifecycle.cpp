@@ -40,9 +40,8 @@ void refuseTag(vuerr::Status& status, const char* tag) {
     vuxlator::json1::beginOrderedData("mxlator_vuDavuv", status).addUsageString("kSidlInvalidTag", tag);
 }
 
-}  // namespace
-
-ViStatus tSDIBaseImpl::bitfilePath(ViSession vi, vuhtl::String& path) {
+// The bitfile of a session of model: see tSDIBaseImpl::bitfilePath.
+ViStatus bitfilePathOfModel(ViSession vi, const std::string& model, vuhtl::String& path) {
     vuerr::Status status;
     std::string setup;
     if (readString(vi, kDriverSetupAttribute, setup) < 0) {
@@ -51,8 +50,6 @@ ViStatus tSDIBaseImpl::bitfilePath(ViSession vi, vuhtl::String& path) {
         status.release();
         return code;
     }
-    std::string model;
-    readString(vi, kInstrumentModelAttribute, model);
 
     vuslid::DriverSetupParser parser;
     parser.addTag("VUBitfile", status);
@@ -85,6 +82,24 @@ ViStatus tSDIBaseImpl::bitfilePath(ViSession vi, vuhtl::String& path) {
     const ViStatus code = convertStatus(vi, status);
     status.release();
     return code;
+}
+
+}  // namespace
+
+ViStatus tSDIBaseImpl::bitfilePath(ViSession vi, vuhtl::String& path) {
+    std::string model;
+    readString(vi, kInstrumentModelAttribute, model);
+    return bitfilePathOfModel(vi, model, path);
+}
+
+ViStatus refuseDriverSetupOfOpen(ViSession vi, const char* model) {
+    vuhtl::String path;
+    const ViStatus built = recorded(vi, bitfilePathOfModel(vi, model, path));
+    if (built < 0 || Ivi_Simulating(vi) != VI_FALSE) return built;
+    vuerr::Status status;
+    refuseMissingBitfile(path.c_str(), status);
+    const ViStatus missing = convertAndRelease(vi, status);
+    return missing < 0 ? missing : built;
 }
 
 ViStatus tSDIBaseImpl::initialize(ViSession vi, ViConstString resourceName, ViBoolean idQuery,

@@ -85,6 +85,30 @@ void describeGroup(gid_t gid, char (&out)[160]) noexcept {
         std::snprintf(out, sizeof out, "gid %u", static_cast<unsigned>(gid));
 }
 
+// Refuses a folder prepared for a group (group-writable, setgid) that is not
+// the caller's and whose group the caller is not a member of: what is missing
+// is the membership, and the text names the group to join. False for any
+// other folder (nothing is refused).
+bool refusedOutsideItsGroup(const struct stat& info, const char* path,
+                            vuerr::Status& status) noexcept {
+    if (!S_ISDIR(info.st_mode) || (info.st_mode & (S_IWGRP | S_ISGID)) != (S_IWGRP | S_ISGID) ||
+        geteuid() == 0 || info.st_uid == geteuid() || inGroup(info.st_gid))
+        return false;
+    char group[160];
+    describeGroup(info.st_gid, group);
+    char problem[256];
+    char advice[400];
+    std::snprintf(problem, sizeof problem,
+                  "it is shared by the group %s, of which this program's user is not a member",
+                  group);
+    std::snprintf(advice, sizeof advice,
+                  "Have an administrator add this user to the group %s (then log in again), or "
+                  "run the program as a member of it.",
+                  group);
+    refuseStatePath(status, path, &info, problem, advice);
+    return true;
+}
+
 // Refuses a folder or file that users outside its group may write, or that
 // the caller cannot use.
 bool acceptable(const struct stat& info, const char* path, vuerr::Status& status) noexcept {
@@ -95,24 +119,7 @@ bool acceptable(const struct stat& info, const char* path, vuerr::Status& status
         return false;
     }
     if (!mayUse(info, folder ? 07 : 06)) {
-        // A folder prepared for a group: what is missing is the membership.
-        if (folder && (info.st_mode & (S_IWGRP | S_ISGID)) == (S_IWGRP | S_ISGID) &&
-            info.st_uid != geteuid() && !inGroup(info.st_gid)) {
-            char group[160];
-            describeGroup(info.st_gid, group);
-            char problem[256];
-            char advice[400];
-            std::snprintf(problem, sizeof problem,
-                          "it is shared by the group %s, of which this program's user is not a "
-                          "member",
-                          group);
-            std::snprintf(advice, sizeof advice,
-                          "Have an administrator add this user to the group %s (then log in "
-                          "again), or run the program as a member of it.",
-                          group);
-            refuseStatePath(status, path, &info, problem, advice);
-            return false;
-        }
+        if (refusedOutsideItsGroup(info, path, status)) return false;
         refuseStatePath(status, path, &info,
                         folder ? "this program's user may not read, write and enter it"
                                : "this program's user may not read and write it",
@@ -226,6 +233,8 @@ int openStateRoot(vuhtl::String& root, bool mustExist, struct stat& info, vuerr:
     if (fd < 0) {
         const int error = errno;
         if (mustExist && error == ENOENT) return -1;
+        // A group's folder (mode 2770) that others may not read.
+        if (error == EACCES && refusedOutsideItsGroup(info, path, status)) return -1;
         char problem[320];
         if (S_ISLNK(info.st_mode))
             std::snprintf(problem, sizeof problem, "it is a symbolic link to %s",
