@@ -392,12 +392,13 @@ TEST(ExtremeRecords, CrossingsNearTheEndsOfTheRange) {
 // One sample of the largest double at the end of a sine costs no other value
 // a bit: the IIR filters are causal and the interpolation local, so every
 // value before the sample (or whose window ends before it) is the one of the
-// same record with that sample 0.
+// same record with that sample 0 (a sine of 1e-300 among them, whose values
+// are those of its samples brought near 1).
 TEST(ExtremeRecords, AnExtremeLastSampleLeavesTheValuesBeforeItAlone) {
     constexpr uint32_t kLength = 4096;
     const std::map<std::string, uint32_t> steps = {
         {"Butterworth", 4017}, {"Chebyshev", 4018}, {"Bessel", 4022}, {"interpolation", 4011}};
-    for (const double amplitude : {1.0, 1e-6, 1e-12}) {
+    for (const double amplitude : {1.0, 1e-6, 1e-12, 1e-300}) {
         std::vector<double> x(kLength);
         for (uint32_t i = 0; i < kLength; ++i) x[i] = amplitude * std::sin(6.283185307179586 * i / 64.0);
         x[kLength - 1] = 0.0;
@@ -422,6 +423,47 @@ TEST(ExtremeRecords, AnExtremeLastSampleLeavesTheValuesBeforeItAlone) {
             for (std::size_t i = 0; i < reached; ++i) ASSERT_EQ(actual[i], expected[i]) << what << " value " << i;
         }
     }
+}
+
+// One extreme sample in the middle of a sine: the running integral's
+// values whose terms do not reach it are those of the same record with that
+// sample 0, bit for bit, whatever the sine's amplitude, and each later value
+// lies within the header's bound of the exact running sum.
+TEST(ExtremeRecords, TheRunningIntegralBeforeAnExtremeSampleIsThePlainOne) {
+    constexpr uint32_t kLength = 4096;
+    constexpr uint32_t kAt = 2048;
+    for (const double amplitude : {1.0, 1e-6, 1e-12})
+        for (const double extreme : {DBL_MAX, -1e308}) {
+            std::ostringstream text;
+            text << "amplitude " << amplitude << " beside " << extreme;
+            SCOPED_TRACE(text.str());
+            std::vector<double> x(kLength);
+            for (uint32_t i = 0; i < kLength; ++i)
+                x[i] = amplitude * std::sin(6.283185307179586 * i / 64.0);
+            x[kAt] = 0.0;
+            Rig plain(1), rig(1);
+            plain.load(x);
+            x[kAt] = extreme;
+            rig.load(x);
+            const std::vector<double> expected = plain.array(4006);
+            const std::vector<double> actual = rig.array(4006);
+            ASSERT_EQ(actual.size(), kLength - 2);
+            // Value k sums the samples up to k + 2.
+            for (uint32_t k = 0; k + 2 < kAt; ++k)
+                ASSERT_EQ(actual[k], expected[k]) << "value " << k;
+            Long sum = 0, magnitudes = 0;
+            for (uint32_t k = 0; k < actual.size(); ++k) {
+                const Long term =
+                    (static_cast<Long>(x[k]) + 4 * static_cast<Long>(x[k + 1]) + x[k + 2]) *
+                    kIncrement / 6;
+                sum += term;
+                magnitudes += std::fabs(term);
+                if (k + 2 < kAt) continue;
+                expectNear(actual[k], sum, (k + 6) * std::ldexp(magnitudes, -53),
+                           "value " + std::to_string(k));
+                if (HasFailure()) return;
+            }
+        }
 }
 
 // Long records through a recursive filter with every value kept (no transient dropped).
