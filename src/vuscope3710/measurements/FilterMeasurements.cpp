@@ -99,11 +99,14 @@ long filterRecord(const double* x, uint32_t n, double* y, Run run, Sections sect
         if (a >= measScale::kSmallResult) break;
         largest = a > largest ? a : largest;
     }
-    const RecordScale small = RecordScale::forExtremeMagnitude(largest);
-    if (first == n) return small.scales() ? filterAtScale(small, x, n, y, run) : run(x, n, y);
+    if (first == n) {
+        const RecordScale small = RecordScale::forExtremeMagnitude(largest);
+        return small.scales() ? filterAtScale(small, x, n, y, run) : run(x, n, y);
+    }
     long kernel = run(x, n, y);
     if (kernel != 0) return kernel;
-    const bool tinyPrefix = small.scales() && measMath::beyondPlainRange(x[first]);
+    // (largest, when not 0, lies below 2^-256: that scale applies.)
+    const bool tinyPrefix = largest > 0.0 && measMath::beyondPlainRange(x[first]);
     if (!std::isfinite(y[n - 1])) {
         uint32_t lost = 0;
         while (std::isfinite(y[lost])) ++lost;
@@ -122,7 +125,8 @@ long filterRecord(const double* x, uint32_t n, double* y, Run run, Sections sect
             }
         }
     }
-    return tinyPrefix ? filterAtScale(small, x, first, y, run) : 0;
+    return tinyPrefix ? filterAtScale(RecordScale::forExtremeMagnitude(largest), x, first, y, run)
+                      : 0;
 }
 
 }  // namespace
