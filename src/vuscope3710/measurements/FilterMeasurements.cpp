@@ -70,7 +70,7 @@ bool withoutExtremeSamples(const double* x, uint32_t n, double* z) {
 }
 
 // Filters the n samples of x into y (n values) with run(input, count,
-// output), a chain of recursive sections (chain(sections) gives them) that
+// output), a chain of recursive sections (sections(chain) gives them) that
 // may work in place. Plainly, unless the record reaches an end of the range
 // of doubles:
 // - A record whose every magnitude lies below 2^-256 is filtered with its
