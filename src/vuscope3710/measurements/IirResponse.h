@@ -5,9 +5,11 @@
 // response is added at its true scale.
 #pragma once
 
+#include <cfloat>
 #include <memory>
 
 #include "KernelStatus.h"
+#include "RecordScale.h"
 
 namespace measMath {
 
@@ -34,7 +36,7 @@ struct IirChain {
 // filter takes as 0 and addExtremeResponse takes alone.
 inline bool beyondPlainRange(double v) noexcept {
     const double a = v < 0 ? -v : v;
-    return a > 0x1p256 && a <= 0x1.fffffffffffffp1023;
+    return a > measScale::kLargeMagnitude && a <= DBL_MAX;
 }
 
 // Adds to y[i], i < n, the response of chain (from rest) to the samples
