@@ -134,7 +134,7 @@ BENCHMARK(BM_ArrayId)
     ->ArgsProduct({benchmark::CreateDenseRange(4006, 4018, 1), {0}})
     ->ArgsProduct({benchmark::CreateDenseRange(4020, 4027, 1), {0}})
     ->Args({4000, 0})
-    ->ArgsProduct({{4007, 4011, 4016, 4017}, {1}})
+    ->ArgsProduct({{4007, 4011, 4016, 4017, 4018}, {1}})
     ->Unit(benchmark::kMillisecond);
 
 template <typename Call>

@@ -106,20 +106,32 @@ double measArrayIntegral::compute(const double* x, uint32_t n, double increment,
     const long plain = measMath::integrate(x + 1, count, out, increment, x[0], x[count + 1]);
     if (plain != 0) return fail(mapKernelStatus(plain));
     // A record at either end of the range is integrated again at a scale
-    // near 1 (its 1-4-1 sums overflowed, or its steps may have vanished), in
-    // the result itself: an overflow leaves the last value non-finite, and a
-    // small record leaves every value small.
+    // near 1, in the result itself. An overflow leaves every later value
+    // non-finite: from the first of them on, continuing from the plain value
+    // before it, so that a value whose sum holds no sample beyond the range
+    // is the plain one, bit for bit, and a later one lies within the bound
+    // of a running sum of its terms. A small record leaves every value
+    // small (its steps may have vanished): all of them.
     const auto large = [&](uint32_t k) { return !(std::fabs(out[k]) < measScale::kSmallResult); };
     const bool overflowed = !(std::fabs(out[count - 1]) <= DBL_MAX);
     if (!overflowed && (large(0) || large(count / 2) || large(count - 1))) return 1.0;
     const measScale::RecordScale scale =
         measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, count + 2));
     if (!scale.scales()) return 1.0;
-    for (uint32_t i = 0; i < count; ++i) out[i] = scale.down(x[i + 1]);
-    const long kernel =
-        measMath::integrate(out, count, out, increment, scale.down(x[0]), scale.down(x[count + 1]));
+    uint32_t from = 0;
+    if (overflowed)
+        while (std::fabs(out[from]) <= DBL_MAX) ++from;
+    const uint32_t tail = count - from;
+    double* again = out + from;
+    for (uint32_t i = 0; i < tail; ++i) again[i] = scale.down(x[from + 1 + i]);
+    const long kernel = measMath::integrate(again, tail, again, increment, scale.down(x[from]),
+                                            scale.down(x[count + 1]));
     if (kernel != 0) return fail(mapKernelStatus(kernel));
-    scale.scaleUp(out, count);
+    if (from > 0) {
+        const double before = scale.down(out[from - 1]);
+        for (uint32_t i = 0; i < tail; ++i) again[i] += before;
+    }
+    scale.scaleUp(again, tail);
     return 1.0;
 }
 

@@ -50,7 +50,12 @@ class measDerivative : public measDirectWriter {
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };
 
-// Running integral with the 1-4-1 weights over n - 2 values (id 4006).
+// Running integral with the 1-4-1 weights over n - 2 values (id 4006):
+// value k is the running sum of the terms (x[j] + 4 x[j+1] + x[j+2]) · dt / 6,
+// j <= k. Beside samples whose sums overflow, a value whose terms hold none
+// of them is the plain running sum, bit for bit, and a later one lies
+// within (k + 6) · 2^-53 times the sum of its terms' magnitudes of the
+// exact sum.
 class measArrayIntegral : public measDirectWriter {
   public:
     uint32_t outputLength(uint32_t n) override { return n >= 2 ? n - 2 : 0; }

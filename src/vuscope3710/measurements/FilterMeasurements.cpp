@@ -10,6 +10,7 @@
 #include "FirCoefficients.h"
 #include "IirCascade.h"
 #include "IirFilters.h"
+#include "IirResponse.h"
 #include "MeasStatus.h"
 #include "RecordScale.h"
 #include "Windows.h"
@@ -57,41 +58,75 @@ long filterAtScale(const RecordScale& scale, const double* x, uint32_t count, do
     return kernel;
 }
 
+// The samples beyond the plain range set to 0, in a copy; false when x holds none.
+bool withoutExtremeSamples(const double* x, uint32_t n, double* z) {
+    bool any = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool extreme = measMath::beyondPlainRange(x[i]);
+        z[i] = extreme ? 0.0 : x[i];
+        any = any || extreme;
+    }
+    return any;
+}
+
 // Filters the n samples of x into y (n values) with run(input, count,
-// output), a causal filter that may work in place. Plainly, unless the
-// record reaches an end of the range of doubles: a record whose every
-// magnitude lies below 2^-256 is filtered with its largest brought near 1,
-// for its values would lose their bits below the normal doubles. Beside
-// samples above 2^256 the plain values stand where they are finite; those
-// the plain filter lost to an overflow are taken from the record filtered
-// with its largest brought near 1, and the values before the first such
-// sample are those of the samples before it alone. So a value that no
-// extreme sample reaches is the plain filter's, bit for bit.
-template <typename Run>
-long filterRecord(const double* x, uint32_t n, double* y, Run run) {
-    const double largest = measScale::largestMagnitude(x, n);
-    const RecordScale scale = RecordScale::forExtremeMagnitude(largest);
-    if (!scale.scales()) return run(x, n, y);
-    if (!(largest > measScale::kLargeMagnitude)) return filterAtScale(scale, x, n, y, run);
+// output), a chain of recursive sections (sections(chain) gives them) that
+// may work in place. Plainly, unless the record reaches an end of the range
+// of doubles:
+// - A record whose every magnitude lies below 2^-256 is filtered with its
+//   largest brought near 1, for its values would lose their bits below the
+//   normal doubles; so are the samples before a first sample beyond 2^256
+//   when all of them lie below 2^-256 (the values before that sample are
+//   those of the samples before it alone).
+// - A value lost to an overflow (ahead of it, every sample finite) means
+//   samples beyond 2^256: the record is filtered again with them set to 0,
+//   which gives the ordinary record's values bit for bit, and their
+//   response, filtered apart and kept to its relative precision as it
+//   decays, is added to each value at its true scale. A value that no such
+//   sample reaches, or where the response lies below half an ulp, is the
+//   plain filter's.
+// A state that overflowed stays non-finite (every state value takes part
+// in each later sum), so a finite last value means that none overflowed:
+// an ordinary record costs the plain run and a look at its first samples.
+template <typename Run, typename Sections>
+long filterRecord(const double* x, uint32_t n, double* y, Run run, Sections sections) {
+    // The samples up to the first at or above 2^-256 (NaN passes), and
+    // their largest magnitude.
+    uint32_t first = 0;
+    double largest = 0.0;
+    for (; first < n; ++first) {
+        const double a = std::fabs(x[first]);
+        if (a >= measScale::kSmallResult) break;
+        largest = a > largest ? a : largest;
+    }
+    if (first == n) {
+        const RecordScale small = RecordScale::forExtremeMagnitude(largest);
+        return small.scales() ? filterAtScale(small, x, n, y, run) : run(x, n, y);
+    }
     long kernel = run(x, n, y);
     if (kernel != 0) return kernel;
-    uint32_t first = 0;
-    while (!(std::fabs(x[first]) > measScale::kLargeMagnitude)) ++first;
-    const RecordScale before = RecordScale::forExtremeMagnitude(measScale::largestMagnitude(x, first));
-    if (before.scales()) {
-        kernel = filterAtScale(before, x, first, y, run);
-        if (kernel != 0) return kernel;
+    // (largest, when not 0, lies below 2^-256: that scale applies.)
+    const bool tinyPrefix = largest > 0.0 && measMath::beyondPlainRange(x[first]);
+    if (!std::isfinite(y[n - 1])) {
+        uint32_t lost = 0;
+        while (std::isfinite(y[lost])) ++lost;
+        bool finite = true;
+        for (uint32_t i = 0; i <= lost && finite; ++i) finite = std::isfinite(x[i]);
+        if (finite) {
+            std::unique_ptr<double[]> ordinary = scratch(n);
+            if (!ordinary) return measMath::kAllocationFailed;
+            if (withoutExtremeSamples(x, n, ordinary.get())) {
+                kernel = run(ordinary.get(), n, y);
+                if (kernel != 0) return kernel;
+                measMath::IirChain chain;
+                kernel = sections(chain);
+                if (kernel == 0) kernel = measMath::addExtremeResponse(chain, x, n, y);
+                if (kernel != 0) return kernel;
+            }
+        }
     }
-    uint32_t lost = first;
-    while (lost < n && std::isfinite(y[lost])) ++lost;
-    if (lost == n) return 0;
-    std::unique_ptr<double[]> again = scratch(n);
-    if (!again) return measMath::kAllocationFailed;
-    kernel = filterAtScale(scale, x, n, again.get(), run);
-    if (kernel != 0) return kernel;
-    for (uint32_t i = lost; i < n; ++i)
-        if (!std::isfinite(y[i])) y[i] = again[i];
-    return 0;
+    return tinyPrefix ? filterAtScale(RecordScale::forExtremeMagnitude(largest), x, first, y, run)
+                      : 0;
 }
 
 }  // namespace
@@ -115,9 +150,12 @@ double measButterworthFilter::compute(const double* x, uint32_t n, double increm
     }
     const Band band = bandOf(settings());
     const double fs = 1.0 / increment;
-    const long kernel = filterRecord(x, n, y, [&](const double* input, uint32_t samples, double* output) {
-        return filter(input, samples, output, fs, band.low, band.high);
-    });
+    const long kernel = filterRecord(
+        x, n, y,
+        [&](const double* input, uint32_t samples, double* output) {
+            return filter(input, samples, output, fs, band.low, band.high);
+        },
+        [&](measMath::IirChain& chain) { return sections(chain, fs, band.low, band.high); });
     if (kernel != 0) return fail(mapKernelStatus(kernel));
     // The first n - m values are the transient; the result's first values follow it.
     if (y != out && count > 0) std::copy_n(y + (n - m), count, out);
@@ -133,6 +171,29 @@ long measButterworthFilter::filter(const double* x, long n, double* y, double fs
         case measMath::bandStop: return measMath::butterworthBandStop(x, n, s.filterOrder, y, fs, fLow, fHigh);
         default: return measMath::kInvalidFilterType;
     }
+}
+
+long measButterworthFilter::sections(measMath::IirChain& chain, double fs, double fLow,
+                                     double fHigh) {
+    const measSettings& s = settings();
+    return measMath::butterworthChain(s.filterType, s.filterOrder, fs, fLow, fHigh, chain);
+}
+
+long measChebyshevFilter::sections(measMath::IirChain& chain, double fs, double fLow,
+                                   double fHigh) {
+    const measSettings& s = settings();
+    return measMath::chebyshevChain(s.filterType, s.filterOrder, fs, fLow, fHigh, s.filterRipple,
+                                    chain);
+}
+
+long measBesselFilter::sections(measMath::IirChain& chain, double fs, double fLow, double fHigh) {
+    const measSettings& s = settings();
+    measMath::iirCascade* cascade = measMath::newCascade(s.filterType, s.filterOrder);
+    if (cascade == nullptr) return measMath::kAllocationFailed;
+    long kernel = measMath::designBessel(cascade, fs, fLow, fHigh);
+    if (kernel == 0) kernel = measMath::cascadeChain(cascade, chain);
+    measMath::freeCascade(cascade);
+    return kernel;
 }
 
 long measChebyshevFilter::filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) {

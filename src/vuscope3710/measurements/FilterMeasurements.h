@@ -6,6 +6,10 @@
 
 #include "ArrayMeasurements.h"
 
+namespace measMath {
+struct IirChain;
+}
+
 class measButterworthFilter : public measDirectWriter {
   public:
     // trunc((1 - transient percent / 100) * n).
@@ -15,16 +19,21 @@ class measButterworthFilter : public measDirectWriter {
   protected:
     // Filters the n samples into y with the design of this class; a kernel status.
     virtual long filter(const double* x, long n, double* y, double fs, double fLow, double fHigh);
+    // The sections of that design, for the response to samples beyond the
+    // plain range; a kernel status.
+    virtual long sections(measMath::IirChain& chain, double fs, double fLow, double fHigh);
 };
 
 class measChebyshevFilter : public measButterworthFilter {
   protected:
     long filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) override;
+    long sections(measMath::IirChain& chain, double fs, double fLow, double fHigh) override;
 };
 
 class measBesselFilter : public measButterworthFilter {
   protected:
     long filter(const double* x, long n, double* y, double fs, double fLow, double fHigh) override;
+    long sections(measMath::IirChain& chain, double fs, double fLow, double fHigh) override;
 };
 
 class measFIRFilter : public measDirectWriter {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ArrayKernels.h"
+#include "IirResponse.h"
 
 namespace measMath {
 namespace {
@@ -145,6 +146,23 @@ long cascadeFilter(const double* x, long n, iirCascade* c, double* y) noexcept {
             s[0] = w;
         }
         y[i] = v;
+    }
+    return kSuccess;
+}
+
+long cascadeChain(const iirCascade* c, IirChain& chain) noexcept {
+    if (c == nullptr || c->order <= 0) return kCascadeMismatch;
+    const long sections = (c->order + 1) / 2;
+    const long p = c->aCount / sections;
+    if ((p != 2 && p != 4) || c->aCount != p * sections || c->bCount != (p + 1) * sections)
+        return kCascadeMismatch;
+    if (!chain.reserve(sections)) return kAllocationFailed;
+    for (long j = 0; j < sections; ++j) {
+        double b[5] = {};
+        double feedback[5] = {};
+        for (long t = 0; t <= p; ++t) b[t] = c->b[j * (p + 1) + t];
+        for (long t = 0; t < p; ++t) feedback[t + 1] = -c->a[j * p + t];
+        chain.add(p, b, feedback);
     }
     return kSuccess;
 }

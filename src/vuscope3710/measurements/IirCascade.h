@@ -7,6 +7,8 @@
 
 namespace measMath {
 
+struct IirChain;
+
 struct iirCascade {
     long type;          // filter type code 0 to 3
     long order;         // filter order N >= 1
@@ -29,6 +31,9 @@ long designBessel(iirCascade* c, double fs, double fLow, double fHigh) noexcept;
 // Filters n values of x into y (may be the same array), continuing from the
 // record's state.
 long cascadeFilter(const double* x, long n, iirCascade* c, double* y) noexcept;
+// The sections of a designed record, for addExtremeResponse (each
+// section's denominator a as feedback -a).
+long cascadeChain(const iirCascade* c, IirChain& chain) noexcept;
 // Releases a record of newCascade (null is ignored).
 void freeCascade(iirCascade* c) noexcept;
 

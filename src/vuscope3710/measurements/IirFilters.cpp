@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ArrayKernels.h"
+#include "IirResponse.h"
 
 namespace measMath {
 namespace {
@@ -81,10 +82,11 @@ long checkBand(long n, long order, double fs, double fLow, double fHigh, bool ch
     return kSuccess;
 }
 
-long lowHighFilter(const double* x, long n, long order, double* y, double fs, double fc,
-                   bool chebyshev, double rippleDb, bool high) {
-    if (const long status = checkLowHigh(n, order, fs, fc, chebyshev, rippleDb)) return status;
-    if (x != y) copyArray(x, n, y);
+// Calls section(width, b, c) for each section of a low- or high-pass
+// design in the order the chain runs them.
+template <typename Section>
+void lowHighSections(long order, double fs, double fc, bool chebyshev, double rippleDb, bool high,
+                     Section section) {
     const Prototype proto(order, chebyshev, rippleDb);
     const double T = std::tan(kPi * fc / fs);
     const double sh = proto.sh;
@@ -101,7 +103,7 @@ long lowHighFilter(const double* x, long n, long order, double* y, double fs, do
             b[0] = u / (1 + u);
             b[1] = b[0];
         }
-        runSection<1>(y, n, b, c);
+        section(1, b, c);
     }
     proto.forEachPair([&](long k, double theta) {
         const double g = k == 1 && proto.evenChebyshev() ? 1.0 / std::sqrt(proto.G) : 1.0;
@@ -127,16 +129,15 @@ long lowHighFilter(const double* x, long n, long order, double* y, double fs, do
             b[1] = 2 * b[0];
             b[2] = b[0];
         }
-        runSection<2>(y, n, b, c);
+        section(2, b, c);
     });
-    return kSuccess;
 }
 
-long bandFilter(const double* x, long n, long order, double* y, double fs, double fLow,
-                double fHigh, bool chebyshev, double rippleDb, bool stop) {
-    if (const long status = checkBand(n, order, fs, fLow, fHigh, chebyshev, rippleDb))
-        return status;
-    if (x != y) copyArray(x, n, y);
+// The same for a band design; its output is then multiplied by the gain
+// that this returns.
+template <typename Section>
+double bandSections(long order, double fs, double fLow, double fHigh, bool chebyshev,
+                    double rippleDb, bool stop, Section section) {
     const Prototype proto(order, chebyshev, rippleDb);
     const double Th = std::tan(kPi * fHigh / fs);
     const double Tl = std::tan(kPi * fLow / fs);
@@ -159,7 +160,7 @@ long bandFilter(const double* x, long n, long order, double* y, double fs, doubl
             b[0] = s / D;
             b[2] = -b[0];
         }
-        runSection<2>(y, n, b, c);
+        section(2, b, c);
     }
     proto.forEachPair([&](long, double theta) {
         const double q = proto.q(theta);
@@ -192,12 +193,62 @@ long bandFilter(const double* x, long n, long order, double* y, double fs, doubl
             b[2] = -2 * b[0];
             b[4] = b[0];
         }
-        runSection<4>(y, n, b, c);
+        section(4, b, c);
     });
-    if (proto.evenChebyshev()) {
-        const double gain = 1.0 / std::sqrt(proto.G);
-        for (long i = 0; i < n; ++i) y[i] *= gain;
+    return proto.evenChebyshev() ? 1.0 / std::sqrt(proto.G) : 1.0;
+}
+
+// Runs a section over v in place: the plain filter's loop for its width.
+struct RunInPlace {
+    double* v;
+    long n;
+    void operator()(long width, const double (&b)[5], const double (&c)[5]) const {
+        if (width == 1)
+            runSection<1>(v, n, b, c);
+        else if (width == 2)
+            runSection<2>(v, n, b, c);
+        else
+            runSection<4>(v, n, b, c);
     }
+};
+
+long lowHighFilter(const double* x, long n, long order, double* y, double fs, double fc,
+                   bool chebyshev, double rippleDb, bool high) {
+    if (const long status = checkLowHigh(n, order, fs, fc, chebyshev, rippleDb)) return status;
+    if (x != y) copyArray(x, n, y);
+    lowHighSections(order, fs, fc, chebyshev, rippleDb, high, RunInPlace{y, n});
+    return kSuccess;
+}
+
+long bandFilter(const double* x, long n, long order, double* y, double fs, double fLow,
+                double fHigh, bool chebyshev, double rippleDb, bool stop) {
+    if (const long status = checkBand(n, order, fs, fLow, fHigh, chebyshev, rippleDb))
+        return status;
+    if (x != y) copyArray(x, n, y);
+    const double gain =
+        bandSections(order, fs, fLow, fHigh, chebyshev, rippleDb, stop, RunInPlace{y, n});
+    if (gain != 1.0)
+        for (long i = 0; i < n; ++i) y[i] *= gain;
+    return kSuccess;
+}
+
+// The sections of the design that the filter function of type runs.
+long chainOf(long type, long order, double fs, double fLow, double fHigh, bool chebyshev,
+             double rippleDb, IirChain& chain) {
+    const bool band = type == bandPass || type == bandStop;
+    if (type < lowPass || type > bandStop) return kInvalidFilterType;
+    const long check = band ? checkBand(1, order, fs, fLow, fHigh, chebyshev, rippleDb)
+                            : checkLowHigh(1, order, fs, fLow, chebyshev, rippleDb);
+    if (check != kSuccess) return check;
+    if (!chain.reserve((order + 1) / 2 + 1)) return kAllocationFailed;
+    const auto add = [&](long width, const double(&b)[5], const double(&c)[5]) {
+        chain.add(width, b, c);
+    };
+    if (band)
+        chain.gain =
+            bandSections(order, fs, fLow, fHigh, chebyshev, rippleDb, type == bandStop, add);
+    else
+        lowHighSections(order, fs, fLow, chebyshev, rippleDb, type == highPass, add);
     return kSuccess;
 }
 
@@ -234,6 +285,15 @@ long chebyshevBandPass(const double* x, long n, long order, double* y, double fs
 long chebyshevBandStop(const double* x, long n, long order, double* y, double fs,
                        double fLow, double fHigh, double rippleDb) noexcept {
     return bandFilter(x, n, order, y, fs, fLow, fHigh, true, rippleDb, true);
+}
+
+long butterworthChain(long type, long order, double fs, double fLow, double fHigh,
+                      IirChain& chain) noexcept {
+    return chainOf(type, order, fs, fLow, fHigh, false, 0.0, chain);
+}
+long chebyshevChain(long type, long order, double fs, double fLow, double fHigh, double rippleDb,
+                    IirChain& chain) noexcept {
+    return chainOf(type, order, fs, fLow, fHigh, true, rippleDb, chain);
 }
 
 }  // namespace measMath

@@ -7,6 +7,8 @@
 
 namespace measMath {
 
+struct IirChain;
+
 long butterworthLowPass(const double* x, long n, long order, double* y, double fs,
                         double fc) noexcept;
 long butterworthHighPass(const double* x, long n, long order, double* y, double fs,
@@ -23,5 +25,13 @@ long chebyshevBandPass(const double* x, long n, long order, double* y, double fs
                        double fLow, double fHigh, double rippleDb) noexcept;
 long chebyshevBandStop(const double* x, long n, long order, double* y, double fs,
                        double fLow, double fHigh, double rippleDb) noexcept;
+
+// The sections and gain of the design that the function of the same kind
+// and type (lowPass to bandStop; low- and high-pass take their cut-off in
+// fLow) runs, for addExtremeResponse; the function's own checks apply.
+long butterworthChain(long type, long order, double fs, double fLow, double fHigh,
+                      IirChain& chain) noexcept;
+long chebyshevChain(long type, long order, double fs, double fLow, double fHigh, double rippleDb,
+                    IirChain& chain) noexcept;
 
 }  // namespace measMath

@@ -1,23 +1,40 @@
 #include "RecordScale.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace measScale {
 
+namespace {
+
+// Two doubles side by side (SSE2's registers), and their bits.
+typedef double Pair __attribute__((vector_size(16)));
+typedef uint64_t PairBits __attribute__((vector_size(16)));
+
+}  // namespace
+
 double largestMagnitude(const double* x, uint32_t n) noexcept {
-    // Four maxima side by side, so that the comparisons do not wait on each other.
-    double m[4] = {0.0, 0.0, 0.0, 0.0};
+    // Four pairs of maxima side by side, so that the comparisons run two at
+    // a time and do not wait on each other. a > m ? a : m passes NaN over
+    // and is one maximum instruction per pair.
+    constexpr PairBits kMagnitude = {~(uint64_t{1} << 63), ~(uint64_t{1} << 63)};
+    Pair m[4] = {};
     uint32_t i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
         for (int k = 0; k < 4; ++k) {
-            const double a = std::fabs(x[i + k]);
+            Pair v;
+            std::memcpy(&v, x + i + 2 * k, sizeof v);
+            const Pair a = reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & kMagnitude);
             m[k] = a > m[k] ? a : m[k];
         }
+    double largest = 0.0;
+    for (int k = 0; k < 4; ++k)
+        for (int lane = 0; lane < 2; ++lane) largest = m[k][lane] > largest ? m[k][lane] : largest;
     for (; i < n; ++i) {
         const double a = std::fabs(x[i]);
-        m[0] = a > m[0] ? a : m[0];
+        largest = a > largest ? a : largest;
     }
-    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+    return largest;
 }
 
 RecordScale::RecordScale(int exponent) noexcept

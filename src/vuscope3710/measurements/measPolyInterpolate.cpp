@@ -63,7 +63,8 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
     const uint64_t points = e + 1;
     uint64_t s = 0;
     double u = first;
-    for (uint32_t i = 0; i < count; i += kBatch) {
+    // The windows and positions of the next batch of values; its size.
+    const auto nextBatch = [&](uint32_t i) {
         const long batch = static_cast<long>(std::min<uint64_t>(kBatch, count - i));
         for (long b = 0; b < batch; ++b) {
             starts[b] = s;
@@ -74,9 +75,19 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
                    s + e < n - 1)
                 s += 1;
         }
+        return batch;
+    };
+    if (!scale.scales()) {
+        for (uint32_t i = 0; i < count; i += kBatch) {
+            const long batch = nextBatch(i);
+            interpolator.evaluate(x, starts, positions, batch, out + i);
+        }
+        return 1.0;
+    }
+    for (uint32_t i = 0; i < count; i += kBatch) {
+        const long batch = nextBatch(i);
         double* values = out + i;
         interpolator.evaluate(samples, starts, positions, batch, values);
-        if (!scale.scales()) continue;
         if (small) {
             scale.scaleUp(values, static_cast<uint32_t>(batch));
             continue;

@@ -5,6 +5,7 @@
 // plain record's results times the scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -391,12 +392,13 @@ TEST(ExtremeRecords, CrossingsNearTheEndsOfTheRange) {
 // One sample of the largest double at the end of a sine costs no other value
 // a bit: the IIR filters are causal and the interpolation local, so every
 // value before the sample (or whose window ends before it) is the one of the
-// same record with that sample 0.
+// same record with that sample 0 (a sine of 1e-300 among them, whose values
+// are those of its samples brought near 1).
 TEST(ExtremeRecords, AnExtremeLastSampleLeavesTheValuesBeforeItAlone) {
     constexpr uint32_t kLength = 4096;
     const std::map<std::string, uint32_t> steps = {
         {"Butterworth", 4017}, {"Chebyshev", 4018}, {"Bessel", 4022}, {"interpolation", 4011}};
-    for (const double amplitude : {1.0, 1e-6, 1e-12}) {
+    for (const double amplitude : {1.0, 1e-6, 1e-12, 1e-300}) {
         std::vector<double> x(kLength);
         for (uint32_t i = 0; i < kLength; ++i) x[i] = amplitude * std::sin(6.283185307179586 * i / 64.0);
         x[kLength - 1] = 0.0;
@@ -421,6 +423,150 @@ TEST(ExtremeRecords, AnExtremeLastSampleLeavesTheValuesBeforeItAlone) {
             for (std::size_t i = 0; i < reached; ++i) ASSERT_EQ(actual[i], expected[i]) << what << " value " << i;
         }
     }
+}
+
+// One extreme sample in the middle of a sine: the running integral's
+// values whose terms do not reach it are those of the same record with that
+// sample 0, bit for bit, whatever the sine's amplitude, and each later value
+// lies within the header's bound of the exact running sum.
+TEST(ExtremeRecords, TheRunningIntegralBeforeAnExtremeSampleIsThePlainOne) {
+    constexpr uint32_t kLength = 4096;
+    constexpr uint32_t kAt = 2048;
+    for (const double amplitude : {1.0, 1e-6, 1e-12})
+        for (const double extreme : {DBL_MAX, -1e308}) {
+            std::ostringstream text;
+            text << "amplitude " << amplitude << " beside " << extreme;
+            SCOPED_TRACE(text.str());
+            std::vector<double> x(kLength);
+            for (uint32_t i = 0; i < kLength; ++i)
+                x[i] = amplitude * std::sin(6.283185307179586 * i / 64.0);
+            x[kAt] = 0.0;
+            Rig plain(1), rig(1);
+            plain.load(x);
+            x[kAt] = extreme;
+            rig.load(x);
+            const std::vector<double> expected = plain.array(4006);
+            const std::vector<double> actual = rig.array(4006);
+            ASSERT_EQ(actual.size(), kLength - 2);
+            // Value k sums the samples up to k + 2.
+            for (uint32_t k = 0; k + 2 < kAt; ++k)
+                ASSERT_EQ(actual[k], expected[k]) << "value " << k;
+            Long sum = 0, magnitudes = 0;
+            for (uint32_t k = 0; k < actual.size(); ++k) {
+                const Long term =
+                    (static_cast<Long>(x[k]) + 4 * static_cast<Long>(x[k + 1]) + x[k + 2]) *
+                    kIncrement / 6;
+                sum += term;
+                magnitudes += std::fabs(term);
+                if (k + 2 < kAt) continue;
+                expectNear(actual[k], sum, (k + 6) * std::ldexp(magnitudes, -53),
+                           "value " + std::to_string(k));
+                if (HasFailure()) return;
+            }
+        }
+}
+
+// Long records through a recursive filter with every value kept (no transient dropped).
+struct LongFilterRow {
+    const char* name;
+    uint32_t id;
+    int32_t type;  // 0 low-pass, 1 high-pass, 2 band-pass
+    double amplitude;
+    uint32_t burst;  // extreme samples in a row
+};
+
+class LongRecordFilter {
+  public:
+    LongRecordFilter(const LongFilterRow& row) {
+        lib.settings.filterType = row.type;
+        lib.settings.filterOrder = 4;
+        lib.settings.filterTransientPercent = 0.0;
+        lib.settings.filterCutoffFrequency = 5e6;
+        lib.settings.filterCenterFrequency = 20e6;
+        lib.settings.filterWidth = 10e6;
+    }
+    std::vector<double> run(uint32_t id, const std::vector<double>& x) {
+        samples.allocate(static_cast<uint32_t>(x.size()));
+        std::copy(x.begin(), x.end(), samples.data);
+        samples.count = static_cast<uint32_t>(x.size());
+        samples.firstX = 0.0;
+        samples.increment = 1e-9;
+        lib.markNewWaveform();
+        std::vector<double> out(x.size());
+        uint32_t count = 0;
+        double firstX = 0, increment = 0;
+        EXPECT_EQ(lib.computeArray(id, static_cast<uint32_t>(out.size()), out.data(), &count,
+                                   &firstX, &increment),
+                  0);
+        EXPECT_EQ(count, x.size());
+        return out;
+    }
+
+  private:
+    measArray samples;
+    measLib lib{&samples};
+};
+
+// Extreme samples in a long sine through each recursive filter, enough of
+// them that the plain filter overflows (one beside a high-pass, a burst
+// before a low-pass, whose step response overshoots): every value is the
+// one of the same record with those samples 0 plus the filter's response
+// to them (found from a burst of 2^1000, whose response stays normal for as
+// long as it matters), to the precision of the larger; and where that part
+// lies far below the last bit of the ordinary value (within 1.5 · 10^5
+// samples for every row here, the slowest Chebyshev's), the value is the
+// ordinary one, bit for bit, whatever the sine's amplitude.
+TEST(ExtremeRecords, ValuesThatAnOverflowNoLongerReachesAreTheOrdinaryRecords) {
+    constexpr uint32_t kLength = 160000;
+    constexpr uint32_t kAt = 1000;
+    constexpr uint32_t kFaded = kAt + 150000;
+    const Long burstScale = std::ldexp(Long{1}, 1000);
+    const LongFilterRow rows[] = {
+        {"Butterworth high-pass", 4017, 1, 1e-12, 1},  {"Butterworth high-pass", 4017, 1, 1e-6, 1},
+        {"Butterworth low-pass", 4017, 0, 1e-12, 300}, {"Chebyshev high-pass", 4018, 1, 1e-12, 1},
+        {"Chebyshev low-pass", 4018, 0, 1e-6, 300},    {"Bessel high-pass", 4022, 1, 1e-12, 1},
+        {"Bessel low-pass", 4022, 0, 1e-12, 300},
+    };
+    for (const LongFilterRow& row : rows)
+        for (const double extreme : {DBL_MAX, -0x1.8p1023}) {
+            std::ostringstream text;
+            text << row.name << " at amplitude " << row.amplitude << " beside " << row.burst
+                 << " of " << extreme;
+            SCOPED_TRACE(text.str());
+            std::vector<double> x(kLength);
+            for (uint32_t i = 0; i < kLength; ++i)
+                x[i] = row.amplitude * std::sin(6.283185307179586 * i / 97.0);
+            std::fill_n(x.begin() + kAt, row.burst, 0.0);
+            LongRecordFilter filter(row);
+            const std::vector<double> ordinary = filter.run(row.id, x);
+            std::vector<double> burst(kLength, 0.0);
+            std::fill_n(burst.begin(), row.burst, static_cast<double>(burstScale));
+            const std::vector<double> response = filter.run(row.id, burst);
+            std::fill_n(x.begin() + kAt, row.burst, extreme);
+            const std::vector<double> actual = filter.run(row.id, x);
+            for (uint32_t i = 0; i < kAt; ++i) ASSERT_EQ(actual[i], ordinary[i]) << "value " << i;
+            const auto part = [&](uint32_t k) {
+                return static_cast<Long>(extreme) * response[k] / burstScale;
+            };
+            for (uint32_t i = kAt; i < kLength; ++i) {
+                const uint32_t k = i - kAt;
+                const Long ordinaryValue = ordinary[i];
+                if (std::fabs(part(k)) <= std::ldexp(std::fabs(ordinaryValue), -60)) {
+                    ASSERT_EQ(actual[i], ordinary[i]) << "value " << i;
+                    continue;
+                }
+                ASSERT_LT(i, kFaded) << "the response has not faded";
+                // Relative to the response's envelope: an oscillating one passes through 0.
+                Long envelope = 0;
+                for (uint32_t j = k > 32 ? k - 32 : 0; j <= k; ++j)
+                    envelope = std::max(envelope, std::fabs(part(j)));
+                const Long tolerance =
+                    1e-6L * envelope + 4 * std::fabs(ordinaryValue) * DBL_EPSILON;
+                expectNear(actual[i], ordinaryValue + part(k), tolerance,
+                           "value " + std::to_string(i));
+                if (HasFailure()) return;
+            }
+        }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "measurements/KernelStatus.h"
 #include "measurements/MeasStatus.h"
 #include "measurements/MeasurementFactory.h"
+#include "measurements/RecordScale.h"
 #include "measurements/measArray.h"
 #include "measurements/measDependencyMap.h"
 #include "measurements/measRegistry.h"
@@ -329,4 +331,30 @@ TEST(MeasStatusMapping, KernelCodes) {
     };
     for (const auto& [kernel, library] : rows)
         EXPECT_EQ(mapKernelStatus(kernel), library) << kernel;
+}
+
+// The largest magnitude at every place of records of 0 to 19 samples (the
+// whole groups of the loop and the samples after them): negative, below the
+// normal doubles, beside NaN (passed over) and infinite.
+TEST(RecordScale, LargestMagnitudeAtEveryPlace) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    EXPECT_EQ(measScale::largestMagnitude(nullptr, 0), 0.0);
+    for (uint32_t n = 1; n < 20; ++n)
+        for (uint32_t at = 0; at < n; ++at)
+            for (const double peak : {-3.5, 3.5, 5 * tiny, -DBL_MAX, inf, -inf}) {
+                SCOPED_TRACE(std::to_string(n) + " samples, " + std::to_string(peak) + " at " +
+                             std::to_string(at));
+                const double background = std::fabs(peak) > 1 ? 1.0 : tiny;
+                std::vector<double> x(n);
+                for (uint32_t i = 0; i < n; ++i) x[i] = i % 2 ? background : -background;
+                x[at] = peak;
+                if (at + 1 < n) x[at + 1] = nan;
+                EXPECT_EQ(measScale::largestMagnitude(x.data(), n), std::fabs(peak));
+                std::vector<double> nans(n, nan);
+                nans[at] = -0.0;
+                const double zero = measScale::largestMagnitude(nans.data(), n);
+                EXPECT_TRUE(zero == 0.0 && !std::signbit(zero));
+            }
 }
