@@ -563,7 +563,9 @@ TEST_F(RealDeviceFetchAndTrigger, TheTriggerDelayMovesTheCrossingOnTheBoardModel
         EXPECT_EQ(board().acquisition().referenceDelay(), static_cast<uint64_t>(shift));
         ASSERT_GE(crossing, 0);
         EXPECT_GE(4 * codes[static_cast<size_t>(crossing)], upper);
-        if (crossing > 0) EXPECT_LT(4 * codes[static_cast<size_t>(crossing) - 1], upper);
+        if (crossing > 0) {
+            EXPECT_LT(4 * codes[static_cast<size_t>(crossing) - 1], upper);
+        }
         if (delay == 0.0) {
             undelayed = codes;
         } else {
