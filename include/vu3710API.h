@@ -40,7 +40,10 @@ typedef struct vu3710API_WaveformInfo {
                                * trigger, moved later by the trigger delay
                                * (VUSCOPE_ATTR_TRIGGER_DELAY_TIME) on a module
                                * and on the board model; the simulated device
-                               * applies no delay */
+                               * applies no delay. The driver's
+                               * VUSCOPE_ATTR_ACQUISITION_START_TIME counts
+                               * from the trigger event instead, the delay
+                               * included. */
     double sampleInterval;    /* seconds */
     int32_t sampleCount;      /* samples written for this channel and record */
     uint32_t padding;
