@@ -36,7 +36,14 @@ extern "C" {
 /* What a fetch tells of one fetch-selected channel of one record, 64 bytes. */
 typedef struct vu3710API_WaveformInfo {
     double absoluteStartTime; /* seconds */
-    double relativeStartTime; /* seconds from the record's trigger */
+    double relativeStartTime; /* seconds from the record's reference point: the
+                               * trigger, moved later by the trigger delay
+                               * (VUSCOPE_ATTR_TRIGGER_DELAY_TIME) on a module
+                               * and on the board model; the simulated device
+                               * applies no delay. The driver's
+                               * VUSCOPE_ATTR_ACQUISITION_START_TIME counts
+                               * from the trigger event instead, the delay
+                               * included. */
     double sampleInterval;    /* seconds */
     int32_t sampleCount;      /* samples written for this channel and record */
     uint32_t padding;
@@ -168,8 +175,16 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * fetch-selected channel (channel attribute VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED;
  * no channel is selected by default, and a fetch then returns 0 and writes
  * nothing), VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES samples (-1 the record
- * length) from VUSCOPE_ATTR_FETCH_OFFSET samples after the point
+ * length; a larger count takes the record length, so a fetch never returns
+ * more than VUSCOPE_ATTR_HORZ_RECORD_LENGTH samples of a record, also at the
+ * reference position 100 %) from VUSCOPE_ATTR_FETCH_OFFSET samples after the point
  * VUSCOPE_ATTR_FETCH_RELATIVE_TO names (VUSCOPE_VAL_FETCH_RELATIVE_TO_*).
+ * Every fetch-selected channel must be enabled (VUSCOPE_ATTR_CHANNEL_ENABLED)
+ * in the acquisition: a fetch selecting one that is not, also when no
+ * channel is enabled, is refused with 0xBFFA2004 before any sample is read,
+ * the error naming the channel (its VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED under
+ * "kUsageTypeChannelName"); so each buffer receives its own channel's record,
+ * on the simulated device as on a module.
  *
  * buffers, infos: arrays of N pointers, N = fetch-selected channels x records
  * (VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES reads N); entry r * C + k is the
@@ -188,7 +203,8 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * on the simulated device as on a module. The fetch holds the session: the
  * software edge a record waits for (vu3710API_SendSoftwareTriggerEdge) must
  * be sent before it, since no other call on the session runs until it ends.
- * Codes: 0xBFFA402A no acquisition initiated, 0xBFFA000F a null array or
+ * Codes: 0xBFFA402A no acquisition initiated, 0xBFFA2004 a fetch-selected
+ * channel that is not enabled, 0xBFFA000F a null array or
  * entry, 0xBFFA0010 a fetch attribute out of range (record number past the
  * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0,
  * 0xBFFA8117 the time-out passed before the data came, 0xBFFA8113 data

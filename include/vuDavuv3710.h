@@ -440,7 +440,7 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureHorizontal(ViSession vi, ViReal64 timePe
 /* Configures the record by time, length and start time.
  *   timePerRecord         time per record in seconds
  *   minNumPts             minimum number of points per record
- *   acquisitionStartTime  acquisition start time in seconds from the trigger */
+ *   acquisitionStartTime  acquisition start time in seconds from the trigger event (before the trigger delay; see VUSCOPE_ATTR_ACQUISITION_START_TIME) */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureAcquisitionRecord(ViSession vi, ViReal64 timePerRecord, ViInt32 minNumPts, ViReal64 acquisitionStartTime);
 
 /* Configures the number of samples of channels.
@@ -449,9 +449,9 @@ VU_EXPORT ViStatus vuDavuv3710_ConfigureAcquisitionRecord(ViSession vi, ViReal64
  *   numberOfSamples  number of samples */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureNumberOfSamples(ViSession vi, ViConstString channelList, ViInt32 finite, ViInt64 numberOfSamples);
 
-/* Configures the number of records.
+/* Configures the number of records. Continuous records are taken by this call and refused by the next InitiateAcquisition with 0xBFFA0010 naming "Number of Records Is Finite"; configure a finite number of records again to acquire.
  *   channelList      the channels
- *   finite           1 for a finite number of records, 0 for continuous
+ *   finite           1 for a finite number of records, 0 for continuous (taken here, but the device acquires no continuous records: the next InitiateAcquisition refuses them)
  *   numberOfRecords  number of records */
 VU_EXPORT ViStatus vuDavuv3710_ConfigureNumberOfRecords(ViSession vi, ViConstString channelList, ViInt32 finite, ViInt64 numberOfRecords);
 
@@ -659,6 +659,7 @@ VU_EXPORT ViStatus vuDavuv3710_DeleteConfigurationList(ViSession vi, void* listN
 /* ---- Acquisition control ---- */
 
 /* Starts an acquisition.
+ *   Status 0xBFFA0010: a setting the device refuses, named in the text; among them continuous records (ConfigureNumberOfRecords with finite 0), named "Number of Records Is Finite"
  *   Status 0xBFFA4001: a library the driver calls refused the request, its reason below the code's text: on a module, route control refuses a trigger terminal name it does not know (ConfigureTriggerDigital) */
 VU_EXPORT ViStatus vuDavuv3710_InitiateAcquisition(ViSession vi);
 
@@ -816,7 +817,7 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
  *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
  *   numSamples   samples per waveform
  *   waveform     receives the samples in volts, waveform k from k * numSamples (size: ActualNumWfms * numSamples); with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n (rounded down) of the list's channel k % n, in the list's order ("1,0": record 0 of channel 1, record 0 of channel 0, record 1 of channel 1, ...)
- *   wfmInfo      receives one record per waveform (ActualNumWfms records), in the order of the waveforms
+ *   wfmInfo      receives one record per waveform (ActualNumWfms records), in the order of the waveforms; relativeStartTime counts from the record's reference point: the trigger, moved later by the trigger delay (VUSCOPE_ATTR_TRIGGER_DELAY_TIME) on a module and on the board model, the trigger itself on the simulated device, which applies no delay
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled: an open (with reset or without) and reset leave every channel disabled, so a program that sets only the horizontal and trigger settings gets this code; enable the channels (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating
  *   Status 0xBFFA2003: the time-out passed before the records were acquired
@@ -929,7 +930,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetNormalizationCoefficients(ViSession vi, ViCons
  *   maxTimeMilliseconds  longest wait for the data in milliseconds (-1: no limit)
  *   waveform             receives the samples in volts
  *   actualPoints         receives the number of samples written
- *   initialX             receives the time of the first sample from the trigger, in seconds
+ *   initialX             receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement           receives the time between samples, in seconds
  *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_ReadWaveform(ViSession vi, ViConstString channel, ViInt32 waveformSize, ViInt32 maxTimeMilliseconds, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
@@ -939,7 +940,7 @@ VU_EXPORT ViStatus vuDavuv3710_ReadWaveform(ViSession vi, ViConstString channel,
  *   waveformSize  samples waveform holds
  *   waveform      receives the samples in volts
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveform(ViSession vi, ViConstString channel, ViInt32 waveformSize, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
@@ -950,7 +951,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveform(ViSession vi, ViConstString channel
  *   waveformSize  samples waveform holds
  *   waveform      receives the samples in volts
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformFromOffset(ViSession vi, ViConstString channel, ViInt32 offset, ViInt32 waveformSize, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
@@ -961,7 +962,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformFromOffset(ViSession vi, ViConstStri
  *   numSamples    samples waveform holds
  *   waveform      receives the raw samples
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   gain          receives the gain (volts = sample * gain + scaleOffset)
  *   scaleOffset   receives the offset
@@ -974,7 +975,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchBinary8Waveform(ViSession vi, ViConstString 
  *   numSamples    samples waveform holds
  *   waveform      receives the raw samples
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   gain          receives the gain (volts = sample * gain + scaleOffset)
  *   scaleOffset   receives the offset
@@ -987,7 +988,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchBinary16Waveform(ViSession vi, ViConstString
  *   numSamples    samples waveform holds
  *   waveform      receives the raw samples
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   gain          receives the gain (volts = sample * gain + scaleOffset)
  *   scaleOffset   receives the offset
@@ -1001,7 +1002,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchBinary32Waveform(ViSession vi, ViConstString
  *   waveformSize  samples waveform holds
  *   waveform      receives the samples in volts
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   Status 0xBFFA402B: the channel gives more than one waveform (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveform(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 offset, ViInt32 waveformSize, ViReal64 waveform[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
@@ -1013,7 +1014,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveform(ViSession vi, ViConstString ch
  *   numSamples    samples waveform holds
  *   waveform      receives the raw samples
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   gain          receives the gain (volts = sample * gain + scaleOffset)
  *   scaleOffset   receives the offset
@@ -1027,7 +1028,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary8Waveform(ViSession vi, ViConstSt
  *   numSamples    samples waveform holds
  *   waveform      receives the raw samples
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   gain          receives the gain (volts = sample * gain + scaleOffset)
  *   scaleOffset   receives the offset
@@ -1041,7 +1042,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary16Waveform(ViSession vi, ViConstS
  *   numSamples    samples waveform holds
  *   waveform      receives the raw samples
  *   actualPoints  receives the number of samples written
- *   initialX      receives the time of the first sample from the trigger, in seconds
+ *   initialX      receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one), in seconds
  *   xIncrement    receives the time between samples, in seconds
  *   gain          receives the gain (volts = sample * gain + scaleOffset)
  *   scaleOffset   receives the offset
@@ -1086,22 +1087,23 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
-/* Returns a scalar measurement of the channel's acquired waveform.
+/* Returns a scalar measurement of the channel's acquired waveform: record 0, as FetchMultiWaveformMeasurement with recordNumber 0, which it leaves in VUSCOPE_ATTR_FETCH_RECORD_NUMBER (with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1).
  *   channel       the channel
  *   measFunction  the scalar measurement
- *   measurement   receives the result */
+ *   measurement   receives the result
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is measured) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 measFunction, ViReal64* measurement);
 
 /* Returns a scalar measurement of one record of the channel.
  *   channel       the channel
- *   recordNumber  the record
+ *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   measFunction  the scalar measurement
  *   measurement   receives the result */
 VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* measurement);
 
 /* Returns a scalar measurement of one record of the channel with its statistics.
  *   channel       the channel
- *   recordNumber  the record
+ *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   measFunction  the scalar measurement
  *   result        receives the result
  *   mean          receives the mean of the statistics
@@ -1113,7 +1115,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViCon
 
 /* Returns an array measurement of one record of the channel.
  *   channel            the channel
- *   recordNumber       the record
+ *   recordNumber       the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples measWfm holds
  *   measWfm            receives the measurement waveform
@@ -1145,7 +1147,7 @@ VU_EXPORT ViStatus vuDavuv3710_ClearWaveformProcessing(ViSession vi, ViConstStri
  *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
  *   actualSamples     receives the number of samples written
  *   absoluteInitialX  receives the absolute time of the first sample
- *   relativeInitialX  receives the time of the first sample from the trigger
+ *   relativeInitialX  receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one)
  *   xIncrement        receives the time between samples
  *   offset            receives the offset (volts = sample * gain + offset)
  *   gain              receives the gain
@@ -1163,7 +1165,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericFetch(ViSession vi, ViConstString channe
  *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
  *   actualSamples     receives the number of samples written, one per waveform
  *   absoluteInitialX  receives the absolute times of the first samples, one per waveform
- *   relativeInitialX  receives the times of the first samples from the trigger
+ *   relativeInitialX  receives the times of the first samples from the records' reference points (the trigger, later by the trigger delay where the device applies one)
  *   xIncrement        receives the times between samples
  *   offset            receives the offsets (volts = sample * gain + offset)
  *   gain              receives the gains
@@ -1179,7 +1181,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetch(ViSession vi, ViConstString c
  *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
  *   actualSamples     receives the number of samples written
  *   absoluteInitialX  receives the absolute time of the first sample
- *   relativeInitialX  receives the time of the first sample from the trigger
+ *   relativeInitialX  receives the time of the first sample from the record's reference point (the trigger, later by the trigger delay where the device applies one)
  *   xIncrement        receives the time between samples
  *   offset            receives the offset (volts = sample * gain + offset)
  *   gain              receives the gain
@@ -1196,7 +1198,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericRead(ViSession vi, ViConstString channel
  *   sampleType        1, 2, 4 (8-, 16-, 32-bit samples) or 8 (volts)
  *   actualSamples     receives the number of samples written, one per waveform
  *   absoluteInitialX  receives the absolute times of the first samples, one per waveform
- *   relativeInitialX  receives the times of the first samples from the trigger
+ *   relativeInitialX  receives the times of the first samples from the records' reference points (the trigger, later by the trigger delay where the device applies one)
  *   xIncrement        receives the times between samples
  *   offset            receives the offsets (volts = sample * gain + offset)
  *   gain              receives the gains

@@ -74,14 +74,19 @@
 /* The device's acquisition memory in bytes. ViInt64, read only. */
 #define VUSCOPE_ATTR_ONBOARD_MEMORY_SIZE 1150069
 
-/* Always VI_TRUE: the number of records may be continuous (ConfigureNumberOfRecords).
- * ViBoolean, read only; default VI_TRUE. */
+/* Always VI_TRUE: ConfigureNumberOfRecords takes continuous records, but the device acquires
+ * none: the next InitiateAcquisition refuses them with 0xBFFA0010 naming "Number of Records Is
+ * Finite". ViBoolean, read only; default VI_TRUE. */
 #define VUSCOPE_ATTR_ACQ_CONTINUOUS_SUPPORTED 1100118
 
-/* The time of the record's first sample from the trigger, in seconds: a negative time sets the
- * reference position (pretrigger), a positive one the trigger delay; a read gives it from the
- * reference position, the trigger delay and the record's length and rate. ViReal64, read and
- * write. */
+/* The time of the record's first sample from the trigger event, in seconds: a negative time
+ * sets the reference position (pretrigger), a positive one the trigger delay; a read gives it
+ * from the reference position, the trigger delay and the record's length and rate. Its zero is
+ * the trigger event, before the delay; a fetched waveform's initialX (relativeStartTime)
+ * counts from the record's reference point, which a device applying the delay (a module, the
+ * board model; not the simulated device) places the delay after the event: with a 16 us record
+ * at 50 % and a 2 us delay this reads -6e-6 while the waveform starts at -8e-6. ViReal64, read
+ * and write. */
 #define VUSCOPE_ATTR_ACQUISITION_START_TIME 1250109
 
 /* A number the caller may keep with the session; the driver does not use it. ViInt32, read and

@@ -2,7 +2,9 @@
 // waveform holds ActualRecordLength samples however large the caller's
 // buffer, and on the board model (where both channels carry a known signal)
 // they are the samples that channel gives in a two-channel acquisition of the
-// same settings; FetchMultiWaveform delivers the same record in volts.
+// same settings; FetchMultiWaveform delivers the same record in volts. No
+// fetch form gives more than ActualRecordLength samples of a record, at any
+// reference position.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +28,9 @@ struct OneChannelCase {
 
 class OneChannelFetch : public OnTestDevice {
   protected:
-    // An acquisition of the enabled channels, finished.
-    void acquire(const char* enabled, const char* disabled, ViInt32 samples, ViInt32 records) {
+    // An acquisition of the enabled channels at the reference position, finished.
+    void acquire(const char* enabled, const char* disabled, ViInt32 samples, ViInt32 records,
+                 ViReal64 position = 50.0) {
         ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, enabled, 10.0, 0.0,
                                                 VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                   0)
@@ -38,8 +41,9 @@ class OneChannelFetch : public OnTestDevice {
                       0)
                 << errorText(vi);
         }
-        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, samples, 50.0, records, VI_TRUE),
-                  0)
+        ASSERT_EQ(
+            vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, samples, position, records, VI_TRUE),
+            0)
             << errorText(vi);
         ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
@@ -122,6 +126,77 @@ TEST_P(OneChannelFetch, EachWaveformIsTheRecordOfItsChannel) {
         const ViInt16* lastCodes = codes.data() + static_cast<size_t>(last) * buffer;
         for (ViInt32 i = 0; i < length; ++i) {
             ASSERT_DOUBLE_EQ(volts[i], lastCodes[i] * info.gain + info.offset) << "sample " << i;
+        }
+    }
+}
+
+// At every reference position, 100 % among them (where the hardware keeps
+// one post-trigger sample beyond the record), every fetch form gives each
+// waveform ActualRecordLength samples in a buffer of twice the record.
+TEST_P(OneChannelFetch, EveryFetchFormGivesTheRecordLengthAtEveryReferencePosition) {
+    constexpr ViInt32 kSamples = 1000;
+    constexpr ViInt32 kRoom = 2 * kSamples;
+    const OneChannelCase lists[] = {
+        {"0", "1", kSamples, 1}, {"1", "0", kSamples, 1}, {"0,1", "", kSamples, 1}};
+    for (const ViReal64 position : {0.0, 50.0, 100.0}) {
+        for (const OneChannelCase& c : lists) {
+            SCOPED_TRACE(testing::Message() << position << " %, channels " << c.list);
+            ASSERT_NO_FATAL_FAILURE(acquire(c.list, c.other, c.samples, c.records, position));
+            ViInt32 length = 0;
+            ASSERT_EQ(vuDavuv3710_ActualRecordLength(vi, &length), 0) << errorText(vi);
+            ASSERT_EQ(length, kSamples);
+            const size_t waveforms = *c.other == '\0' ? 2 : 1;
+
+            // The list's forms: the sample counts of their waveform records.
+            std::vector<vu3710API_WaveformInfo> infos(waveforms);
+            const auto expectCounts = [&](const char* form) {
+                for (const vu3710API_WaveformInfo& info : infos) {
+                    EXPECT_EQ(info.sampleCount, length) << form;
+                }
+            };
+            std::vector<ViReal64> volts(waveforms * kRoom);
+            std::vector<ViInt8> codes8(waveforms * kRoom);
+            std::vector<ViInt16> codes16(waveforms * kRoom);
+            std::vector<ViInt32> codes32(waveforms * kRoom);
+            ASSERT_EQ(vuDavuv3710_Fetch(vi, c.list, 5.0, kRoom, volts.data(), infos.data()), 0)
+                << errorText(vi);
+            expectCounts("Fetch");
+            ASSERT_EQ(vuDavuv3710_FetchBinary8(vi, c.list, 5.0, kRoom, codes8.data(), infos.data()),
+                      0)
+                << errorText(vi);
+            expectCounts("FetchBinary8");
+            ASSERT_EQ(
+                vuDavuv3710_FetchBinary16(vi, c.list, 5.0, kRoom, codes16.data(), infos.data()), 0)
+                << errorText(vi);
+            expectCounts("FetchBinary16");
+            ASSERT_EQ(
+                vuDavuv3710_FetchBinary32(vi, c.list, 5.0, kRoom, codes32.data(), infos.data()), 0)
+                << errorText(vi);
+            expectCounts("FetchBinary32");
+
+            // The single-channel forms, channel by channel of the list.
+            for (const char* channel : {"0", "1"}) {
+                if (std::string(c.list).find(channel) == std::string::npos) continue;
+                SCOPED_TRACE(testing::Message() << "channel " << channel);
+                ViInt32 points = 0;
+                ViReal64 initialX = 0.0, increment = 0.0, gain = 0.0, offset = 0.0;
+                ASSERT_EQ(vuDavuv3710_FetchMultiWaveform(vi, channel, 0, 0, kRoom, volts.data(),
+                                                         &points, &initialX, &increment),
+                          0)
+                    << errorText(vi);
+                EXPECT_EQ(points, length) << "FetchMultiWaveform";
+                ASSERT_EQ(vuDavuv3710_FetchWaveformFromOffset(vi, channel, 0, kRoom, volts.data(),
+                                                              &points, &initialX, &increment),
+                          0)
+                    << errorText(vi);
+                EXPECT_EQ(points, length) << "FetchWaveformFromOffset";
+                ASSERT_EQ(vuDavuv3710_FetchBinary16Waveform(vi, channel, 0, kRoom, codes16.data(),
+                                                            &points, &initialX, &increment, &gain,
+                                                            &offset),
+                          0)
+                    << errorText(vi);
+                EXPECT_EQ(points, length) << "FetchBinary16Waveform";
+            }
         }
     }
 }

@@ -112,6 +112,7 @@ local attributes = {
     ["00118C9F"] = { shortName = "RdyForRefEvent.OutputTerm", enums = {} },
     ["00118CA0"] = { shortName = "RdyForAdvEvent.OutputTerm", enums = {} },
     ["00118CA3"] = { shortName = "Pretrigger Points", enums = {} },
+    ["00118CA7"] = { shortName = "Number of Records Is Finite", enums = {} },
     ["00118CAA"] = { shortName = "Number of Samples", enums = {} },
     ["00118CB0"] = { shortName = "Enable TIS", enums = {} },
     ["00118CB1"] = { shortName = "5VoltPower.OutputTerm", enums = {} },

@@ -40,6 +40,7 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kRecordTimestampsMissing, 0xBFFA2003u,                                                       \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000)+0x0003L)")                                     \
     X(kTriggerTimeUnavailable, 0xBFFA2003u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000) + 3L)")  \
+    X(kFetchChannelNotEnabled, 0xBFFA2004u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x2000) + 4L)")  \
     X(kInvalidSessionHandle, 0xBFFA1190u, "0xBFFA1190")                                            \
     X(kInvalidSessionHandleError, 0xBFFA1190u, "Errors::invalidSessionHandleError")                \
     X(kInternalError, 0xBFFA4001u, "errorInternalError")                                           \

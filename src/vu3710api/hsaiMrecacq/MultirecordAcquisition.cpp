@@ -176,7 +176,7 @@ uint64_t MultirecordAcquisition::getMemorySize() {
     requireComplete();
     HWTraits traits;
     traitProvider_->getHardwareTraits(traits, false);
-    return traits.memorySize;
+    return vumrecacq::memoryBytes(traits);
 }
 
 AcquisitionSettings MultirecordAcquisition::completeSettings(

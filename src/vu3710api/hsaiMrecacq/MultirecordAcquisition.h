@@ -48,6 +48,7 @@ class MultirecordAcquisition {
     // One adjustment per record from firstRecord on.
     void adjustReferenceTriggers(uint64_t firstRecord, const std::vector<int64_t>& adjustments,
                                  int32_t timeoutMs);
+    // The acquisition memory in bytes (the engine counts it in 8-byte units).
     uint64_t getMemorySize();
 
     // A memory check of the settings: nothing is stored or written.

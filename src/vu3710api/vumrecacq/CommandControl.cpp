@@ -80,7 +80,7 @@ void CommandControl::resetToDefaults(Status& status) {
 
     // The default record (1000 samples) must fit into the memory.
     const uint64_t samplesPerWord = traits_.memoryWordSize / traits_.pointSize;
-    const uint64_t capacity = traits_.memorySize * 8 / traits_.memoryWordSize;
+    const uint64_t capacity = memoryBytes(traits_) / traits_.memoryWordSize;
     const uint64_t samples =
         traits_.samplesPerClock < 2 ? kDefaultSamples : traits_.samplesPerClock + kDefaultSamples;
     if (samplesPerWord == 0 || samples / samplesPerWord + 3 > capacity) {

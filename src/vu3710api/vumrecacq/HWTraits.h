@@ -28,6 +28,13 @@ struct HWTraits {
     bool immediateReferenceTriggerCapable = false;
 };
 
+// The memory size in bytes (8 x memorySize, saturating rather than wrapping).
+constexpr uint64_t memoryBytes(const HWTraits& traits) noexcept {
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(traits.memorySize, uint64_t{8}, &bytes)) return ~uint64_t{0};
+    return bytes;
+}
+
 // Whole bytes that hold a sample of the given size in bits (0 for 0 bits).
 constexpr uint32_t bytesPerSampleFor(uint32_t sampleSizeBits) noexcept {
     return static_cast<uint32_t>((static_cast<uint64_t>(sampleSizeBits) + 7u) / 8u);

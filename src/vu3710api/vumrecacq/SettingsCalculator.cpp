@@ -120,11 +120,8 @@ MemoryLayout SettingsCalculator::computeMemoryLayout(const AcquisitionSettings& 
                                                      uint64_t roundedPretrigger,
                                                      bool validate) const {
     const uint32_t spc = traits_.samplesPerClock;
-    // The memory capacity in words; 8 x memorySize saturates rather than wraps.
-    uint64_t bytes = 0;
-    if (__builtin_mul_overflow(traits_.memorySize, uint64_t{8}, &bytes))
-        bytes = std::numeric_limits<uint64_t>::max();
-    const uint64_t memoryWords = bytes / traits_.memoryWordSize;
+    // The memory capacity in words.
+    const uint64_t memoryWords = memoryBytes(traits_) / traits_.memoryWordSize;
     const double samplesPerWord =
         static_cast<double>(traits_.memoryWordSize) / static_cast<double>(traits_.pointSize);
 

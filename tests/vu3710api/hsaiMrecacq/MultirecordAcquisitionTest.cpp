@@ -173,7 +173,8 @@ TEST_F(FacadeTest, ConstructionOpensBothFifosAndStopsTheEngine) {
     EXPECT_EQ(last.offsets, std::vector<uint64_t>{2});
     EXPECT_EQ(last.values, std::vector<uint64_t>{0x04});
     EXPECT_EQ(engine->committedSettings(), MultirecordAcquisition::defaultSettings());
-    EXPECT_EQ(engine->getMemorySize(), uint64_t{1} << 24);
+    // The engine counts its memory in 8-byte units; the facade gives bytes.
+    EXPECT_EQ(engine->getMemorySize(), uint64_t{8} << 24);
 }
 
 TEST_F(FacadeTest, ChannelCountReexpressesTheTraits) {

@@ -224,6 +224,17 @@ void AcquisitionModel::start() {
     crossingDelay_ = 0;
     searchedGeneration_.reset();
     ticksPerSample_ = decimation_ ? decimation_->factor() : 1;
+    // The reference point lies the delay after each reference trigger, as far
+    // as whole recorded samples reach.
+    referenceDelay_ = 0;
+    if (trigger_ && ticksPerSample_ != 0) {
+        uint64_t ticks = 0;
+        if (__builtin_mul_overflow(trigger_->delayCount(), TriggerModel::kTicksPerDelayCount,
+                                   &ticks)) {
+            ticks = ~uint64_t{0};
+        }
+        referenceDelay_ = ticks / ticksPerSample_;
+    }
     // Software triggers sent before the start reach no record.
     if (trigger_) trigger_->forgetSoftwareTriggers();
     acquiredLayout_ = datapathLayout();

@@ -64,6 +64,12 @@ bool TriggerModel::falling() const {
     return ((registers_[kComparator0] >> 36) & 0xFF) != 0;
 }
 
+uint64_t TriggerModel::delayCount() const {
+    const uint64_t value = registers_[kDelay];
+    if (((value >> 56) & 1u) == 0) return 0;
+    return value & ((uint64_t{1} << 56) - 1);
+}
+
 bool TriggerModel::takeSoftwareTrigger() {
     if (pending_ == 0) return false;
     --pending_;

@@ -1,5 +1,6 @@
 #include "vusdo/builders/FetchBuilders.h"
 
+#include <algorithm>
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <cmath>
 #include <cstdint>
@@ -102,8 +103,10 @@ void coerceFetchNumberOfSamples(midt::AttributeDesiredReaderAccessor<long>& numb
                 .addUsageInt32("kUsageTypeMinValue", 0);
         });
     }
-    samplesToFetch.set(samples == -1 ? toUInt64(recordLength.get())
-                                     : static_cast<uint64_t>(samples));
+    // A record holds the record length: at the reference position 100 % the
+    // hardware keeps one post-trigger sample beyond it, which no fetch returns.
+    const uint64_t length = toUInt64(recordLength.get());
+    samplesToFetch.set(samples == -1 ? length : std::min(static_cast<uint64_t>(samples), length));
 }
 
 void computeFetchWaveformCount(midt::CoercedReaderAccessor<unsigned long>& recordsToFetch,

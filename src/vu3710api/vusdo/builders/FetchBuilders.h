@@ -26,7 +26,8 @@ void coerceFetchRecordRange(midt::AttributeDesiredReaderAccessor<long>& recordNu
                             midt::CoercedWriterAccessor<unsigned long>& firstRecord,
                             midt::CoercedWriterAccessor<unsigned long>& recordsToFetch);
 
-// The number of samples to fetch per record (-1: the whole record).
+// The number of samples to fetch per record (-1: the whole record), never
+// more than the record length.
 void coerceFetchNumberOfSamples(midt::AttributeDesiredReaderAccessor<long>& numberOfSamples,
                                 midt::CoercedReaderAccessor<long>& recordLength,
                                 midt::CoercedWriterAccessor<unsigned long>& samplesToFetch);

@@ -150,6 +150,9 @@ class DavuvSession : public atat::Session {
                                   int32_t timeoutMs);
     double triggerTimeToSeconds(uint64_t numerator, uint64_t denominator);
     void computeRecordTimeOffset(FetchContext& context, int32_t timeoutMs);
+    // Refuses (kFetchChannelNotEnabled, naming the channel) a fetch-selected
+    // channel that is not enabled, with no channel enabled too.
+    void requireEnabledFetchChannels(const ChannelSet& channels);
 
     atat::AttributeRegistry& registry() noexcept { return registry_; }
     StateDelegate& stateDelegate() noexcept { return stateDelegate_; }

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <string>
 
 #include <boost/numeric/conversion/cast.hpp>
 
 #include "codes/DeviceStatusCodes.h"
 #include "codes/NullArgument.h"
+#include "vuDavuv3710Attributes.h"
 #include "vuapal/Clock.h"
 #include "vusdo/fetch/FetchTimer.h"
 #include "vusdo/hardware/FetchStalledException.h"
@@ -41,6 +43,20 @@ uint64_t wrapToUInt64(double v) noexcept {
 
 }  // namespace
 
+void DavuvSession::requireEnabledFetchChannels(const ChannelSet& channels) {
+    for (size_t channel = 0; channel < channels.size(); ++channel) {
+        if (!channels.test(channel)) continue;
+        // Channels are registered under the decimal text of their index.
+        const std::string name = std::to_string(channel);
+        if (readAttribute<bool>(VUSCOPE_ATTR_CHANNEL_ENABLED, name.c_str())) continue;
+        vucodes::raise(vucodes::kFetchChannelNotEnabled, kFetchSource, __LINE__,
+                       [&](vuxlator::json1::OrderedDataWriter& writer) {
+                           writer.addAttributeUsage(VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                    name.c_str());
+                       });
+    }
+}
+
 bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
     return relativeTo == static_cast<int32_t>(FetchRelativeTo::Pretrigger) ||
            relativeTo == static_cast<int32_t>(FetchRelativeTo::Trigger);
@@ -54,6 +70,9 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
     // The session's own copy, which keeps its storage from one fetch to the next.
     fetchParameters_ = stateDelegate_.fetchVerify();
     const FetchParameters& parameters = fetchParameters_;
+    // A channel that is not enabled has no record of its own in the acquired
+    // data: fetching it would deal out another channel's samples.
+    requireEnabledFetchChannels(parameters.channels);
     // One buffer and one information per fetch-selected channel and record,
     // all checked before any sample is written.
     const uint64_t entries =

@@ -7,7 +7,9 @@
 // model's records empty while recording is off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +45,31 @@ vu3710API::UmbraHardwareParts realPartsButSync(vutest::umbra::RecordingParts& fa
     vu3710API::UmbraHardwareParts parts = vu3710API::installedUmbraHardwareParts();
     parts.makeSync = fakes.installed().makeSync;
     return parts;
+}
+
+// Fetches record 0 of the selected channels as 16-bit codes into buffers of
+// room samples each, filled with a mark beforehand.
+constexpr int16_t kUnwritten = 0x5A5A;
+int32_t fetchCodes(unsigned long handle, size_t channels, int64_t room,
+                   std::vector<std::vector<int16_t>>& data,
+                   std::vector<vu3710API_WaveformInfo>& infos) {
+    EXPECT_EQ(
+        vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE, kInt16, nullptr),
+        0)
+        << lastError(handle);
+    EXPECT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES,
+                                          room, nullptr),
+              0)
+        << lastError(handle);
+    data.assign(channels, std::vector<int16_t>(static_cast<size_t>(room), kUnwritten));
+    infos.assign(channels, vu3710API_WaveformInfo{});
+    std::vector<void*> buffers;
+    std::vector<vu3710API_WaveformInfo*> infoPointers;
+    for (size_t k = 0; k < channels; ++k) {
+        buffers.push_back(data[k].data());
+        infoPointers.push_back(&infos[k]);
+    }
+    return vu3710API_Fetch(handle, buffers.data(), infoPointers.data(), 5.0, nullptr);
 }
 
 // Recording off for its life (the rig turns it on), then on again.
@@ -189,24 +216,7 @@ TEST_F(RealDeviceFetchAndTrigger, AChannelAcquiredAloneIsFetchedAsItsRecord) {
     const auto fetchAll = [&](size_t waveforms, int64_t room,
                               std::vector<std::vector<int16_t>>& data,
                               std::vector<vu3710API_WaveformInfo>& infos) {
-        ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE, kInt16,
-                                              nullptr),
-                  0)
-            << lastError(handle);
-        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES,
-                                              room, nullptr),
-                  0)
-            << lastError(handle);
-        data.assign(waveforms, std::vector<int16_t>(static_cast<size_t>(room)));
-        infos.assign(waveforms, vu3710API_WaveformInfo{});
-        std::vector<void*> buffers;
-        std::vector<vu3710API_WaveformInfo*> infoPointers;
-        for (size_t k = 0; k < waveforms; ++k) {
-            buffers.push_back(data[k].data());
-            infoPointers.push_back(&infos[k]);
-        }
-        ASSERT_EQ(vu3710API_Fetch(handle, buffers.data(), infoPointers.data(), 5.0, nullptr), 0)
-            << lastError(handle);
+        ASSERT_EQ(fetchCodes(handle, waveforms, room, data, infos), 0) << lastError(handle);
     };
     struct Case {
         std::vector<int> channels;
@@ -329,6 +339,247 @@ TEST_F(RealDeviceFetchAndTrigger, TheFirstSampleLiesThePretriggerBeforeTheTrigge
     export_test::Simulated simulated;
     ASSERT_EQ(simulated.code, 0) << simulated.text;
     export_test::expectFirstSampleTimes(simulated.handle);
+}
+
+// Sets the channels enabled and the channels fetch-selected (every other
+// channel cleared), a record of samples at the reference position, on the
+// immediate trigger.
+void configureChannels(unsigned long handle, const std::vector<int>& enabled,
+                       const std::vector<int>& selected, int64_t samples, double position) {
+    const auto has = [](const std::vector<int>& list, int channel) {
+        return std::find(list.begin(), list.end(), channel) != list.end();
+    };
+    for (const int channel : {0, 1}) {
+        const std::string name = std::to_string(channel);
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(handle, name.c_str(), VUSCOPE_ATTR_CHANNEL_ENABLED,
+                                                has(enabled, channel), nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(
+            vu3710API_SetAttributeBoolean(handle, name.c_str(), VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                          has(selected, channel), nullptr),
+            0)
+            << lastError(handle);
+    }
+    ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, samples,
+                                          nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(
+        vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS, 1, nullptr), 0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr, VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION,
+                                           position, nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_TYPE,
+                                          VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE, nullptr),
+              0)
+        << lastError(handle);
+}
+
+// One rule on both devices: a fetch-selected channel that is not enabled
+// (also with no channel enabled) is refused before any sample is written,
+// naming the channel; otherwise every buffer holds its channel's whole record.
+TEST_F(RealDeviceFetchAndTrigger, AFetchSelectedChannelThatIsNotEnabledIsRefusedOnBothDevices) {
+    constexpr int32_t kFetchChannelNotEnabled = static_cast<int32_t>(0xBFFA2004u);
+    open();
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    const std::vector<std::vector<int>> enabledSets = {{}, {0}, {1}, {0, 1}};
+    const std::vector<std::vector<int>> selectedSets = {{0}, {1}, {0, 1}};
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        for (const std::vector<int>& enabled : enabledSets) {
+            for (const std::vector<int>& selected : selectedSets) {
+                SCOPED_TRACE(testing::Message()
+                             << (onBoard ? "board model" : "simulated device") << ", enabled "
+                             << testing::PrintToString(enabled) << ", selected "
+                             << testing::PrintToString(selected));
+                ASSERT_NO_FATAL_FAILURE(
+                    configureChannels(session, enabled, selected, kSamples, 50.0));
+                ASSERT_EQ(vu3710API_Commit(session, nullptr), 0) << lastError(session);
+                ASSERT_EQ(vu3710API_Initiate(session, nullptr), 0) << lastError(session);
+                int refused = -1;
+                for (const int channel : selected) {
+                    if (refused < 0 &&
+                        std::find(enabled.begin(), enabled.end(), channel) == enabled.end()) {
+                        refused = channel;
+                    }
+                }
+                std::vector<std::vector<int16_t>> data;
+                std::vector<vu3710API_WaveformInfo> infos;
+                vu3710API_clearLastError(session);
+                const int32_t code = fetchCodes(session, selected.size(), kSamples, data, infos);
+                if (refused >= 0) {
+                    EXPECT_EQ(code, kFetchChannelNotEnabled);
+                    const std::string text = lastError(session);
+                    EXPECT_NE(text.find("\"" + std::to_string(refused) + "\""), std::string::npos)
+                        << text;
+                    EXPECT_NE(text.find("kUsageTypeChannelName"), std::string::npos) << text;
+                    for (size_t k = 0; k < data.size(); ++k) {
+                        EXPECT_EQ(infos[k].sampleCount, 0);
+                        EXPECT_EQ(std::count(data[k].begin(), data[k].end(), kUnwritten), kSamples);
+                    }
+                } else {
+                    ASSERT_EQ(code, 0) << lastError(session);
+                    for (size_t k = 0; k < selected.size(); ++k) {
+                        EXPECT_EQ(infos[k].sampleCount, kSamples) << "buffer " << k;
+                        if (onBoard) {
+                            expectModelSamples(static_cast<uint32_t>(selected[k]), data[k]);
+                        }
+                    }
+                }
+                ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
+            }
+        }
+    }
+}
+
+// At the reference position 100 % the hardware keeps one post-trigger sample
+// beyond the record; a fetch with room for more than the record still gives
+// the record length (one channel and two, on both devices).
+TEST_F(RealDeviceFetchAndTrigger, AFetchNeverGivesMoreThanTheRecordLength) {
+    open();
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        for (const double position : {0.0, 50.0, 100.0}) {
+            for (const std::vector<int>& channels :
+                 std::vector<std::vector<int>>{{0}, {1}, {0, 1}}) {
+                SCOPED_TRACE(testing::Message()
+                             << (onBoard ? "board model" : "simulated device") << ", " << position
+                             << " %, channels " << testing::PrintToString(channels));
+                ASSERT_NO_FATAL_FAILURE(
+                    configureChannels(session, channels, channels, kSamples, position));
+                ASSERT_EQ(vu3710API_Commit(session, nullptr), 0) << lastError(session);
+                ASSERT_EQ(vu3710API_Initiate(session, nullptr), 0) << lastError(session);
+                int64_t length = 0;
+                ASSERT_EQ(vu3710API_GetAttributeInt64(
+                              session, nullptr, VUSCOPE_ATTR_HORZ_RECORD_LENGTH, &length, nullptr),
+                          0)
+                    << lastError(session);
+                ASSERT_EQ(length, kSamples);
+                std::vector<std::vector<int16_t>> data;
+                std::vector<vu3710API_WaveformInfo> infos;
+                ASSERT_EQ(fetchCodes(session, channels.size(), 2 * length, data, infos), 0)
+                    << lastError(session);
+                for (size_t k = 0; k < channels.size(); ++k) {
+                    EXPECT_EQ(infos[k].sampleCount, length) << "buffer " << k;
+                    EXPECT_EQ(data[k][static_cast<size_t>(length)], kUnwritten) << "buffer " << k;
+                    if (onBoard) {
+                        data[k].resize(static_cast<size_t>(length));
+                        expectModelSamples(static_cast<uint32_t>(channels[k]), data[k]);
+                    }
+                }
+                ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
+            }
+        }
+    }
+}
+
+// The acquisition memory is given in bytes on both devices (the board's
+// engine counts it in 8-byte units): a one-channel record of 16-bit samples
+// fits a little below half of it and not at half of it.
+TEST_F(RealDeviceFetchAndTrigger, TheOnboardMemorySizeIsInBytesOnBothDevices) {
+    constexpr int32_t kOnboardMemorySize = 1150069;
+    constexpr int32_t kRecordTooLarge = static_cast<int32_t>(0xBFFA4003u);
+    open();
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    for (const bool onBoard : {true, false}) {
+        SCOPED_TRACE(onBoard ? "board model" : "simulated device");
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        int64_t bytes = 0;
+        ASSERT_EQ(
+            vu3710API_GetAttributeInt64(session, nullptr, kOnboardMemorySize, &bytes, nullptr), 0)
+            << lastError(session);
+        if (onBoard) {
+            EXPECT_EQ(static_cast<uint64_t>(bytes), board().acquisition().traits().memoryBytes());
+        }
+        ASSERT_EQ(vu3710API_SetAttributeInt32(session, nullptr, VUSCOPE_ATTR_BINARY_SAMPLE_WIDTH,
+                                              16, nullptr),
+                  0)
+            << lastError(session);
+        const int64_t half = bytes / 2;  // 16-bit samples
+        for (const auto& [samples, code] : {std::pair<int64_t, int32_t>{half - 4096, 0},
+                                            std::pair<int64_t, int32_t>{half, kRecordTooLarge}}) {
+            SCOPED_TRACE(samples);
+            ASSERT_NO_FATAL_FAILURE(configureChannels(session, {0}, {0}, samples, 50.0));
+            ASSERT_EQ(vu3710API_SetAttributeDouble(session, nullptr, VUSCOPE_ATTR_MIN_SAMPLE_RATE,
+                                                   1e8, nullptr),
+                      0)
+                << lastError(session);
+            EXPECT_EQ(vu3710API_Commit(session, nullptr), code) << lastError(session);
+        }
+    }
+}
+
+// The board model delays the record's reference point by the count the
+// device library writes to the trigger block's delay register: with an edge
+// trigger the level's crossing moves that far towards the record's start,
+// while the first sample stays the pretrigger before the reference point.
+TEST_F(RealDeviceFetchAndTrigger, TheTriggerDelayMovesTheCrossingOnTheBoardModel) {
+    open();
+    constexpr int64_t kLength = 4000;
+    constexpr double kRate = 250e6;
+    ASSERT_EQ(
+        vu3710API_SetAttributeString(handle, nullptr, VUSCOPE_ATTR_TRIGGER_SOURCE, "1", nullptr), 0)
+        << lastError(handle);
+    std::vector<int16_t> undelayed;
+    for (const double delay : {0.0, 2e-6, 8e-6}) {
+        SCOPED_TRACE(testing::Message() << delay << " s");
+        ASSERT_NO_FATAL_FAILURE(configureChannels(handle, {0, 1}, {1}, kLength, 50.0));
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr, VUSCOPE_ATTR_MIN_SAMPLE_RATE, kRate,
+                                               nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_TYPE,
+                                              VUSCOPE_VAL_TRIGGER_TYPE_EDGE, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(
+            vu3710API_SetAttributeDouble(handle, nullptr, VUSCOPE_ATTR_TRIGGER_LEVEL, 0.5, nullptr),
+            0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr, VUSCOPE_ATTR_TRIGGER_DELAY_TIME,
+                                               delay, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+        ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+        std::vector<std::vector<int16_t>> data;
+        std::vector<vu3710API_WaveformInfo> infos;
+        ASSERT_EQ(fetchCodes(handle, 1, kLength, data, infos), 0) << lastError(handle);
+        ASSERT_EQ(infos[0].sampleCount, kLength);
+        const auto shift = static_cast<int64_t>(std::llround(delay * kRate));
+        const int64_t pretrigger = kLength / 2;
+        // The crossing: the first sample at or above the comparator's upper
+        // level, the one before it below.
+        const int32_t upper = board().trigger().upperThreshold();
+        const std::vector<int16_t>& codes = data[0];
+        const int64_t crossing = pretrigger - shift;
+        EXPECT_EQ(board().acquisition().referenceDelay(), static_cast<uint64_t>(shift));
+        ASSERT_GE(crossing, 0);
+        EXPECT_GE(4 * codes[static_cast<size_t>(crossing)], upper);
+        if (crossing > 0) {
+            EXPECT_LT(4 * codes[static_cast<size_t>(crossing) - 1], upper);
+        }
+        if (delay == 0.0) {
+            undelayed = codes;
+        } else {
+            // The same signal, read that much later.
+            for (int64_t i = 0; i + shift < kLength; ++i) {
+                ASSERT_EQ(codes[static_cast<size_t>(i)], undelayed[static_cast<size_t>(i + shift)])
+                    << "sample " << i;
+            }
+        }
+        // The waveform's time stays counted from the reference point.
+        EXPECT_NEAR(infos[0].relativeStartTime, -static_cast<double>(pretrigger) / kRate,
+                    1.0 / kRate);
+        ASSERT_EQ(vu3710API_Abort(handle, nullptr), 0) << lastError(handle);
+    }
 }
 
 TEST_F(RealDeviceFetchAndTrigger, AProgramThatKeepsAcquiringLeavesTheModelsRecordsEmpty) {

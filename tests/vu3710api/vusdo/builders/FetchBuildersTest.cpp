@@ -205,7 +205,8 @@ TEST_F(CoerceFetchRecordRange, RejectsRecordsOutsideTheAcquisition) {
     }
 }
 
-TEST(CoerceFetchNumberOfSamples, TakesTheRecordLengthForMinusOne) {
+// -1 and any count above the record length take the record length.
+TEST(CoerceFetchNumberOfSamples, TakesTheRecordLengthForMinusOneAndAsItsMaximum) {
     RuleBench bench;
     auto& samples = bench.attribute<long>(1150500, -1);
     auto& length = bench.node<long>(1000);
@@ -214,7 +215,8 @@ TEST(CoerceFetchNumberOfSamples, TakesTheRecordLengthForMinusOne) {
     auto& lengthIn = bench.cr(length);
     auto& out = bench.cw(result);
 
-    const std::pair<long, unsigned long> cases[] = {{-1, 1000}, {0, 0}, {5, 5}, {5000, 5000}};
+    const std::pair<long, unsigned long> cases[] = {{-1, 1000},   {0, 0},       {5, 5},
+                                                    {1000, 1000}, {1001, 1000}, {5000, 1000}};
     for (const auto& [requested, expected] : cases) {
         samples.setByUser(requested);
         vusdo::coerceFetchNumberOfSamples(samplesIn, lengthIn, out);

@@ -42,6 +42,7 @@ struct FetchSession : session_test::SessionWith<TimedHardware> {
             timeouts.push_back(timeoutMs);
             timeOffsets.push_back(context.hasTimeOffset() ? context.getTimeOffset() : NAN);
         };
+        enableChannels();
         infoPointers.resize(16);
         for (size_t i = 0; i < infoPointers.size(); ++i) {
             infoPointers[i] = &infos[i];
@@ -331,6 +332,7 @@ TEST(DavuvSessionSimulated, FetchesTheGeneratedWaveforms) {
     s.attribute<long>(1250009).setValue(1000);
     s.attribute<long>(1150001).setValue(2);
     s.attribute<int>(1250012).setValue(1);  // edge trigger
+    s.enableChannels();
 
     s.session.verify();
     s.session.commit();

@@ -48,6 +48,11 @@ struct SessionWith {
     iattr::PublicAPIAttributeInterface<T>& attribute(int32_t identifier, const char* channel = "") {
         return session.registry().getPublicAPIAttribute<T>(identifier, channel);
     }
+    // Enables channels 0 and 1, which the fetches of the test expert's
+    // parameters read: a fetch refuses a channel that is not enabled.
+    void enableChannels() {
+        for (const char* channel : {"0", "1"}) attribute<bool>(1250005, channel).setValue(true);
+    }
 };
 
 struct RecordingSession : SessionWith<hardware_test::RecordingHardware> {

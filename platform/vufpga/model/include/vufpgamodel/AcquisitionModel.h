@@ -244,12 +244,16 @@ class AcquisitionModel : public iBlock {
     // decimation factor at its start (1 before the first start).
     uint64_t ticksPerSample() const { return ticksPerSample_; }
     uint64_t triggerCorrection(uint64_t record) const;
-    // Sample (from the record's start) at which the trigger is accepted: after
-    // the pretrigger, the trigger delay and, for a level trigger, the samples
-    // up to the signal's crossing.
+    // Sample (from the record's start) of the record's reference point: after
+    // the pretrigger, the trigger delay, for a level trigger the samples up to
+    // the signal's crossing (the trigger itself), and the delay the trigger
+    // block's delay register holds at the start, in whole recorded samples
+    // (its ticks of the timestamp clock divided by the ticks per sample).
     uint64_t triggerSample() const {
-        return settings_.pretrigger + triggerDelay_ + crossingDelay_;
+        return settings_.pretrigger + triggerDelay_ + crossingDelay_ + referenceDelay_;
     }
+    // The delay register's part of triggerSample.
+    uint64_t referenceDelay() const { return referenceDelay_; }
     // The signal a level trigger watches: channel's 16-bit code at a sample
     // of a record.
     int16_t signal(uint64_t record, uint64_t sample, uint32_t channel) const;
@@ -347,6 +351,7 @@ class AcquisitionModel : public iBlock {
     uint64_t record_ = 0;         // record being acquired = records completed
     uint64_t written_ = 0;        // samples of the record written
     uint64_t triggerDelay_ = 0;
+    uint64_t referenceDelay_ = 0;  // samples, from the trigger block at the start
     uint64_t crossingDelay_ = 0;  // of the current (or last) record
     // The crossing search of the current record: done for this trigger
     // block generation, and its result.

@@ -2,7 +2,8 @@
 // when a record's reference trigger comes: the analog trigger control
 // (register 5: channel, kind, auto trigger), level comparator 0 (register 3:
 // 18-bit lower and upper thresholds, direction) and the software-trigger
-// strobes (register 11). Reads and writes also pass to the bus's plain
+// strobes (register 11), and the trigger delay (register 9: a count of FPGA
+// clocks in bits 0-55, applied while bit 56 is set). Reads and writes also pass to the bus's plain
 // register window at the block's addresses, so the registers read back what
 // was written, with the window's status overlays.
 #pragma once
@@ -22,6 +23,10 @@ class TriggerModel : public iBlock {
     static constexpr uint64_t kRegisters = 13;
     static constexpr uint64_t kComparator0 = 3;
     static constexpr uint64_t kAnalogControl = 5;
+    static constexpr uint64_t kDelay = 9;
+    // Sample-clock periods (ticks of the 1 GHz timestamp clock) in one FPGA
+    // clock of 125 MHz, the unit of the delay count.
+    static constexpr uint64_t kTicksPerDelayCount = 8;
     static constexpr uint64_t kStatus = 10;
     static constexpr uint64_t kStrobes = 11;
     // The strobe of the software reference trigger (the device library's
@@ -51,6 +56,9 @@ class TriggerModel : public iBlock {
     int32_t lowerThreshold() const;
     int32_t upperThreshold() const;
     bool falling() const;
+    // The delay from a reference trigger to the record's reference point, in
+    // FPGA clocks (0 while the delay is not enabled).
+    uint64_t delayCount() const;
 
     // Software reference strobes not yet taken by a record; the engine
     // forgets them when it starts.
