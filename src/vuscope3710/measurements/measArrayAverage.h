@@ -5,7 +5,10 @@
 // same waveform (after a change of settings, a request of the average after
 // the step that holds it, the invalidation after each step) adds nothing and
 // gives the average of the waveforms taken. Clearing the statistics restarts
-// it with the current waveform.
+// it with the record it computes over next, as the accumulating histograms
+// restart: the current waveform as a measurement; as a step, the record the
+// step receives at the next waveform (a request of it after the steps of the
+// current waveform restarts it with the processed record).
 #pragma once
 
 #include "baseMeas.h"
