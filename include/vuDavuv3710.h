@@ -122,7 +122,7 @@ extern "C" {
 #define VUSCOPE_VAL_ADD_CHANNELS                             4013 /* sum with the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_SUBTRACT_CHANNELS                        4014 /* difference to the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_DIVIDE_CHANNELS                          4015 /* quotient by the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
-#define VUSCOPE_VAL_ARRAY_AVERAGE                            4016 /* average over acquisitions (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
+#define VUSCOPE_VAL_ARRAY_AVERAGE                            4016 /* average over acquisitions (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing); each acquisition enters once, whether the average runs as a step or as a measurement (a request again, or after a change of settings, adds nothing); as a step it adds the record the step receives, and a request of VUSCOPE_VAL_ARRAY_AVERAGE on that channel then gives the step's running average: the processed record is not added; after ClearWaveformMeasurementStats of it the average restarts with the next record it takes */
 #define VUSCOPE_VAL_BUTTERWORTH_FILTER                       4017 /* Butterworth filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_CHEBYSHEV_FILTER                         4018 /* Chebyshev filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_AMPLITUDE_SPECTRUM_DB                    4019 /* amplitude spectrum in dB (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
@@ -749,11 +749,11 @@ VU_EXPORT ViStatus vuDavuv3710_ActualNumWfms(ViSession vi, ViConstString channel
  *   recordLength  receives the record length */
 VU_EXPORT ViStatus vuDavuv3710_ActualRecordLength(ViSession vi, ViInt32* recordLength);
 
-/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES selects (at most the record). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned.
+/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES selects (at most the record). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned. A channel refuses the size, with the fetch's text, where its fetch refuses the measurement for reasons of the record length and the settings (a histogram of one sample, an interpolation whose order leaves no range, a processing step that would leave no sample, the other channel refusing the record a two-channel step reads); a refusal that depends on the samples' values (a flat record, a spectrum without a line to refer to) comes only from the fetch. The question fetches nothing and changes nothing a later measurement reads: no processing step runs for it, and the running measurements (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM) take nothing.
  *   arrayMeasFunction  the array measurement
  *   measWaveformSize   receives its size in samples
  *   Status 0xBFFA2001: no channel is enabled
- *   Status 0xBFFA2002: the measurement library refuses the size on every enabled channel, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
+ *   Status 0xBFFA2002: the measurement library refuses the size on every enabled channel, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor), or a record of one sample for VUSCOPE_VAL_LAST_ACQ_HISTOGRAM */
 VU_EXPORT ViStatus vuDavuv3710_ActualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction, ViInt32* measWaveformSize);
 
 /* Returns the actual sample rate.
@@ -1065,7 +1065,7 @@ VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString chann
  *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, result k is of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
-/* Returns a scalar measurement of each acquired waveform with its statistics.
+/* Returns a scalar measurement of each acquired waveform with its statistics. A two-channel measurement (VUSCOPE_VAL_TIME_DELAY, VUSCOPE_VAL_PHASE_DELAY) measures the other channel's VUSCOPE_VAL_MID_REF_VOLTS of the same waveform as a request of it does: that value enters the other channel's statistics of VUSCOPE_VAL_MID_REF_VOLTS as a request of it on that channel does (and a request there of the same waveform after it adds nothing more).
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1077,7 +1077,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
  *   numInStats    receives the number of measurements in the statistics (required) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
 
-/* Returns an array measurement of each acquired waveform.
+/* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes.
  *   channelList        the channels
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement

@@ -47,10 +47,14 @@ double measWindow::compute(const double* x, uint32_t n, double increment, double
     return 1.0;
 }
 
+int32_t measDirectWriter::innerRefusal(uint32_t n) {
+    return n < 2 ? kNoSamples : kSuccess;
+}
+
 uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double increment) const {
-    if (n < 2) {
+    if (const int32_t code = innerRefusal(n)) {
         startResult(0, firstX + increment, increment);
-        fail(kNoSamples);
+        fail(code);
         return 0;
     }
     return startResult(n - 2, firstX + increment, increment);
@@ -144,6 +148,16 @@ double measImpulse::compute(const double*, uint32_t n, double, double) {
     return 1.0;
 }
 
+int32_t measChannelArithmetic::recordRefusal(uint32_t) {
+    measLib* partner = settings().partner;
+    if (partner == nullptr) return kPartnerIsSelf;
+    uint32_t count = 0;
+    double firstX = 0, increment = 0;
+    const int32_t code = partner->computeArray(4000, 0, nullptr, &count, &firstX, &increment);
+    if (code != 0) context->partnerRefused = true;
+    return code;
+}
+
 double measChannelArithmetic::compute(const double* x, uint32_t n, double increment,
                                       double firstX) {
     measLib* partner = settings().partner;
@@ -155,7 +169,10 @@ double measChannelArithmetic::compute(const double* x, uint32_t n, double increm
     double partnerFirstX = 0, partnerIncrement = 0;
     const int32_t code =
         partner->computeArray(4000, n, q.get(), &partnerCount, &partnerFirstX, &partnerIncrement);
-    if (code != 0) return fail(code);
+    if (code != 0) {
+        context->partnerRefused = true;
+        return fail(code);
+    }
     const uint32_t count = startResult(n, firstX, increment);
     double* out = result().data;
     for (uint32_t i = 0; i < count; ++i) out[i] = op_(x[i], q[i]);

@@ -19,6 +19,8 @@ class measDirectWriter : public baseMeas {
     // The same for the n - 2 inner samples, one increment in; fewer than two
     // samples give no result and status 7.
     uint32_t startInnerResult(uint32_t n, double firstX, double increment) const;
+    // The refusal of startInnerResult for n samples (0: none).
+    static int32_t innerRefusal(uint32_t n);
 };
 
 // value i = op(x[i]): ids 4000, 4025, 4026, 4008.
@@ -47,6 +49,7 @@ class measWindow : public measDirectWriter {
 class measDerivative : public measDirectWriter {
   public:
     uint32_t outputLength(uint32_t n) override { return n >= 2 ? n - 2 : 0; }
+    int32_t recordRefusal(uint32_t n) override { return innerRefusal(n); }
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };
 
@@ -59,6 +62,7 @@ class measDerivative : public measDirectWriter {
 class measArrayIntegral : public measDirectWriter {
   public:
     uint32_t outputLength(uint32_t n) override { return n >= 2 ? n - 2 : 0; }
+    int32_t recordRefusal(uint32_t n) override { return innerRefusal(n); }
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };
 
@@ -73,6 +77,8 @@ class measChannelArithmetic : public measDirectWriter {
   public:
     using Op = double (*)(double x, double q);
     explicit measChannelArithmetic(Op op) : op_(op) {}
+    // The partner's refusal of its processed record (a length query of it).
+    int32_t recordRefusal(uint32_t n) override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 
   private:

@@ -225,12 +225,17 @@ uint32_t measFIRFilter::outputLength(uint32_t n) {
     return taps <= uint64_t{n} + 1 ? static_cast<uint32_t>(n - taps + 1) : 0;
 }
 
+int32_t measFIRFilter::recordRefusal(uint32_t n) {
+    const uint64_t taps = static_cast<uint32_t>(settings().filterTaps);
+    return taps == 0 || taps > uint64_t{n} + 1 ? kKernelTapsInvalid : kSuccess;
+}
+
 double measFIRFilter::compute(const double* x, uint32_t n, double increment, double firstX) {
     const measSettings& s = settings();
     const uint64_t taps = static_cast<uint32_t>(s.filterTaps);
-    if (taps == 0 || taps > uint64_t{n} + 1) {
+    if (const int32_t code = recordRefusal(n)) {
         startResult(0, firstX, increment);
-        return fail(kKernelTapsInvalid);
+        return fail(code);
     }
     const uint32_t m = outputLength(n);
     const uint32_t count = startResult(m, firstX + static_cast<double>(taps - 1) * increment, increment);

@@ -40,5 +40,7 @@ class measFIRFilter : public measDirectWriter {
   public:
     // n - taps + 1 (0 when the taps outnumber n + 1).
     uint32_t outputLength(uint32_t n) override;
+    // No tap, or more taps than the record plus one.
+    int32_t recordRefusal(uint32_t n) override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };

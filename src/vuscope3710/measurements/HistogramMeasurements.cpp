@@ -77,6 +77,10 @@ uint32_t measHistogram::outputLength(uint32_t) {
     return static_cast<uint32_t>(settings().lastAcqHistogramSize);
 }
 
+int32_t measHistogram::recordRefusal(uint32_t n) {
+    return n < 2 ? kFlatWaveform : kSuccess;
+}
+
 double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
                                         double firstX) {
     bool restarted = false;
@@ -116,6 +120,10 @@ uint32_t measRunVoltageHistogram::outputLength(uint32_t) {
     return needsReset ? configuredBinCount() : array.count;
 }
 
+int32_t measRunVoltageHistogram::recordRefusal(uint32_t) {
+    return needsReset ? boundsRefusal() : kSuccess;
+}
+
 void measRunVoltageHistogram::resetStats() {
     needsReset = true;
     baseMeas::resetStats();
@@ -138,9 +146,14 @@ uint32_t measRunVoltageHistogram::configuredBinCount() const {
     return static_cast<uint32_t>(settings().voltageHistogramSize);
 }
 
+int32_t measRunVoltageHistogram::boundsRefusal() const {
+    const measSettings& s = settings();
+    return s.voltageHistogramLow < s.voltageHistogramHigh ? kSuccess : kHistogramEdgesInvalid;
+}
+
 int32_t measRunVoltageHistogram::setupBins() {
     const measSettings& s = settings();
-    if (!(s.voltageHistogramLow < s.voltageHistogramHigh)) return kHistogramEdgesInvalid;
+    if (const int32_t code = boundsRefusal()) return code;
     layBinsBetween(s.voltageHistogramLow, s.voltageHistogramHigh, configuredBinCount());
     return kSuccess;
 }
@@ -149,11 +162,17 @@ uint32_t measRunTimeHistogram::configuredBinCount() const {
     return static_cast<uint32_t>(settings().timeHistogramSize);
 }
 
+int32_t measRunTimeHistogram::boundsRefusal() const {
+    const measSettings& s = settings();
+    return s.timeHistogramLowVolts < s.timeHistogramHighVolts &&
+                   s.timeHistogramLowTime < s.timeHistogramHighTime
+               ? kSuccess
+               : kHistogramEdgesInvalid;
+}
+
 int32_t measRunTimeHistogram::setupBins() {
     const measSettings& s = settings();
-    if (!(s.timeHistogramLowVolts < s.timeHistogramHighVolts) ||
-        !(s.timeHistogramLowTime < s.timeHistogramHighTime))
-        return kHistogramEdgesInvalid;
+    if (const int32_t code = boundsRefusal()) return code;
     layBinsBetween(s.timeHistogramLowTime, s.timeHistogramHighTime, configuredBinCount());
     return kSuccess;
 }

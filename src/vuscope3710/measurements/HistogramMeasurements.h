@@ -15,6 +15,8 @@ class measHistogram : public baseArrayMeas {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override;
+    // One sample spans no bin.
+    int32_t recordRefusal(uint32_t n) override;
     virtual double firstBinCenter() { return array.firstX; }
     // The centre of bin i, taken in the scaled domain of the bins and scaled
     // back once: bins far out, or narrower than the smallest double, keep
@@ -73,6 +75,9 @@ class measRunVoltageHistogram : public measHistogram {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override;
+    // Bounds out of order when the bins are to be laid out again; bins laid
+    // out take every record.
+    int32_t recordRefusal(uint32_t n) override;
     // Restarts the histogram at its next computation, then the statistics.
     void resetStats() override;
     // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
@@ -80,6 +85,8 @@ class measRunVoltageHistogram : public measHistogram {
     virtual uint32_t configuredBinCount() const;
     // Lays out the bins from the settings: 0, or 44 for bounds out of order.
     virtual int32_t setupBins();
+    // 44 when the bounds of the settings are out of order, else 0.
+    virtual int32_t boundsRefusal() const;
 
   protected:
     // Adds the samples inside the bins; the number added.
@@ -98,6 +105,7 @@ class measRunTimeHistogram : public measRunVoltageHistogram {
   public:
     uint32_t configuredBinCount() const override;
     int32_t setupBins() override;
+    int32_t boundsRefusal() const override;
 
   protected:
     double addSamples(const double* data, uint32_t count, double increment, double firstX) override;

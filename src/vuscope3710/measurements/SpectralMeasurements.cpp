@@ -17,10 +17,14 @@ uint32_t measSpectrumLines(uint32_t n) {
     return static_cast<uint32_t>(lines);
 }
 
+int32_t measAmpSpectrum::recordRefusal(uint32_t n) {
+    return n > (1u << 31) || measSpectrumLines(n) == 0 ? kSpectrumLengthInvalid : kSuccess;
+}
+
 double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, double) {
     // N, the smallest power of two not below n.
     const uint64_t length = 2 * static_cast<uint64_t>(measSpectrumLines(n));
-    if (n > (1u << 31) || length <= 1) return fail(kSpectrumLengthInvalid);
+    if (const int32_t code = recordRefusal(n)) return fail(code);
     const uint32_t lines = static_cast<uint32_t>(length / 2);
     // The record, zero-padded, in a buffer the transform may overwrite: kept
     // for the next request, so that a steady request allocates nothing.
@@ -66,6 +70,11 @@ double measFFTFrequency::compute(const double*, uint32_t, double, double) {
     }
     dependency(32)->setValue(&amplitude);
     return spectrum->xAt(best);
+}
+
+int32_t measDbConversion::recordRefusal(uint32_t n) {
+    if (const int32_t code = dependency(67)->recordRefusal(n)) return code;
+    return measSpectrumLines(n) <= 2 ? kSpectrumLengthInvalid : kSuccess;
 }
 
 double measDbConversion::compute(const double*, uint32_t, double, double) {

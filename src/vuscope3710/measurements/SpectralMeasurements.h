@@ -15,6 +15,8 @@ class measAmpSpectrum : public baseArrayMeas {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
+    // Fewer than two samples, or more than 2^31.
+    int32_t recordRefusal(uint32_t n) override;
 
   private:
     measArray transformed_;  // the record zero-padded to a power of two, then its transform
@@ -39,4 +41,7 @@ class measDbConversion : public baseMeas {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
+    // The spectrum's refusal, or two lines or fewer (no line beside DC to
+    // refer to).
+    int32_t recordRefusal(uint32_t n) override;
 };

@@ -46,24 +46,17 @@ double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount,
     measArray& r = result();
     r.data = buffer;
     r.capacity = capacity;
-    const bool anyOutput = outCount != nullptr || outFirstX != nullptr || outIncrement != nullptr;
-    const bool computes = capacity != 0 || !anyOutput;
-    // A size query of an empty result computes it: what refuses to compute
-    // (a spectrum of one sample) refuses its size alike, and the size of a
-    // result that is empty indeed stays 0.
-    const bool probes = !computes && outputLength(samples().count) == 0;
-    if (computes || probes) getValue();
+    getValue();
     if (outCount != nullptr && outFirstX != nullptr && outIncrement != nullptr) {
         *outFirstX = r.firstX;
         *outIncrement = r.increment;
         const uint32_t n = outputLength(samples().count);
-        *outCount = n > capacity && capacity != 0 ? capacity : n;
+        *outCount = n > capacity ? capacity : n;
         r.data = nullptr;
         r.capacity = 0;
     }
     if (status() != 0) return 1.0;
-    // A size query computes nothing, so it adds nothing to the statistics.
-    if (statsPending && computes) {
+    if (statsPending) {
         if (!stats) status() = createStats(settings().statisticsMode);
         if (stats) stats->add(&value);
         statsPending = false;

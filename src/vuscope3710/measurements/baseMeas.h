@@ -41,6 +41,10 @@ class baseMeas {
     virtual void setValue(const double* x);
     // Result values compute produces for n samples.
     virtual uint32_t outputLength(uint32_t n) { return n; }
+    // The status with which compute refuses every record of n samples under
+    // the active settings (0: none): what the length and the settings alone
+    // decide, never what depends on the samples' values. Computes nothing.
+    virtual int32_t recordRefusal(uint32_t) { return 0; }
     // Array access: a scalar object sets status 6 and answers 1.
     virtual uint32_t elementCount();
     virtual double valueAt(uint32_t i);

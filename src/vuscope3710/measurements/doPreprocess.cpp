@@ -34,6 +34,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
             break;
         }
         work.count = 0;
+        context->partnerRefused = false;
         work.firstX = samples.firstX;
         work.increment = samples.increment;
         step.object->getValue();
@@ -65,9 +66,12 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     // that failed because the partner's steps did names the partner's step.
     context->failedStep = status() != 0 && i < context->stepCount ? i + 1 : 0;
     context->partnerFailedStep = 0;
+    context->partnerSettingsFailed = false;
     if (context->failedStep != 0 && isTwoChannelMeasurement(context->steps[i].id) &&
-        context->settings->partner != nullptr)
+        context->settings->partner != nullptr) {
         context->partnerFailedStep = context->settings->partner->failedProcessingStep();
+        context->partnerSettingsFailed = context->partnerFailedStep == 0 && context->partnerRefused;
+    }
     context->settings = active;
     context->stepsStatus = status();
     work.release();

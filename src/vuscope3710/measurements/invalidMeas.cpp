@@ -17,4 +17,8 @@ double invalidMeas::evaluate(uint32_t, double*, uint32_t*, double*, double*) {
     return 1.0;
 }
 
+int32_t invalidMeas::recordRefusal(uint32_t) {
+    return measLibStatus::kNotSupported;
+}
+
 double invalidMeas::compute(const double*, uint32_t, double, double) { return 1.0; }

@@ -10,5 +10,6 @@ class invalidMeas : public baseMeas {
     double getValue() override;
     double evaluate(uint32_t capacity, double* buffer, uint32_t* outCount, double* outFirstX,
                     double* outIncrement) override;
+    int32_t recordRefusal(uint32_t n) override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };

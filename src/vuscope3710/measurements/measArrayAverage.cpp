@@ -7,6 +7,7 @@
 
 #include "MeasStatus.h"
 #include "NonFiniteBit.h"
+#include "measContext.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void measArrayAverage::resetStats() {
 
 double measArrayAverage::compute(const double* x, uint32_t n, double increment, double firstX) {
     const double k = value;
+    if (k != 0 && addedGeneration_ == context->waveformGeneration) return k;
     if (k == 0) {
         if (array.allocate(n) != 0) {
             fail(measLibStatus::kOutOfMemory);
@@ -57,6 +59,7 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
         array.increment = increment;
         std::fill_n(array.data, n, 0.0);
     }
+    addedGeneration_ = context->waveformGeneration;
     const uint32_t count = std::min(n, array.count);
     if (!addPlainly(array.data, x, count, k + 1)) addInHalves(array.data, x, count, k + 1);
     return k + 1;

@@ -37,8 +37,13 @@ struct measContext {
     // When the failed step is a two-channel step failed by a step of the
     // partner: that step of the partner (from 1); else 0.
     uint32_t partnerFailedStep = 0;
-    // Counts the waveforms marked new: the accumulating histograms add each
-    // waveform once.
+    // When the failed step is a two-channel step the partner refused outside
+    // its steps (its record under its current settings).
+    bool partnerSettingsFailed = false;
+    // Set by a two-channel step whose partner refused its record.
+    bool partnerRefused = false;
+    // Counts the waveforms marked new: the accumulating histograms and the
+    // running average add each waveform once.
     uint64_t waveformGeneration = 1;
     invalidMeas invalid;
     measRegistry registry;

@@ -54,10 +54,15 @@ void measLib::registerMeasurements(measArray* samples) {
 
 void measLib::markNewWaveform() {
     newWaveform_ = true;
+    unfetched_ = UnfetchedRecord{};
     context_.waveformGeneration += 1;
     revision_ += 1;
 }
 bool measLib::isNewWaveform() const { return newWaveform_; }
+
+void measLib::markRecordNotFetched(uint32_t count, double increment) {
+    unfetched_ = UnfetchedRecord{true, count, increment};
+}
 uint32_t measLib::sampleCount() const { return samples_->count; }
 double measLib::sampleFirstX() const { return samples_->firstX; }
 double measLib::sampleIncrement() const { return samples_->increment; }
@@ -97,6 +102,11 @@ int32_t measLib::prepare(bool clearsNewWaveform) {
     return kSuccess;
 }
 
+void measLib::beginCall(bool lengthQuery) {
+    stepsReached_ = false;
+    lengthQuery_ = LengthQuery{lengthQuery, 0, 0, false};
+}
+
 int32_t measLib::validateBeforeSteps() {
     context_.status = validateMeasInputs(*samples_, *context_.settings);
     stepsReached_ = context_.status == 0;
@@ -104,7 +114,7 @@ int32_t measLib::validateBeforeSteps() {
 }
 
 int32_t measLib::computeScalar(uint32_t id, double* value) {
-    stepsReached_ = false;
+    beginCall(false);
     if (value == nullptr) return kNullOutput;
     if (const int32_t rule = twoChannelRule(id)) return rule;
     if (const int32_t code = prepare(true)) return code;
@@ -119,7 +129,7 @@ int32_t measLib::computeScalar(uint32_t id, double* value) {
 
 int32_t measLib::computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
                                    double* max, int32_t* count) {
-    stepsReached_ = false;
+    beginCall(false);
     if (!value || !mean || !stdev || !min || !max || !count) return kNullOutput;
     if (const int32_t rule = twoChannelRule(id)) return rule;
     if (const int32_t code = prepare(true)) return code;
@@ -148,20 +158,81 @@ int32_t measLib::computeStatistics(uint32_t id, double* value, double* mean, dou
 
 int32_t measLib::computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count, double* firstX,
                               double* increment) {
-    stepsReached_ = false;
+    beginCall(capacity == 0);
     if (!count || !firstX || !increment) return kNullOutput;
     if (const int32_t rule = twoChannelRule(id)) return rule;
-    if (const int32_t code = prepare(buffer != nullptr || capacity != 0)) return code;
     *count = 0;
     *firstX = 0.0;
     *increment = 0.0;
+    if (capacity == 0) return resultLength(id, count);
+    if (const int32_t code = prepare(true)) return code;
     if (validateBeforeSteps() != 0) return context_.status;
     context_.registry.lookup(id)->evaluate(capacity, buffer, count, firstX, increment);
     return context_.status;
 }
 
+int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
+    if (const int32_t code = prepare(false)) return code;
+    // The record as it stands: samples not processed yet (the steps are
+    // pending), the processed record, or one not fetched.
+    const bool notFetched = unfetched_.marked;
+    const uint32_t held =
+        notFetched ? unfetched_.count : (samples_->data != nullptr ? samples_->count : 0u);
+    const double spacing = notFetched ? unfetched_.increment : samples_->increment;
+    context_.status = validateMeasInputs(held, spacing, *context_.settings);
+    if (context_.status != 0) return context_.status;
+    uint32_t n = held;
+    if (notFetched || context_.stepsPending) {
+        if (lengthAfterSteps(held, spacing, &n) != 0) return context_.status;
+    } else if (context_.stepsStatus != 0) {
+        // The steps of this record failed: so does every computation.
+        lengthQuery_.failedStep = context_.failedStep;
+        lengthQuery_.partnerFailedStep = context_.partnerFailedStep;
+        lengthQuery_.partnerSettingsFailed = context_.partnerSettingsFailed;
+        context_.status = context_.stepsStatus;
+        return context_.status;
+    }
+    baseMeas* object = context_.registry.lookup(id);
+    context_.status = object->recordRefusal(n);
+    if (context_.status != 0) return context_.status;
+    const uint32_t length = object->outputLength(n);
+    if (context_.status != 0) return context_.status;
+    *count = length;
+    return kSuccess;
+}
+
+int32_t measLib::lengthAfterSteps(uint32_t count, double increment, uint32_t* length) {
+    measSettings* active = context_.settings;
+    uint32_t i = 0;
+    for (; i < context_.stepCount; ++i) {
+        const measStep& step = context_.steps[i];
+        // Under the settings the step was added with, as when it runs.
+        context_.settings = &context_.snapshots[i];
+        context_.partnerRefused = false;
+        int32_t code = validateStepInputs(step.id, count, increment, *context_.settings);
+        if (code == 0) code = step.object->recordRefusal(count);
+        // An output length beyond its limit sets the status itself.
+        const uint32_t m = code == 0 ? step.object->outputLength(count) : 0u;
+        if (context_.status == 0) context_.status = code != 0 ? code : (m == 0 ? kNoSamples : 0);
+        if (context_.status != 0) break;
+        count = m;
+    }
+    if (context_.status != 0) {
+        lengthQuery_.failedStep = i + 1;
+        const measLib* partner = context_.settings->partner;
+        if (isTwoChannelMeasurement(context_.steps[i].id) && partner != nullptr) {
+            lengthQuery_.partnerFailedStep = partner->failedProcessingStep();
+            lengthQuery_.partnerSettingsFailed =
+                lengthQuery_.partnerFailedStep == 0 && context_.partnerRefused;
+        }
+    }
+    context_.settings = active;
+    *length = count;
+    return context_.status;
+}
+
 int32_t measLib::runProcessingSteps() {
-    stepsReached_ = false;
+    beginCall(false);
     if (const int32_t code = prepare(true)) return code;
     if (validateBeforeSteps() != 0) return context_.status;
     context_.preprocessor->getValue();

@@ -28,9 +28,19 @@ class measLib {
     virtual int32_t computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
                                       double* max, int32_t* count);
     // Writes at most capacity values into buffer; capacity 0 asks for the
-    // result length only (and leaves the new-waveform flag set).
+    // result length only (firstX and increment 0). A length query leaves the
+    // new-waveform flag set and changes nothing a later call reads: it runs
+    // no processing step and computes no measurement, but takes the length
+    // from each step's output length, and refuses what a computation of the
+    // record refuses for reasons of its length and the settings (naming the
+    // step as a computation does). A refusal that depends on the samples'
+    // values comes only from a computation.
     virtual int32_t computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count,
                                  double* firstX, double* increment);
+    // The samples are out of date and none were fetched for a length query:
+    // until the next markNewWaveform, length queries take a record of count
+    // samples at increment, as acquired (before the steps).
+    virtual void markRecordNotFetched(uint32_t count, double increment);
     // Runs the processing steps of a new waveform (nothing when they ran);
     // sampleCount, sampleFirstX and sampleIncrement then describe the
     // processed record. The status.
@@ -53,12 +63,20 @@ class measLib {
     // otherwise (a setting refused before the steps ran, among them) or
     // succeeded.
     uint32_t failedProcessingStep() const {
+        if (lengthQuery_.active) return lengthQuery_.failedStep;
         return stepsReached_ && context_.stepsStatus != 0 ? context_.failedStep : 0;
     }
     // When that step is a two-channel step that failed because a step of the
     // partner failed: the partner's failed step (from 1), else 0.
     uint32_t partnerFailedProcessingStep() const {
+        if (lengthQuery_.active) return lengthQuery_.partnerFailedStep;
         return failedProcessingStep() != 0 ? context_.partnerFailedStep : 0;
+    }
+    // When that step is a two-channel step whose partner refused its record
+    // for the partner's current settings, not for a step of the partner.
+    bool partnerSettingsFailed() const {
+        if (lengthQuery_.active) return lengthQuery_.partnerSettingsFailed;
+        return failedProcessingStep() != 0 && context_.partnerSettingsFailed;
     }
     // Counts the changes of the samples and of the processing steps.
     uint64_t revision() const { return revision_; }
@@ -87,6 +105,14 @@ class measLib {
     int32_t prepare(bool clearsNewWaveform);
     // The checks of the current settings before the steps run; the status.
     int32_t validateBeforeSteps();
+    // Starts a call: a length query (lengthQuery) or any other.
+    void beginCall(bool lengthQuery);
+    // The length query of computeArray; the status.
+    int32_t resultLength(uint32_t id, uint32_t* count);
+    // The record length after the steps for a record of count samples at
+    // increment as acquired, from each step's output length and checks,
+    // running none of them; the status (a refusal names its step).
+    int32_t lengthAfterSteps(uint32_t count, double increment, uint32_t* length);
 
     int32_t twoChannelProcessing_ = 0;
     measArray* samples_ = nullptr;
@@ -97,4 +123,19 @@ class measLib {
     bool stepsReached_ = false;
     uint64_t revision_ = 0;
     PartnerStamp partnerSeen_;
+    // A record out of date that no fetch refilled (markRecordNotFetched).
+    struct UnfetchedRecord {
+        bool marked = false;
+        uint32_t count = 0;
+        double increment = 0.0;
+    };
+    UnfetchedRecord unfetched_;
+    // The last call was a length query, and the step its refusal names.
+    struct LengthQuery {
+        bool active = false;
+        uint32_t failedStep = 0;
+        uint32_t partnerFailedStep = 0;
+        bool partnerSettingsFailed = false;
+    };
+    LengthQuery lengthQuery_;
 };

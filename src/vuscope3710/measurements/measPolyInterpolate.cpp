@@ -23,6 +23,11 @@ uint32_t measPolyInterpolate::outputLength(uint32_t n) {
     return static_cast<uint32_t>(d);
 }
 
+int32_t measPolyInterpolate::recordRefusal(uint32_t n) {
+    const uint64_t e = static_cast<uint32_t>(settings().polynomialInterpolationOrder);
+    return e >= n ? kInterpolationRangeEmpty : kSuccess;
+}
+
 double measPolyInterpolate::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint64_t e = static_cast<uint32_t>(settings().polynomialInterpolationOrder);
     const double d = n * settings().interpolationSamplingFactor;

@@ -9,6 +9,8 @@ class measPolyInterpolate : public measDirectWriter {
     // trunc(n * factor); 0 with status 14 when that exceeds the result
     // length the driver states (VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX).
     uint32_t outputLength(uint32_t n) override;
+    // An order that leaves no window range: order + 1 samples or more than n.
+    int32_t recordRefusal(uint32_t n) override;
     // Each value is the polynomial through the order + 1 samples whose window
     // is centred nearest to it, in the barycentric form (EquispacedInterpolator).
     // Its position in sample steps comes from the value's time and the

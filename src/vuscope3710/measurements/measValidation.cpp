@@ -13,11 +13,20 @@ uint32_t asUnsigned(int32_t v) { return static_cast<uint32_t>(v); }
 
 bool outsidePercent(double level) { return level < 0 || level > 100; }
 
+// Samples without a buffer hold none.
+uint32_t heldCount(const measArray& samples) {
+    return samples.data != nullptr ? samples.count : 0;
+}
+
 }  // namespace
 
 int32_t validateMeasInputs(const measArray& samples, const measSettings& s) {
-    if (samples.count == 0 || samples.data == nullptr) return kNoSamples;
-    if (!(samples.increment > 0)) return kIncrementNotPositive;
+    return validateMeasInputs(heldCount(samples), samples.increment, s);
+}
+
+int32_t validateMeasInputs(uint32_t count, double increment, const measSettings& s) {
+    if (count == 0) return kNoSamples;
+    if (!(increment > 0)) return kIncrementNotPositive;
     if (asUnsigned(s.refLevelUnits) == 1 &&
         (outsidePercent(s.lowRef) || outsidePercent(s.midRef) || outsidePercent(s.highRef)))
         return kRefLevelsInvalid;
@@ -36,8 +45,12 @@ int32_t validateMeasInputs(const measArray& samples, const measSettings& s) {
 }
 
 int32_t validateStepInputs(uint32_t id, const measArray& samples, const measSettings& s) {
-    if (samples.count == 0 || samples.data == nullptr) return kNoSamples;
-    if (!(samples.increment > 0)) return kIncrementNotPositive;
+    return validateStepInputs(id, heldCount(samples), samples.increment, s);
+}
+
+int32_t validateStepInputs(uint32_t id, uint32_t count, double increment, const measSettings& s) {
+    if (count == 0) return kNoSamples;
+    if (!(increment > 0)) return kIncrementNotPositive;
     switch (id) {
         // The element-wise steps, windows, spectra (with the dB conversion's
         // spectrum and frequency), derivative, integral, running average,
@@ -64,7 +77,8 @@ int32_t validateStepInputs(uint32_t id, const measArray& samples, const measSett
             if (asUnsigned(s.filterType) > 3) return kKernelFilterTypeInvalid;
             if (asUnsigned(s.filterTaps) == 0) return kKernelTapsInvalid;
             return kSuccess;
-        default: return validateMeasInputs(samples, s);
+        default:
+            return validateMeasInputs(count, increment, s);
     }
 }
 

@@ -24,10 +24,11 @@ constexpr LibraryMessage kLibraryMessages[] = {
     {47, 3035}, {48, 3036}, {49, 3015}, {14, 3039}};
 constexpr int kOtherLibraryStatusMessage = 3037;
 // The failure came from a processing step, which runs with its saved
-// settings: "<3040> <number> <3041 or 3042>".
+// settings: "<3040> <number> <3041, 3042 or 3043>".
 constexpr int kFailedStepMessage = 3040;
 constexpr int kOwnStepMessage = 3041;
 constexpr int kOtherChannelStepMessage = 3042;
+constexpr int kOtherChannelSettingMessage = 3043;
 // "<3068> <the other channel's name>".
 constexpr int kOtherChannelNotEnabledMessage = 3068;
 
@@ -40,7 +41,7 @@ int measurementErrorMessage(int32_t libraryStatus) noexcept {
 }
 
 ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t failedStep,
-                                  uint32_t partnerFailedStep) noexcept {
+                                  uint32_t partnerFailedStep, bool partnerSettings) noexcept {
     vuhtl::String text;
     vumxlDavuvElaborations::getElaborationString(vi, measurementErrorMessage(libraryStatus), text);
     if (failedStep != 0) {
@@ -49,8 +50,10 @@ ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t 
         vuhtl::String step;
         vuhtl::String explanation;
         vumxlDavuvElaborations::getElaborationString(vi, kFailedStepMessage, step);
-        vumxlDavuvElaborations::getElaborationString(
-            vi, partnerFailedStep != 0 ? kOtherChannelStepMessage : kOwnStepMessage, explanation);
+        const int explained = partnerFailedStep != 0 ? kOtherChannelStepMessage
+                              : partnerSettings      ? kOtherChannelSettingMessage
+                                                     : kOwnStepMessage;
+        vumxlDavuvElaborations::getElaborationString(vi, explained, explanation);
         const std::string number =
             std::to_string(partnerFailedStep != 0 ? partnerFailedStep : failedStep);
         vuerr::Status appending;

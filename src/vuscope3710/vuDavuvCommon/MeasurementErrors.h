@@ -16,9 +16,11 @@ int measurementErrorMessage(int32_t libraryStatus) noexcept;
 // failed processing step (from 1, in the order added; 0: none) is named after
 // it, its number first, with the settings it runs with; when the other
 // channel's step partnerFailedStep (from 1) failed it, that step is named as
-// the other channel's.
+// the other channel's; when the other channel's settings as they are now
+// refused its record (partnerSettings), the setting named is that channel's.
 ViStatus reportMeasurementFailure(ViSession vi, int32_t libraryStatus, uint32_t failedStep = 0,
-                                  uint32_t partnerFailedStep = 0) noexcept;
+                                  uint32_t partnerFailedStep = 0,
+                                  bool partnerSettings = false) noexcept;
 
 // Records 0xBFFA2001 with a text that names otherChannel, the other channel
 // of a two-channel measurement or processing step, as the channel not

@@ -18,6 +18,9 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
 
     void markNewWaveform() override { library_.markNewWaveform(); }
     bool isNewWaveform() const override { return library_.isNewWaveform(); }
+    void markRecordNotFetched(uint32_t count, double increment) override {
+        library_.markRecordNotFetched(count, increment);
+    }
     int32_t computeScalar(int32_t id, double* value) override {
         return library_.computeScalar(static_cast<uint32_t>(id), value);
     }
@@ -47,6 +50,7 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
     uint32_t partnerFailedProcessingStep() const override {
         return library_.partnerFailedProcessingStep();
     }
+    bool partnerSettingsFailed() const override { return library_.partnerSettingsFailed(); }
     measSettings& settings() override { return library_.settings; }
     void setPartner(iMeasurementLibrary* partner) override {
         auto* real = dynamic_cast<RealMeasurementLibrary*>(partner);

@@ -20,10 +20,15 @@ class iMeasurementLibrary {
     // samples before the next computation. Set at construction.
     virtual void markNewWaveform() = 0;
     virtual bool isNewWaveform() const = 0;
+    // The samples are out of date and were not fetched for a size question:
+    // until the next markNewWaveform, sizes are those of a record of count
+    // samples at increment as acquired. The samples stay as they are.
+    virtual void markRecordNotFetched(uint32_t count, double increment) = 0;
     virtual int32_t computeScalar(int32_t id, double* value) = 0;
     virtual int32_t computeStatistics(int32_t id, double* result, double* mean, double* stdev,
                                       double* min, double* max, int32_t* count) = 0;
-    // With out null and size 0 only *count is reported.
+    // Size 0 asks only for *count, and changes nothing a later call reads (no
+    // processing step runs for it).
     virtual int32_t computeArray(int32_t id, int32_t size, double* out, int32_t* count,
                                  double* initialX, double* xIncrement) = 0;
     virtual int32_t addProcessingStep(int32_t id) = 0;
@@ -37,6 +42,9 @@ class iMeasurementLibrary {
     // When that step is a two-channel step failed by a step of the other
     // channel: that channel's failed step (from 1), else 0.
     virtual uint32_t partnerFailedProcessingStep() const { return 0; }
+    // When that step is a two-channel step the other channel refused for its
+    // own measurement settings as they are now (no step of it failed).
+    virtual bool partnerSettingsFailed() const { return false; }
     // The settings the next computation uses; the partner field is set
     // through setPartner only.
     virtual measSettings& settings() = 0;

@@ -3,7 +3,6 @@
 // its libraries' settings, and keeping a channel's samples in step with the
 // fetch position so that repeated measurements of one acquisition fetch once.
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -170,15 +169,18 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
                                                       ViReal64 rate) {
     measArray& samples = *measurementSamples_[channel];
     const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
+    if (!fetchSamples) {
+        // A size question fetches nothing and changes nothing: the samples,
+        // what was computed from them and the fetch position they came from
+        // stay, and the library takes the size of a record of n samples from
+        // each step's output length. The next measurement fetches.
+        measurementLibraries_[channel]->markRecordNotFetched(n, 1.0 / rate);
+        return VI_SUCCESS;
+    }
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
-    if (!fetchSamples || n == 0) {
-        // A placeholder of not-a-number samples: measured for the size of a
-        // result, never for a value. The channel's fetched samples are gone,
-        // so the next measurement of any position fetches again; nothing
-        // computed from them is taken for the placeholder's (the steps run
-        // over it, and the size is that of their result). A count of 0
-        // fetches nothing: every measurement fails for want of samples.
-        if (n > 0) std::memset(samples.data, 0xFF, static_cast<size_t>(n) * sizeof(double));
+    if (n == 0) {
+        // A count of 0 fetches nothing: every measurement fails for want of
+        // samples.
         fetchSignatures_[channel] = tMeasFetchSignature{};
         measurementLibraries_[channel]->markNewWaveform();
         measurementLibraries_[channelCount_ + channel]->markNewWaveform();
@@ -187,18 +189,17 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
         samples.increment = 1.0 / rate;
         return VI_SUCCESS;
     }
-    fetchSignatures_[channel] = signature;
     measurementLibraries_[channel]->markNewWaveform();
     measurementLibraries_[channelCount_ + channel]->markNewWaveform();
     WaveformInfoRecord record{};
     const ViStatus fetched = fetchIntoDestination(vi, name, static_cast<ViInt32>(n),
                                                   kDoubleSamples, samples.data, timeout, &record,
                                                   nullptr);
-    if (fetched < 0) {
-        // Samples half fetched are no samples: the next request fetches again.
-        fetchSignatures_[channel] = tMeasFetchSignature{};
-        return fetched;
-    }
+    // Samples half fetched are no samples: the next request fetches again.
+    // The signature is taken after the fetch, which marks every channel's
+    // samples stale when it finds a new acquisition.
+    fetchSignatures_[channel] = fetched < 0 ? tMeasFetchSignature{} : signature;
+    if (fetched < 0) return fetched;
     samples.count = record.sampleCount > 0 ? static_cast<uint32_t>(record.sampleCount) : 0u;
     if (samples.count > n) samples.count = n;
     samples.firstX = record.relativeStartTime;
@@ -260,9 +261,12 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
     if (!sequence.add(
             Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
         return finish();
+    // Samples marked stale have no signature: they are fetched once, and the
+    // samples fetched are current while the library stays new until it
+    // computes (a request that does not compute the other channel's library
+    // fetches its samples no more).
     const auto outOfDate = [&](ViInt32 k) {
-        return measurementLibraries_[k]->isNewWaveform() ||
-               signature.differs(fetchSignatures_[k]) || invalid != VI_FALSE;
+        return signature.differs(fetchSignatures_[k]) || invalid != VI_FALSE;
     };
     if (outOfDate(channel)) {
         const ViStatus refreshed = refreshMeasurementSamples(vi, channel, name, signature,

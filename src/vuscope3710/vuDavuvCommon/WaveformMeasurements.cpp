@@ -113,10 +113,13 @@ struct WaveformLoop {
     // other channel's step that failed it (0: none).
     uint32_t failedStep = 0;
     uint32_t partnerFailedStep = 0;
+    // The other channel's settings as they are now refused the step.
+    bool partnerSettings = false;
 
     void recordFailure(const iMeasurementLibrary& library) {
         failedStep = library.failedProcessingStep();
         partnerFailedStep = library.partnerFailedProcessingStep();
+        partnerSettings = library.partnerSettingsFailed();
     }
     bool ranToEnd = false;
 
@@ -191,7 +194,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
             setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
         if (loop.ranToEnd && loop.libraryStatus != 0 && sequence.result >= 0)
             return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
-                                            loop.partnerFailedStep);
+                                            loop.partnerFailedStep, loop.partnerSettings);
         return sequence.result;
     };
     if (!statistics) {
@@ -287,7 +290,7 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
     setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
     if (loop.libraryStatus != 0)
         return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
-                                        loop.partnerFailedStep);
+                                        loop.partnerFailedStep, loop.partnerSettings);
     return sequence.result;
 }
 
@@ -551,8 +554,8 @@ ViStatus cvuDavuvBasicImpl::addWaveformProcessing(ViSession vi, ViConstString ch
         const ViInt32 c = static_cast<ViInt32>(indices[k]);
         if (!sequence.add(recordBare(vi, refreshChannelMeasurementSettings(vi, names[k].c_str()))))
             return sequence.result;
+        markChannelSamplesStale(c);
         for (ViInt32 library : {c, channelCount_ + c}) {
-            measurementLibraries_[library]->markNewWaveform();
             const int32_t added = measurementLibraries_[library]->addProcessingStep(measFunction);
             if (libraryStatus == 0) libraryStatus = added;
         }
@@ -569,10 +572,9 @@ ViStatus cvuDavuvBasicImpl::clearWaveformProcessing(ViSession vi, ViConstString 
         return sequence.result;
     for (const uint32_t index : indices) {
         const ViInt32 c = static_cast<ViInt32>(index);
-        for (ViInt32 library : {c, channelCount_ + c}) {
+        for (ViInt32 library : {c, channelCount_ + c})
             measurementLibraries_[library]->clearProcessingSteps();
-            measurementLibraries_[library]->markNewWaveform();
-        }
+        markChannelSamplesStale(c);
     }
     return sequence.result;
 }

@@ -38,9 +38,15 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
 }
 
 void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {
-    if (measurementLibraries_ == nullptr) return;
-    for (ViInt32 i = 0; i < 2 * channelCount_; ++i)
-        if (measurementLibraries_[i] != nullptr) measurementLibraries_[i]->markNewWaveform();
+    for (ViInt32 c = 0; c < channelCount_; ++c) markChannelSamplesStale(c);
+}
+
+void cvuDavuvBasicImpl::markChannelSamplesStale(ViInt32 c) noexcept {
+    if (measurementLibraries_ == nullptr || c < 0 || c >= channelCount_) return;
+    for (ViInt32 library : {c, channelCount_ + c})
+        if (measurementLibraries_[library] != nullptr)
+            measurementLibraries_[library]->markNewWaveform();
+    if (fetchSignatures_ != nullptr) fetchSignatures_[c] = tMeasFetchSignature{};
 }
 
 // Generated bodies. An operation whose behaviour is not part of this layer yet

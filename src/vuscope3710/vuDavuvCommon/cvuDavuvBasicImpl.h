@@ -73,6 +73,10 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // Marks every measurement library's samples stale (empty entries skipped):
     // a new acquisition or fetch makes their samples out of date.
     void markMeasurementsStale() noexcept;
+    // Marks channel c's two libraries new and its samples to be fetched again
+    // at the next measurement (once: the libraries stay new until they
+    // compute, the samples fetched are current).
+    void markChannelSamplesStale(ViInt32 c) noexcept;
 
   protected:
     // The measurement operations' shared steps (WaveformMeasurements.cpp).

@@ -37,6 +37,12 @@ void MeasurementLibraryDouble::markNewWaveform() {
     newWaveform_ = true;
 }
 
+void MeasurementLibraryDouble::markRecordNotFetched(uint32_t count, double increment) {
+    log("markRecordNotFetched", static_cast<int32_t>(count));
+    notFetchedCount_ = count;
+    notFetchedIncrement_ = increment;
+}
+
 int32_t MeasurementLibraryDouble::computeScalar(int32_t id, double* value) {
     log("computeScalar", id);
     if (value == nullptr) return kNullOutput;

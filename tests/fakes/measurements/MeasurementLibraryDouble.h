@@ -40,6 +40,10 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
 
     void markNewWaveform() override;
     bool isNewWaveform() const override { return newWaveform_; }
+    // Logs "markRecordNotFetched count" and keeps count and increment.
+    void markRecordNotFetched(uint32_t count, double increment) override;
+    uint32_t recordNotFetchedCount() const { return notFetchedCount_; }
+    double recordNotFetchedIncrement() const { return notFetchedIncrement_; }
     int32_t computeScalar(int32_t id, double* value) override;
     int32_t computeStatistics(int32_t id, double* result, double* mean, double* stdev, double* min,
                               double* max, int32_t* count) override;
@@ -65,6 +69,8 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     std::vector<int32_t> steps_;
     int32_t stepStatus_ = 0;
     bool newWaveform_ = true;
+    uint32_t notFetchedCount_ = 0;
+    double notFetchedIncrement_ = 0.0;
     bool twoChannel_ = false;
     measSettings settings_;
     iMeasurementLibrary* partner_ = nullptr;

@@ -157,6 +157,7 @@ class CountedLibrary final : public iMeasurementLibrary {
     ~CountedLibrary() override { log_.push_back("library"); }
     void markNewWaveform() override {}
     bool isNewWaveform() const override { return false; }
+    void markRecordNotFetched(uint32_t, double) override {}
     int32_t computeScalar(int32_t, double*) override { return 0; }
     int32_t computeStatistics(int32_t, double*, double*, double*, double*, double*, int32_t*) override {
         return 0;

@@ -465,7 +465,7 @@ TEST_F(WaveformMeasurements, ProcessingStepsReachBothLibrariesOfEachChannel) {
     EXPECT_EQ(library(3).calls().back(), "clearStats 10000");
 }
 
-TEST_F(WaveformMeasurements, ActualMeasWfmSizeMeasuresAPlaceholderWithoutFetching) {
+TEST_F(WaveformMeasurements, ActualMeasWfmSizeFetchesNothingAndLeavesTheSamples) {
     ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 3), VI_SUCCESS);
     ViInt32 size = -1;
     EXPECT_EQ(driver_->actualMeasWfmSize(sim_, 4019, &size), VI_SUCCESS);  // makes the libraries
@@ -475,21 +475,26 @@ TEST_F(WaveformMeasurements, ActualMeasWfmSizeMeasuresAPlaceholderWithoutFetchin
     EXPECT_EQ(size, 37);
     EXPECT_EQ(deviceFetches(), 0);
     EXPECT_EQ(int64(VUSCOPE_ATTR_FETCH_NUM_RECORDS), 3);
-    EXPECT_EQ(samples()[0]->count, 100u);
-    EXPECT_TRUE(std::isnan(samples()[0]->data[0]));
-    EXPECT_DOUBLE_EQ(samples()[0]->increment, 1e-9);
+    // The library sizes a record of the measurement's samples it was not given.
+    EXPECT_EQ(library(0).recordNotFetchedCount(), 100u);
+    EXPECT_DOUBLE_EQ(library(0).recordNotFetchedIncrement(), 1e-9);
+    EXPECT_EQ(samples()[0]->count, 0u);
+    EXPECT_TRUE(library(0).isNewWaveform());
 
-    // The placeholder replaced fetched samples: measuring fetches them again,
-    // also after a size question at another sample count.
+    // Fetched samples stay through a size question, also one at another
+    // sample count: the next measurement of them fetches nothing.
     ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1), VI_SUCCESS);
     ViReal64 value = 0.0;
     ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
     EXPECT_EQ(deviceFetches(), 1);
+    ASSERT_EQ(driver_->actualMeasWfmSize(sim_, 4019, &size), VI_SUCCESS);
     ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 50), VI_SUCCESS);
     ASSERT_EQ(driver_->actualMeasWfmSize(sim_, 4019, &size), VI_SUCCESS);
+    EXPECT_EQ(library(0).recordNotFetchedCount(), 50u);
     ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 100), VI_SUCCESS);
     ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
-    EXPECT_EQ(deviceFetches(), 2);
+    EXPECT_EQ(deviceFetches(), 1);
+    EXPECT_EQ(samples()[0]->count, 100u);
     EXPECT_FALSE(std::isnan(samples()[0]->data[0]));
 
     // No channel gives a size: the last channel's refusal is the answer.

@@ -1,0 +1,265 @@
+// The running measurements (the array average and the accumulating
+// histograms) take each waveform once, whether they run as processing steps
+// or as measurements, and a length query changes nothing that a later
+// computation reads: it runs no step, and refuses what the computation
+// refuses for reasons of the record length and the settings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MeasLibFixture.h"
+
+namespace {
+
+class RunningMeasurementsTest : public meastest::MeasLibFixture {
+  protected:
+    // The length query of id: its status and the length.
+    static std::pair<int32_t, uint32_t> length(measLib& l, uint32_t id) {
+        uint32_t count = 0;
+        double firstX = -1, increment = -1;
+        const int32_t status = l.computeArray(id, 0, nullptr, &count, &firstX, &increment);
+        return {status, count};
+    }
+    std::pair<int32_t, uint32_t> length(uint32_t id) { return length(lib, id); }
+    // Every value of the record, constant v.
+    static std::vector<double> constant(double v) { return std::vector<double>(8, v); }
+};
+
+// The running average as a step, as a measurement, or both: records 1, 2 and
+// 3, each measured through the processed record and then the average (twice,
+// and once more after a change of settings): the average of the records
+// taken, 1, 1.5 and 2, and 3 waveforms counted.
+TEST_F(RunningMeasurementsTest, TheAverageTakesEachWaveformOnce) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> steps;
+        double processedScale;  // the processed record over the average
+    };
+    const Case cases[] = {
+        {"a measurement", {}, 0.0},
+        {"a step", {4016}, 1.0},
+        {"a step, then a gain of 2", {4016, 4026}, 2.0},
+        {"a step twice", {4016, 4016}, 1.0},
+    };
+    const double averages[] = {1.0, 1.5, 2.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib.settings.arrayGain = 2.0;
+        for (const uint32_t step : c.steps) ASSERT_EQ(lib.addProcessingStep(step), 0);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            load(constant(k + 1.0));
+            const Array processed = array(4000);
+            ASSERT_EQ(processed.status, 0);
+            if (c.processedScale != 0.0) {
+                EXPECT_EQ(processed.values, constant(c.processedScale * averages[k]));
+            }
+            EXPECT_EQ(array(4016).values, constant(averages[k]));
+            EXPECT_EQ(array(4016).values, constant(averages[k]));
+            lib.settings.arrayOffset += 1.0;  // read by no step above
+            EXPECT_EQ(array(4016).values, constant(averages[k]));
+            EXPECT_EQ(value(4016), k + 1.0) << "waveforms averaged";
+        }
+        lib.clearProcessingSteps();
+        ASSERT_EQ(lib.clearStats(10000), 0);
+        lib.settings = measSettings{};
+    }
+}
+
+// After a clear of its statistics the average restarts with the waveform it
+// computes over next: the current one as a measurement, the next one as a
+// step.
+TEST_F(RunningMeasurementsTest, AClearRestartsTheAverage) {
+    load(constant(1.0));
+    ASSERT_EQ(array(4016).status, 0);
+    load(constant(2.0));
+    ASSERT_EQ(array(4016).values, constant(1.5));
+    ASSERT_EQ(lib.clearStats(4016), 0);
+    EXPECT_EQ(array(4016).values, constant(2.0));
+    EXPECT_EQ(value(4016), 1.0);
+    load(constant(4.0));
+    EXPECT_EQ(array(4016).values, constant(3.0));
+
+    ASSERT_EQ(lib.clearStats(4016), 0);
+    ASSERT_EQ(lib.addProcessingStep(4016), 0);
+    load(constant(8.0));
+    EXPECT_EQ(array(4000).values, constant(8.0));
+    load(constant(6.0));
+    EXPECT_EQ(array(4000).values, constant(7.0));
+    EXPECT_EQ(array(4016).values, constant(7.0));
+}
+
+// The same sequence of records and requests with and without length queries
+// before each request (of the processed record, of the running measurements,
+// on samples fetched or on a record not fetched): every result is the same,
+// the length queries answer what the request then delivers.
+TEST_F(RunningMeasurementsTest, LengthQueriesChangeNothing) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> steps;
+        std::vector<uint32_t> requests;
+    };
+    const Case cases[] = {
+        {"average step", {4016}, {4000, 4016}},
+        {"time then voltage histogram steps", {4005, 4004}, {4000, 4004, 4005}},
+        {"voltage histogram step", {4004}, {4000, 4004}},
+        {"interpolation then average", {4011, 4016}, {4000, 4016, 4011}},
+        {"no step", {}, {4016, 4004, 4005, 4001}},
+    };
+    const auto record = [](int k) {
+        return meastest::generate(64, [k](int i) { return 0.1 * k + std::sin(i / 5.0); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<double>> runs[2];
+        for (int run = 0; run < 2; ++run) {
+            measArray ownSamples;
+            measLib l(&ownSamples);
+            l.settings.timeHistogramLowTime = 0.0;
+            l.settings.timeHistogramHighTime = 64e-3;
+            l.settings.timeHistogramLowVolts = -0.5;
+            l.settings.timeHistogramHighVolts = 0.5;
+            l.settings.voltageHistogramLow = -2.0;
+            l.settings.voltageHistogramHigh = 2.0;
+            for (const uint32_t step : c.steps) ASSERT_EQ(l.addProcessingStep(step), 0);
+            for (int k = 0; k < 4; ++k) {
+                if (run == 1) {
+                    // A record not fetched first, then the one fetched.
+                    l.markRecordNotFetched(64, 1e-3);
+                    for (const uint32_t id : c.requests) EXPECT_EQ(length(l, id).first, 0);
+                }
+                load(ownSamples, l, record(k), 0.0, 1e-3);
+                for (const uint32_t id : c.requests) {
+                    SCOPED_TRACE(id);
+                    std::pair<int32_t, uint32_t> queried{0, 0};
+                    if (run == 1) queried = length(l, id);
+                    const Array a = array(l, id);
+                    ASSERT_EQ(a.status, 0);
+                    if (run == 1) {
+                        EXPECT_EQ(queried.first, 0);
+                        EXPECT_EQ(queried.second, a.values.size());
+                    }
+                    runs[run].push_back(a.values);
+                }
+            }
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t i = 0; i < runs[0].size(); ++i)
+            EXPECT_EQ(runs[0][i], runs[1][i]) << "result " << i;
+    }
+}
+
+// A length query refuses, with the code and naming the step, what the
+// computation of the record refuses for reasons of its length and the
+// settings; it computes no value: the average step takes the record once,
+// at the computation.
+TEST_F(RunningMeasurementsTest, ALengthQueryRefusesWhatTheComputationRefuses) {
+    struct Case {
+        const char* name;
+        std::function<void(measSettings&)> set;
+        std::vector<uint32_t> steps;
+        std::vector<uint32_t> partnerSteps;
+        int samples;
+        uint32_t id;
+        int32_t status;
+        uint32_t failedStep;
+        uint32_t partnerFailedStep;
+    };
+    const Case cases[] = {
+        {"histogram of one sample", [](measSettings&) {}, {}, {}, 1, 4001, 2, 0, 0},
+        {"histogram step of one sample", [](measSettings&) {}, {4016, 4001}, {}, 1, 4000, 2, 2, 0},
+        {"interpolation of order 3 over 3 samples",
+         [](measSettings& s) { s.polynomialInterpolationOrder = 3; },
+         {},
+         {},
+         3,
+         4011,
+         21,
+         0,
+         0},
+        {"interpolation step of order 3 over 3 samples",
+         [](measSettings& s) { s.polynomialInterpolationOrder = 3; },
+         {4011},
+         {},
+         3,
+         4000,
+         21,
+         1,
+         0},
+        {"interpolation step leaving no sample",
+         [](measSettings& s) { s.interpolationSamplingFactor = 0.01; },
+         {4011},
+         {},
+         64,
+         4000,
+         7,
+         1,
+         0},
+        {"derivative step of two", [](measSettings&) {}, {4026, 4007}, {}, 2, 4000, 7, 2, 0},
+        {"spectrum of one sample", [](measSettings&) {}, {}, {}, 1, 4003, 49, 0, 0},
+        {"dB spectrum of four samples", [](measSettings&) {}, {}, {}, 4, 4019, 49, 0, 0},
+        {"FIR of more taps than samples plus one",
+         [](measSettings& s) { s.filterTaps = 9; },
+         {},
+         {},
+         7,
+         4021,
+         36,
+         0,
+         0},
+        {"voltage histogram of bounds out of order",
+         [](measSettings& s) { s.voltageHistogramLow = s.voltageHistogramHigh; },
+         {},
+         {},
+         8,
+         4004,
+         44,
+         0,
+         0},
+        {"partner's derivative of one sample",
+         [](measSettings&) {},
+         {4015},
+         {4007},
+         1,
+         4000,
+         7,
+         1,
+         1},
+        {"unknown id", [](measSettings&) {}, {}, {}, 8, 4099, 6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int notFetched = 0; notFetched < 2; ++notFetched) {
+            SCOPED_TRACE(notFetched != 0 ? "record not fetched" : "samples fetched");
+            measArray ownSamples, partnerSamples;
+            measLib l(&ownSamples), partner(&partnerSamples);
+            l.settings.partner = &partner;
+            partner.settings.partner = &l;
+            c.set(l.settings);
+            for (const uint32_t step : c.partnerSteps)
+                ASSERT_EQ(partner.addProcessingStep(step), 0);
+            for (const uint32_t step : c.steps) ASSERT_EQ(l.addProcessingStep(step), 0);
+            const std::vector<double> values =
+                meastest::generate(c.samples, [](int i) { return i; });
+            load(partnerSamples, partner, values, 0.0, 1e-3);
+            if (notFetched != 0) {
+                l.markRecordNotFetched(static_cast<uint32_t>(c.samples), 1e-3);
+                partner.markRecordNotFetched(static_cast<uint32_t>(c.samples), 1e-3);
+            } else {
+                load(ownSamples, l, values, 0.0, 1e-3);
+            }
+            EXPECT_EQ(length(l, c.id).first, c.status);
+            EXPECT_EQ(l.failedProcessingStep(), c.failedStep);
+            EXPECT_EQ(l.partnerFailedProcessingStep(), c.partnerFailedStep);
+            if (notFetched != 0) load(ownSamples, l, values, 0.0, 1e-3);
+            EXPECT_EQ(array(l, c.id).status, c.status);
+            EXPECT_EQ(l.failedProcessingStep(), c.failedStep);
+            EXPECT_EQ(l.partnerFailedProcessingStep(), c.partnerFailedStep);
+        }
+    }
+}
+
+}  // namespace
