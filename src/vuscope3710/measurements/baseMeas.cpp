@@ -145,8 +145,10 @@ uint32_t baseArrayMeas::elementCount() {
     return current() ? array.count : 0;
 }
 
+// The readers take the count first: a value computed before the record
+// changed counts no elements, and each element is read without the check.
 double baseArrayMeas::valueAt(uint32_t i) {
-    return current() && i < array.count ? array.data[i] : 0.0;
+    return computed && i < array.count ? array.data[i] : 0.0;
 }
 
 double baseArrayMeas::xAt(uint32_t i) {
