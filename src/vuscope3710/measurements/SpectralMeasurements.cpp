@@ -18,15 +18,17 @@ namespace {
 // forExtremeMagnitude scales nothing, so that an ordinary record needs no
 // pass for its largest magnitude. A magnitude's bits (the sign's cleared)
 // order as the magnitudes do and none exceeds the or of them all: below the
-// bits of 2^256, every one is. Four ors side by side, which the compiler
+// bits of 2^256, every one is. Eight ors side by side, which the compiler
 // lays out two samples to an instruction.
 bool mayBeExtreme(const double* x, uint32_t n) {
-    uint64_t all[4] = {0, 0, 0, 0};
+    uint64_t all[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     uint32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k) all[k] |= std::bit_cast<uint64_t>(x[i + k]);
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) all[k] |= std::bit_cast<uint64_t>(x[i + k]);
     for (; i < n; ++i) all[0] |= std::bit_cast<uint64_t>(x[i]);
-    const uint64_t magnitudes = (all[0] | all[1] | all[2] | all[3]) & ~(uint64_t{1} << 63);
+    uint64_t magnitudes = 0;
+    for (const uint64_t bits : all) magnitudes |= bits;
+    magnitudes &= ~(uint64_t{1} << 63);
     if (magnitudes >= std::bit_cast<uint64_t>(measScale::kLargeMagnitude)) return true;
     // The scaled records' range is symmetric: [1 / kLargeMagnitude, kLargeMagnitude].
     for (uint32_t j = 0; j < n; ++j)
