@@ -10,7 +10,13 @@
 // span of 65,537 samples (so that each level's samples within a small
 // block's span are few enough for the direct sum), and every other sample
 // +inf with the levels in turn between (every output is then decided by
-// the infinities), in CPU time (request_s, noise_s). Each
+// the infinities), and staircases: each level from the highest down to the
+// lowest in a cluster of d contiguous samples, then 65,536 zeros, over and
+// over (a burst decaying through the range of doubles, then silence), at d
+// = 400, 600 and 1200 (the outputs' level falls by one every d outputs, on
+// both sides of the point where a level's window costs as much by the
+// direct sum as by a block), the same rising at d = 600, and falling then
+// rising (a valley) at d = 600, in CPU time (request_s, noise_s). Each
 // row checks its outputs against the direct sum in long double at every
 // 997th output and around each run's edges, and fails (SkipWithError) when
 // one is wrong.
@@ -43,7 +49,12 @@ enum Record : int64_t {
     alternatingRuns = 3,
     everyLevel = 4,
     levelGroups = 5,
-    infinitiesBetweenLevels = 6
+    infinitiesBetweenLevels = 6,
+    falling400 = 7,
+    falling600 = 8,
+    falling1200 = 9,
+    rising600 = 10,
+    valley600 = 11
 };
 
 // Binary exponents 2^8 apart from the smallest subnormal's up: each starts a
@@ -58,6 +69,25 @@ constexpr long kGroupStride = 250;
 // A sample of level l (its sign alternating with i).
 double levelSample(long i, long l) {
     return std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(l) - 1074);
+}
+
+// The staircases: the levels in the order given (every level above the
+// lowest, the lowest the smallest subnormal's), each in a cluster of
+// `cluster` samples, then kTaps zeros, repeated over the record.
+void staircase(std::vector<double>& x, const std::vector<long>& levels, long cluster) {
+    const long period = static_cast<long>(levels.size()) * cluster + kTaps;
+    for (long i = 0; i < kSamples; ++i) {
+        const long at = (i % period) / cluster;
+        x[static_cast<std::size_t>(i)] = at < static_cast<long>(levels.size())
+                                             ? levelSample(i, levels[static_cast<std::size_t>(at)])
+                                             : 0.0;
+    }
+}
+
+std::vector<long> fallingLevels() {
+    std::vector<long> levels;
+    for (long l = kLevels - 1; l >= 1; --l) levels.push_back(l);
+    return levels;
 }
 
 // A low-pass at a twentieth of the sampling rate, Hamming window.
@@ -90,6 +120,16 @@ std::vector<double> record(Record which) {
     } else if (which == infinitiesBetweenLevels) {
         for (long i = 0; i < kSamples; ++i)
             x[static_cast<std::size_t>(i)] = i % 2 == 0 ? HUGE_VAL : levelSample(i, (i / 2) % kLevels);
+    } else if (which == falling400 || which == falling600 || which == falling1200) {
+        staircase(x, fallingLevels(), which == falling400 ? 400 : which == falling600 ? 600 : 1200);
+    } else if (which == rising600) {
+        std::vector<long> levels = fallingLevels();
+        std::reverse(levels.begin(), levels.end());
+        staircase(x, levels, 600);
+    } else if (which == valley600) {
+        std::vector<long> levels = fallingLevels();
+        for (long l = 2; l < kLevels; ++l) levels.push_back(l);
+        staircase(x, levels, 600);
     }
     return x;
 }
@@ -109,15 +149,41 @@ double secondsOf(const std::vector<double>& x, const std::vector<double>& h, std
     return threadSeconds() - start;
 }
 
+// The clusters' length of a staircase (0 for the other records).
+long clusterOf(Record which) {
+    switch (which) {
+        case falling400:
+            return 400;
+        case falling600:
+        case rising600:
+        case valley600:
+            return 600;
+        case falling1200:
+            return 1200;
+        default:
+            return 0;
+    }
+}
+
 // The first output unlike the direct sum among those checked, or "".
-std::string firstMismatch(const std::vector<double>& x, const std::vector<double>& h, const std::vector<double>& y) {
+std::string firstMismatch(Record which, const std::vector<double>& x, const std::vector<double>& h,
+                          const std::vector<double>& y) {
     const convolutioncheck::DirectSumCheck check(x.data(), kSamples, h.data(), kTaps);
     std::vector<long> outputs;
     const long total = kSamples + kTaps - 1;
     for (long k = 0; k < total; k += 997) outputs.push_back(k);
-    for (long edge = 0; edge <= kSamples; edge += kRun)
-        for (long k : {edge - 2, edge, edge + 2, edge + kTaps - 3, edge + kTaps - 1, edge + kTaps + 1})
+    const auto edges = [&](long edge) {
+        for (long k :
+             {edge - 2, edge, edge + 2, edge + kTaps - 3, edge + kTaps - 1, edge + kTaps + 1})
             if (k >= 0 && k < total) outputs.push_back(k);
+    };
+    for (long edge = 0; edge <= kSamples; edge += kRun) edges(edge);
+    // A staircase's outputs change level at each cluster's first sample and
+    // at the end of its reach: those of the first two periods.
+    if (const long cluster = clusterOf(which); cluster > 0)
+        for (long edge = cluster; edge < 2 * (kLevels * cluster + kTaps) && edge < kSamples;
+             edge += cluster)
+            edges(edge);
     outputs.push_back(total - 1);
     for (long k : outputs)
         if (std::string why = check.mismatch(k, y[static_cast<std::size_t>(k)]); !why.empty()) return why;
@@ -144,7 +210,8 @@ void BM_FirExtremeRecord(benchmark::State& state) {
     state.counters["noise_s"] = noiseSeconds;
     state.counters["vs_noise"] = seconds / noiseSeconds;
     state.counters["tap_sum"] = tapSum;
-    if (const std::string why = firstMismatch(x, h, y); !why.empty()) state.SkipWithError(why.c_str());
+    if (const std::string why = firstMismatch(which, x, h, y); !why.empty())
+        state.SkipWithError(why.c_str());
 }
 BENCHMARK(BM_FirExtremeRecord)
     ->ArgName("record")
@@ -155,6 +222,11 @@ BENCHMARK(BM_FirExtremeRecord)
     ->Arg(everyLevel)
     ->Arg(levelGroups)
     ->Arg(infinitiesBetweenLevels)
+    ->Arg(falling400)
+    ->Arg(falling600)
+    ->Arg(falling1200)
+    ->Arg(rising600)
+    ->Arg(valley600)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

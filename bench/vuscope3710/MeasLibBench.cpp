@@ -9,6 +9,8 @@
 // longest result, each against a same-run reference scaled to the same work
 // (the direct sum on a short record, Neville's scheme for a few values),
 // with the process's peak resident size (run the row alone to read its own).
+// And requests on 10^3 samples, where the library's work around the
+// samples' own shows.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -136,6 +138,53 @@ BENCHMARK(BM_ArrayId)
     ->Args({4000, 0})
     ->ArgsProduct({{4007, 4011, 4016, 4017, 4018}, {1}})
     ->Unit(benchmark::kMillisecond);
+
+// Requests on a short record (10^3 noise samples), each on a new
+// waveform: the dB spectrum (4019), the FFT amplitude (1009), and three
+// element-wise steps (gain, offset, gain) then the DC estimate (1013), in
+// ns per request and against a same-run copy of the record, where the
+// library's own work per request (the steps' bookkeeping, the checks
+// before a transform) shows beside the samples' work.
+void BM_ShortRecord(benchmark::State& state) {
+    constexpr uint32_t kShort = 1000;
+    const int which = static_cast<int>(state.range(0));
+    std::vector<double> x = waveform();
+    x.resize(kShort);
+    measArray samples;
+    measLib lib(&samples);
+    if (which == 2) {
+        lib.settings.arrayGain = 2;
+        lib.addProcessingStep(4026);
+        lib.settings.arrayOffset = 0.5;
+        lib.addProcessingStep(4025);
+        lib.settings.arrayGain = 0.5;
+        lib.addProcessingStep(4026);
+    }
+    load(samples, lib, x);
+    std::vector<double> out(kShort);
+    uint32_t count = 0;
+    double firstX = 0, increment = 0, value = 0;
+    const auto request = [&] {
+        lib.markNewWaveform();
+        if (which == 0) {
+            lib.computeArray(4019, kShort, out.data(), &count, &firstX, &increment);
+        } else {
+            lib.computeScalar(which == 1 ? 1009 : 1013, &value);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(value);
+    };
+    request();
+    for (auto _ : state) request();
+    std::vector<double> copy(kShort);
+    const double seconds = vubench::secondsPerCall(request);
+    state.counters["ns/request"] = seconds * 1e9;
+    state.counters["vs_copy"] = seconds / copySeconds(x, copy);
+}
+BENCHMARK(BM_ShortRecord)
+    ->ArgName("dB_amplitude_steps")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond);
 
 template <typename Call>
 double secondsOf(Call&& call) {

@@ -60,18 +60,11 @@ int tapExponent(const double* h, long nh) noexcept {
     return largest == 0.0 ? 0 : transformExponent(binaryExponent(largest));
 }
 
-// The spectrum of the taps times 2^-tapScale, packed as realFFT packs it and
-// divided by the points so that the inverse transform needs no scaling.
-BlockFilter::BlockFilter(const double* h, long nh, long log2, int tapScale) noexcept
-    : log2_(log2), taps_(nh), spectrum_(1L << log2), block_(1L << log2) {
-    if (!ok()) return;
-    const long n = points();
-    double* spectrum = spectrum_.get();
-    for (long j = 0; j < nh; ++j) spectrum[j] = scaleByPowerOfTwo(h[j], -tapScale);
-    std::fill(spectrum + nh, spectrum + n, 0.0);
-    realFFT(spectrum, n, log2_);
+// Divided by the points so that the inverse transform needs no scaling.
+void makeFilterSpectrum(double* v, long n, long log2) noexcept {
+    realFFT(v, n, log2);
     const double scale = 1.0 / static_cast<double>(n);
-    for (long k = 0; k < n; ++k) spectrum[k] *= scale;
+    for (long k = 0; k < n; ++k) v[k] *= scale;
 }
 
 // The block's spectrum times the filter's (both packed), transformed back.
@@ -80,12 +73,9 @@ BlockFilter::BlockFilter(const double* h, long nh, long log2, int tapScale) noex
 // and n y[n-k] = Re Z[k] - Im Z[k] (the Hartley transform is its own
 // inverse): the inverse is one more forward transform between two in-place
 // butterflies.
-void BlockFilter::filter() noexcept {
-    double* b = block_.get();
-    const double* spectrum = spectrum_.get();
-    const long n = points();
+void filterBySpectrum(double* b, const double* spectrum, long n, long log2) noexcept {
     const long half = n / 2;
-    realFFT(b, n, log2_);
+    realFFT(b, n, log2);
     b[0] *= spectrum[0];
     b[half] *= spectrum[half];
     for (long k = 1; k < half; ++k) {
@@ -94,13 +84,28 @@ void BlockFilter::filter() noexcept {
         b[k] = re + im;
         b[n - k] = re - im;
     }
-    realFFT(b, n, log2_);
+    realFFT(b, n, log2);
     for (long k = 1; k < half; ++k) {
         const double re = b[k];
         const double im = b[n - k];
         b[k] = re + im;
         b[n - k] = re - im;
     }
+}
+
+// The spectrum of the taps times 2^-tapScale.
+BlockFilter::BlockFilter(const double* h, long nh, long log2, int tapScale) noexcept
+    : log2_(log2), taps_(nh), spectrum_(1L << log2), block_(1L << log2) {
+    if (!ok()) return;
+    const long n = points();
+    double* spectrum = spectrum_.get();
+    for (long j = 0; j < nh; ++j) spectrum[j] = scaleByPowerOfTwo(h[j], -tapScale);
+    std::fill(spectrum + nh, spectrum + n, 0.0);
+    makeFilterSpectrum(spectrum, n, log2_);
+}
+
+void BlockFilter::filter() noexcept {
+    filterBySpectrum(block_.get(), spectrum_.get(), points(), log2_);
 }
 
 long blockConvolveScaled(const double* x, long nx, double limit, int recordExponent,

@@ -48,6 +48,14 @@ class BlockFilter {
     ScratchArray block_;
 };
 
+// The spectrum of the n = 2^log2 values of v, in place, packed as realFFT
+// packs it and divided by n: what filterBySpectrum takes.
+void makeFilterSpectrum(double* v, long n, long log2) noexcept;
+
+// block := the circular convolution of its n = 2^log2 values with those
+// whose spectrum makeFilterSpectrum made.
+void filterBySpectrum(double* block, const double* spectrum, long n, long log2) noexcept;
+
 // Full linear convolution into nx+nh-1 values of y (which overlaps neither
 // input) of the samples of x with |x| < limit (the others, NaN among them,
 // taken as 0) times 2^-recordExponent and the taps h (nh finite values)

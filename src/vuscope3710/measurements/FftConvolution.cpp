@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -38,6 +39,13 @@ constexpr double kDirectStepCost = 3.0;
 // far within the bound; left out, they cost nothing.
 constexpr int kLevelsCarried = 6;
 
+// A short transform of 2^log2 points in the same steps: the spectrum of a
+// stretch of the taps, the block's transform, the product and the inverse
+// (three transforms where a block takes two).
+double shortTransformCost(long log2) {
+    return static_cast<double>(1L << log2) * (3.0 * static_cast<double>(log2) + 10.0);
+}
+
 // Adds the samples of the levels above the lowest to the outputs they reach,
 // by the output's level (the highest among the samples that reach it): each
 // output takes, in one sum, the terms of every sample that reaches it from
@@ -50,14 +58,30 @@ constexpr int kLevelsCarried = 6;
 // of one level are taken in windows of one small block's outputs, each by
 // the direct sum when that takes less time than the block, else by one
 // block transform (overlap and save: the block holds the inputs from the
-// taps' length before the window on). Outputs that a non-finite sample
-// reaches take no work: their value is that sample's.
+// taps' length before the window on). A window whose samples lie in
+// clusters that leave most of its inputs' span empty (a level's samples
+// bunched in a few places, the window's outputs few) takes each cluster
+// apart instead, by the direct sum or by a short transform of the cluster
+// against the stretch of taps that joins it to the window's outputs (of
+// the cluster's and the outputs' length together), whichever takes less,
+// when all of them together take less than the block: the clusters' work
+// then follows their length, not the taps'. Outputs that a non-finite
+// sample reaches take no work: their value is that sample's.
 class UpperLevels {
   public:
-    UpperLevels(const double* x, long nx, const double* h, long nh, int tapScale, const OutputLevels& levels,
-                ScaledOutputs& outputs) noexcept
-        : x_(x), nx_(nx), nh_(nh), tapScale_(tapScale), levels_(levels), outputs_(outputs),
-          log2_(BlockFilter::smallestBlockLog2(nh)), filter_(h, nh, log2_, tapScale), taps_(nh),
+    UpperLevels(const double* x, long nx, const double* h, long nh, int tapScale,
+                const MagnitudeLevels& levels, ScaledOutputs& outputs) noexcept
+        : x_(x),
+          nx_(nx),
+          nh_(nh),
+          tapScale_(tapScale),
+          levels_(levels),
+          outputs_(outputs),
+          log2_(BlockFilter::smallestBlockLog2(nh)),
+          filter_(h, nh, log2_, tapScale),
+          taps_(nh),
+          stretch_(filter_.points()),
+          cluster_(filter_.points()),
           inputs_(new (std::nothrow) long[static_cast<std::size_t>(filter_.points())]) {
         if (!ok()) return;
         for (long j = 0; j < nh; ++j) taps_.get()[j] = scaleByPowerOfTwo(h[j], -tapScale);
@@ -65,7 +89,9 @@ class UpperLevels {
     UpperLevels(const UpperLevels&) = delete;
     UpperLevels& operator=(const UpperLevels&) = delete;
 
-    bool ok() const noexcept { return filter_.ok() && taps_.ok() && inputs_ != nullptr; }
+    bool ok() const noexcept {
+        return filter_.ok() && taps_.ok() && stretch_.ok() && cluster_.ok() && inputs_ != nullptr;
+    }
     // The outputs one window may span.
     long windowOutputs() const noexcept { return filter_.inputs(); }
 
@@ -74,32 +100,27 @@ class UpperLevels {
     void add(int level, long first, long last, const long* runs, long count) noexcept {
         const long from = std::max(0L, first - nh_ + 1);
         const long to = std::min(nx_ - 1, last);
-        const int lowest = std::max(1, level - kLevelsCarried + 1);
         long* in = inputs_.get();
-        long n = 0;
-        int top = 0;
-        double direct = 0.0;
-        for (long i = from; i <= to; ++i) {
-            const int l = levels_.sample(i);
-            if (l < lowest || l > level) continue;
-            top = n == 0 ? binaryExponent(x_[i]) : std::max(top, binaryExponent(x_[i]));
-            in[n++] = i;
-            direct += static_cast<double>(std::min(last, i + nh_ - 1) - std::max(first, i) + 1);
-        }
+        const long n = gather(std::max(1, level - kLevelsCarried + 1), level, from, to, in);
         if (n == 0) return;
+        int top = binaryExponent(x_[in[0]]);
+        double direct = 0.0;
+        for (long g = 0; g < n; ++g) {
+            top = std::max(top, binaryExponent(x_[in[g]]));
+            direct += reach(in[g], first, last);
+        }
         const int scale = transformExponent(top);
         double* b = filter_.block();
         long base = first;  // the output at b[0]
-        if (direct * kDirectStepCost <= BlockFilter::blockCost(log2_)) {
-            const double* h = taps_.get();
+        const double block = BlockFilter::blockCost(log2_);
+        const double apart = clustersCost(in, n, first, last, to - from + 1);
+        if (apart <= block || direct * kDirectStepCost <= block) {
             std::fill(b, b + (last - first + 1), 0.0);
-            for (long g = 0; g < n; ++g) {
-                const long i = in[g];
-                const double xi = scaleByPowerOfTwo(x_[i], -scale);
-                const long j0 = std::max(0L, first - i);
-                const long j1 = std::min(nh_ - 1, last - i);
-                double* out = b + (i + j0 - base);
-                for (long j = j0; j <= j1; ++j) out[j - j0] += xi * h[j];
+            const bool byClusters = apart < direct * kDirectStepCost;
+            for (long g = 0; g < n;) {
+                const long end = byClusters ? clusterEnd(in, n, g, last - first + 1) : n;
+                addCluster(in + g, end - g, first, last, scale, b, byClusters);
+                g = end;
             }
         } else {
             base = first - nh_ + 1;
@@ -115,15 +136,149 @@ class UpperLevels {
     }
 
   private:
+    // The samples of the levels lowest .. level within from .. to into in,
+    // in ascending order (each level's list merged with the others'); their count.
+    long gather(int lowest, int level, long from, long to, long* in) const noexcept {
+        const long* next[kLevelsCarried];
+        const long* end[kLevelsCarried];
+        int lists = 0;
+        for (int l = lowest; l <= level; ++l) {
+            const long* all = levels_.indices(l);
+            const long* b = std::lower_bound(all, all + levels_.size(l), from);
+            const long* e = std::upper_bound(b, all + levels_.size(l), to);
+            if (b == e) continue;
+            next[lists] = b;
+            end[lists] = e;
+            ++lists;
+        }
+        long n = 0;
+        while (lists > 0) {
+            int least = 0;
+            for (int q = 1; q < lists; ++q)
+                if (*next[q] < *next[least]) least = q;
+            in[n++] = *next[least]++;
+            if (next[least] == end[least]) {
+                --lists;
+                next[least] = next[lists];
+                end[least] = end[lists];
+            }
+        }
+        return n;
+    }
+
+    // The count of outputs within first .. last that sample i reaches.
+    double reach(long i, long first, long last) const noexcept {
+        return static_cast<double>(std::min(last, i + nh_ - 1) - std::max(first, i) + 1);
+    }
+
+    // The outputs within first .. last that the samples from..to reach.
+    void reached(long from, long to, long first, long last, long& a, long& e) const noexcept {
+        a = std::max(first, from);
+        e = std::min(last, to + nh_ - 1);
+    }
+
+    // The end of the cluster that starts at in[g]: the samples that follow
+    // one another less than the window's outputs apart (beyond that, two
+    // short transforms take less than one over both).
+    static long clusterEnd(const long* in, long n, long g, long outputs) noexcept {
+        long end = g + 1;
+        while (end < n && in[end] - in[end - 1] <= outputs) ++end;
+        return end;
+    }
+
+    // The points of the short transform of the samples from..to at the
+    // outputs a..e (at least the smallest block).
+    static long shortLog2(long from, long to, long a, long e) noexcept {
+        const long length = (e - a + 1) + (to - from + 1) - 1;
+        long log2 = BlockFilter::smallestBlockLog2(1);
+        while ((1L << log2) < length) ++log2;
+        return log2;
+    }
+
+    // The time of the window's samples by clusters, each the cheaper of the
+    // direct sum and a short transform; beyond any block's when the clusters
+    // fill half of the inputs' span (span samples) or more, where the block
+    // is the transform of their own length.
+    double clustersCost(const long* in, long n, long first, long last, long span) const noexcept {
+        constexpr double kNever = std::numeric_limits<double>::infinity();
+        double cost = 0.0;
+        long filled = 0;
+        for (long g = 0; g < n;) {
+            const long end = clusterEnd(in, n, g, last - first + 1);
+            const long from = in[g];
+            const long to = in[end - 1];
+            filled += to - from + 1;
+            if (2 * filled >= span) return kNever;
+            double direct = 0.0;
+            for (long k = g; k < end; ++k) direct += reach(in[k], first, last);
+            long a = 0, e = 0;
+            reached(from, to, first, last, a, e);
+            const long log2 = shortLog2(from, to, a, e);
+            cost += std::min(direct * kDirectStepCost,
+                             log2 <= log2_ ? shortTransformCost(log2) : kNever);
+            g = end;
+        }
+        return cost;
+    }
+
+    // Adds the terms of the n samples in[0 .. n) at the outputs first ..
+    // last to b (b[0] the output first): by the direct sum, or when
+    // `shortest` asks, by the cheaper of it and a short transform.
+    void addCluster(const long* in, long n, long first, long last, int scale, double* b,
+                    bool shortest) noexcept {
+        const long from = in[0];
+        const long to = in[n - 1];
+        long a = 0, e = 0;
+        reached(from, to, first, last, a, e);
+        const long log2 = shortLog2(from, to, a, e);
+        double direct = 0.0;
+        if (shortest)
+            for (long g = 0; g < n; ++g) direct += reach(in[g], first, last);
+        const double* h = taps_.get();
+        if (!shortest || log2 > log2_ || direct * kDirectStepCost <= shortTransformCost(log2)) {
+            for (long g = 0; g < n; ++g) {
+                const long i = in[g];
+                const double xi = scaleByPowerOfTwo(x_[i], -scale);
+                const long j0 = std::max(0L, first - i);
+                const long j1 = std::min(nh_ - 1, last - i);
+                double* out = b + (i + j0 - first);
+                for (long j = j0; j <= j1; ++j) out[j - j0] += xi * h[j];
+            }
+            return;
+        }
+        // Overlap and save on 2^log2 points: the stretch of taps from a - to
+        // on against the samples from `from` on gives output a + t at point
+        // t + (to - from), clear of the wrap as the points hold both lengths.
+        const long points = 1L << log2;
+        double* s = stretch_.get();
+        const long j0 = a - to;
+        const long length = (e - a) + (to - from) + 1;
+        for (long t = 0; t < length; ++t) {
+            const long j = j0 + t;
+            s[t] = j >= 0 && j < nh_ ? h[j] : 0.0;
+        }
+        std::fill(s + length, s + points, 0.0);
+        makeFilterSpectrum(s, points, log2);
+        double* c = cluster_.get();
+        std::fill(c, c + points, 0.0);
+        for (long g = 0; g < n; ++g) c[in[g] - from] = scaleByPowerOfTwo(x_[in[g]], -scale);
+        filterBySpectrum(c, s, points, log2);
+        const double* out = c + (to - from);
+        for (long k = a; k <= e; ++k) b[k - first] += out[k - a];
+    }
+
     const double* x_;
     long nx_;
     long nh_;
     int tapScale_;
-    const OutputLevels& levels_;
+    const MagnitudeLevels& levels_;
     ScaledOutputs& outputs_;
     long log2_;
     BlockFilter filter_;
     ScratchArray taps_;
+    // The working areas of the short transforms: a stretch of the taps' spectrum and a cluster.
+    ScratchArray stretch_;
+    ScratchArray cluster_;
     std::unique_ptr<long[]> inputs_;
 };
 
@@ -167,7 +322,7 @@ long addUpperLevels(const double* x, long nx, const double* h, long nh, int tapS
         }
         k = e;
     }
-    UpperLevels adder(x, nx, h, nh, tapScale, levels, outputs);
+    UpperLevels adder(x, nx, h, nh, tapScale, magnitudes, outputs);
     if (!adder.ok()) return kAllocationFailed;
     const long span = adder.windowOutputs();
     for (int l = 1; l < count; ++l) {

@@ -13,8 +13,11 @@ namespace measMath {
 // terms of the samples of its own level (the highest level among the samples
 // that reach it) and the five levels below (those further down lie below
 // 2^-48 of it), in one sum scaled by the power of two of the largest of
-// them within one small block (about twice the taps), by the direct sum or
-// by one block transform per small block's outputs, whichever takes less
+// them within one small block (about twice the taps), by the direct sum,
+// by one block transform per small block's outputs, or, where the samples
+// lie in clusters that fill less than half of their span, cluster by cluster
+// (each by the direct sum or a short transform of the cluster against the
+// stretch of taps that reaches the outputs), whichever takes the least
 // time; the non-finite samples by the direct sum, or addNonFiniteReach when
 // they are many, and the outputs they reach take no work above the lowest
 // level. Every part is added in units of a power of two of its own and each
@@ -29,14 +32,20 @@ namespace measMath {
 // - an output a non-finite sample reaches is the direct sum's non-finite
 //   value (NaN or the infinity of its terms).
 // The time is that of the record's transforms and, above the lowest level,
-// for each level at most one small block per small block's span of the
-// outputs of that level (none where the direct sum of the few samples that
-// reach them takes less): the outputs of all levels together take about one
-// more transform of the record when one level rules them (the record's
-// highest level reaching nearly every output), more when the outputs'
-// levels change every few hundred samples over many levels (a record
-// rising through its levels again and again). A filter with a non-finite
-// tap takes the direct sum.
+// for each level and each small block's span of its outputs (a window) the
+// least of: the direct sum of the samples that reach them, one small block,
+// and for each cluster of those samples (samples less than the window's
+// outputs apart) the direct sum or three transforms of fewer than twice the
+// cluster's and the window's length together. A sample is carried by at
+// most twelve windows (its own level's and the five above's, two of each at
+// most, as a window spans more outputs than the taps), so when the samples
+// of the higher levels come in bursts, each level's outputs changing once
+// a burst, the windows together take a few transforms of the record's
+// length whatever the number of levels and the order they come in (at
+// 65,536 taps and 10^6 samples, bursts falling or rising through every
+// level, 400 to 1200 samples a level, then silence: 6 to 9 times the time
+// of noise); whatever the layout, no window takes more than one small
+// block. A filter with a non-finite tap takes the direct sum.
 // kAllocationFailed when the working areas cannot be had.
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 

@@ -11,11 +11,13 @@ namespace measMath {
 // whatever the taps.
 OutputLevels::OutputLevels(const MagnitudeLevels& levels, long nx, long nh) noexcept {
     const long total = nx + nh - 1;
-    samples_.reset(new (std::nothrow) std::uint16_t[static_cast<std::size_t>(nx)]);
+    // The level of each sample (0: the lowest level or 0; kDecided: non-finite).
+    std::unique_ptr<std::uint16_t[]> samples(new (std::nothrow)
+                                                 std::uint16_t[static_cast<std::size_t>(nx)]);
     outputs_.reset(new (std::nothrow) std::uint16_t[static_cast<std::size_t>(total)]);
     std::unique_ptr<std::uint16_t[]> tails(new (std::nothrow) std::uint16_t[static_cast<std::size_t>(nx)]);
-    if (!samples_ || !outputs_ || !tails) return;
-    std::uint16_t* s = samples_.get();
+    if (!samples || !outputs_ || !tails) return;
+    std::uint16_t* s = samples.get();
     std::fill(s, s + nx, std::uint16_t{0});
     for (int l = 1; l < levels.count(); ++l)
         for (long g = 0; g < levels.size(l); ++g) s[levels.indices(l)[g]] = static_cast<std::uint16_t>(l);

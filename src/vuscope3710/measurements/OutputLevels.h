@@ -24,15 +24,12 @@ class OutputLevels {
 
     // False when the arrays could not be allocated.
     bool ok() const noexcept { return ok_; }
-    // The level of sample i (0: the lowest level or 0; kDecided: non-finite).
-    std::uint16_t sample(long i) const noexcept { return samples_[i]; }
     // The highest level among the samples that reach output k (kDecided when
     // one of them is non-finite).
     std::uint16_t output(long k) const noexcept { return outputs_[k]; }
 
   private:
     bool ok_ = false;
-    std::unique_ptr<std::uint16_t[]> samples_;
     std::unique_ptr<std::uint16_t[]> outputs_;
 };
 

@@ -1,6 +1,7 @@
 #include "SpectralMeasurements.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -9,6 +10,33 @@
 #include "RecordScale.h"
 
 using namespace measLibStatus;
+
+namespace {
+
+// False when every magnitude of the n samples of x lies below 2^256 (no
+// NaN or infinity among them) and one at least reaches 2^-256, where
+// forExtremeMagnitude scales nothing, so that an ordinary record needs no
+// pass for its largest magnitude. A magnitude's bits (the sign's cleared)
+// order as the magnitudes do and none exceeds the or of them all: below the
+// bits of 2^256, every one is. Eight ors side by side, which the compiler
+// lays out two samples to an instruction.
+bool mayBeExtreme(const double* x, uint32_t n) {
+    uint64_t all[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) all[k] |= std::bit_cast<uint64_t>(x[i + k]);
+    for (; i < n; ++i) all[0] |= std::bit_cast<uint64_t>(x[i]);
+    uint64_t magnitudes = 0;
+    for (const uint64_t bits : all) magnitudes |= bits;
+    magnitudes &= ~(uint64_t{1} << 63);
+    if (magnitudes >= std::bit_cast<uint64_t>(measScale::kLargeMagnitude)) return true;
+    // The scaled records' range is symmetric: [1 / kLargeMagnitude, kLargeMagnitude].
+    for (uint32_t j = 0; j < n; ++j)
+        if (std::fabs(x[j]) >= 1.0 / measScale::kLargeMagnitude) return false;
+    return true;
+}
+
+}  // namespace
 
 uint32_t measSpectrumLines(uint32_t n) {
     if (n < 2) return 0;
@@ -35,7 +63,9 @@ double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, d
     // (its butterflies and squared lines would overflow or vanish), and its
     // amplitudes scaled back.
     const measScale::RecordScale scale =
-        measScale::RecordScale::forExtremeMagnitude(measScale::largestMagnitude(transformed_.data, n));
+        mayBeExtreme(x, n) ? measScale::RecordScale::forExtremeMagnitude(
+                                 measScale::largestMagnitude(transformed_.data, n))
+                           : measScale::RecordScale{};
     if (scale.scales()) scale.scaleDown(transformed_.data, n);
     measAmpSpectrum* phase = dynamic_cast<measAmpSpectrum*>(dependency(30));
     if (phase == nullptr) return fail(kNotSupported);
@@ -91,10 +121,13 @@ double measDbConversion::compute(const double*, uint32_t, double, double) {
         for (uint32_t i = 0; i < m; ++i) {
             const double ratio = r.data[i] / reference;
             // A ratio beyond the range, or below the normal doubles, is taken
-            // as the difference of the logarithms.
-            r.data[i] = std::isfinite(ratio) && !(ratio < DBL_MIN && r.data[i] != 0.0)
-                            ? 20 * std::log10(ratio)
-                            : 20 * (std::log10(r.data[i]) - std::log10(reference));
+            // as the difference of the logarithms (a line of 0 keeps its
+            // ratio's -inf).
+            if ((ratio >= DBL_MIN && ratio <= DBL_MAX) ||
+                (r.data[i] == 0.0 && std::isfinite(ratio)))
+                r.data[i] = 20 * std::log10(ratio);
+            else
+                r.data[i] = 20 * (std::log10(r.data[i]) - std::log10(reference));
         }
     }
     return 1.0;

@@ -31,8 +31,8 @@ int32_t baseMeas::addDependency(int32_t key, baseMeas* object) {
 
 double baseMeas::getValue() {
     if (status() != 0) return 1.0;
-    if (computed) return value;
-    computed = true;
+    if (current()) return value;
+    markComputed();
     const measArray& s = samples();
     value = compute(s.data, s.count, s.increment, s.firstX);
     if (status() != 0) computed = false;
@@ -84,7 +84,7 @@ void baseMeas::resetStats() {
 
 void baseMeas::setValue(const double* x) {
     value = *x;
-    if (status() == 0) computed = true;
+    if (status() == 0) markComputed();
 }
 
 uint32_t baseMeas::elementCount() {
@@ -100,6 +100,15 @@ double baseMeas::valueAt(uint32_t) {
 double baseMeas::xAt(uint32_t) {
     status() = kNotSupported;
     return 1.0;
+}
+
+bool baseMeas::current() const {
+    return computed && generation == context->recordGeneration;
+}
+
+void baseMeas::markComputed() {
+    computed = true;
+    generation = context->recordGeneration;
 }
 
 int32_t& baseMeas::status() const { return context->status; }
@@ -125,8 +134,12 @@ double baseArrayMeas::getValue() {
     return v;
 }
 
-uint32_t baseArrayMeas::elementCount() { return computed ? array.count : 0; }
+uint32_t baseArrayMeas::elementCount() {
+    return current() ? array.count : 0;
+}
 
+// The readers take the count first: a value computed before the record
+// changed counts no elements, and each element is read without the check.
 double baseArrayMeas::valueAt(uint32_t i) {
     return computed && i < array.count ? array.data[i] : 0.0;
 }

@@ -35,7 +35,7 @@ class baseMeas {
     // Mean, deviation, minimum, maximum and count; status 5 without statistics.
     virtual void getStats(double* mean, double* stdev, double* min, double* max, int32_t* count);
     virtual void invalidate();
-    virtual bool isComputed() const { return computed; }
+    virtual bool isComputed() const { return current(); }
     virtual void resetStats();
     // Delivers a value computed by another object.
     virtual void setValue(const double* x);
@@ -52,6 +52,11 @@ class baseMeas {
     virtual double compute(const double* data, uint32_t count, double increment, double firstX) = 0;
 
   protected:
+    // Computed from the record the objects compute from now (a processing
+    // step's result makes everything computed before it stale).
+    bool current() const;
+    // Marks the value computed from the current record.
+    void markComputed();
     int32_t& status() const;
     const measSettings& settings() const;
     measArray& samples() const;
@@ -62,6 +67,8 @@ class baseMeas {
 
     double value = 0.0;
     bool computed = false;
+    // The record generation (measContext) the value was computed at.
+    uint64_t generation = 0;
     bool statsPending = true;
     measContext* context = nullptr;
     std::unique_ptr<measStats> stats;

@@ -58,10 +58,12 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         std::swap(samples.capacity, work.capacity);
         // Every later step and every measurement sees the processed record:
         // nothing computed from the record before it is used again (the
-        // step's own object and those it depends on among them).
-        for (const auto& object : context->objects)
-            if (object.get() != this) object->invalidate();
+        // step's own object and those it depends on among them), as a new
+        // record generation makes every value computed before it stale.
+        ++context->recordGeneration;
     }
+    // The steps' own run stays done for this waveform.
+    markComputed();
     // A failure stops the steps at the one that failed; a two-channel step
     // that failed because the partner's steps did names the partner's step.
     context->failedStep = status() != 0 && i < context->stepCount ? i + 1 : 0;

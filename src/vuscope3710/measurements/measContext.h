@@ -45,6 +45,10 @@ struct measContext {
     // Counts the waveforms marked new: the accumulating histograms and the
     // running average add each waveform once.
     uint64_t waveformGeneration = 1;
+    // Counts the records the objects compute from: each processing step's
+    // result is a new one, so that nothing computed from the record before
+    // it counts as computed afterwards (baseMeas keeps the count it computed at).
+    uint64_t recordGeneration = 0;
     invalidMeas invalid;
     measRegistry registry;
     std::vector<std::unique_ptr<baseMeas>> objects;  // creation order

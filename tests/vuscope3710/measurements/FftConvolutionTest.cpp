@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,6 +321,79 @@ TEST(FftConvolution, LevelsSpreadOverTheRecordAgreeWithTheDirectSum) {
             SCOPED_TRACE(testing::Message() << r.name << ", " << taps << " taps");
             fftconvolutiontest::convolveAndCompare(r.x, h);
         }
+    }
+}
+
+// Records whose levels come in clusters of a few tens of samples, each
+// level after the other, then silence: the outputs' level changes every
+// cluster's length, each level's outputs few and their samples bunched
+// within a span of the taps, so that each cluster of a window takes a short
+// transform of its own (at 1001 taps, 40 and 60 samples a level, on either
+// side of where the direct sum of a window costs as much as its block):
+// falling, rising, falling then rising, clusters of random levels, lengths
+// and gaps, clusters at the top of the range with the taps near it too,
+// and an infinity and a NaN inside clusters.
+TEST(FftConvolution, LevelsInClustersAgreeWithTheDirectSum) {
+    constexpr long kSamples = 20000;
+    constexpr long kTaps = 1001;
+    constexpr long kLevels = (1023 + 1074) / 8 + 1;
+    const auto level = [](long i, long l) {
+        return std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(l) - 1074);
+    };
+    // Each of the levels in a cluster of `cluster` samples, then the taps'
+    // length of zeros, over and over.
+    const auto staircase = [&](const std::vector<long>& levels, long cluster) {
+        std::vector<double> x(kSamples, 0.0);
+        const long period = static_cast<long>(levels.size()) * cluster + kTaps;
+        for (long i = 0; i < kSamples; ++i) {
+            const long at = (i % period) / cluster;
+            if (at < static_cast<long>(levels.size()))
+                x[static_cast<std::size_t>(i)] = level(i, levels[static_cast<std::size_t>(at)]);
+        }
+        return x;
+    };
+    std::vector<long> falling;
+    for (long l = kLevels - 1; l >= 1; --l) falling.push_back(l);
+    std::vector<long> rising(falling.rbegin(), falling.rend());
+    std::vector<long> valley = falling;
+    valley.insert(valley.end(), rising.begin() + 1, rising.end());
+    const std::vector<double> h = lowPassTaps(kTaps, hammingWindow);
+    struct Case {
+        std::string name;
+        std::vector<double> x;
+        std::vector<double> h;
+    };
+    std::vector<Case> cases{{"falling, 40 a level", staircase(falling, 40), h},
+                            {"falling, 60 a level", staircase(falling, 60), h},
+                            {"rising, 60 a level", staircase(rising, 60), h},
+                            {"falling then rising, 60 a level", staircase(valley, 60), h}};
+    {
+        Case c{"clusters of random levels, lengths and gaps", std::vector<double>(kSamples, 0.0),
+               h};
+        std::mt19937_64 random(41);
+        for (long i = 0; i < kSamples;) {
+            const long length = 1 + static_cast<long>(random() % 100);
+            const long l = 1 + static_cast<long>(random() % (kLevels - 1));
+            for (long k = i; k < std::min(kSamples, i + length); ++k)
+                c.x[static_cast<std::size_t>(k)] = level(k, l);
+            i += length + static_cast<long>(random() % 1500);
+        }
+        cases.push_back(c);
+    }
+    {
+        // The highest levels (up to 1.5 * 2^1022) against taps scaled to
+        // 2^1000: outputs far beyond the range of doubles beside ones within it.
+        Case c{"clusters at the top of the range, taps near it", staircase(falling, 60), h};
+        for (double& v : c.h) v = std::ldexp(v, 1000);
+        cases.push_back(c);
+        c = Case{"an infinity and a NaN inside clusters", staircase(falling, 60), h};
+        c.x[60 * 10 + 7] = -HUGE_VAL;
+        c.x[60 * 200 + 30] = std::nan("");
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        convolveAndCompare(c.x, c.h);
     }
 }
 
