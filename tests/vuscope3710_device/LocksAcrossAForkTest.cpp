@@ -1,5 +1,7 @@
 // A fork while another thread of the process is inside one of the driver's
-// process-wide locks, or inside the IVI engine's open or close of a session:
+// process-wide locks, or inside the IVI engine's open or close of a session,
+// or inside the platform-call gate on its very first driver call (the
+// engine's records of that thread are made in there): the fork goes on, and
 // the child, which has no such thread, still opens and closes sessions of its
 // own (a simulated one, and a real device's through the session table),
 // closes a session it inherited and takes every lock of the driver. One fork
@@ -122,6 +124,45 @@ void armEngineHook(const std::atomic<bool>& release, std::atomic<bool>& inside) 
     parkInEngine = true;
 }
 
+// Parked by the gate's entry hook: the next thread to enter the gate after it
+// is armed, before that thread's first call into a platform library there.
+std::atomic<bool> parkInGate{false};
+const std::atomic<bool>* gateRelease = nullptr;
+std::atomic<bool>* gateInside = nullptr;
+
+void parkInsideGate() {
+    if (!parkInGate.exchange(false)) return;
+    *gateInside = true;
+    while (!*gateRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAnotherForks) {
+    inChild(
+        [] {
+            // The forking thread and the parked one wait for each other for
+            // ever where the engine's per-thread lists are held before the
+            // gate: the parked thread makes its records of the engine inside.
+            alarm(30);
+            ViSession inherited = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+            vuscopecommon::setPlatformCallEntryHook(parkInsideGate);
+            forkWhileParked(
+                [](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    // A new thread: this open is its first driver call.
+                    gateRelease = &release;
+                    gateInside = &inside;
+                    parkInGate = true;
+                    ViSession vi = 0;
+                    EXPECT_EQ(open("PXI1Slot9", kSimulated, &vi), 0) << elaboration(VI_NULL);
+                    EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+                },
+                inherited);
+            vuscopecommon::setPlatformCallEntryHook(nullptr);
+            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+        },
+        false);
+}
+
 TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeldAtTheFork) {
     inChild(
         [] {
@@ -161,9 +202,9 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                     [&created, inherited](const std::atomic<bool>& release,
                                           std::atomic<bool>& inside) {
                         // Engine calls before the gate, as an open makes them:
-                        // the engine's records of this thread are made outside
-                        // it (their list's lock is held by the engine's own
-                        // fork handler, which runs before the driver's).
+                        // the engine's records of this thread exist before it
+                        // parks (a thread that makes them inside the gate is
+                        // the case of the test above).
                         ViStatus primary = 0;
                         ViStatus secondary = 0;
                         ViChar text[IVI_MAX_MESSAGE_BUF_SIZE] = {};
