@@ -105,35 +105,38 @@ class LocksAcrossAFork : public SessionLifecycleTest {
     }
 };
 
-// Parked by the IVI engine stand-in's hook, inside its session table's lock:
-// the next creation or disposal of a session on the thread that armed it
-// (which then makes no engine call that could race the fork).
-std::atomic<bool> parkInEngine{false};
-const std::atomic<bool>* engineRelease = nullptr;
-std::atomic<bool>* engineInside = nullptr;
+// Where a hook parks the next thread that comes by once it is armed, until
+// release is set (inside is set once it is there).
+struct Parking {
+    std::atomic<bool> armed{false};
+    const std::atomic<bool>* release = nullptr;
+    std::atomic<bool>* inside = nullptr;
 
+    void arm(const std::atomic<bool>& releaseFlag, std::atomic<bool>& insideFlag) {
+        release = &releaseFlag;
+        inside = &insideFlag;
+        armed = true;
+    }
+    void park() {
+        if (!armed.exchange(false)) return;
+        *inside = true;
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// By the IVI engine stand-in's hook, inside its session table's lock: the
+// next creation or disposal of a session on the thread that armed it (which
+// then makes no engine call that could race the fork).
+Parking inEngine;
 void parkInsideEngine() {
-    if (!parkInEngine.exchange(false)) return;
-    *engineInside = true;
-    while (!*engineRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    inEngine.park();
 }
 
-void armEngineHook(const std::atomic<bool>& release, std::atomic<bool>& inside) {
-    engineRelease = &release;
-    engineInside = &inside;
-    parkInEngine = true;
-}
-
-// Parked by the gate's entry hook: the next thread to enter the gate after it
-// is armed, before that thread's first call into a platform library there.
-std::atomic<bool> parkInGate{false};
-const std::atomic<bool>* gateRelease = nullptr;
-std::atomic<bool>* gateInside = nullptr;
-
+// By the gate's entry hook: the next thread to enter the gate after it is
+// armed, before that thread's first call into a platform library there.
+Parking inGate;
 void parkInsideGate() {
-    if (!parkInGate.exchange(false)) return;
-    *gateInside = true;
-    while (!*gateRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    inGate.park();
 }
 
 TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAnotherForks) {
@@ -149,9 +152,7 @@ TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAn
             forkWhileParked(
                 [](const std::atomic<bool>& release, std::atomic<bool>& inside) {
                     // A new thread: this open is its first driver call.
-                    gateRelease = &release;
-                    gateInside = &inside;
-                    parkInGate = true;
+                    inGate.arm(release, inside);
                     ViSession vi = 0;
                     EXPECT_EQ(open("PXI1Slot9", kSimulated, &vi), 0) << elaboration(VI_NULL);
                     EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
@@ -211,7 +212,7 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                         Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
                         ViInt32 code = 0;
                         Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
-                        armEngineHook(release, inside);
+                        inEngine.arm(release, inside);
                         vuhtl::String resolved;
                         vuhtl::String options;
                         ViBoolean logical = VI_FALSE;
@@ -233,7 +234,7 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 ASSERT_EQ(open("PXI1Slot9", kSimulated, &closed), 0) << elaboration(VI_NULL);
                 forkWhileParked(
                     [closed](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                        armEngineHook(release, inside);
+                        inEngine.arm(release, inside);
                         EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
                     },
                     inherited);

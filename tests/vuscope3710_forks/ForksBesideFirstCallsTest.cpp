@@ -20,16 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VU_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VU_TEST_ASAN 1
-#endif
-#endif
 // Whether a forked child may allocate. AddressSanitizer's allocator (this
 // compiler's runtime) is not held across a fork: a child forked while
 // another thread was inside it would wait for ever at an allocation. There
@@ -154,14 +148,16 @@ int refusedOpens(unsigned which) {
     _exit(failed);
 }
 
-// Forks, pausing 0-3 ms between forks, until stop; each child (which ends at
-// once unless mixed) is waited for before the next fork. Called on the main
-// thread, whose stack the children keep.
+// Forks until stop, now and then (where mixed) after a pause of up to 0.5 ms;
+// each child (which ends at once unless mixed) is waited for before the next
+// fork. Called on the main thread, whose stack the children keep.
 int forkAtRandom(unsigned seed, bool mixed, ViSession kept, const std::atomic<bool>& stop) {
     std::mt19937 random(seed);
     int failed = 0;
     while (!stop) {
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        // Mostly back to back, as a program starts its helpers.
+        if (mixed && random() % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
         const unsigned choice =
             mixed && kChildrenMayAllocate ? static_cast<unsigned>(random()) : 0u;
         const pid_t pid = fork();
@@ -268,7 +264,7 @@ TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThrea
 
 // Every kind of first call, and children that use the driver.
 TEST(ForksBesideFirstCalls, FirstCallsOfEveryKindAndChildrenThatUseTheDriverGoOn) {
-    runStressProcesses(6, 20, true);
+    runStressProcesses(12, 20, true);
 }
 
 }  // namespace

@@ -44,6 +44,38 @@ class TempStateDir : public testing::StateDirTest {
         close(fd);
         return free;
     }
+    // The number under which the process's descriptor table holds path, or -1.
+    static int descriptorOf(const std::string& path) {
+        int found = -1;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error) == path)
+                found = std::stoi(entry.path().filename().string());
+        }
+        return found;
+    }
+    // Runs body on a new thread once it has a descriptor table of its own
+    // (unshare(CLONE_FILES)) and meanwhile has run on the calling thread;
+    // false, running neither, when the thread could not unshare its table.
+    static bool withThreadOfItsOwnTable(const std::function<void()>& meanwhile,
+                                        const std::function<void()>& body) {
+        std::atomic<int> stage{0};
+        std::thread thread([&] {
+            if (unshare(CLONE_FILES) != 0) {
+                stage = -1;
+                return;
+            }
+            stage = 1;
+            while (stage.load() == 1) std::this_thread::yield();
+            body();
+        });
+        while (stage.load() == 0) std::this_thread::yield();
+        const bool unshared = stage.load() == 1;
+        if (unshared) meanwhile();
+        stage = 2;
+        thread.join();
+        return unshared;
+    }
 };
 
 using MutexCrossProcessTest = TempStateDir;
@@ -209,37 +241,23 @@ TEST_F(MutexCrossProcessTest, AThreadWithItsOwnFileTableLocksTheLockFile) {
         alarm(20);
         close(result[0]);
         char verdict = 'e';
-        int lockDescriptor = -1;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code error;
-            if (std::filesystem::read_symlink(entry.path(), error) == path) {
-                lockDescriptor = std::stoi(entry.path().filename().string());
-            }
-        }
-        std::atomic<int> stage{0};
-        std::thread locker([&] {
-            if (unshare(CLONE_FILES) != 0) {
-                stage = -1;
-                return;
-            }
-            stage = 1;
-            while (stage.load() == 1) std::this_thread::yield();
-            vuerr::Status lockStatus;
-            mutex.lock(lockStatus);
-            if (lockStatus.code != 0)
-                verdict = 's';
-            else
-                verdict = fileLockIsFree("own-table") ? 'f' : 't';
-            mutex.unlock();
-        });
-        while (stage.load() == 0) std::this_thread::yield();
-        if (stage.load() == 1 && lockDescriptor >= 0) {
-            const int otherDescriptor = open(other.c_str(), O_RDWR | O_CLOEXEC);
-            dup2(otherDescriptor, lockDescriptor);
-            close(otherDescriptor);
-        }
-        stage = 2;
-        locker.join();
+        const int lockDescriptor = descriptorOf(path);
+        withThreadOfItsOwnTable(
+            [&] {
+                if (lockDescriptor < 0) return;
+                const int otherDescriptor = open(other.c_str(), O_RDWR | O_CLOEXEC);
+                dup2(otherDescriptor, lockDescriptor);
+                close(otherDescriptor);
+            },
+            [&] {
+                vuerr::Status lockStatus;
+                mutex.lock(lockStatus);
+                if (lockStatus.code != 0)
+                    verdict = 's';
+                else
+                    verdict = fileLockIsFree("own-table") ? 'f' : 't';
+                mutex.unlock();
+            });
         (void)!write(result[1], &verdict, 1);
         _exit(0);
     }
@@ -260,52 +278,42 @@ TEST_F(MutexCrossProcessTest, AThreadWhoseOwnTableLacksTheLockFileLocksTheLockFi
     for (const bool ownFileThere : {false, true}) {
         SCOPED_TRACE(ownFileThere ? "a file of the thread's under the number" : "nothing there");
         const std::string name = ownFileThere ? "own-table-file" : "own-table-empty";
-        std::atomic<int> stage{0};
-        std::atomic<int> lockDescriptor{-1};
+        int lockDescriptor = -1;
         std::optional<MutexCrossProcess> mutex;
+        OwnedStatus status;
         char verdict = 'e';
         std::string elaboration;
-        std::thread locker([&] {
-            if (unshare(CLONE_FILES) != 0) {
-                stage = -1;
-                return;
-            }
-            stage = 1;
-            while (stage.load() == 1) std::this_thread::yield();
-            int own = -1;
-            if (ownFileThere && lockDescriptor >= 0) {
-                // Under the number of the main thread's lock file, in this table.
-                const int made =
-                    open((root_ + "/" + name + "-own").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-                own = dup2(made, lockDescriptor);
-                if (made != own) close(made);
-            }
-            OwnedStatus lockStatus;
-            mutex->lock(lockStatus);
-            if (lockStatus.code != 0) {
-                verdict = 's';
-                for (const std::string& entry : readStatus(lockStatus).entries)
-                    elaboration += entry + "; ";
-            } else {
-                const bool heldWhileLocked = !fileLockIsFree(name);
-                mutex->unlock();
-                verdict = !heldWhileLocked ? 'f' : fileLockIsFree(name) ? 't' : 'k';
-            }
-            if (own >= 0) close(own);
-        });
-        while (stage.load() == 0) std::this_thread::yield();
-        ASSERT_EQ(stage.load(), 1) << "unshare failed";
-        OwnedStatus status;
-        mutex.emplace(name.c_str(), status);
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code error;
-            if (std::filesystem::read_symlink(entry.path(), error) == lockPath(name))
-                lockDescriptor = std::stoi(entry.path().filename().string());
-        }
-        stage = 2;
-        locker.join();
+        const bool unshared = withThreadOfItsOwnTable(
+            [&] {
+                mutex.emplace(name.c_str(), status);
+                lockDescriptor = descriptorOf(lockPath(name));
+            },
+            [&] {
+                if (status.code != 0) return;
+                int own = -1;
+                if (ownFileThere && lockDescriptor >= 0) {
+                    // Under the number of the main thread's lock file, in this table.
+                    const int made = open((root_ + "/" + name + "-own").c_str(),
+                                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                    own = dup2(made, lockDescriptor);
+                    if (made != own) close(made);
+                }
+                OwnedStatus lockStatus;
+                mutex->lock(lockStatus);
+                if (lockStatus.code != 0) {
+                    verdict = 's';
+                    for (const std::string& entry : readStatus(lockStatus).entries)
+                        elaboration += entry + "; ";
+                } else {
+                    const bool heldWhileLocked = !fileLockIsFree(name);
+                    mutex->unlock();
+                    verdict = !heldWhileLocked ? 'f' : fileLockIsFree(name) ? 't' : 'k';
+                }
+                if (own >= 0) close(own);
+            });
+        ASSERT_TRUE(unshared);
         ASSERT_EQ(status.code, 0);
-        ASSERT_GE(lockDescriptor.load(), 0);
+        ASSERT_GE(lockDescriptor, 0);
         EXPECT_EQ(verdict, 't') << "t: the lock file was locked and let go; f: it was not locked; "
                                    "k: the unlock kept it locked; s: the lock failed: "
                                 << elaboration;
