@@ -63,6 +63,12 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         return 0;
     }
 
+    // Set in the parent once the fork has returned there: a parked thread that
+    // waits for it allocates nothing while the fork copies the process (the
+    // sanitizer's allocator, which that build's runtime does not hold across a
+    // fork, would stay locked in the child).
+    static inline std::atomic<bool> forkReturned{false};
+
     // Forks while park (on a thread of its own) is inside; park returns once
     // release is set, which happens a moment after the fork has begun (the
     // fork waits for the parked thread). The child runs childSteps.
@@ -79,6 +85,7 @@ class LocksAcrossAFork : public SessionLifecycleTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             release = true;
         });
+        forkReturned = false;
         const pid_t pid = fork();
         if (pid == 0) {
             close(steps[0]);
@@ -86,6 +93,7 @@ class LocksAcrossAFork : public SessionLifecycleTest {
             // thread's stack held, which a leak check at exit() would report.
             _exit(childSteps(inherited, steps[1]));
         }
+        forkReturned = true;
         close(steps[1]);
         releaser.join();
         parked.join();
@@ -149,16 +157,25 @@ TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAn
             ViSession inherited = 0;
             ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
             vuscopecommon::setPlatformCallEntryHook(parkInsideGate);
+            ViSession created = 0;
             forkWhileParked(
-                [](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                    // A new thread: this open is its first driver call.
+                [&created](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    // A new thread: its first driver call is the engine's part
+                    // of an open, made inside the gate.
                     inGate.arm(release, inside);
-                    ViSession vi = 0;
-                    EXPECT_EQ(open("PXI1Slot9", kSimulated, &vi), 0) << elaboration(VI_NULL);
-                    EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+                    vuhtl::String resolved;
+                    vuhtl::String options;
+                    ViBoolean logical = VI_FALSE;
+                    int32_t language = 0;
+                    EXPECT_GE(vusidl::newSpecificDriverSession(
+                                  "vuDavuv", "PXI1Slot9", kSimulated, resolved, options, &created,
+                                  &logical, &language, vusidl::kSupportedLanguages),
+                              0);
+                    while (!forkReturned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 },
                 inherited);
             vuscopecommon::setPlatformCallEntryHook(nullptr);
+            EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
             EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
         },
         false);
