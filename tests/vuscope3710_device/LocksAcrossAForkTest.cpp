@@ -113,6 +113,19 @@ class LocksAcrossAFork : public SessionLifecycleTest {
     }
 };
 
+// The engine's part of an open of a simulated session, made inside the
+// platform-call gate as an open makes it; created is the engine's session.
+void newEngineSession(ViSession& created) {
+    vuhtl::String resolved;
+    vuhtl::String options;
+    ViBoolean logical = VI_FALSE;
+    int32_t language = 0;
+    EXPECT_GE(vusidl::newSpecificDriverSession("vuDavuv", "PXI1Slot9", kSimulated, resolved,
+                                               options, &created, &logical, &language,
+                                               vusidl::kSupportedLanguages),
+              0);
+}
+
 // Where a hook parks the next thread that comes by once it is armed, until
 // release is set (inside is set once it is there).
 struct Parking {
@@ -163,14 +176,7 @@ TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAn
                     // A new thread: its first driver call is the engine's part
                     // of an open, made inside the gate.
                     inGate.arm(release, inside);
-                    vuhtl::String resolved;
-                    vuhtl::String options;
-                    ViBoolean logical = VI_FALSE;
-                    int32_t language = 0;
-                    EXPECT_GE(vusidl::newSpecificDriverSession(
-                                  "vuDavuv", "PXI1Slot9", kSimulated, resolved, options, &created,
-                                  &logical, &language, vusidl::kSupportedLanguages),
-                              0);
+                    newEngineSession(created);
                     while (!forkReturned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 },
                 inherited);
@@ -230,14 +236,7 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                         ViInt32 code = 0;
                         Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
                         inEngine.arm(release, inside);
-                        vuhtl::String resolved;
-                        vuhtl::String options;
-                        ViBoolean logical = VI_FALSE;
-                        int32_t language = 0;
-                        EXPECT_GE(vusidl::newSpecificDriverSession(
-                                      "vuDavuv", "PXI1Slot9", kSimulated, resolved, options,
-                                      &created, &logical, &language, vusidl::kSupportedLanguages),
-                                  0);
+                        newEngineSession(created);
                     },
                     inherited);
                 EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
