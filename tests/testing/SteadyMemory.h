@@ -15,13 +15,8 @@
 #include <cstddef>
 #include <fstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VU_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VU_TEST_ASAN 1
-#endif
-#endif
+#include "testing/AddressSanitizer.h"
+
 #ifdef VU_TEST_ASAN
 // The sanitizer runtime's count of the bytes the program holds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

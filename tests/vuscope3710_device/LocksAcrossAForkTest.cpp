@@ -1,5 +1,7 @@
 // A fork while another thread of the process is inside one of the driver's
-// process-wide locks, or inside the IVI engine's open or close of a session:
+// process-wide locks, or inside the IVI engine's open or close of a session,
+// or inside the platform-call gate on its very first driver call (the
+// engine's records of that thread are made in there): the fork goes on, and
 // the child, which has no such thread, still opens and closes sessions of its
 // own (a simulated one, and a real device's through the session table),
 // closes a session it inherited and takes every lock of the driver. One fork
@@ -61,6 +63,12 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         return 0;
     }
 
+    // Set in the parent once the fork has returned there: a parked thread that
+    // waits for it allocates nothing while the fork copies the process (the
+    // sanitizer's allocator, which that build's runtime does not hold across a
+    // fork, would stay locked in the child).
+    static inline std::atomic<bool> forkReturned{false};
+
     // Forks while park (on a thread of its own) is inside; park returns once
     // release is set, which happens a moment after the fork has begun (the
     // fork waits for the parked thread). The child runs childSteps.
@@ -77,6 +85,7 @@ class LocksAcrossAFork : public SessionLifecycleTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             release = true;
         });
+        forkReturned = false;
         const pid_t pid = fork();
         if (pid == 0) {
             close(steps[0]);
@@ -84,6 +93,7 @@ class LocksAcrossAFork : public SessionLifecycleTest {
             // thread's stack held, which a leak check at exit() would report.
             _exit(childSteps(inherited, steps[1]));
         }
+        forkReturned = true;
         close(steps[1]);
         releaser.join();
         parked.join();
@@ -103,23 +113,78 @@ class LocksAcrossAFork : public SessionLifecycleTest {
     }
 };
 
-// Parked by the IVI engine stand-in's hook, inside its session table's lock:
-// the next creation or disposal of a session on the thread that armed it
-// (which then makes no engine call that could race the fork).
-std::atomic<bool> parkInEngine{false};
-const std::atomic<bool>* engineRelease = nullptr;
-std::atomic<bool>* engineInside = nullptr;
-
-void parkInsideEngine() {
-    if (!parkInEngine.exchange(false)) return;
-    *engineInside = true;
-    while (!*engineRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The engine's part of an open of a simulated session, made inside the
+// platform-call gate as an open makes it; created is the engine's session.
+void newEngineSession(ViSession& created) {
+    vuhtl::String resolved;
+    vuhtl::String options;
+    ViBoolean logical = VI_FALSE;
+    int32_t language = 0;
+    EXPECT_GE(vusidl::newSpecificDriverSession("vuDavuv", "PXI1Slot9", kSimulated, resolved,
+                                               options, &created, &logical, &language,
+                                               vusidl::kSupportedLanguages),
+              0);
 }
 
-void armEngineHook(const std::atomic<bool>& release, std::atomic<bool>& inside) {
-    engineRelease = &release;
-    engineInside = &inside;
-    parkInEngine = true;
+// Where a hook parks the next thread that comes by once it is armed, until
+// release is set (inside is set once it is there).
+struct Parking {
+    std::atomic<bool> armed{false};
+    const std::atomic<bool>* release = nullptr;
+    std::atomic<bool>* inside = nullptr;
+
+    void arm(const std::atomic<bool>& releaseFlag, std::atomic<bool>& insideFlag) {
+        release = &releaseFlag;
+        inside = &insideFlag;
+        armed = true;
+    }
+    void park() {
+        if (!armed.exchange(false)) return;
+        *inside = true;
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// By the IVI engine stand-in's hook, inside its session table's lock: the
+// next creation or disposal of a session on the thread that armed it (which
+// then makes no engine call that could race the fork).
+Parking inEngine;
+void parkInsideEngine() {
+    inEngine.park();
+}
+
+// By the gate's entry hook: the next thread to enter the gate after it is
+// armed, before that thread's first call into a platform library there.
+Parking inGate;
+void parkInsideGate() {
+    inGate.park();
+}
+
+TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAnotherForks) {
+    inChild(
+        [] {
+            // The forking thread and the parked one wait for each other for
+            // ever where the engine's per-thread lists are held before the
+            // gate: the parked thread makes its records of the engine inside.
+            alarm(30);
+            ViSession inherited = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
+            vuscopecommon::setPlatformCallEntryHook(parkInsideGate);
+            ViSession created = 0;
+            forkWhileParked(
+                [&created](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    // A new thread: its first driver call is the engine's part
+                    // of an open, made inside the gate.
+                    inGate.arm(release, inside);
+                    newEngineSession(created);
+                    while (!forkReturned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                },
+                inherited);
+            vuscopecommon::setPlatformCallEntryHook(nullptr);
+            EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
+            EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
+        },
+        false);
 }
 
 TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeldAtTheFork) {
@@ -161,24 +226,17 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                     [&created, inherited](const std::atomic<bool>& release,
                                           std::atomic<bool>& inside) {
                         // Engine calls before the gate, as an open makes them:
-                        // the engine's records of this thread are made outside
-                        // it (their list's lock is held by the engine's own
-                        // fork handler, which runs before the driver's).
+                        // the engine's records of this thread exist before it
+                        // parks (a thread that makes them inside the gate is
+                        // the case of the test above).
                         ViStatus primary = 0;
                         ViStatus secondary = 0;
                         ViChar text[IVI_MAX_MESSAGE_BUF_SIZE] = {};
                         Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
                         ViInt32 code = 0;
                         Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
-                        armEngineHook(release, inside);
-                        vuhtl::String resolved;
-                        vuhtl::String options;
-                        ViBoolean logical = VI_FALSE;
-                        int32_t language = 0;
-                        EXPECT_GE(vusidl::newSpecificDriverSession(
-                                      "vuDavuv", "PXI1Slot9", kSimulated, resolved, options,
-                                      &created, &logical, &language, vusidl::kSupportedLanguages),
-                                  0);
+                        inEngine.arm(release, inside);
+                        newEngineSession(created);
                     },
                     inherited);
                 EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
@@ -192,7 +250,7 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 ASSERT_EQ(open("PXI1Slot9", kSimulated, &closed), 0) << elaboration(VI_NULL);
                 forkWhileParked(
                     [closed](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                        armEngineHook(release, inside);
+                        inEngine.arm(release, inside);
                         EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
                     },
                     inherited);

@@ -33,4 +33,9 @@ ErrorInfo& threadErrorInfo() noexcept {
     return ThreadOwned<ErrorInfo>::get();
 }
 
+namespace {
+// As the engine loads (see ThreadOwned.h).
+[[maybe_unused]] const bool forkHandlersRegistered = ThreadOwned<ErrorInfo>::registerForkHandlers();
+}  // namespace
+
 }  // namespace ivistandin

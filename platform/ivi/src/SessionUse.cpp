@@ -14,6 +14,10 @@ struct RememberedOwner {
     std::shared_ptr<Session> session;
 };
 
+// As the engine loads (see ThreadOwned.h).
+[[maybe_unused]] const bool forkHandlersRegistered =
+    ThreadOwned<RememberedOwner>::registerForkHandlers();
+
 }  // namespace
 
 void SessionUse::lookUp(ViSession vi) {

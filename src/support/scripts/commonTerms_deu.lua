@@ -31,6 +31,7 @@ local terms = {
     kSidlAccessoryNotOpened = "Das in DriverSetup genannte Zubehör (Eintrag Accessory) wurde nicht geöffnet. Eine simulierte Sitzung öffnet es als simuliertes Gerät des Modells aus AccModel am Bus aus AccBoardType.",
     kSidlAccessoryDeviceNotOpened = "Das in DriverSetup genannte Zubehör (Eintrag Accessory) wurde nicht als Gerät geöffnet: der Grund seines eigenen Öffnens folgt.",
     kSidlInvalidFileHandle = "Ungültiges Datei-Handle.",
+    kSidlLockFileUnreachable = "Die unten genannte Sperrdatei ist von diesem Thread aus nicht erreichbar: Der Thread hat eine eigene Deskriptortabelle, in der der Deskriptor der Sperrdatei fehlt oder eine andere Datei bezeichnet, und das erneute Öffnen der Datei über ihren Pfad und über den Deskriptor des Prozesses ist fehlgeschlagen.",
     kSidlInvalidLanguage = "Die in DriverSetup angegebene Sprache ist ungültig.",
     kSidlInvalidTag = "Ungültiges DriverSetup-Tag",
     kSidlNotBoolean = "Der DriverSetup-Wert ist kein boolescher Wert.  Verwenden Sie 0 oder 1.",

@@ -31,6 +31,7 @@ local terms = {
     kSidlAccessoryNotOpened = "The accessory that DriverSetup names (Accessory entry) did not open. A simulated session opens it as a simulated device of the model in AccModel on the bus in AccBoardType.",
     kSidlAccessoryDeviceNotOpened = "The accessory that DriverSetup names (Accessory entry) did not open as a device: the reason of its own open follows.",
     kSidlInvalidFileHandle = "Invalid file handle.",
+    kSidlLockFileUnreachable = "The lock file named below could not be reached from this thread: the thread has a descriptor table of its own where the lock file's descriptor is absent or names another file, and opening the file again by its path and through the process's descriptor failed.",
     kSidlInvalidLanguage = "The language specified in DriverSetup is invalid.",
     kSidlInvalidTag = "Invalid DriverSetup tag",
     kSidlNotBoolean = "DriverSetup value is not a boolean.  Please use either 0 or 1.",

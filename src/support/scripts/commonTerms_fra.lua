@@ -31,6 +31,7 @@ local terms = {
     kSidlAccessoryNotOpened = "L'accessoire que DriverSetup nomme (entrée Accessory) ne s'est pas ouvert. Une session simulée l'ouvre comme un appareil simulé du modèle de AccModel sur le bus de AccBoardType.",
     kSidlAccessoryDeviceNotOpened = "L'accessoire que DriverSetup nomme (entrée Accessory) ne s'est pas ouvert comme appareil : la raison de sa propre ouverture suit.",
     kSidlInvalidFileHandle = "Descripteur de fichier non valide.",
+    kSidlLockFileUnreachable = "Le fichier de verrou nommé ci-dessous est inaccessible depuis ce thread : le thread a sa propre table de descripteurs, où le descripteur du fichier de verrou est absent ou désigne un autre fichier, et la réouverture du fichier par son chemin et par le descripteur du processus a échoué.",
     kSidlInvalidLanguage = "La langue spécifiée dans DriverSetup n'est pas valide.",
     kSidlInvalidTag = "Balise DriverSetup non valide",
     kSidlNotBoolean = "La valeur DriverSetup n'est pas un booléen.  Utilisez 0 ou 1.",

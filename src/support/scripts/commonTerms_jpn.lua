@@ -31,6 +31,7 @@ local terms = {
     kSidlAccessoryNotOpened = "DriverSetup で指定されたアクセサリ (Accessory エントリ) を開けませんでした。シミュレーションセッションでは、AccModel のモデルと AccBoardType のバスのシミュレーションデバイスとして開きます。",
     kSidlAccessoryDeviceNotOpened = "DriverSetup で指定されたアクセサリ (Accessory エントリ) をデバイスとして開けませんでした。そのオープンの理由は次のとおりです。",
     kSidlInvalidFileHandle = "無効なファイルハンドルです。",
+    kSidlLockFileUnreachable = "以下のロックファイルにこのスレッドから到達できません。スレッドは独自の記述子テーブルを持ち、その中でロックファイルの記述子が存在しないか別のファイルを指しています。パスおよびプロセスの記述子からのファイルの再オープンにも失敗しました。",
     kSidlInvalidLanguage = "DriverSetup で指定された言語は無効です。",
     kSidlInvalidTag = "無効な DriverSetup タグ",
     kSidlNotBoolean = "DriverSetup の値がブール値ではありません。0 または 1 を使用してください。",

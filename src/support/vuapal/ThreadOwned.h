@@ -5,6 +5,16 @@
 // Every T lives in a list of the process until its thread ends, so that a
 // forked child, which has none of its parent's other threads, still reaches
 // theirs (it never frees them: their threads are not its own).
+//
+// The list's lock is held across a fork by the fork handlers of the library
+// that uses the T, registered as that library loads (see holdForFork): a
+// thread may make its T while it holds any other lock of the process (a
+// driver's first call on a new thread, inside that driver's gate), so the
+// list's lock is the innermost of all and the forking thread takes it last.
+// Registering the handlers at the first use instead would put them after
+// every library's (pthread_atfork runs the prepare handlers in the reverse
+// order of registration): the forking thread would hold the list and then
+// wait for a thread that needs it.
 #pragma once
 
 #include <pthread.h>
@@ -17,6 +27,18 @@ class ThreadOwned {
     static T& get() {
         T* mine = mine_;
         return mine != nullptr ? *mine : make();
+    }
+
+    // The fork steps of the list's lock, for the user's library to register
+    // as it loads, before its other handlers (so that they run after them in
+    // the forking thread). The child finds the list whole and the lock free.
+    static void holdForFork() noexcept { pthread_mutex_lock(&list().mutex); }
+    static void releaseAfterFork() noexcept { pthread_mutex_unlock(&list().mutex); }
+    static void renewInChild() noexcept { pthread_mutex_unlock(&list().mutex); }
+    // Registers the three steps on their own, for a library that has no
+    // fork handlers of its own to put them in.
+    static bool registerForkHandlers() noexcept {
+        return pthread_atfork(holdForFork, releaseAfterFork, renewInChild) == 0;
     }
 
   private:
@@ -52,13 +74,6 @@ class ThreadOwned {
     static List& list() noexcept {
         // Trivially destructible: usable until the process has gone.
         static constinit List made;
-        static const bool forkHandlers = [] {
-            pthread_atfork([] { pthread_mutex_lock(&made.mutex); },
-                           [] { pthread_mutex_unlock(&made.mutex); },
-                           [] { pthread_mutex_unlock(&made.mutex); });
-            return true;
-        }();
-        (void)forkHandlers;
         return made;
     }
     static void link(Node* node) noexcept {

@@ -38,7 +38,10 @@ namespace {
 // No lock of this list is held while the driver calls the auxiliary or the
 // device library, which have fork handlers of their own: whichever library's
 // handlers run first, the forking thread waits for no thread that waits for
-// it.
+// it. The order across all the libraries and the platform stand-ins is in
+// src/README.md ("Locks across a fork"): the platform libraries' locks,
+// the engine's per-thread lists among them, which a thread inside the gate
+// takes, come after this list.
 constexpr ForkParticipant kOrder[] = {
     {"platform-call gate", closePlatformCallsForFork, reopenPlatformCallsAfterFork,
      renewPlatformCallsInChild},

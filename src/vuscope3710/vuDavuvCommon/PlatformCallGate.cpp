@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <new>
 
 #include "vuDavuvCommon/ForkHandlers.h"
@@ -17,11 +18,14 @@ namespace {
 // fork that waits for the first one.
 pthread_rwlock_t gate = PTHREAD_RWLOCK_INITIALIZER;
 
+std::atomic<void (*)()> entryHook{nullptr};
+
 }  // namespace
 
 PlatformCall::PlatformCall() noexcept {
     ensureDriverForkHandlers();
     pthread_rwlock_rdlock(&gate);
+    if (void (*hook)() = entryHook.load(std::memory_order_acquire)) hook();
 }
 
 PlatformCall::~PlatformCall() {
@@ -52,6 +56,10 @@ void reopenPlatformCallsAfterFork() noexcept {
 
 void renewPlatformCallsInChild() noexcept {
     new (&gate) pthread_rwlock_t(PTHREAD_RWLOCK_INITIALIZER);
+}
+
+void setPlatformCallEntryHook(void (*hook)()) noexcept {
+    entryHook.store(hook, std::memory_order_release);
 }
 
 }  // namespace vuscopecommon

@@ -32,4 +32,8 @@ void closePlatformCallsForFork() noexcept;
 void reopenPlatformCallsAfterFork() noexcept;
 void renewPlatformCallsInChild() noexcept;
 
+// A test seam: called by each thread that has just entered the gate, before
+// its first call into a platform library there (none when null).
+void setPlatformCallEntryHook(void (*hook)()) noexcept;
+
 }  // namespace vuscopecommon

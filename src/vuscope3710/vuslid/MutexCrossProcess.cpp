@@ -54,6 +54,10 @@ void MutexCrossProcess::resetObjectsInChild() noexcept {
         m->owner_.store(pthread_t{});
         m->held_.store(false);
         m->count_.store(0);
+        // A description opened for a lock of another thread lies in that
+        // thread's table, not in the child's.
+        m->lockedFd_ = -1;
+        m->lockedAnew_ = false;
         m->reopen_ = m->file_ != nullptr;
     }
     pthread_mutex_unlock(&objectsMutex);
@@ -94,8 +98,12 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
     const int fd = folder.openFile(name, mustExist ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0660,
                                    status, mustExist ? &missing_ : nullptr);
     if (missing_ || status.isError()) return;
-    file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    struct stat opened {};
+    file_ = fd >= 0 && fstat(fd, &opened) == 0 ? fdopen(fd, "wb") : nullptr;
     if (file_ != nullptr) {
+        device_ = opened.st_dev;
+        inode_ = opened.st_ino;
+        path_.assignString(path, status);
         folder_.assignString(folder.path(), status);
         name_.assignCString(name, status);
         opener_ = OwningProcess::current();
@@ -130,28 +138,31 @@ MutexCrossProcess::~MutexCrossProcess() {
     if (file_ != nullptr) fclose(file_);  // drops the advisory lock
 }
 
-// The lock file opened anew through this thread's own descriptor table (a
-// thread that unshared its table sees another file under /proc/self/fd),
-// kept only when it is the file of fd_; -1 with errno set otherwise.
-int MutexCrossProcess::openSameFileAnew() const {
-    struct stat held {};
-    if (fstat(fd_, &held) != 0) return -1;
-    for (const char* table : {"/proc/thread-self/fd/", "/proc/self/fd/"}) {
-        char own[64];
-        std::snprintf(own, sizeof own, "%s%d", table, static_cast<int>(fd_));
-        const int fd = open(own, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+bool MutexCrossProcess::isLockFile(int fd) const noexcept {
+    struct stat found {};
+    return fstat(fd, &found) == 0 && found.st_dev == device_ && found.st_ino == inode_;
+}
+
+// The lock file opened anew, as a description of its own: through the
+// process's descriptor (the table of its first thread, where the file was
+// opened), else by its path; kept only when it is the file opened first. -1
+// with errno set otherwise. Never through the thread's own table, where a
+// thread that has one of its own may have another file under that number.
+int MutexCrossProcess::openLockFileAnew() const {
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", static_cast<int>(fd_));
+    int error = ENOENT;
+    for (const char* candidate : {static_cast<const char*>(own), path_.c_str()}) {
+        const int fd = open(candidate, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == ENOENT) continue;
-            return -1;
+            error = errno;
+            continue;
         }
-        struct stat found {};
-        if (fstat(fd, &found) == 0 && found.st_dev == held.st_dev && found.st_ino == held.st_ino) {
-            return fd;
-        }
+        if (isLockFile(fd)) return fd;
         close(fd);
-        errno = ESTALE;
-        return -1;
+        error = ESTALE;
     }
+    errno = error;
     return -1;
 }
 
@@ -162,15 +173,12 @@ int MutexCrossProcess::openSameFileAnew() const {
 // gone; the parent's description stays open, and locked, in the parent.
 bool MutexCrossProcess::openOwnDescription(vuerr::Status& status) {
     if (!reopen_) return true;
-    const int fd = openSameFileAnew();
+    const int fd = openLockFileAnew();
     FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
-        const vuerr::ErrnoInfo error;
+        const int error = errno;
         if (fd >= 0) close(fd);
-        if (status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"))) {
-            auto writer = vuerr::StatusContextWriter::openForStatus(status);
-            vuerr::addErrnoContext(writer, error);
-        }
+        refuseUnreachable(error, status);
         return false;
     }
     fclose(file_);
@@ -180,11 +188,51 @@ bool MutexCrossProcess::openOwnDescription(vuerr::Status& status) {
     return true;
 }
 
+// With mutex_ held: the descriptor to lock the file through on this thread.
+// A thread that has a descriptor table of its own (unshare(CLONE_FILES))
+// may lack fd_ or hold another file under its number: it locks a
+// description of the lock file opened for this lock alone, closed by the
+// unlock.
+bool MutexCrossProcess::takeLockDescriptor(vuerr::Status& status) {
+    if (isLockFile(fd_)) {
+        lockedFd_ = fd_;
+        lockedAnew_ = false;
+        return true;
+    }
+    const int fd = openLockFileAnew();
+    if (fd < 0) {
+        refuseUnreachable(errno, status);
+        return false;
+    }
+    lockedFd_ = fd;
+    lockedAnew_ = true;
+    return true;
+}
+
+void MutexCrossProcess::dropLockDescriptor() noexcept {
+    if (lockedAnew_) close(lockedFd_);
+    lockedFd_ = -1;
+    lockedAnew_ = false;
+}
+
+void MutexCrossProcess::refuseUnreachable(int error, vuerr::Status& status) const {
+    if (!status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault")))
+        return;
+    auto writer =
+        vuerr::StatusContextWriter::openWithTranslator(vuerr::libraryTranslatorName(), status);
+    writer.addElaboration("kSidlLockFileUnreachable")
+        .addUsageString("kUsageTypeFilePath", path_.c_str())
+        .addInt32Usage("kSidlUsageTypeErrno", error);
+}
+
 void MutexCrossProcess::lock(vuerr::Status& status) {
     if (status.isError() || !mutexInitialised_) return;
     if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
         pthread_mutex_lock(&mutex_);
-        if (openOwnDescription(status)) vuafa::FileLock::lockExclusive(fd_, status);
+        if (openOwnDescription(status) && takeLockDescriptor(status)) {
+            vuafa::FileLock::lockExclusive(lockedFd_, status);
+            if (status.isError()) dropLockDescriptor();
+        }
         if (status.isError()) {
             // Nothing stays held, so a later lock can try again.
             pthread_mutex_unlock(&mutex_);
@@ -202,7 +250,8 @@ void MutexCrossProcess::unlock() {
         count_.fetch_sub(1);
         owner_.store(pthread_t{});
         held_.store(false);
-        vuafa::FileLock::unlock(fd_);
+        vuafa::FileLock::unlock(lockedFd_);
+        dropLockDescriptor();
         pthread_mutex_unlock(&mutex_);
     } else if (count > 1) {
         count_.fetch_sub(1);

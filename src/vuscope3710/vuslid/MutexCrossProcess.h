@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstdio>
@@ -29,7 +30,11 @@ class MutexCrossProcess final : public LockableInterface {
     // lock; a failed file lock gives -52008 and leaves nothing held. A
     // process forked from another starts with every such mutex unheld, and
     // its first lock opens the file anew, so that the two processes exclude
-    // each other (an inherited descriptor would share the other's lock).
+    // each other (an inherited descriptor would share the other's lock). A
+    // thread with a descriptor table of its own, where the descriptor is
+    // absent or names another file, locks the file through a description
+    // opened for the lock; where the file cannot be opened again so, the
+    // lock gives -52008 with a sentence naming the file.
     void lock(vuerr::Status& status) override;
     void unlock() override;
     bool isLocked() override { return count_.load() != 0; }
@@ -50,7 +55,11 @@ class MutexCrossProcess final : public LockableInterface {
   private:
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);
-    int openSameFileAnew() const;
+    bool isLockFile(int fd) const noexcept;
+    int openLockFileAnew() const;
+    bool takeLockDescriptor(vuerr::Status& status);
+    void dropLockDescriptor() noexcept;
+    void refuseUnreachable(int error, vuerr::Status& status) const;
 
     FILE* file_ = nullptr;
     pthread_mutex_t mutex_{};
@@ -59,6 +68,14 @@ class MutexCrossProcess final : public LockableInterface {
     std::atomic<bool> held_{false};
     std::atomic<int32_t> count_{0};
     int32_t fd_ = -1;
+    // The lock file as it was opened (what fd_ names in the opener's table).
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    vuhtl::String path_;
+    // The descriptor the owner's file lock is held through (under mutex_),
+    // and whether it was opened for that lock.
+    int32_t lockedFd_ = -1;
+    bool lockedAnew_ = false;
     bool missing_ = false;
     vuhtl::String folder_;  // the lock folder's path and the file's name in it
     vuhtl::String name_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,6 +43,38 @@ class TempStateDir : public testing::StateDirTest {
         const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
         close(fd);
         return free;
+    }
+    // The number under which the process's descriptor table holds path, or -1.
+    static int descriptorOf(const std::string& path) {
+        int found = -1;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error) == path)
+                found = std::stoi(entry.path().filename().string());
+        }
+        return found;
+    }
+    // Runs body on a new thread once it has a descriptor table of its own
+    // (unshare(CLONE_FILES)) and meanwhile has run on the calling thread;
+    // false, running neither, when the thread could not unshare its table.
+    static bool withThreadOfItsOwnTable(const std::function<void()>& meanwhile,
+                                        const std::function<void()>& body) {
+        std::atomic<int> stage{0};
+        std::thread thread([&] {
+            if (unshare(CLONE_FILES) != 0) {
+                stage = -1;
+                return;
+            }
+            stage = 1;
+            while (stage.load() == 1) std::this_thread::yield();
+            body();
+        });
+        while (stage.load() == 0) std::this_thread::yield();
+        const bool unshared = stage.load() == 1;
+        if (unshared) meanwhile();
+        stage = 2;
+        thread.join();
+        return unshared;
     }
 };
 
@@ -207,37 +241,23 @@ TEST_F(MutexCrossProcessTest, AThreadWithItsOwnFileTableLocksTheLockFile) {
         alarm(20);
         close(result[0]);
         char verdict = 'e';
-        int lockDescriptor = -1;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code error;
-            if (std::filesystem::read_symlink(entry.path(), error) == path) {
-                lockDescriptor = std::stoi(entry.path().filename().string());
-            }
-        }
-        std::atomic<int> stage{0};
-        std::thread locker([&] {
-            if (unshare(CLONE_FILES) != 0) {
-                stage = -1;
-                return;
-            }
-            stage = 1;
-            while (stage.load() == 1) std::this_thread::yield();
-            vuerr::Status lockStatus;
-            mutex.lock(lockStatus);
-            if (lockStatus.code != 0)
-                verdict = 's';
-            else
-                verdict = fileLockIsFree("own-table") ? 'f' : 't';
-            mutex.unlock();
-        });
-        while (stage.load() == 0) std::this_thread::yield();
-        if (stage.load() == 1 && lockDescriptor >= 0) {
-            const int otherDescriptor = open(other.c_str(), O_RDWR | O_CLOEXEC);
-            dup2(otherDescriptor, lockDescriptor);
-            close(otherDescriptor);
-        }
-        stage = 2;
-        locker.join();
+        const int lockDescriptor = descriptorOf(path);
+        withThreadOfItsOwnTable(
+            [&] {
+                if (lockDescriptor < 0) return;
+                const int otherDescriptor = open(other.c_str(), O_RDWR | O_CLOEXEC);
+                dup2(otherDescriptor, lockDescriptor);
+                close(otherDescriptor);
+            },
+            [&] {
+                vuerr::Status lockStatus;
+                mutex.lock(lockStatus);
+                if (lockStatus.code != 0)
+                    verdict = 's';
+                else
+                    verdict = fileLockIsFree("own-table") ? 'f' : 't';
+                mutex.unlock();
+            });
         (void)!write(result[1], &verdict, 1);
         _exit(0);
     }
@@ -248,6 +268,98 @@ TEST_F(MutexCrossProcessTest, AThreadWithItsOwnFileTableLocksTheLockFile) {
                                "s: the lock failed; e: the child could not set up";
     waitpid(child, nullptr, 0);
     close(result[0]);
+}
+
+// A thread that unshared its descriptor table before the lock file was
+// opened (by the main thread, as by the process's first session) lacks the
+// lock's descriptor, or has a file of its own under its number: its lock
+// still takes the lock file's lock, and its unlock lets it go.
+TEST_F(MutexCrossProcessTest, AThreadWhoseOwnTableLacksTheLockFileLocksTheLockFile) {
+    for (const bool ownFileThere : {false, true}) {
+        SCOPED_TRACE(ownFileThere ? "a file of the thread's under the number" : "nothing there");
+        const std::string name = ownFileThere ? "own-table-file" : "own-table-empty";
+        int lockDescriptor = -1;
+        std::optional<MutexCrossProcess> mutex;
+        OwnedStatus status;
+        char verdict = 'e';
+        std::string elaboration;
+        const bool unshared = withThreadOfItsOwnTable(
+            [&] {
+                mutex.emplace(name.c_str(), status);
+                lockDescriptor = descriptorOf(lockPath(name));
+            },
+            [&] {
+                if (status.code != 0) return;
+                int own = -1;
+                if (ownFileThere && lockDescriptor >= 0) {
+                    // Under the number of the main thread's lock file, in this table.
+                    const int made = open((root_ + "/" + name + "-own").c_str(),
+                                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                    own = dup2(made, lockDescriptor);
+                    if (made != own) close(made);
+                }
+                OwnedStatus lockStatus;
+                mutex->lock(lockStatus);
+                if (lockStatus.code != 0) {
+                    verdict = 's';
+                    for (const std::string& entry : readStatus(lockStatus).entries)
+                        elaboration += entry + "; ";
+                } else {
+                    const bool heldWhileLocked = !fileLockIsFree(name);
+                    mutex->unlock();
+                    verdict = !heldWhileLocked ? 'f' : fileLockIsFree(name) ? 't' : 'k';
+                }
+                if (own >= 0) close(own);
+            });
+        ASSERT_TRUE(unshared);
+        ASSERT_EQ(status.code, 0);
+        ASSERT_GE(lockDescriptor, 0);
+        EXPECT_EQ(verdict, 't') << "t: the lock file was locked and let go; f: it was not locked; "
+                                   "k: the unlock kept it locked; s: the lock failed: "
+                                << elaboration;
+        mutex.reset();
+    }
+}
+
+// Where the lock file can be reached neither through the process's
+// descriptor nor by its path (opened by a thread with a table of its own,
+// its name removed since), a lock of another thread is refused with the
+// file's path, and nothing stays held.
+TEST_F(MutexCrossProcessTest, ALockFileThatNoWayReachesIsRefusedNamingIt) {
+    std::optional<MutexCrossProcess> mutex;
+    std::atomic<int> stage{0};
+    // The opener keeps its table until the object is gone (its descriptor
+    // lies there alone).
+    std::thread opener([&] {
+        if (unshare(CLONE_FILES) == 0) {
+            OwnedStatus status;
+            mutex.emplace("unreachable", status);
+            if (status.code != 0) mutex.reset();
+        }
+        stage = 1;
+        while (stage.load() == 1) std::this_thread::yield();
+        mutex.reset();
+    });
+    while (stage.load() == 0) std::this_thread::yield();
+    if (mutex.has_value()) {
+        const std::string path = lockPath("unreachable");
+        EXPECT_EQ(unlink(path.c_str()), 0);
+        OwnedStatus status;
+        mutex->lock(status);
+        EXPECT_EQ(status.code, -52008);
+        const auto raised = readStatus(status);
+        const auto names = [&raised](const std::string& entry) {
+            return std::find(raised.entries.begin(), raised.entries.end(), entry) !=
+                   raised.entries.end();
+        };
+        EXPECT_TRUE(names("kSidlLockFileUnreachable"));
+        EXPECT_TRUE(names("kUsageTypeFilePath=" + path));
+        EXPECT_FALSE(mutex->isLocked());
+    } else {
+        ADD_FAILURE() << "unshare or the open failed";
+    }
+    stage = 2;
+    opener.join();
 }
 
 using ProcessCheckerTest = TempStateDir;

@@ -9,6 +9,7 @@
 #include "vu3710API/hardware/UmbraHardwareParts.h"
 #include "vusdo/api/DeviceFrame.h"
 #include "vusdo/lockStep/clientLockController.h"
+#include "vusdo/session/DavuvSession.h"
 
 namespace vusdo {
 
@@ -19,34 +20,33 @@ namespace {
 // the bitfile in the installed directory: the manager comes before those, so
 // that the forking thread never holds one of them while the open it waits for
 // needs it. Each of the others is held alone (no lock of the library is taken
-// while one of them is held), so their order among themselves is free.
+// while one of them is held), so their order among themselves is free. The
+// per-thread call statuses' list comes last: a thread makes its record on its
+// first call, inside a session's lock or any other, and takes no lock while
+// it holds the list's.
 //
-// Beside the other libraries: pthread_atfork runs the prepare handlers in the
-// reverse order of registration (and the parent and child handlers in that
-// order). This set is registered as the library loads, so after the board
-// model's (a library this one links, loaded first), whose locks an open
-// takes inside the manager's, and before those of the libraries that call
-// this one (loaded after it), which hold their locks while they call here:
-// their locks are taken before this library's, and the board model's after.
+// Beside the other libraries (the order of all of them: "Locks across a
+// fork" in src/README.md): this set is registered as the library loads, so
+// it runs after the handlers of the libraries that call this one and before
+// those of the board model, which this one links.
 //
 // Not here: each session's own locks (its mutex, error store, state and
-// register bus; see sessionManagerForkSteps); the per-thread call statuses'
-// list, whose own handlers hold it (it is taken alone, by a call on a
-// session, never under the manager); the clock scale's once (the system's
+// register bus; see sessionManagerForkSteps); the clock scale's once (the system's
 // once, which a child whose parent was inside it runs afresh); and the trace
 // object, which makes no mutex.
-std::array<ForkOrderEntry, 5> makeOrder() noexcept {
+std::array<ForkOrderEntry, 6> makeOrder() noexcept {
     return {{
         {"session manager", sessionManagerForkSteps()},
         {"IVI engine binding and its load-once guard", lockStep::engineBindingForkSteps()},
         {"installed hardware parts", vu3710API::umbraHardwarePartsForkSteps()},
         {"installed bitfile directory", vu3710API::installedBitfileForkSteps()},
         {"global error store", atat::globalErrorStoreForkSteps()},
+        {"per-thread call statuses", threadCallStatusesForkSteps()},
     }};
 }
 
-const std::array<ForkOrderEntry, 5>& order() noexcept {
-    static const std::array<ForkOrderEntry, 5> entries = makeOrder();
+const std::array<ForkOrderEntry, 6>& order() noexcept {
+    static const std::array<ForkOrderEntry, 6> entries = makeOrder();
     return entries;
 }
 

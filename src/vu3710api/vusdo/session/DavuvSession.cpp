@@ -58,6 +58,11 @@ void noEntries(vuxlator::json1::OrderedDataWriter&) {}
 
 }  // namespace
 
+nVUAPAL000::tForkSteps threadCallStatusesForkSteps() noexcept {
+    using Owned = nVUAPAL000::ThreadOwned<ThreadCallStatuses>;
+    return {Owned::holdForFork, Owned::releaseAfterFork, Owned::renewInChild};
+}
+
 DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
                            std::shared_ptr<rocout::RoCoSessionInterface> routingSession,
                            const DeviceDefaults& defaults, const char* resourceName,

@@ -19,6 +19,7 @@
 #include "atat/attributes/ReadOnlyFunctorAttribute.h"
 #include "atat/session/Session.h"
 #include "support/status/Status.h"
+#include "vuapal/ForkSteps.h"
 #include "vusdo/fetch/FetchContext.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/fetch/ReadPointerCache.h"
@@ -207,5 +208,10 @@ class DavuvSession : public atat::Session {
     std::unique_ptr<SyncSessionClientInterface> syncClient_;
     bool registered_ = false;
 };
+
+// The steps across a fork of the list of every thread's call statuses, the
+// library's innermost lock: a thread takes it on its first call, whatever
+// locks it holds then.
+nVUAPAL000::tForkSteps threadCallStatusesForkSteps() noexcept;
 
 }  // namespace vusdo
