@@ -15,6 +15,7 @@
 #include "testing/ScopedAlarm.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -80,7 +81,8 @@ class AutoCloseTest : public SessionTableTest {
         if (!wordMemory_) {
             const auto name =
                 autoCloseObjectName(base_.c_str(), AutoCloseObject::kWordMemory, key_, status);
-            wordMemory_ = std::make_unique<FixedSizeSharedMemory>(name.c_str(), 4, status);
+            wordMemory_ = std::make_unique<FixedSizeSharedMemory>(name.c_str(),
+                                                                  kAutoCloseWordMemorySize, status);
         }
         ScopedLock guard(*wordMemory_, status);
         return readAutoCloseWord(*wordMemory_, status);
@@ -301,6 +303,67 @@ TEST_F(AutoCloseTest, ARequestWithdrawnWhileTheCloseWaitsForACallLeavesTheSessio
     EXPECT_EQ(granted.code, 0);
     EXPECT_EQ(closes.load(), 1);
     EXPECT_EQ(word(), kWordFresh);
+}
+
+// The word once the watcher's close of a request has ended, one way or the
+// other: armed again (withdrawn) or fresh (the session closed); 3 when
+// neither came within seconds.
+uint32_t settledWord(const std::function<uint32_t()>& word) {
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t now = word();
+        if (now == kWordArmed || now == kWordFresh) return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return kWordStop;
+}
+
+// A requester killed while the watcher's close waits for a call on the
+// session (the holder's fetch), right after it wrote its request (before the
+// watcher saw it) or once the watcher acknowledged it: its request counts as
+// withdrawn, so the session goes on, watched again, once the call returns;
+// a living requester's request is served as before.
+TEST_F(AutoCloseTest, ARequestWhoseRequesterWasKilledWhileItWaitedLeavesTheSession) {
+    const ScopedAlarm hang(60);  // a hang ends the program with SIGALRM
+    manager().setCloseCallback(&closeAfterTheCall, status_);
+    for (const bool acknowledged : {false, true}) {
+        SCOPED_TRACE(acknowledged ? "killed once acknowledged" : "killed once written");
+        closes = 0;
+        manager().add(key_, status_);
+        ASSERT_EQ(status_.code, 0);
+        std::unique_lock<std::mutex> call(callInProgress);
+        Child requester([&](int) {
+            OwnedStatus status;
+            auto signaller = stack_->signallers.create(key_, status);
+            if (!signaller) return 2;
+            if (!acknowledged) {
+                // As its request is written, holding the word's lock; the
+                // post never comes.
+                auto objects = stack_->objects.open(key_, status);
+                if (!objects) return 2;
+                objects->memory().lock(status);
+                writeAutoCloseRequest(objects->memory(), currentProcessIdentity(status), status);
+                raise(SIGKILL);
+            }
+            signaller->requestClose(status);
+            return 3;
+        });
+        if (acknowledged) {
+            for (int i = 0; i < 1000 && word() != kWordCloseTaken; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(word(), kWordCloseTaken);
+            kill(requester.pid(), SIGKILL);
+        }
+        EXPECT_EQ(requester.wait(), -SIGKILL);
+        // The holder's call returns.
+        call.unlock();
+        EXPECT_EQ(settledWord([this] { return word(); }), kWordArmed);
+        EXPECT_EQ(closes.load(), 0);
+        // A requester that waits gets the session's end.
+        manager().closeSession(key_, 2, status_);
+        EXPECT_EQ(status_.code, 0);
+        EXPECT_EQ(closes.load(), 1);
+        wordMemory_.reset();  // the next watcher's word is a memory of its own
+    }
 }
 
 // A requester that dies after writing its request and before posting it, as
