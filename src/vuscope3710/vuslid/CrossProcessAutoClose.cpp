@@ -76,19 +76,27 @@ ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Sta
 
 namespace {
 
-// A named semaphore of the key's objects; with mustExist one that does not
-// exist is not created: missing is set and status stays clean.
+// A named semaphore of the key's objects. The watched session's side makes
+// it exclusively: a name taken by a file it did not make is refused, naming
+// the file. Every other party opens an existing one only (one that does not
+// exist sets missing and leaves status clean) and refuses a file that is not
+// holder's, the owner of the key's word memory.
 std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, bool mustExist,
-                                                     bool& missing, vuerr::Status& status) {
+                                                     FixedSizeSharedMemory& memory, bool& missing,
+                                                     vuerr::Status& status) {
     LocalStatus opening;
     std::unique_ptr<CrossProcessSemaphore> semaphore(new (std::nothrow) CrossProcessSemaphore(
         name.c_str(),
-        mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kOpenOrCreate,
+        mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kCreateExclusive,
         opening));
     if (mustExist && opening.code == vuerr::kSemaphoreDoesNotExist) {
         missing = true;
         return nullptr;
     }
+    if (!mustExist) CrossProcessSemaphore::refuseTakenName(name.c_str(), opening);
+    uid_t holder = 0;
+    if (mustExist && semaphore && !opening.isError() && memory.fileOwner(holder))
+        semaphore->requireOwner(holder, opening);
     status.mergeCopy(opening);
     return semaphore;
 }
@@ -107,13 +115,17 @@ CrossProcessAutoCloseSharedObjects::CrossProcessAutoCloseSharedObjects(const cha
     if (status.isError()) return;
     memory_.reset(new (std::nothrow)
                       FixedSizeSharedMemory(memoryName.c_str(), wordSize, status, mustExist));
-    if (memory_ && memory_->missing()) missing_ = true;
+    if (!memory_) {
+        VUSLID_RAISE(status, kMemoryFull);
+        return;
+    }
+    if (memory_->missing()) missing_ = true;
     if (status.isError() || missing_) return;
-    request_ = openSemaphore(requestName, mustExist, missing_, status);
+    request_ = openSemaphore(requestName, mustExist, *memory_, missing_, status);
     if (status.isError() || missing_) return;
-    reply_ = openSemaphore(replyName, mustExist, missing_, status);
+    reply_ = openSemaphore(replyName, mustExist, *memory_, missing_, status);
     if (status.isError() || missing_) return;
-    if (!memory_ || !request_ || !reply_) VUSLID_RAISE(status, kMemoryFull);
+    if (!request_ || !reply_) VUSLID_RAISE(status, kMemoryFull);
 }
 
 void CrossProcessAutoCloseSharedObjects::removeNames() noexcept {
