@@ -625,9 +625,9 @@ TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
 // Children of a parent whose only open was refused (it made the session
 // table's objects, but never registered the end of its watchers) hold the
 // device closable from any process, and each ends by exit() without closing
-// while its watcher serves the parent's ask or has just served it: each
-// child stops and joins its own watcher, and ends with 0 (each round a
-// parent of its own).
+// while its watcher serves the parent's ask or has just served it, or with
+// nobody asking: each child stops and joins its own watcher, ends with 0 and
+// leaves none of its auto-close objects (each round a parent of its own).
 TEST_F(SessionsAtExit, ChildrenOfAParentWhoseOnlyOpenFailedEndWithTheirWatchers) {
     constexpr int kRounds = 12;
     Program& program = start(newMap(), {"failed-parent", std::to_string(kRounds)});

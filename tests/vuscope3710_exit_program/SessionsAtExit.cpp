@@ -74,9 +74,10 @@
 //       is not installed) and no other, then forks a child that opens
 //       "PXI1Slot2" closable from any process and tells its status; that
 //       process then asks for the device (the child's watcher serves the
-//       request) while the child ends by exit() 0-40 ms after the ask began,
-//       without closing. Writes "ended <children that ended with 0> of
-//       <rounds>".
+//       request; every third round it does not ask) while the child ends by
+//       exit() 0-40 ms after the ask began, without closing. Writes "ended
+//       <children that ended with 0 and left no auto-close file in the state
+//       folder> of <rounds>".
 //   idle
 //       opens a simulated session, writes "ready", waits for a byte on its
 //       input and ends (keeping the session table mapped meanwhile).
@@ -94,6 +95,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -372,9 +375,29 @@ int forker(int children) {
     std::_Exit(0);  // the thread still waits in the driver
 }
 
+// The auto-close files in the state folder (of the relocation map that
+// VURELOCATIONS_MAP names) that the process pid made.
+int autoCloseFilesOf(pid_t pid) {
+    std::ifstream map(std::getenv("VURELOCATIONS_MAP") ? std::getenv("VURELOCATIONS_MAP") : "");
+    std::string line;
+    std::string state;
+    while (std::getline(map, line))
+        if (line.rfind("sharedstatedir=", 0) == 0) state = line.substr(15);
+    const std::string mark = "_" + std::to_string(pid) + "_";
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(state + "/vu-davuv", error)) {
+        const std::string name = entry.path().filename().string();
+        found += name.find("CrossProcessAutoCloseThread") != std::string::npos &&
+                 name.find(mark) != std::string::npos;
+    }
+    return found;
+}
+
 // One round of failed-parent, in a process of its own: 0 when the child
-// ended with 0.
-int failedParentRound(long delayUs) {
+// ended with 0 and left no auto-close file.
+int failedParentRound(long delayUs, bool ask) {
     alarm(60);  // a fork's child has no alarm of its parent's
     ViSession refused = 0;
     if (open("PXI1Slot99", "Simulate=0", &refused) >= 0) return 2;
@@ -400,11 +423,14 @@ int failedParentRound(long delayUs) {
     // Served, refused or timed out as the child's end falls: only the
     // child's end is judged here.
     ViSession vi = 0;
-    if (open(kDevice, kAnyProcess, &vi) >= 0) vuDavuv3710_close(vi);
+    if (ask && open(kDevice, kAnyProcess, &vi) >= 0) vuDavuv3710_close(vi);
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-    std::fprintf(stderr, "child (open %d, end %ld us after the ask) ended with %d\n", childOpen,
-                 delayUs, status);
+    const bool ended =
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int left = autoCloseFilesOf(pid);
+    if (ended && left == 0) return 0;
+    std::fprintf(stderr, "child (open %d, %s, end %ld us after the go) ended with %d, left %d\n",
+                 childOpen, ask ? "asked" : "not asked", delayUs, status, left);
     return 1;
 }
 
@@ -416,7 +442,7 @@ int failedParent(int rounds) {
         std::fflush(nullptr);
         const pid_t parent = fork();
         if (parent < 0) return 4;
-        if (parent == 0) std::exit(failedParentRound(delayUs));
+        if (parent == 0) std::exit(failedParentRound(delayUs, i % 3 != 2));
         int status = 0;
         if (waitpid(parent, &status, 0) == parent && WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++ended;
