@@ -83,12 +83,18 @@ class CrossProcessAutoCloseSharedObjectsFactory {
   public:
     CrossProcessAutoCloseSharedObjectsFactory(const char* base, uint32_t wordSize) noexcept
         : base_(base), wordSize_(wordSize) {}
-    // Opens the key's objects, creating those that are missing (the watched
-    // session's side); null with the error in status.
+    // The watched session's side: opens the key's word memory, creating it
+    // where it is missing, and makes its two semaphores anew, exclusively
+    // (0xBFFA40C0 naming the file where a name is taken by a file this
+    // process did not make; the objects take the names of the semaphores
+    // they made with them when they go, unless a watcher removed them
+    // first); null with the error in status.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> create(const AutoCloseKey& key,
                                                                vuerr::Status& status);
     // Opens the key's objects only when all of them exist: null with a clean
-    // status when the session's watcher has ended (or never was).
+    // status when the session's watcher has ended (or never was); a
+    // semaphore whose file is not the word memory's owner's (the holder's)
+    // is refused with 0xBFFA40C0 naming the file.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> open(const AutoCloseKey& key,
                                                              vuerr::Status& status);
     const char* base() const noexcept { return base_; }
