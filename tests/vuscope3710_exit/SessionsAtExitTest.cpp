@@ -622,6 +622,20 @@ TEST_F(SessionsAtExit, ChildrenForkedWhileAThreadIsInsideTheDriverEndCleanly) {
     expectCleanEnd(forker, Clock::now());
 }
 
+// Children of a parent whose only open was refused (it made the session
+// table's objects, but never registered the end of its watchers) hold the
+// device closable from any process, and each ends by exit() without closing
+// while its watcher serves the parent's ask or has just served it, or with
+// nobody asking: each child stops and joins its own watcher, ends with 0 and
+// leaves none of its auto-close objects (each round a parent of its own).
+TEST_F(SessionsAtExit, ChildrenOfAParentWhoseOnlyOpenFailedEndWithTheirWatchers) {
+    constexpr int kRounds = 12;
+    Program& program = start(newMap(), {"failed-parent", std::to_string(kRounds)});
+    EXPECT_EQ(program.line(std::chrono::seconds(300)),
+              "ended " + std::to_string(kRounds) + " of " + std::to_string(kRounds));
+    expectCleanEnd(program, Clock::now());
+}
+
 // A program forks while another of its threads opens and closes the real
 // device: every fork returns (the libraries' fork handlers take their locks
 // in an order in which no thread holds one of them while it waits for

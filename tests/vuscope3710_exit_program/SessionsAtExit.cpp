@@ -68,6 +68,16 @@
 //       again while the main thread forks children that end at once by
 //       _exit(); writes "forked <forks> failures <failed opens or closes>"
 //       (a fork that waits for ever ends the program by its alarm).
+//   failed-parent <rounds>
+//       in each round a process of its own (this one calls no driver
+//       function) makes one open that is refused ("PXI1Slot99", a device that
+//       is not installed) and no other, then forks a child that opens
+//       "PXI1Slot2" closable from any process and tells its status; that
+//       process then asks for the device (the child's watcher serves the
+//       request; every third round it does not ask) while the child ends by
+//       exit() 0-40 ms after the ask began, without closing. Writes "ended
+//       <children that ended with 0 and left no auto-close file in the state
+//       folder> of <rounds>".
 //   idle
 //       opens a simulated session, writes "ready", waits for a byte on its
 //       input and ends (keeping the session table mapped meanwhile).
@@ -85,6 +95,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -363,6 +375,83 @@ int forker(int children) {
     std::_Exit(0);  // the thread still waits in the driver
 }
 
+// The auto-close files in the state folder (of the relocation map that
+// VURELOCATIONS_MAP names) that the process pid made.
+int autoCloseFilesOf(pid_t pid) {
+    std::ifstream map(std::getenv("VURELOCATIONS_MAP") ? std::getenv("VURELOCATIONS_MAP") : "");
+    std::string line;
+    std::string state;
+    while (std::getline(map, line))
+        if (line.rfind("sharedstatedir=", 0) == 0) state = line.substr(15);
+    const std::string mark = "_" + std::to_string(pid) + "_";
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(state + "/vu-davuv", error)) {
+        const std::string name = entry.path().filename().string();
+        found += name.find("CrossProcessAutoCloseThread") != std::string::npos &&
+                 name.find(mark) != std::string::npos;
+    }
+    return found;
+}
+
+// One round of failed-parent, in a process of its own: 0 when the child
+// ended with 0 and left no auto-close file.
+int failedParentRound(long delayUs, bool ask) {
+    alarm(60);  // a fork's child has no alarm of its parent's
+    ViSession refused = 0;
+    if (open("PXI1Slot99", "Simulate=0", &refused) >= 0) return 2;
+    int go[2];
+    int answer[2];
+    if (pipe(go) != 0 || pipe(answer) != 0) return 4;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return 4;
+    if (pid == 0) {
+        alarm(60);  // a hang at its end ends it with SIGALRM
+        ViSession vi = 0;
+        const ViStatus opened = open(kDevice, kAnyProcess, &vi);
+        (void)!write(answer[1], &opened, sizeof opened);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) std::exit(3);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        std::exit(opened == 0 ? 0 : 5);
+    }
+    ViStatus childOpen = -1;
+    if (read(answer[0], &childOpen, sizeof childOpen) != sizeof childOpen) childOpen = -1;
+    (void)!write(go[1], "g", 1);
+    // Served, refused or timed out as the child's end falls: only the
+    // child's end is judged here.
+    ViSession vi = 0;
+    if (ask && open(kDevice, kAnyProcess, &vi) >= 0) vuDavuv3710_close(vi);
+    int status = 0;
+    const bool ended =
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int left = autoCloseFilesOf(pid);
+    if (ended && left == 0) return 0;
+    std::fprintf(stderr, "child (open %d, %s, end %ld us after the go) ended with %d, left %d\n",
+                 childOpen, ask ? "asked" : "not asked", delayUs, status, left);
+    return 1;
+}
+
+int failedParent(int rounds) {
+    std::mt19937 random(23);
+    int ended = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const long delayUs = static_cast<long>(random() % 40000);
+        std::fflush(nullptr);
+        const pid_t parent = fork();
+        if (parent < 0) return 4;
+        if (parent == 0) std::exit(failedParentRound(delayUs, i % 3 != 2));
+        int status = 0;
+        if (waitpid(parent, &status, 0) == parent && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ++ended;
+    }
+    std::printf("ended %d of %d\n", ended, rounds);
+    std::fflush(stdout);
+    return 0;
+}
+
 int idle() {
     ViSession vi = 0;
     if (open("PXI1Slot9", kSimulated, &vi) < 0) return 2;
@@ -594,6 +683,7 @@ int main(int argc, char** argv) {
     if (mode == "fork" && argc == 5) return forkChild(argv[2], argv[3], argv[4]);
     if (mode == "forker" && argc == 3) return forker(std::atoi(argv[2]));
     if (mode == "forks-beside-opens" && argc == 3) return forksBesideOpens(std::atoi(argv[2]));
+    if (mode == "failed-parent" && argc == 3) return failedParent(std::atoi(argv[2]));
     if (mode == "idle" && argc == 2) return idle();
     if (mode == "exec" && argc > 3) {
         const char* behaviour = argv[2];

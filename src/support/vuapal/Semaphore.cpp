@@ -69,7 +69,7 @@ timespec deadlineAfter(uint32_t timeoutMs) {
 }  // namespace
 
 void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
-                      nVUAPALS100::tStatus& status) noexcept {
+                      nVUAPALS100::tStatus& status, uint32_t permissions) noexcept {
     if (status.isError()) return;
     close();
     if (name == nullptr) {
@@ -100,7 +100,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
                       : mode == kOpenOrCreate ? O_CREAT
                                               : O_CREAT | O_EXCL;
     unlinkOnClose_ = mode == kCreateExclusive;
-    sem_t* handle = sem_open(name_, flags, 0660, initialCount);
+    sem_t* handle = sem_open(name_, flags, static_cast<mode_t>(permissions), initialCount);
     if (handle == SEM_FAILED) {
         const int error = errno;
         unlinkOnClose_ = false;

@@ -27,10 +27,11 @@ class tSemaphore {
     tSemaphore& operator=(const tSemaphore&) = delete;
     ~tSemaphore() { close(); }
 
-    // Opens the system semaphore "/" + name with permissions 0660; a null name
-    // makes an unnamed semaphore private to this process. Mode is ignored then.
-    void open(uint32_t initialCount, const char* name, int32_t mode,
-              nVUAPALS100::tStatus& status) noexcept;
+    // Opens the system semaphore "/" + name, made with permissions (0660 by
+    // default; the umask applies); a null name makes an unnamed semaphore
+    // private to this process. Mode is ignored then.
+    void open(uint32_t initialCount, const char* name, int32_t mode, nVUAPALS100::tStatus& status,
+              uint32_t permissions = 0660) noexcept;
     // timeoutMs 0 tries once, kWaitForever blocks, anything else waits until a
     // deadline on the real-time clock. True when the semaphore was taken.
     bool wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept;
@@ -41,6 +42,8 @@ class tSemaphore {
     void close() noexcept;
     // Unlinks the name now and drops the mark.
     void unlink() noexcept;
+    // Drops the mark: close leaves the name.
+    void keepName() noexcept { unlinkOnClose_ = false; }
 
     bool isOpen() const noexcept { return handle_ != nullptr; }
     const char* systemName() const noexcept { return name_; }

@@ -14,19 +14,13 @@ AutoCloseManager::~AutoCloseManager() {
     stopAll();
 }
 
-void AutoCloseManager::stopAll() noexcept {
-    if (!maker_.isThisProcess()) {
-        // The copies of the maker's watchers: their threads and their locks
-        // are the maker's.
-        stopped_ = true;
-        nodes_.clear();
-        return;
-    }
+size_t AutoCloseManager::stopAll() noexcept {
     std::vector<Node> stopped;
     {
         LocalStatus status;
         ScopedLock guard(*mutex_, status);
         stopped_ = true;
+        forgetInherited();
         while (!nodes_.empty()) {
             LocalStatus stopStatus;
             stopWatcher(nodes_.begin(), stopStatus);
@@ -36,6 +30,17 @@ void AutoCloseManager::stopAll() noexcept {
     // A watcher inside a close may need the tree's lock (its close removes
     // the session): joined only once that lock is free.
     for (const Node& node : stopped) node.controller->join();
+    return stopped.size();
+}
+
+void AutoCloseManager::forgetInherited() noexcept {
+    // The copies of a parent's watchers: their threads, and the close they
+    // may be serving, are the parent's.
+    for (auto node = nodes_.begin(); node != nodes_.end();) {
+        const auto next = std::next(node);
+        if (!node->second.starter.isThisProcess()) nodes_.erase(node);
+        node = next;
+    }
 }
 
 bool AutoCloseManager::checkCloseFunction(vuerr::Status& status) {
@@ -57,6 +62,7 @@ void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
     if (!checkCloseFunction(status)) return;
     ScopedLock guard(*mutex_, status);
     if (status.isError() || stopped_) return;
+    forgetInherited();
     // Watchers that served another process's request are ended: their nodes
     // go now rather than at exit. A waiting watcher of the key keeps watching
     // (the new one would share its objects).
@@ -74,7 +80,7 @@ void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
     controller->startThread(watcher.get(), 0, "vuscope3710", apal);
     fromApalStatus(apal, status);
     if (status.isError()) return;
-    nodes_.emplace(key, Node{std::move(watcher), std::move(controller)});
+    nodes_.emplace(key, Node{std::move(watcher), std::move(controller), OwningProcess::current()});
 }
 
 void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
@@ -83,6 +89,7 @@ void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
     {
         ScopedLock guard(*mutex_, status);
         if (status.isError()) return;
+        forgetInherited();
         const auto found = nodes_.find(key);
         // A watcher serving a close is left to end by itself: its close may
         // be what called this. One that has ended already is joined.
@@ -130,6 +137,7 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
         mutex_->unlock();
         return;
     }
+    forgetInherited();
     const bool wasHere = nodes_.count(key) != 0;
     // The closing side takes the tree's lock itself: release it while waiting.
     mutex_->unlock();

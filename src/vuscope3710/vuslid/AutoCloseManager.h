@@ -39,10 +39,7 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     // released while a request waits for the session's close.
     AutoCloseManager(MutexCrossProcess& mutex, CrossProcessAutoCloseThreadFactory& watchers,
                      CrossProcessAutoCloseThreadSignallerFactory& signallers) noexcept
-        : mutex_(&mutex),
-          watchers_(&watchers),
-          signallers_(&signallers),
-          maker_(OwningProcess::current()) {}
+        : mutex_(&mutex), watchers_(&watchers), signallers_(&signallers) {}
     AutoCloseManager(const AutoCloseManager&) = delete;
     AutoCloseManager& operator=(const AutoCloseManager&) = delete;
     // Stops every watcher and joins it (stopAll).
@@ -54,10 +51,11 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     // must not hold a lock the close function takes (the session table's).
     // The process is ending: a later add starts no watcher (its session is
     // then refused to other processes' requests rather than closed).
-    // In a process forked from the one that made the manager, the watchers
-    // are the maker's (they do not run here): they are forgotten, neither
-    // stopped nor joined, and no lock is taken.
-    void stopAll() noexcept;
+    // Each process stops and joins exactly the watchers it started: those a
+    // forked child inherited are its parent's (they do not run there) and
+    // are forgotten, neither stopped nor joined. Returns how many watchers
+    // of this process it stopped.
+    size_t stopAll() noexcept;
 
     void setCloseCallback(CloseFunction close, vuerr::Status& status) override;
     void add(const AutoCloseKey& key, vuerr::Status& status) override;
@@ -72,6 +70,7 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     struct Node {
         std::shared_ptr<CrossProcessAutoCloseThread> watcher;
         std::shared_ptr<nVUAPAL000::tThreadController> controller;
+        OwningProcess starter;  // the process whose thread runs the watcher
     };
     using Tree = std::map<AutoCloseKey, Node>;
 
@@ -86,6 +85,9 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     void joinAndErase(Tree::iterator node);
     // Joins and erases every watcher that has finished.
     void eraseFinished();
+    // Forgets the watchers that a forked child inherited (their threads run
+    // in the parent only); with the tree's lock held.
+    void forgetInherited() noexcept;
 
     CloseFunction close_ = nullptr;
     bool stopped_ = false;  // by stopAll, for good
@@ -93,7 +95,6 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     CrossProcessAutoCloseThreadFactory* watchers_;
     CrossProcessAutoCloseThreadSignallerFactory* signallers_;
     Tree nodes_;
-    OwningProcess maker_;  // starts the watchers
 };
 
 }  // namespace vuslid

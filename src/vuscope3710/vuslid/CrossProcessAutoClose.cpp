@@ -42,19 +42,61 @@ void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::St
 
 namespace {
 
-// A named semaphore of the key's objects; with mustExist one that does not
-// exist is not created: missing is set and status stays clean.
+// Where the requester's identity sits in the word memory.
+constexpr size_t kRequesterOffset = 8;
+static_assert(kRequesterOffset + sizeof(int64_t) + sizeof(uint64_t) + 2 * sizeof(uint32_t) ==
+              kAutoCloseWordMemorySize);
+
+}  // namespace
+
+void writeAutoCloseRequest(SharedMemoryInterface& memory, const ProcessIdentity& requester,
+                           vuerr::Status& status) {
+    if (status.isError() || memory.size() < kAutoCloseWordMemorySize) {
+        writeAutoCloseWord(memory, kWordCloseRequested, status);
+        return;
+    }
+    uint8_t* at = static_cast<uint8_t*>(memory.data()) + kRequesterOffset;
+    std::memcpy(at, &requester.processId, sizeof requester.processId);
+    std::memcpy(at + 8, &requester.instance, sizeof requester.instance);
+    std::memcpy(at + 16, &requester.pidNamespace, sizeof requester.pidNamespace);
+    std::memcpy(at + 20, &requester.startTicks, sizeof requester.startTicks);
+    writeAutoCloseWord(memory, kWordCloseRequested, status);
+}
+
+ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Status& status) {
+    ProcessIdentity requester;
+    if (status.isError() || memory.size() < kAutoCloseWordMemorySize) return requester;
+    const uint8_t* at = static_cast<const uint8_t*>(memory.data()) + kRequesterOffset;
+    std::memcpy(&requester.processId, at, sizeof requester.processId);
+    std::memcpy(&requester.instance, at + 8, sizeof requester.instance);
+    std::memcpy(&requester.pidNamespace, at + 16, sizeof requester.pidNamespace);
+    std::memcpy(&requester.startTicks, at + 20, sizeof requester.startTicks);
+    return requester;
+}
+
+namespace {
+
+// A named semaphore of the key's objects. The watched session's side makes
+// it exclusively: a name taken by a file it did not make is refused, naming
+// the file. Every other party opens an existing one only (one that does not
+// exist sets missing and leaves status clean) and refuses a file that is not
+// holder's, the owner of the key's word memory.
 std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, bool mustExist,
-                                                     bool& missing, vuerr::Status& status) {
+                                                     FixedSizeSharedMemory& memory, bool& missing,
+                                                     vuerr::Status& status) {
     LocalStatus opening;
     std::unique_ptr<CrossProcessSemaphore> semaphore(new (std::nothrow) CrossProcessSemaphore(
         name.c_str(),
-        mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kOpenOrCreate,
+        mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kCreateExclusive,
         opening));
     if (mustExist && opening.code == vuerr::kSemaphoreDoesNotExist) {
         missing = true;
         return nullptr;
     }
+    if (!mustExist) CrossProcessSemaphore::refuseTakenName(name.c_str(), opening);
+    uid_t holder = 0;
+    if (mustExist && semaphore && !opening.isError() && memory.fileOwner(holder))
+        semaphore->requireOwner(holder, opening);
     status.mergeCopy(opening);
     return semaphore;
 }
@@ -73,13 +115,17 @@ CrossProcessAutoCloseSharedObjects::CrossProcessAutoCloseSharedObjects(const cha
     if (status.isError()) return;
     memory_.reset(new (std::nothrow)
                       FixedSizeSharedMemory(memoryName.c_str(), wordSize, status, mustExist));
-    if (memory_ && memory_->missing()) missing_ = true;
+    if (!memory_) {
+        VUSLID_RAISE(status, kMemoryFull);
+        return;
+    }
+    if (memory_->missing()) missing_ = true;
     if (status.isError() || missing_) return;
-    request_ = openSemaphore(requestName, mustExist, missing_, status);
+    request_ = openSemaphore(requestName, mustExist, *memory_, missing_, status);
     if (status.isError() || missing_) return;
-    reply_ = openSemaphore(replyName, mustExist, missing_, status);
+    reply_ = openSemaphore(replyName, mustExist, *memory_, missing_, status);
     if (status.isError() || missing_) return;
-    if (!memory_ || !request_ || !reply_) VUSLID_RAISE(status, kMemoryFull);
+    if (!request_ || !reply_) VUSLID_RAISE(status, kMemoryFull);
 }
 
 void CrossProcessAutoCloseSharedObjects::removeNames() noexcept {
@@ -126,6 +172,10 @@ void CrossProcessAutoCloseThread::run() {
             return;
         }
         if (word != kWordCloseRequested) break;
+        if (withdrawIfRequesterEnded(status)) {
+            memory.unlock();
+            continue;
+        }
         // The acknowledgement: the requester now waits for the close, which
         // may first wait for a call in progress on the session.
         writeAutoCloseWord(memory, kWordCloseTaken, status);
@@ -203,13 +253,25 @@ bool CrossProcessAutoCloseThread::confirm() noexcept {
     // 1: a request made after a withdrawal, while the close waited; it is
     // taken and acknowledged here. 2: withdrawn; 3: the owner closes the
     // session itself.
-    const bool goesOn = word == kWordCloseTaken || word == kWordCloseRequested;
+    bool goesOn = word == kWordCloseTaken || word == kWordCloseRequested;
+    // A requester that has ended no longer waits: its request is withdrawn.
+    if (goesOn && withdrawIfRequesterEnded(status)) goesOn = false;
     if (goesOn) {
         writeAutoCloseWord(memory, kWordClosing, status);
         if (word == kWordCloseRequested) objects_->replySemaphore().post();
     }
     memory.unlock();
     return goesOn && !status.isError();
+}
+
+bool CrossProcessAutoCloseThread::withdrawIfRequesterEnded(vuerr::Status& status) {
+    SharedMemoryInterface& memory = objects_->memory();
+    const ProcessIdentity requester = readAutoCloseRequester(memory, status);
+    // Judged by the requester's liveness lock (pid namespaces apart count
+    // alike); a requester without identity is never judged ended.
+    if (status.isError() || requester.instance == 0 || processAlive(requester)) return false;
+    writeAutoCloseWord(memory, kWordArmed, status);
+    return true;
 }
 
 namespace {
@@ -259,7 +321,10 @@ bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
     const uint32_t word = readAutoCloseWord(memory, status);
     const bool own = word == kWordArmed;
     if (own) {
-        writeAutoCloseWord(memory, kWordCloseRequested, status);
+        // The identity by which the watcher tells whether this process still
+        // waits; without one (no liveness lock) the word alone counts.
+        LocalStatus identified;
+        writeAutoCloseRequest(memory, currentProcessIdentity(identified), status);
         objects_->requestSemaphore().post();
     }
     memory.unlock();

@@ -13,7 +13,11 @@
 // requester that stops waiting withdraws its request (1 or 4 back to 2) under
 // the word's lock, and the watcher's close confirms it (4 to 5) under the same
 // lock once no other call holds the session: either the requester gets the
-// session's end, or the session goes on with its watcher armed again.
+// session's end, or the session goes on with its watcher armed again. A
+// requester that has ended (killed while it waited) has withdrawn its
+// request: beside the word, the request carries the requester's identity,
+// and the watcher judges by the requester's liveness lock whether it still
+// waits, before it acknowledges a request and when it confirms the close.
 #pragma once
 
 #include <atomic>
@@ -36,9 +40,20 @@ enum AutoCloseWord : uint32_t {
     kWordClosing = 5
 };
 
+// The word memory: the word (4 bytes), 4 bytes unused, then the identity of
+// the process whose request the word holds (processId, instance,
+// pidNamespace and startTicks, 24 bytes; zeros where the requester had no
+// identity, whose request is then judged by the word alone).
+constexpr uint32_t kAutoCloseWordMemorySize = 32;
+
 // Read and written with the word memory locked; the read gives 3 on error.
 uint32_t readAutoCloseWord(SharedMemoryInterface& memory, vuerr::Status& status);
 void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::Status& status);
+// A request (word 1) by requester, with its identity beside the word.
+void writeAutoCloseRequest(SharedMemoryInterface& memory, const ProcessIdentity& requester,
+                           vuerr::Status& status);
+// The identity of the request's process; {} where none was written.
+ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Status& status);
 
 // The objects of one key. The watched session's process creates them; any
 // other party only opens them when they exist (a missing one means that the
@@ -68,12 +83,18 @@ class CrossProcessAutoCloseSharedObjectsFactory {
   public:
     CrossProcessAutoCloseSharedObjectsFactory(const char* base, uint32_t wordSize) noexcept
         : base_(base), wordSize_(wordSize) {}
-    // Opens the key's objects, creating those that are missing (the watched
-    // session's side); null with the error in status.
+    // The watched session's side: opens the key's word memory, creating it
+    // where it is missing, and makes its two semaphores anew, exclusively
+    // (0xBFFA40C0 naming the file where a name is taken by a file this
+    // process did not make; the objects take the names of the semaphores
+    // they made with them when they go, unless a watcher removed them
+    // first); null with the error in status.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> create(const AutoCloseKey& key,
                                                                vuerr::Status& status);
     // Opens the key's objects only when all of them exist: null with a clean
-    // status when the session's watcher has ended (or never was).
+    // status when the session's watcher has ended (or never was); a
+    // semaphore whose file is not the word memory's owner's (the holder's)
+    // is refused with 0xBFFA40C0 naming the file.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> open(const AutoCloseKey& key,
                                                              vuerr::Status& status);
     const char* base() const noexcept { return base_; }
@@ -126,8 +147,13 @@ class CrossProcessAutoCloseThread final : public nVUAPAL000::iThread {
     // Runs the close function: false when its confirmation found the request
     // withdrawn. A close that never asks for one counts as done.
     bool serveClose();
-    // Takes the request for good (5) unless it was withdrawn or stopped.
+    // Takes the request for good (5) unless it was withdrawn or stopped, or
+    // its requester has ended.
     bool confirm() noexcept;
+    // With the word memory locked and a request in the word (1 or 4): when
+    // its requester has ended, withdraws it (the word armed again) and
+    // returns true.
+    bool withdrawIfRequesterEnded(vuerr::Status& status);
 
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects_;
     uint32_t session_;

@@ -13,17 +13,58 @@
 
 namespace vuslid {
 
-CrossProcessSemaphore::CrossProcessSemaphore(const char* name, int32_t mode,
-                                             vuerr::Status& status) {
+CrossProcessSemaphore::CrossProcessSemaphore(const char* name, int32_t mode, vuerr::Status& status)
+    : maker_(OwningProcess::current()) {
     if (status.isError()) return;
     auto apal = toApalStatus(status);
-    semaphore_.open(0, name, mode, apal);
+    // Made the maker's alone; a shared state folder's group gets it below.
+    semaphore_.open(0, name, mode, apal, 0600);
     const int error = errno;
     fromApalStatus(apal, status);
     if (status.isError())
         explainFailure(name, error, status);
-    else if (mode != kOpenExisting)
+    else if (mode == kCreateExclusive)
         shareWithStateGroup(name);
+}
+
+CrossProcessSemaphore::~CrossProcessSemaphore() {
+    // The name stays its maker's to remove.
+    if (!maker_.isThisProcess()) semaphore_.keepName();
+}
+
+void CrossProcessSemaphore::refuseFile(const char* name, const char* problem,
+                                       vuerr::Status& status) noexcept {
+    char path[320];
+    struct stat info {};
+    if (!systemPath(name, path)) return;
+    const bool found = lstat(path, &info) == 0;
+    resetStatus(status);
+    refuseStatePath(status, path, found ? &info : nullptr, problem,
+                    "Its owner or root may remove it; the driver's semaphores are named after "
+                    "the program and session that make them.");
+}
+
+void CrossProcessSemaphore::refuseTakenName(const char* name, vuerr::Status& status) noexcept {
+    if (status.code != vuerr::kObjectNameCollision) return;
+    refuseFile(name, "a file this program did not make has taken the name of its semaphore",
+               status);
+}
+
+void CrossProcessSemaphore::requireOwner(uid_t owner, vuerr::Status& status) noexcept {
+    if (status.isError() || !semaphore_.isOpen()) return;
+    const char* name = semaphore_.systemName() + 1;
+    char path[320];
+    struct stat info {};
+    if (systemPath(name, path) && lstat(path, &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == owner)
+        return;
+    semaphore_.keepName();
+    char problem[160];
+    std::snprintf(problem, sizeof problem,
+                  "it is not the semaphore of the session's holder (owner uid %u)",
+                  static_cast<unsigned>(owner));
+    refuseFile(name, problem, status);
+    semaphore_.close();
 }
 
 // The system's file of a named semaphore "/<name>"; false when too long.
@@ -54,9 +95,11 @@ void CrossProcessSemaphore::explainFailure(const char* name, int error,
 }
 
 // The system keeps a named semaphore "/<name>" as the file
-// "/dev/shm/sem.<name>", made with the creator's group and umask: one this
-// process made is given to the state folder's group, readable and writable
-// by it, where that folder is shared, so that the group's users open it.
+// "/dev/shm/sem.<name>", made with the creator's group: one this process has
+// just made exclusively is given to the state folder's group, readable and
+// writable by it, where that folder is shared, so that the group's users
+// open it. Only that file: a regular file of this user with no second name
+// (a hard link to another file of the user's is left as it is).
 void CrossProcessSemaphore::shareWithStateGroup(const char* name) noexcept {
     gid_t group = 0;
     char path[320];
@@ -64,7 +107,8 @@ void CrossProcessSemaphore::shareWithStateGroup(const char* name) noexcept {
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        info.st_nlink == 1) {
         if (info.st_gid != group) (void)!fchown(fd, static_cast<uid_t>(-1), group);
         fchmod(fd, 0660);
     }

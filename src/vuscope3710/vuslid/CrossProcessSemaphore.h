@@ -1,13 +1,17 @@
-// A named POSIX semaphore shared by the driver's processes, "/<name>", created
-// with permissions 0660 and count 0; where the driver's state folder is shared
-// by a group, one this process creates is given to that group. A semaphore
-// whose file is not a regular file is refused by name (0xBFFA40C0).
+// A named POSIX semaphore shared by the driver's processes, "/<name>", with
+// count 0. One made exclusively is its maker's alone (0600); where the
+// driver's state folder is shared by a group, it is given to that group
+// (0660). A semaphore whose file is not a regular file is refused by name
+// (0xBFFA40C0).
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 
 #include "support/status/Status.h"
 #include "support/vuapal/Semaphore.h"
+#include "vuslid/OwningProcess.h"
 
 namespace vuslid {
 
@@ -27,10 +31,23 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
     enum OpenMode : int32_t {
         kOpenExisting = nVUAPAL000::tSemaphore::kOpenExisting,
         kOpenOrCreate = nVUAPAL000::tSemaphore::kOpenOrCreate,
-        kCreateExclusive = nVUAPAL000::tSemaphore::kCreateExclusive,  // unlinked at close
+        // Unlinked at close in the process that made it (a forked child's
+        // copy leaves the name); -52013 where the name is taken.
+        kCreateExclusive = nVUAPAL000::tSemaphore::kCreateExclusive,
     };
 
     CrossProcessSemaphore(const char* name, int32_t mode, vuerr::Status& status);
+    CrossProcessSemaphore(const CrossProcessSemaphore&) = delete;
+    CrossProcessSemaphore& operator=(const CrossProcessSemaphore&) = delete;
+    ~CrossProcessSemaphore() override;
+
+    // Refuses (0xBFFA40C0, naming the file) a semaphore whose file is not
+    // owner's, and closes it: a file planted under the name of another
+    // user's semaphore is not that user's semaphore.
+    void requireOwner(uid_t owner, vuerr::Status& status) noexcept;
+    // Turns -52013 of an exclusive make into 0xBFFA40C0 naming the file that
+    // has taken name, with its owner and mode.
+    static void refuseTakenName(const char* name, vuerr::Status& status) noexcept;
 
     void wait(vuerr::Status& status) override;
     bool waitFor(uint32_t milliseconds, vuerr::Status& status) override;
@@ -41,10 +58,12 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
 
   private:
     static void shareWithStateGroup(const char* name) noexcept;
+    static void refuseFile(const char* name, const char* problem, vuerr::Status& status) noexcept;
     static bool systemPath(const char* name, char (&path)[320]) noexcept;
     static void explainFailure(const char* name, int error, vuerr::Status& status) noexcept;
 
     nVUAPAL000::tSemaphore semaphore_;
+    OwningProcess maker_;
 };
 
 }  // namespace vuslid

@@ -1,6 +1,7 @@
 // Shared memory of a fixed size.
 #include "vuslid/FixedSizeSharedMemory.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vuslid/SidlErrors.h"
@@ -44,6 +45,13 @@ FixedSizeSharedMemory::~FixedSizeSharedMemory() {
         contents_.close();
     }
     status.release();
+}
+
+bool FixedSizeSharedMemory::fileOwner(uid_t& owner) const noexcept {
+    struct stat info {};
+    if (contents_.fd < 0 || fstat(contents_.fd, &info) != 0) return false;
+    owner = info.st_uid;
+    return true;
 }
 
 void FixedSizeSharedMemory::ensureSize(uint64_t n, vuerr::Status& status) {

@@ -3,6 +3,8 @@
 // memory that does not exist (or whose names were removed) is missing().
 #pragma once
 
+#include <sys/types.h>
+
 #include "vuslid/NamedSharedMemory.h"
 
 namespace vuslid {
@@ -14,6 +16,9 @@ class FixedSizeSharedMemory final : public NamedSharedMemory {
     FixedSizeSharedMemory(const FixedSizeSharedMemory&) = delete;
     FixedSizeSharedMemory& operator=(const FixedSizeSharedMemory&) = delete;
     ~FixedSizeSharedMemory() override;
+
+    // The user that owns the memory's file (its maker); false when unknown.
+    bool fileOwner(uid_t& owner) const noexcept;
 
     // Succeeds when the memory already holds n bytes; -52002 otherwise.
     void ensureSize(uint64_t n, vuerr::Status& status) override;

@@ -32,21 +32,22 @@ Holder& holder() {
 }
 
 // The process that registered stopWatchersAtExit. A process forked from it
-// inherits the registration with copies of the watchers and the table, none
-// of them its own: its exit leaves them to the registrar. Marked by the first
-// registration alone.
+// inherits the registration with copies of the table and of the parent's
+// watchers, none of them its own. Marked by the first registration alone.
 OwningProcess registrar;
 
 // Registered after an open made all its close uses, so it runs before any of
-// that is destroyed. The process mutex is not taken: a watcher finishing a
-// close reaches the manager through getInstance meanwhile.
+// that is destroyed; a forked child inherits it. Every process stops and
+// joins the watchers it started itself (a child's own among them, whoever
+// registered), and the parent's copies are left alone. The process mutex is
+// not taken: a watcher finishing a close reaches the manager through
+// getInstance meanwhile.
 void stopWatchersAtExit() {
-    if (!registrar.isThisProcess()) return;
     Holder& h = holder();
-    if (h.stack.autoClose) h.stack.autoClose->stopAll();
+    const size_t stopped = h.stack.autoClose ? h.stack.autoClose->stopAll() : 0;
     // The sessions end with the process: another process's open need not
     // wait for the liveness checks to see it gone.
-    if (h.stack.manager) {
+    if (h.stack.manager && (stopped != 0 || registrar.isThisProcess())) {
         LocalStatus status;
         h.stack.manager->purge(status);
     }

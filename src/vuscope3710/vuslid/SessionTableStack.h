@@ -16,7 +16,10 @@ class SessionTableStack {
   public:
     // name must outlive the object.
     explicit SessionTableStack(const char* name) noexcept
-        : name_(name), objects(name, 4), watchers(objects), signallers(objects) {}
+        : name_(name),
+          objects(name, kAutoCloseWordMemorySize),
+          watchers(objects),
+          signallers(objects) {}
     SessionTableStack(const SessionTableStack&) = delete;
     SessionTableStack& operator=(const SessionTableStack&) = delete;
     ~SessionTableStack() { reset(); }

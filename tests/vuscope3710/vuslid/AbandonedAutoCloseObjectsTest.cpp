@@ -2,10 +2,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "vuscope3710/vuslid/SessionTableTesting.h"
 #include "vuslid/ProcessChecker.h"
@@ -131,9 +132,13 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
          false},
         {"a live process of another pid namespace", {6, elsewhere, elsewhere}, true},
     };
+    // Held while the sweep runs: objects dropped by the process that made
+    // them take their semaphores' names with them.
+    std::vector<std::unique_ptr<CrossProcessAutoCloseSharedObjects>> made;
     for (const Case& c : cases) {
         if (c.key.session == killedKey.session) continue;  // made by the killed process
-        ASSERT_NE(stack.objects.create(c.key, status), nullptr) << c.what;
+        made.push_back(stack.objects.create(c.key, status));
+        ASSERT_NE(made.back(), nullptr) << c.what;
     }
     for (const Case& c : cases) ASSERT_EQ(objectsOf(c.key), 4) << c.what;
     // The other instances under this id left their lock files (a process

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <glob.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 #include "testing/ScopedAlarm.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
+#include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -80,7 +84,8 @@ class AutoCloseTest : public SessionTableTest {
         if (!wordMemory_) {
             const auto name =
                 autoCloseObjectName(base_.c_str(), AutoCloseObject::kWordMemory, key_, status);
-            wordMemory_ = std::make_unique<FixedSizeSharedMemory>(name.c_str(), 4, status);
+            wordMemory_ = std::make_unique<FixedSizeSharedMemory>(name.c_str(),
+                                                                  kAutoCloseWordMemorySize, status);
         }
         ScopedLock guard(*wordMemory_, status);
         return readAutoCloseWord(*wordMemory_, status);
@@ -252,7 +257,7 @@ TEST_F(AutoCloseTest, ARequestNeverOverwritesTheOwnersStop) {
     std::thread requester([&] { signaller->requestClose(requestStatus); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(word(), kWordStop);
-    auto objects = stack_->objects.create(key_, status_);
+    auto objects = stack_->objects.open(key_, status_);
     ASSERT_TRUE(objects);
     objects->requestSemaphore().post();  // the stop's post
     ASSERT_TRUE(objects->replySemaphore().waitFor(1000, status_));
@@ -303,13 +308,74 @@ TEST_F(AutoCloseTest, ARequestWithdrawnWhileTheCloseWaitsForACallLeavesTheSessio
     EXPECT_EQ(word(), kWordFresh);
 }
 
+// The word once the watcher's close of a request has ended, one way or the
+// other: armed again (withdrawn) or fresh (the session closed); 3 when
+// neither came within seconds.
+uint32_t settledWord(const std::function<uint32_t()>& word) {
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t now = word();
+        if (now == kWordArmed || now == kWordFresh) return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return kWordStop;
+}
+
+// A requester killed while the watcher's close waits for a call on the
+// session (the holder's fetch), right after it wrote its request (before the
+// watcher saw it) or once the watcher acknowledged it: its request counts as
+// withdrawn, so the session goes on, watched again, once the call returns;
+// a living requester's request is served as before.
+TEST_F(AutoCloseTest, ARequestWhoseRequesterWasKilledWhileItWaitedLeavesTheSession) {
+    const ScopedAlarm hang(60);  // a hang ends the program with SIGALRM
+    manager().setCloseCallback(&closeAfterTheCall, status_);
+    for (const bool acknowledged : {false, true}) {
+        SCOPED_TRACE(acknowledged ? "killed once acknowledged" : "killed once written");
+        closes = 0;
+        manager().add(key_, status_);
+        ASSERT_EQ(status_.code, 0);
+        std::unique_lock<std::mutex> call(callInProgress);
+        Child requester([&](int) {
+            OwnedStatus status;
+            auto signaller = stack_->signallers.create(key_, status);
+            if (!signaller) return 2;
+            if (!acknowledged) {
+                // As its request is written, holding the word's lock; the
+                // post never comes.
+                auto objects = stack_->objects.open(key_, status);
+                if (!objects) return 2;
+                objects->memory().lock(status);
+                writeAutoCloseRequest(objects->memory(), currentProcessIdentity(status), status);
+                raise(SIGKILL);
+            }
+            signaller->requestClose(status);
+            return 3;
+        });
+        if (acknowledged) {
+            for (int i = 0; i < 1000 && word() != kWordCloseTaken; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(word(), kWordCloseTaken);
+            kill(requester.pid(), SIGKILL);
+        }
+        EXPECT_EQ(requester.wait(), -SIGKILL);
+        // The holder's call returns.
+        call.unlock();
+        EXPECT_EQ(settledWord([this] { return word(); }), kWordArmed);
+        EXPECT_EQ(closes.load(), 0);
+        // A requester that waits gets the session's end.
+        manager().closeSession(key_, 2, status_);
+        EXPECT_EQ(status_.code, 0);
+        EXPECT_EQ(closes.load(), 1);
+        wordMemory_.reset();  // the next watcher's word is a memory of its own
+    }
+}
+
 // A requester that dies after writing its request and before posting it, as
 // requestClose does, holding the word's lock.
 void requestAndDieBeforePosting(CrossProcessAutoCloseSharedObjectsFactory& factory,
                                 const AutoCloseKey& key) {
     Child requester([&](int) {
         OwnedStatus status;
-        auto objects = factory.create(key, status);
+        auto objects = factory.open(key, status);
         if (!objects) return 2;
         objects->memory().lock(status);
         writeAutoCloseWord(objects->memory(), kWordCloseRequested, status);
@@ -479,6 +545,183 @@ TEST_F(AutoCloseTest, AnOwnersCloseRacingACloseRequestNeverHangsNorTimesOut) {
         return 0;
     });
     EXPECT_EQ(child.wait(), 0);
+}
+
+// --- The files of the watchers' semaphores ----------------------------------
+
+constexpr gid_t kSharedGroup = 40000;
+constexpr uid_t kNobody = 65534;
+
+// A watcher's semaphores in /dev/shm, and files under their names that the
+// watcher's process did not make.
+class AutoCloseSemaphoreFiles : public SessionTableTest {
+  protected:
+    void TearDown() override {
+        for (const std::string& path : planted_) unlink(path.c_str());
+        stack_.reset();
+        setSharedStateDirForTesting(root_.c_str());
+        SessionTableTest::TearDown();
+    }
+    // Builds the table's objects in a state root of its own under the test's
+    // (shared: a folder an administrator gave to a group, mode 2770) and sets
+    // the close function; key_ is a session of this process.
+    void build(const std::string& name, bool shared) {
+        // The state root is read through its pointer: kept to the test's end.
+        const std::string& root = roots_.emplace_back(root_ + "/" + name);
+        ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+        if (shared) {
+            ASSERT_EQ(mkdir((root + "/vu-davuv").c_str(), 0700), 0);
+            ASSERT_EQ(chown((root + "/vu-davuv").c_str(), 0, kSharedGroup), 0);
+            ASSERT_EQ(chmod((root + "/vu-davuv").c_str(), 02770), 0);
+        }
+        setSharedStateDirForTesting(root.c_str());
+        stack_.reset();
+        stack_ = std::make_unique<SessionStack>(base_, status_);
+        ASSERT_EQ(status_.code, 0);
+        const ProcessIdentity self = stack_->checker.getCurrentProcessIdentity(status_);
+        key_ = AutoCloseKey{42, self, self};
+        stack_->autoClose->setCloseCallback(&countClose, status_);
+    }
+    std::string path(AutoCloseObject kind) {
+        OwnedStatus status;
+        return "/dev/shm/sem." +
+               std::string(autoCloseObjectName(base_.c_str(), kind, key_, status).c_str());
+    }
+    // A file of 64 zero bytes at path made by a process of user uid (mode
+    // 0666), as a planter would; false when it could not be made.
+    bool plant(const std::string& at, uid_t uid) {
+        planted_.push_back(at);
+        Child planter([&](int) {
+            if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) return 2;
+            const int fd = open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            const char zeros[64] = {};
+            const bool written =
+                fd >= 0 && write(fd, zeros, sizeof zeros) == sizeof zeros && fchmod(fd, 0666) == 0;
+            return written ? 0 : 3;
+        });
+        return planter.wait() == 0;
+    }
+    // The refusal of status names the file at the head of its one entry.
+    static void expectRefusalNaming(const vuerr::Status& status, const std::string& file,
+                                    const char* problem) {
+        const auto raised = readStatus(status);
+        EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA40C0u));
+        ASSERT_EQ(raised.entries.size(), 1u);
+        EXPECT_EQ(raised.entries[0].rfind(file + " (owner uid ", 0), 0u) << raised.entries[0];
+        EXPECT_NE(raised.entries[0].find(problem), std::string::npos) << raised.entries[0];
+    }
+
+    OwnedStatus status_;
+    std::unique_ptr<SessionStack> stack_;
+    AutoCloseKey key_;
+    std::vector<std::string> planted_;
+    std::list<std::string> roots_;
+};
+
+// A file under the name of a semaphore that the watcher is about to make, of
+// this program's user or another's: the watcher is not made, the refusal
+// names the file, the file is left as it was, and the semaphore made before
+// it goes again.
+TEST_F(AutoCloseSemaphoreFiles, ANameTakenBeforeTheWatcherIsMadeIsRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        uid_t planter;
+        AutoCloseObject taken;
+    };
+    const Case cases[] = {{"this user's file", geteuid(), AutoCloseObject::kRequestSemaphore},
+                          {"another user's file", kNobody, AutoCloseObject::kReplySemaphore}};
+    int built = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.planter != geteuid() && geteuid() != 0) continue;  // needs root to be another user
+        build(std::to_string(built++), false);
+        const std::string taken = path(c.taken);
+        ASSERT_TRUE(plant(taken, c.planter));
+        OwnedStatus status;
+        stack_->autoClose->add(key_, status);
+        expectRefusalNaming(status, taken, "a file this program did not make");
+        EXPECT_EQ(stack_->autoClose->watcherCount(), 0u);
+        struct stat info {};
+        ASSERT_EQ(stat(taken.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.planter);
+        EXPECT_EQ(info.st_mode & 0777, 0666u);
+        EXPECT_EQ(info.st_size, 64);
+        EXPECT_NE(stat(path(AutoCloseObject::kRequestSemaphore).c_str(), &info) == 0,
+                  c.taken == AutoCloseObject::kReplySemaphore);
+        unlink(taken.c_str());
+    }
+}
+
+// A hard link under a semaphore's name to a private file of this program's
+// user, beside a shared state folder: the file is neither taken for the
+// semaphore nor given to the folder's group.
+TEST_F(AutoCloseSemaphoreFiles, AHardLinkToAPrivateFileIsNeitherTakenNorShared) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the state folder to a group";
+    build("shared", true);
+    const std::string file = "/dev/shm/vu-test-private-" + std::to_string(getpid());
+    ASSERT_TRUE(plant(file, geteuid()));
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    const std::string linked = path(AutoCloseObject::kRequestSemaphore);
+    planted_.push_back(linked);
+    ASSERT_EQ(link(file.c_str(), linked.c_str()), 0);
+    OwnedStatus status;
+    stack_->autoClose->add(key_, status);
+    expectRefusalNaming(status, linked, "a file this program did not make");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_gid, getegid());
+    EXPECT_EQ(info.st_nlink, 2u);
+}
+
+// Whatever the umask: the owner's alone outside a shared state folder, the
+// folder's group's in one.
+TEST_F(AutoCloseSemaphoreFiles, TheSemaphoresAreTheOwnersAloneOrTheSharedFoldersGroups) {
+    struct Case {
+        const char* what;
+        bool shared;
+        mode_t mode;
+    };
+    const Case cases[] = {{"a folder of the user's", false, 0600}, {"a shared folder", true, 0660}};
+    const mode_t umaskBefore = umask(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shared && geteuid() != 0) continue;  // needs root to give the folder to a group
+        build(c.shared ? "shared" : "own", c.shared);
+        stack_->autoClose->add(key_, status_);
+        ASSERT_EQ(status_.code, 0);
+        for (AutoCloseObject kind :
+             {AutoCloseObject::kRequestSemaphore, AutoCloseObject::kReplySemaphore}) {
+            struct stat info {};
+            ASSERT_EQ(stat(path(kind).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << path(kind);
+            EXPECT_EQ(info.st_gid, c.shared ? kSharedGroup : getegid()) << path(kind);
+        }
+        stack_->autoClose->remove(key_, status_);
+        EXPECT_EQ(status_.code, 0);
+    }
+    umask(umaskBefore);
+}
+
+// A requester meets, under the name of a live watcher's semaphore, a file of
+// another user's (the semaphore's name was removed and the name planted): it
+// refuses the file, naming it, rather than taking it for the semaphore.
+TEST_F(AutoCloseSemaphoreFiles, ARequesterRefusesASemaphoreFileThatIsNotTheHolders) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant a file as another user";
+    build("own", false);
+    stack_->autoClose->add(key_, status_);
+    ASSERT_EQ(status_.code, 0);
+    const std::string reply = path(AutoCloseObject::kReplySemaphore);
+    ASSERT_EQ(unlink(reply.c_str()), 0);
+    ASSERT_TRUE(plant(reply, kNobody));
+    OwnedStatus status;
+    EXPECT_FALSE(stack_->signallers.create(key_, status));
+    expectRefusalNaming(status, reply, "not the semaphore of the session's holder");
+    struct stat info {};
+    ASSERT_EQ(stat(reply.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_size, 64);
+    stack_->autoClose->remove(key_, status_);
 }
 
 TEST(CloseFunctionPointerDeathTest, RefusesNullAndKeepsTheFunction) {

@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <glob.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -192,6 +195,57 @@ TEST_F(CrossProcessSessionTest, AHolderKilledWhileItsCloseWaitsForACallGivesUpTh
     EXPECT_EQ(reserve(stack), 0);
     killer.join();
     EXPECT_FALSE(reserved(stack));
+}
+
+// The word of the one watched session's auto-close objects in the state
+// folder, read from its file; 3 when there is none.
+uint32_t wordOnFile(const std::string& root, const std::string& base) {
+    glob_t found{};
+    uint32_t word = kWordStop;
+    const std::string pattern =
+        root + "/vu-davuv/shm/" + base + "CrossProcessAutoCloseThreadSharedMemory_*";
+    if (glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc == 1) {
+        const int fd = open(found.gl_pathv[0], O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && pread(fd, &word, sizeof word, 0) != sizeof word) word = kWordStop;
+        if (fd >= 0) close(fd);
+    }
+    globfree(&found);
+    return word;
+}
+
+// A requester killed while it waits for the holder's close, which waits for
+// the holder's call in progress (its fetch): once the call returns, the
+// holder keeps its session (the request is withdrawn with its requester),
+// and a requester that waits is served.
+TEST_F(CrossProcessSessionTest, ARequesterKilledWhileItWaitsLeavesTheHolderItsSession) {
+    const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
+    auto child = owner(2, kCallUntilReleased);
+    ASSERT_TRUE(child->waitReady());
+    Child requester([this](int ready) {
+        alarm(30);
+        OwnedStatus status;
+        SessionStack its(base_, status);
+        Child::signalReady(ready);
+        reserve(its);
+        return 0;
+    });
+    ASSERT_TRUE(requester.waitReady());
+    // Killed once the holder's watcher has acknowledged the request.
+    for (int i = 0; i < 2000 && wordOnFile(root_, base_) != kWordCloseTaken; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(wordOnFile(root_, base_), kWordCloseTaken);
+    kill(requester.pid(), SIGKILL);
+    EXPECT_EQ(requester.wait(), -SIGKILL);
+    kill(child->pid(), SIGUSR1);  // the holder's call returns
+    for (int i = 0; i < 2000 && wordOnFile(root_, base_) == kWordCloseTaken; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    EXPECT_TRUE(reserved(stack));
+    EXPECT_EQ(wordOnFile(root_, base_), kWordArmed);
+    EXPECT_EQ(reserve(stack), 0);
+    EXPECT_EQ(child->wait(), 0);  // its close ran for the second request
 }
 
 TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
