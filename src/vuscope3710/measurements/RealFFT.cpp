@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ArrayKernels.h"
 #include "PlannedRealFft.h"
 #include "ScratchArray.h"
@@ -35,12 +39,25 @@ long amplitudePhaseSpectrumInPlace(double* X, long n, long scaleCount, long unwr
     amplitude[0] = std::fabs(X[0]) / scale;
     phase[0] = X[0] >= 0 ? 0.0 : kPi;
     const double lineScale = 1.4142135623730951 / scale;
-    for (long k = 1; k < n / 2; ++k) {
+    // The amplitudes two lines at a time (each lane rounds as one line alone
+    // would), then the phases, whose arc tangents are calls of their own.
+    long k = 1;
+#ifdef __SSE2__
+    const __m128d pairScale = _mm_set1_pd(lineScale);
+    for (; k + 2 <= n / 2; k += 2) {
+        const __m128d re = _mm_loadu_pd(X + k);
+        const __m128d imReversed = _mm_loadu_pd(X + n - k - 1);
+        const __m128d im = _mm_shuffle_pd(imReversed, imReversed, 1);
+        const __m128d power = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
+        _mm_storeu_pd(amplitude + k, _mm_mul_pd(pairScale, _mm_sqrt_pd(power)));
+    }
+#endif
+    for (; k < n / 2; ++k) {
         const double re = X[k];
         const double im = X[n - k];
         amplitude[k] = lineScale * std::sqrt(re * re + im * im);
-        phase[k] = std::atan2(im, re);
     }
+    for (k = 1; k < n / 2; ++k) phase[k] = std::atan2(X[n - k], X[k]);
     if (unwrap != 0) static_cast<void>(unwrapPhase(phase, n / 2));
     *df = 1.0 / (static_cast<double>(n) * dt);
     return kSuccess;

@@ -36,7 +36,26 @@ bool mayBeExtreme(const double* x, uint32_t n) {
     return true;
 }
 
+// 20 log10(line / reference) for a ratio beyond the range or below the
+// normal doubles: the difference of the logarithms, but a line of 0 keeps
+// its ratio's -inf.
+double decibelsOutOfRange(double line, double ratio, double reference) {
+    if (line == 0.0 && std::isfinite(ratio)) return 20 * std::log10(ratio);
+    return 20 * (std::log10(line) - std::log10(reference));
+}
+
 }  // namespace
+
+void measDecibels(double* line, uint32_t m, double reference) {
+    for (uint32_t i = 0; i < m; ++i) {
+        const double ratio = line[i] / reference;
+        // Nearly every ratio is a normal double; a NaN one fails the first test.
+        if (!(ratio >= DBL_MIN) || ratio > DBL_MAX) [[unlikely]]
+            line[i] = decibelsOutOfRange(line[i], ratio, reference);
+        else
+            line[i] = 20 * std::log10(ratio);
+    }
+}
 
 uint32_t measSpectrumLines(uint32_t n) {
     if (n < 2) return 0;
@@ -116,19 +135,6 @@ double measDbConversion::compute(const double*, uint32_t, double, double) {
     const double reference = dependency(32)->getValue();
     if (status() != 0) return value;
     if (reference == 0.0) return fail(kReferenceAmplitudeZero);
-    if (r.data != nullptr) {
-        const uint32_t m = std::min(r.count, r.capacity);
-        for (uint32_t i = 0; i < m; ++i) {
-            const double ratio = r.data[i] / reference;
-            // A ratio beyond the range, or below the normal doubles, is taken
-            // as the difference of the logarithms (a line of 0 keeps its
-            // ratio's -inf).
-            if ((ratio >= DBL_MIN && ratio <= DBL_MAX) ||
-                (r.data[i] == 0.0 && std::isfinite(ratio)))
-                r.data[i] = 20 * std::log10(ratio);
-            else
-                r.data[i] = 20 * (std::log10(r.data[i]) - std::log10(reference));
-        }
-    }
+    if (r.data != nullptr) measDecibels(r.data, std::min(r.count, r.capacity), reference);
     return 1.0;
 }

@@ -8,6 +8,11 @@
 // Largest power of two below n (0 for n < 2): the lines of a spectrum of n samples.
 uint32_t measSpectrumLines(uint32_t n);
 
+// line[i] := 20 log10(line[i] / reference), i < m; where the ratio is not a
+// normal double, 20 (log10 line[i] - log10 reference), but a line of 0 with
+// a finite ratio keeps -inf.
+void measDecibels(double* line, uint32_t m, double reference);
+
 // Amplitude spectrum (id 4003): RMS amplitudes, first x 0 Hz, increment df;
 // also writes the phases into the phase spectrum (dependency 30). The value
 // is the transform length.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -105,5 +108,51 @@ TEST(AmplitudePhaseSpectrum, UnwrapsPhasesWhenAsked) {
     for (long k = 0; k < n / 2; ++k) {
         EXPECT_NEAR(unwrapped[k], -2 * kPi * 5 * k / n, 1e-12) << k;
         EXPECT_LE(std::fabs(wrapped[k]), kPi + 1e-12) << k;
+    }
+}
+
+// The amplitudes, computed two lines at a time, are each line's own
+// lineScale·sqrt(re² + im²) of the transform, bit for bit: at every line
+// count (pairs and a line left over), and with lines that overflow, vanish
+// below the normal doubles, are infinite or NaN.
+TEST(AmplitudePhaseSpectrum, AmplitudesAreEachLinesOwn) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    const double specials[] = {0.0,      -0.0,     1e300,     -1e300, 1e-300,
+                               4.9e-324, INFINITY, -INFINITY, NAN};
+    for (const long n : {2L, 4L, 8L, 16L, 32L, 1024L}) {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<double> x(n);
+            for (double& v : x) v = value(random);
+            // Round 0 plain; then a few samples replaced by extreme values, and
+            // in round 3 the whole record brought near the bottom of the range.
+            for (int s = 0; s < round * 2 && s < n; ++s)
+                x[random() % n] = specials[random() % std::size(specials)];
+            if (round == 3)
+                for (double& v : x) v *= 1e-160;
+            std::vector<double> transform = x;
+            ASSERT_EQ(realFFT(transform.data(), n, log2Floor(n)), kSuccess);
+            std::vector<double> amplitude(n / 2), phase(n / 2);
+            double df = 0;
+            ASSERT_EQ(
+                amplitudePhaseSpectrum(x.data(), n, 3, 0, amplitude.data(), phase.data(), 1.0, &df),
+                kSuccess);
+            const double lineScale = 1.4142135623730951 / 3.0;
+            for (long k = 1; k < n / 2; ++k) {
+                const double re = transform[k];
+                const double im = transform[n - k];
+                const double expected = lineScale * std::sqrt(re * re + im * im);
+                if (std::isnan(expected)) {
+                    EXPECT_TRUE(std::isnan(amplitude[k])) << n << " " << k;
+                } else {
+                    EXPECT_EQ(std::bit_cast<uint64_t>(amplitude[k]),
+                              std::bit_cast<uint64_t>(expected))
+                        << n << " " << k;
+                }
+                EXPECT_EQ(std::bit_cast<uint64_t>(phase[k]),
+                          std::bit_cast<uint64_t>(std::atan2(im, re)))
+                    << n << " " << k;
+            }
+        }
     }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "MeasLibFixture.h"
@@ -16,6 +20,71 @@ TEST(MeasSpectrumLines, LargestPowerOfTwoBelowTheCount) {
     const uint32_t cases[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 4}, {1000, 512}, {1024, 512},
                                  {1025, 1024}, {0x80000000u, 0x40000000u}, {0xFFFFFFFFu, 0x80000000u}};
     for (const auto& c : cases) EXPECT_EQ(measSpectrumLines(c[0]), c[1]) << c[0];
+}
+
+// The two ways to dB, on values the compiler cannot fold (its logarithm of
+// a constant may round otherwise than the library's).
+double dbOfTheRatio(double line, double reference) {
+    volatile double l = line, r = reference;
+    return 20 * std::log10(l / r);
+}
+double dbOfTheLogarithms(double line, double reference) {
+    volatile double l = line, r = reference;
+    return 20 * (std::log10(l) - std::log10(r));
+}
+
+// The dB conversion at the ends of the range: a ratio within the normal
+// doubles (its ends included) is 20 log10 of the ratio; one beyond the range,
+// below it or NaN is the difference of the logarithms; a line of 0 keeps -inf.
+TEST(MeasDecibels, RatiosAtTheEndsOfTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double belowMin = std::nextafter(DBL_MIN, 0.0);
+    struct Case {
+        double line, reference;
+        bool ofTheRatio;  // else of the logarithms
+    };
+    const Case cases[] = {
+        {1.0, 1.0, true},          // an ordinary ratio
+        {DBL_MIN, 1.0, true},      // the smallest normal ratio
+        {belowMin, 1.0, false},    // just below it
+        {DBL_MIN, 2.0, false},     // a normal line, a ratio below
+        {4.9e-324, 1e-300, true},  // a subnormal line, a normal ratio
+        {DBL_MAX, 1.0, true},      // the largest ratio
+        {DBL_MAX, 0.5, false},     // a ratio beyond the range
+        {1.0, 4.9e-324, false},    // by a subnormal reference
+        {1e-300, 1e300, false},    // a ratio that vanishes
+        {0.0, 1.0, true},          // a line of 0: -inf
+        {-0.0, 1.0, true},         // also of -0
+        {0.0, 1e-310, true},       // also by a subnormal reference
+        {inf, 1.0, false},         // an infinite line
+        {nan, 1.0, false},         // NaN
+        {-1.0, 1.0, false},        // a negative ratio
+        {1.0, -1.0, false},        // by a negative reference
+        {1.0, inf, false},         // by an infinite reference
+        {1.0, nan, false},         // by NaN
+    };
+    for (const Case& c : cases) {
+        double line = c.line;
+        measDecibels(&line, 1, c.reference);
+        const double expected = c.ofTheRatio ? dbOfTheRatio(c.line, c.reference)
+                                             : dbOfTheLogarithms(c.line, c.reference);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(line)) << c.line << " / " << c.reference;
+        else
+            EXPECT_EQ(std::bit_cast<uint64_t>(line), std::bit_cast<uint64_t>(expected))
+                << c.line << " / " << c.reference;
+    }
+    // Each line by its own rule, the ones out of range among the others.
+    const std::vector<double> before = {0.5, DBL_MIN / 4, 0.25, DBL_MAX, 0.0, 1.0};
+    std::vector<double> lines = before;
+    measDecibels(lines.data(), static_cast<uint32_t>(lines.size()), 0.5);
+    EXPECT_EQ(lines[0], 0.0);
+    EXPECT_EQ(lines[1], dbOfTheLogarithms(before[1], 0.5));
+    EXPECT_EQ(lines[2], dbOfTheRatio(before[2], 0.5));
+    EXPECT_EQ(lines[3], dbOfTheLogarithms(before[3], 0.5));
+    EXPECT_EQ(lines[4], -inf);
+    EXPECT_EQ(lines[5], dbOfTheRatio(before[5], 0.5));
 }
 
 TEST_F(SpectralMeasurementsTest, PaddedRecordKeepsItsOwnScale) {
