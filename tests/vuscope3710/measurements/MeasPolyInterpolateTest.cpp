@@ -4,10 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "MeasLibFixture.h"
+#include "measurements/EquispacedInterpolator.h"
 #include "measurements/PolyInterpolate.h"
+#include "measurements/RecordScale.h"
 #include "vuscope3710Attributes.h"
 
 namespace meastest {
@@ -38,6 +43,49 @@ std::vector<double> nevilleResampling(const std::vector<double>& x, double first
         while (u > firstX + (static_cast<double>(s) + 0.5 * static_cast<double>(points)) * increment &&
                s + e < n - 1)
             s += 1;
+    }
+    return out;
+}
+
+// The measurement's values decided from the whole record before any value:
+// its largest magnitude picks the plain values, those of the samples brought
+// near 1 (every magnitude below 2^-256), or the plain values with the ones
+// lost to an overflow evaluated again from the samples brought near 1.
+std::vector<double> wholeRecordResampling(const std::vector<double>& x, double firstX,
+                                          double increment, uint64_t e, double factor) {
+    const auto n = static_cast<uint32_t>(x.size());
+    const double d = n * factor;
+    const double half = 0.5 * (static_cast<double>(e) - 1);
+    const double first = firstX + half * increment;
+    const double last = firstX + (n - 1 - half) * increment;
+    const double step = (last - first) / (d - 1);
+    const auto count = static_cast<uint32_t>(std::trunc(d));
+    const uint64_t points = e + 1;
+    const double largest = measScale::largestMagnitude(x.data(), n);
+    const measScale::RecordScale scale = measScale::RecordScale::forExtremeMagnitude(largest);
+    const bool small = scale.scales() && !(largest > measScale::kLargeMagnitude);
+    std::vector<double> scaled(x);
+    for (double& v : scaled) v = scale.down(v);
+    measMath::EquispacedInterpolator interpolator(static_cast<long>(points));
+    std::vector<double> out(count);
+    uint64_t s = 0;
+    double u = first;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t start = s;
+        const double t = (u - (static_cast<double>(s) * increment + firstX)) / increment;
+        u += step;
+        while (u > firstX +
+                       (static_cast<double>(s) + 0.5 * static_cast<double>(points)) * increment &&
+               s + e < n - 1)
+            s += 1;
+        double plain = 0;
+        interpolator.evaluate(small ? scaled.data() : x.data(), &start, &t, 1, &plain);
+        if (small || (scale.scales() && !std::isfinite(plain))) {
+            double again = plain;
+            if (!small) interpolator.evaluate(scaled.data(), &start, &t, 1, &again);
+            plain = scale.up(again);
+        }
+        out[i] = plain;
     }
     return out;
 }
@@ -111,6 +159,89 @@ TEST_F(MeasPolyInterpolateTest, ResultLengthBeyondTheLimitIsRefused) {
         load(generate(r.n, [](int i) { return 0.001 * i; }));
         EXPECT_EQ(scalar(1005).status, r.status);
         lib.clearProcessingSteps();
+    }
+}
+
+// The values are those decided from the whole record before any value, bit
+// for bit, wherever the record's extreme sample lies: at the start, in the
+// middle, at the edge of a batch of values, at the end; beyond the windows
+// of the last values; after a run of zeros; on tiny records; beside
+// subnormal, infinite and NaN samples.
+TEST_F(MeasPolyInterpolateTest, ValuesAreThoseDecidedFromTheWholeRecord) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kTiny = 0x1.3p-700;
+    constexpr double kSubnormal = 0x1p-1070;
+    constexpr double kHuge = 0x1.8p+900;
+    constexpr long kBatch = measMath::EquispacedInterpolator::kBatch;
+    // The sample that the windows of the second batch of values (factor 4,
+    // order 3) first reach.
+    constexpr int kBatchEdge = kBatch / 4 + 3;
+    struct Case {
+        const char* name;
+        int n;
+        double base;  // every sample's magnitude scale (0: zeros)
+        int at;       // where the extreme sample lies (-1: none)
+        double extreme;
+        int32_t order;
+        double factor;
+    };
+    const Case cases[] = {
+        {"ordinary", 3000, 1.0, -1, 0.0, 3, 4.0},
+        {"large at start", 3000, 1.0, 0, kHuge, 3, 4.0},
+        {"large in the middle", 3000, 1.0, 1500, -kHuge, 3, 4.0},
+        {"large at a batch edge", 3000, 1.0, kBatchEdge, kHuge, 3, 4.0},
+        {"large at the end", 3000, 1.0, 2999, kHuge, 3, 4.0},
+        {"large past the last window", 3000, 1.0, 2999, kHuge, 3, 0.3},
+        {"overflowing windows", 3000, 1.0, -1, 0.0, 3, 4.0},
+        {"tiny record", 3000, kTiny, -1, 0.0, 3, 4.0},
+        {"tiny record, order 40", 600, kTiny, -1, 0.0, 40, 2.5},
+        {"tiny beside one ordinary sample at the end", 3000, kTiny, 2999, 1.0, 3, 4.0},
+        {"tiny beside one ordinary sample in the middle", 3000, kTiny, 1500, 1.0, 3, 4.0},
+        {"tiny beside a huge sample", 3000, kTiny, 2000, kHuge, 3, 4.0},
+        {"zeros then tiny", 3000, 0.0, 2100, kTiny, 3, 4.0},
+        {"zeros then ordinary", 3000, 0.0, 2100, 0.5, 3, 4.0},
+        {"zeros then huge", 3000, 0.0, 2100, kHuge, 3, 4.0},
+        {"zeros then tiny beyond every window", 3000, 0.0, 2999, kTiny, 3, 0.2},
+        {"zeros", 3000, 0.0, -1, 0.0, 3, 4.0},
+        {"subnormal record", 500, kSubnormal, -1, 0.0, 2, 3.0},
+        {"subnormal beside an ordinary sample", 500, kSubnormal, 400, 1.0, 2, 3.0},
+        {"infinite beside huge", 3000, kHuge, 1000, kInf, 3, 4.0},
+        {"infinite beside tiny", 3000, kTiny, 1000, -kInf, 3, 4.0},
+        {"NaN beside huge", 3000, kHuge, 1000, kNaN, 3, 4.0},
+        {"NaN beside tiny", 3000, kTiny, 1000, kNaN, 3, 4.0},
+        {"zeros then NaN then tiny", 3000, 0.0, 900, kNaN, 3, 4.0},
+        {"NaN first in a tiny record", 3000, kTiny, 0, kNaN, 3, 4.0},
+        {"shortest record", 2, 1e-300, 1, kHuge, 1, 4.0},
+        {"shortest tiny record", 4, kTiny, 0, kTiny * 3, 3, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x = generate(c.n, [&](int i) {
+            return c.base * (std::sin(0.05 * i) + 0.25 * std::cos(1.7 * i * i));
+        });
+        const std::string name = c.name;
+        if (name == "zeros then NaN then tiny") x[2100] = kTiny;
+        // Pairs of the largest doubles between pairs of their negatives:
+        // the values between a pair overshoot the range.
+        if (name == "overflowing windows")
+            for (std::size_t i = 1000; i < 1100; ++i)
+                x[i] = (i % 4 == 1 || i % 4 == 2) ? 0x1.fp1023 : -0x1.fp1023;
+        if (c.at >= 0) x[static_cast<std::size_t>(c.at)] = c.extreme;
+        load(x, -2.0, 0.125);
+        lib.settings.polynomialInterpolationOrder = c.order;
+        lib.settings.interpolationSamplingFactor = c.factor;
+        const Array result = array(4011);
+        ASSERT_EQ(result.status, 0);
+        const std::vector<double> expected =
+            wholeRecordResampling(x, -2.0, 0.125, static_cast<uint64_t>(c.order), c.factor);
+        ASSERT_EQ(result.values.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            uint64_t got = 0, want = 0;
+            std::memcpy(&got, &result.values[i], sizeof got);
+            std::memcpy(&want, &expected[i], sizeof want);
+            ASSERT_EQ(got, want) << i << ": " << result.values[i] << " against " << expected[i];
+        }
     }
 }
 
