@@ -18,12 +18,12 @@
 namespace meastest {
 namespace {
 
-// The measurement's values as Neville's scheme gives them: each value the
-// polynomial through the order + 1 samples whose window is centred nearest
-// to it, the position advancing by the result's increment.
-std::vector<double> nevilleResampling(const std::vector<double>& x, double firstX, double increment, uint64_t e,
-                                      double factor) {
-    const auto n = static_cast<uint32_t>(x.size());
+// Each of the measurement's values in turn: value(s, u) for the value at
+// abscissa u, whose window of order + 1 samples starts at s (the one centred
+// nearest to it, the abscissa advancing by the result's increment).
+template <typename Value>
+std::vector<double> resampling(uint32_t n, double firstX, double increment, uint64_t e,
+                               double factor, Value value) {
     const double d = n * factor;
     const double half = 0.5 * (static_cast<double>(e) - 1);
     const double first = firstX + half * increment;
@@ -31,20 +31,33 @@ std::vector<double> nevilleResampling(const std::vector<double>& x, double first
     const double step = (last - first) / (d - 1);
     const auto count = static_cast<uint32_t>(std::trunc(d));
     const uint64_t points = e + 1;
-    std::vector<double> abscissae(points), c(points), dd(points), out(count);
+    std::vector<double> out(count);
     uint64_t s = 0;
     double u = first;
     for (uint32_t i = 0; i < count; ++i) {
-        for (uint64_t k = 0; k < points; ++k) abscissae[k] = static_cast<double>(s + k) * increment + firstX;
-        double dy = 0;
-        measMath::polyInterpolateWith(abscissae.data(), x.data() + s, static_cast<long>(points), u, &out[i], &dy,
-                                      c.data(), dd.data());
+        out[i] = value(s, u);
         u += step;
         while (u > firstX + (static_cast<double>(s) + 0.5 * static_cast<double>(points)) * increment &&
                s + e < n - 1)
             s += 1;
     }
     return out;
+}
+
+// The measurement's values as Neville's scheme gives them.
+std::vector<double> nevilleResampling(const std::vector<double>& x, double firstX, double increment,
+                                      uint64_t e, double factor) {
+    const uint64_t points = e + 1;
+    std::vector<double> abscissae(points), c(points), dd(points);
+    return resampling(
+        static_cast<uint32_t>(x.size()), firstX, increment, e, factor, [&](uint64_t s, double u) {
+            for (uint64_t k = 0; k < points; ++k)
+                abscissae[k] = static_cast<double>(s + k) * increment + firstX;
+            double y = 0, dy = 0;
+            measMath::polyInterpolateWith(abscissae.data(), x.data() + s, static_cast<long>(points),
+                                          u, &y, &dy, c.data(), dd.data());
+            return y;
+        });
 }
 
 // The measurement's values decided from the whole record before any value:
@@ -54,43 +67,37 @@ std::vector<double> nevilleResampling(const std::vector<double>& x, double first
 std::vector<double> wholeRecordResampling(const std::vector<double>& x, double firstX,
                                           double increment, uint64_t e, double factor) {
     const auto n = static_cast<uint32_t>(x.size());
-    const double d = n * factor;
-    const double half = 0.5 * (static_cast<double>(e) - 1);
-    const double first = firstX + half * increment;
-    const double last = firstX + (n - 1 - half) * increment;
-    const double step = (last - first) / (d - 1);
-    const auto count = static_cast<uint32_t>(std::trunc(d));
-    const uint64_t points = e + 1;
     const double largest = measScale::largestMagnitude(x.data(), n);
     const measScale::RecordScale scale = measScale::RecordScale::forExtremeMagnitude(largest);
     const bool small = scale.scales() && !(largest > measScale::kLargeMagnitude);
     std::vector<double> scaled(x);
     for (double& v : scaled) v = scale.down(v);
-    measMath::EquispacedInterpolator interpolator(static_cast<long>(points));
-    std::vector<double> out(count);
-    uint64_t s = 0;
-    double u = first;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t start = s;
+    measMath::EquispacedInterpolator interpolator(static_cast<long>(e + 1));
+    return resampling(n, firstX, increment, e, factor, [&](uint64_t s, double u) {
         const double t = (u - (static_cast<double>(s) * increment + firstX)) / increment;
-        u += step;
-        while (u > firstX +
-                       (static_cast<double>(s) + 0.5 * static_cast<double>(points)) * increment &&
-               s + e < n - 1)
-            s += 1;
-        double plain = 0;
-        interpolator.evaluate(small ? scaled.data() : x.data(), &start, &t, 1, &plain);
-        if (small || (scale.scales() && !std::isfinite(plain))) {
-            double again = plain;
-            if (!small) interpolator.evaluate(scaled.data(), &start, &t, 1, &again);
-            plain = scale.up(again);
+        double value = 0;
+        interpolator.evaluate(small ? scaled.data() : x.data(), &s, &t, 1, &value);
+        if (small || (scale.scales() && !std::isfinite(value))) {
+            double again = value;
+            if (!small) interpolator.evaluate(scaled.data(), &s, &t, 1, &again);
+            value = scale.up(again);
         }
-        out[i] = plain;
-    }
-    return out;
+        return value;
+    });
 }
 
-class MeasPolyInterpolateTest : public MeasLibFixture {};
+class MeasPolyInterpolateTest : public MeasLibFixture {
+  protected:
+    // The measurement's values on x from -2 in steps of 0.125.
+    std::vector<double> interpolate(const std::vector<double>& x, int32_t order, double factor) {
+        load(x, -2.0, 0.125);
+        lib.settings.polynomialInterpolationOrder = order;
+        lib.settings.interpolationSamplingFactor = factor;
+        const Array result = array(4011);
+        EXPECT_EQ(result.status, 0);
+        return result.values;
+    }
+};
 
 // Records of a sine with noise; orders up to the limit; factors below one,
 // whole and fractional (so that the positions do not line up with the
@@ -107,15 +114,12 @@ TEST_F(MeasPolyInterpolateTest, ValuesAgreeWithNevillesScheme) {
         SCOPED_TRACE(testing::Message() << "n=" << c.n << " order=" << c.order << " factor=" << c.factor);
         const std::vector<double> x =
             generate(c.n, [](int i) { return std::sin(0.05 * i) + 0.25 * std::cos(1.7 * i * i); });
-        load(x, -2.0, 0.125);
-        lib.settings.polynomialInterpolationOrder = c.order;
-        lib.settings.interpolationSamplingFactor = c.factor;
-        const Array result = array(4011);
-        ASSERT_EQ(result.status, 0);
+        const std::vector<double> values = interpolate(x, c.order, c.factor);
         const std::vector<double> expected =
             nevilleResampling(x, -2.0, 0.125, static_cast<uint64_t>(c.order), c.factor);
-        ASSERT_EQ(result.values.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(result.values[i], expected[i], 1.25e-12) << i;
+        ASSERT_EQ(values.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(values[i], expected[i], 1.25e-12) << i;
     }
 }
 
@@ -228,19 +232,15 @@ TEST_F(MeasPolyInterpolateTest, ValuesAreThoseDecidedFromTheWholeRecord) {
             for (std::size_t i = 1000; i < 1100; ++i)
                 x[i] = (i % 4 == 1 || i % 4 == 2) ? 0x1.fp1023 : -0x1.fp1023;
         if (c.at >= 0) x[static_cast<std::size_t>(c.at)] = c.extreme;
-        load(x, -2.0, 0.125);
-        lib.settings.polynomialInterpolationOrder = c.order;
-        lib.settings.interpolationSamplingFactor = c.factor;
-        const Array result = array(4011);
-        ASSERT_EQ(result.status, 0);
+        const std::vector<double> values = interpolate(x, c.order, c.factor);
         const std::vector<double> expected =
             wholeRecordResampling(x, -2.0, 0.125, static_cast<uint64_t>(c.order), c.factor);
-        ASSERT_EQ(result.values.size(), expected.size());
+        ASSERT_EQ(values.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             uint64_t got = 0, want = 0;
-            std::memcpy(&got, &result.values[i], sizeof got);
+            std::memcpy(&got, &values[i], sizeof got);
             std::memcpy(&want, &expected[i], sizeof want);
-            ASSERT_EQ(got, want) << i << ": " << result.values[i] << " against " << expected[i];
+            ASSERT_EQ(got, want) << i << ": " << values[i] << " against " << expected[i];
         }
     }
 }
