@@ -123,6 +123,13 @@ double measPolyInterpolate::compute(const double* x, uint32_t n, double incremen
     const measScale::RecordScale scale = measScale::RecordScale::forExtremeMagnitude(largest);
     const bool small = scale.scales() && !(largest > measScale::kLargeMagnitude);
     if (i >= count && (!scale.scales() || small)) return 1.0;
+    if (i >= count) {
+        // Beside samples above 2^256, the batches are evaluated again only
+        // if a value was lost.
+        bool lost = false;
+        for (uint32_t k = 0; k < count; ++k) lost |= !std::isfinite(out[k]);
+        if (!lost) return 1.0;
+    }
     std::unique_ptr<double[]> scaled;
     if (scale.scales()) {
         scaled.reset(new (std::nothrow) double[n]);
