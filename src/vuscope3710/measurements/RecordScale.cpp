@@ -47,9 +47,7 @@ RecordScale RecordScale::forMagnitude(double largest) noexcept {
 }
 
 RecordScale RecordScale::forExtremeMagnitude(double largest) noexcept {
-    constexpr double kLow = 0x1p-256;
-    constexpr double kHigh = 0x1p256;
-    if (largest >= kLow && largest <= kHigh) return RecordScale{};
+    if (largest >= kSmallMagnitude && largest <= kLargeMagnitude) return RecordScale{};
     return forMagnitude(largest);
 }
 

@@ -57,6 +57,9 @@ inline constexpr double kSmallResult = 0x1p-256;
 // Samples above this magnitude are extreme: forExtremeMagnitude scales a
 // record that holds one.
 inline constexpr double kLargeMagnitude = 0x1p256;
+// forExtremeMagnitude scales a record whose every magnitude lies below this
+// one (and one that is not all zeros).
+inline constexpr double kSmallMagnitude = 0x1p-256;
 
 // A result over the record x computed by compute(scale), which works on
 // scale.down(x[i]) and returns its result through scale.up: first without
