@@ -95,8 +95,12 @@ std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, 
     }
     if (!mustExist) CrossProcessSemaphore::refuseTakenName(name.c_str(), opening);
     uid_t holder = 0;
-    if (mustExist && semaphore && !opening.isError() && memory.fileOwner(holder))
-        semaphore->requireOwner(holder, opening);
+    if (mustExist && semaphore && !opening.isError() && memory.fileOwner(holder) &&
+        !semaphore->requireOwner(holder, opening)) {
+        // Its maker removed the name meanwhile: the holder's objects are gone.
+        missing = true;
+        return nullptr;
+    }
     status.mergeCopy(opening);
     return semaphore;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "support/vuapal/ToApalStatus.h"
@@ -50,21 +51,27 @@ void CrossProcessSemaphore::refuseTakenName(const char* name, vuerr::Status& sta
                status);
 }
 
-void CrossProcessSemaphore::requireOwner(uid_t owner, vuerr::Status& status) noexcept {
-    if (status.isError() || !semaphore_.isOpen()) return;
+bool CrossProcessSemaphore::requireOwner(uid_t owner, vuerr::Status& status) noexcept {
+    if (status.isError() || !semaphore_.isOpen()) return true;
     const char* name = semaphore_.systemName() + 1;
     char path[320];
     struct stat info {};
-    if (systemPath(name, path) && lstat(path, &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == owner)
-        return;
+    const bool named = systemPath(name, path);
+    const bool found = named && lstat(path, &info) == 0;
+    const int lookError = named && !found ? errno : 0;
+    if (found && S_ISREG(info.st_mode) && info.st_uid == owner) return true;
     semaphore_.keepName();
+    if (lookError == ENOENT) {
+        semaphore_.close();
+        return false;
+    }
     char problem[160];
     std::snprintf(problem, sizeof problem,
                   "it is not the semaphore of the session's holder (owner uid %u)",
                   static_cast<unsigned>(owner));
     refuseFile(name, problem, status);
     semaphore_.close();
+    return true;
 }
 
 // The system's file of a named semaphore "/<name>"; false when too long.

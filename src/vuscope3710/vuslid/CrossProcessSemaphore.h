@@ -43,8 +43,11 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
 
     // Refuses (0xBFFA40C0, naming the file) a semaphore whose file is not
     // owner's, and closes it: a file planted under the name of another
-    // user's semaphore is not that user's semaphore.
-    void requireOwner(uid_t owner, vuerr::Status& status) noexcept;
+    // user's semaphore is not that user's semaphore. A name that its maker
+    // removed since the open (its objects went with its session) is no
+    // refusal: the semaphore is closed and false returned, as for a name
+    // that was never there.
+    bool requireOwner(uid_t owner, vuerr::Status& status) noexcept;
     // Turns -52013 of an exclusive make into 0xBFFA40C0 naming the file that
     // has taken name, with its owner and mode.
     static void refuseTakenName(const char* name, vuerr::Status& status) noexcept;

@@ -546,6 +546,28 @@ TEST(CrossProcessSemaphore, AFileThatIsNotASemaphoreIsRefusedByName) {
 // The system makes a semaphore by linking a prepared file to its name: a
 // semaphore another process is making has two names for a moment, and an
 // open that fails meanwhile keeps the semaphore's own status.
+// The holder of a session removes its semaphores' names as its objects go: a
+// requester that opened one just before finds the name gone at its owner
+// check. That is the holder's end, not a file planted by another user: the
+// semaphore is closed and reported as missing, nothing is refused. A name
+// that stays is checked as before.
+TEST(CrossProcessSemaphore, ANameItsMakerRemovedAfterTheOpenIsNoRefusal) {
+    const std::string name = "vu-test-semaphore-removed-" + std::to_string(getpid());
+    OwnedStatus status;
+    CrossProcessSemaphore made(name.c_str(), CrossProcessSemaphore::kCreateExclusive, status);
+    ASSERT_EQ(status.code, 0);
+    CrossProcessSemaphore kept(name.c_str(), CrossProcessSemaphore::kOpenExisting, status);
+    ASSERT_EQ(status.code, 0);
+    EXPECT_TRUE(kept.requireOwner(geteuid(), status));
+    EXPECT_EQ(status.code, 0);
+
+    CrossProcessSemaphore opened(name.c_str(), CrossProcessSemaphore::kOpenExisting, status);
+    ASSERT_EQ(status.code, 0);
+    made.unlink();
+    EXPECT_FALSE(opened.requireOwner(geteuid(), status));
+    EXPECT_EQ(status.code, 0);
+}
+
 TEST(CrossProcessSemaphore, ASemaphoreWithASecondNameIsNotRefused) {
     const std::string name = "vu-test-semaphore-named-twice-" + std::to_string(getpid());
     const std::string path = "/dev/shm/sem." + name;
