@@ -2,20 +2,19 @@
 
 #include <cmath>
 
-#include "ArrayKernels.h"
 #include "IirResponse.h"
 
 namespace measMath {
 namespace {
 
-// y[i] = b0 x[i] + ... + bP x[i-P] + c1 y[i-1] + ... + cP y[i-P], run in place
-// over v from rest; c[0] is unused.
+// y[i] = b0 x[i] + ... + bP x[i-P] + c1 y[i-1] + ... + cP y[i-P], run from
+// rest over the values of x into v (which may be x); c[0] is unused.
 template <int P>
-void runSection(double* v, long n, const double (&b)[5], const double (&c)[5]) {
+void runSection(const double* x, double* v, long n, const double (&b)[5], const double (&c)[5]) {
     double xh[P] = {};  // xh[j] = x[i-1-j]
     double yh[P] = {};  // yh[j] = y[i-1-j]
     for (long i = 0; i < n; ++i) {
-        const double xi = v[i];
+        const double xi = x[i];
         double out = b[0] * xi;
         for (int j = 0; j < P; ++j) out += b[j + 1] * xh[j] + c[j + 1] * yh[j];
         for (int j = P - 1; j > 0; --j) {
@@ -198,25 +197,29 @@ double bandSections(long order, double fs, double fLow, double fHigh, bool cheby
     return proto.evenChebyshev() ? 1.0 / std::sqrt(proto.G) : 1.0;
 }
 
-// Runs a section over v in place: the plain filter's loop for its width.
-struct RunInPlace {
+// Runs the sections of a design one after the other into v, each with the
+// plain filter's loop for its width: the first over the samples x, each
+// later one in place over the values before it (a design has one section
+// at least).
+struct RunSections {
+    const double* x;
     double* v;
     long n;
-    void operator()(long width, const double (&b)[5], const double (&c)[5]) const {
+    void operator()(long width, const double (&b)[5], const double (&c)[5]) {
         if (width == 1)
-            runSection<1>(v, n, b, c);
+            runSection<1>(x, v, n, b, c);
         else if (width == 2)
-            runSection<2>(v, n, b, c);
+            runSection<2>(x, v, n, b, c);
         else
-            runSection<4>(v, n, b, c);
+            runSection<4>(x, v, n, b, c);
+        x = v;
     }
 };
 
 long lowHighFilter(const double* x, long n, long order, double* y, double fs, double fc,
                    bool chebyshev, double rippleDb, bool high) {
     if (const long status = checkLowHigh(n, order, fs, fc, chebyshev, rippleDb)) return status;
-    if (x != y) copyArray(x, n, y);
-    lowHighSections(order, fs, fc, chebyshev, rippleDb, high, RunInPlace{y, n});
+    lowHighSections(order, fs, fc, chebyshev, rippleDb, high, RunSections{x, y, n});
     return kSuccess;
 }
 
@@ -224,9 +227,8 @@ long bandFilter(const double* x, long n, long order, double* y, double fs, doubl
                 double fHigh, bool chebyshev, double rippleDb, bool stop) {
     if (const long status = checkBand(n, order, fs, fLow, fHigh, chebyshev, rippleDb))
         return status;
-    if (x != y) copyArray(x, n, y);
     const double gain =
-        bandSections(order, fs, fLow, fHigh, chebyshev, rippleDb, stop, RunInPlace{y, n});
+        bandSections(order, fs, fLow, fHigh, chebyshev, rippleDb, stop, RunSections{x, y, n});
     if (gain != 1.0)
         for (long i = 0; i < n; ++i) y[i] *= gain;
     return kSuccess;

@@ -1,6 +1,7 @@
 // Butterworth and Chebyshev IIR filters of a whole array from rest: bilinear
 // designs with pre-warped frequencies, run as a chain of low-order sections
-// in place over y (x and y may be the same array). fs is the sampling rate.
+// into y, the first from x, the others in place (x and y may be the same
+// array). fs is the sampling rate.
 #pragma once
 
 #include "KernelStatus.h"

@@ -56,10 +56,11 @@ double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount,
         r.capacity = 0;
     }
     if (status() != 0) return 1.0;
-    if (statsPending) {
+    // Once for each record generation: a repeated request adds nothing.
+    if (statsGeneration != context->recordGeneration) {
         if (!stats) status() = createStats(settings().statisticsMode);
         if (stats) stats->add(&value);
-        statsPending = false;
+        statsGeneration = context->recordGeneration;
     }
     return value;
 }
@@ -75,7 +76,7 @@ void baseMeas::getStats(double* mean, double* stdev, double* min, double* max, i
 
 void baseMeas::invalidate() {
     computed = false;
-    statsPending = true;
+    statsGeneration = kNoGeneration;
 }
 
 void baseMeas::resetStats() {

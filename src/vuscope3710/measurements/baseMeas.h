@@ -52,8 +52,11 @@ class baseMeas {
     virtual double compute(const double* data, uint32_t count, double increment, double firstX) = 0;
 
   protected:
-    // Computed from the record the objects compute from now (a processing
-    // step's result makes everything computed before it stale).
+    static constexpr uint64_t kNoGeneration = UINT64_MAX;
+
+    // Computed from the record the objects compute from now (new samples,
+    // new settings and each processing step's result make everything
+    // computed before stale).
     bool current() const;
     // Marks the value computed from the current record.
     void markComputed();
@@ -69,7 +72,9 @@ class baseMeas {
     bool computed = false;
     // The record generation (measContext) the value was computed at.
     uint64_t generation = 0;
-    bool statsPending = true;
+    // The record generation whose value went into the statistics (one that
+    // never comes while the value is pending).
+    uint64_t statsGeneration = kNoGeneration;
     measContext* context = nullptr;
     std::unique_ptr<measStats> stats;
     measDependencyMap dependencies;

@@ -17,6 +17,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     measSettings* active = context->settings;
     measArray& samples = *context->samples;
     measArray& work = context->result;
+    int32_t& code = context->status;
     uint32_t i = 0;
     for (; i < context->stepCount; ++i) {
         const measStep& step = context->steps[i];
@@ -24,13 +25,13 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         // A step runs with the settings it was added with: those its own
         // computation reads pass the checks a computation's settings pass,
         // over the samples it receives.
-        if (const int32_t code = validateStepInputs(step.id, samples, *context->settings)) {
-            status() = code;
+        if (const int32_t refusal = validateStepInputs(step.id, samples, *context->settings)) {
+            code = refusal;
             break;
         }
         const uint32_t m = step.object->outputLength(samples.count);
         if (work.allocate(m) != 0) {
-            status() = measLibStatus::kOutOfMemory;
+            code = measLibStatus::kOutOfMemory;
             break;
         }
         work.count = 0;
@@ -38,7 +39,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         work.firstX = samples.firstX;
         work.increment = samples.increment;
         step.object->getValue();
-        if (status() != 0) break;
+        if (code != 0) break;
         // An array a step depends on may have set a longer count than the
         // step's own output (a histogram of more bins than samples under a
         // scalar step), and written as many values as the buffer holds: the
@@ -48,7 +49,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         if (work.count > m) work.count = m;
         // A step that leaves no sample fails: nothing after it could measure.
         if (work.count == 0 || work.data == nullptr) {
-            status() = measLibStatus::kNoSamples;
+            code = measLibStatus::kNoSamples;
             break;
         }
         std::swap(samples.data, work.data);
@@ -66,7 +67,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     markComputed();
     // A failure stops the steps at the one that failed; a two-channel step
     // that failed because the partner's steps did names the partner's step.
-    context->failedStep = status() != 0 && i < context->stepCount ? i + 1 : 0;
+    context->failedStep = code != 0 && i < context->stepCount ? i + 1 : 0;
     context->partnerFailedStep = 0;
     context->partnerSettingsFailed = false;
     if (context->failedStep != 0 && isTwoChannelMeasurement(context->steps[i].id) &&
@@ -75,7 +76,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         context->partnerSettingsFailed = context->partnerFailedStep == 0 && context->partnerRefused;
     }
     context->settings = active;
-    context->stepsStatus = status();
-    work.release();
+    context->stepsStatus = code;
+    if (work.data != nullptr) work.release();
     return 1.0;
 }

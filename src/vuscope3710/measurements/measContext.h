@@ -45,9 +45,11 @@ struct measContext {
     // Counts the waveforms marked new: the accumulating histograms and the
     // running average add each waveform once.
     uint64_t waveformGeneration = 1;
-    // Counts the records the objects compute from: each processing step's
-    // result is a new one, so that nothing computed from the record before
-    // it counts as computed afterwards (baseMeas keeps the count it computed at).
+    // Counts the records the objects compute from: new samples or new
+    // settings (measLib::refreshSettings) make a new one, and so does each
+    // processing step's result, so that nothing computed from the record
+    // before counts as computed afterwards (baseMeas keeps the count it
+    // computed at, and the one whose value went into its statistics).
     uint64_t recordGeneration = 0;
     invalidMeas invalid;
     measRegistry registry;

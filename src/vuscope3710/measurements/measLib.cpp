@@ -70,7 +70,8 @@ double measLib::sampleIncrement() const { return samples_->increment; }
 void measLib::refreshSettings() {
     refreshPartner();
     if (!newWaveform_ && settings == *context_.ownSettings) return;
-    for (const auto& object : context_.objects) object->invalidate();
+    // A new record generation invalidates every object at once.
+    context_.recordGeneration += 1;
     *context_.ownSettings = settings;
     if (newWaveform_) context_.stepsPending = true;
 }

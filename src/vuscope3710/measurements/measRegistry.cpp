@@ -2,17 +2,18 @@
 
 namespace {
 
-// Visits the slot indices from (key + 1) mod count on, wrapping, each once,
+// Visits the slots from (key + 1) mod their count on, wrapping, each once,
 // until visit returns true; whether it did. One division for the start:
-// the probe then steps and wraps.
-template <typename Visit>
-bool probeFrom(uint64_t count, uint32_t key, Visit visit) {
+// the probe then walks the slots up to the end and those before the start.
+template <typename Slots, typename Visit>
+bool probeFrom(Slots& slots, uint32_t key, Visit visit) {
+    const uint64_t count = slots.size();
     if (count == 0) return false;
-    uint64_t index = (uint64_t{key} + 1) % count;
-    for (uint64_t probe = 0; probe < count; ++probe) {
-        if (visit(index)) return true;
-        if (++index == count) index = 0;
-    }
+    const uint64_t start = (uint64_t{key} + 1) % count;
+    for (uint64_t index = start; index < count; ++index)
+        if (visit(slots[index])) return true;
+    for (uint64_t index = 0; index < start; ++index)
+        if (visit(slots[index])) return true;
     return false;
 }
 
@@ -25,8 +26,7 @@ void measRegistry::reset(uint32_t slotCount, baseMeas* defaultObject) {
 
 int32_t measRegistry::insert(uint32_t key, baseMeas* object) {
     if (slots_.empty()) return 3;
-    const bool placed = probeFrom(slots_.size(), key, [&](uint64_t index) {
-        Slot& slot = slots_[index];
+    const bool placed = probeFrom(slots_, key, [&](Slot& slot) {
         if (slot.object != nullptr) return false;
         slot.key = key;
         slot.object = object;
@@ -37,8 +37,7 @@ int32_t measRegistry::insert(uint32_t key, baseMeas* object) {
 
 baseMeas* measRegistry::lookup(uint32_t key) const {
     baseMeas* found = default_;
-    probeFrom(slots_.size(), key, [&](uint64_t index) {
-        const Slot& slot = slots_[index];
+    probeFrom(slots_, key, [&](const Slot& slot) {
         if (slot.key != key || slot.object == nullptr) return false;
         found = slot.object;
         return true;

@@ -21,23 +21,31 @@ class measStats {
     // maximum and count (of every value added).
     virtual void results(double* mean, double* stdev, double* min, double* max,
                          int32_t* count) const;
-    // Empties the statistics: minimum and maximum at the largest finite doubles.
+    // Empties the statistics: until a value that is not a NaN, the minimum
+    // and maximum are the largest finite doubles.
     virtual void reset();
     virtual uint32_t count() const { return count_; }
 
   private:
+    // Adds a value that is not a magnitude below limit_ to the sums (an
+    // infinite one only to the count of those left out). Kept apart, so that
+    // the common case takes no frame.
+    [[gnu::noinline]] void addBeyondUnits(double value);
     // Sets the units of the sums to 2^exponent (a value added).
     void setUnits(int exponent);
 
     uint32_t count_ = 0;
-    uint32_t summed_ = 0;  // the values in the sums: those not infinite
-    bool seen_ = false;    // minimum_ and maximum_ are values added
-    int exponent_ = 0;     // sum_ counts in units of 2^exponent_, the squares in 2^(2·exponent_)
-    bool scaled_ = false;  // exponent_ is that of a value added
-    double down_ = 1.0;    // 2^-exponent_, or 0 where that is beyond the doubles
-    double limit_ = 0.0;   // 2^(exponent_ + 1) once scaled_: smaller values keep the units
+    uint32_t infinite_ = 0;  // the values left out of the sums
+    int exponent_ = 0;       // sum_ counts in units of 2^exponent_, the squares in 2^(2·exponent_)
+    bool scaled_ = false;    // exponent_ is that of a value added
+    double down_ = 1.0;      // 2^-exponent_, or 0 where that is beyond the doubles
+    // 2^(exponent_ + 1) once scaled_ where down_ is not 0, else 0: a smaller
+    // magnitude keeps the units and scales by down_.
+    double limit_ = 0.0;
     double sum_ = 0.0;
     double sumOfSquares_ = 0.0;
+    // The least and the largest value added that is not a NaN: +inf and
+    // -inf while there is none.
     double minimum_ = 0.0;
     double maximum_ = 0.0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -93,7 +94,8 @@ TEST(MeasStats, MeanDeviationExtremes) {
 // The statistics scale each value by a product with a power of two where
 // that power is a double, and find a larger magnitude by one comparison: the
 // same sums, bit for bit, as scaling every value by ldexp and taking every
-// value's exponent, on series at both ends of the range and across it.
+// value's exponent, on series at both ends of the range and across it; the
+// minimum and maximum are those of the values that are not a NaN.
 TEST(MeasStats, ScalingByAProductGivesTheSumsOfLdexp) {
     // The sums as ldexp and ilogb give them for every value.
     struct Direct {
@@ -101,7 +103,15 @@ TEST(MeasStats, ScalingByAProductGivesTheSumsOfLdexp) {
         bool scaled = false;
         double sum = 0.0;
         double squares = 0.0;
+        double min = std::numeric_limits<double>::max();
+        double max = -std::numeric_limits<double>::max();
+        bool seen = false;
         void add(double x) {
+            if (!std::isnan(x)) {
+                min = seen ? std::min(min, x) : x;
+                max = seen ? std::max(max, x) : x;
+                seen = true;
+            }
             if (std::isinf(x)) return;
             if (std::isfinite(x) && x != 0.0) {
                 const int e = std::ilogb(x);
@@ -133,6 +143,10 @@ TEST(MeasStats, ScalingByAProductGivesTheSumsOfLdexp) {
         {1.0, inf, -inf, 2.0, nan, 3.0},
         {nan, 1e-310, 7.0},
         {0.1, 0.2, 0.3, 1e10, 1e-10, 12345.678, -9.75e150, 3e-200, 1.5},
+        {nan},
+        {inf},
+        {-inf, nan},
+        {nan, -2.0, inf, nan},
     };
     for (std::size_t k = 0; k < series.size(); ++k) {
         measStats stats;
@@ -153,6 +167,9 @@ TEST(MeasStats, ScalingByAProductGivesTheSumsOfLdexp) {
         const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
         EXPECT_EQ(bits(mean), bits(std::ldexp(m, direct.exponent))) << "series " << k;
         EXPECT_EQ(bits(stdev), bits(expectedStdev)) << "series " << k;
+        EXPECT_EQ(bits(min), bits(direct.min)) << "series " << k;
+        EXPECT_EQ(bits(max), bits(direct.max)) << "series " << k;
+        EXPECT_EQ(count, static_cast<int32_t>(series[k].size())) << "series " << k;
     }
 }
 
