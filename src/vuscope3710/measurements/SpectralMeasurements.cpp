@@ -103,15 +103,18 @@ double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, d
 double measPhaseSpectrum::compute(const double*, uint32_t, double, double) { return dependency(29)->getValue(); }
 
 double measFFTFrequency::compute(const double*, uint32_t, double, double) {
-    baseMeas* spectrum = dependency(29);
+    measAmpSpectrum* spectrum = dynamic_cast<measAmpSpectrum*>(dependency(29));
+    if (spectrum == nullptr) return fail(kNotSupported);
     spectrum->getValue();
     if (status() != 0) return value;
+    // A spectrum that counts its lines holds them: they are read in place.
     const uint32_t lines = spectrum->elementCount();
     if (lines <= 2) return fail(kSpectrumLengthInvalid);
+    const double* line = spectrum->lines();
     uint32_t best = 1;
-    double amplitude = spectrum->valueAt(1);
+    double amplitude = line[1];
     for (uint32_t i = 2; i < lines; ++i) {
-        const double a = spectrum->valueAt(i);
+        const double a = line[i];
         if (a > amplitude) {
             amplitude = a;
             best = i;
