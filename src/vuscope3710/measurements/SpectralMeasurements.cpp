@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "MeasStatus.h"
 #include "RealFFT.h"
 #include "RecordScale.h"
@@ -13,21 +17,34 @@ using namespace measLibStatus;
 
 namespace {
 
-// False when every magnitude of the n samples of x lies below 2^256 (no
+// Copies the n samples of x to y and tells whether the record may lie at
+// either end of the range. False when every magnitude lies below 2^256 (no
 // NaN or infinity among them) and one at least reaches 2^-256, where
 // forExtremeMagnitude scales nothing, so that an ordinary record needs no
 // pass for its largest magnitude. A magnitude's bits (the sign's cleared)
 // order as the magnitudes do and none exceeds the or of them all: below the
-// bits of 2^256, every one is. Eight ors side by side, which the compiler
-// lays out two samples to an instruction.
-bool mayBeExtreme(const double* x, uint32_t n) {
-    uint64_t all[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k) all[k] |= std::bit_cast<uint64_t>(x[i + k]);
-    for (; i < n; ++i) all[0] |= std::bit_cast<uint64_t>(x[i]);
+// bits of 2^256, every one is. The or is taken on the copy's way, eight
+// samples a step, so that the record is read once.
+bool copyMayBeExtreme(const double* x, uint32_t n, double* y) {
     uint64_t magnitudes = 0;
-    for (const uint64_t bits : all) magnitudes |= bits;
+    uint32_t i = 0;
+#ifdef __SSE2__
+    __m128i all[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                      _mm_setzero_si128()};
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 4; ++k) {
+            const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 2 * k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i + 2 * k), pair);
+            all[k] = _mm_or_si128(all[k], pair);
+        }
+    const __m128i both = _mm_or_si128(_mm_or_si128(all[0], all[1]), _mm_or_si128(all[2], all[3]));
+    magnitudes = static_cast<uint64_t>(_mm_cvtsi128_si64(both)) |
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)));
+#endif
+    for (; i < n; ++i) {
+        y[i] = x[i];
+        magnitudes |= std::bit_cast<uint64_t>(x[i]);
+    }
     magnitudes &= ~(uint64_t{1} << 63);
     if (magnitudes >= std::bit_cast<uint64_t>(measScale::kLargeMagnitude)) return true;
     // The scaled records' range is symmetric: [1 / kLargeMagnitude, kLargeMagnitude].
@@ -76,15 +93,15 @@ double measAmpSpectrum::compute(const double* x, uint32_t n, double increment, d
     // The record, zero-padded, in a buffer the transform may overwrite: kept
     // for the next request, so that a steady request allocates nothing.
     if (transformed_.allocate(static_cast<uint32_t>(length)) != 0) return fail(kOutOfMemory);
-    std::copy_n(x, n, transformed_.data);
+    const bool mayBeExtreme = copyMayBeExtreme(x, n, transformed_.data);
     std::fill(transformed_.data + n, transformed_.data + length, 0.0);
     // A record at either end of the range is transformed at a scale near 1
     // (its butterflies and squared lines would overflow or vanish), and its
     // amplitudes scaled back.
     const measScale::RecordScale scale =
-        mayBeExtreme(x, n) ? measScale::RecordScale::forExtremeMagnitude(
-                                 measScale::largestMagnitude(transformed_.data, n))
-                           : measScale::RecordScale{};
+        mayBeExtreme ? measScale::RecordScale::forExtremeMagnitude(
+                           measScale::largestMagnitude(transformed_.data, n))
+                     : measScale::RecordScale{};
     if (scale.scales()) scale.scaleDown(transformed_.data, n);
     measAmpSpectrum* phase = dynamic_cast<measAmpSpectrum*>(dependency(30));
     if (phase == nullptr) return fail(kNotSupported);

@@ -127,6 +127,23 @@ TEST_F(SpectralMeasurementsTest, SineOnAnExactLine) {
     EXPECT_NEAR(std::remainder(phase.values[64], 2 * M_PI), 0.0, 1e-9);
 }
 
+// A sample whose square leaves the range makes the record scaled wherever it
+// lies, in the record's blocks of eight or after them: unscaled, its lines'
+// powers would overflow.
+TEST_F(SpectralMeasurementsTest, ALargeSampleAnywhereScalesTheTransform) {
+    for (const uint32_t n : {8u, 13u, 16u, 23u}) {
+        for (uint32_t p = 0; p < n; ++p) {
+            std::vector<double> x(n, 0.5);
+            x[p] = 1e200;
+            load(x, 0.0, 1e-6);
+            const Array a = array(4003);
+            ASSERT_EQ(a.status, 0) << n << " " << p;
+            for (const double line : a.values) ASSERT_TRUE(std::isfinite(line)) << n << " " << p;
+            EXPECT_NEAR(a.values[0], (1e200 + 0.5 * (n - 1)) / n, 1e188) << n << " " << p;
+        }
+    }
+}
+
 TEST_F(SpectralMeasurementsTest, NoNonDcLine) {
     load(std::vector<double>(16, 0.0));
     EXPECT_EQ(value(1008), 1.0 / 16);
