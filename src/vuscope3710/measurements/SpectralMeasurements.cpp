@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -61,9 +62,50 @@ double decibelsOutOfRange(double line, double ratio, double reference) {
     return 20 * (std::log10(line) - std::log10(reference));
 }
 
+// True when every ratio line[i] / reference is a normal double, as it is
+// on every ordinary spectrum: the reference lies in [2^-500, 2^500] and the
+// lines in [reference 2^-500, reference 2^500], bounds its products give
+// exactly. The smallest line is held against the lower bound; the sum of
+// the lines against the upper one, since no line exceeds the sum when all
+// are positive, and a NaN or infinite line leaves the sum NaN or infinite.
+// Four lanes of two lines side by side.
+bool ratiosAreNormal(const double* line, uint32_t m, double reference) {
+    if (!(reference >= 0x1p-500 && reference <= 0x1p500)) return false;
+    const double inf = std::numeric_limits<double>::infinity();
+    double smallest = inf;
+    double sum = 0.0;
+    uint32_t i = 0;
+#ifdef __SSE2__
+    __m128d least[4] = {_mm_set1_pd(inf), _mm_set1_pd(inf), _mm_set1_pd(inf), _mm_set1_pd(inf)};
+    __m128d total[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    for (; i + 8 <= m; i += 8)
+        for (int k = 0; k < 4; ++k) {
+            const __m128d pair = _mm_loadu_pd(line + i + 2 * k);
+            least[k] = _mm_min_pd(least[k], pair);
+            total[k] = _mm_add_pd(total[k], pair);
+        }
+    const __m128d leastOfAll =
+        _mm_min_pd(_mm_min_pd(least[0], least[1]), _mm_min_pd(least[2], least[3]));
+    const __m128d totalOfAll =
+        _mm_add_pd(_mm_add_pd(total[0], total[1]), _mm_add_pd(total[2], total[3]));
+    smallest =
+        std::min(_mm_cvtsd_f64(leastOfAll), _mm_cvtsd_f64(_mm_unpackhi_pd(leastOfAll, leastOfAll)));
+    sum = _mm_cvtsd_f64(totalOfAll) + _mm_cvtsd_f64(_mm_unpackhi_pd(totalOfAll, totalOfAll));
+#endif
+    for (; i < m; ++i) {
+        smallest = std::min(smallest, line[i]);
+        sum += line[i];
+    }
+    return smallest >= reference * 0x1p-500 && sum <= reference * 0x1p500;
+}
+
 }  // namespace
 
 void measDecibels(double* line, uint32_t m, double reference) {
+    if (ratiosAreNormal(line, m, reference)) {
+        for (uint32_t i = 0; i < m; ++i) line[i] = 20 * std::log10(line[i] / reference);
+        return;
+    }
     for (uint32_t i = 0; i < m; ++i) {
         const double ratio = line[i] / reference;
         // Nearly every ratio is a normal double; a NaN one fails the first test.
