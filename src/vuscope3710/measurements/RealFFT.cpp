@@ -40,7 +40,8 @@ long amplitudePhaseSpectrumInPlace(double* X, long n, long scaleCount, long unwr
     phase[0] = X[0] >= 0 ? 0.0 : kPi;
     const double lineScale = 1.4142135623730951 / scale;
     // The amplitudes two lines at a time (each lane rounds as one line alone
-    // would), then the phases, whose arc tangents are calls of their own.
+    // would), with the two lines' phases in the same step: the square roots
+    // run while the arc tangents, calls of their own, are computed.
     long k = 1;
 #ifdef __SSE2__
     const __m128d pairScale = _mm_set1_pd(lineScale);
@@ -50,14 +51,16 @@ long amplitudePhaseSpectrumInPlace(double* X, long n, long scaleCount, long unwr
         const __m128d im = _mm_shuffle_pd(imReversed, imReversed, 1);
         const __m128d power = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
         _mm_storeu_pd(amplitude + k, _mm_mul_pd(pairScale, _mm_sqrt_pd(power)));
+        phase[k] = std::atan2(X[n - k], X[k]);
+        phase[k + 1] = std::atan2(X[n - k - 1], X[k + 1]);
     }
 #endif
     for (; k < n / 2; ++k) {
         const double re = X[k];
         const double im = X[n - k];
         amplitude[k] = lineScale * std::sqrt(re * re + im * im);
+        phase[k] = std::atan2(im, re);
     }
-    for (k = 1; k < n / 2; ++k) phase[k] = std::atan2(X[n - k], X[k]);
     if (unwrap != 0) static_cast<void>(unwrapPhase(phase, n / 2));
     *df = 1.0 / (static_cast<double>(n) * dt);
     return kSuccess;

@@ -22,6 +22,8 @@ class measAmpSpectrum : public baseArrayMeas {
     uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
     // Fewer than two samples, or more than 2^31.
     int32_t recordRefusal(uint32_t n) override;
+    // The amplitudes themselves, elementCount() of them.
+    const double* lines() const { return array.data; }
 
   private:
     measArray transformed_;  // the record zero-padded to a power of two, then its transform

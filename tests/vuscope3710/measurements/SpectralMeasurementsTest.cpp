@@ -87,6 +87,56 @@ TEST(MeasDecibels, RatiosAtTheEndsOfTheRange) {
     EXPECT_EQ(lines[5], dbOfTheRatio(before[5], 0.5));
 }
 
+// A line whose ratio leaves the normal doubles keeps its own rule wherever
+// it lies among ordinary lines (in the blocks of eight or after them), and
+// whatever the reference, at the ends of the range of references that let
+// the ordinary lines take the ratio's rule at once or beyond them.
+TEST(MeasDecibels, AnOutOfRangeLineAmongOrdinaryOnes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double references[] = {
+        1e10, 0.5, 0x1p-500, std::nextafter(0x1p-500, 0.0), 0x1p500, std::nextafter(0x1p500, inf)};
+    for (const double reference : references) {
+        // Subnormal and overflowing ratios, a line at each end of the
+        // ordinary lines' bounds and just beyond them, 0, NaN and infinity.
+        const double odd[] = {1e-310,
+                              DBL_MIN / 3,
+                              DBL_MAX,
+                              reference * 0x1p-500,
+                              std::nextafter(reference * 0x1p-500, 0.0),
+                              reference * 0x1p500,
+                              std::nextafter(reference * 0x1p500, inf),
+                              0.0,
+                              nan,
+                              inf};
+        for (const uint32_t m : {1u, 7u, 8u, 11u, 16u, 19u}) {
+            for (const double value : odd) {
+                for (uint32_t p = 0; p < m; ++p) {
+                    std::vector<double> before(m);
+                    for (uint32_t i = 0; i < m; ++i) before[i] = reference * (0.25 + i / 64.0);
+                    before[p] = value;
+                    std::vector<double> lines = before;
+                    measDecibels(lines.data(), m, reference);
+                    for (uint32_t i = 0; i < m; ++i) {
+                        const double ratio = before[i] / reference;
+                        const bool normal = ratio >= DBL_MIN && ratio <= DBL_MAX;
+                        const double expected = normal || before[i] == 0.0
+                                                    ? dbOfTheRatio(before[i], reference)
+                                                    : dbOfTheLogarithms(before[i], reference);
+                        if (std::isnan(expected))
+                            ASSERT_TRUE(std::isnan(lines[i]))
+                                << reference << " " << m << " " << p << " " << i;
+                        else
+                            ASSERT_EQ(std::bit_cast<uint64_t>(lines[i]),
+                                      std::bit_cast<uint64_t>(expected))
+                                << reference << " " << value << " " << m << " " << p << " " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SpectralMeasurementsTest, PaddedRecordKeepsItsOwnScale) {
     load(std::vector<double>(1000, 0.75), 0.0, 1e-6);
     const Array a = array(4003);
@@ -125,6 +175,23 @@ TEST_F(SpectralMeasurementsTest, SineOnAnExactLine) {
     ASSERT_EQ(phase.values.size(), 512u);
     EXPECT_DOUBLE_EQ(phase.increment, 1.0 / (1024 * 1e-6));
     EXPECT_NEAR(std::remainder(phase.values[64], 2 * M_PI), 0.0, 1e-9);
+}
+
+// A sample whose square leaves the range makes the record scaled wherever it
+// lies, in the record's blocks of eight or after them: unscaled, its lines'
+// powers would overflow.
+TEST_F(SpectralMeasurementsTest, ALargeSampleAnywhereScalesTheTransform) {
+    for (const uint32_t n : {8u, 13u, 16u, 23u}) {
+        for (uint32_t p = 0; p < n; ++p) {
+            std::vector<double> x(n, 0.5);
+            x[p] = 1e200;
+            load(x, 0.0, 1e-6);
+            const Array a = array(4003);
+            ASSERT_EQ(a.status, 0) << n << " " << p;
+            for (const double line : a.values) ASSERT_TRUE(std::isfinite(line)) << n << " " << p;
+            EXPECT_NEAR(a.values[0], (1e200 + 0.5 * (n - 1)) / n, 1e188) << n << " " << p;
+        }
+    }
 }
 
 TEST_F(SpectralMeasurementsTest, NoNonDcLine) {
