@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
+#include "support/vuapal/Semaphore.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
@@ -226,22 +229,53 @@ void MutexCrossProcess::refuseUnreachable(int error, vuerr::Status& status) cons
 }
 
 void MutexCrossProcess::lock(vuerr::Status& status) {
-    if (status.isError() || !mutexInitialised_) return;
-    if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
+    lockFor(kWaitForever, status);
+}
+
+// The in-process mutex, waited for at most milliseconds. Only this process's
+// threads hold it, each for as long as its own wait for the file lock lasts.
+bool MutexCrossProcess::lockInProcess(uint32_t milliseconds, vuerr::Status& status) {
+    if (milliseconds == kWaitForever) {
         pthread_mutex_lock(&mutex_);
+        return true;
+    }
+    const timespec deadline = nVUAPAL000::deadlineAfter(milliseconds);
+    if (pthread_mutex_timedlock(&mutex_, &deadline) == 0) return true;
+    status.setCode(vuerr::kWaitTimedOut);
+    return false;
+}
+
+bool MutexCrossProcess::lockFor(uint32_t milliseconds, vuerr::Status& status) {
+    using Clock = std::chrono::steady_clock;
+    if (status.isError() || !mutexInitialised_) return false;
+    if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
+        const auto start = Clock::now();
+        if (!lockInProcess(milliseconds, status)) return false;
         if (openOwnDescription(status) && takeLockDescriptor(status)) {
-            vuafa::FileLock::lockExclusive(lockedFd_, status);
+            if (milliseconds == kWaitForever) {
+                vuafa::FileLock::lockExclusive(lockedFd_, status);
+            } else {
+                // What the in-process mutex left of the time.
+                const auto spent = Clock::now() - start;
+                const auto left = std::chrono::milliseconds(milliseconds) - spent;
+                vuafa::FileLock::lockExclusiveFor(
+                    lockedFd_,
+                    static_cast<uint32_t>(std::max<int64_t>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0)),
+                    status);
+            }
             if (status.isError()) dropLockDescriptor();
         }
         if (status.isError()) {
             // Nothing stays held, so a later lock can try again.
             pthread_mutex_unlock(&mutex_);
-            return;
+            return false;
         }
         owner_.store(pthread_self());
         held_.store(true);
     }
     count_.fetch_add(1);
+    return true;
 }
 
 void MutexCrossProcess::unlock() {

@@ -36,6 +36,12 @@ class MutexCrossProcess final : public LockableInterface {
     // opened for the lock; where the file cannot be opened again so, the
     // lock gives -52008 with a sentence naming the file.
     void lock(vuerr::Status& status) override;
+    // As lock, but waits at most milliseconds (kWaitForever: without limit)
+    // for another thread or process to release the lock (a process that
+    // holds it may be stopped): false with -52007 in status, and nothing
+    // held, when the time runs out.
+    static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+    bool lockFor(uint32_t milliseconds, vuerr::Status& status);
     void unlock() override;
     bool isLocked() override { return count_.load() != 0; }
 
@@ -53,6 +59,7 @@ class MutexCrossProcess final : public LockableInterface {
     static void resetObjectsInChild() noexcept;
 
   private:
+    bool lockInProcess(uint32_t milliseconds, vuerr::Status& status);
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);
     bool isLockFile(int fd) const noexcept;

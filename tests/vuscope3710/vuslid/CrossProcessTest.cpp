@@ -135,6 +135,53 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     EXPECT_FALSE(linked.isLocked());
 }
 
+// A bounded lock gives up with -52007, holding nothing, on a file lock that
+// another description keeps (as a stopped process's) and on the object that
+// another thread holds; it nests where its own thread holds the lock.
+TEST_F(MutexCrossProcessTest, ABoundedLockGivesUpOnAHolderThatKeepsIt) {
+    OwnedStatus status;
+    MutexCrossProcess mutex("bounded", status);
+    ASSERT_EQ(status.code, 0);
+    {
+        const int other = open(lockPath("bounded").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        OwnedStatus timedOut;
+        EXPECT_FALSE(mutex.lockFor(100, timedOut));
+        EXPECT_EQ(timedOut.code, vuerr::kWaitTimedOut);
+        EXPECT_FALSE(mutex.isLocked());
+        close(other);
+        OwnedStatus taken;
+        EXPECT_TRUE(mutex.lockFor(100, taken));
+        EXPECT_EQ(taken.code, 0);
+        mutex.unlock();
+    }
+    {
+        std::atomic<int> stage{0};
+        std::thread holder([&] {
+            OwnedStatus held;
+            mutex.lock(held);
+            stage = 1;
+            while (stage.load() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mutex.unlock();
+        });
+        while (stage.load() == 0) std::this_thread::yield();
+        OwnedStatus timedOut;
+        EXPECT_FALSE(mutex.lockFor(100, timedOut));
+        EXPECT_EQ(timedOut.code, vuerr::kWaitTimedOut);
+        stage = 2;
+        holder.join();
+        EXPECT_TRUE(fileLockIsFree("bounded"));
+    }
+    mutex.lock(status);
+    EXPECT_TRUE(mutex.lockFor(0, status));
+    mutex.unlock();
+    EXPECT_FALSE(fileLockIsFree("bounded"));
+    mutex.unlock();
+    EXPECT_TRUE(fileLockIsFree("bounded"));
+    EXPECT_EQ(status.code, 0);
+}
+
 // The child holds the lock until told to release it (or to exit holding it).
 TEST_F(MutexCrossProcessTest, AnotherProcessWaitsForTheOutermostUnlockOrTheHoldersExit) {
     for (const bool exitHolding : {false, true}) {
