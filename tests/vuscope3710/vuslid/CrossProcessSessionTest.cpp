@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -63,6 +64,18 @@ uint32_t wordOnFile(const std::string& root, const std::string& base) {
     }
     globfree(&found);
     return word;
+}
+
+// Stops the child and waits until it is stopped: the system stops a process's
+// threads only once one of them takes the signal, and a thread that runs
+// meanwhile (its watcher, woken by a request) goes on serving.
+bool stopChild(const Child& child) {
+    if (kill(child.pid(), SIGSTOP) != 0) return false;
+    int status = 0;
+    pid_t reported;
+    while ((reported = waitpid(child.pid(), &status, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    return reported == child.pid() && WIFSTOPPED(status);
 }
 
 // A lock that the holder's main thread keeps from its ready signal until
@@ -198,20 +211,22 @@ TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOu
         const char* what;
         int callMs;
         HeldLock held;  // from the ready signal until SIGUSR2
-        int hang;       // signal sent before the first request (0: none)
-        int resume;     // and after it
+        bool stops;     // stopped before the first request
+        int resume;     // the signal sent after it
     };
     const Case cases[] = {
-        {"a stopped process", 0, HeldLock::kNone, SIGSTOP, SIGCONT},
-        {"a process stopped inside its word's lock", 0, HeldLock::kWord, SIGSTOP, SIGCONT},
-        {"a process stopped inside the tree's lock", 0, HeldLock::kTree, SIGSTOP, SIGCONT},
-        {"a call that outlasts the close time-out", kCallUntilReleased, HeldLock::kNone, 0,
+        {"a stopped process", 0, HeldLock::kNone, true, SIGCONT},
+        {"a process stopped inside its word's lock", 0, HeldLock::kWord, true, SIGCONT},
+        {"a process stopped inside the tree's lock", 0, HeldLock::kTree, true, SIGCONT},
+        {"a call that outlasts the close time-out", kCallUntilReleased, HeldLock::kNone, false,
          SIGUSR1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto child = owner(2, c.callMs, c.held);
         ASSERT_TRUE(child->waitReady());
-        if (c.hang != 0) kill(child->pid(), c.hang);
+        if (c.stops) {
+            ASSERT_TRUE(stopChild(*child));
+        }
         OwnedStatus status;
         SessionStack stack(base_, status);
         stack.signallers.setCloseTimeoutMs(500);
