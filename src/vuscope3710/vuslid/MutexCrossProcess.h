@@ -46,9 +46,11 @@ class MutexCrossProcess final : public LockableInterface {
     bool isLocked() override { return count_.load() != 0; }
 
     bool missing() const noexcept { return missing_; }
-    // Removes the lock file's name (while it is still this file): processes that have it open keep
-    // locking each other through it; later ones no longer find it. Only in the process that opened
-    // it.
+    // Removes the lock file's name (while it is still this file, by the
+    // device and inode it was opened with, whatever file the calling thread's
+    // table holds under the descriptor's number): processes that have it open
+    // keep locking each other through it; later ones no longer find it. Only
+    // in the process that opened it.
     void removeName() noexcept;
 
     // The fork handlers' part over every object of the process
@@ -66,14 +68,15 @@ class MutexCrossProcess final : public LockableInterface {
     int openLockFileAnew() const;
     bool takeLockDescriptor(vuerr::Status& status);
     void dropLockDescriptor() noexcept;
+    void closeLockFile() noexcept;
     void refuseUnreachable(int error, vuerr::Status& status) const;
 
-    FILE* file_ = nullptr;
     pthread_mutex_t mutex_{};
     bool mutexInitialised_ = false;
     std::atomic<pthread_t> owner_{};
     std::atomic<bool> held_{false};
     std::atomic<int32_t> count_{0};
+    // The lock file's descriptor in the opener's table (-1 when none).
     int32_t fd_ = -1;
     // The lock file as it was opened (what fd_ names in the opener's table).
     dev_t device_ = 0;

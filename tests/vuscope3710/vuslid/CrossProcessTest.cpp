@@ -368,6 +368,45 @@ TEST_F(MutexCrossProcessTest, AThreadWhoseOwnTableLacksTheLockFileLocksTheLockFi
     }
 }
 
+// A thread with a table of its own, holding another file under the lock
+// file's descriptor number, removes the lock file's name (the file the lock
+// opened, by its device and inode) and, destroying the lock, leaves its own
+// file open.
+TEST_F(MutexCrossProcessTest, AThreadWithItsOwnTableRemovesAndClosesOnlyTheLockFile) {
+    OwnedStatus status;
+    std::optional<MutexCrossProcess> mutex;
+    mutex.emplace("own-table-end", status);
+    ASSERT_EQ(status.code, 0);
+    const std::string path = lockPath("own-table-end");
+    const int lockDescriptor = descriptorOf(path);
+    ASSERT_GE(lockDescriptor, 0);
+    const std::string other = root_ + "/own-table-end-other";
+    bool nameRemoved = false;
+    bool otherKept = false;
+    const bool unshared = withThreadOfItsOwnTable(
+        [] {},
+        [&] {
+            const int made = open(other.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (made < 0 || dup2(made, lockDescriptor) != lockDescriptor) return;
+            close(made);
+            struct stat before {};
+            fstat(lockDescriptor, &before);
+            mutex->removeName();
+            nameRemoved = access(path.c_str(), F_OK) != 0;
+            mutex.reset();
+            struct stat after {};
+            otherKept = fstat(lockDescriptor, &after) == 0 && after.st_ino == before.st_ino &&
+                        after.st_dev == before.st_dev;
+            close(lockDescriptor);
+        });
+    ASSERT_TRUE(unshared);
+    EXPECT_TRUE(nameRemoved);
+    EXPECT_TRUE(otherKept);
+    // The lock file's descriptor stayed in the table it was opened in.
+    EXPECT_EQ(descriptorOf(path + " (deleted)"), lockDescriptor);
+    close(lockDescriptor);
+}
+
 // Where the lock file can be reached neither through the process's
 // descriptor nor by its path (opened by a thread with a table of its own,
 // its name removed since), a lock of another thread is refused with the
