@@ -86,6 +86,15 @@ std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, 
                                                      FixedSizeSharedMemory& memory, bool& missing,
                                                      vuerr::Status& status) {
     LocalStatus opening;
+    uid_t holder = 0;
+    const bool holderKnown = mustExist && memory.fileOwner(holder);
+    // The file is judged before the semaphore maps it, and again after (its
+    // name may have been given to another file in between).
+    if (holderKnown && !CrossProcessSemaphore::precheckOwner(name.c_str(), holder, opening)) {
+        missing = !opening.isError();
+        status.mergeCopy(opening);
+        return nullptr;
+    }
     std::unique_ptr<CrossProcessSemaphore> semaphore(new (std::nothrow) CrossProcessSemaphore(
         name.c_str(),
         mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kCreateExclusive,
@@ -95,8 +104,7 @@ std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, 
         return nullptr;
     }
     if (!mustExist) CrossProcessSemaphore::refuseTakenName(name.c_str(), opening);
-    uid_t holder = 0;
-    if (mustExist && semaphore && !opening.isError() && memory.fileOwner(holder) &&
+    if (holderKnown && semaphore && !opening.isError() &&
         !semaphore->requireOwner(holder, opening)) {
         // Its maker removed the name meanwhile: the holder's objects are gone.
         missing = true;
