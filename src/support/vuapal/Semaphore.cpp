@@ -54,7 +54,9 @@ int32_t waitErrorCode(int error) {
     }
 }
 
-timespec deadlineAfter(uint32_t timeoutMs) {
+}  // namespace
+
+timespec deadlineAfter(uint32_t timeoutMs) noexcept {
     timespec deadline{};
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000);
@@ -65,8 +67,6 @@ timespec deadlineAfter(uint32_t timeoutMs) {
     }
     return deadline;
 }
-
-}  // namespace
 
 void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
                       nVUAPALS100::tStatus& status, uint32_t permissions) noexcept {

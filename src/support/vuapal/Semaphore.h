@@ -5,10 +5,15 @@
 #include <semaphore.h>
 
 #include <cstdint>
+#include <ctime>
 
 #include "support/vuapal/ApalStatus.h"
 
 namespace nVUAPAL000 {
+
+// The CLOCK_REALTIME time timeoutMs from now: the deadline that the system's
+// timed waits (semaphores, mutexes) take.
+timespec deadlineAfter(uint32_t timeoutMs) noexcept;
 
 class tSemaphore {
   public:

@@ -130,8 +130,11 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
         if (result == vuerr::kSoftwareFault && close_ == nullptr) checkCloseFunction(status);
         return;
     }
-    mutex_->lock(status);
-    if (status.isError()) return;
+    // The tree's lock is also every other process's: one stopped while it
+    // holds it fails the request after the reply time-out, as a watcher that
+    // does not reply does.
+    constexpr uint32_t kLockWaitMs = CrossProcessAutoCloseThreadSignaller::kReplyTimeoutMs;
+    if (!mutex_->lockFor(kLockWaitMs, status)) return;
     auto signaller = signallers_->create(key, status);
     if (!signaller) {
         mutex_->unlock();
@@ -142,19 +145,18 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
     // The closing side takes the tree's lock itself: release it while waiting.
     mutex_->unlock();
     signaller->requestClose(status);
+    if (!wasHere) return;
+    // A watcher of this process that served the request is joined; one that
+    // did not answer, or whose request was withdrawn, is left running rather
+    // than waited for. Where the tree's lock cannot be had in time, the
+    // watcher is joined with the next add's.
     LocalStatus relock;
-    mutex_->lock(relock);
-    if (relock.isError()) {
-        status.mergeCopy(relock);
+    if (!mutex_->lockFor(kLockWaitMs, relock)) {
+        if (relock.code != vuerr::kWaitTimedOut) status.mergeCopy(relock);
         return;
     }
-    if (wasHere) {
-        // A watcher of this process that served the request is joined; one
-        // that did not answer, or whose request was withdrawn, is left
-        // running rather than waited for.
-        const auto found = nodes_.find(key);
-        if (found != nodes_.end() && found->second.watcher->finished()) joinAndErase(found);
-    }
+    const auto found = nodes_.find(key);
+    if (found != nodes_.end() && found->second.watcher->finished()) joinAndErase(found);
     mutex_->unlock();
 }
 

@@ -1,6 +1,7 @@
 // Watchers, signallers and the shared objects between them.
 #include "vuslid/CrossProcessAutoClose.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,15 @@ std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, 
                                                      FixedSizeSharedMemory& memory, bool& missing,
                                                      vuerr::Status& status) {
     LocalStatus opening;
+    uid_t holder = 0;
+    const bool holderKnown = mustExist && memory.fileOwner(holder);
+    // The file is judged before the semaphore maps it, and again after (its
+    // name may have been given to another file in between).
+    if (holderKnown && !CrossProcessSemaphore::precheckOwner(name.c_str(), holder, opening)) {
+        missing = !opening.isError();
+        status.mergeCopy(opening);
+        return nullptr;
+    }
     std::unique_ptr<CrossProcessSemaphore> semaphore(new (std::nothrow) CrossProcessSemaphore(
         name.c_str(),
         mustExist ? CrossProcessSemaphore::kOpenExisting : CrossProcessSemaphore::kCreateExclusive,
@@ -94,8 +104,7 @@ std::unique_ptr<CrossProcessSemaphore> openSemaphore(const vuhtl::String& name, 
         return nullptr;
     }
     if (!mustExist) CrossProcessSemaphore::refuseTakenName(name.c_str(), opening);
-    uid_t holder = 0;
-    if (mustExist && semaphore && !opening.isError() && memory.fileOwner(holder) &&
+    if (holderKnown && semaphore && !opening.isError() &&
         !semaphore->requireOwner(holder, opening)) {
         // Its maker removed the name meanwhile: the holder's objects are gone.
         missing = true;
@@ -117,8 +126,12 @@ CrossProcessAutoCloseSharedObjects::CrossProcessAutoCloseSharedObjects(const cha
         autoCloseObjectName(base, AutoCloseObject::kRequestSemaphore, key, status);
     const auto replyName = autoCloseObjectName(base, AutoCloseObject::kReplySemaphore, key, status);
     if (status.isError()) return;
-    memory_.reset(new (std::nothrow)
-                      FixedSizeSharedMemory(memoryName.c_str(), wordSize, status, mustExist));
+    // A party other than the session's own process never waits for the
+    // word's lock longer than a watcher has to reply.
+    memory_.reset(new (std::nothrow) FixedSizeSharedMemory(
+        memoryName.c_str(), wordSize, status, mustExist,
+        mustExist ? CrossProcessAutoCloseThreadSignaller::kReplyTimeoutMs
+                  : MutexCrossProcess::kWaitForever));
     if (!memory_) {
         VUSLID_RAISE(status, kMemoryFull);
         return;
@@ -319,9 +332,10 @@ bool CrossProcessAutoCloseThread::stop(vuerr::Status& status) {
 
 bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
     if (status.isError()) return false;
-    SharedMemoryInterface& memory = objects_->memory();
-    memory.lock(status);
-    if (status.isError()) return false;
+    FixedSizeSharedMemory& memory = objects_->memory();
+    // A lock held longer than the reply time-out: the watcher's process (or
+    // another requester's) is stopped or hung. Nothing was asked.
+    if (!memory.lockFor(kReplyTimeoutMs, status)) return false;
     const uint32_t word = readAutoCloseWord(memory, status);
     const bool own = word == kWordArmed;
     if (own) {
@@ -344,7 +358,7 @@ bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
 
 bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& status) {
     using Clock = std::chrono::steady_clock;
-    SharedMemoryInterface& memory = objects_->memory();
+    FixedSizeSharedMemory& memory = objects_->memory();
     // The time for the current stage: the acknowledgement, then the wait for
     // a call in progress (4), then the close itself (5, or 3: the owner's
     // own close).
@@ -361,8 +375,15 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
             // waits for one): watch the word only.
             std::this_thread::sleep_for(std::chrono::milliseconds(kFollowPollMs));
         }
-        memory.lock(status);
-        if (status.isError()) return false;
+        // The lock is waited for until the stage's time runs out (and at
+        // least a poll period, which a running holder never outlasts): a
+        // holder stopped inside it gives -52007. A request of this
+        // signaller's then stays in the word, as no one can withdraw it.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!memory.lockFor(static_cast<uint32_t>(std::max<int64_t>(left.count(), kPollMs)),
+                            status))
+            return false;
         const uint32_t word = readAutoCloseWord(memory, status);
         const auto now = Clock::now();
         if ((word == kWordCloseTaken || word == kWordClosing || word == kWordStop) &&

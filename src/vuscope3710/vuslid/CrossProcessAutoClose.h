@@ -63,7 +63,7 @@ class CrossProcessAutoCloseSharedObjects {
   public:
     CrossProcessAutoCloseSharedObjects(const char* base, uint32_t wordSize, const AutoCloseKey& key,
                                        bool mustExist, vuerr::Status& status);
-    SharedMemoryInterface& memory() { return *memory_; }
+    FixedSizeSharedMemory& memory() { return *memory_; }
     SemaphoreInterface& requestSemaphore() { return *request_; }
     SemaphoreInterface& replySemaphore() { return *reply_; }
     // Opened with mustExist, and one of the objects did not exist.
@@ -92,7 +92,9 @@ class CrossProcessAutoCloseSharedObjectsFactory {
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> create(const AutoCloseKey& key,
                                                                vuerr::Status& status);
     // Opens the key's objects only when all of them exist: null with a clean
-    // status when the session's watcher has ended (or never was); a
+    // status when the session's watcher has ended (or never was); -52007
+    // when the word memory's lock stays held for the reply time-out (its
+    // holder is stopped or hung); a
     // semaphore whose file is not the word memory's owner's (the holder's)
     // is refused with 0xBFFA40C0 naming the file.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> open(const AutoCloseKey& key,

@@ -51,6 +51,21 @@ void CrossProcessSemaphore::refuseTakenName(const char* name, vuerr::Status& sta
                status);
 }
 
+CrossProcessSemaphore::Judgement CrossProcessSemaphore::judge(const char* name,
+                                                              const struct stat* info,
+                                                              int lookError, uid_t owner,
+                                                              vuerr::Status& status) noexcept {
+    if (info != nullptr && S_ISREG(info->st_mode) && info->st_uid == owner)
+        return Judgement::kOwners;
+    if (info == nullptr && lookError == ENOENT) return Judgement::kGone;
+    char problem[160];
+    std::snprintf(problem, sizeof problem,
+                  "it is not the semaphore of the session's holder (owner uid %u)",
+                  static_cast<unsigned>(owner));
+    refuseFile(name, problem, status);
+    return Judgement::kRefused;
+}
+
 bool CrossProcessSemaphore::requireOwner(uid_t owner, vuerr::Status& status) noexcept {
     if (status.isError() || !semaphore_.isOpen()) return true;
     const char* name = semaphore_.systemName() + 1;
@@ -59,19 +74,27 @@ bool CrossProcessSemaphore::requireOwner(uid_t owner, vuerr::Status& status) noe
     const bool named = systemPath(name, path);
     const bool found = named && lstat(path, &info) == 0;
     const int lookError = named && !found ? errno : 0;
-    if (found && S_ISREG(info.st_mode) && info.st_uid == owner) return true;
+    const Judgement judged = judge(name, found ? &info : nullptr, lookError, owner, status);
+    if (judged == Judgement::kOwners) return true;
     semaphore_.keepName();
-    if (lookError == ENOENT) {
-        semaphore_.close();
-        return false;
-    }
-    char problem[160];
-    std::snprintf(problem, sizeof problem,
-                  "it is not the semaphore of the session's holder (owner uid %u)",
-                  static_cast<unsigned>(owner));
-    refuseFile(name, problem, status);
     semaphore_.close();
-    return true;
+    return judged == Judgement::kRefused;
+}
+
+bool CrossProcessSemaphore::precheckOwner(const char* name, uid_t owner,
+                                          vuerr::Status& status) noexcept {
+    char path[320];
+    if (status.isError() || !systemPath(name, path)) return true;
+    // Read-only and without waiting (a FIFO planted there opens at once).
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;
+    struct stat info {};
+    const bool looked = fstat(fd, &info) == 0;
+    close(fd);
+    // Anything but a regular file cannot be mapped: the open refuses it by
+    // its kind, as before.
+    if (!looked || !S_ISREG(info.st_mode)) return true;
+    return judge(name, &info, 0, owner, status) == Judgement::kOwners;
 }
 
 // The system's file of a named semaphore "/<name>"; false when too long.

@@ -5,6 +5,7 @@
 // (0xBFFA40C0).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -48,6 +49,11 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
     // refusal: the semaphore is closed and false returned, as for a name
     // that was never there.
     bool requireOwner(uid_t owner, vuerr::Status& status) noexcept;
+    // The same judgement of a regular file under name, before it is opened
+    // (and mapped): false when the name does not exist or status holds the
+    // refusal; true when the open may go on (also for a file of another kind,
+    // or one that cannot be looked at so: the open reports what it finds).
+    static bool precheckOwner(const char* name, uid_t owner, vuerr::Status& status) noexcept;
     // Turns -52013 of an exclusive make into 0xBFFA40C0 naming the file that
     // has taken name, with its owner and mode.
     static void refuseTakenName(const char* name, vuerr::Status& status) noexcept;
@@ -60,6 +66,11 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
     void unlink() noexcept { semaphore_.unlink(); }
 
   private:
+    enum class Judgement { kOwners, kGone, kRefused };
+    // Judges the file found under name (info; null where the look failed with
+    // lookError) as owner's semaphore, refusing it in status otherwise.
+    static Judgement judge(const char* name, const struct stat* info, int lookError, uid_t owner,
+                           vuerr::Status& status) noexcept;
     static void shareWithStateGroup(const char* name) noexcept;
     static void refuseFile(const char* name, const char* problem, vuerr::Status& status) noexcept;
     static bool systemPath(const char* name, char (&path)[320]) noexcept;

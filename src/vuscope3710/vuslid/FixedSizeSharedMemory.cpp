@@ -9,9 +9,11 @@
 namespace vuslid {
 
 FixedSizeSharedMemory::FixedSizeSharedMemory(const char* name, uint64_t length,
-                                             vuerr::Status& status, bool mustExist) {
+                                             vuerr::Status& status, bool mustExist,
+                                             uint32_t lockWaitMs)
+    : lockWaitMs_(lockWaitMs) {
     if (!createMutex(name, status, mustExist)) return;
-    ScopedLock guard(*mutex_, status);
+    ScopedLock guard(*mutex_, mutex_->lockFor(lockWaitMs, status));
     // The folder's path and the file's name are kept: removing the names must
     // not depend on finding the state folder again (at exit, what tells where
     // it is may be gone).
@@ -41,7 +43,11 @@ FixedSizeSharedMemory::~FixedSizeSharedMemory() {
     }
     vuerr::Status status;
     {
-        ScopedLock guard(*mutex_, status);
+        // Where the lock stays held longer than the open could wait for it
+        // (its holder is stopped), the memory is closed without it: its
+        // mapping goes before its shared file lock, which tells the next
+        // opener at once whether anyone still uses the file.
+        ScopedLock guard(*mutex_, mutex_->lockFor(lockWaitMs_, status));
         contents_.close();
     }
     status.release();

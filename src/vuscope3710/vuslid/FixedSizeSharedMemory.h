@@ -1,6 +1,8 @@
 // Shared memory of a size fixed at creation, on the file "<name>SharedMemory";
 // its first user zeroes it. Opened with mustExist it is never created: a
 // memory that does not exist (or whose names were removed) is missing().
+// The open waits at most lockWaitMs for the memory's lock (-52007 when the
+// time runs out), and the close as long.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +14,8 @@ namespace vuslid {
 class FixedSizeSharedMemory final : public NamedSharedMemory {
   public:
     FixedSizeSharedMemory(const char* name, uint64_t length, vuerr::Status& status,
-                          bool mustExist = false);
+                          bool mustExist = false,
+                          uint32_t lockWaitMs = MutexCrossProcess::kWaitForever);
     FixedSizeSharedMemory(const FixedSizeSharedMemory&) = delete;
     FixedSizeSharedMemory& operator=(const FixedSizeSharedMemory&) = delete;
     ~FixedSizeSharedMemory() override;
@@ -32,6 +35,7 @@ class FixedSizeSharedMemory final : public NamedSharedMemory {
   private:
     vuhtl::String folder_;
     vuhtl::String fileName_;
+    uint32_t lockWaitMs_;
 };
 
 }  // namespace vuslid

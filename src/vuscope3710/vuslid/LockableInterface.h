@@ -26,6 +26,9 @@ class ScopedLock {
         lockable_->lock(status);
         locked_ = status.code >= 0;
     }
+    // Takes over a lock that the caller has just taken (taken: whether it was).
+    ScopedLock(LockableInterface& lockable, bool taken) noexcept
+        : lockable_(&lockable), locked_(taken) {}
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
     ~ScopedLock() {

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
+#include "support/vuapal/Semaphore.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
@@ -58,7 +61,7 @@ void MutexCrossProcess::resetObjectsInChild() noexcept {
         // thread's table, not in the child's.
         m->lockedFd_ = -1;
         m->lockedAnew_ = false;
-        m->reopen_ = m->file_ != nullptr;
+        m->reopen_ = m->fd_ >= 0;
     }
     pthread_mutex_unlock(&objectsMutex);
 }
@@ -74,7 +77,6 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bo
                 vuerr::kSoftwareFault,
                 VUERR_CONTEXT_CODE("vuapalerr_softwareFaultAPALInternalUseOnly"));
     }
-    if (!missing_) vuafa::FileLock::attach(fd_, file_, status);
     holdObjects();
     next_ = firstObject;
     if (firstObject != nullptr) firstObject->previous_ = this;
@@ -99,8 +101,8 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
                                    status, mustExist ? &missing_ : nullptr);
     if (missing_ || status.isError()) return;
     struct stat opened {};
-    file_ = fd >= 0 && fstat(fd, &opened) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (file_ != nullptr) {
+    if (fd >= 0 && fstat(fd, &opened) == 0) {
+        fd_ = fd;
         device_ = opened.st_dev;
         inode_ = opened.st_ino;
         path_.assignString(path, status);
@@ -122,8 +124,8 @@ void MutexCrossProcess::openLockFile(const char* name, bool mustExist, vuerr::St
 }
 
 void MutexCrossProcess::removeName() noexcept {
-    if (file_ != nullptr && !folder_.empty() && opener_.isThisProcess())
-        removeStateFileAt(folder_.c_str(), name_.c_str(), fd_);
+    if (fd_ >= 0 && !folder_.empty() && opener_.isThisProcess())
+        removeStateFileAt(folder_.c_str(), name_.c_str(), device_, inode_);
 }
 
 MutexCrossProcess::~MutexCrossProcess() {
@@ -135,7 +137,16 @@ MutexCrossProcess::~MutexCrossProcess() {
     if (next_ != nullptr) next_->previous_ = previous_;
     releaseObjects();
     if (mutexInitialised_) pthread_mutex_destroy(&mutex_);
-    if (file_ != nullptr) fclose(file_);  // drops the advisory lock
+    closeLockFile();  // drops the advisory lock
+}
+
+// The descriptor is closed where the calling thread's table holds the lock
+// file under its number; a thread with a table of its own may hold another
+// file there, which is left alone (the lock file's descriptor stays in the
+// table it was opened in).
+void MutexCrossProcess::closeLockFile() noexcept {
+    if (fd_ >= 0 && isLockFile(fd_)) close(fd_);
+    fd_ = -1;
 }
 
 bool MutexCrossProcess::isLockFile(int fd) const noexcept {
@@ -174,16 +185,12 @@ int MutexCrossProcess::openLockFileAnew() const {
 bool MutexCrossProcess::openOwnDescription(vuerr::Status& status) {
     if (!reopen_) return true;
     const int fd = openLockFileAnew();
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) {
-        const int error = errno;
-        if (fd >= 0) close(fd);
-        refuseUnreachable(error, status);
+    if (fd < 0) {
+        refuseUnreachable(errno, status);
         return false;
     }
-    fclose(file_);
-    file_ = file;
-    vuafa::FileLock::attach(fd_, file_, status);
+    closeLockFile();
+    fd_ = fd;
     reopen_ = false;
     return true;
 }
@@ -226,22 +233,53 @@ void MutexCrossProcess::refuseUnreachable(int error, vuerr::Status& status) cons
 }
 
 void MutexCrossProcess::lock(vuerr::Status& status) {
-    if (status.isError() || !mutexInitialised_) return;
-    if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
+    lockFor(kWaitForever, status);
+}
+
+// The in-process mutex, waited for at most milliseconds. Only this process's
+// threads hold it, each for as long as its own wait for the file lock lasts.
+bool MutexCrossProcess::lockInProcess(uint32_t milliseconds, vuerr::Status& status) {
+    if (milliseconds == kWaitForever) {
         pthread_mutex_lock(&mutex_);
+        return true;
+    }
+    const timespec deadline = nVUAPAL000::deadlineAfter(milliseconds);
+    if (pthread_mutex_timedlock(&mutex_, &deadline) == 0) return true;
+    status.setCode(vuerr::kWaitTimedOut);
+    return false;
+}
+
+bool MutexCrossProcess::lockFor(uint32_t milliseconds, vuerr::Status& status) {
+    using Clock = std::chrono::steady_clock;
+    if (status.isError() || !mutexInitialised_) return false;
+    if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
+        const auto start = Clock::now();
+        if (!lockInProcess(milliseconds, status)) return false;
         if (openOwnDescription(status) && takeLockDescriptor(status)) {
-            vuafa::FileLock::lockExclusive(lockedFd_, status);
+            if (milliseconds == kWaitForever) {
+                vuafa::FileLock::lockExclusive(lockedFd_, status);
+            } else {
+                // What the in-process mutex left of the time.
+                const auto spent = Clock::now() - start;
+                const auto left = std::chrono::milliseconds(milliseconds) - spent;
+                vuafa::FileLock::lockExclusiveFor(
+                    lockedFd_,
+                    static_cast<uint32_t>(std::max<int64_t>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0)),
+                    status);
+            }
             if (status.isError()) dropLockDescriptor();
         }
         if (status.isError()) {
             // Nothing stays held, so a later lock can try again.
             pthread_mutex_unlock(&mutex_);
-            return;
+            return false;
         }
         owner_.store(pthread_self());
         held_.store(true);
     }
     count_.fetch_add(1);
+    return true;
 }
 
 void MutexCrossProcess::unlock() {

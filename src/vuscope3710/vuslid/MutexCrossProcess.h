@@ -36,13 +36,21 @@ class MutexCrossProcess final : public LockableInterface {
     // opened for the lock; where the file cannot be opened again so, the
     // lock gives -52008 with a sentence naming the file.
     void lock(vuerr::Status& status) override;
+    // As lock, but waits at most milliseconds (kWaitForever: without limit)
+    // for another thread or process to release the lock (a process that
+    // holds it may be stopped): false with -52007 in status, and nothing
+    // held, when the time runs out.
+    static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+    bool lockFor(uint32_t milliseconds, vuerr::Status& status);
     void unlock() override;
     bool isLocked() override { return count_.load() != 0; }
 
     bool missing() const noexcept { return missing_; }
-    // Removes the lock file's name (while it is still this file): processes that have it open keep
-    // locking each other through it; later ones no longer find it. Only in the process that opened
-    // it.
+    // Removes the lock file's name (while it is still this file, by the
+    // device and inode it was opened with, whatever file the calling thread's
+    // table holds under the descriptor's number): processes that have it open
+    // keep locking each other through it; later ones no longer find it. Only
+    // in the process that opened it.
     void removeName() noexcept;
 
     // The fork handlers' part over every object of the process
@@ -53,20 +61,22 @@ class MutexCrossProcess final : public LockableInterface {
     static void resetObjectsInChild() noexcept;
 
   private:
+    bool lockInProcess(uint32_t milliseconds, vuerr::Status& status);
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);
     bool isLockFile(int fd) const noexcept;
     int openLockFileAnew() const;
     bool takeLockDescriptor(vuerr::Status& status);
     void dropLockDescriptor() noexcept;
+    void closeLockFile() noexcept;
     void refuseUnreachable(int error, vuerr::Status& status) const;
 
-    FILE* file_ = nullptr;
     pthread_mutex_t mutex_{};
     bool mutexInitialised_ = false;
     std::atomic<pthread_t> owner_{};
     std::atomic<bool> held_{false};
     std::atomic<int32_t> count_{0};
+    // The lock file's descriptor in the opener's table (-1 when none).
     int32_t fd_ = -1;
     // The lock file as it was opened (what fd_ names in the opener's table).
     dev_t device_ = 0;

@@ -24,10 +24,21 @@ bool NamedSharedMemory::createMutex(const char* name, vuerr::Status& status, boo
 void NamedSharedMemory::lock(vuerr::Status& status) {
     if (!mutex_ || status.isError()) return;
     mutex_->lock(status);
-    if (status.isError()) return;
+    lockTaken(status);
+}
+
+bool NamedSharedMemory::lockFor(uint32_t milliseconds, vuerr::Status& status) {
+    if (!mutex_ || status.isError()) return false;
+    mutex_->lockFor(milliseconds, status);
+    return lockTaken(status);
+}
+
+bool NamedSharedMemory::lockTaken(vuerr::Status& status) {
+    if (status.isError()) return false;
     afterLock(status);
     // A failed lock holds nothing.
     if (status.isError()) mutex_->unlock();
+    return !status.isError();
 }
 
 void NamedSharedMemory::unlock() {

@@ -18,6 +18,9 @@ class NamedSharedMemory : public SharedMemoryInterface {
     // Takes the mutex, then does what the memory needs under it (afterLock);
     // when that fails the mutex is released again before the error is reported.
     void lock(vuerr::Status& status) override;
+    // As lock, waiting at most milliseconds for the mutex (see
+    // MutexCrossProcess::lockFor): false with -52007 when the time runs out.
+    bool lockFor(uint32_t milliseconds, vuerr::Status& status);
     void unlock() override;
     bool isLocked() override;
     uint8_t* data() override { return static_cast<uint8_t*>(contents_.address); }
@@ -42,6 +45,10 @@ class NamedSharedMemory : public SharedMemoryInterface {
     // A process forked from the maker never takes the memory's lock at the
     // end: its descriptor shares the maker's, whose lock it would release.
     OwningProcess maker_;
+
+  private:
+    // With the mutex just taken (unless status holds an error): afterLock.
+    bool lockTaken(vuerr::Status& status);
 };
 
 }  // namespace vuslid

@@ -506,13 +506,15 @@ vuhtl::String StateFolder::filePath(const char* name, vuerr::Status& status) con
 
 namespace {
 
-void removeIfSame(int folder, const char* name, int fd) noexcept {
+void removeIfSame(int folder, const char* name, dev_t device, ino_t inode) noexcept {
     struct stat named {};
+    if (folder < 0 || fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (named.st_dev == device && named.st_ino == inode) unlinkat(folder, name, 0);
+}
+
+void removeIfSame(int folder, const char* name, int fd) noexcept {
     struct stat opened {};
-    if (folder < 0 || fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        fstat(fd, &opened) != 0)
-        return;
-    if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) unlinkat(folder, name, 0);
+    if (fstat(fd, &opened) == 0) removeIfSame(folder, name, opened.st_dev, opened.st_ino);
 }
 
 }  // namespace
@@ -522,9 +524,15 @@ void StateFolder::removeFile(const char* name, int fd) const noexcept {
 }
 
 void removeStateFileAt(const char* folderPath, const char* name, int fd) noexcept {
+    struct stat opened {};
+    if (fstat(fd, &opened) == 0) removeStateFileAt(folderPath, name, opened.st_dev, opened.st_ino);
+}
+
+void removeStateFileAt(const char* folderPath, const char* name, dev_t device,
+                       ino_t inode) noexcept {
     const int folder = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return;
-    removeIfSame(folder, name, fd);
+    removeIfSame(folder, name, device, inode);
     ::close(folder);
 }
 

@@ -80,6 +80,9 @@ class StateFolder {
 // gave, its last component not followed when a link) when it is still the
 // file fd has open.
 void removeStateFileAt(const char* folderPath, const char* name, int fd) noexcept;
+// As above, for the file of that device and inode (as an open showed it).
+void removeStateFileAt(const char* folderPath, const char* name, dev_t device,
+                       ino_t inode) noexcept;
 
 // The path "<sharedstatedir>/vu-davuv/<subdirectory>", not created.
 void stateDirectoryPath(const char* subdirectory, vuhtl::String& out, vuerr::Status& status);

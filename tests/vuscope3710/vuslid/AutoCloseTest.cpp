@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -705,7 +706,9 @@ TEST_F(AutoCloseSemaphoreFiles, TheSemaphoresAreTheOwnersAloneOrTheSharedFolders
 
 // A requester meets, under the name of a live watcher's semaphore, a file of
 // another user's (the semaphore's name was removed and the name planted): it
-// refuses the file, naming it, rather than taking it for the semaphore.
+// refuses the file, naming it, rather than taking it for the semaphore, and
+// never opens it for writing (as the system's open of a semaphore does to
+// map it).
 TEST_F(AutoCloseSemaphoreFiles, ARequesterRefusesASemaphoreFileThatIsNotTheHolders) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant a file as another user";
     build("own", false);
@@ -714,9 +717,15 @@ TEST_F(AutoCloseSemaphoreFiles, ARequesterRefusesASemaphoreFileThatIsNotTheHolde
     const std::string reply = path(AutoCloseObject::kReplySemaphore);
     ASSERT_EQ(unlink(reply.c_str()), 0);
     ASSERT_TRUE(plant(reply, kNobody));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, reply.c_str(), IN_CLOSE_WRITE), 0);
     OwnedStatus status;
     EXPECT_FALSE(stack_->signallers.create(key_, status));
     expectRefusalNaming(status, reply, "not the semaphore of the session's holder");
+    alignas(inotify_event) char events[sizeof(inotify_event) + 256];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "opened for writing";
+    close(watch);
     struct stat info {};
     ASSERT_EQ(stat(reply.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, kNobody);

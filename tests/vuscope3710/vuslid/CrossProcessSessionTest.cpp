@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -49,13 +50,48 @@ int32_t childClose(uint32_t session) {
 
 constexpr int kCallUntilReleased = -1;  // a call that ends at SIGUSR1
 
+// The word of the one watched session's auto-close objects in the state
+// folder, read from its file; 3 when there is none.
+uint32_t wordOnFile(const std::string& root, const std::string& base) {
+    glob_t found{};
+    uint32_t word = kWordStop;
+    const std::string pattern =
+        root + "/vu-davuv/shm/" + base + "CrossProcessAutoCloseThreadSharedMemory_*";
+    if (glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc == 1) {
+        const int fd = open(found.gl_pathv[0], O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && pread(fd, &word, sizeof word, 0) != sizeof word) word = kWordStop;
+        if (fd >= 0) close(fd);
+    }
+    globfree(&found);
+    return word;
+}
+
+// Stops the child and waits until it is stopped: the system stops a process's
+// threads only once one of them takes the signal, and a thread that runs
+// meanwhile (its watcher, woken by a request) goes on serving.
+bool stopChild(const Child& child) {
+    if (kill(child.pid(), SIGSTOP) != 0) return false;
+    int status = 0;
+    pid_t reported;
+    while ((reported = waitpid(child.pid(), &status, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    return reported == child.pid() && WIFSTOPPED(status);
+}
+
+// A lock that the holder's main thread keeps from its ready signal until
+// SIGUSR2, as its own threads hold them for a moment at any time.
+enum class HeldLock { kNone, kWord, kTree };
+std::atomic<bool> childMayRelease{false};
+
 class CrossProcessSessionTest : public SessionTableTest {
   protected:
     // A child that opens session 5 with the behaviour, signals, then waits
     // (up to 10 s) for its close function: exit 0 when it ran. With callMs, a
     // thread of the child is inside a call on the session when it signals,
-    // for that long (or until SIGUSR1).
-    std::unique_ptr<Child> owner(int32_t autoClose, int callMs = 0) {
+    // for that long (or until SIGUSR1). With held, it holds that lock from
+    // its signal until SIGUSR2.
+    std::unique_ptr<Child> owner(int32_t autoClose, int callMs = 0,
+                                 HeldLock held = HeldLock::kNone) {
         return std::make_unique<Child>([=, this](int ready) {
             alarm(30);
             // A process group of its own: the system sends SIGHUP and
@@ -85,7 +121,26 @@ class CrossProcessSessionTest : public SessionTableTest {
                 });
                 while (!inCall) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            std::unique_ptr<CrossProcessAutoCloseSharedObjects> word;
+            LockableInterface* lock = nullptr;
+            if (held == HeldLock::kWord) {
+                const ProcessIdentity self = stack.checker.getCurrentProcessIdentity(status);
+                word = stack.objects.open({5, self, self}, status);
+                if (!word) return 3;
+                lock = &word->memory();
+            } else if (held == HeldLock::kTree) {
+                lock = stack.autoCloseMutex.get();
+            }
+            if (lock != nullptr) {
+                signal(SIGUSR2, [](int) { childMayRelease = true; });
+                lock->lock(status);
+                if (status.code != 0) return 3;
+            }
             Child::signalReady(ready);
+            if (lock != nullptr) {
+                while (!childMayRelease) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                lock->unlock();
+            }
             for (int i = 0; i < 200 && !childClosed; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (call.joinable()) call.join();
@@ -145,7 +200,8 @@ TEST_F(CrossProcessSessionTest, ARequestWaitsForTheHoldersCallInProgress) {
     EXPECT_EQ(child->wait(), 0);  // its close ran
 }
 
-// A holder that does not acknowledge the request in time (a stopped process),
+// A holder that does not acknowledge the request in time (a stopped process,
+// even one stopped while it holds the word's lock or the auto-close tree's),
 // or whose close waits for a call longer than the requester's close time-out:
 // the reservation fails with -52007 and the holder keeps its session, its
 // watcher armed again: a later request, once the holder goes on, is served.
@@ -154,23 +210,31 @@ TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOu
     struct Case {
         const char* what;
         int callMs;
-        int hang;    // signal sent before the first request (0: none)
-        int resume;  // and after it
+        HeldLock held;  // from the ready signal until SIGUSR2
+        bool stops;     // stopped before the first request
+        int resume;     // the signal sent after it
     };
     const Case cases[] = {
-        {"a stopped process", 0, SIGSTOP, SIGCONT},
-        {"a call that outlasts the close time-out", kCallUntilReleased, 0, SIGUSR1}};
+        {"a stopped process", 0, HeldLock::kNone, true, SIGCONT},
+        {"a process stopped inside its word's lock", 0, HeldLock::kWord, true, SIGCONT},
+        {"a process stopped inside the tree's lock", 0, HeldLock::kTree, true, SIGCONT},
+        {"a call that outlasts the close time-out", kCallUntilReleased, HeldLock::kNone, false,
+         SIGUSR1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto child = owner(2, c.callMs);
+        auto child = owner(2, c.callMs, c.held);
         ASSERT_TRUE(child->waitReady());
-        if (c.hang != 0) kill(child->pid(), c.hang);
+        if (c.stops) {
+            ASSERT_TRUE(stopChild(*child));
+        }
         OwnedStatus status;
         SessionStack stack(base_, status);
         stack.signallers.setCloseTimeoutMs(500);
         EXPECT_EQ(reserve(stack), -52007);
         EXPECT_TRUE(reserved(stack));
+        EXPECT_EQ(wordOnFile(root_, base_), kWordArmed);
         kill(child->pid(), c.resume);
+        if (c.held != HeldLock::kNone) kill(child->pid(), SIGUSR2);
         // Going on, the holder keeps its session: nobody asks any more.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(reserved(stack));
@@ -195,22 +259,6 @@ TEST_F(CrossProcessSessionTest, AHolderKilledWhileItsCloseWaitsForACallGivesUpTh
     EXPECT_EQ(reserve(stack), 0);
     killer.join();
     EXPECT_FALSE(reserved(stack));
-}
-
-// The word of the one watched session's auto-close objects in the state
-// folder, read from its file; 3 when there is none.
-uint32_t wordOnFile(const std::string& root, const std::string& base) {
-    glob_t found{};
-    uint32_t word = kWordStop;
-    const std::string pattern =
-        root + "/vu-davuv/shm/" + base + "CrossProcessAutoCloseThreadSharedMemory_*";
-    if (glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc == 1) {
-        const int fd = open(found.gl_pathv[0], O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && pread(fd, &word, sizeof word, 0) != sizeof word) word = kWordStop;
-        if (fd >= 0) close(fd);
-    }
-    globfree(&found);
-    return word;
 }
 
 // A requester killed while it waits for the holder's close, which waits for

@@ -135,6 +135,53 @@ TEST_F(MutexCrossProcessTest, FoldersAndFilesAreOwnerOnlyAndLinksAreRefused) {
     EXPECT_FALSE(linked.isLocked());
 }
 
+// A bounded lock gives up with -52007, holding nothing, on a file lock that
+// another description keeps (as a stopped process's) and on the object that
+// another thread holds; it nests where its own thread holds the lock.
+TEST_F(MutexCrossProcessTest, ABoundedLockGivesUpOnAHolderThatKeepsIt) {
+    OwnedStatus status;
+    MutexCrossProcess mutex("bounded", status);
+    ASSERT_EQ(status.code, 0);
+    {
+        const int other = open(lockPath("bounded").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        OwnedStatus timedOut;
+        EXPECT_FALSE(mutex.lockFor(100, timedOut));
+        EXPECT_EQ(timedOut.code, vuerr::kWaitTimedOut);
+        EXPECT_FALSE(mutex.isLocked());
+        close(other);
+        OwnedStatus taken;
+        EXPECT_TRUE(mutex.lockFor(100, taken));
+        EXPECT_EQ(taken.code, 0);
+        mutex.unlock();
+    }
+    {
+        std::atomic<int> stage{0};
+        std::thread holder([&] {
+            OwnedStatus held;
+            mutex.lock(held);
+            stage = 1;
+            while (stage.load() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mutex.unlock();
+        });
+        while (stage.load() == 0) std::this_thread::yield();
+        OwnedStatus timedOut;
+        EXPECT_FALSE(mutex.lockFor(100, timedOut));
+        EXPECT_EQ(timedOut.code, vuerr::kWaitTimedOut);
+        stage = 2;
+        holder.join();
+        EXPECT_TRUE(fileLockIsFree("bounded"));
+    }
+    mutex.lock(status);
+    EXPECT_TRUE(mutex.lockFor(0, status));
+    mutex.unlock();
+    EXPECT_FALSE(fileLockIsFree("bounded"));
+    mutex.unlock();
+    EXPECT_TRUE(fileLockIsFree("bounded"));
+    EXPECT_EQ(status.code, 0);
+}
+
 // The child holds the lock until told to release it (or to exit holding it).
 TEST_F(MutexCrossProcessTest, AnotherProcessWaitsForTheOutermostUnlockOrTheHoldersExit) {
     for (const bool exitHolding : {false, true}) {
@@ -319,6 +366,45 @@ TEST_F(MutexCrossProcessTest, AThreadWhoseOwnTableLacksTheLockFileLocksTheLockFi
                                 << elaboration;
         mutex.reset();
     }
+}
+
+// A thread with a table of its own, holding another file under the lock
+// file's descriptor number, removes the lock file's name (the file the lock
+// opened, by its device and inode) and, destroying the lock, leaves its own
+// file open.
+TEST_F(MutexCrossProcessTest, AThreadWithItsOwnTableRemovesAndClosesOnlyTheLockFile) {
+    OwnedStatus status;
+    std::optional<MutexCrossProcess> mutex;
+    mutex.emplace("own-table-end", status);
+    ASSERT_EQ(status.code, 0);
+    const std::string path = lockPath("own-table-end");
+    const int lockDescriptor = descriptorOf(path);
+    ASSERT_GE(lockDescriptor, 0);
+    const std::string other = root_ + "/own-table-end-other";
+    bool nameRemoved = false;
+    bool otherKept = false;
+    const bool unshared = withThreadOfItsOwnTable(
+        [] {},
+        [&] {
+            const int made = open(other.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (made < 0 || dup2(made, lockDescriptor) != lockDescriptor) return;
+            close(made);
+            struct stat before {};
+            fstat(lockDescriptor, &before);
+            mutex->removeName();
+            nameRemoved = access(path.c_str(), F_OK) != 0;
+            mutex.reset();
+            struct stat after {};
+            otherKept = fstat(lockDescriptor, &after) == 0 && after.st_ino == before.st_ino &&
+                        after.st_dev == before.st_dev;
+            close(lockDescriptor);
+        });
+    ASSERT_TRUE(unshared);
+    EXPECT_TRUE(nameRemoved);
+    EXPECT_TRUE(otherKept);
+    // The lock file's descriptor stayed in the table it was opened in.
+    EXPECT_EQ(descriptorOf(path + " (deleted)"), lockDescriptor);
+    close(lockDescriptor);
 }
 
 // Where the lock file can be reached neither through the process's
