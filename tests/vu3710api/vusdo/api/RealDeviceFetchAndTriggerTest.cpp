@@ -755,6 +755,68 @@ TEST_F(RealDeviceFetchAndTrigger, EveryFetchWindowLiesInsideItsRecord) {
     }
 }
 
+// The read pointer walks the record from its first sample: fetches of 300
+// samples relative to it give the record's samples 0 to 299, 300 to 599 and
+// so on, the last one cut at the record's end, then none; also on the board
+// model with a trigger delay, which writes samples before the record.
+TEST_F(RealDeviceFetchAndTrigger, TheReadPointerWalksTheRecordFromItsFirstSample) {
+    constexpr int64_t kLength = 1000;
+    constexpr int64_t kStep = 300;
+    open();
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    ASSERT_EQ(vu3710API_SetAttributeDouble(simulated.handle, nullptr,
+                                           VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL, 0.0, nullptr),
+              0)
+        << lastError(simulated.handle);
+    for (const bool onBoard : {true, false}) {
+        SCOPED_TRACE(onBoard ? "board model" : "simulated device");
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        ASSERT_NO_FATAL_FAILURE(configureChannels(session, {0}, {0}, kLength, 100.0));
+        ASSERT_EQ(vu3710API_SetAttributeDouble(session, nullptr, VUSCOPE_ATTR_MIN_SAMPLE_RATE,
+                                               250e6, nullptr),
+                  0)
+            << lastError(session);
+        ASSERT_EQ(vu3710API_SetAttributeDouble(session, nullptr, VUSCOPE_ATTR_TRIGGER_DELAY_TIME,
+                                               2e-6, nullptr),
+                  0)
+            << lastError(session);
+        ASSERT_EQ(vu3710API_Commit(session, nullptr), 0) << lastError(session);
+        ASSERT_EQ(vu3710API_Initiate(session, nullptr), 0) << lastError(session);
+        // The walk first (every fetch moves the read pointer), then the
+        // whole record from its first pretrigger sample.
+        std::vector<std::vector<std::vector<int16_t>>> steps;
+        std::vector<int32_t> counts;
+        std::vector<vu3710API_WaveformInfo> infos;
+        for (int64_t first = 0; first < kLength + kStep; first += kStep) {
+            steps.emplace_back();
+            ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0, kStep, 1,
+                                  kStep + 1, steps.back(), infos),
+                      0)
+                << lastError(session);
+            counts.push_back(infos[0].sampleCount);
+        }
+        std::vector<std::vector<int16_t>> record;
+        ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, -1, 1, kLength,
+                              record, infos),
+                  0)
+            << lastError(session);
+        for (size_t step = 0; step < steps.size(); ++step) {
+            const auto first = static_cast<int64_t>(step) * kStep;
+            SCOPED_TRACE(first);
+            const int64_t count = std::clamp<int64_t>(kLength - first, 0, kStep);
+            const std::vector<int16_t>& data = steps[step][0];
+            ASSERT_EQ(counts[step], count);
+            EXPECT_EQ(data[static_cast<size_t>(count)], kUnwritten);
+            for (int64_t i = 0; i < count; ++i) {
+                ASSERT_EQ(data[static_cast<size_t>(i)], record[0][static_cast<size_t>(first + i)])
+                    << "sample " << i;
+            }
+        }
+        ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
+    }
+}
+
 TEST_F(RealDeviceFetchAndTrigger, AProgramThatKeepsAcquiringLeavesTheModelsRecordsEmpty) {
     const auto sizes = [this] {
         vufpgamodel::FrontEndChips& chips = board().frontEndChips();
