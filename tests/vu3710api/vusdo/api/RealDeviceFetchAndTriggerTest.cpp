@@ -89,6 +89,16 @@ int32_t fetchWindow(unsigned long handle, int32_t relativeTo, int64_t offset, in
     return fetchCodes(handle, channels, room, data, infos, requested);
 }
 
+// A simulated session that adds no noise to its samples: a record fetched
+// again gives the same samples.
+void silence(const export_test::Simulated& simulated) {
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    ASSERT_EQ(vu3710API_SetAttributeDouble(simulated.handle, nullptr,
+                                           VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL, 0.0, nullptr),
+              0)
+        << lastError(simulated.handle);
+}
+
 // Recording off for its life (the rig turns it on), then on again.
 class RecordingOff {
   public:
@@ -655,11 +665,7 @@ TEST_F(RealDeviceFetchAndTrigger, EveryFetchWindowLiesInsideItsRecord) {
     constexpr double kRate = 250e6;
     open();
     export_test::Simulated simulated;
-    ASSERT_EQ(simulated.code, 0) << simulated.text;
-    ASSERT_EQ(vu3710API_SetAttributeDouble(simulated.handle, nullptr,
-                                           VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL, 0.0, nullptr),
-              0)
-        << lastError(simulated.handle);
+    ASSERT_NO_FATAL_FAILURE(silence(simulated));
     for (const bool onBoard : {true, false}) {
         const unsigned long session = onBoard ? handle : simulated.handle;
         for (const double delay : {0.0, 2e-6}) {
@@ -764,11 +770,7 @@ TEST_F(RealDeviceFetchAndTrigger, TheReadPointerWalksTheRecordFromItsFirstSample
     constexpr int64_t kStep = 300;
     open();
     export_test::Simulated simulated;
-    ASSERT_EQ(simulated.code, 0) << simulated.text;
-    ASSERT_EQ(vu3710API_SetAttributeDouble(simulated.handle, nullptr,
-                                           VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL, 0.0, nullptr),
-              0)
-        << lastError(simulated.handle);
+    ASSERT_NO_FATAL_FAILURE(silence(simulated));
     for (const bool onBoard : {true, false}) {
         SCOPED_TRACE(onBoard ? "board model" : "simulated device");
         const unsigned long session = onBoard ? handle : simulated.handle;
