@@ -179,6 +179,16 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * more than VUSCOPE_ATTR_HORZ_RECORD_LENGTH samples of a record, also at the
  * reference position 100 %) from VUSCOPE_ATTR_FETCH_OFFSET samples after the point
  * VUSCOPE_ATTR_FETCH_RELATIVE_TO names (VUSCOPE_VAL_FETCH_RELATIVE_TO_*).
+ * Every sample comes from the record: its VUSCOPE_ATTR_HORZ_RECORD_LENGTH
+ * samples from its first pretrigger sample, which is also where a fetch
+ * relative to the start counts from (with finite samples); the most recent
+ * sample of a record written to its end is its last. A start before the
+ * record's first sample is refused (0xBFFA810F), as is one more than one past
+ * its last (0xBFFA810E); a start just past its last gives no sample, and a
+ * window reaching past its last ends there (the info's sampleCount says how
+ * many samples were written). The hardware may hold samples around the
+ * record (the one after the trigger at the reference position 100 %, those a
+ * late trigger leaves before it): no fetch gives them.
  * Every fetch-selected channel must be enabled (VUSCOPE_ATTR_CHANNEL_ENABLED)
  * in the acquisition: a fetch selecting one that is not, also when no
  * channel is enabled, is refused with 0xBFFA2004 before any sample is read,
@@ -210,7 +220,8 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * 0xBFFA8117 the time-out passed before the data came, 0xBFFA8113 data
  * overwritten, 0xBFFA8109/0xBFFA810A offset of the wrong sign for the start
  * of the record or the most recent sample, 0xBFFA810F a start before the
- * record, 0xBFFA810E a start past the record's last sample, 0xBFFA8125
+ * record's first sample, 0xBFFA810E a start more than one past the record's
+ * last sample, 0xBFFA8125
  * records past the last of the acquisition, 0xBFFA2003 a record's trigger
  * time that never came. */
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,

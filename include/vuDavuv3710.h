@@ -821,6 +821,8 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
  *   Status 0xBFFA0020: the list is empty or names no channel
  *   Status 0xBFFA2001: a channel of the list is not enabled: an open (with reset or without) and reset leave every channel disabled, so a program that sets only the horizontal and trigger settings gets this code; enable the channels (ConfigureVertical or VUSCOPE_ATTR_CHANNEL_ENABLED) before initiating
  *   Status 0xBFFA2003: the time-out passed before the records were acquired
+ *   Status 0xBFFA810F: the window starts before the record's first sample (VUSCOPE_ATTR_FETCH_OFFSET from the point VUSCOPE_ATTR_FETCH_RELATIVE_TO names; the record is ActualRecordLength samples from its first pretrigger sample), in this and every other fetch form
+ *   Status 0xBFFA810E: the window starts more than one sample past the record's last; a window starting inside the record and reaching past its end is cut there (wfmInfo's sampleCount says how many samples were written), and one starting just past it gives none
  *   Status 0xBFFA402A: no acquisition was initiated with the present settings: none since the open or reset, or a setting (a channel enabled or disabled, a range, a timing or trigger setting) changed after the last initiate, which discards that acquisition; initiate again after the last setting */
 VU_EXPORT ViStatus vuDavuv3710_Fetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 

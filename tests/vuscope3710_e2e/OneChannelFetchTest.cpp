@@ -7,7 +7,9 @@
 // reference position.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "SessionErrorText.h"
@@ -48,6 +50,14 @@ class OneChannelFetch : public OnTestDevice {
         ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
         ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    }
+    // The records later fetches take: count from first (-1 every one).
+    void selectRecords(ViInt64 first, ViInt64 count) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, first),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, count), 0)
+            << errorText(vi);
     }
     // The 16-bit codes of the list's waveforms, each in a buffer of
     // bufferSamples, and their information.
@@ -198,6 +208,199 @@ TEST_P(OneChannelFetch, EveryFetchFormGivesTheRecordLengthAtEveryReferencePositi
                 EXPECT_EQ(points, length) << "FetchBinary16Waveform";
             }
         }
+    }
+}
+
+// Every fetch form keeps its windows inside the record, at every reference
+// position: with the fetch offset (and the reference point of
+// VUSCOPE_ATTR_FETCH_RELATIVE_TO) a start before the record's first sample is
+// refused (0xBFFA810F), one more than one past its last too (0xBFFA810E), a
+// start just past its last gives no sample, and a window reaching past its
+// end is cut there, in every waveform of the form (both records of a
+// two-record fetch). On the board model every sample is the record's, as a
+// 16-bit fetch of the whole record gives it (the simulated device's noise
+// differs at every fetch: its samples are checked at the device level).
+TEST_P(OneChannelFetch, EveryFetchFormKeepsItsWindowInsideTheRecord) {
+    constexpr ViInt32 kSamples = 1000;
+    constexpr ViInt32 kRoom = 2 * kSamples + 1;
+    constexpr ViInt32 kRecords = 2;
+    constexpr ViStatus kStartBeforeRecord = static_cast<ViStatus>(0xBFFA810Fu);
+    constexpr ViStatus kStartPastRecord = static_cast<ViStatus>(0xBFFA810Eu);
+    // A form's waveforms from offset: their samples (16-bit forms; others
+    // leave codes empty) and counts.
+    struct Result {
+        ViStatus code = 0;
+        std::vector<std::vector<ViInt16>> codes;
+        std::vector<ViInt32> counts;
+    };
+    const auto arrays = [](ViSession vi, ViInt32 offset, auto fetch, auto sample) {
+        Result r;
+        r.code = vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, offset);
+        if (r.code != 0) return r;
+        std::vector<decltype(sample)> data(kRecords * kRoom);
+        std::vector<vu3710API_WaveformInfo> infos(kRecords);
+        r.code = fetch(vi, "0", 5.0, kRoom, data.data(), infos.data());
+        for (ViInt32 w = 0; w < kRecords; ++w) {
+            r.counts.push_back(infos[w].sampleCount);
+            if constexpr (std::is_same_v<decltype(sample), ViInt16>) {
+                r.codes.emplace_back(data.begin() + w * kRoom, data.begin() + (w + 1) * kRoom);
+            }
+        }
+        return r;
+    };
+    const auto one = [](ViStatus code, ViInt32 points, std::vector<ViInt16> codes = {}) {
+        Result r;
+        r.code = code;
+        r.counts.push_back(points);
+        if (!codes.empty()) r.codes.push_back(std::move(codes));
+        return r;
+    };
+    struct NamedForm {
+        const char* name;
+        std::function<Result(ViSession, ViInt32)> run;
+        ViInt32 record;  // the record the form fetches, -1 both
+    };
+    ViReal64 x0 = 0.0, dx = 0.0, gain = 0.0, scale = 0.0;
+    ViInt32 points = 0;
+    const NamedForm forms[] = {
+        {"Fetch",
+         [&](ViSession vi, ViInt32 offset) {
+             return arrays(vi, offset, vuDavuv3710_Fetch, ViReal64{});
+         },
+         -1},
+        {"FetchBinary8",
+         [&](ViSession vi, ViInt32 offset) {
+             return arrays(vi, offset, vuDavuv3710_FetchBinary8, ViInt8{});
+         },
+         -1},
+        {"FetchBinary16",
+         [&](ViSession vi, ViInt32 offset) {
+             return arrays(vi, offset, vuDavuv3710_FetchBinary16, ViInt16{});
+         },
+         -1},
+        {"FetchBinary32",
+         [&](ViSession vi, ViInt32 offset) {
+             return arrays(vi, offset, vuDavuv3710_FetchBinary32, ViInt32{});
+         },
+         -1},
+        {"FetchWaveformFromOffset",
+         [&](ViSession vi, ViInt32 offset) {
+             std::vector<ViReal64> volts(kRoom);
+             points = -1;
+             const ViStatus code = vuDavuv3710_FetchWaveformFromOffset(
+                 vi, "0", offset, kRoom, volts.data(), &points, &x0, &dx);
+             return one(code, points);
+         },
+         0},
+        {"FetchBinary16Waveform",
+         [&](ViSession vi, ViInt32 offset) {
+             std::vector<ViInt16> codes(kRoom);
+             points = -1;
+             const ViStatus code = vuDavuv3710_FetchBinary16Waveform(
+                 vi, "0", offset, kRoom, codes.data(), &points, &x0, &dx, &gain, &scale);
+             return one(code, points, codes);
+         },
+         0},
+        {"FetchMultiWaveform",
+         [&](ViSession vi, ViInt32 offset) {
+             std::vector<ViReal64> volts(kRoom);
+             points = -1;
+             const ViStatus code = vuDavuv3710_FetchMultiWaveform(vi, "0", 1, offset, kRoom,
+                                                                  volts.data(), &points, &x0, &dx);
+             return one(code, points);
+         },
+         1},
+        {"FetchMultiBinary16Waveform",
+         [&](ViSession vi, ViInt32 offset) {
+             std::vector<ViInt16> codes(kRoom);
+             points = -1;
+             const ViStatus code = vuDavuv3710_FetchMultiBinary16Waveform(
+                 vi, "0", 1, offset, kRoom, codes.data(), &points, &x0, &dx, &gain, &scale);
+             return one(code, points, codes);
+         },
+         1},
+    };
+    struct Row {
+        ViInt32 relativeTo;
+        ViInt32 sample;  // the record's sample the window starts at
+        bool fromEnd;    // sample counts back from one past the record's last
+    };
+    const Row rows[] = {
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, -1, false},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, false},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 10, false},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 1, true},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, true},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, -1, true},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER, -1, false},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER, 10, false},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER, 0, true},
+        {VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER, -1, true},
+    };
+    for (const ViReal64 position : {0.0, 50.0, 100.0}) {
+        SCOPED_TRACE(testing::Message() << position << " %");
+        ASSERT_NO_FATAL_FAILURE(acquire("0", "1", kSamples, kRecords, position));
+        // The records as a fetch of each whole record gives them.
+        std::vector<std::vector<ViInt16>> records;
+        {
+            ASSERT_NO_FATAL_FAILURE(selectRecords(0, -1));
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
+                                                      VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER),
+                      0)
+                << errorText(vi);
+            const Result whole = arrays(vi, 0, vuDavuv3710_FetchBinary16, ViInt16{});
+            ASSERT_EQ(whole.code, 0) << errorText(vi);
+            ASSERT_EQ(whole.counts, std::vector<ViInt32>(kRecords, kSamples));
+            records = whole.codes;
+        }
+        const auto pretrigger = static_cast<ViInt32>(position / 100.0 * kSamples);
+        for (const Row& row : rows) {
+            const ViInt32 sample = row.fromEnd ? kSamples - row.sample : row.sample;
+            const ViInt32 base =
+                row.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER ? pretrigger : 0;
+            const ViInt32 offset = sample - base;
+            for (const NamedForm& form : forms) {
+                SCOPED_TRACE(testing::Message() << form.name << ", relative to " << row.relativeTo
+                                                << ", offset " << offset);
+                ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
+                                                          row.relativeTo),
+                          0)
+                    << errorText(vi);
+                // The single-waveform forms fetch record 0 alone; the
+                // multi-record ones set their record themselves.
+                ASSERT_NO_FATAL_FAILURE(selectRecords(0, form.record < 0 ? -1 : 1));
+                const Result r = form.run(vi, offset);
+                if (sample < 0 || sample > kSamples) {
+                    EXPECT_EQ(r.code, sample < 0 ? kStartBeforeRecord : kStartPastRecord)
+                        << errorText(vi);
+                    continue;
+                }
+                EXPECT_EQ(r.code, 0) << errorText(vi);
+                if (r.code != 0) continue;
+                const ViInt32 count = kSamples - sample;
+                EXPECT_EQ(r.counts, std::vector<ViInt32>(form.record < 0 ? kRecords : 1, count));
+                if (!GetParam().real) continue;
+                for (size_t w = 0; w < r.codes.size(); ++w) {
+                    const std::vector<ViInt16>& record =
+                        records[form.record < 0 ? w : static_cast<size_t>(form.record)];
+                    for (ViInt32 i = 0; i < count; ++i) {
+                        if (r.codes[w][static_cast<size_t>(i)] !=
+                            record[static_cast<size_t>(sample + i)]) {
+                            ADD_FAILURE()
+                                << "waveform " << w << " sample " << i << " is not the record's";
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, 0), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
+                                                  VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER),
+                  0)
+            << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(selectRecords(0, -1));
     }
 }
 

@@ -296,8 +296,7 @@ void MultirecordAcquisition::commitPortion(const AcquisitionSettings& settings, 
 void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t selector,
                                                   uint64_t sampleCount, int64_t offset,
                                                   int32_t timeoutMs, uint64_t& firstSample,
-                                                  uint64_t& available) {
-    RecordInfo info;
+                                                  uint64_t& available, RecordInfo& info) {
     auto poll = [&] {
         hwControl_->fetchRangeAndWait(record, selector, sampleCount, offset, timeoutMs,
                                       firstSample, available);
@@ -355,13 +354,11 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
     }
 }
 
-void MultirecordAcquisition::fetchRecord(uint64_t record, uint32_t selector, uint64_t sampleCount,
-                                         int32_t timeoutMs, int64_t offset,
-                                         vumrecacq::DataConsumerStrategyInterface& consumer,
-                                         uint64_t& firstSample, uint64_t* timestampBuffer,
-                                         uint64_t timestampCapacity, uint64_t timestampWordsWanted,
-                                         uint64_t& timestampWordsWritten,
-                                         bool channelSelectionChanged) {
+void MultirecordAcquisition::fetchRecord(
+    uint64_t record, uint32_t selector, uint64_t sampleCount, int32_t timeoutMs, int64_t offset,
+    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
+    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+    uint64_t& timestampWordsWritten, bool channelSelectionChanged, vumrecacq::RecordSpan* span) {
     requireComplete();
     if (timestampBuffer == nullptr)
         raise(Code{vuerr::kSoftwareFault, "nVUAPALS100_tStatus_kSoftwareFault"}, kSource,
@@ -370,7 +367,20 @@ void MultirecordAcquisition::fetchRecord(uint64_t record, uint32_t selector, uin
         hwControl_->updateSampleFormatTraits(vumrecacq::SampleFormatTraits{}, true);
     uint64_t first = 0;
     uint64_t available = 0;
-    waitForRecordSamples(record, selector, sampleCount, offset, timeoutMs, first, available);
+    const bool bounded = span != nullptr && span->length != 0 && committed_.finiteSamples;
+    // A record of finite samples starts at its first pretrigger sample,
+    // wherever the trigger came: so does a fetch from its start. (A negative
+    // offset from the start is refused as such.)
+    if (bounded && selector == vumrecacq::kRelativeToStartOfRecord && offset >= 0)
+        selector = vumrecacq::kRelativeToFirstPretriggerSample;
+    RecordInfo info;
+    waitForRecordSamples(record, selector, sampleCount, offset, timeoutMs, first, available, info);
+    if (bounded) {
+        span->first += static_cast<uint64_t>(info.firstSampleOffset);
+        vumrecacq::keepWithinRecord(*span, info, selector, sampleCount, offset, first, available);
+    } else if (span != nullptr) {
+        span->first = 0;
+    }
     if (available != 0) {
         hwControl_->requestRecordFetch(record, first, available, vumrecacq::RecordRequestOptions{});
         vumrecacq::RecordDataInfo progress;

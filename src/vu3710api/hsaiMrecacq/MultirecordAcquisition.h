@@ -13,6 +13,7 @@
 #include "vuifw/fifoRegBus/InstructionTarget.h"
 #include "vumrecacq/AcquisitionSettings.h"
 #include "vumrecacq/CommandControl.h"
+#include "vumrecacq/FetchWindow.h"
 #include "vumrecacq/HWControl.h"
 #include "vumrecacq/SettingsCalculator.h"
 
@@ -72,11 +73,17 @@ class MultirecordAcquisition {
                        const vumrecacq::HWTraits& traits);
 
     // Waits for the record's samples and streams them into the consumer.
+    // With finite samples and a span of some length, the window stays inside
+    // that record: span->length samples from span->first samples after the
+    // record's first pretrigger sample (vumrecacq::keepWithinRecord), and a
+    // fetch from the start of the record starts at its first sample; span->first
+    // then becomes the record's first sample among the engine's positions
+    // (0 without a bound).
     void fetchRecord(uint64_t record, uint32_t selector, uint64_t sampleCount, int32_t timeoutMs,
                      int64_t offset, vumrecacq::DataConsumerStrategyInterface& consumer,
                      uint64_t& firstSample, uint64_t* timestampBuffer, uint64_t timestampCapacity,
                      uint64_t timestampWordsWanted, uint64_t& timestampWordsWritten,
-                     bool channelSelectionChanged);
+                     bool channelSelectionChanged, vumrecacq::RecordSpan* span = nullptr);
 
     const vumrecacq::AcquisitionSettings& committedSettings() const noexcept { return committed_; }
     const vumrecacq::AcquisitionSettings& coercedSettings() const noexcept { return coerced_; }
@@ -97,7 +104,7 @@ class MultirecordAcquisition {
                                                     uint32_t statusFifoRecordCapacity) const;
     void waitForRecordSamples(uint64_t record, uint32_t selector, uint64_t sampleCount,
                               int64_t offset, int32_t timeoutMs, uint64_t& firstSample,
-                              uint64_t& available);
+                              uint64_t& available, vumrecacq::RecordInfo& info);
 
     // Declared in construction order; destroyed in the reverse.
     std::unique_ptr<vuisl::Fifo<unsigned long>> statusFifo_;

@@ -1,5 +1,7 @@
 #include "vumrecacq/FetchWindow.h"
 
+#include <algorithm>
+
 #include "support/status/Status.h"
 #include "vumrecacq/EngineErrors.h"
 #include "vumrecacq/FetchManagerInterface.h"
@@ -135,6 +137,24 @@ void computeFetchWindow(const RecordSettings& rs, const RecordInfo& info, uint32
         const uint64_t span = last - window.firstSample;
         window.sampleCount = span >= sampleCount ? sampleCount : span + 1;
     }
+}
+
+void keepWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
+                      uint64_t requested, int64_t offset, uint64_t& first, uint64_t& count) {
+    const uint64_t end = record.first + record.length;
+    if (selector == kRelativeToMostRecentSample && info.samplesWritten > end) {
+        // The record is written to its end: its most recent sample is its
+        // last, whatever the engine wrote after it.
+        const uint64_t back = offset < 0 ? 0 - static_cast<uint64_t>(offset) : 0;
+        if (back > end)
+            RAISE(kErrorInvalidOffset, "request starts before the record's first sample");
+        first = end - back;
+        count = requested;
+    }
+    if (first < record.first)
+        RAISE(kErrorInvalidOffset, "request starts before the record's first sample");
+    if (first > end) RAISE(kErrorInvalidRequest, "request starts past the record's last sample");
+    count = std::min(count, end - first);
 }
 
 #undef RAISE

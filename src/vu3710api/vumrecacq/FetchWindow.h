@@ -41,4 +41,24 @@ void computeFetchWindow(const RecordSettings& settings, const RecordInfo& info, 
                         uint64_t sampleCount, int64_t offset, bool extendToRecordEnd,
                         bool allowPastEnd, FetchWindow& window);
 
+// The record a fetch serves, in the engine's sample positions: length
+// samples from first. The engine's record may hold more (the post-trigger
+// sample kept at the reference position 100 %, the samples a trigger delay
+// adds, the samples written before a late trigger); none of them is the
+// record's.
+struct RecordSpan {
+    uint64_t first = 0;
+    uint64_t length = 0;
+};
+
+// Keeps a window of a record of finite samples inside the record: the most
+// recent sample of a record is never past its last, a start before the
+// record's first sample is refused (0xBFFA810F), a start more than one past
+// its last too (0xBFFA810E), and the count ends at the record's last sample
+// (a start just past it gives none). first and count come from the window
+// the engine computed for selector, requested samples at offset; info is the
+// record's progress it computed it from.
+void keepWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
+                      uint64_t requested, int64_t offset, uint64_t& first, uint64_t& count);
+
 }  // namespace vumrecacq

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vumrecacq/FetchWindow.h"
 #include "vumrecacq/RecordStatus.h"
 #include "vusdo/fetch/DataConsumerInterface.h"
 
@@ -47,10 +48,16 @@ class AcquisitionEngine {
     // Streams count samples from start into the consumer (timeoutMs -1:
     // without limit); firstPosition is the first delivered sample counted
     // from the start trigger. Up to words.size() timestamp words are copied.
+    // The samples come from the record span names (its first counted from
+    // the record's first pretrigger sample) only: a window reaching past it
+    // is cut or refused (vumrecacq::keepWithinRecord); span.first becomes
+    // the record's first sample counted from the start trigger, to which a
+    // fetch from the start of the record counts.
     virtual void fetchRecord(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
-                             int64_t start, vusdo::DataConsumerInterface& consumer,
-                             uint64_t& firstPosition, std::vector<uint64_t>& words,
-                             uint64_t& deliveredWords, uint8_t channelSelection) = 0;
+                             int64_t start, vumrecacq::RecordSpan& span,
+                             vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
+                             std::vector<uint64_t>& words, uint64_t& deliveredWords,
+                             uint8_t channelSelection) = 0;
 };
 
 }  // namespace vu3710API

@@ -42,15 +42,13 @@ uint32_t MultirecordAcquisitionEngine::getTimestampWordsPerRecord() {
                                                          : static_cast<uint32_t>(words);
 }
 
-void MultirecordAcquisitionEngine::fetchRecord(uint64_t record, uint8_t selector, uint64_t count,
-                                               int32_t timeoutMs, int64_t start,
-                                               vusdo::DataConsumerInterface& consumer,
-                                               uint64_t& firstPosition,
-                                               std::vector<uint64_t>& words,
-                                               uint64_t& deliveredWords, uint8_t channelSelection) {
+void MultirecordAcquisitionEngine::fetchRecord(
+    uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs, int64_t start,
+    vumrecacq::RecordSpan& span, vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
+    std::vector<uint64_t>& words, uint64_t& deliveredWords, uint8_t channelSelection) {
     engine_.fetchRecord(record, selector, count, timeoutMs, start, consumer, firstPosition,
                         words.data(), words.size(), words.size(), deliveredWords,
-                        channelSelection != 0);
+                        channelSelection != 0, &span);
 }
 
 std::unique_ptr<AcquisitionEngine> makeMultirecordAcquisitionEngine(uint32_t session,

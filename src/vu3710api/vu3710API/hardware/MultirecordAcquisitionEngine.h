@@ -49,9 +49,10 @@ class MultirecordAcquisitionEngine : public AcquisitionEngine {
         engine_.getRecordTimestamps(record, words, delivered);
     }
     void fetchRecord(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
-                     int64_t start, vusdo::DataConsumerInterface& consumer,
-                     uint64_t& firstPosition, std::vector<uint64_t>& words,
-                     uint64_t& deliveredWords, uint8_t channelSelection) override;
+                     int64_t start, vumrecacq::RecordSpan& span,
+                     vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
+                     std::vector<uint64_t>& words, uint64_t& deliveredWords,
+                     uint8_t channelSelection) override;
 
   private:
     hsaiMrecacq::MultirecordAcquisition engine_;

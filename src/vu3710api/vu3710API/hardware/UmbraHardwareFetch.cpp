@@ -94,12 +94,15 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
 
     const int64_t start = sampleOffset + context.getStartPosition();
     words.assign(n, 0);
-    acquisition.fetchRecord(record, fetchSelectorOf(relativeTo), context.getSampleCount(), timeoutMs,
-                            start, consumer, first, words, delivered, selection);
+    // The record begins at its first pretrigger sample, moved like the start.
+    vumrecacq::RecordSpan span{static_cast<uint64_t>(sampleOffset), context.getRecordLength()};
+    acquisition.fetchRecord(record, fetchSelectorOf(relativeTo), context.getSampleCount(),
+                            timeoutMs, start, span, consumer, first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
     uint64_t produced = 0;
     consumer.getResult(lastChannelCount, produced);
-    context.completeFetch(first, produced);
+    // The read pointer counts from the record's first sample.
+    context.completeFetch(first >= span.first ? first - span.first : 0, produced);
 
     keepDelivered(words, delivered, n);
     const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);

@@ -81,8 +81,16 @@ vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchC
     vumrecacq::FetchWindow window;
     vumrecacq::computeFetchWindow(settings, record, selector, count, offset, false, false, window);
     // A start just past the last sample finds nothing to read.
-    if (window.windowState != vumrecacq::FetchWindow::kAvailable) return {window.firstSample, 0};
-    return {window.firstSample, window.sampleCount};
+    FetchSpan span{window.firstSample, 0};
+    if (window.windowState == vumrecacq::FetchWindow::kAvailable)
+        span.sampleCount = window.sampleCount;
+    // The acquisition may hold more than the record (the post-trigger sample
+    // kept at the reference position 100 %): the window stays in the record.
+    if (const uint64_t length = context.getRecordLength(); length != 0) {
+        vumrecacq::keepWithinRecord({0, length}, record, selector, count, offset, span.firstSample,
+                                    span.sampleCount);
+    }
+    return span;
 }
 
 }  // namespace vu3710API

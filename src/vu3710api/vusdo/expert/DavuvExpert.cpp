@@ -660,6 +660,9 @@ void DavuvExpert::registerFetchBuilders() {
                                                  nodes.timestampClockFrequency));
     add(makeUnaryFunctionBuilder<int, int>(
         fetch, identity, attributes->acquisition.binarySampleWidth, nodes.binarySampleWidth));
+    // the record every window stays inside
+    add(makeUnaryFunctionBuilder<long, long>(
+        fetch, identity, attributes->horizontal.horzRecordLength, nodes.recordLength));
     // [95], [96] interleaved fetches are not offered
     add(makeDefaultEnforcerBuilder(fetch, settings.fetchInterleavedData, kErrorInvalidValue));
     add(makeDefaultEnforcerBuilder(fetch, settings.fetchInterleavedIqData, kErrorInvalidValue));

@@ -20,7 +20,8 @@ FetchNodes::FetchNodes(FetchParameters& parameters)
       timestampClockFrequency("Timestamp Clock Frequency", parameters.timestampClockFrequency),
       residualDelay("Residual delay in seconds", parameters.residualDelay),
       dmaTimeoutMs("DMA Timeout (ms)", parameters.dmaTimeoutMs),
-      binarySampleWidth("Binary sample width", parameters.binarySampleWidth) {
+      binarySampleWidth("Binary sample width", parameters.binarySampleWidth),
+      recordLength("Fetch record length", parameters.recordLength) {
     for (size_t position = 0; position < parameters.scaling.size(); ++position) {
         scaling.append(std::make_unique<ChannelScalingNodes>(parameters.scaling[position]));
     }

@@ -40,6 +40,7 @@ struct FetchNodes {
     midt::ReferenceNode<double> residualDelay;
     midt::ReferenceNode<int> dmaTimeoutMs;
     midt::ReferenceNode<int> binarySampleWidth;
+    midt::ReferenceNode<long> recordLength;
     ChannelRecordList<ChannelScalingNodes> scaling;
 };
 

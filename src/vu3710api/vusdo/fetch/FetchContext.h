@@ -36,6 +36,10 @@ class FetchContext {
     // Sample count = min(count, the parameters' number of samples).
     void limitSampleCount(uint64_t count) noexcept;
     uint64_t getSampleCount() const noexcept { return sampleCount_; }
+    // The samples of the record the fetch serves: its window never leaves them.
+    uint64_t getRecordLength() const noexcept {
+        return parameters_->recordLength > 0 ? static_cast<uint64_t>(parameters_->recordLength) : 0;
+    }
     // Binds the consumer to this context's buffers and returns it.
     DataConsumerInterface& prepareConsumer();
     FetchDataType getDataType() const noexcept { return parameters_->dataType; }

@@ -230,29 +230,37 @@ void SimulatedDevice::getScalingCoefficients(uint32_t, int32_t, uint32_t, bool d
 }
 
 SimulatedDevice::FetchSpan SimulatedDevice::resolveFetchSpan(FetchContext& context,
-                                                             const RecordShape&) {
-    // The read pointer moves on from where this fetch started when the start
-    // counts from the record's first sample; otherwise from 0.
-    const int64_t start = context.getStartPosition();
-    const uint64_t first = context.getEffectiveRelativeTo() == FetchRelativeTo::Start && start > 0
-                               ? static_cast<uint64_t>(start)
-                               : 0;
-    return {first, context.getSampleCount()};
+                                                             const RecordShape& shape) {
+    // The start counted from the record's first sample (none before it).
+    int64_t base = 0;
+    switch (context.getEffectiveRelativeTo()) {
+        case FetchRelativeTo::Trigger:
+            base = static_cast<int64_t>(shape.pretriggerSamples);
+            break;
+        case FetchRelativeTo::Now:
+            base = static_cast<int64_t>(shape.recordLength);
+            break;
+        default:
+            break;
+    }
+    const int64_t start = base + context.getStartPosition();
+    return {start > 0 ? static_cast<uint64_t>(start) : 0, context.getSampleCount()};
 }
 
 void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     generator_.setSampleRate(1.0 / context.getXIncrement());
     const FetchSpan span =
         resolveFetchSpan(context, RecordShape{records_, recordLength_, pretriggerSamples_});
-    const int64_t start = context.getStartPosition();
-    const FetchRelativeTo relativeTo = context.getEffectiveRelativeTo();
+    // The samples of the span, counted from the record's first sample.
+    const auto start = static_cast<int64_t>(span.firstSample);
     const std::span<void* const> buffers = context.getOutputBuffers();
     WaveformGenerator::InitialX x;
     size_t k = 0;
     for (uint64_t mask = context.getChannelMask(); mask != 0; mask &= mask - 1, ++k) {
         x = generator_.generate(static_cast<uint32_t>(std::countr_zero(mask)),
-                                context.getRecordNumber(), span.sampleCount, start, relativeTo,
-                                context.getDataType(), outputBuffer(buffers, k));
+                                context.getRecordNumber(), span.sampleCount, start,
+                                FetchRelativeTo::Start, context.getDataType(),
+                                outputBuffer(buffers, k));
     }
     context.completeFetch(span.firstSample, span.sampleCount);
     context.setWaveformTiming(x.absolute, x.relative);

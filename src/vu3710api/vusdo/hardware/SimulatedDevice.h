@@ -172,7 +172,8 @@ class SimulatedDevice : public virtual HardwareInterface {
         uint64_t pretriggerSamples = 0;
     };
     // The record's first sample a fetch of context starts at and the samples
-    // it gets. Here the whole requested count from the start position; a
+    // it gets. Here the whole requested count from the start position (its
+    // reference point's sample of the record plus the offset, at least 0); a
     // device model refuses or cuts windows the way its real fetch does.
     struct FetchSpan {
         uint64_t firstSample = 0;

@@ -32,6 +32,9 @@ struct FetchParameters {
     double residualDelay = 0.0;
     int32_t dmaTimeoutMs = 0;
     int32_t binarySampleWidth = 0;
+    // The samples of a record (the coerced record length): no fetch gives a
+    // sample outside them.
+    int64_t recordLength = 0;
     // One element per channel, in channel order.
     std::vector<ChannelScaling> scaling;
 };

@@ -220,8 +220,8 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
         delivered = copy(now, words);
     }
     void fetchRecord(uint64_t record_, uint8_t selector, uint64_t count, int32_t timeout,
-                     int64_t start, vusdo::DataConsumerInterface&, uint64_t& first,
-                     std::vector<uint64_t>& words, uint64_t& delivered,
+                     int64_t start, vumrecacq::RecordSpan&, vusdo::DataConsumerInterface&,
+                     uint64_t& first, std::vector<uint64_t>& words, uint64_t& delivered,
                      uint8_t selection) override {
         record("engine.fetchRecord", record_, selector, count, timeout, start, words.size(),
                selection);

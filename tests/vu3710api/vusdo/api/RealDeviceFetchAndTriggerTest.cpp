@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,17 +49,19 @@ vu3710API::UmbraHardwareParts realPartsButSync(vutest::umbra::RecordingParts& fa
 }
 
 // Fetches record 0 of the selected channels as 16-bit codes into buffers of
-// room samples each, filled with a mark beforehand.
+// room samples each, filled with a mark beforehand; requested samples (by
+// default room, -1 the record length).
 constexpr int16_t kUnwritten = 0x5A5A;
 int32_t fetchCodes(unsigned long handle, size_t channels, int64_t room,
                    std::vector<std::vector<int16_t>>& data,
-                   std::vector<vu3710API_WaveformInfo>& infos) {
+                   std::vector<vu3710API_WaveformInfo>& infos,
+                   std::optional<int64_t> requested = std::nullopt) {
     EXPECT_EQ(
         vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_DATA_TYPE, kInt16, nullptr),
         0)
         << lastError(handle);
     EXPECT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES,
-                                          room, nullptr),
+                                          requested.value_or(room), nullptr),
               0)
         << lastError(handle);
     data.assign(channels, std::vector<int16_t>(static_cast<size_t>(room), kUnwritten));
@@ -70,6 +73,30 @@ int32_t fetchCodes(unsigned long handle, size_t channels, int64_t room,
         infoPointers.push_back(&infos[k]);
     }
     return vu3710API_Fetch(handle, buffers.data(), infoPointers.data(), 5.0, nullptr);
+}
+
+// fetchCodes from offset samples after the reference point relativeTo names.
+int32_t fetchWindow(unsigned long handle, int32_t relativeTo, int64_t offset, int64_t requested,
+                    size_t channels, int64_t room, std::vector<std::vector<int16_t>>& data,
+                    std::vector<vu3710API_WaveformInfo>& infos) {
+    EXPECT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_FETCH_RELATIVE_TO,
+                                          relativeTo, nullptr),
+              0)
+        << lastError(handle);
+    EXPECT_EQ(
+        vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_OFFSET, offset, nullptr), 0)
+        << lastError(handle);
+    return fetchCodes(handle, channels, room, data, infos, requested);
+}
+
+// A simulated session that adds no noise to its samples: a record fetched
+// again gives the same samples.
+void silence(const export_test::Simulated& simulated) {
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    ASSERT_EQ(vu3710API_SetAttributeDouble(simulated.handle, nullptr,
+                                           VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL, 0.0, nullptr),
+              0)
+        << lastError(simulated.handle);
 }
 
 // Recording off for its life (the rig turns it on), then on again.
@@ -579,6 +606,216 @@ TEST_F(RealDeviceFetchAndTrigger, TheTriggerDelayMovesTheCrossingOnTheBoardModel
         EXPECT_NEAR(infos[0].relativeStartTime, -static_cast<double>(pretrigger) / kRate,
                     1.0 / kRate);
         ASSERT_EQ(vu3710API_Abort(handle, nullptr), 0) << lastError(handle);
+    }
+}
+
+// Where a fetch window starts, as the record's sample it names: counted from
+// the record's first sample, or (fromEnd) back from one past its last.
+struct WindowStart {
+    int32_t relativeTo;
+    int64_t sample;
+    bool fromEnd = false;
+};
+
+// Every fetch window lies inside the record it asks for, on both devices, at
+// every reference position: a start before the record's first sample is
+// refused (0xBFFA810F), one more than one past its last too (0xBFFA810E), and
+// a window reaching past the record's end is cut there (the count says how
+// many samples were written, none past them). Each sample written is the
+// record's: on the board model the model's sample of the record, on the
+// simulated device (noise off) the sample a fetch of the whole record gives.
+// With a trigger delay the board writes samples before the record's first,
+// which no fetch gives either.
+TEST_F(RealDeviceFetchAndTrigger, EveryFetchWindowLiesInsideItsRecord) {
+    constexpr int32_t kStartBeforeRecord = static_cast<int32_t>(0xBFFA810Fu);
+    constexpr int32_t kStartPastRecord = static_cast<int32_t>(0xBFFA810Eu);
+    constexpr int32_t kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
+    constexpr int32_t kTrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER;
+    constexpr int32_t kNow = VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW;
+    constexpr int32_t kStart = VUSCOPE_VAL_FETCH_RELATIVE_TO_START;
+    struct Row {
+        WindowStart start;
+        int64_t requested;  // VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES
+    };
+    const Row rows[] = {
+        // Before the record's first sample.
+        {{kPretrigger, -1}, -1},
+        {{kTrigger, -1}, -1},
+        {{kNow, -1}, 100},  // one more than the record length back from its end
+        // From the record's first sample.
+        {{kPretrigger, 0}, -1},
+        {{kTrigger, 0}, -1},
+        {{kNow, 0}, -1},  // the record length back from its end
+        {{kStart, 0}, 100},
+        // Inside, reaching past the end.
+        {{kPretrigger, 10}, -1},
+        {{kTrigger, 10}, -1},
+        {{kStart, 10}, -1},
+        {{kPretrigger, 1, true}, 100},  // the last sample
+        {{kTrigger, 3, true}, -1},
+        {{kNow, 10, true}, -1},
+        {{kNow, 10, true}, 5},
+        // Just past the last sample: nothing; one further: refused.
+        {{kPretrigger, 0, true}, -1},
+        {{kTrigger, 0, true}, -1},
+        {{kNow, 0, true}, -1},
+        {{kPretrigger, -1, true}, -1},
+        {{kTrigger, -1, true}, -1},
+    };
+    constexpr double kRate = 250e6;
+    open();
+    export_test::Simulated simulated;
+    ASSERT_NO_FATAL_FAILURE(silence(simulated));
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        for (const double delay : {0.0, 2e-6}) {
+            for (const double position : {0.0, 50.0, 100.0}) {
+                for (const int64_t length : {int64_t{1000}, int64_t{2500}}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (onBoard ? "board model" : "simulated device") << ", delay "
+                                 << delay << " s, " << position << " %, " << length << " samples");
+                    ASSERT_NO_FATAL_FAILURE(
+                        configureChannels(session, {0, 1}, {0, 1}, length, position));
+                    ASSERT_EQ(vu3710API_SetAttributeDouble(
+                                  session, nullptr, VUSCOPE_ATTR_MIN_SAMPLE_RATE, kRate, nullptr),
+                              0)
+                        << lastError(session);
+                    ASSERT_EQ(
+                        vu3710API_SetAttributeDouble(
+                            session, nullptr, VUSCOPE_ATTR_TRIGGER_DELAY_TIME, delay, nullptr),
+                        0)
+                        << lastError(session);
+                    ASSERT_EQ(vu3710API_Commit(session, nullptr), 0) << lastError(session);
+                    ASSERT_EQ(vu3710API_Initiate(session, nullptr), 0) << lastError(session);
+                    const auto pretrigger =
+                        static_cast<int64_t>(position / 100.0 * static_cast<double>(length));
+                    // The record: the model's samples from its first
+                    // pretrigger sample, or a fetch of the whole record.
+                    std::vector<std::vector<int16_t>> record;
+                    std::vector<vu3710API_WaveformInfo> infos;
+                    if (onBoard) {
+                        AcquisitionModel& model = board().acquisition();
+                        record.assign(2, std::vector<int16_t>(static_cast<size_t>(length)));
+                        ASSERT_EQ(model.settings().pretrigger, static_cast<uint64_t>(pretrigger));
+                        const uint64_t first = model.triggerSample() - model.settings().pretrigger;
+                        if (delay != 0.0) {
+                            ASSERT_GT(first, 0u);
+                        }
+                        for (uint32_t channel = 0; channel < 2; ++channel) {
+                            for (size_t i = 0; i < record[channel].size(); ++i) {
+                                record[channel][i] =
+                                    static_cast<int16_t>(model.expectedWord(0, first + i, channel));
+                            }
+                        }
+                    } else {
+                        ASSERT_EQ(
+                            fetchWindow(session, kPretrigger, 0, -1, 2, 2 * length, record, infos),
+                            0)
+                            << lastError(session);
+                        for (auto& codes : record) codes.resize(static_cast<size_t>(length));
+                    }
+                    for (const Row& row : rows) {
+                        const WindowStart& at = row.start;
+                        const int64_t sample = at.fromEnd ? length - at.sample : at.sample;
+                        int64_t base = 0;  // the reference point's sample of the record
+                        if (at.relativeTo == kTrigger) base = pretrigger;
+                        if (at.relativeTo == kNow) base = length;
+                        const int64_t offset = sample - base;
+                        SCOPED_TRACE(testing::Message()
+                                     << "relative to " << at.relativeTo << ", offset " << offset
+                                     << ", " << row.requested << " samples");
+                        std::vector<std::vector<int16_t>> data;
+                        const int32_t code = fetchWindow(session, at.relativeTo, offset,
+                                                         row.requested, 2, 2 * length, data, infos);
+                        if (sample < 0) {
+                            EXPECT_EQ(code, kStartBeforeRecord) << lastError(session);
+                            continue;
+                        }
+                        if (sample > length) {
+                            EXPECT_EQ(code, kStartPastRecord) << lastError(session);
+                            continue;
+                        }
+                        EXPECT_EQ(code, 0) << lastError(session);
+                        if (code != 0) continue;
+                        const int64_t wanted = row.requested < 0 ? length : row.requested;
+                        const int64_t count = std::min(wanted, length - sample);
+                        for (size_t k = 0; k < 2; ++k) {
+                            SCOPED_TRACE(testing::Message() << "channel " << k);
+                            EXPECT_EQ(infos[k].sampleCount, count);
+                            // Nothing past the count is written, and every
+                            // sample written is the record's.
+                            EXPECT_EQ(data[k][static_cast<size_t>(count)], kUnwritten);
+                            for (int64_t i = 0; i < count; ++i) {
+                                if (data[k][static_cast<size_t>(i)] !=
+                                    record[k][static_cast<size_t>(sample + i)]) {
+                                    ADD_FAILURE() << "sample " << i << " is not the record's";
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                    ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
+                }
+            }
+        }
+    }
+}
+
+// The read pointer walks the record from its first sample: fetches of 300
+// samples relative to it give the record's samples 0 to 299, 300 to 599 and
+// so on, the last one cut at the record's end, then none; also on the board
+// model with a trigger delay, which writes samples before the record.
+TEST_F(RealDeviceFetchAndTrigger, TheReadPointerWalksTheRecordFromItsFirstSample) {
+    constexpr int64_t kLength = 1000;
+    constexpr int64_t kStep = 300;
+    open();
+    export_test::Simulated simulated;
+    ASSERT_NO_FATAL_FAILURE(silence(simulated));
+    for (const bool onBoard : {true, false}) {
+        SCOPED_TRACE(onBoard ? "board model" : "simulated device");
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        ASSERT_NO_FATAL_FAILURE(configureChannels(session, {0}, {0}, kLength, 100.0));
+        ASSERT_EQ(vu3710API_SetAttributeDouble(session, nullptr, VUSCOPE_ATTR_MIN_SAMPLE_RATE,
+                                               250e6, nullptr),
+                  0)
+            << lastError(session);
+        ASSERT_EQ(vu3710API_SetAttributeDouble(session, nullptr, VUSCOPE_ATTR_TRIGGER_DELAY_TIME,
+                                               2e-6, nullptr),
+                  0)
+            << lastError(session);
+        ASSERT_EQ(vu3710API_Commit(session, nullptr), 0) << lastError(session);
+        ASSERT_EQ(vu3710API_Initiate(session, nullptr), 0) << lastError(session);
+        // The walk first (every fetch moves the read pointer), then the
+        // whole record from its first pretrigger sample.
+        std::vector<std::vector<std::vector<int16_t>>> steps;
+        std::vector<int32_t> counts;
+        std::vector<vu3710API_WaveformInfo> infos;
+        for (int64_t first = 0; first < kLength + kStep; first += kStep) {
+            steps.emplace_back();
+            ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0, kStep, 1,
+                                  kStep + 1, steps.back(), infos),
+                      0)
+                << lastError(session);
+            counts.push_back(infos[0].sampleCount);
+        }
+        std::vector<std::vector<int16_t>> record;
+        ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, -1, 1, kLength,
+                              record, infos),
+                  0)
+            << lastError(session);
+        for (size_t step = 0; step < steps.size(); ++step) {
+            const auto first = static_cast<int64_t>(step) * kStep;
+            SCOPED_TRACE(first);
+            const int64_t count = std::clamp<int64_t>(kLength - first, 0, kStep);
+            const std::vector<int16_t>& data = steps[step][0];
+            ASSERT_EQ(counts[step], count);
+            EXPECT_EQ(data[static_cast<size_t>(count)], kUnwritten);
+            for (int64_t i = 0; i < count; ++i) {
+                ASSERT_EQ(data[static_cast<size_t>(i)], record[0][static_cast<size_t>(first + i)])
+                    << "sample " << i;
+            }
+        }
+        ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
     }
 }
 
