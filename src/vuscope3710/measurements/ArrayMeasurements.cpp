@@ -1,6 +1,7 @@
 #include "ArrayMeasurements.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -62,19 +63,36 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 
 namespace {
 
+// Records from this many differences on are checked by the floating-point
+// status flags, below it by a mark beside each quotient: a mark costs two
+// operations a pair of quotients, which a record beyond the caches pays in
+// time, while saving and restoring the flags costs more than the marks of a
+// short record.
+constexpr uint32_t kFlaggedDifferences = 1u << 16;
+
 // out[i] := (x[i + 2] − x[i]) / step for m values (out apart from x);
-// false when a value may be beyond the range: each difference is checked
-// scaled by a factor no smaller than 1 / |step| (a quotient that overflows
-// makes that product overflow too), off the path of the division, which
-// bounds the loop. The loop vectorises.
-bool centralDifferences(const double* __restrict x, double* __restrict out, uint32_t m,
-                        double step) {
-    const double bound = std::nextafter(1.0 / std::fabs(step), HUGE_VAL);
+// false when a quotient of finite samples may be beyond the range (those
+// of non-finite samples are the same taken in halves). A long record is
+// taken by the plain loop, reading and writing it once, and the overflow,
+// division by zero and invalid flags (the caller's kept) tell whether any
+// quotient left the range; a short one ORs a mark of each quotient. Both
+// loops vectorise.
+bool centralDifferences(const double* x, double* out, uint32_t m, double step) {
+    if (m >= kFlaggedDifferences) {
+        constexpr int kBeyond = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+        std::fexcept_t before;
+        std::fegetexceptflag(&before, kBeyond);
+        std::feclearexcept(kBeyond);
+        for (uint32_t i = 0; i < m; ++i) out[i] = (x[i + 2] - x[i]) / step;
+        const bool raised = std::fetestexcept(kBeyond) != 0;
+        std::fesetexceptflag(&before, kBeyond);
+        return !raised;
+    }
     uint64_t products = 0;
     for (uint32_t i = 0; i < m; ++i) {
-        const double difference = x[i + 2] - x[i];
-        out[i] = difference / step;
-        products |= measMath::nonFiniteProduct(difference * bound);
+        const double quotient = (x[i + 2] - x[i]) / step;
+        out[i] = quotient;
+        products |= measMath::nonFiniteProduct(quotient);
     }
     return !measMath::anyNonFiniteProduct(products);
 }

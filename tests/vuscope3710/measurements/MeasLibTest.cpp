@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfenv>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <set>
@@ -308,6 +312,61 @@ TEST_F(MeasLibTest, ElementWiseAndDerivedArrays) {
     // before any value of the (empty) result is looked at.
     load({5, 6});
     EXPECT_EQ(array(4006).status, 7);
+}
+
+// The derivative of a record with a pair of samples at the end of the range,
+// against the direct formula bit for bit: the central difference over twice
+// the increment, taken again in halves where it is not finite. Short and
+// long records (the long ones are checked by the status flags), the pair at
+// the start, in the middle and at the end.
+TEST_F(MeasLibTest, DerivativeBeyondTheRangeBitForBit) {
+    const double inf = HUGE_VAL;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double topQuotient = std::ldexp(DBL_MAX, -19);  // over 2 · 2^-20: the largest double
+    struct Case {
+        const char* name;
+        double increment;
+        double before;  // x[p]
+        double after;   // x[p + 2]
+    };
+    const Case cases[] = {
+        {"ordinary", 0x1p-20, 0.5, -0.25},
+        {"quotient the largest double", 0x1p-20, 0.0, topQuotient},
+        {"quotient just beyond the range", 0x1p-20, -std::ldexp(1.0, 1023 - 19 - 52), topQuotient},
+        {"quotient beyond the range downwards", 0x1p-20, topQuotient, -topQuotient},
+        {"difference beyond the range, halves within", 4.0, -DBL_MAX, DBL_MAX},
+        {"an infinite sample", 1.0, 0.5, inf},
+        {"infinite samples of one sign", 1.0, inf, inf},
+        {"a NaN sample", 1.0, nan, 0.5},
+    };
+    for (const uint32_t n : {1000u, 70000u})
+        for (const Case& c : cases)
+            for (const uint32_t p : {0u, n / 2, n - 3}) {
+                std::vector<double> x = meastest::generate(static_cast<int>(n), [](int i) { return (i % 7) * 0.125; });
+                x[p] = c.before;
+                x[p + 2] = c.after;
+                load(x, 0.0, c.increment);
+                const Array d = array(4007, n);
+                ASSERT_EQ(d.status, 0) << c.name;
+                ASSERT_EQ(d.values.size(), n - 2u) << c.name;
+                for (uint32_t i = 0; i < n - 2; ++i) {
+                    double expected = (x[i + 2] - x[i]) / (2 * c.increment);
+                    if (!(std::fabs(expected) <= DBL_MAX)) expected = (0.5 * x[i + 2] - 0.5 * x[i]) / c.increment;
+                    ASSERT_EQ(std::bit_cast<uint64_t>(d.values[i]), std::bit_cast<uint64_t>(expected))
+                        << c.name << ", " << n << " samples, pair at " << p << ", value " << i;
+                }
+            }
+}
+
+// The flags the caller had raised stay raised after a long derivative.
+TEST_F(MeasLibTest, DerivativeKeepsTheCallersFlags) {
+    std::fexcept_t saved;
+    std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    load(meastest::sine(70000, 1.0, 100.0), 0.0, 1e-6);
+    std::feraiseexcept(FE_OVERFLOW | FE_DIVBYZERO);
+    EXPECT_EQ(array(4007, 70000).status, 0);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO), FE_OVERFLOW | FE_DIVBYZERO);
+    std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
 }
 
 TEST_F(MeasLibTest, WindowsMultiplyTheSamples) {
