@@ -2,10 +2,15 @@
 // that, after warm-up cycles, each further cycle adds less than 64 bytes to the
 // heap in use. Under AddressSanitizer the heap in use is its own count of live
 // bytes (the resident size there holds the quarantine of freed blocks and says
-// nothing of a leak), elsewhere the C library's; without AddressSanitizer the
-// resident size is held to half a kilobyte per cycle too (it settles by whole
-// pages over the first few hundred cycles, so a finer bound on it would measure
-// the allocator's layout rather than what a cycle keeps).
+// nothing of a leak), elsewhere the C library's. Without AddressSanitizer the
+// memory the process holds of its own (its anonymous and shared pages, in
+// memory or swapped out) and the bytes of the files it maps are held to half a
+// kilobyte per cycle too (they settle by whole pages over the first few hundred
+// cycles, so a finer bound would measure the allocator's layout rather than
+// what a cycle keeps). The pages of mapped files that are in memory are not
+// counted: under memory pressure (a build beside the tests) the system drops
+// them and reads them back as the code runs again, megabytes either way
+// between two looks, which says nothing of what a cycle keeps.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +18,10 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "testing/AddressSanitizer.h"
 
@@ -34,7 +42,7 @@ inline constexpr int kWarmUpCycles = 100;
 inline constexpr int kMeasuredCycles = 400;
 #endif
 inline constexpr double kHeapBytesPerCycle = 64.0;
-inline constexpr double kResidentBytesPerCycle = 512.0;
+inline constexpr double kProcessBytesPerCycle = 512.0;
 
 inline double heapInUse() {
 #ifdef VU_TEST_ASAN
@@ -45,11 +53,31 @@ inline double heapInUse() {
 #endif
 }
 
-inline double residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+// The process's anonymous and shared pages, in memory or swapped out.
+inline double ownMemoryBytes() {
+    std::ifstream status("/proc/self/status");
+    double kilobytes = 0;
+    for (std::string line; std::getline(status, line);) {
+        for (const char* field : {"RssAnon:", "RssShmem:", "VmSwap:"})
+            if (line.rfind(field, 0) == 0) kilobytes += std::stod(line.substr(std::strlen(field)));
+    }
+    return kilobytes * 1024;
+}
+
+// The sizes of the process's mappings of files, in memory or not.
+inline double mappedFileBytes() {
+    std::ifstream maps("/proc/self/maps");
+    double bytes = 0;
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long long start = 0, end = 0, offset = 0, inode = 0;
+        char permissions[8];
+        char device[32];
+        if (std::sscanf(line.c_str(), "%llx-%llx %7s %llx %31s %llu", &start, &end, permissions,
+                        &offset, device, &inode) == 6 &&
+            inode != 0)
+            bytes += static_cast<double>(end - start);
+    }
+    return bytes;
 }
 
 // Runs cycle kWarmUpCycles times, then kMeasuredCycles times, and checks the
@@ -58,15 +86,18 @@ template <typename Cycle>
 void expectSteadyMemory(Cycle&& cycle) {
     for (int i = 0; i < kWarmUpCycles; ++i) ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
     const double heapBefore = heapInUse();
-    const double residentBefore = residentBytes();
+#ifndef VU_TEST_ASAN
+    const double ownBefore = ownMemoryBytes();
+    const double mappedBefore = mappedFileBytes();
+#endif
     for (int i = 0; i < kMeasuredCycles; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
     const double heapGrowth = (heapInUse() - heapBefore) / kMeasuredCycles;
     EXPECT_LT(heapGrowth, kHeapBytesPerCycle) << "heap bytes added per cycle";
 #ifndef VU_TEST_ASAN
-    const double residentGrowth = (residentBytes() - residentBefore) / kMeasuredCycles;
-    EXPECT_LT(residentGrowth, kResidentBytesPerCycle) << "resident bytes added per cycle";
-#else
-    (void)residentBefore;
+    const double ownGrowth = (ownMemoryBytes() - ownBefore) / kMeasuredCycles;
+    EXPECT_LT(ownGrowth, kProcessBytesPerCycle) << "anonymous and shared bytes added per cycle";
+    const double mappedGrowth = (mappedFileBytes() - mappedBefore) / kMeasuredCycles;
+    EXPECT_LT(mappedGrowth, kProcessBytesPerCycle) << "bytes of mapped files added per cycle";
 #endif
 }
 

@@ -187,6 +187,11 @@ int take(int opens, unsigned seed, const char* how) {
             ++refused;
         } else if (other++ == 0) {
             firstOther = opened;
+            // Its text names what refused it (a file, its owner and mode).
+            ViStatus code = 0;
+            char text[1024] = "";
+            vuDavuv3710_GetError(VI_NULL, &code, sizeof text, text);
+            std::fprintf(stderr, "take: open %d: %s\n", opened, text);
         }
     }
     std::printf("%d %d %d %d %d\n", granted, timedOut, refused, other, firstOther);

@@ -382,78 +382,90 @@ void StateFolder::close() noexcept {
 int StateFolder::openFile(const char* name, int flags, mode_t groupMode, Outcome& outcome,
                           struct stat& info) const noexcept {
     const int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    // What is there is looked at first: a FIFO or device is never opened
-    // (one put there after the look opens without blocking and is dropped).
-    if (fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
+    const bool make = (flags & O_CREAT) != 0;
+    // The files come and go with other processes' sessions. A file whose last
+    // name is being removed is still found under that name for a moment,
+    // with no link left: it is missing, and where it may be made the name is
+    // tried again (the exclusive make waits for the removal to finish). A
+    // name that other processes keep making and removing meanwhile fails
+    // with EAGAIN after this many tries.
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        // What is there is looked at first: a FIFO or device is never opened
+        // (one put there after the look opens without blocking and is
+        // dropped).
+        const bool named = fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!named && errno != ENOENT) {
             outcome = Outcome::kFailed;
             return -1;
         }
-        if ((flags & O_CREAT) == 0) {
-            outcome = Outcome::kMissing;
-            return -1;
-        }
-        const mode_t mode = shared_ ? groupMode : groupMode & 0700;
-        const int made = openat(fd_, name, (flags & ~O_TRUNC) | O_EXCL | kOpenFlags, mode);
-        if (made >= 0) {
-            // The folder's group, and a mode that does not depend on the umask.
-            if (shared_) (void)!fchown(made, static_cast<uid_t>(-1), group_);
-            if (fchmod(made, mode) == 0 && fstat(made, &info) == 0) {
-                outcome = Outcome::kOpened;
-                return made;
+        if (!named || info.st_nlink == 0) {
+            if (!make) {
+                outcome = Outcome::kMissing;
+                return -1;
             }
-            const int error = errno;
-            ::close(made);
-            errno = error;
-            outcome = Outcome::kFailed;
+            const mode_t mode = shared_ ? groupMode : groupMode & 0700;
+            const int made = openat(fd_, name, (flags & ~O_TRUNC) | O_EXCL | kOpenFlags, mode);
+            if (made >= 0) {
+                // The folder's group, and a mode that does not depend on the umask.
+                if (shared_) (void)!fchown(made, static_cast<uid_t>(-1), group_);
+                if (fchmod(made, mode) == 0 && fstat(made, &info) == 0) {
+                    outcome = Outcome::kOpened;
+                    return made;
+                }
+                const int error = errno;
+                ::close(made);
+                errno = error;
+                outcome = Outcome::kFailed;
+                return -1;
+            }
+            if (errno != EEXIST) {
+                outcome = errno == EACCES ? Outcome::kRefused : Outcome::kFailed;
+                return -1;
+            }
+            // Made by another process meanwhile: looked at again.
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            outcome = Outcome::kNotRegular;
             return -1;
         }
-        if (errno != EEXIST) {
-            outcome = errno == EACCES ? Outcome::kRefused : Outcome::kFailed;
+        // A second name would let a change of this file (truncated, resized,
+        // zeroed) reach the file of that name.
+        if (info.st_nlink != 1) {
+            outcome = Outcome::kLinked;
             return -1;
         }
-        // Made by another process meanwhile: looked at again.
-        if (fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            outcome = Outcome::kFailed;
+        if ((info.st_mode & S_IWOTH) != 0) {
+            outcome = Outcome::kRefused;
             return -1;
         }
-    }
-    if (!S_ISREG(info.st_mode)) {
-        outcome = Outcome::kNotRegular;
-        return -1;
-    }
-    // A second name would let a change of this file (truncated, resized,
-    // zeroed) reach the file of that name.
-    if (info.st_nlink != 1) {
-        outcome = Outcome::kLinked;
-        return -1;
-    }
-    if ((info.st_mode & S_IWOTH) != 0) {
-        outcome = Outcome::kRefused;
-        return -1;
-    }
-    // Truncated only once the descriptor shows the file fit for it.
-    const int fd = openat(fd_, name, (flags & ~(O_CREAT | O_TRUNC)) | kOpenFlags);
-    if (fd < 0) {
-        outcome = errno == ENOENT   ? Outcome::kMissing
-                  : errno == EACCES ? Outcome::kRefused
-                  : errno == ELOOP  ? Outcome::kNotRegular
-                                    : Outcome::kFailed;
-        return -1;
-    }
-    outcome = fstat(fd, &info) != 0                             ? Outcome::kFailed
-              : !S_ISREG(info.st_mode)                          ? Outcome::kNotRegular
-              : info.st_nlink == 0                              ? Outcome::kMissing
-              : info.st_nlink != 1                              ? Outcome::kLinked
-              : (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0 ? Outcome::kFailed
-                                                                : Outcome::kOpened;
-    if (outcome != Outcome::kOpened) {
+        // Truncated only once the descriptor shows the file fit for it.
+        const int fd = openat(fd_, name, (flags & ~(O_CREAT | O_TRUNC)) | kOpenFlags);
+        if (fd < 0) {
+            if (errno == ENOENT && make) continue;
+            outcome = errno == ENOENT   ? Outcome::kMissing
+                      : errno == EACCES ? Outcome::kRefused
+                      : errno == ELOOP  ? Outcome::kNotRegular
+                                        : Outcome::kFailed;
+            return -1;
+        }
+        outcome = fstat(fd, &info) != 0                             ? Outcome::kFailed
+                  : !S_ISREG(info.st_mode)                          ? Outcome::kNotRegular
+                  : info.st_nlink == 0                              ? Outcome::kMissing
+                  : info.st_nlink != 1                              ? Outcome::kLinked
+                  : (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0 ? Outcome::kFailed
+                                                                    : Outcome::kOpened;
+        if (outcome == Outcome::kOpened) return fd;
         const int error = errno;
         ::close(fd);
+        if (outcome == Outcome::kMissing && make) continue;
         errno = error;
         return -1;
     }
-    return fd;
+    errno = EAGAIN;
+    outcome = Outcome::kFailed;
+    return -1;
 }
 
 int StateFolder::openFile(const char* name, int flags, mode_t groupMode, vuerr::Status& status,

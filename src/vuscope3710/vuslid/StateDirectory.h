@@ -53,8 +53,10 @@ class StateFolder {
     // blocking, and confirms on the descriptor that it is a regular file with
     // no other name (truncating it only then). A file made here gets mode
     // groupMode and the state folder's group where that folder is shared, its
-    // owner bits alone otherwise. The descriptor, or -1 with the outcome
-    // (errno set for kFailed); info receives the file's status.
+    // owner bits alone otherwise. A file whose last name is being removed
+    // meanwhile (still found under it, with no link left) is missing, and
+    // made anew with O_CREAT. The descriptor, or -1 with the outcome (errno
+    // set for kFailed); info receives the file's status.
     int openFile(const char* name, int flags, mode_t groupMode, Outcome& outcome,
                  struct stat& info) const noexcept;
     // The same, raising 0xBFFA40C0 for a file that is not regular, has
