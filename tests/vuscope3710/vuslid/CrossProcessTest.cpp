@@ -629,9 +629,6 @@ TEST(CrossProcessSemaphore, AFileThatIsNotASemaphoreIsRefusedByName) {
     }
 }
 
-// The system makes a semaphore by linking a prepared file to its name: a
-// semaphore another process is making has two names for a moment, and an
-// open that fails meanwhile keeps the semaphore's own status.
 // The holder of a session removes its semaphores' names as its objects go: a
 // requester that opened one just before finds the name gone at its owner
 // check. That is the holder's end, not a file planted by another user: the
@@ -654,6 +651,9 @@ TEST(CrossProcessSemaphore, ANameItsMakerRemovedAfterTheOpenIsNoRefusal) {
     EXPECT_EQ(status.code, 0);
 }
 
+// The system makes a semaphore by linking a prepared file to its name: a
+// semaphore another process is making has two names for a moment, and an
+// open that fails meanwhile keeps the semaphore's own status.
 TEST(CrossProcessSemaphore, ASemaphoreWithASecondNameIsNotRefused) {
     const std::string name = "vu-test-semaphore-named-twice-" + std::to_string(getpid());
     const std::string path = "/dev/shm/sem." + name;
