@@ -13,10 +13,16 @@ set(CMAKE_LINK_LIBRARY_USING_vu_keep_linked_SUPPORTED TRUE)
 # optimised build type, so that their speed does not depend on the type
 # chosen: RelWithDebInfo's -O2 leaves the transforms up to a third slower, and
 # MinSizeRel gives -Os. The Debug builds (the sanitized test build among them)
-# keep their -O0.
+# keep their -O0. Their jumps are kept off 32-byte boundaries: on processors
+# whose microcode stops caching such jumps, a hot loop otherwise runs up to a
+# sixth slower or not depending on where the link places it, so that a change
+# anywhere else in the library moved its speed.
 function(vu_optimise_kernels target)
+  set(optimised $<NOT:$<CONFIG:Debug>>)
   set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
-    $<$<NOT:$<CONFIG:Debug>>:-O3>)
+    $<${optimised}:-O3>
+    $<$<AND:${optimised},$<CXX_COMPILER_ID:GNU>>:-Wa$<COMMA>-mbranches-within-32B-boundaries>
+    $<$<AND:${optimised},$<CXX_COMPILER_ID:Clang>>:-mbranches-within-32B-boundaries>)
 endfunction()
 
 # Compile options of our own code (third-party headers stay system includes).
