@@ -112,10 +112,16 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
 
 bool tSemaphore::wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept {
     if (status.isError()) return false;
+    const int error = timedWait(timeoutMs);
+    if (error == 0) return true;
+    SEMAPHORE_SET_CODE(status, waitErrorCode(error));
+    return false;
+}
+
+int tSemaphore::timedWait(uint32_t timeoutMs) noexcept {
+    if (handle_ == nullptr) return EINVAL;
     int result = -1;
-    if (handle_ == nullptr) {
-        errno = EINVAL;
-    } else if (timeoutMs == 0) {
+    if (timeoutMs == 0) {
         result = sem_trywait(handle_);
     } else if (timeoutMs == kWaitForever) {
         while ((result = sem_wait(handle_)) != 0 && errno == EINTR) {
@@ -125,9 +131,7 @@ bool tSemaphore::wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept
         while ((result = sem_timedwait(handle_, &deadline)) != 0 && errno == EINTR) {
         }
     }
-    if (result == 0) return true;
-    SEMAPHORE_SET_CODE(status, waitErrorCode(errno));
-    return false;
+    return result == 0 ? 0 : errno;
 }
 
 int tSemaphore::waitForever() noexcept {

@@ -40,6 +40,9 @@ class tSemaphore {
     // timeoutMs 0 tries once, kWaitForever blocks, anything else waits until a
     // deadline on the real-time clock. True when the semaphore was taken.
     bool wait(uint32_t timeoutMs, nVUAPALS100::tStatus& status) noexcept;
+    // The same wait, with no status: 0 when taken, else the errno of the
+    // failure (ETIMEDOUT for a time-out). Builds nothing on the heap.
+    int timedWait(uint32_t timeoutMs) noexcept;
     // Blocks until taken; 0 on success.
     int waitForever() noexcept;
     int post() noexcept;

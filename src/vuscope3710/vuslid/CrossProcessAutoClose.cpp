@@ -232,10 +232,7 @@ uint32_t CrossProcessAutoCloseThread::awaitRequest(vuerr::Status& status) {
     // semaphore finds the word still armed: no one asks, so the watcher goes
     // on waiting.
     for (;;) {
-        {
-            LocalStatus waited;
-            objects_->requestSemaphore().waitFor(kWatcherPollMs, waited);
-        }
+        objects_->requestSemaphore().poll(kWatcherPollMs);
         memory.lock(status);
         if (status.isError()) return kWordStop;
         const uint32_t word = readAutoCloseWord(memory, status);

@@ -157,6 +157,10 @@ bool CrossProcessSemaphore::waitFor(uint32_t milliseconds, vuerr::Status& status
     return taken;
 }
 
+bool CrossProcessSemaphore::poll(uint32_t milliseconds) noexcept {
+    return semaphore_.timedWait(milliseconds) == 0;
+}
+
 void CrossProcessSemaphore::post() {
     semaphore_.post();
 }

@@ -24,6 +24,11 @@ class SemaphoreInterface {
     // Waits at most milliseconds (0 tries once, 0xFFFFFFFF forever); true when
     // taken; a time-out is -52007 in status.
     virtual bool waitFor(uint32_t milliseconds, vuerr::Status& status) = 0;
+    // Waits at most milliseconds; true when taken, false on a time-out or a
+    // failure. It builds no status and nothing on the heap: a thread that
+    // polls a semaphore again and again must not hold the allocator at
+    // random moments, where another thread's fork may land.
+    virtual bool poll(uint32_t milliseconds) noexcept = 0;
     virtual void post() = 0;
 };
 
@@ -60,6 +65,7 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
 
     void wait(vuerr::Status& status) override;
     bool waitFor(uint32_t milliseconds, vuerr::Status& status) override;
+    bool poll(uint32_t milliseconds) noexcept override;
     void post() override;
     // Removes the name: those who have the semaphore open keep using it,
     // later opens no longer find it.
