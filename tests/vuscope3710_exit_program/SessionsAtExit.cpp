@@ -326,6 +326,7 @@ int forkChild(const char* behaviour, const std::string& when, const std::string&
     const pid_t pid = fork();
     if (pid < 0) return 4;
     if (pid == 0) {
+        alarm(60);  // a hang of the child ends it by SIGALRM, which its parent reports
         char byte = 0;
         if (afterClose && read(go[0], &byte, 1) != 1) std::exit(3);
         const ViStatus status = askForDevice();
