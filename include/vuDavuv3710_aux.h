@@ -119,8 +119,9 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  * folder with the sticky bit (world-writable folders such as /tmp) that this
  * process may not replace; a symbolic link refused as above; a name changed
  * meanwhile as above (on a filesystem that answers for a file by its name,
- * FUSE, also an old file whose attributes are found no more because another
- * file was renamed over its name); an owner or group that cannot be kept; an ACL or
+ * FUSE, also an old file that the look, the check that it may be written or
+ * the read of its attributes finds no more because another file was renamed
+ * over its name); an owner or group that cannot be kept; an ACL or
  * extended attribute that cannot be carried over (named); a file that is a
  * mount point (a file bind-mounted over it: it cannot be replaced); and a
  * system call that fails while the new file is written or renamed. */
@@ -139,18 +140,19 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi
  * The path is looked at without opening what it names, and the regular file
  * found is the file read: a name that an export (or any rename of a whole
  * file) replaces meanwhile reads as one whole document, the old or the new.
- * Where the look or the opening finds nothing there (ENOENT or ESTALE), the
- * path is looked at again, up to 8 times. A filesystem that answers for a
- * file by its name (FUSE filesystems such as bindfs or encfs) cannot open the
- * file looked at once another was renamed over its name: there a name that
- * is renamed over again and again may still be refused after those looks,
- * with 0xBFFA0003 and the sentence that the file was replaced or removed
- * while it was opened (import again). Where /proc is not mounted the file is opened anew by its name,
- * without waiting, and its type checked on the open descriptor: the regular
- * file the name names by then is read (one whole document where whole files
- * are renamed over it), and a FIFO or device swapped in within that small
- * window is opened (a FIFO's waiting writer is released) before it is
- * refused.
+ * Where a look or the opening finds nothing there (ENOENT or ESTALE, for the
+ * name or for the status of the file the look opened), the path is looked at
+ * again: 8 looks in all at most. A filesystem that answers for a file by its
+ * name (FUSE filesystems such as bindfs or encfs) can neither open nor take
+ * the status of the file looked at once another was renamed over its name:
+ * there a name that is renamed over again and again may still be refused
+ * after those looks, with 0xBFFA0003 and the sentence that the file was
+ * replaced or removed while it was opened (import again). Where /proc is not
+ * mounted the file is opened anew by its name, without waiting, and its type
+ * checked on the open descriptor: the regular file the name names by then is
+ * read (one whole document where whole files are renamed over it), and a
+ * FIFO or device swapped in within that small window is opened (a FIFO's
+ * waiting writer is released) before it is refused.
  * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
  * 0xBFFA0003 (a FIFO or device is refused without being opened); a link
  * refused as above: 0xBFFA0003 with the sentence; a file found at a look

@@ -84,7 +84,8 @@ ExaminedPath::ExaminedPath(int folder, const std::string& name) : name_(name) {
 
 void ExaminedPath::closeUnused() {
     if (outcome_ != Outcome::found) closeDescriptor(file_);
-    if (outcome_ == Outcome::unusable || outcome_ == Outcome::refusedLink) {
+    if (outcome_ == Outcome::unusable || outcome_ == Outcome::foundThenGone ||
+        outcome_ == Outcome::refusedLink) {
         closeDescriptor(folder_);
     }
 }
@@ -99,8 +100,9 @@ bool ExaminedPath::lookAtName() {
         outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
         return false;
     }
-    if (::fstat(file_, &info_) != 0) {
+    if (failedAt(examinedpathtesting::Stage::nameOpened) || ::fstat(file_, &info_) != 0) {
         error_ = errno;
+        if (error_ == ENOENT || error_ == ESTALE) outcome_ = Outcome::foundThenGone;
         return false;
     }
     if (!S_ISLNK(info_.st_mode)) outcome_ = Outcome::found;
@@ -169,6 +171,33 @@ std::string ExaminedPath::procPath() const {
         return {};
     }
     return proc;
+}
+
+ExaminedPath::WriteAccess ExaminedPath::writeAccess() const {
+    using examinedpathtesting::Stage;
+    reached(Stage::accessChecking);
+    if (!failedAt(Stage::accessChecking) &&
+        ::faccessat(file_, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) {
+        return WriteAccess::granted;
+    }
+    const int error = errno;
+    if (error == ESTALE) return WriteAccess::gone;
+    if (error != EINVAL && error != ENOENT && error != ENOSYS) return WriteAccess::refused;
+    // A kernel that checks no descriptor's access: through /proc.
+    const std::string proc = procPath();
+    if (!proc.empty()) {
+        if (!failedAt(Stage::accessCheckingByProc) &&
+            ::faccessat(AT_FDCWD, proc.c_str(), W_OK, AT_EACCESS) == 0) {
+            return WriteAccess::granted;
+        }
+        return errno == ENOENT || errno == ESTALE ? WriteAccess::gone : WriteAccess::refused;
+    }
+    // No name there leads to the file: the file is found no more (as FUSE
+    // finds it no more once another file was renamed over its name, which
+    // then names that file), or /proc is missing.
+    if (!namesExaminedFile()) return WriteAccess::gone;
+    errno = error;
+    return WriteAccess::refused;
 }
 
 bool ExaminedPath::namesExaminedFile() const {

@@ -24,6 +24,10 @@ class ExaminedPath : private boost::noncopyable {
         missing,      // the last hop's folder holds no such name
         unusable,     // a folder, link or name that cannot be looked at (error())
         refusedLink,  // another user's link in a shared sticky folder
+        // The name was opened, but its status answered ENOENT or ESTALE
+        // (error()): a filesystem that answers for a file by its name (FUSE)
+        // so answers for a file that another was renamed over meanwhile.
+        foundThenGone,
     };
 
     explicit ExaminedPath(const std::string& path);
@@ -65,10 +69,24 @@ class ExaminedPath : private boost::noncopyable {
     // attributes); empty where /proc is missing or names another file there.
     std::string procPath() const;
 
+    enum class WriteAccess { granted, refused, gone };
+    // Whether this process may write the examined file (found only): granted;
+    // refused, errno set (a read-only mount answers EROFS, whatever the
+    // file's mode); or gone, the file found no more (see foundThenGone). The
+    // file's descriptor is checked, and where the kernel checks no
+    // descriptor's access (EINVAL, ENOENT, ENOSYS: that ENOENT is no sign of
+    // a file gone), its name under /proc: ESTALE from either check, or ENOENT
+    // from /proc, is gone. Where no name under /proc leads to the file (/proc
+    // missing, or the file gone), gone when its name in its folder names
+    // another file or nothing, else refused with the descriptor check's
+    // answer.
+    WriteAccess writeAccess() const;
+
   private:
     void follow(const std::string& path);
     // Looks at name_ in folder_ and sets the outcome (found, missing,
-    // unusable), except for a link: then answers true, the outcome still open.
+    // unusable, foundThenGone), except for a link: then answers true, the
+    // outcome still open.
     bool lookAtName();
     // Whether name_ in folder_ names the examined file still.
     bool namesExaminedFile() const;
@@ -85,12 +103,18 @@ class ExaminedPath : private boost::noncopyable {
 // A seam for tests that change what a path names while it is looked at.
 namespace examinedpathtesting {
 enum class Stage {
-    folderOpened,  // a hop's folder is open, its name not yet looked at
-    reopening,     // the file is examined, and about to be opened anew
+    folderOpened,    // a hop's folder is open, its name not yet looked at
+    reopening,       // the file is examined, and about to be opened anew
+    accessChecking,  // the write access is about to be checked (descriptor)
+    // Seen by the failure hook only:
+    nameOpened,            // the look opened the name, its status is next
+    accessCheckingByProc,  // the write access checked through /proc
 };
 void setStageHook(void (*hook)(Stage));
-// hook answers the error number that the opening after stage fails with (at
-// folderOpened the look of the name, at reopening the reopen), or 0 to open.
+// hook answers the error number that the call after stage fails with (at
+// folderOpened the look's opening of the name, at reopening the reopen, at
+// nameOpened the status of the name opened, at the access stages the check
+// through the descriptor or /proc), or 0 to make the call.
 void setFailureHook(int (*hook)(Stage));
 }  // namespace examinedpathtesting
 

@@ -68,16 +68,6 @@ bool mayActAsAnyOwner() {
     return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-// Whether this process may write the examined file (errno set when not): a
-// read-only mount answers EROFS, whatever the file's mode.
-bool mayWrite(const ExaminedPath& examined) {
-    if (::faccessat(examined.file(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
-    if (errno != EINVAL && errno != ENOENT && errno != ENOSYS) return false;
-    // A kernel that checks no descriptor's access: through /proc.
-    const std::string proc = examined.procPath();
-    return !proc.empty() && ::faccessat(AT_FDCWD, proc.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
 // Whether the examined file is the root of a mount (a file mounted over it).
 bool isMountPoint(const ExaminedPath& examined) {
     struct statx info {};
@@ -140,13 +130,22 @@ TextFileWriter::TextFileWriter(const char* path) : path(checked(path)), examined
     if (examined.outcome() == ExaminedPath::Outcome::refusedLink) {
         refuseTarget(this->path, auxcodes::kLinkOfAnotherUser);
     }
+    // A filesystem that answers for a file by its name (FUSE) finds the file
+    // no more once another was renamed over its name.
+    if (examined.outcome() == ExaminedPath::Outcome::foundThenGone) {
+        refuseTarget(this->path, auxcodes::kFileChangedMeanwhile);
+    }
     if (examined.outcome() == ExaminedPath::Outcome::unusable) {
         refuseTarget(this->path, nullptr, examined.error());
     }
     const bool exists = examined.outcome() == ExaminedPath::Outcome::found;
     const struct stat& info = examined.info();
     if (exists && !S_ISREG(info.st_mode)) refuseTarget(this->path, auxcodes::kNotRegularFile);
-    if (exists && !mayWrite(examined)) {
+    const auto access = exists ? examined.writeAccess() : ExaminedPath::WriteAccess::granted;
+    if (access == ExaminedPath::WriteAccess::gone) {
+        refuseTarget(this->path, auxcodes::kFileChangedMeanwhile);
+    }
+    if (access == ExaminedPath::WriteAccess::refused) {
         const int error = errno;
         refuseTarget(this->path, isMountPoint(examined) ? auxcodes::kMountPointNotReplaced : nullptr,
                      error);
@@ -212,6 +211,9 @@ TextFileReader::TextFileReader(const char* path) : path(checked(path)) {
         // this process may not read).
         reason = nullptr;
         error = examined.error();
+        // A name opened whose file was gone by its status (FUSE, see
+        // ExaminedPath) was found as well.
+        if (examined.outcome() == ExaminedPath::Outcome::foundThenGone) found = true;
         if (examined.outcome() == ExaminedPath::Outcome::found) {
             found = true;
             // Only a regular file is opened (see reopen).

@@ -151,9 +151,11 @@ TEST_F(TextFileReaderTest, ANameRenamedOverWhileItIsLookedAtGivesAWholeFileOrARe
 
 // A filesystem that answers for a file by its name (FUSE) finds the examined
 // file no more once a copy was renamed over its name, through /proc too, and
-// may miss the name while it is renamed over: the path is looked at again,
-// and read as the new look finds it. A file that cannot be opened at any look
-// is refused as changed; another error is not looked at again.
+// may miss the name while it is renamed over, or answer for the name it
+// opened that the file is gone: the path is looked at again, and read as the
+// new look finds it. A file found at a look (its name opened) that cannot be
+// opened or looked at to the last look is refused as changed; another error
+// is not looked at again.
 TEST_F(TextFileReaderTest, AFileThatVanishesBeforeItIsOpenedIsLookedAtAgain) {
     const std::string copy = directory_ + "/copy.json";
     constexpr int kAlways = 1000;
@@ -173,6 +175,8 @@ TEST_F(TextFileReaderTest, AFileThatVanishesBeforeItIsOpenedIsLookedAtAgain) {
          refusal(path_, auxcodes::kFileChangedBeforeRead)},
         {"the look answers ENOENT always", Stage::folderOpened, ENOENT, kAlways, false,
          refusal(path_, std::strerror(ENOENT))},
+        {"the look's status answers ENOENT always", Stage::nameOpened, ENOENT, kAlways, false,
+         refusal(path_, auxcodes::kFileChangedBeforeRead)},
         {"the reopen answers EACCES", Stage::reopening, EACCES, kAlways, false,
          refusal(path_, std::strerror(EACCES))},
     };
@@ -236,8 +240,9 @@ TEST_F(TextFileReaderTest, AReadErrorGivesTheSystemsReason) {
 // file is read; a whole copy renamed over it after the look is read, as a
 // new look would find it, a FIFO or nothing refused; the export refuses any
 // other file, a FIFO or nothing in its place with the sentence that says so
-// (and takes nothing from it); and an export still keeps the file's user
-// attributes.
+// (and takes nothing from it), and where the kernel checks no descriptor's
+// access (ENOENT), a file renamed over before that check as well; and an
+// export still keeps the file's user attributes.
 TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKept) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
     writeFile(path_, "original");
@@ -246,7 +251,7 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string copy = directory_ + "/copy.json";
     std::string mounted, read, fifoRead, copyRead, removedRead, copyExported, fifoExported,
-        removedExported, exported;
+        removedExported, uncheckedExported, exported;
     std::thread([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -279,6 +284,18 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
         change = [&] { ::unlink(path_.c_str()); };
         removedExported =
             auxtest::outcomeOf([&] { impexp::TextFileWriter writer(path_.c_str()); });
+        ::unlink(path_.c_str());
+        writeFile(path_, "original");
+        changedAt = Stage::accessChecking;
+        change = [&] { renameOver(copy); };
+        impexp::examinedpathtesting::setFailureHook(failAtStage);
+        failedStage = Stage::accessChecking;
+        failedWith = ENOENT;
+        failuresLeft = 1;
+        uncheckedExported =
+            auxtest::outcomeOf([&] { impexp::TextFileWriter writer(path_.c_str()); });
+        impexp::examinedpathtesting::setFailureHook(nullptr);
+        changedAt = Stage::reopening;
         impexp::examinedpathtesting::setStageHook(nullptr);
         ::unlink(path_.c_str());
         writeFile(path_, "original");
@@ -302,6 +319,7 @@ TEST_F(TextFileReaderTest, WithoutProcTheNameIsOpenedAnewAndOnlyARegularFileIsKe
     EXPECT_EQ(copyExported, changed);
     EXPECT_EQ(fifoExported, changed);
     EXPECT_EQ(removedExported, changed);
+    EXPECT_EQ(uncheckedExported, changed);
     EXPECT_EQ(exported, "0");
     EXPECT_EQ(fileText(path_), "new");
     if (attributes) {

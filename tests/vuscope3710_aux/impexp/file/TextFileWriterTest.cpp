@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -146,6 +147,13 @@ int failChosenCall(ReplacementCall call) {
     return static_cast<int>(call) == failedCall.load() ? failedWith.load() : 0;
 }
 
+// The examined path's calls that fail, with their error numbers.
+std::map<impexp::examinedpathtesting::Stage, int> examinedFailures;
+int failExaminedStage(impexp::examinedpathtesting::Stage stage) {
+    const auto found = examinedFailures.find(stage);
+    return found != examinedFailures.end() ? found->second : 0;
+}
+
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 constexpr const char* kDefaultAcl = "system.posix_acl_default";
 
@@ -239,6 +247,8 @@ class TextFileWriterTest : public ::testing::TestWithParam<bool> {
         replacementtesting::setStageHook(nullptr);
         replacementtesting::setFailureHook(nullptr);
         impexp::examinedpathtesting::setStageHook(nullptr);
+        impexp::examinedpathtesting::setFailureHook(nullptr);
+        examinedFailures.clear();
         atReopening = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
@@ -702,28 +712,48 @@ TEST_P(TextFileWriterTest, AnAttributeThatCannotBeCarriedOverLeavesTheFileAsItWa
     EXPECT_EQ(entries(), Texts{"doc.json"});
 }
 
-// The old file's attributes are read through its name under /proc, where a
-// filesystem that answers for a file by its name (FUSE) answers ENOENT or
-// ESTALE once another file was renamed over the name: the export refuses
-// that as a changed name and leaves the file as it was; another error is the
-// attributes' own.
-TEST_P(TextFileWriterTest, AnAttributesReadThatFindsTheFileNoMoreIsRefusedAsAChangedName) {
-    writeFile(path_, "previous", 0644);
+// A filesystem that answers for a file by its name (FUSE) answers ENOENT or
+// ESTALE for the old file once another file was renamed over its name: to
+// the status of the name the look opened, to the check that the file may be
+// written (an ENOENT from the descriptor's check only says that the kernel
+// checks no descriptor: the check is then made through /proc) and to the
+// read of its attributes (through /proc). The export refuses that as a
+// changed name and leaves the file as it was; another error is that call's
+// own, and a check through /proc that grants lets the export go on.
+TEST_P(TextFileWriterTest, AnOldFileFoundNoMoreIsRefusedAsAChangedName) {
+    using Stage = impexp::examinedpathtesting::Stage;
+    const std::string changed = refusal(auxcodes::kFileChangedMeanwhile, path_);
     const struct {
-        int error;
+        const char* name;
+        std::map<Stage, int> examined;
+        int attributesRead;  // the error the attributes' read fails with (0: none)
         std::string expected;
     } cases[] = {
-        {ENOENT, refusal(auxcodes::kFileChangedMeanwhile, path_)},
-        {ESTALE, refusal(auxcodes::kFileChangedMeanwhile, path_)},
-        {EIO, refusal(auxcodes::attributeNotKept("extended attributes"), path_, EIO)},
+        {"the look's status answers ENOENT", {{Stage::nameOpened, ENOENT}}, 0, changed},
+        {"the descriptor's check answers ESTALE", {{Stage::accessChecking, ESTALE}}, 0, changed},
+        {"the descriptor's check answers ENOENT, /proc's too",
+         {{Stage::accessChecking, ENOENT}, {Stage::accessCheckingByProc, ENOENT}}, 0, changed},
+        {"the descriptor's check answers ENOENT, /proc's grants",
+         {{Stage::accessChecking, ENOENT}}, 0, "0"},
+        {"the descriptor's check answers EACCES", {{Stage::accessChecking, EACCES}}, 0,
+         refusal("", path_, EACCES)},
+        {"the attributes' read answers ENOENT", {}, ENOENT, changed},
+        {"the attributes' read answers ESTALE", {}, ESTALE, changed},
+        {"the attributes' read answers EIO", {}, EIO,
+         refusal(auxcodes::attributeNotKept("extended attributes"), path_, EIO)},
     };
     replacementtesting::setFailureHook(failChosenCall);
+    impexp::examinedpathtesting::setFailureHook(failExaminedStage);
     failedCall = static_cast<int>(ReplacementCall::attributesRead);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::strerror(c.error));
-        failedWith = c.error;
+        SCOPED_TRACE(c.name);
+        writeFile(path_, "previous", 0644);
+        examinedFailures = c.examined;
+        failedWith = c.attributesRead;
         EXPECT_EQ(outcomeOf(path_, document_), c.expected);
-        EXPECT_EQ(fileText(path_), "previous");
+        const std::string left = fileText(path_);
+        EXPECT_EQ(left == document_ ? "the document" : left,
+                  c.expected == "0" ? "the document" : "previous");
         EXPECT_EQ(entries(), Texts{"doc.json"});
     }
 }
