@@ -18,8 +18,11 @@ class TextFileReader : public TextFileReaderInterface, private boost::noncopyabl
     static constexpr size_t kMaximumSize = size_t{16} * 1024 * 1024;
 
     // A null path raises 0xBFFA0010 naming "filePath". What the path names
-    // is looked at once (see ExaminedPath): a symbolic link is followed as
-    // the writer follows it, and another user's link in a sticky folder that
+    // is looked at (see ExaminedPath), and looked at again where the look or
+    // the opening finds the file no more (ENOENT, ESTALE): 8 looks in all at
+    // most, after which a file that a look found raises 0xBFFA0003 with a
+    // sentence that says it was replaced or removed. A symbolic link is
+    // followed as the writer follows it, and another user's link in a sticky folder that
     // everyone may write to raises 0xBFFA0003 with the writer's sentence and
     // the path. A path that is not a regular file (directory, FIFO, device)
     // is refused without being opened; the regular file looked at is opened
