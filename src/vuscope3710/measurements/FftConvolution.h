@@ -30,7 +30,10 @@ namespace measMath {
 //   transforms' rounding of the largest double, either), and equals it
 //   within 1e-12 * (the largest |x| within max(128, 4 nh) samples) * sum|h|;
 // - an output a non-finite sample reaches is the direct sum's non-finite
-//   value (NaN or the infinity of its terms).
+//   value (NaN or the infinity of its terms);
+// - an output that no sample other than 0 reaches is 0, as its direct sum
+//   (the lowest level's transforms, over the whole record, would leave it
+//   the rounding of that level's samples in its block).
 // The time is that of the record's transforms and, above the lowest level,
 // for each level and each small block's span of its outputs (a window) the
 // least of: the direct sum of the samples that reach them, one small block,
