@@ -1,7 +1,6 @@
 #include "ArrayMeasurements.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +9,7 @@
 
 #include "ArrayKernels.h"
 #include "MeasStatus.h"
-#include "NonFiniteBit.h"
+#include "RangeFlagsWatch.h"
 #include "RecordScale.h"
 #include "measContext.h"
 #include "measLib.h"
@@ -63,38 +62,16 @@ uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double in
 
 namespace {
 
-// Records from this many differences on are checked by the floating-point
-// status flags, below it by a mark beside each quotient: a mark costs two
-// operations a pair of quotients, which a record beyond the caches pays in
-// time, while saving and restoring the flags costs more than the marks of a
-// short record.
-constexpr uint32_t kFlaggedDifferences = 1u << 16;
-
-// out[i] := (x[i + 2] − x[i]) / step for m values (out apart from x);
-// false when a quotient of finite samples may be beyond the range (those
-// of non-finite samples are the same taken in halves). A long record is
-// taken by the plain loop, reading and writing it once, and the overflow,
-// division by zero and invalid flags (the caller's kept) tell whether any
-// quotient left the range; a short one ORs a mark of each quotient. Both
-// loops vectorise.
+// out[i] := (x[i + 2] − x[i]) / step for m values; false when a quotient of
+// finite samples may be beyond the range (those of non-finite samples are
+// the same taken in halves). The plain loop, reading and writing the record
+// once (it vectorises); the overflow, division by zero and invalid flags
+// (the caller's kept) tell whether any quotient left the range, at a cost
+// that does not grow with the record.
 bool centralDifferences(const double* x, double* out, uint32_t m, double step) {
-    if (m >= kFlaggedDifferences) {
-        constexpr int kBeyond = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
-        std::fexcept_t before;
-        std::fegetexceptflag(&before, kBeyond);
-        std::feclearexcept(kBeyond);
-        for (uint32_t i = 0; i < m; ++i) out[i] = (x[i + 2] - x[i]) / step;
-        const bool raised = std::fetestexcept(kBeyond) != 0;
-        std::fesetexceptflag(&before, kBeyond);
-        return !raised;
-    }
-    uint64_t products = 0;
-    for (uint32_t i = 0; i < m; ++i) {
-        const double quotient = (x[i + 2] - x[i]) / step;
-        out[i] = quotient;
-        products |= measMath::nonFiniteProduct(quotient);
-    }
-    return !measMath::anyNonFiniteProduct(products);
+    measMath::RangeFlagsWatch watch;
+    for (uint32_t i = 0; i < m; ++i) out[i] = (x[i + 2] - x[i]) / step;
+    return !watch.end();
 }
 
 }  // namespace
@@ -102,20 +79,9 @@ bool centralDifferences(const double* x, double* out, uint32_t m, double step) {
 double measDerivative::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startInnerResult(n, firstX, increment);
     double* out = result().data;
-    const double step = 2 * increment;
-    bool beyond = false;
-    // The result lies apart from the record, as it always does here.
-    const auto address = [](const double* p) { return reinterpret_cast<uintptr_t>(p); };
-    const bool apart = address(out + count) <= address(x) || address(x + n) <= address(out);
-    if (apart)
-        beyond = !centralDifferences(x, out, count, step);
-    else
-        for (uint32_t i = 0; i < count; ++i) {
-            out[i] = (x[i + 2] - x[i]) / step;
-            beyond = !std::isfinite(out[i]) || beyond;
-        }
-    // A difference beyond the range is taken again in halves.
-    if (beyond)
+    // A difference beyond the range is taken again in halves (the result
+    // lies apart from the record).
+    if (!centralDifferences(x, out, count, 2 * increment))
         for (uint32_t i = 0; i < count; ++i)
             if (!(std::fabs(out[i]) <= DBL_MAX)) out[i] = (0.5 * x[i + 2] - 0.5 * x[i]) / increment;
     return 1.0;

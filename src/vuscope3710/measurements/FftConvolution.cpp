@@ -362,6 +362,21 @@ long addNonFinite(const double* x, long nx, const double* h, long nh, const Magn
     return kSuccess;
 }
 
+// The outputs that no sample other than 0 reaches are 0, as their direct
+// sum is: the lowest level's transforms, which cover the whole record,
+// would leave them the rounding of that level's samples in their block.
+void clearUnreached(const double* x, long nx, long nh, double* y) {
+    const long total = nx + nh - 1;
+    // The outputs after the reach of sample `last` and before sample i's.
+    long last = -nh;
+    for (long i = 0; i < nx; ++i) {
+        if (x[i] == 0.0) continue;
+        if (last + nh < i) std::fill(y + last + nh, y + i, 0.0);
+        last = i;
+    }
+    if (last + nh < total) std::fill(y + last + nh, y + total, 0.0);
+}
+
 }  // namespace
 
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
@@ -385,6 +400,7 @@ long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) 
     } else if (unit != 0) {
         for (long k = 0; k < total; ++k) y[k] = scaleByPowerOfTwo(y[k], unit);
     }
+    if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, y);
     return addNonFinite(x, nx, h, nh, levels, y);
 }
 

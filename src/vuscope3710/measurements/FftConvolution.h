@@ -30,7 +30,10 @@ namespace measMath {
 //   transforms' rounding of the largest double, either), and equals it
 //   within 1e-12 * (the largest |x| within max(128, 4 nh) samples) * sum|h|;
 // - an output a non-finite sample reaches is the direct sum's non-finite
-//   value (NaN or the infinity of its terms).
+//   value (NaN or the infinity of its terms);
+// - an output that no sample other than 0 reaches is 0, as its direct sum
+//   (the lowest level's transforms, over the whole record, would leave it
+//   the rounding of that level's samples in its block).
 // The time is that of the record's transforms and, above the lowest level,
 // for each level and each small block's span of its outputs (a window) the
 // least of: the direct sum of the samples that reach them, one small block,
@@ -42,10 +45,11 @@ namespace measMath {
 // of the higher levels come in bursts, each level's outputs changing once
 // a burst, the windows together take a few transforms of the record's
 // length whatever the number of levels and the order they come in (at
-// 65,536 taps and 10^6 samples, bursts falling or rising through every
-// level, 400 to 1200 samples a level, then silence: 6 to 9 times the time
-// of noise); whatever the layout, no window takes more than one small
-// block. A filter with a non-finite tap takes the direct sum.
+// 65,536 taps and 10^6 samples, bursts through every level, then silence,
+// the rows falling400, falling600, falling1200, rising600 and valley600 of
+// FirExtremeRecordsBench: 8.0 to 12.2 times the CPU time of noise at low
+// load, 7.8 to 17.8 times beside other loads); whatever the layout, no
+// window takes more than one small block. A filter with a non-finite tap takes the direct sum.
 // kAllocationFailed when the working areas cannot be had.
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
 

@@ -30,6 +30,8 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx) noexcept {
             ++bins[b];
         else if (b == kNonFinite)
             ++nonFinite;
+        else
+            ++zeroCount_;
     }
     // The level of each exponent, from the lowest; a gap starts the next.
     short level[kExponents];

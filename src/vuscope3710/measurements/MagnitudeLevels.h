@@ -37,6 +37,8 @@ class MagnitudeLevels {
     const long* indices(int l) const noexcept { return indices_.get() + starts_[l]; }
     long size(int l) const noexcept { return starts_[l + 1] - starts_[l]; }
     long nonFiniteCount() const noexcept { return size(count_); }
+    // The samples that are 0 (of either sign).
+    long zeroCount() const noexcept { return zeroCount_; }
     const long* nonFinite() const noexcept { return indices(count_); }
 
   private:
@@ -45,6 +47,7 @@ class MagnitudeLevels {
     int count_ = 0;
     int lowestTop_ = 0;
     double lowestLimit_ = 0.0;
+    long zeroCount_ = 0;
     std::unique_ptr<long[]> indices_;
     // starts_[l] .. starts_[l + 1]: the indices of level l (1 to count_,
     // the non-finite ones last); starts_[1] is 0.

@@ -20,13 +20,4 @@ inline std::uint64_t nonFiniteMark(double v) noexcept {
 // Whether any of the values whose marks were OR-ed into marks is non-finite.
 inline bool anyNonFinite(std::uint64_t marks) noexcept { return (marks >> 63) != 0; }
 
-// v times zero as a word: ±0 when v is finite, a NaN (exponent bits all
-// ones) when it is not; one operation fewer in a loop that only ORs them.
-inline std::uint64_t nonFiniteProduct(double v) noexcept { return std::bit_cast<std::uint64_t>(v * 0.0); }
-
-// Whether any of the values whose products were OR-ed into products is non-finite.
-inline bool anyNonFiniteProduct(std::uint64_t products) noexcept {
-    return (products & 0x7ff0000000000000u) != 0;
-}
-
 }  // namespace measMath

@@ -6,6 +6,7 @@
 // outlying samples' reach is within 1e-12 * (the largest |x| of the rest) *
 // sum|h|, one within their reach finite wherever the direct sum is and
 // within 1e-12 * (the largest |x| within max(128, 4 nh) samples) * sum|h|;
+// an output that no sample other than 0 reaches is 0, as its direct sum;
 // a direct sum beyond the range of doubles by more than the bound is the
 // infinity of its sign, one within the bound of it either; a non-finite
 // direct sum is matched exactly. Shared by the kernel tests and the
@@ -55,7 +56,9 @@ class RangeMax {
 class DirectSumCheck {
   public:
     DirectSumCheck(const double* x, long nx, const double* h, long nh)
-        : x_(x), nx_(nx), h_(h), nh_(nh), magnitudes_(x, nx) {
+        : x_(x), nx_(nx), h_(h), nh_(nh), magnitudes_(x, nx), nonZeroBefore_(static_cast<std::size_t>(nx) + 1, 0) {
+        for (long i = 0; i < nx; ++i)
+            nonZeroBefore_[static_cast<std::size_t>(i) + 1] = nonZeroBefore_[static_cast<std::size_t>(i)] + (x[i] != 0.0 ? 1 : 0);
         for (long j = 0; j < nh; ++j) tapSum_ += std::fabs(static_cast<long double>(h[j]));
         std::vector<double> sorted;
         for (long i = 0; i < nx; ++i)
@@ -83,6 +86,7 @@ class DirectSumCheck {
     // The bound at output k (one subnormal step added for the rounding of
     // outputs below the normal range).
     long double bound(long k) const {
+        if (!reachedBySamples(k)) return 0;
         double level = largest_;
         if (!gaps_.empty()) {
             const double reach = magnitudes_.over(k - nh_ + 1, k);
@@ -129,6 +133,13 @@ class DirectSumCheck {
     }
 
   private:
+    // Whether a sample other than 0 (a NaN among them) reaches output k.
+    bool reachedBySamples(long k) const {
+        const long from = std::max(0L, k - nh_ + 1);
+        const long to = std::min(k, nx_ - 1);
+        return from <= to && nonZeroBefore_[static_cast<std::size_t>(to) + 1] > nonZeroBefore_[static_cast<std::size_t>(from)];
+    }
+
     struct Gap {
         double below;  // the largest magnitude below the gap
         double above;  // the smallest above it
@@ -139,6 +150,8 @@ class DirectSumCheck {
     const double* h_;
     long nh_;
     RangeMax magnitudes_;
+    // The count of samples other than 0 before each index.
+    std::vector<long> nonZeroBefore_;
     long double tapSum_ = 0;
     std::vector<Gap> gaps_;
     double largest_ = 0;

@@ -3,8 +3,9 @@
 // records shorter than the filter, and for the longest filter the
 // measurements take; beside extreme and non-finite samples, every output
 // within the bound of the samples in its reach (or of the other samples
-// outside every extreme one's reach), and the direct sum's non-finite
-// values; convolve picks the direct sum for short filters.
+// outside every extreme one's reach), the direct sum's non-finite values,
+// and 0 where no sample other than 0 reaches; convolve picks the direct sum
+// for short filters.
 #include "measurements/FftConvolution.h"
 
 #include <gtest/gtest.h>
@@ -480,6 +481,93 @@ TEST(FftConvolutionExtremeRecords, AtThirtyOneTaps) { expectTableAgrees(31, 1097
 TEST(FftConvolutionExtremeRecords, AtSixtyFourTaps) { expectTableAgrees(64, 5799); }
 TEST(FftConvolutionExtremeRecords, AtOneThousandAndOneTaps) { expectTableAgrees(1001, 487); }
 TEST(FftConvolutionExtremeRecords, AtTheTapLimit) { expectTableAgrees(VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX, 22); }
+
+// Records of zeros with clusters of samples in them: the outputs that no
+// sample other than 0 reaches are 0, as their direct sum, whatever the
+// level of the samples transformed beside them (the lowest level's
+// transform covers the whole record); the others within their bounds.
+// Clusters at 1e-196 alone, at 1e300 alone (the record's only level), at
+// both (the lowest level below a higher one), of subnormals, of -0 (which
+// reach nothing), falling through every level, an infinity and a NaN among
+// zeros, and noise with zeros at both ends shorter and longer than the
+// taps; at the tap limit the outputs around each cluster's reach.
+TEST(FftConvolution, OutputsThatNoSampleReachesAreZero) {
+    constexpr long kLevels = (1023 + 1074) / 8 + 1;
+    for (const long taps : {31L, 1001L, static_cast<long>(VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX)}) {
+        const long n = taps < 1001 ? 20000 : 3 * taps;
+        const std::vector<double> h = lowPassTaps(taps, hammingWindow);
+        const std::vector<double> noise = uniformNoise(n, 41);
+        // `count` samples from `at` on: noise times `scale`.
+        const auto cluster = [&](std::vector<double>& x, long at, long count, double scale) {
+            for (long i = at; i < at + count; ++i) x[static_cast<std::size_t>(i)] = noise[static_cast<std::size_t>(i)] * scale;
+        };
+        struct Case {
+            const char* name;
+            std::vector<double> x;
+        };
+        std::vector<Case> cases;
+        const std::vector<double> zeros(static_cast<std::size_t>(n), 0.0);
+        Case c{"a cluster at 1e-196", zeros};
+        cluster(c.x, n / 4, 50, 1e-196);
+        cases.push_back(c);
+        c = {"clusters at 1e300", zeros};
+        cluster(c.x, n / 4, 50, 1e300);
+        cluster(c.x, 3 * n / 4, 7, 1e300);
+        cases.push_back(c);
+        c = {"a cluster at 1e-196 and one at 1e300", zeros};
+        cluster(c.x, n / 4, 50, 1e-196);
+        cluster(c.x, 3 * n / 4, 50, 1e300);
+        cases.push_back(c);
+        c = {"a cluster of subnormals", zeros};
+        cluster(c.x, n / 2, 50, 0x1p-1060);
+        cases.push_back(c);
+        c = {"a cluster of -0 beside one at 1e300", zeros};
+        for (long i = n / 4; i < n / 4 + 50; ++i) c.x[static_cast<std::size_t>(i)] = -0.0;
+        cluster(c.x, 3 * n / 4, 50, 1e300);
+        cases.push_back(c);
+        c = {"every level falling in a burst", zeros};
+        for (long l = kLevels - 1; l >= 0; --l) {
+            const long i = n / 4 + (kLevels - 1 - l);
+            c.x[static_cast<std::size_t>(i)] = std::ldexp(i % 2 == 0 ? 1.5 : -1.25, 8 * static_cast<int>(l) - 1074);
+        }
+        cases.push_back(c);
+        c = {"an infinity and a NaN among zeros beside noise", zeros};
+        c.x[static_cast<std::size_t>(n / 4)] = HUGE_VAL;
+        c.x[static_cast<std::size_t>(n / 2)] = std::nan("");
+        cluster(c.x, 3 * n / 4, 50, 1.0);
+        cases.push_back(c);
+        c = {"noise with zeros at both ends", noise};
+        std::fill(c.x.begin(), c.x.begin() + taps / 2, 0.0);
+        std::fill(c.x.end() - 2 * taps, c.x.end(), 0.0);
+        cases.push_back(c);
+        for (const Case& r : cases) {
+            SCOPED_TRACE(testing::Message() << r.name << ", " << taps << " taps");
+            std::vector<double> y(static_cast<std::size_t>(n + taps - 1));
+            ASSERT_EQ(fftConvolve(r.x.data(), n, h.data(), taps, y.data()), kSuccess);
+            // Every output that no sample other than 0 reaches: +0.
+            long last = -taps;  // the last sample other than 0 up to output k
+            long wrong = 0;
+            std::vector<long> edges;
+            for (long k = 0; k < n + taps - 1; ++k) {
+                if (k < n && r.x[static_cast<std::size_t>(k)] != 0.0) {
+                    if (k - last > 1) edges.insert(edges.end(), {k - 1, k, last + taps - 1, last + taps});
+                    last = k;
+                }
+                const double v = y[static_cast<std::size_t>(k)];
+                if (k - last >= taps && !(v == 0.0 && !std::signbit(v)) && wrong++ < 3)
+                    ADD_FAILURE() << "output " << k << ", which no sample reaches: " << v;
+            }
+            EXPECT_EQ(wrong, 0) << "outputs no sample reaches other than 0";
+            edges.insert(edges.end(), {last + taps - 1, last + taps, n + taps - 2});
+            std::vector<long> checked;
+            for (long k : edges)
+                if (k >= 0 && k < n + taps - 1) checked.push_back(k);
+            // The others within their bounds: all of them below the tap limit.
+            if (taps < VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX) checked.clear();
+            expectAsTheDirectSum(r.x, h, y, checked);
+        }
+    }
+}
 
 // Records of one to a few samples and records shorter than the filter, of
 // single extreme values (the largest doubles, subnormals, infinities, NaN,

@@ -317,8 +317,7 @@ TEST_F(MeasLibTest, ElementWiseAndDerivedArrays) {
 // The derivative of a record with a pair of samples at the end of the range,
 // against the direct formula bit for bit: the central difference over twice
 // the increment, taken again in halves where it is not finite. Short and
-// long records (the long ones are checked by the status flags), the pair at
-// the start, in the middle and at the end.
+// long records, the pair at the start, in the middle and at the end.
 TEST_F(MeasLibTest, DerivativeBeyondTheRangeBitForBit) {
     const double inf = HUGE_VAL;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -358,14 +357,47 @@ TEST_F(MeasLibTest, DerivativeBeyondTheRangeBitForBit) {
             }
 }
 
-// The flags the caller had raised stay raised after a long derivative.
+// Raises the flags given by double arithmetic, as a caller's own would
+// (the C library may raise some in another unit's status).
+namespace {
+void raiseByArithmetic(int flags) {
+    volatile double big = DBL_MAX, zero = 0.0, one = 1.0;
+    if ((flags & FE_OVERFLOW) != 0) big = big * 2.0;
+    if ((flags & FE_DIVBYZERO) != 0) one = one / zero;
+    if ((flags & FE_INVALID) != 0) zero = zero / zero;
+}
+}  // namespace
+
+// The overflow, division-by-zero and invalid flags after a derivative are
+// the caller's, raised or not, on short and long records, where a
+// difference left the range (and its halves did not) too; and such a
+// difference is taken in halves whatever the caller had raised.
 TEST_F(MeasLibTest, DerivativeKeepsTheCallersFlags) {
+    constexpr int kBeyond = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
     std::fexcept_t saved;
     std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
-    load(meastest::sine(70000, 1.0, 100.0), 0.0, 1e-6);
-    std::feraiseexcept(FE_OVERFLOW | FE_DIVBYZERO);
-    EXPECT_EQ(array(4007, 70000).status, 0);
-    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO), FE_OVERFLOW | FE_DIVBYZERO);
+    for (const int n : {1000, 70000})
+        for (const bool beyond : {false, true})
+            for (const int callers : {0, FE_OVERFLOW | FE_DIVBYZERO, FE_INVALID, kBeyond}) {
+                std::vector<double> x = meastest::sine(n, 1.0, 100.0);
+                const std::size_t p = static_cast<std::size_t>(n) / 2;
+                if (beyond) {
+                    x[p] = -DBL_MAX;
+                    x[p + 2] = DBL_MAX;
+                }
+                load(x, 0.0, 4.0);
+                std::feclearexcept(kBeyond);
+                raiseByArithmetic(callers);
+                const Array d = array(4007, static_cast<uint32_t>(n));
+                const int after = std::fetestexcept(kBeyond);
+                std::feclearexcept(kBeyond);
+                EXPECT_EQ(after, callers) << n << " samples, flags raised before " << callers
+                                          << (beyond ? ", a difference beyond the range" : "");
+                ASSERT_EQ(d.status, 0);
+                if (beyond) {
+                    EXPECT_EQ(d.values[p], DBL_MAX / 4.0) << n << " samples, flags raised before " << callers;
+                }
+            }
     std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
 }
 
