@@ -64,14 +64,16 @@ TEST_F(RunningMeasurementsTest, TheAverageTakesEachWaveformOnce) {
             EXPECT_EQ(value(4016), k + 1.0) << "waveforms averaged";
         }
         lib.clearProcessingSteps();
+        // A waveform not taken yet: the clear leaves nothing.
+        lib.markNewWaveform();
         ASSERT_EQ(lib.clearStats(10000), 0);
         lib.settings = measSettings{};
     }
 }
 
-// After a clear of its statistics the average restarts with the waveform it
-// computes over next: the current one as a measurement, the next one as a
-// step.
+// After a clear of its statistics the average restarts with the current
+// waveform alone, as a measurement and as a step that holds it, and each
+// later waveform enters once; a waveform it did not take leaves it empty.
 TEST_F(RunningMeasurementsTest, AClearRestartsTheAverage) {
     load(constant(1.0));
     ASSERT_EQ(array(4016).status, 0);
@@ -85,11 +87,17 @@ TEST_F(RunningMeasurementsTest, AClearRestartsTheAverage) {
 
     ASSERT_EQ(lib.clearStats(4016), 0);
     ASSERT_EQ(lib.addProcessingStep(4016), 0);
+    EXPECT_EQ(array(4000).values, constant(4.0));
     load(constant(8.0));
-    EXPECT_EQ(array(4000).values, constant(8.0));
+    EXPECT_EQ(array(4000).values, constant(6.0));
     load(constant(6.0));
-    EXPECT_EQ(array(4000).values, constant(7.0));
-    EXPECT_EQ(array(4016).values, constant(7.0));
+    EXPECT_EQ(array(4000).values, constant(6.0));
+    EXPECT_EQ(array(4016).values, constant(6.0));
+
+    load(constant(3.0));
+    ASSERT_EQ(lib.clearStats(4016), 0);
+    load(constant(5.0));
+    EXPECT_EQ(array(4000).values, constant(5.0));
 }
 
 // The same sequence of records and requests with and without length queries
