@@ -44,8 +44,6 @@ struct measContext {
     bool partnerSettingsFailed = false;
     // Set by a two-channel step whose partner refused its record.
     bool partnerRefused = false;
-    // Counts the waveforms marked new.
-    uint64_t waveformGeneration = 1;
     // The acquired record the samples come from: the running measurements
     // (the accumulating histograms, the average, the statistics) take each
     // one once.

@@ -66,7 +66,6 @@ void measLib::markAcquiredRecord(uint64_t acquisition, int64_t record) {
 void measLib::takeNewWaveform(const measRecordKey& key) {
     newWaveform_ = true;
     unfetched_ = UnfetchedRecord{};
-    context_.waveformGeneration += 1;
     context_.recordKey = key;
     context_.inputGeneration += 1;
     context_.samplesProcessed = false;
