@@ -118,6 +118,8 @@ TEST_P(RunningSteps, ASizeQuestionLeavesTheRunningAverage) {
     const SizeQuestion questions[] = {SizeQuestion::None, SizeQuestion::ActualMeasWfmSize,
                                       SizeQuestion::FetchWithoutBuffer,
                                       SizeQuestion::OnceBeforeTheFirst};
+    // The record the step took last: a clear restarts the average with it.
+    std::vector<double> current;
     for (const SizeQuestion question : questions) {
         SCOPED_TRACE(static_cast<int>(question));
         ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
@@ -128,7 +130,8 @@ TEST_P(RunningSteps, ASizeQuestionLeavesTheRunningAverage) {
         if (question == SizeQuestion::OnceBeforeTheFirst) {
             ASSERT_NO_FATAL_FAILURE(askSize(question, kSamples));
         }
-        std::vector<double> sum(kSamples, 0.0);
+        std::vector<double> sum = current.empty() ? std::vector<double>(kSamples, 0.0) : current;
+        const int held = current.empty() ? 0 : 1;
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             ASSERT_NO_FATAL_FAILURE(acquire(0.5 * k));
@@ -141,8 +144,9 @@ TEST_P(RunningSteps, ASizeQuestionLeavesTheRunningAverage) {
             std::vector<double> average(kSamples);
             for (size_t i = 0; i < sum.size(); ++i) {
                 sum[i] += raw[i];
-                average[i] = sum[i] / (k + 1);
+                average[i] = sum[i] / (held + k + 1);
             }
+            current = raw;
             EXPECT_EQ(notTheAverage(processed, average), 0);
             ViReal64 max = 0.0;
             EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &max), 0)
@@ -183,22 +187,25 @@ TEST_P(RunningSteps, ASizeQuestionAddsNoHistogramHits) {
 // An ARRAY_AVERAGE step, each acquisition fetched as the processed record,
 // then as ARRAY_AVERAGE, then as the processed record again: the request of
 // the average gives the step's running average and adds nothing. After a
-// clear of its statistics the average restarts with the next acquisition.
+// clear of its statistics the average restarts with the current record.
 TEST_P(RunningSteps, ARequestOfTheAverageStepAddsNoWaveform) {
     addStep(VUSCOPE_VAL_ARRAY_AVERAGE);
     std::vector<double> sum(kSamples, 0.0);
+    std::vector<double> last;
     int taken = 0;
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         if (k == 3) {
+            // The average restarts with the current record alone.
             ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, "0", VUSCOPE_VAL_ARRAY_AVERAGE),
                       0)
                 << errorText(vi);
-            std::fill(sum.begin(), sum.end(), 0.0);
-            taken = 0;
+            sum = last;
+            taken = 1;
         }
         ASSERT_NO_FATAL_FAILURE(acquire(0.5 * k));
         const std::vector<ViReal64> raw = rawRecord();
+        last.assign(raw.begin(), raw.end());
         ASSERT_EQ(raw.size(), sum.size());
         ++taken;
         std::vector<double> average(kSamples);

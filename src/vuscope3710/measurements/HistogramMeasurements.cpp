@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "MeasStatus.h"
 #include "RecordScale.h"
@@ -83,26 +85,48 @@ int32_t measHistogram::recordRefusal(uint32_t n) {
 
 double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
                                         double firstX) {
-    bool restarted = false;
     if (needsReset) {
         if (const int32_t code = resetBins()) {
             fail(code);
             return 1.0;
         }
-        restarted = true;
     }
-    // Each waveform enters once: a recomputation for new settings adds nothing.
-    if (restarted || addedGeneration_ != context->waveformGeneration) {
-        addedGeneration_ = context->waveformGeneration;
-        newHits_ = addSamples(x, n, increment, firstX);
-    }
+    if (context->stepsRunning || !context->isStep(this)) take(x, n, increment, firstX);
+    if (status() != 0) return 1.0;
     dependency(68)->setValue(&newHits_);
     return newHits_;
 }
 
-double measRunVoltageHistogram::addSamples(const double* x, uint32_t n, double, double) {
+void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment, double firstX) {
+    const measRecordKey& key = context->recordKey;
+    auto* entry = records_.find(key);
+    if (entry != nullptr && entry->input == context->inputGeneration) {
+        newHits_ = entry->contribution.added;
+        return;
+    }
+    RecordHits record;
+    try {
+        record.hits.assign(array.count, 0.0);
+        if (entry == nullptr && records_.otherAcquisition(key)) records_.start(key);
+        if (entry == nullptr) entry = &records_.append(key, 0, RecordHits{});
+    } catch (const std::bad_alloc&) {
+        fail(kOutOfMemory);
+        return;
+    }
+    entry->input = context->inputGeneration;
+    record.added = addSamples(x, n, increment, firstX, record.hits.data());
+    // The histogram holds the sum of its records' hits (counts, exact):
+    // a record's former hits leave it as its new ones enter.
+    std::vector<double>& former = entry->contribution.hits;
+    for (uint32_t i = 0; i < array.count; ++i)
+        array.data[i] += record.hits[i] - (i < former.size() ? former[i] : 0.0);
+    newHits_ = record.added;
+    entry->contribution = std::move(record);
+}
+
+double measRunVoltageHistogram::addSamples(const double* x, uint32_t n, double, double,
+                                           double* hits) {
     const double count = array.count;
-    double* const hits = array.data;
     return withBinMap([=](auto binOf) {
         double added = 0.0;
         for (uint32_t i = 0; i < n; ++i) {
@@ -126,10 +150,14 @@ int32_t measRunVoltageHistogram::recordRefusal(uint32_t) {
 
 void measRunVoltageHistogram::resetStats() {
     needsReset = true;
+    computed = false;
+    records_.keepOnly(context->recordKey);
     baseMeas::resetStats();
 }
 
 int32_t measRunVoltageHistogram::resetBins() {
+    const uint32_t formerCount = array.count;
+    const double formerFirst = array.firstX, formerWidth = array.increment;
     if (const int32_t code = setupBins()) return code;
     if (array.count == 0) return kFlatWaveform;
     needsReset = false;
@@ -139,6 +167,14 @@ int32_t measRunVoltageHistogram::resetBins() {
         return kOutOfMemory;
     }
     std::fill_n(array.data, array.count, 0.0);
+    // The records kept by the restart stay where their bins did.
+    const bool sameBins = array.count == formerCount && array.firstX == formerFirst &&
+                          array.increment == formerWidth;
+    if (!sameBins) records_.clear();
+    for (const auto& entry : records_.entries()) {
+        for (uint32_t i = 0; i < array.count; ++i) array.data[i] += entry.contribution.hits[i];
+        newHits_ = entry.contribution.added;
+    }
     return kSuccess;
 }
 
@@ -178,11 +214,10 @@ int32_t measRunTimeHistogram::setupBins() {
 }
 
 double measRunTimeHistogram::addSamples(const double* x, uint32_t n, double increment,
-                                        double firstX) {
+                                        double firstX, double* hits) {
     const measSettings& s = settings();
     const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
     const double count = array.count;
-    double* const hits = array.data;
     return withBinMap([=](auto binOf) {
         double added = 0.0;
         for (uint32_t i = 0; i < n; ++i) {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "RecordScale.h"
 #include "baseMeas.h"
+#include "measRunningRecords.h"
 
 // Last-acquisition histogram (id 4001): one count per bin, first x the centre
 // of bin 0, increment the bin width; the value is the sample count.
@@ -70,7 +72,11 @@ class measHistogram : public baseArrayMeas {
     double scaledWidth_ = 0.0;
 };
 
-// Accumulating voltage histogram (id 4004) over fixed bins.
+// Accumulating voltage histogram (id 4004) over fixed bins. It takes each
+// acquired record once (measContext::recordKey), as a step only while the
+// steps run: a request of it while it is a step answers what it holds. A
+// new input of a record taken in the current acquisition (a fetch again, the
+// steps run again, a new window) replaces the hits it gave.
 class measRunVoltageHistogram : public measHistogram {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
@@ -78,7 +84,9 @@ class measRunVoltageHistogram : public measHistogram {
     // Bounds out of order when the bins are to be laid out again; bins laid
     // out take every record.
     int32_t recordRefusal(uint32_t n) override;
-    // Restarts the histogram at its next computation, then the statistics.
+    // Restarts the histogram with the current record's hits alone (when it
+    // took them): the bins are laid out again at its next computation, and
+    // those hits stay where the bins stay as they were. Then the statistics.
     void resetStats() override;
     // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
     virtual int32_t resetBins();
@@ -89,14 +97,24 @@ class measRunVoltageHistogram : public measHistogram {
     virtual int32_t boundsRefusal() const;
 
   protected:
-    // Adds the samples inside the bins; the number added.
-    virtual double addSamples(const double* data, uint32_t count, double increment, double firstX);
+    // Counts the samples inside the bins into hits (one a bin, zero on
+    // entry); the number counted.
+    virtual double addSamples(const double* data, uint32_t count, double increment, double firstX,
+                              double* hits);
 
     bool needsReset = true;
 
   private:
-    uint64_t addedGeneration_ = 0;
+    // What a record added: its hits per bin and their sum.
+    struct RecordHits {
+        std::vector<double> hits;
+        double added = 0.0;
+    };
+    // Takes the record the histogram computes over; sets the status.
+    void take(const double* data, uint32_t count, double increment, double firstX);
+
     double newHits_ = 0.0;
+    measRunningRecords<RecordHits> records_;
 };
 
 // Accumulating time histogram (id 4005): samples strictly between the volt
@@ -108,7 +126,8 @@ class measRunTimeHistogram : public measRunVoltageHistogram {
     int32_t boundsRefusal() const override;
 
   protected:
-    double addSamples(const double* data, uint32_t count, double increment, double firstX) override;
+    double addSamples(const double* data, uint32_t count, double increment, double firstX,
+                      double* hits) override;
 };
 
 // Mean of an accumulating histogram (ids 2000, 3000); delivers the standard

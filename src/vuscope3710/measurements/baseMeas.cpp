@@ -56,11 +56,12 @@ double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount,
         r.capacity = 0;
     }
     if (status() != 0) return 1.0;
-    // Once for each record generation: a repeated request adds nothing.
-    if (statsGeneration != context->recordGeneration) {
-        if (!stats) status() = createStats(settings().statisticsMode);
-        if (stats) stats->add(&value);
-        statsGeneration = context->recordGeneration;
+    // One value an acquired record: a repeated request adds nothing, a value
+    // computed again for the record (new settings, steps or window) replaces
+    // the one it gave.
+    if (!stats) status() = createStats(settings().statisticsMode);
+    if (stats) {
+        if (const int32_t code = statsRecords.take(*stats, context->recordKey, value)) status() = code;
     }
     return value;
 }
@@ -74,13 +75,10 @@ void baseMeas::getStats(double* mean, double* stdev, double* min, double* max, i
     }
 }
 
-void baseMeas::invalidate() {
-    computed = false;
-    statsGeneration = kNoGeneration;
-}
+void baseMeas::invalidate() { computed = false; }
 
 void baseMeas::resetStats() {
-    if (stats) stats->reset();
+    if (stats) statsRecords.restart(*stats, context->recordKey);
 }
 
 void baseMeas::setValue(const double* x) {

@@ -8,6 +8,7 @@
 
 #include "measArray.h"
 #include "measDependencyMap.h"
+#include "measRunningStats.h"
 #include "measStats.h"
 
 struct measContext;
@@ -36,6 +37,8 @@ class baseMeas {
     virtual void getStats(double* mean, double* stdev, double* min, double* max, int32_t* count);
     virtual void invalidate();
     virtual bool isComputed() const { return current(); }
+    // Restarts the statistics with the current record's value alone (when
+    // they took one).
     virtual void resetStats();
     // Delivers a value computed by another object.
     virtual void setValue(const double* x);
@@ -72,11 +75,10 @@ class baseMeas {
     bool computed = false;
     // The record generation (measContext) the value was computed at.
     uint64_t generation = 0;
-    // The record generation whose value went into the statistics (one that
-    // never comes while the value is pending).
-    uint64_t statsGeneration = kNoGeneration;
     measContext* context = nullptr;
     std::unique_ptr<measStats> stats;
+    // The values of stats, one an acquired record.
+    measRunningStats statsRecords;
     measDependencyMap dependencies;
 };
 

@@ -1,5 +1,6 @@
 #include "doPreprocess.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "MeasStatus.h"
@@ -9,17 +10,31 @@
 
 double doPreprocess::compute(const double*, uint32_t, double, double) {
     // The steps transform the library's own samples: they run once per new
-    // waveform, not again when only the settings changed. Steps that failed
-    // left the samples part processed: every computation fails as they did
-    // until a new waveform arrives.
+    // waveform, and again over the acquired record (kept for it) when they
+    // or what they read changed, not when only the settings changed. Steps
+    // that failed left the samples part processed: every computation fails
+    // as they did until they run again.
     if (!context->stepsPending) return context->stepsStatus != 0 ? fail(context->stepsStatus) : 1.0;
     context->stepsPending = false;
     measSettings* active = context->settings;
     measArray& samples = *context->samples;
     measArray& work = context->result;
     int32_t& code = context->status;
+    if (context->stepCount != 0 && !context->samplesProcessed) {
+        measArray& acquired = context->acquired;
+        if (acquired.allocate(samples.count) != 0) {
+            code = measLibStatus::kOutOfMemory;
+        } else {
+            std::copy_n(samples.data, samples.count, acquired.data);
+            acquired.count = samples.count;
+            acquired.firstX = samples.firstX;
+            acquired.increment = samples.increment;
+            context->samplesProcessed = true;
+        }
+    }
+    context->stepsRunning = true;
     uint32_t i = 0;
-    for (; i < context->stepCount; ++i) {
+    for (; i < context->stepCount && code == 0; ++i) {
         const measStep& step = context->steps[i];
         context->settings = &context->snapshots[i];
         // A step runs with the settings it was added with: those its own
@@ -63,6 +78,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
         // record generation makes every value computed before it stale.
         ++context->recordGeneration;
     }
+    context->stepsRunning = false;
     // The steps' own run stays done for this waveform.
     markComputed();
     // A failure stops the steps at the one that failed; a two-channel step

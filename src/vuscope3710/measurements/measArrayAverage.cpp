@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "MeasStatus.h"
 #include "NonFiniteBit.h"
@@ -42,25 +44,86 @@ uint32_t measArrayAverage::outputLength(uint32_t n) { return value != 0 ? array.
 
 void measArrayAverage::resetStats() {
     baseArrayMeas::resetStats();
-    value = 0.0;
+    records_.keepOnly(context->recordKey);
+    before_ = Record{};
+    beforeCount_ = 0.0;
+    rebuild();
     computed = false;
 }
 
-double measArrayAverage::compute(const double* x, uint32_t n, double increment, double firstX) {
+int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment) {
     const double k = value;
-    if (k != 0 && addedGeneration_ == context->waveformGeneration) return k;
     if (k == 0) {
-        if (array.allocate(n) != 0) {
-            fail(measLibStatus::kOutOfMemory);
-            return k;  // nothing averaged
-        }
+        if (array.allocate(n) != 0) return measLibStatus::kOutOfMemory;  // nothing averaged
         array.count = n;
         array.firstX = firstX;
         array.increment = increment;
         std::fill_n(array.data, n, 0.0);
     }
-    addedGeneration_ = context->waveformGeneration;
     const uint32_t count = std::min(n, array.count);
+    array.count = count;
     if (!addPlainly(array.data, x, count, k + 1)) addInHalves(array.data, x, count, k + 1);
-    return k + 1;
+    value = k + 1;
+    return measLibStatus::kSuccess;
+}
+
+void measArrayAverage::rebuild() {
+    value = 0.0;
+    array.count = 0;
+    if (beforeCount_ != 0) {
+        const uint32_t n = static_cast<uint32_t>(before_.values.size());
+        if (array.allocate(n) != 0) {
+            fail(measLibStatus::kOutOfMemory);
+            return;
+        }
+        std::copy_n(before_.values.data(), n, array.data);
+        array.count = n;
+        array.firstX = before_.firstX;
+        array.increment = before_.increment;
+        value = beforeCount_;
+    }
+    for (const auto& entry : records_.entries()) {
+        const Record& r = entry.contribution;
+        if (const int32_t code = add(r.values.data(), static_cast<uint32_t>(r.values.size()), r.firstX,
+                                     r.increment)) {
+            fail(code);
+            return;
+        }
+    }
+}
+
+double measArrayAverage::compute(const double* x, uint32_t n, double increment, double firstX) {
+    // As a step it takes its record while the steps run; a request of it
+    // answers the average the steps hold.
+    if (!context->stepsRunning && context->isStep(this)) return value;
+    const measRecordKey& key = context->recordKey;
+    auto* entry = records_.find(key);
+    if (entry != nullptr && entry->input == context->inputGeneration) return value;
+    try {
+        if (entry != nullptr) {
+            entry->input = context->inputGeneration;
+            Record& r = entry->contribution;
+            if (r.values.size() == n && std::memcmp(x, r.values.data(), sizeof(double) * n) == 0 && r.firstX == firstX &&
+                r.increment == increment)
+                return value;
+            r.values.assign(x, x + n);
+            r.firstX = firstX;
+            r.increment = increment;
+            rebuild();
+            return value;
+        }
+        if (records_.otherAcquisition(key)) {
+            before_.values.assign(array.data, array.data + (value != 0 ? array.count : 0));
+            before_.firstX = array.firstX;
+            before_.increment = array.increment;
+            beforeCount_ = value;
+            records_.start(key);
+        }
+        records_.append(key, context->inputGeneration, Record{std::vector<double>(x, x + n), firstX, increment});
+    } catch (const std::bad_alloc&) {
+        fail(measLibStatus::kOutOfMemory);
+        return value;
+    }
+    if (const int32_t code = add(x, n, firstX, increment)) fail(code);
+    return value;
 }

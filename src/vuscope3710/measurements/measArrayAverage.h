@@ -1,17 +1,19 @@
 // The running average of the waveforms (id 4016): its array holds the
-// average, its value the number of waveforms averaged. Each waveform enters
-// once, whether the average runs as a processing step or as a measurement:
-// it is not one waveform per invalidation, so a computation again for the
-// same waveform (after a change of settings, a request of the average after
-// the step that holds it, the invalidation after each step) adds nothing and
-// gives the average of the waveforms taken. Clearing the statistics restarts
-// it with the record it computes over next, as the accumulating histograms
-// restart: the current waveform as a measurement; as a step, the record the
-// step receives at the next waveform (a request of it after the steps of the
-// current waveform restarts it with the processed record).
+// average, its value the number of waveforms averaged. Each acquired record
+// (measContext::recordKey) enters once, in the order taken, whether the
+// average runs as a processing step or as a measurement; as a step it takes
+// records only while the steps run, so that a request of it answers the
+// average the steps hold. A new input of a record of the current acquisition
+// (a fetch again, the steps run again, a new window) replaces the one the
+// record gave: the average is then taken again over the records, its length
+// the least of theirs. Clearing the statistics restarts it with the current
+// record alone (when it took it); each later record enters once.
 #pragma once
 
+#include <vector>
+
 #include "baseMeas.h"
+#include "measRunningRecords.h"
 
 class measArrayAverage : public baseArrayMeas {
   public:
@@ -20,6 +22,19 @@ class measArrayAverage : public baseArrayMeas {
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 
   private:
-    // The waveform (measContext::waveformGeneration) last averaged in.
-    uint64_t addedGeneration_ = 0;
+    // A record as it entered.
+    struct Record {
+        std::vector<double> values;
+        double firstX = 0.0;
+        double increment = 0.0;
+    };
+    // Averages the record in as one more waveform; the status.
+    int32_t add(const double* x, uint32_t n, double firstX, double increment);
+    // The average of what came before the acquisition, then its records.
+    void rebuild();
+
+    // The average of the records of earlier acquisitions and their number.
+    Record before_;
+    double beforeCount_ = 0.0;
+    measRunningRecords<Record> records_;
 };

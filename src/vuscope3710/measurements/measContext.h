@@ -9,6 +9,7 @@
 
 #include "invalidMeas.h"
 #include "measArray.h"
+#include "measRecordKey.h"
 #include "measRegistry.h"
 #include "measSettings.h"
 
@@ -16,6 +17,7 @@ struct measStep {
     uint32_t id;
     baseMeas* object;
 };
+
 
 struct measContext {
     static constexpr uint32_t kMaxSteps = 100;
@@ -42,9 +44,23 @@ struct measContext {
     bool partnerSettingsFailed = false;
     // Set by a two-channel step whose partner refused its record.
     bool partnerRefused = false;
-    // Counts the waveforms marked new: the accumulating histograms and the
-    // running average add each waveform once.
-    uint64_t waveformGeneration = 1;
+    // The acquired record the samples come from: the running measurements
+    // (the accumulating histograms, the average, the statistics) take each
+    // one once.
+    measRecordKey recordKey;
+    // Counts the inputs the running measurements may have taken a record
+    // from: a fetch of a record (again) and each run of the steps again over
+    // the acquired record make a new one, after which a running measurement
+    // that computes over the record replaces what it took from it.
+    uint64_t inputGeneration = 1;
+    // The processing steps are running (doPreprocess): a running measurement
+    // that is one of them takes its input only then.
+    bool stepsRunning = false;
+    // The acquired record as fetched, kept once steps processed the samples
+    // so that they can run again over it; samplesProcessed tells whether the
+    // samples are no longer the acquired record.
+    measArray acquired;
+    bool samplesProcessed = false;
     // Counts the records the objects compute from: new samples or new
     // settings (measLib::refreshSettings) make a new one, and so does each
     // processing step's result, so that nothing computed from the record
@@ -67,4 +83,6 @@ struct measContext {
     // The object of fromId receives the object of toId under key (nothing
     // with a status set).
     void connect(uint32_t fromId, uint32_t toId, int32_t key);
+    // Whether object is one of the processing steps.
+    bool isStep(const baseMeas* object) const;
 };

@@ -1,5 +1,6 @@
 #include "measLib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -53,9 +54,22 @@ void measLib::registerMeasurements(measArray* samples) {
 }
 
 void measLib::markNewWaveform() {
+    constexpr uint64_t kOwnAcquisition = uint64_t{1} << 63;
+    ownAcquisitions_ += 1;
+    takeNewWaveform(measRecordKey{kOwnAcquisition | ownAcquisitions_, 0});
+}
+
+void measLib::markAcquiredRecord(uint64_t acquisition, int64_t record) {
+    takeNewWaveform(measRecordKey{acquisition, record});
+}
+
+void measLib::takeNewWaveform(const measRecordKey& key) {
     newWaveform_ = true;
     unfetched_ = UnfetchedRecord{};
-    context_.waveformGeneration += 1;
+    context_.recordKey = key;
+    context_.inputGeneration += 1;
+    context_.samplesProcessed = false;
+    stepsAgain_ = false;
     revision_ += 1;
 }
 bool measLib::isNewWaveform() const { return newWaveform_; }
@@ -68,24 +82,48 @@ double measLib::sampleFirstX() const { return samples_->firstX; }
 double measLib::sampleIncrement() const { return samples_->increment; }
 
 void measLib::refreshSettings() {
-    refreshPartner();
-    if (!newWaveform_ && settings == *context_.ownSettings) return;
+    // A two-channel step reads the partner's processed record.
+    if (refreshPartner() && twoChannelProcessing_ != 0) stepsAgain_ = true;
+    const bool again = stepsAgain_ && !newWaveform_;
+    stepsAgain_ = false;
+    if (!newWaveform_ && !again && settings == *context_.ownSettings) return;
     // A new record generation invalidates every object at once.
     context_.recordGeneration += 1;
     *context_.ownSettings = settings;
-    if (newWaveform_) context_.stepsPending = true;
+    if (again) {
+        // The same acquired record, a new input of the running measurements.
+        restoreAcquiredRecord();
+        context_.inputGeneration += 1;
+    }
+    if (newWaveform_ || again) context_.stepsPending = true;
 }
 
-void measLib::refreshPartner() {
+void measLib::restoreAcquiredRecord() {
+    if (!context_.samplesProcessed) return;
+    const measArray& acquired = context_.acquired;
+    context_.samplesProcessed = false;
+    if (samples_->allocate(acquired.count) != 0) {
+        // No record to run the steps over: every computation fails for want of samples.
+        samples_->count = 0;
+        return;
+    }
+    std::copy_n(acquired.data, acquired.count, samples_->data);
+    samples_->count = acquired.count;
+    samples_->firstX = acquired.firstX;
+    samples_->increment = acquired.increment;
+}
+
+bool measLib::refreshPartner() {
     const measLib* partner = settings.partner;
-    if (partner == nullptr || partner == this) return;
+    if (partner == nullptr || partner == this) return false;
     if (partner == partnerSeen_.library && partner->revision_ == partnerSeen_.revision &&
         partner->settings == partnerSeen_.settings)
-        return;
+        return false;
     partnerSeen_.library = partner;
     partnerSeen_.revision = partner->revision_;
     partnerSeen_.settings = partner->settings;
     for (const uint32_t id : kTwoChannelIds) context_.registry.lookup(id)->invalidate();
+    return true;
 }
 
 int32_t measLib::twoChannelRule(uint32_t id) const {
@@ -244,14 +282,20 @@ int32_t measLib::clearStats(uint32_t id) {
     context_.status = 0;
     if (id == 10000) {
         for (const auto& object : context_.objects) object->resetStats();
+        if (context_.stepCount != 0) stepsAgain_ = true;
     } else {
-        context_.registry.lookup(id)->resetStats();
+        baseMeas* object = context_.registry.lookup(id);
+        object->resetStats();
+        if (context_.isStep(object)) stepsAgain_ = true;
     }
+    // Nothing computed before the restart stands for a result after it.
+    context_.recordGeneration += 1;
     return context_.status;
 }
 
 void measLib::clearProcessingSteps() {
     revision_ += 1;
+    stepsAgain_ = true;
     twoChannelProcessing_ = 0;
     context_.steps.clear();
     context_.snapshots.clear();
@@ -276,5 +320,6 @@ int32_t measLib::addProcessingStep(uint32_t id) {
     // Only a step appended marks the library: a refused one changes nothing.
     if (isTwoChannelMeasurement(id)) twoChannelProcessing_ = 1;
     revision_ += 1;
+    stepsAgain_ = true;
     return kSuccess;
 }

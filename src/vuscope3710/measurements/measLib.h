@@ -21,8 +21,14 @@ class measLib {
     measLib& operator=(const measLib&) = delete;
     virtual ~measLib();
 
-    // Called after refilling the samples and after changing the steps.
+    // Called after refilling the samples with a record of its own (a new
+    // acquisition of one record).
     virtual void markNewWaveform();
+    // Called after refilling the samples with record of acquisition: a
+    // record fetched again keeps its identity, so that the running
+    // measurements and the statistics take it once (a new input of it
+    // replaces what they took from it).
+    virtual void markAcquiredRecord(uint64_t acquisition, int64_t record);
     virtual bool isNewWaveform() const;
     virtual int32_t computeScalar(uint32_t id, double* value);
     virtual int32_t computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
@@ -52,8 +58,16 @@ class measLib {
     // the samples changed.
     virtual void refreshSettings();
 
-    // Resets the statistics of id (10000: of every object). Returns 0.
+    // Restarts the statistics of id (10000: of every object) and, for a
+    // running measurement, what it accumulated: each then holds the current
+    // record alone (when it took it) and takes each later record once. A
+    // running measurement among the steps gives its restart to the record
+    // the steps give out: they run again over the acquired record. Returns 0.
     int32_t clearStats(uint32_t id);
+    // A change of the steps runs them again over the acquired record at the
+    // next computation: a new record generation of the same record, no new
+    // waveform; so does a change of the partner (its record, steps or
+    // settings) for a library with a two-channel step.
     void clearProcessingSteps();
     // Appends id as a processing step with a snapshot of the settings.
     int32_t addProcessingStep(uint32_t id);
@@ -97,9 +111,14 @@ class measLib {
     };
 
     void registerMeasurements(measArray* samples);
+    // The samples now hold record of acquisition, fetched anew.
+    void takeNewWaveform(const measRecordKey& key);
     // Invalidates the two-channel results when the partner, its samples, its
-    // steps or its settings changed since they were computed.
-    void refreshPartner();
+    // steps or its settings changed since they were computed; whether it did.
+    bool refreshPartner();
+    // Puts the acquired record back into the samples when steps processed
+    // them, so that the steps run over it again.
+    void restoreAcquiredRecord();
     int32_t twoChannelRule(uint32_t id) const;
     // Refresh, and the checks every computation starts with; the status.
     int32_t prepare(bool clearsNewWaveform);
@@ -118,6 +137,11 @@ class measLib {
     measArray* samples_ = nullptr;
     measContext context_;
     bool newWaveform_ = false;
+    // The steps are to run again over the acquired record.
+    bool stepsAgain_ = false;
+    // The acquisitions markNewWaveform() made up, one a record; apart from
+    // the caller's by their top bit.
+    uint64_t ownAcquisitions_ = 0;
     // The last computation went past the checks of the current settings, so
     // that its failure may be the steps'.
     bool stepsReached_ = false;

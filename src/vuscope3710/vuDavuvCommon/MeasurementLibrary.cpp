@@ -17,6 +17,9 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
     explicit RealMeasurementLibrary(measArray& samples) : library_(&samples) {}
 
     void markNewWaveform() override { library_.markNewWaveform(); }
+    void markAcquiredRecord(uint64_t acquisition, int64_t record) override {
+        library_.markAcquiredRecord(acquisition, record);
+    }
     bool isNewWaveform() const override { return library_.isNewWaveform(); }
     void markRecordNotFetched(uint32_t count, double increment) override {
         library_.markRecordNotFetched(count, increment);

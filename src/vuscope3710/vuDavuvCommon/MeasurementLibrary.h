@@ -19,6 +19,10 @@ class iMeasurementLibrary {
     // The samples or the processing steps changed: the caller refills the
     // samples before the next computation. Set at construction.
     virtual void markNewWaveform() = 0;
+    // The samples were refilled with record of acquisition: a record fetched
+    // again keeps its identity, so that the running measurements and the
+    // statistics take it once. A double without identities takes it as new.
+    virtual void markAcquiredRecord(uint64_t, int64_t) { markNewWaveform(); }
     virtual bool isNewWaveform() const = 0;
     // The samples are out of date and were not fetched for a size question:
     // until the next markNewWaveform, sizes are those of a record of count

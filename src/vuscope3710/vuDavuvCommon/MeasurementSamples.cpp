@@ -178,23 +178,31 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
         return VI_SUCCESS;
     }
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
+    // The record of this acquisition the samples hold: fetched again, it is
+    // the same record to the libraries.
+    const auto markRecord = [&]() {
+        for (ViInt32 library : {channel, channelCount_ + channel})
+            measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_,
+                                                               signature.recordNumber);
+    };
     if (n == 0) {
         // A count of 0 fetches nothing: every measurement fails for want of
         // samples.
         fetchSignatures_[channel] = tMeasFetchSignature{};
-        measurementLibraries_[channel]->markNewWaveform();
-        measurementLibraries_[channelCount_ + channel]->markNewWaveform();
+        markRecord();
         samples.count = n;
         samples.firstX = 0.0;
         samples.increment = 1.0 / rate;
         return VI_SUCCESS;
     }
-    measurementLibraries_[channel]->markNewWaveform();
-    measurementLibraries_[channelCount_ + channel]->markNewWaveform();
+    markRecord();
+    const uint64_t acquisition = measurementAcquisition_;
     WaveformInfoRecord record{};
     const ViStatus fetched = fetchIntoDestination(vi, name, static_cast<ViInt32>(n),
                                                   kDoubleSamples, samples.data, timeout, &record,
                                                   nullptr);
+    // A fetch that found a new acquisition marked every library stale.
+    if (measurementAcquisition_ != acquisition) markRecord();
     // Samples half fetched are no samples: the next request fetches again.
     // The signature is taken after the fetch, which marks every channel's
     // samples stale when it finds a new acquisition.

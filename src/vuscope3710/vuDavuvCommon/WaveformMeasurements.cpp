@@ -552,9 +552,10 @@ ViStatus cvuDavuvBasicImpl::addWaveformProcessing(ViSession vi, ViConstString ch
     int32_t libraryStatus = 0;
     for (size_t k = 0; k < indices.size() && k < names.size(); ++k) {
         const ViInt32 c = static_cast<ViInt32>(indices[k]);
+        // The libraries run their steps again over the record they hold (no
+        // new waveform); the samples stay.
         if (!sequence.add(recordBare(vi, refreshChannelMeasurementSettings(vi, names[k].c_str()))))
             return sequence.result;
-        markChannelSamplesStale(c);
         for (ViInt32 library : {c, channelCount_ + c}) {
             const int32_t added = measurementLibraries_[library]->addProcessingStep(measFunction);
             if (libraryStatus == 0) libraryStatus = added;
@@ -572,9 +573,10 @@ ViStatus cvuDavuvBasicImpl::clearWaveformProcessing(ViSession vi, ViConstString 
         return sequence.result;
     for (const uint32_t index : indices) {
         const ViInt32 c = static_cast<ViInt32>(index);
+        // The libraries run what is left of their steps again over the
+        // record they hold (no new waveform); the samples stay.
         for (ViInt32 library : {c, channelCount_ + c})
             measurementLibraries_[library]->clearProcessingSteps();
-        markChannelSamplesStale(c);
     }
     return sequence.result;
 }

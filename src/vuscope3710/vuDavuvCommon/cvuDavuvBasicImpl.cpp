@@ -38,6 +38,7 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
 }
 
 void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {
+    measurementAcquisition_ += 1;
     for (ViInt32 c = 0; c < channelCount_; ++c) markChannelSamplesStale(c);
 }
 

@@ -71,7 +71,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // a parser is made anew.
     RememberedLists& rememberedLists() noexcept { return rememberedLists_; }
     // Marks every measurement library's samples stale (empty entries skipped):
-    // a new acquisition or fetch makes their samples out of date.
+    // a new acquisition or fetch makes their samples out of date, and its
+    // records are records of their own.
     void markMeasurementsStale() noexcept;
     // Marks channel c's two libraries new and its samples to be fetched again
     // at the next measurement (once: the libraries stay new until they
@@ -102,6 +103,9 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     iMeasurementLibrary** measurementLibraries_ = nullptr;  // 2 x channel count, owned
     measArray** measurementSamples_ = nullptr;              // 2 x channel count, owned
     tMeasFetchSignature* fetchSignatures_ = nullptr;        // channel count, owned
+    // Counts the acquisitions the measurements saw: a record of the
+    // libraries is (this count, its record number).
+    uint64_t measurementAcquisition_ = 1;
     ViInt32 channelCount_ = 0;
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;

@@ -54,11 +54,13 @@ TEST_F(HistogramMeasurementsTest, AcquisitionsAccumulateUntilTheStatisticsAreCle
     const Array h = array(4004);
     ASSERT_EQ(h.values.size(), 256u);
     EXPECT_EQ(sum(h.values), 2000.0);
+    // A clear restarts it with the current record alone; the next enters once.
     EXPECT_EQ(lib.clearStats(10000), 0);
-    load(x);
     EXPECT_EQ(value(2004), 1000.0);
-    EXPECT_EQ(sum(array(4004).values), 1000.0);
-    // Clearing one histogram restarts it and adds the present waveform once.
+    load(x);
+    EXPECT_EQ(value(2004), 2000.0);
+    EXPECT_EQ(sum(array(4004).values), 2000.0);
+    // Clearing one histogram restarts it with the present waveform once.
     lib.clearStats(4004);
     lib.settings.lowRef = 10.0;
     EXPECT_EQ(value(2004), 1000.0);

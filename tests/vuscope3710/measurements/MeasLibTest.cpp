@@ -512,10 +512,13 @@ TEST_F(MeasLibTest, RunningAverageAndStatistics) {
     EXPECT_EQ(array(4016).status, 0);
     load(std::vector<double>(4, 2.0));
     EXPECT_EQ(array(4016).values, std::vector<double>(4, 1.0));
+    // The clear keeps the current waveform alone; the next enters once.
     EXPECT_EQ(lib.clearStats(4016), 0);
     load(std::vector<double>(4, 5.0));
-    EXPECT_EQ(array(4016).values, std::vector<double>(4, 5.0));
+    EXPECT_EQ(array(4016).values, std::vector<double>(4, 3.5));
 
+    // A waveform not taken yet: the clear leaves nothing.
+    lib.markNewWaveform();
     EXPECT_EQ(lib.clearStats(10000), 0);
     double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
     int32_t count = 0;
@@ -791,6 +794,8 @@ TEST_F(ProcessingStepsTest, RunningStatisticsOfInfiniteValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A waveform not taken yet: the clear leaves nothing.
+        lib.markNewWaveform();
         ASSERT_EQ(lib.clearStats(10000), 0);
         double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
         int32_t count = 0;

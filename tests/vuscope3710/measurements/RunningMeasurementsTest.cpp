@@ -64,14 +64,16 @@ TEST_F(RunningMeasurementsTest, TheAverageTakesEachWaveformOnce) {
             EXPECT_EQ(value(4016), k + 1.0) << "waveforms averaged";
         }
         lib.clearProcessingSteps();
+        // A waveform not taken yet: the clear leaves nothing.
+        lib.markNewWaveform();
         ASSERT_EQ(lib.clearStats(10000), 0);
         lib.settings = measSettings{};
     }
 }
 
-// After a clear of its statistics the average restarts with the waveform it
-// computes over next: the current one as a measurement, the next one as a
-// step.
+// After a clear of its statistics the average restarts with the current
+// waveform alone, as a measurement and as a step that holds it, and each
+// later waveform enters once; a waveform it did not take leaves it empty.
 TEST_F(RunningMeasurementsTest, AClearRestartsTheAverage) {
     load(constant(1.0));
     ASSERT_EQ(array(4016).status, 0);
@@ -85,11 +87,17 @@ TEST_F(RunningMeasurementsTest, AClearRestartsTheAverage) {
 
     ASSERT_EQ(lib.clearStats(4016), 0);
     ASSERT_EQ(lib.addProcessingStep(4016), 0);
+    EXPECT_EQ(array(4000).values, constant(4.0));
     load(constant(8.0));
-    EXPECT_EQ(array(4000).values, constant(8.0));
+    EXPECT_EQ(array(4000).values, constant(6.0));
     load(constant(6.0));
-    EXPECT_EQ(array(4000).values, constant(7.0));
-    EXPECT_EQ(array(4016).values, constant(7.0));
+    EXPECT_EQ(array(4000).values, constant(6.0));
+    EXPECT_EQ(array(4016).values, constant(6.0));
+
+    load(constant(3.0));
+    ASSERT_EQ(lib.clearStats(4016), 0);
+    load(constant(5.0));
+    EXPECT_EQ(array(4000).values, constant(5.0));
 }
 
 // The same sequence of records and requests with and without length queries
@@ -260,6 +268,60 @@ TEST_F(RunningMeasurementsTest, ALengthQueryRefusesWhatTheComputationRefuses) {
             EXPECT_EQ(l.partnerFailedProcessingStep(), c.partnerFailedStep);
         }
     }
+}
+
+// Records with their identity (acquisition, record number): one fetched
+// again enters nothing more, one fetched again with other values replaces
+// what it gave, in the average, the accumulated histogram and the
+// statistics alike; a change of the steps runs them again over the
+// acquired record and replaces it the same way.
+TEST_F(RunningMeasurementsTest, ARecordFetchedAgainKeepsItsPlace) {
+    const auto fetch = [&](uint64_t acquisition, int64_t record, double v) {
+        load(constant(v));
+        lib.markAcquiredRecord(acquisition, record);
+    };
+    const auto count = [&](uint32_t id) {
+        double value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+        int32_t n = 0;
+        EXPECT_EQ(lib.computeStatistics(id, &value, &mean, &stdev, &min, &max, &n), 0);
+        return n;
+    };
+    const auto hits = [&] {
+        const Array h = array(4004);
+        double sum = 0.0;
+        for (double c : h.values) sum += c;
+        return sum;
+    };
+    fetch(1, 0, 1.0);
+    EXPECT_EQ(array(4016).values, constant(1.0));
+    EXPECT_EQ(hits(), 8.0);
+    EXPECT_EQ(count(6), 1);
+    fetch(1, 1, 3.0);
+    EXPECT_EQ(array(4016).values, constant(2.0));
+    EXPECT_EQ(hits(), 16.0);
+    EXPECT_EQ(count(6), 2);
+    fetch(1, 0, 1.0);  // again, as it was
+    EXPECT_EQ(array(4016).values, constant(2.0));
+    EXPECT_EQ(hits(), 16.0);
+    EXPECT_EQ(count(6), 2);
+    fetch(1, 0, 5.0);  // again, other values: they replace the record's
+    EXPECT_EQ(array(4016).values, constant(4.0));
+    EXPECT_EQ(hits(), 16.0);
+    EXPECT_EQ(count(6), 2);
+    fetch(2, 0, 2.0);  // the next acquisition
+    for (double v : array(4016).values) EXPECT_NEAR(v, 10.0 / 3.0, 1e-15);
+    EXPECT_EQ(count(6), 3);
+
+    // A gain of 2 added runs the steps again over the acquired record: the
+    // record 2.0 the average took becomes 4.0.
+    lib.settings.arrayGain = 2.0;
+    ASSERT_EQ(lib.addProcessingStep(4026), 0);
+    EXPECT_EQ(array(4016).values, constant(4.0));
+    EXPECT_EQ(array(4000).values, constant(4.0));
+    EXPECT_EQ(count(6), 3);
+    lib.clearProcessingSteps();
+    for (double v : array(4016).values) EXPECT_NEAR(v, 10.0 / 3.0, 1e-15);
+    EXPECT_EQ(array(4000).values, constant(2.0));
 }
 
 }  // namespace

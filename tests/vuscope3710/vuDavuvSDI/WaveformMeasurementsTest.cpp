@@ -442,7 +442,6 @@ TEST_F(WaveformMeasurements, ProcessingStepsReachBothLibrariesOfEachChannel) {
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(library(i).processingSteps(), std::vector<int32_t>{4017});
-        EXPECT_TRUE(library(i).isNewWaveform());
     }
     ViReal64 value = 0.0;
     ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
@@ -450,9 +449,8 @@ TEST_F(WaveformMeasurements, ProcessingStepsReachBothLibrariesOfEachChannel) {
     EXPECT_TRUE(library(0).processingSteps().empty());
     EXPECT_TRUE(library(2).processingSteps().empty());
     EXPECT_EQ(library(1).processingSteps(), std::vector<int32_t>{4017});
-    EXPECT_TRUE(library(0).isNewWaveform());
     ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
-    EXPECT_EQ(deviceFetches(), 2) << "a changed step list measures fresh samples";
+    EXPECT_EQ(deviceFetches(), 1) << "a changed step list runs over the record held";
 
     // A refusal on the first channel is reported although the last one took the step.
     library(0).setStepStatus(30);

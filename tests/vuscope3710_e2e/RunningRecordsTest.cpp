@@ -1,0 +1,411 @@
+// The running measurements through the driver, on both devices: the
+// accumulating histograms, the array average and the statistics take each
+// acquired record once, whatever is requested between, a record fetched
+// again or with the steps or the window changed included; a clear restarts
+// them with the current record alone; a request of a running measurement
+// that is one of the channel's steps adds nothing; a change of the steps of
+// one channel reaches the two-channel step of the other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "TestDevices.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+#include "vuscope3710Attributes.h"
+
+namespace runningrecords {
+namespace {
+
+constexpr ViInt32 kSamples = 1000;
+
+class RunningRecords : public OnTestDevice {
+  protected:
+    // The channels at vertical offset, records records of kSamples, one
+    // acquisition initiated and finished.
+    void acquire(ViReal64 offset, ViInt32 records = 1, const char* channels = "0") {
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, channels, 10.0, offset,
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, 0.0, records, VI_TRUE), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    }
+    void setInt64(ViAttr attribute, ViInt64 value) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", attribute, value), 0) << errorText(vi);
+    }
+    // FETCH_NUM_RECORDS records from FETCH_RECORD_NUMBER start.
+    void select(ViInt64 records, ViInt64 start = 0) {
+        setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, records);
+        setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start);
+    }
+    void step(const char* channel, ViInt32 function) {
+        ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, function), 0) << errorText(vi);
+    }
+    void clear(ViInt32 function, const char* channel = "0") {
+        ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, channel, function), 0)
+            << errorText(vi);
+    }
+    // The array measurement of each waveform of the request.
+    std::vector<std::vector<ViReal64>> arrays(ViInt32 function, int waveforms = 1,
+                                              const char* channel = "0") {
+        const ViInt32 size = 4 * kSamples;
+        std::vector<ViReal64> all(static_cast<size_t>(size) * waveforms);
+        std::vector<vu3710API_WaveformInfo> info(static_cast<size_t>(waveforms));
+        EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, channel, 5.0, function, size, all.data(),
+                                                    info.data()),
+                  0)
+            << errorText(vi);
+        std::vector<std::vector<ViReal64>> result;
+        for (int j = 0; j < waveforms; ++j) {
+            const auto first = all.begin() + static_cast<ptrdiff_t>(j) * size;
+            result.emplace_back(first, first + std::clamp<ViInt32>(info[j].sampleCount, 0, size));
+        }
+        return result;
+    }
+    std::vector<ViReal64> array(ViInt32 function, const char* channel = "0") {
+        return arrays(function, 1, channel)[0];
+    }
+    // The sum of the values of each waveform's array measurement (a histogram's hits).
+    std::vector<double> hits(ViInt32 function, int waveforms = 1) {
+        std::vector<double> sums;
+        for (const auto& v : arrays(function, waveforms)) sums.push_back(std::accumulate(v.begin(), v.end(), 0.0));
+        return sums;
+    }
+    struct Stats {
+        std::vector<ViReal64> value, mean, min, max;
+        std::vector<ViInt32> count;
+    };
+    Stats stats(ViInt32 function, int waveforms = 1, const char* channel = "0") {
+        Stats s;
+        std::vector<ViReal64> stdev(static_cast<size_t>(waveforms));
+        for (auto* v : {&s.value, &s.mean, &s.min, &s.max}) v->resize(static_cast<size_t>(waveforms));
+        s.count.resize(static_cast<size_t>(waveforms));
+        EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, channel, 5.0, function, s.value.data(),
+                                                    s.mean.data(), stdev.data(), s.min.data(),
+                                                    s.max.data(), s.count.data()),
+                  0)
+            << errorText(vi);
+        return s;
+    }
+    ViReal64 scalar(ViInt32 function, const char* channel = "0") {
+        ViReal64 v = 0.0;
+        EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, channel, 5.0, function, &v), 0) << errorText(vi);
+        return v;
+    }
+    // The acquired record (of FETCH_RECORD_NUMBER) of channel 0, as fetched.
+    std::vector<ViReal64> raw(const char* channel = "0") {
+        std::vector<ViReal64> v(kSamples);
+        ViInt32 actual = 0;
+        ViReal64 initialX = 0.0, increment = 0.0;
+        EXPECT_EQ(vuDavuv3710_FetchWaveform(vi, channel, kSamples, v.data(), &actual, &initialX,
+                                            &increment),
+                  0)
+            << errorText(vi);
+        v.resize(static_cast<size_t>(std::max<ViInt32>(actual, 0)));
+        return v;
+    }
+    // Whether got is the per-sample mean of records (their common length):
+    // on the board model, which delivers a record as often as it is
+    // fetched, within 1e-12 of its scale; on the simulated device, which
+    // draws new noise at each fetch, the means of the records within 0.03 V.
+    ::testing::AssertionResult isMeanOf(const std::vector<ViReal64>& got,
+                                        const std::vector<std::vector<ViReal64>>& records) const {
+        size_t n = records.empty() ? 0 : records[0].size();
+        for (const auto& r : records) n = std::min(n, r.size());
+        if (got.size() != n) return ::testing::AssertionFailure() << got.size() << " values for " << n;
+        std::vector<double> mean(n, 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            for (const auto& r : records) mean[i] += r[i];
+            mean[i] /= static_cast<double>(records.size());
+        }
+        if (GetParam().real) {
+            for (size_t i = 0; i < n; ++i)
+                if (!(std::fabs(got[i] - mean[i]) <= 1e-12 * (std::fabs(mean[i]) + 1.0)))
+                    return ::testing::AssertionFailure() << "value " << i << ": " << got[i] << " for " << mean[i];
+            return ::testing::AssertionSuccess();
+        }
+        const double a = std::accumulate(got.begin(), got.end(), 0.0) / n;
+        const double b = std::accumulate(mean.begin(), mean.end(), 0.0) / n;
+        if (std::fabs(a - b) <= 0.03) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "mean " << a << " for " << b;
+    }
+};
+
+// Three records of one acquisition requested together twice, and one at a
+// time (records 0, 1, 0, 0): each enters the accumulated histogram and the
+// statistics once, also when a histogram step holds them.
+TEST_P(RunningRecords, EachRecordOfAnAcquisitionEntersOnce) {
+    ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3));
+    ASSERT_NO_FATAL_FAILURE(select(3));
+    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{1000, 2000, 3000}));
+    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{3000, 3000, 3000}));
+    EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX, 3).count, (std::vector<ViInt32>{1, 2, 3}));
+    EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX, 3).count, (std::vector<ViInt32>{3, 3, 3}));
+
+    ASSERT_NO_FATAL_FAILURE(select(1, 0));
+    std::vector<ViInt32> counts;
+    for (const ViInt64 record : {0, 1, 0, 0}) {
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
+        counts.push_back(stats(VUSCOPE_VAL_VOLTAGE_RMS).count[0]);
+    }
+    EXPECT_EQ(counts, (std::vector<ViInt32>{1, 2, 2, 2}));
+
+    ASSERT_NO_FATAL_FAILURE(step("0", VUSCOPE_VAL_VOLTAGE_HISTOGRAM));
+    ASSERT_NO_FATAL_FAILURE(select(3));
+    ViReal64 values[3] = {};
+    for (const ViInt32 function : {VUSCOPE_VAL_VOLTAGE_MAX, VUSCOPE_VAL_VOLTAGE_RMS}) {
+        EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, function, values), 0) << errorText(vi);
+    }
+    // The step took the records the histogram measurement had taken, once.
+    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{3000, 3000, 3000}));
+    EXPECT_EQ(hits(VUSCOPE_VAL_NO_MEASUREMENT, 3), (std::vector<double>{3000, 3000, 3000}));
+    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+    ASSERT_NO_FATAL_FAILURE(select(1, 0));
+}
+
+// Three acquisitions with a running measurement requested each time, a
+// clear (of its id or of all), then the same request on the same
+// acquisition: the current record alone, as a fresh session gives it; the
+// next acquisition adds its record once. The statistics of a scalar likewise.
+TEST_P(RunningRecords, AClearRestartsWithTheCurrentRecord) {
+    struct Case {
+        const char* name;
+        ViInt32 function;
+        ViInt32 cleared;
+        bool asStep;
+    };
+    const Case cases[] = {
+        {"voltage histogram, its id", VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, false},
+        {"voltage histogram, all", VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_ALL_MEASUREMENTS, false},
+        {"time histogram, its id", VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM, false},
+        {"time histogram, all", VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_ALL_MEASUREMENTS, false},
+        {"voltage histogram step, its id", VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, true},
+        {"voltage histogram step, all", VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_ALL_MEASUREMENTS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asStep) {
+            ASSERT_NO_FATAL_FAILURE(step("0", c.function));
+        }
+        const ViInt32 requested = c.asStep ? VUSCOPE_VAL_NO_MEASUREMENT : c.function;
+        std::vector<double> alone;  // the hits of each acquisition's record
+        double total = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+            if (k == 0) {
+                // A record not taken yet: the clear leaves the histogram empty.
+                ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+            }
+            const double now = hits(requested)[0];
+            alone.push_back(now - total);
+            total = now;
+        }
+        ASSERT_NO_FATAL_FAILURE(clear(c.cleared));
+        EXPECT_EQ(hits(requested)[0], alone[2]);
+        if (c.function == VUSCOPE_VAL_VOLTAGE_HISTOGRAM) {
+            EXPECT_EQ(alone[2], kSamples);
+            EXPECT_EQ(scalar(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), kSamples);
+        }
+        ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+        const double next = hits(requested)[0];
+        EXPECT_GE(next, alone[2]);
+        if (GetParam().real || c.function == VUSCOPE_VAL_VOLTAGE_HISTOGRAM) {
+            EXPECT_EQ(next, 2 * alone[2]);
+        }
+        ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+    }
+
+    // The scalar statistics after a clear hold the value of the current record.
+    ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+    for (int k = 0; k < 2; ++k) stats(VUSCOPE_VAL_VOLTAGE_MAX);
+    ASSERT_NO_FATAL_FAILURE(acquire(0.5));
+    stats(VUSCOPE_VAL_VOLTAGE_MAX);
+    ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_VOLTAGE_MAX));
+    const Stats s = stats(VUSCOPE_VAL_VOLTAGE_MAX);
+    EXPECT_EQ(s.count[0], 1);
+    EXPECT_EQ(s.mean[0], s.value[0]);
+    EXPECT_EQ(s.min[0], s.value[0]);
+    EXPECT_EQ(s.max[0], s.value[0]);
+}
+
+// A running step, a clear of it, a request of its id (status 0), and the
+// next acquisition: the processed record is the same with and without that
+// request, the step having held the current record alone from the clear.
+TEST_P(RunningRecords, ARequestOfAStepAfterItsClearAddsNothing) {
+    for (const ViInt32 function : {VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM,
+                                   VUSCOPE_VAL_ARRAY_AVERAGE}) {
+        for (const bool request : {false, true}) {
+            SCOPED_TRACE(std::to_string(function) + (request ? ", requested" : ", not requested"));
+            ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+            ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+            ASSERT_NO_FATAL_FAILURE(step("0", function));
+            std::vector<std::vector<ViReal64>> records;
+            std::vector<ViReal64> processed;
+            for (const double offset : {0.0, 0.5}) {
+                ASSERT_NO_FATAL_FAILURE(acquire(offset));
+                records.push_back(raw());
+                processed = array(VUSCOPE_VAL_NO_MEASUREMENT);
+            }
+            ASSERT_NO_FATAL_FAILURE(clear(function));
+            if (request) array(function);
+            ASSERT_NO_FATAL_FAILURE(acquire(1.0));
+            records.push_back(raw());
+            const std::vector<ViReal64> after = array(VUSCOPE_VAL_NO_MEASUREMENT);
+            if (function == VUSCOPE_VAL_ARRAY_AVERAGE) {
+                EXPECT_TRUE(isMeanOf(after, {records[1], records[2]}));
+            } else if (function == VUSCOPE_VAL_VOLTAGE_HISTOGRAM) {
+                EXPECT_EQ(std::accumulate(after.begin(), after.end(), 0.0), 2.0 * kSamples);
+            } else {
+                const double held = std::accumulate(processed.begin(), processed.end(), 0.0);
+                EXPECT_LE(std::accumulate(after.begin(), after.end(), 0.0), held + kSamples);
+            }
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+        }
+    }
+}
+
+// Three acquisitions at offsets 0, 0.5 and 1 V, each fetched and its
+// average requested twice; between acquisition 1's requests a change of the
+// steps (an identity step added, or one cleared), of the window, or of a
+// setting no step reads: the average is that of the records as they are
+// measured now, each once, and so is the accumulated histogram.
+TEST_P(RunningRecords, AChangeBetweenTwoRequestsReplacesTheRecord) {
+    enum class Change { IdentityStepAdded, IdentityStepCleared, Window, UnreadSetting };
+    for (const Change change : {Change::IdentityStepAdded, Change::IdentityStepCleared,
+                                Change::Window, Change::UnreadSetting}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 1.0), 0)
+            << errorText(vi);
+        if (change == Change::IdentityStepCleared) {
+            ASSERT_NO_FATAL_FAILURE(step("0", VUSCOPE_VAL_ARRAY_GAIN));
+        }
+        std::vector<std::vector<ViReal64>> records;
+        size_t window = kSamples;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_NO_FATAL_FAILURE(acquire(0.5 * k));
+            records.push_back(raw());
+            ASSERT_TRUE(isMeanOf(array(VUSCOPE_VAL_ARRAY_AVERAGE), records));
+            hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM);
+            if (k == 1) {
+                if (change == Change::IdentityStepAdded) {
+                    ASSERT_NO_FATAL_FAILURE(step("0", VUSCOPE_VAL_ARRAY_GAIN));
+                } else if (change == Change::IdentityStepCleared) {
+                    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+                } else if (change == Change::Window) {
+                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 999));
+                    window = 999;
+                } else {
+                    ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 3.0), 0)
+                        << errorText(vi);
+                }
+            }
+            for (auto& r : records) r.resize(std::min(r.size(), window));
+            EXPECT_TRUE(isMeanOf(array(VUSCOPE_VAL_ARRAY_AVERAGE), records));
+            // Acquisition 0 entered whole; the later ones in the window.
+            EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM)[0],
+                      static_cast<double>(kSamples + static_cast<size_t>(k) * window));
+        }
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1));
+        ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+    }
+}
+
+// Channel 0 multiplies by channel 1, whose array gain is 2: a step added to
+// channel 1 (or cleared from it) between two requests of one acquisition
+// reaches channel 0's product, as a session with the steps from the start
+// gives it.
+TEST_P(RunningRecords, AStepOfTheOtherChannelReachesTheTwoChannelStep) {
+    const auto setUp = [&](bool gainStep) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "1", VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 2.0), 0)
+            << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(step("0", VUSCOPE_VAL_MULTIPLY_CHANNELS));
+        if (gainStep) {
+            ASSERT_NO_FATAL_FAILURE(step("1", VUSCOPE_VAL_ARRAY_GAIN));
+        }
+        ASSERT_NO_FATAL_FAILURE(acquire(0.5, 1, "0,1"));
+    };
+    ASSERT_NO_FATAL_FAILURE(setUp(false));
+    const ViReal64 plain = scalar(VUSCOPE_VAL_VOLTAGE_MAX);
+    array(VUSCOPE_VAL_NO_MEASUREMENT);
+    ASSERT_NO_FATAL_FAILURE(step("1", VUSCOPE_VAL_ARRAY_GAIN));
+    const ViReal64 doubled = scalar(VUSCOPE_VAL_VOLTAGE_MAX);
+    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "1"), 0) << errorText(vi);
+    const ViReal64 again = scalar(VUSCOPE_VAL_VOLTAGE_MAX);
+
+    ASSERT_EQ(vuDavuv3710_close(vi), 0);
+    sessionClosed();
+    TestDeviceSession fresh(GetParam());
+    vi = fresh.vi;
+    ASSERT_NE(vi, VI_NULL);
+    ASSERT_NO_FATAL_FAILURE(setUp(true));
+    const ViReal64 fromTheStart = scalar(VUSCOPE_VAL_VOLTAGE_MAX);
+    if (GetParam().real) {
+        EXPECT_EQ(doubled, fromTheStart);
+        EXPECT_EQ(again, plain);
+    } else {
+        EXPECT_NEAR(doubled / plain, 2.0, 0.2);
+        EXPECT_NEAR(fromTheStart / plain, 2.0, 0.2);
+        EXPECT_NEAR(again / plain, 1.0, 0.1);
+    }
+    vi = VI_NULL;
+}
+
+// The statistics count once per acquired record: a setting no measurement
+// of them reads written between requests adds nothing.
+TEST_P(RunningRecords, TheStatisticsCountOncePerRecord) {
+    ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+    std::vector<ViInt32> counts;
+    for (const double gain : {1.0, 2.0, 3.0}) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_MEAS_ARRAY_GAIN, gain), 0)
+            << errorText(vi);
+        counts.push_back(stats(VUSCOPE_VAL_VOLTAGE_MAX).count[0]);
+    }
+    EXPECT_EQ(counts, (std::vector<ViInt32>{1, 1, 1}));
+    ASSERT_NO_FATAL_FAILURE(acquire(0.5));
+    EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX).count[0], 2);
+}
+
+// Several records per acquisition: the average takes every record once, in
+// record order, and each waveform's result is read after its own record.
+TEST_P(RunningRecords, TheAverageTakesEveryRecordInOrder) {
+    std::vector<std::vector<ViReal64>> records;
+    for (const double offset : {0.0, 1.0}) {
+        ASSERT_NO_FATAL_FAILURE(acquire(offset, 3));
+        ASSERT_NO_FATAL_FAILURE(select(1, 0));
+        std::vector<std::vector<ViReal64>> acquired;
+        for (ViInt64 r = 0; r < 3; ++r) {
+            ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r));
+            acquired.push_back(raw());
+        }
+        ASSERT_NO_FATAL_FAILURE(select(3));
+        std::vector<std::vector<ViReal64>> entered = records;
+        for (const auto& average : arrays(VUSCOPE_VAL_ARRAY_AVERAGE, 3)) {
+            entered.push_back(acquired[entered.size() - records.size()]);
+            EXPECT_TRUE(isMeanOf(average, entered));
+        }
+        // Asked again, every waveform reads the average of all of them.
+        for (const auto& average : arrays(VUSCOPE_VAL_ARRAY_AVERAGE, 3)) {
+            EXPECT_TRUE(isMeanOf(average, entered));
+        }
+        records = entered;
+    }
+    ASSERT_NO_FATAL_FAILURE(select(1, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothDevices, RunningRecords,
+                         testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
+
+}  // namespace
+}  // namespace runningrecords
