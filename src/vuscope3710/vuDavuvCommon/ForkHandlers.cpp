@@ -8,6 +8,7 @@
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
+#include "vuslid/AutoCloseManager.h"
 #include "vuslid/MutexCrossProcess.h"
 #include "vuslid/OwningProcess.h"
 #include "vuslid/ProcessLiveness.h"
@@ -34,8 +35,10 @@ namespace {
 //     creation thread is joined) before the framework's; the creation
 //     thread passes the gate and then takes the framework's lock.
 //   - The cross-process mutexes' list, the liveness lock, the record of
-//     opened sessions, the IVI services table and the FFT plans are each
-//     taken with none of the others held.
+//     opened sessions, the IVI services table, the FFT plans and the
+//     auto-close watchers' trees are each taken with none of the others
+//     held (a tree changes under its manager's cross-process mutex, which a
+//     fork does not hold, and inside the trees' own lock, which it does).
 //   - The load lock comes last: the first real open loads the generic
 //     scope library inside it, and the first look-up of a standard path
 //     (made where the session table is built, among others) the relocation
@@ -65,6 +68,8 @@ constexpr ForkParticipant kOrder[] = {
      renewIviServicesInChild},
     {"FFT plans", measMath::fft::FftPlan::holdAllForFork,
      measMath::fft::FftPlan::releaseAllAfterFork, measMath::fft::FftPlan::renewAllInChild},
+    {"auto-close watchers' trees", vuslid::AutoCloseManager::holdTreesForFork,
+     vuslid::AutoCloseManager::releaseTreesAfterFork, vuslid::AutoCloseManager::renewTreesInChild},
     {"run-time library loads", vudynlib::holdLoadsForFork, vudynlib::releaseLoadsAfterFork,
      vudynlib::renewLoadsInChild},
 };
