@@ -9,6 +9,8 @@
 // the inherited close and the locks, ten for each whole open and close (a
 // loaded machine stretches them in a sanitized build).
 #ifdef VUSCOPE_PATH
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "measurements/FftPlan.h"
+#include "support/vudynlib/LoadLock.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuscope3710_device/SessionTesting.h"
@@ -139,9 +142,17 @@ struct Parking {
         armed = true;
     }
     void park() {
+        park([] {}, [] {});
+    }
+    // Runs enter once it is there, before inside is set, and leave once it is
+    // released.
+    template <typename Enter, typename Leave>
+    void park(Enter enter, Leave leave) {
         if (!armed.exchange(false)) return;
+        enter();
         *inside = true;
         while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        leave();
     }
 };
 
@@ -158,6 +169,65 @@ void parkInsideEngine() {
 Parking inGate;
 void parkInsideGate() {
     inGate.park();
+}
+
+// The loader's state as the dynamic loader itself keeps it (its own record,
+// found by name, so that the program holds no copy of it).
+r_debug* loaderState() {
+    return static_cast<r_debug*>(dlsym(RTLD_DEFAULT, "_r_debug"));
+}
+
+// By the load lock's hook: the next thread to take the lock after it is
+// armed parks there as a thread that is mapping an object: the loader's
+// state says objects are being added until the thread is released.
+Parking inLoad;
+void parkInsideLoad() {
+    inLoad.park([] { loaderState()->r_state = r_debug::RT_ADD; },
+                [] { loaderState()->r_state = r_debug::RT_CONSISTENT; });
+}
+
+TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstRealOpenLoadsALibraryLoadsItsOwn) {
+    inChild(
+        [] {
+            alarm(60);
+            ASSERT_NE(loaderState(), nullptr);
+            ASSERT_EQ(loaderState()->r_state, r_debug::RT_CONSISTENT);
+            // The child's first act is a load, as a child's that loads a
+            // plug-in (or whose first user-name look-up loads a name-service
+            // module): where the fork copied the loader in the middle of
+            // another thread's load, the loader stops the child.
+            std::atomic<bool> release{false};
+            std::atomic<bool> inside{false};
+            vudynlib::setLoadHook(parkInsideLoad);
+            inLoad.arm(release, inside);
+            ViSession vi = 0;
+            ViStatus opened = 1;
+            std::thread opener([&] { opened = open("PXI1Slot2", kRealSameProcess, &vi); });
+            while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::thread releaser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                release = true;
+            });
+            const pid_t pid = fork();
+            if (pid == 0) {
+                alarm(10);
+                _exit(dlopen(nullptr, RTLD_NOW) != nullptr ? 0 : 1);
+            }
+            releaser.join();
+            opener.join();
+            vudynlib::setLoadHook(nullptr);
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << (WIFSIGNALED(status)
+                        ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
+                        : "ended with " + std::to_string(WEXITSTATUS(status)) +
+                              " (127: the loader found its state inconsistent)");
+            ASSERT_EQ(opened, 0) << elaboration(VI_NULL);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        },
+        false);
 }
 
 TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAnotherForks) {

@@ -2,14 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "support/status/Exception.h"
 #include "support/vuapal/Memory.h"
-#include "support/vuapal/NeverDestroyed.h"
 #include "support/vuapal/ToApalStatus.h"
+#include "support/vudynlib/LoadLock.h"
 #include "support/vudynlib/vudynlib.h"
 #include "support/vusysq/FileUtil.h"
 #include "support/vusysq/SystemLocations.h"
@@ -103,6 +105,9 @@ void RelocationDirs::setDir(const char* name, const char* dir, size_t dirLength)
     moduleStatus_.mergeCopy(entry.status);
 }
 
+// Called once per process, inside the load lock. The relocation library, once
+// loaded, stays loaded: an unload would be one more moment at which the
+// loader is inconsistent.
 void RelocationDirs::relocate() {
     vuerr::Status loadStatus;
     void* library =
@@ -111,11 +116,7 @@ void RelocationDirs::relocate() {
         vudynlib_symbol(library, "get_relocated_dir", loadStatus));
     const bool loaded = !loadStatus.isError();
     loadStatus.release();
-    if (!loaded) {
-        // Without the library (or its function) the defaults stay.
-        if (library != nullptr) vudynlib_close(library);
-        return;
-    }
+    if (!loaded) return;  // without the library (or its function) the defaults stay
     for (const DefaultDir& dir : kDefaultDirs) {
         nVUAPALS100::tStatus apalStatus = vuslid::toApalStatus(moduleStatus_);
         std::unique_ptr<char[]> buffer(nVUAPAL000::newArray(kRelocationBufferSize, apalStatus));
@@ -135,7 +136,6 @@ void RelocationDirs::relocate() {
                                              PATHS_CONTEXT("vuapalerr_resourceNotFound"));
         }
     }
-    vudynlib_close(library);
 }
 
 void RelocationDirs::getDir(const char* name, vuhtl::String& out, vuerr::Status& status) const {
@@ -151,8 +151,20 @@ void RelocationDirs::getDir(const char* name, vuhtl::String& out, vuerr::Status&
 }
 
 const RelocationDirs& getRelocationDirs() {
-    // Never destroyed: a call from an exit handler still finds its paths.
-    static const nVUAPAL000::NeverDestroyed<RelocationDirs> table;
+    // Built inside the load lock (which a fork waits for) rather than by a
+    // function's static, whose guard a child forked during the build would
+    // find taken for ever. Never destroyed: a call from an exit handler still
+    // finds its paths.
+    alignas(RelocationDirs) static unsigned char storage[sizeof(RelocationDirs)];
+    static constinit std::atomic<const RelocationDirs*> built{nullptr};
+    const RelocationDirs* table = built.load(std::memory_order_acquire);
+    if (table != nullptr) return *table;
+    vudynlib::LoadLock inside;
+    table = built.load(std::memory_order_relaxed);
+    if (table == nullptr) {
+        table = new (storage) RelocationDirs();
+        built.store(table, std::memory_order_release);
+    }
     return *table;
 }
 

@@ -29,7 +29,7 @@ class RelocationDirs {
     static constexpr size_t kRelocationBufferSize = 255;
 
     // Builds the table: the defaults, then the answers of the relocation library
-    // when it can be loaded.
+    // when it can be loaded (which then stays loaded).
     RelocationDirs() noexcept;
     RelocationDirs(const RelocationDirs&) = delete;
     RelocationDirs& operator=(const RelocationDirs&) = delete;
@@ -53,7 +53,8 @@ class RelocationDirs {
     vuerr::Status moduleStatus_;
 };
 
-// The table (built at first use); merges its build errors into status.
+// The table (built at first use, once per process, inside the load lock of
+// LoadLock.h); merges its build errors into status.
 const RelocationDirs& getRelocationDirs(vuerr::Status& status);
 const RelocationDirs& getRelocationDirs();
 

@@ -4,9 +4,11 @@
 #include <pthread.h>
 
 #include "measurements/FftPlan.h"
+#include "support/vudynlib/LoadLock.h"
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
+#include "vuslid/AutoCloseManager.h"
 #include "vuslid/MutexCrossProcess.h"
 #include "vuslid/OwningProcess.h"
 #include "vuslid/ProcessLiveness.h"
@@ -33,8 +35,14 @@ namespace {
 //     creation thread is joined) before the framework's; the creation
 //     thread passes the gate and then takes the framework's lock.
 //   - The cross-process mutexes' list, the liveness lock, the record of
-//     opened sessions, the IVI services table and the FFT plans are each
-//     taken with none of the others held.
+//     opened sessions, the IVI services table, the FFT plans and the
+//     auto-close watchers' trees are each taken with none of the others
+//     held (a tree changes under its manager's cross-process mutex, which a
+//     fork does not hold, and inside the trees' own lock, which it does).
+//   - The load lock comes last: the first real open loads the generic
+//     scope library inside it, and the first look-up of a standard path
+//     (made where the session table is built, among others) the relocation
+//     library; its holder takes no lock of the driver.
 // No lock of this list is held while the driver calls the auxiliary or the
 // device library, which have fork handlers of their own: whichever library's
 // handlers run first, the forking thread waits for no thread that waits for
@@ -60,6 +68,10 @@ constexpr ForkParticipant kOrder[] = {
      renewIviServicesInChild},
     {"FFT plans", measMath::fft::FftPlan::holdAllForFork,
      measMath::fft::FftPlan::releaseAllAfterFork, measMath::fft::FftPlan::renewAllInChild},
+    {"auto-close watchers' trees", vuslid::AutoCloseManager::holdTreesForFork,
+     vuslid::AutoCloseManager::releaseTreesAfterFork, vuslid::AutoCloseManager::renewTreesInChild},
+    {"run-time library loads", vudynlib::holdLoadsForFork, vudynlib::releaseLoadsAfterFork,
+     vudynlib::renewLoadsInChild},
 };
 constexpr std::size_t kCount = sizeof kOrder / sizeof kOrder[0];
 

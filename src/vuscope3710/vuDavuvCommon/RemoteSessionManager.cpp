@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "entrypoints/RuntimeLibraries.h"
+#include "support/vudynlib/LoadLock.h"
 #include "support/vudynlib/vudynlib.h"
 
 namespace vuscopecommon {
@@ -21,6 +22,33 @@ void bind(void* library, const char* name, Function& function, vuerr::Status& st
     if (status.isError()) function = nullptr;
 }
 
+// The library's three server functions, bound once per process (guarded by
+// the load lock): later opens neither load the library again nor look its
+// entries up, so that only the first one maps an object while another
+// thread may fork. A failed load or bind is tried again by the next open.
+struct ServerEntries {
+    bool bound = false;
+    RemoteSessionManager::AllocateServerFunction allocateServer = nullptr;
+    RemoteSessionManager::FreeServerFunction freeServer = nullptr;
+    RemoteSessionManager::RevokeControlFunction revokeControl = nullptr;
+};
+constinit ServerEntries serverEntries;
+
+// With the load lock held. The library stays loaded for the life of the
+// process (it is never closed).
+void bindServerEntries(vuerr::Status& status) noexcept {
+    void* library = vudynlib_load(RemoteSessionManager::libraryPath(), RTLD_NOW | RTLD_GLOBAL,
+                                  status);
+    if (library == nullptr) return;
+    ServerEntries entries;
+    bind(library, "vuDavuv_AllocateServer", entries.allocateServer, status);
+    bind(library, "vuDavuv_FreeServer", entries.freeServer, status);
+    bind(library, "vuDavuv_RevokeControl", entries.revokeControl, status);
+    if (status.isError()) return;
+    entries.bound = true;
+    serverEntries = entries;
+}
+
 }  // namespace
 
 const char* RemoteSessionManager::libraryPath() noexcept {
@@ -29,6 +57,8 @@ const char* RemoteSessionManager::libraryPath() noexcept {
 }
 
 const char* RemoteSessionManager::setLibraryPath(const char* path) noexcept {
+    vudynlib::LoadLock inside;
+    serverEntries = ServerEntries();
     const char* previous = libraryOverride.exchange(path);
     return previous != nullptr ? previous : kDefaultLibrary;
 }
@@ -37,12 +67,12 @@ RemoteSessionManager::RemoteSessionManager(ViSession vi, const char* resourceNam
                                            vuerr::Status& status) noexcept
     : vi_(vi), resourceName_(resourceName) {
     if (status.isError()) return;
-    // The library stays loaded for the life of the process (it is never closed).
-    void* library = vudynlib_load(libraryPath(), RTLD_NOW | RTLD_GLOBAL, status);
-    if (library == nullptr) return;
-    bind(library, "vuDavuv_AllocateServer", allocateServer_, status);
-    bind(library, "vuDavuv_FreeServer", freeServer_, status);
-    bind(library, "vuDavuv_RevokeControl", revokeControl_, status);
+    vudynlib::LoadLock inside;
+    if (!serverEntries.bound) bindServerEntries(status);
+    if (status.isError()) return;
+    allocateServer_ = serverEntries.allocateServer;
+    freeServer_ = serverEntries.freeServer;
+    revokeControl_ = serverEntries.revokeControl;
 }
 
 ViStatus RemoteSessionManager::allocateServerIfEnabled() noexcept {

@@ -25,9 +25,10 @@ class RemoteSessionManager {
     using RevokeControlFunction = int32_t (*)(int32_t session, int16_t* revoked);
 
     // Stores the session and the resource name (not owned); unless status
-    // already holds an error, loads the generic scope library and binds its
-    // three server functions. A failed load or bind: -52005 in status, the
-    // remaining functions stay unbound.
+    // already holds an error, takes the generic scope library's three server
+    // functions, which the process's first such object loads and binds (the
+    // load lock held). A failed load or bind: -52005 in status, no function
+    // bound here, and the next object tries again.
     RemoteSessionManager(ViSession vi, const char* resourceName, vuerr::Status& status) noexcept;
     RemoteSessionManager(const RemoteSessionManager&) = delete;
     RemoteSessionManager& operator=(const RemoteSessionManager&) = delete;
@@ -49,7 +50,8 @@ class RemoteSessionManager {
     bool canRevokeControl() const noexcept { return revokeControl_ != nullptr; }
 
     // The library the objects load ("libvuscope.so"); path replaces it (null:
-    // the default again) and the previous one is returned. For tests.
+    // the default again), the next object loads and binds it afresh, and the
+    // previous one is returned. For tests.
     static const char* libraryPath() noexcept;
     static const char* setLibraryPath(const char* path) noexcept;
 

@@ -1,14 +1,56 @@
 // Watchers of this process and close requests to other sessions.
 #include "vuslid/AutoCloseManager.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <iterator>
 #include <new>
 #include <vector>
 
 #include "support/vuapal/ToApalStatus.h"
+#include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
+
+namespace {
+
+// Every manager's tree changes inside this lock as well as under the
+// manager's cross-process mutex, which is every process's and so not one a
+// fork may wait for. The fork handlers hold this one, so that a child, whose
+// exit walks the tree it copied (stopAll), never copies a change half-made.
+// A holder takes no other lock and destroys no watcher.
+pthread_mutex_t treeChanges = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<void (*)()> removalHook{nullptr};
+
+class TreeChange {
+  public:
+    TreeChange() noexcept { pthread_mutex_lock(&treeChanges); }
+    ~TreeChange() { pthread_mutex_unlock(&treeChanges); }
+    TreeChange(const TreeChange&) = delete;
+    TreeChange& operator=(const TreeChange&) = delete;
+};
+
+[[maybe_unused]] const bool forkHandlersAtLoad = (vuscopecommon::ensureDriverForkHandlers(), true);
+
+}  // namespace
+
+void AutoCloseManager::holdTreesForFork() noexcept {
+    pthread_mutex_lock(&treeChanges);
+}
+
+void AutoCloseManager::releaseTreesAfterFork() noexcept {
+    pthread_mutex_unlock(&treeChanges);
+}
+
+void AutoCloseManager::renewTreesInChild() noexcept {
+    new (&treeChanges) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+}
+
+void AutoCloseManager::setRemovalHook(void (*hook)()) noexcept {
+    removalHook = hook;
+}
 
 AutoCloseManager::~AutoCloseManager() {
     stopAll();
@@ -35,10 +77,13 @@ size_t AutoCloseManager::stopAll() noexcept {
 
 void AutoCloseManager::forgetInherited() noexcept {
     // The copies of a parent's watchers: their threads, and the close they
-    // may be serving, are the parent's.
+    // may be serving, are the parent's. Their objects are destroyed once
+    // their nodes are out of the tree and the change is over.
+    Tree inherited;
+    TreeChange change;
     for (auto node = nodes_.begin(); node != nodes_.end();) {
         const auto next = std::next(node);
-        if (!node->second.starter.isThisProcess()) nodes_.erase(node);
+        if (!node->second.starter.isThisProcess()) inherited.insert(nodes_.extract(node));
         node = next;
     }
 }
@@ -80,7 +125,9 @@ void AutoCloseManager::add(const AutoCloseKey& key, vuerr::Status& status) {
     controller->startThread(watcher.get(), 0, "vuscope3710", apal);
     fromApalStatus(apal, status);
     if (status.isError()) return;
-    nodes_.emplace(key, Node{std::move(watcher), std::move(controller), OwningProcess::current()});
+    Node added{std::move(watcher), std::move(controller), OwningProcess::current()};
+    TreeChange change;
+    nodes_.emplace(key, std::move(added));
 }
 
 void AutoCloseManager::remove(const AutoCloseKey& key, vuerr::Status& status) {
@@ -105,7 +152,9 @@ bool AutoCloseManager::stopWatcher(Tree::iterator node, vuerr::Status& status) {
 }
 
 AutoCloseManager::Node AutoCloseManager::take(Tree::iterator node) {
+    TreeChange change;
     Node taken = std::move(node->second);
+    if (void (*hook)() = removalHook.load()) hook();
     nodes_.erase(node);
     return taken;
 }

@@ -66,6 +66,18 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
 
     size_t watcherCount() const noexcept { return nodes_.size(); }
 
+    // The fork handlers' part: every manager's tree changes inside one
+    // process-wide lock (besides the manager's cross-process mutex), held
+    // across a fork, released in the parent after it, made afresh in the
+    // child.
+    static void holdTreesForFork() noexcept;
+    static void releaseTreesAfterFork() noexcept;
+    static void renewTreesInChild() noexcept;
+    // A test seam: called inside each removal of a node from a tree, after
+    // its watcher's objects were taken out and before the node is erased
+    // (none when null).
+    static void setRemovalHook(void (*hook)()) noexcept;
+
   private:
     struct Node {
         std::shared_ptr<CrossProcessAutoCloseThread> watcher;

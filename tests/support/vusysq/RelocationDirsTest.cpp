@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -113,6 +114,19 @@ TEST_F(WithRelocationLibrary, EntriesAreRelocated) {
                                                                   "/usr/lib/x86_64-linux-gnu"}));
         EXPECT_EQ(status.code, 0);
         EXPECT_EQ(getRelocationDirs().entries().size(), 19u);
+    });
+}
+
+TEST_F(WithRelocationLibrary, TheLibraryStaysLoadedOnceTheTableIsBuilt) {
+    // An unload would be one more moment at which the loader is inconsistent
+    // for a child forked then.
+    withMapping("datarootdir=/opt/reloc/share\n", [this] {
+        OwnedStatus status;
+        getRelocationDirs(status);
+        EXPECT_EQ(status.code, 0);
+        void* loaded = dlopen(library_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(loaded, nullptr);
+        if (loaded != nullptr) dlclose(loaded);
     });
 }
 

@@ -4,6 +4,8 @@
 #include <glob.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -128,6 +130,51 @@ TEST_F(AutoCloseTest, ANormalCloseStopsAndJoinsTheWatcher) {
     manager().remove(key_, status_);
     EXPECT_EQ(status_.code, 0);
     EXPECT_EQ(word(), kWordFresh);  // no watcher waits any more
+    EXPECT_EQ(manager().watcherCount(), 0u);
+    EXPECT_EQ(closes.load(), 0);
+}
+
+// Where the removal hook parks the remover, until released.
+std::atomic<bool> removerInside{false};
+std::atomic<bool> releaseRemover{false};
+void parkRemover() {
+    removerInside = true;
+    while (!releaseRemover) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(AutoCloseTest, AChildForkedDuringARemovalNeverCopiesItHalfMade) {
+    // The child's exit walks the tree it copied: it finds the watcher's node
+    // either still whole or gone, never emptied and still in the tree.
+    ScopedAlarm alarm(60);
+    manager().setCloseCallback(&countClose, status_);
+    manager().add(key_, status_);
+    ASSERT_EQ(status_.code, 0);
+    removerInside = false;
+    releaseRemover = false;
+    AutoCloseManager::setRemovalHook(parkRemover);
+    std::thread remover([this] {
+        OwnedStatus status;
+        manager().remove(key_, status);
+        EXPECT_EQ(status.code, 0);
+    });
+    while (!removerInside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        releaseRemover = true;
+    });
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::alarm(10);
+        _exit(manager().watcherCount() == 0 ? 0 : 1);
+    }
+    releaser.join();
+    remover.join();
+    AutoCloseManager::setRemovalHook(nullptr);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " (exit 1: the child's tree still held the emptied node)";
     EXPECT_EQ(manager().watcherCount(), 0u);
     EXPECT_EQ(closes.load(), 0);
 }

@@ -20,6 +20,7 @@
 #include "miivi/session/ReadWriteLock.h"
 #include "miivi/session/Session.h"
 #include "miivi/session/SessionRegistry.h"
+#include "support/vudynlib/LoadLock.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ miivi::ReadWriteLock& testLock() {
 
 // What the child does with the library's locks: the registries made and
 // used, an entry added and erased, the language read; the test's lock taken
-// as a writer and as a reader.
+// as a writer and as a reader; the load lock.
 int useEveryLockInChild() {
     alarm(2);
     miivi::SessionRegistryInterface<miivi::Session>& registry = miivi::sessionRegistry();
@@ -43,6 +44,7 @@ int useEveryLockInChild() {
     if (impexp_auxTemplate::importExportSessionRegistry().find(77)) return 2;
     { const miivi::WriteLock write(testLock()); }
     { const miivi::ReadLock read(testLock()); }
+    { const vudynlib::LoadLock load; }
     return 0;
 }
 
@@ -84,6 +86,12 @@ TEST(AuxiliaryLocksAcrossAFork, AChildTakesEveryLockThatAnotherThreadHeldAtTheFo
          [](auto& release, auto& inside) { parkIn<miivi::ReadLock>(testLock(), release, inside); }},
         {"a registry's lock, written",
          [](auto& release, auto& inside) { parkIn<miivi::WriteLock>(testLock(), release, inside); }},
+        {"the load lock (a first look-up of a standard path loads inside it)",
+         [](auto& release, auto& inside) {
+             const vudynlib::LoadLock held;
+             inside = true;
+             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         }},
     };
     for (const Parked& c : cases) {
         SCOPED_TRACE(c.lock);

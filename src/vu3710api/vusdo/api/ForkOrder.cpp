@@ -5,6 +5,7 @@
 #include <array>
 
 #include "atat/session/ErrorStore.h"
+#include "support/vudynlib/LoadLock.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
 #include "vusdo/api/DeviceFrame.h"
@@ -30,23 +31,31 @@ namespace {
 // it runs after the handlers of the libraries that call this one and before
 // those of the board model, which this one links.
 //
+// The load lock, inside which the relocation library is loaded at the first
+// look-up of a standard path (as the library loads, or by a holder of the
+// bitfile directory's lock), takes no lock of the library: it comes after
+// the others, before the call statuses' list.
+//
 // Not here: each session's own locks (its mutex, error store, state and
 // register bus; see sessionManagerForkSteps); the clock scale's once (the system's
 // once, which a child whose parent was inside it runs afresh); and the trace
 // object, which makes no mutex.
-std::array<ForkOrderEntry, 6> makeOrder() noexcept {
+std::array<ForkOrderEntry, 7> makeOrder() noexcept {
     return {{
         {"session manager", sessionManagerForkSteps()},
         {"IVI engine binding and its load-once guard", lockStep::engineBindingForkSteps()},
         {"installed hardware parts", vu3710API::umbraHardwarePartsForkSteps()},
         {"installed bitfile directory", vu3710API::installedBitfileForkSteps()},
         {"global error store", atat::globalErrorStoreForkSteps()},
+        {"run-time library loads",
+         {vudynlib::holdLoadsForFork, vudynlib::releaseLoadsAfterFork,
+          vudynlib::renewLoadsInChild}},
         {"per-thread call statuses", threadCallStatusesForkSteps()},
     }};
 }
 
-const std::array<ForkOrderEntry, 6>& order() noexcept {
-    static const std::array<ForkOrderEntry, 6> entries = makeOrder();
+const std::array<ForkOrderEntry, 7>& order() noexcept {
+    static const std::array<ForkOrderEntry, 7> entries = makeOrder();
     return entries;
 }
 

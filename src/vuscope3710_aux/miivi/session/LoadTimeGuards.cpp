@@ -4,6 +4,7 @@
 
 #include "miivi/session/ReadWriteLock.h"
 #include "support/vuapal/NeverDestroyed.h"
+#include "support/vudynlib/LoadLock.h"
 
 namespace miivi {
 
@@ -20,20 +21,26 @@ nVUAPAL000::NeverDestroyed<LoadTimeGuard> importExportGuard;
 // guards (the accessor's is held while the session registry is made), then
 // the registries' and the accessor's locks, which are never held while a
 // guard is taken. A registry's erase destroys no session under its lock, so
-// no thread waits inside one for a call into the driver.
+// no thread waits inside one for a call into the driver. The load lock comes
+// last: the relocation library is loaded inside it at the library's first
+// look-up of a standard path, whatever else the thread holds, and its holder
+// takes no other lock.
 void holdForFork() {
     for (LoadTimeGuard* guard : {&*accessorGuard, &*registryGuard, &*importExportGuard})
         guard->mutex.lock();
     ReadWriteLock::holdAllForFork();
+    vudynlib::holdLoadsForFork();
 }
 
 void releaseAfterFork() {
+    vudynlib::releaseLoadsAfterFork();
     ReadWriteLock::releaseAllAfterFork();
     for (LoadTimeGuard* guard : {&*importExportGuard, &*registryGuard, &*accessorGuard})
         guard->mutex.unlock();
 }
 
 void renewInChild() {
+    vudynlib::renewLoadsInChild();
     ReadWriteLock::renewAllInChild();
     for (LoadTimeGuard* guard : {&*importExportGuard, &*registryGuard, &*accessorGuard})
         guard->mutex.renewInChild();

@@ -1,8 +1,8 @@
 // A fork while another thread of the process is inside one of the device
 // library's process-wide locks: the child, which has no such thread, opens
 // and closes a simulated session and the real device (on the board model),
-// closes the session it inherited, and reads the error of a call made without
-// a status, which between them take every such lock. One fork per lock; the
+// closes the session it inherited, reads the error of a call made without
+// a status, and takes the load lock, which between them take every such lock. One fork per lock; the
 // child has ten seconds (its work takes about one in the sanitized build on a
 // busy machine), then its alarm ends it.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "atat/session/ErrorStore.h"
+#include "support/vudynlib/LoadLock.h"
 #include "vu3710API.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
@@ -71,6 +72,9 @@ int useTheLibraryInChild(unsigned long inherited) {
     if (vu3710API_CloseSession(inherited, nullptr) != export_test::kInvalidHandle ||
         vu3710API_getLastErrorJSON(0, nullptr, 0) == 0)
         failed |= 8;
+    // Where the relocation library is loaded (the library's first look-up of
+    // a standard path).
+    { const vudynlib::LoadLock load; }
     return failed;
 }
 
@@ -113,6 +117,8 @@ TEST_F(ForkOrderTest, AChildUsesTheLibraryWhateverLockAnotherThreadWasInsideAtTh
         {"installed hardware parts", vu3710API::umbraHardwarePartsForkSteps()},
         {"installed bitfile directory", vu3710API::installedBitfileForkSteps()},
         {"global error store", atat::globalErrorStoreForkSteps()},
+        {"run-time library loads",
+         {vudynlib::holdLoadsForFork, vudynlib::releaseLoadsAfterFork, nullptr}},
     };
     for (const Parked& c : cases) {
         SCOPED_TRACE(c.lock);
