@@ -17,6 +17,8 @@ class measHistogram : public baseArrayMeas {
     uint32_t outputLength(uint32_t n) override;
     // One sample spans no bin.
     int32_t recordRefusal(uint32_t n) override;
+    // The bins span the samples' extremes: their values decide the width (NaN).
+    double outputIncrement(uint32_t n, double increment) override;
     virtual double firstBinCenter() { return array.firstX; }
     // The centre of bin i, taken in the scaled domain of the bins and scaled
     // back once: bins far out, or narrower than the smallest double, keep
@@ -46,6 +48,8 @@ class measHistogram : public baseArrayMeas {
                  uint32_t count);
     // The same for bins from low to high.
     void layBinsBetween(double low, double high, uint32_t count);
+    // The width of the bins layBinsBetween lays out.
+    static double binWidthBetween(double low, double high, uint32_t count);
     // The width of the bins in their scaled domain (0 exactly when the span is 0).
     double scaledWidth() const { return scaledWidth_; }
 
@@ -78,6 +82,8 @@ class measRunVoltageHistogram : public measHistogram {
     // Bounds out of order when the bins are to be laid out again; bins laid
     // out take every record.
     int32_t recordRefusal(uint32_t n) override;
+    // The width of the bins laid out, or of those the settings lay out next.
+    double outputIncrement(uint32_t n, double increment) override;
     // Restarts the histogram at its next computation, then the statistics.
     void resetStats() override;
     // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
@@ -85,6 +91,8 @@ class measRunVoltageHistogram : public measHistogram {
     virtual uint32_t configuredBinCount() const;
     // Lays out the bins from the settings: 0, or 44 for bounds out of order.
     virtual int32_t setupBins();
+    // The width of the bins setupBins lays out.
+    virtual double configuredBinWidth() const;
     // 44 when the bounds of the settings are out of order, else 0.
     virtual int32_t boundsRefusal() const;
 
@@ -105,6 +113,7 @@ class measRunTimeHistogram : public measRunVoltageHistogram {
   public:
     uint32_t configuredBinCount() const override;
     int32_t setupBins() override;
+    double configuredBinWidth() const override;
     int32_t boundsRefusal() const override;
 
   protected:
