@@ -35,7 +35,10 @@ extern "C" {
 
 /* What a fetch tells of one fetch-selected channel of one record, 64 bytes. */
 typedef struct vu3710API_WaveformInfo {
-    double absoluteStartTime; /* seconds */
+    double absoluteStartTime; /* seconds: the first sample's time on the
+                               * device's time count; the simulated device
+                               * keeps no such time and gives 0 for every
+                               * record */
     double relativeStartTime; /* seconds from the record's reference point: the
                                * trigger, moved later by the trigger delay
                                * (VUSCOPE_ATTR_TRIGGER_DELAY_TIME) on a module
@@ -213,7 +216,10 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * on the simulated device as on a module. The fetch holds the session: the
  * software edge a record waits for (vu3710API_SendSoftwareTriggerEdge) must
  * be sent before it, since no other call on the session runs until it ends.
- * Codes: 0xBFFA402A no acquisition initiated, 0xBFFA2004 a fetch-selected
+ * Codes: 0xBFFA402A no acquisition initiated with the present settings (none
+ * since the open, or a setting changed after the last initiate: any write
+ * of a setting that is not a fetch attribute returns the session to
+ * unverified and discards that acquisition; initiate again), 0xBFFA2004 a fetch-selected
  * channel that is not enabled, 0xBFFA000F a null array or
  * entry, 0xBFFA0010 a fetch attribute out of range (record number past the
  * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0,

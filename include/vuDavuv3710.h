@@ -749,11 +749,12 @@ VU_EXPORT ViStatus vuDavuv3710_ActualNumWfms(ViSession vi, ViConstString channel
  *   recordLength  receives the record length */
 VU_EXPORT ViStatus vuDavuv3710_ActualRecordLength(ViSession vi, ViInt32* recordLength);
 
-/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES selects (at most the record). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned. A channel refuses the size, with the fetch's text, where its fetch refuses the measurement for reasons of the record length and the settings (a histogram of one sample, an interpolation whose order leaves no range, a processing step that would leave no sample, the other channel refusing the record a two-channel step reads); a refusal that depends on the samples' values (a flat record, a spectrum without a line to refer to) comes only from the fetch. The question fetches nothing and changes nothing a later measurement reads: no processing step runs for it, and the running measurements (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM) take nothing.
+/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples its fetch delivers: VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES samples (at most the record) from VUSCOPE_ATTR_FETCH_OFFSET after the point VUSCOPE_ATTR_FETCH_RELATIVE_TO names, of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER, cut at the record's end as the fetch cuts them (the device counts the window of that fetch once the record is written to its end; the fetch itself reads nothing). A window the fetch refuses is refused alike, with the fetch's code (0xBFFA810F a start before the record, 0xBFFA810E one more than one past its end, 0xBFFA8109/0xBFFA810A an offset of the wrong sign; a start just past the end gives no sample, which the measurement refuses, 0xBFFA2002). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned. A channel refuses the size, with the fetch's text, where its fetch refuses the measurement for reasons of the record length, its sample spacing and the settings (a histogram of one sample, an interpolation whose order leaves no range, a processing step that would leave no sample, a filter frequency above half the rate of the record it receives, which after a spectrum step is the spectrum's bin width and after an impulse step 1 per sample, the other channel refusing the record a two-channel step reads); a refusal that depends on the samples' values (a flat record, a spectrum without a line to refer to, a filter after a VUSCOPE_VAL_LAST_ACQ_HISTOGRAM step, whose bins span the samples' extremes) comes only from the fetch. The question fetches nothing and changes nothing a later measurement reads: no processing step runs for it, and the running measurements (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM) take nothing.
  *   arrayMeasFunction  the array measurement
  *   measWaveformSize   receives its size in samples
  *   Status 0xBFFA2001: no channel is enabled
- *   Status 0xBFFA2002: the measurement library refuses the size on every enabled channel, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor), or a record of one sample for VUSCOPE_VAL_LAST_ACQ_HISTOGRAM */
+ *   Status 0xBFFA2002: the measurement library refuses the size on every enabled channel, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor), or a record of one sample for VUSCOPE_VAL_LAST_ACQ_HISTOGRAM
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_ActualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFunction, ViInt32* measWaveformSize);
 
 /* Returns the actual sample rate.
@@ -1057,14 +1058,16 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary32Waveform(ViSession vi, ViConstS
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform (required) */
+ *   result        receives one result per waveform (required)
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
 /* Returns a scalar measurement of each acquired waveform.
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, result k is of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required) */
+ *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, result k is of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required)
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
 /* Returns a scalar measurement of each acquired waveform with its statistics: one running set per channel and measurement that takes one value per acquired record (acquisition and record number), in record order, each waveform's statistics read after its own record entered. A request again, a fetch of the record again or a change of a setting adds no value; where the value of a record changes (a change of the settings it reads, of the steps or of the window), it replaces the one the record gave. A two-channel measurement (VUSCOPE_VAL_TIME_DELAY, VUSCOPE_VAL_PHASE_DELAY) measures the other channel's VUSCOPE_VAL_MID_REF_VOLTS of the same waveform as a request of it does: that value enters the other channel's statistics of VUSCOPE_VAL_MID_REF_VOLTS as a request of it on that channel does (and a request there of the same waveform after it adds nothing more).
@@ -1076,7 +1079,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
  *   stdev         receives their standard deviation (required)
  *   min           receives their minimum (required)
  *   max           receives their maximum (required)
- *   numInStats    receives the number of measurements in the statistics (required) */
+ *   numInStats    receives the number of measurements in the statistics (required)
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
 
 /* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes.
@@ -1086,21 +1090,24 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
  *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required unless the size is 0)
  *   wfmInfo            receives one record per waveform, in the same order; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz: the sample rate over the transform length, which is the number of samples measured (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, the whole record when -1) rounded up to a power of 2 (2000 measured of a 4000-sample record at 250 MS/s: 250e6 / 2048 = 122070.3125 Hz) (required)
- *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor) */
+ *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor)
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
-/* Returns a scalar measurement of the channel's acquired waveform: record 0, as FetchMultiWaveformMeasurement with recordNumber 0, which it leaves in VUSCOPE_ATTR_FETCH_RECORD_NUMBER (with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1).
+/* Returns a scalar measurement of record 0 of the channel, for a fetch of one waveform only: the channel's fetch as set (VUSCOPE_ATTR_FETCH_RECORD_NUMBER, VUSCOPE_ATTR_FETCH_NUM_RECORDS) must select one record, else the call returns 0xBFFA402B and measures nothing (an acquisition of several records with VUSCOPE_ATTR_FETCH_NUM_RECORDS -1, the default, gives it; use FetchMultiWaveformMeasurement for one record of several). Then it measures as FetchMultiWaveformMeasurement with recordNumber 0, which it leaves in VUSCOPE_ATTR_FETCH_RECORD_NUMBER (with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1).
  *   channel       the channel
  *   measFunction  the scalar measurement
  *   measurement   receives the result
- *   Status 0xBFFA402B: the channel's fetch selects more than one waveform (nothing is measured) */
+ *   Status 0xBFFA402B: the channel's fetch selects more than one waveform, several records among them (nothing is measured)
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 measFunction, ViReal64* measurement);
 
 /* Returns a scalar measurement of one record of the channel.
  *   channel       the channel
  *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   measFunction  the scalar measurement
- *   measurement   receives the result */
+ *   measurement   receives the result
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* measurement);
 
 /* Returns a scalar measurement of one record of the channel with its statistics.
@@ -1112,7 +1119,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveformMeasurement(ViSession vi, ViCon
  *   stdev         receives their standard deviation
  *   min           receives their minimum
  *   max           receives their maximum
- *   numInStats    receives the number of measurements in the statistics */
+ *   numInStats    receives the number of measurements in the statistics
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max, ViInt32* numInStats);
 
 /* Returns an array measurement of one record of the channel.
@@ -1123,7 +1131,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViCon
  *   measWfm            receives the measurement waveform
  *   actualPoints       receives the number of samples written
  *   initialX           receives the X of the first sample (for a spectrum the first bin's frequency, 0 Hz)
- *   xIncrement         receives the X step between samples (for a spectrum the bin width in hertz, as for FetchArrayMeasurement) */
+ *   xIncrement         receives the X step between samples (for a spectrum the bin width in hertz, as for FetchArrayMeasurement)
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementArray(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
 
 /* Restarts the statistics of a measurement on the channels and, for a running measurement (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM, as a measurement or as a processing step), what it accumulated: from the call on each holds the current acquired record alone (the record the channel's measurements last fetched, where it had taken it), so that a request on the same acquisition answers as a fresh session given that record, and each later record enters once. VUSCOPE_VAL_ALL_MEASUREMENTS restarts every measurement of the channels. A running processing step gives its restart to the processed record at once: the steps run again over the acquired record.
@@ -1222,7 +1231,8 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiRead(ViSession vi, ViConstString ch
  *   gain               receives the gain
  *   reserved1          set to 0 when not null
  *   reserved2          set to 0 when not null
- *   measWfm            receives the measurement waveform */
+ *   measWfm            receives the measurement waveform
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
 
 /* Returns an array measurement of each waveform of the channels as parallel arrays.
@@ -1238,21 +1248,24 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchArrayMeasurement(ViSession vi, ViCo
  *   gain               receives the gains
  *   reserved1          set to 0 when not null
  *   reserved2          set to 0 when not null
- *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize */
+ *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
 
 /* Starts an acquisition and returns a scalar measurement of one waveform.
  *   channelList   the channel
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives the result */
+ *   result        receives the result
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSSingleReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result);
 
 /* Returns a scalar measurement of one acquired waveform.
  *   channelList   the channel
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
- *   result        receives the result */
+ *   result        receives the result
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result);
 
 /* Returns a scalar measurement of one acquired waveform with its statistics.
@@ -1264,7 +1277,8 @@ VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurement(ViSession vi, ViConstStr
  *   stdev         receives their standard deviation
  *   min           receives their minimum
  *   max           receives their maximum
- *   numInStats    receives the number of measurements in the statistics */
+ *   numInStats    receives the number of measurements in the statistics
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max, ViInt32* numInStats);
 
 /* ---- Fetch functions with a behaviour of their own ---- */
@@ -1282,7 +1296,8 @@ VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString channelList, 
  *   channel              the channel
  *   measFunction         the measurement
  *   maxTimeMilliseconds  longest wait in milliseconds
- *   measurement          receives the measurement */
+ *   measurement          receives the measurement
+ *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_ReadWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 measFunction, ViInt32 maxTimeMilliseconds, ViReal64* measurement);
 
 /* Not supported by this driver.

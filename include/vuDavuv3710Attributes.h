@@ -15,6 +15,19 @@
 #ifndef VU_DAVUV3710_ATTRIBUTES_H
 #define VU_DAVUV3710_ATTRIBUTES_H
 
+/* The point a fetch counts VUSCOPE_ATTR_FETCH_OFFSET from, in each record it fetches
+ * (VUSCOPE_VAL_FETCH_RELATIVE_TO_*): PRETRIGGER (the default) the record's first sample, its first
+ * pretrigger sample; START the same sample (the offset must not be negative: 0xBFFA8109); TRIGGER
+ * the reference trigger's sample, the first after the pretrigger samples; NOW one past the most
+ * recent sample of the record, so that offset -n takes the n most recent samples, the record's
+ * last n once it is written to its end (the offset must not be positive: 0xBFFA810A; offset 0
+ * gives no sample); READ_POINTER the read pointer. The read pointer is kept per channel and
+ * record: the sample after the last one a fetch of that record delivered for that channel, the
+ * record's first sample before any fetch of it. Every initiate sets every read pointer back to its
+ * record's first sample, and each fetch moves the read pointers of the records and channels it
+ * delivers past their samples, so that fetches relative to the read pointer (offset 0) read a
+ * record in pieces, one after the other. The driver's waveform measurements take PRETRIGGER, START
+ * and TRIGGER only: with READ_POINTER or NOW a measurement is refused with 0xBFFA4017. */
 #define VUSCOPE_ATTR_FETCH_RELATIVE_TO                                1150077 /* int32, VUSCOPE_VAL_FETCH_RELATIVE_TO_* */
 #define VUSCOPE_ATTR_FETCH_OFFSET                                     1150078 /* int64 */
 #define VUSCOPE_ATTR_FETCH_RECORD_NUMBER                              1150079 /* int64 */

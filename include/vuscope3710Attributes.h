@@ -85,8 +85,10 @@
  * the trigger event, before the delay; a fetched waveform's initialX (relativeStartTime)
  * counts from the record's reference point, which a device applying the delay (a module, the
  * board model; not the simulated device) places the delay after the event: with a 16 us record
- * at 50 % and a 2 us delay this reads -6e-6 while the waveform starts at -8e-6. ViReal64, read
- * and write. */
+ * at 50 % and a 2 us delay this reads -6e-6 while the waveform starts at -8e-6. The simulated
+ * device takes the delay and does not apply it: its record's first sample lies the pretrigger
+ * time before its trigger event whatever the delay (-8e-6 above), while this attribute reads
+ * the delay in (-6e-6), as it does on a module. ViReal64, read and write. */
 #define VUSCOPE_ATTR_ACQUISITION_START_TIME 1250109
 
 /* A number the caller may keep with the session; the driver does not use it. ViInt32, read and

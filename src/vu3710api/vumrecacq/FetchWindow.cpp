@@ -157,6 +157,31 @@ void keepWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t
     count = std::min(count, end - first);
 }
 
+void windowOfWrittenRecord(const RecordSpan& record, uint64_t acquired, uint64_t pretrigger,
+                           uint32_t selector, uint64_t sampleCount, int64_t offset,
+                           uint64_t& first, uint64_t& count) {
+    RecordSettings settings;
+    settings.numberOfRecords = 1;
+    settings.finiteRecords = true;
+    settings.finiteSamples = true;
+    validateFetchRequest(settings, 0, 1, selector, sampleCount, offset);
+    first = 0;
+    count = 0;
+    if (sampleCount == 0) return;
+    RecordInfo info;
+    info.state = kAcquired;
+    info.triggerCorrectionReceived = true;
+    info.triggerPosition = pretrigger;
+    info.samplesWritten = acquired;
+    info.lastSampleIndex = acquired > 0 ? acquired - 1 : 0;
+    FetchWindow window;
+    computeFetchWindow(settings, info, selector, sampleCount, offset, false, false, window);
+    // A start just past the last sample finds nothing to read.
+    first = window.firstSample;
+    if (window.windowState == FetchWindow::kAvailable) count = window.sampleCount;
+    keepWithinRecord(record, info, selector, sampleCount, offset, first, count);
+}
+
 #undef RAISE
 #undef RAISE_INVALID
 

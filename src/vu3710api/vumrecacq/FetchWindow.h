@@ -61,4 +61,14 @@ struct RecordSpan {
 void keepWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
                       uint64_t requested, int64_t offset, uint64_t& first, uint64_t& count);
 
+// The window a fetch takes of a record of finite samples written to its end
+// (the one record of an acquisition, of acquired samples whose reference
+// trigger is sample pretrigger; record the samples the fetch serves among
+// them): the request validated, its window computed and kept within the
+// record, refused with the codes a fetch gives. first and count (0 for a
+// request of no sample) are the window's, counted as the record's samples.
+void windowOfWrittenRecord(const RecordSpan& record, uint64_t acquired, uint64_t pretrigger,
+                           uint32_t selector, uint64_t sampleCount, int64_t offset,
+                           uint64_t& first, uint64_t& count);
+
 }  // namespace vumrecacq

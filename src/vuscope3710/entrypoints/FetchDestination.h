@@ -57,6 +57,10 @@ class iFetchDestination {
                              WaveformInfoRecord** info) = 0;
     // Turns what was fetched into its final form; status is the fetch's result.
     virtual void finish(ViStatus status) = 0;
+    // True for a destination that takes only the count of the first
+    // waveform's samples (its information record's sampleCount): the fetch
+    // then asks the device for the size of its window instead of reading.
+    virtual bool takesSizesOnly() const { return false; }
 };
 
 }  // namespace vuscopecommon

@@ -69,6 +69,7 @@ class measArrayIntegral : public measDirectWriter {
 // 1, 0, 0, ... with first x 0 and increment 1; sets the impulse mode (id 4027).
 class measImpulse : public measDirectWriter {
   public:
+    double outputIncrement(uint32_t, double) override { return 1.0; }
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };
 

@@ -46,6 +46,13 @@ constexpr FirWindow kFirWindows[] = {
     {423, measMath::triangleWindow}, {424, measMath::blackmanWindow},
 };
 
+// The window of a code; null for none of the five.
+const FirWindow* firWindowOf(int32_t code) {
+    const FirWindow* window = std::find_if(std::begin(kFirWindows), std::end(kFirWindows),
+                                           [&](const FirWindow& fw) { return fw.code == code; });
+    return window == std::end(kFirWindows) ? nullptr : window;
+}
+
 using measScale::RecordScale;
 
 // Filters count samples of x into y at scale: the samples scaled down into
@@ -134,6 +141,12 @@ long filterRecord(const double* x, uint32_t n, double* y, Run run, Sections sect
 uint32_t measButterworthFilter::outputLength(uint32_t n) {
     const double kept = std::trunc((1 - 0.01 * settings().filterTransientPercent) * n);
     return kept > 0 ? static_cast<uint32_t>(std::min<double>(kept, n)) : 0;
+}
+
+int32_t measButterworthFilter::spacingRefusal(double increment) {
+    const Band band = bandOf(settings());
+    measMath::IirChain chain;
+    return mapKernelStatus(sections(chain, 1.0 / increment, band.low, band.high));
 }
 
 double measButterworthFilter::compute(const double* x, uint32_t n, double increment, double firstX) {
@@ -230,6 +243,17 @@ int32_t measFIRFilter::recordRefusal(uint32_t n) {
     return taps == 0 || taps > uint64_t{n} + 1 ? kKernelTapsInvalid : kSuccess;
 }
 
+int32_t measFIRFilter::spacingRefusal(double increment) {
+    const measSettings& s = settings();
+    const Band band = bandOf(s);
+    const long taps = static_cast<long>(static_cast<uint32_t>(s.filterTaps));
+    if (const long kernel =
+            measMath::firCoefficientsRefusal(s.filterType, taps, 1.0 / increment, band.low, band.high))
+        return mapKernelStatus(kernel);
+    return firWindowOf(s.firFilterWindow) != nullptr || s.firFilterWindow == 0 ? kSuccess
+                                                                              : kFirWindowInvalid;
+}
+
 double measFIRFilter::compute(const double* x, uint32_t n, double increment, double firstX) {
     const measSettings& s = settings();
     const uint64_t taps = static_cast<uint32_t>(s.filterTaps);
@@ -257,9 +281,8 @@ double measFIRFilter::compute(const double* x, uint32_t n, double increment, dou
     if (kernel != 0) return fail(mapKernelStatus(kernel));
     std::fill_n(w.get(), taps, 1.0);
     if (s.firFilterWindow != 0) {
-        const FirWindow* window = std::find_if(std::begin(kFirWindows), std::end(kFirWindows),
-                                               [&](const FirWindow& fw) { return fw.code == s.firFilterWindow; });
-        if (window == std::end(kFirWindows)) return fail(kFirWindowInvalid);
+        const FirWindow* window = firWindowOf(s.firFilterWindow);
+        if (window == nullptr) return fail(kFirWindowInvalid);
         // One tap has no window values: it stays unwindowed.
         if (taps > 1) window->kernel(w.get(), static_cast<long>(taps - 1));
     }

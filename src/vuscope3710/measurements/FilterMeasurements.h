@@ -14,6 +14,8 @@ class measButterworthFilter : public measDirectWriter {
   public:
     // trunc((1 - transient percent / 100) * n).
     uint32_t outputLength(uint32_t n) override;
+    // The design's refusal of the frequencies at the rate 1 / increment.
+    int32_t spacingRefusal(double increment) override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 
   protected:
@@ -42,5 +44,8 @@ class measFIRFilter : public measDirectWriter {
     uint32_t outputLength(uint32_t n) override;
     // No tap, or more taps than the record plus one.
     int32_t recordRefusal(uint32_t n) override;
+    // The coefficients' refusal of the frequencies at the rate 1 / increment,
+    // then a window code not one of the six.
+    int32_t spacingRefusal(double increment) override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 };

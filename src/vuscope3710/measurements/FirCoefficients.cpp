@@ -4,8 +4,7 @@
 
 namespace measMath {
 
-long firCoefficients(long type, long taps, double* h, double fs, double fLow,
-                     double fHigh) noexcept {
+long firCoefficientsRefusal(long type, long taps, double fs, double fLow, double fHigh) noexcept {
     if (static_cast<unsigned long>(type) > bandStop) return kInvalidFilterType;
     const bool band = type == bandPass || type == bandStop;
     if (!band) fHigh = (fs / 2 + fLow) / 2;
@@ -14,6 +13,14 @@ long firCoefficients(long type, long taps, double* h, double fs, double fLow,
     if (fs <= 0 || fLow <= 0) return kInvalidFrequencies;
     if (band && (fHigh <= 0 || fLow >= fHigh)) return kInvalidFrequencies;
     if ((type == highPass || type == bandStop) && taps % 2 == 0) return kEvenTaps;
+    return kSuccess;
+}
+
+long firCoefficients(long type, long taps, double* h, double fs, double fLow,
+                     double fHigh) noexcept {
+    if (const long refusal = firCoefficientsRefusal(type, taps, fs, fLow, fHigh)) return refusal;
+    const bool band = type == bandPass || type == bandStop;
+    if (!band) fHigh = (fs / 2 + fLow) / 2;
 
     const double wl = 2 * kPi * fLow / fs;
     const double wh = 2 * kPi * fHigh / fs;

@@ -10,4 +10,8 @@ namespace measMath {
 long firCoefficients(long type, long taps, double* h, double fs, double fLow,
                      double fHigh) noexcept;
 
+// The status firCoefficients refuses those arguments with, computing nothing
+// (0: it computes them).
+long firCoefficientsRefusal(long type, long taps, double fs, double fLow, double fHigh) noexcept;
+
 }  // namespace measMath

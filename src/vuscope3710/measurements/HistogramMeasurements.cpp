@@ -42,6 +42,11 @@ void measHistogram::layBinsBetween(double low, double high, uint32_t count) {
     layBins(low, scale.down(high) - scale.down(low), scale, count);
 }
 
+double measHistogram::binWidthBetween(double low, double high, uint32_t count) {
+    const RecordScale scale = binScaleFor(std::max(std::fabs(low), std::fabs(high)));
+    return scale.up((scale.down(high) - scale.down(low)) / count);
+}
+
 double measHistogram::compute(const double* x, uint32_t n, double, double) {
     const double low = dependency(7)->getValue();
     const double span = dependency(5)->getValue();
@@ -81,6 +86,10 @@ uint32_t measHistogram::outputLength(uint32_t) {
 
 int32_t measHistogram::recordRefusal(uint32_t n) {
     return n < 2 ? kFlatWaveform : kSuccess;
+}
+
+double measHistogram::outputIncrement(uint32_t, double) {
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
@@ -148,6 +157,10 @@ int32_t measRunVoltageHistogram::recordRefusal(uint32_t) {
     return needsReset ? boundsRefusal() : kSuccess;
 }
 
+double measRunVoltageHistogram::outputIncrement(uint32_t, double) {
+    return needsReset ? configuredBinWidth() : array.increment;
+}
+
 void measRunVoltageHistogram::resetStats() {
     needsReset = true;
     computed = false;
@@ -187,6 +200,11 @@ int32_t measRunVoltageHistogram::boundsRefusal() const {
     return s.voltageHistogramLow < s.voltageHistogramHigh ? kSuccess : kHistogramEdgesInvalid;
 }
 
+double measRunVoltageHistogram::configuredBinWidth() const {
+    const measSettings& s = settings();
+    return binWidthBetween(s.voltageHistogramLow, s.voltageHistogramHigh, configuredBinCount());
+}
+
 int32_t measRunVoltageHistogram::setupBins() {
     const measSettings& s = settings();
     if (const int32_t code = boundsRefusal()) return code;
@@ -204,6 +222,11 @@ int32_t measRunTimeHistogram::boundsRefusal() const {
                    s.timeHistogramLowTime < s.timeHistogramHighTime
                ? kSuccess
                : kHistogramEdgesInvalid;
+}
+
+double measRunTimeHistogram::configuredBinWidth() const {
+    const measSettings& s = settings();
+    return binWidthBetween(s.timeHistogramLowTime, s.timeHistogramHighTime, configuredBinCount());
 }
 
 int32_t measRunTimeHistogram::setupBins() {

@@ -19,6 +19,8 @@ class measHistogram : public baseArrayMeas {
     uint32_t outputLength(uint32_t n) override;
     // One sample spans no bin.
     int32_t recordRefusal(uint32_t n) override;
+    // The bins span the samples' extremes: their values decide the width (NaN).
+    double outputIncrement(uint32_t n, double increment) override;
     virtual double firstBinCenter() { return array.firstX; }
     // The centre of bin i, taken in the scaled domain of the bins and scaled
     // back once: bins far out, or narrower than the smallest double, keep
@@ -48,6 +50,8 @@ class measHistogram : public baseArrayMeas {
                  uint32_t count);
     // The same for bins from low to high.
     void layBinsBetween(double low, double high, uint32_t count);
+    // The width of the bins layBinsBetween lays out.
+    static double binWidthBetween(double low, double high, uint32_t count);
     // The width of the bins in their scaled domain (0 exactly when the span is 0).
     double scaledWidth() const { return scaledWidth_; }
 
@@ -84,6 +88,8 @@ class measRunVoltageHistogram : public measHistogram {
     // Bounds out of order when the bins are to be laid out again; bins laid
     // out take every record.
     int32_t recordRefusal(uint32_t n) override;
+    // The width of the bins laid out, or of those the settings lay out next.
+    double outputIncrement(uint32_t n, double increment) override;
     // Restarts the histogram with the current record's hits alone (when it
     // took them): the bins are laid out again at its next computation, and
     // those hits stay where the bins stay as they were. Then the statistics.
@@ -93,6 +99,8 @@ class measRunVoltageHistogram : public measHistogram {
     virtual uint32_t configuredBinCount() const;
     // Lays out the bins from the settings: 0, or 44 for bounds out of order.
     virtual int32_t setupBins();
+    // The width of the bins setupBins lays out.
+    virtual double configuredBinWidth() const;
     // 44 when the bounds of the settings are out of order, else 0.
     virtual int32_t boundsRefusal() const;
 
@@ -123,6 +131,7 @@ class measRunTimeHistogram : public measRunVoltageHistogram {
   public:
     uint32_t configuredBinCount() const override;
     int32_t setupBins() override;
+    double configuredBinWidth() const override;
     int32_t boundsRefusal() const override;
 
   protected:

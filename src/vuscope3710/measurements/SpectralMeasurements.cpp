@@ -123,6 +123,12 @@ uint32_t measSpectrumLines(uint32_t n) {
     return static_cast<uint32_t>(lines);
 }
 
+double measSpectrumLineSpacing(uint32_t n, double increment) {
+    // As the transform gives it (measMath::amplitudePhaseSpectrumInPlace).
+    const uint64_t length = 2 * static_cast<uint64_t>(measSpectrumLines(n));
+    return 1.0 / (static_cast<double>(length) * increment);
+}
+
 int32_t measAmpSpectrum::recordRefusal(uint32_t n) {
     return n > (1u << 31) || measSpectrumLines(n) == 0 ? kSpectrumLengthInvalid : kSuccess;
 }

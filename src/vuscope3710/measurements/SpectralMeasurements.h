@@ -8,6 +8,10 @@
 // Largest power of two below n (0 for n < 2): the lines of a spectrum of n samples.
 uint32_t measSpectrumLines(uint32_t n);
 
+// The spacing of those lines in hertz for samples increment seconds apart:
+// 1 / (N increment), N the transform length (twice the lines).
+double measSpectrumLineSpacing(uint32_t n, double increment);
+
 // line[i] := 20 log10(line[i] / reference), i < m; where the ratio is not a
 // normal double, 20 (log10 line[i] - log10 reference), but a line of 0 with
 // a finite ratio keeps -inf.
@@ -20,6 +24,9 @@ class measAmpSpectrum : public baseArrayMeas {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
+    double outputIncrement(uint32_t n, double increment) override {
+        return measSpectrumLineSpacing(n, increment);
+    }
     // Fewer than two samples, or more than 2^31.
     int32_t recordRefusal(uint32_t n) override;
     // The amplitudes themselves, elementCount() of them.
@@ -48,6 +55,9 @@ class measDbConversion : public baseMeas {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override { return measSpectrumLines(n); }
+    double outputIncrement(uint32_t n, double increment) override {
+        return measSpectrumLineSpacing(n, increment);
+    }
     // The spectrum's refusal, or two lines or fewer (no line beside DC to
     // refer to).
     int32_t recordRefusal(uint32_t n) override;

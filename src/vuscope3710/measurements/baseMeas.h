@@ -48,6 +48,14 @@ class baseMeas {
     // the active settings (0: none): what the length and the settings alone
     // decide, never what depends on the samples' values. Computes nothing.
     virtual int32_t recordRefusal(uint32_t) { return 0; }
+    // The x spacing of the result compute gives for n samples at increment,
+    // where the length and the active settings decide it; NaN where the
+    // samples' values do. Computes nothing.
+    virtual double outputIncrement(uint32_t, double increment) { return increment; }
+    // The status with which compute refuses every record whose samples lie
+    // increment apart, for the frequencies of the active settings (0: none).
+    // Computes nothing.
+    virtual int32_t spacingRefusal(double) { return 0; }
     // Array access: a scalar object sets status 6 and answers 1.
     virtual uint32_t elementCount();
     virtual double valueAt(uint32_t i);

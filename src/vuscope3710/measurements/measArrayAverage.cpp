@@ -42,6 +42,10 @@ void addInHalves(double* a, const double* x, uint32_t n, double waveforms) {
 
 uint32_t measArrayAverage::outputLength(uint32_t n) { return value != 0 ? array.count : n; }
 
+double measArrayAverage::outputIncrement(uint32_t, double increment) {
+    return value != 0 ? array.increment : increment;
+}
+
 void measArrayAverage::resetStats() {
     baseArrayMeas::resetStats();
     records_.keepOnly(context->recordKey);

@@ -18,6 +18,8 @@
 class measArrayAverage : public baseArrayMeas {
   public:
     uint32_t outputLength(uint32_t n) override;
+    // The average's spacing once a waveform is in it.
+    double outputIncrement(uint32_t n, double increment) override;
     void resetStats() override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 

@@ -221,8 +221,9 @@ int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
     context_.status = validateMeasInputs(held, spacing, *context_.settings);
     if (context_.status != 0) return context_.status;
     uint32_t n = held;
+    double processedSpacing = spacing;
     if (notFetched || context_.stepsPending) {
-        if (lengthAfterSteps(held, spacing, &n) != 0) return context_.status;
+        if (lengthAfterSteps(held, spacing, &n, &processedSpacing) != 0) return context_.status;
     } else if (context_.stepsStatus != 0) {
         // The steps of this record failed: so does every computation.
         lengthQuery_.failedStep = context_.failedStep;
@@ -233,6 +234,9 @@ int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
     }
     baseMeas* object = context_.registry.lookup(id);
     context_.status = object->recordRefusal(n);
+    // A spacing the samples' values decide is checked by the computation alone.
+    if (context_.status == 0 && !std::isnan(processedSpacing))
+        context_.status = object->spacingRefusal(processedSpacing);
     if (context_.status != 0) return context_.status;
     const uint32_t length = object->outputLength(n);
     if (context_.status != 0) return context_.status;
@@ -240,20 +244,27 @@ int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
     return kSuccess;
 }
 
-int32_t measLib::lengthAfterSteps(uint32_t count, double increment, uint32_t* length) {
+int32_t measLib::lengthAfterSteps(uint32_t count, double increment, uint32_t* length,
+                                  double* spacing) {
     measSettings* active = context_.settings;
+    // The spacing each step hands the next (NaN: one its samples' values
+    // decide, which only a computation checks; the spacing is then positive).
+    double x = increment;
     uint32_t i = 0;
     for (; i < context_.stepCount; ++i) {
         const measStep& step = context_.steps[i];
         // Under the settings the step was added with, as when it runs.
         context_.settings = &context_.snapshots[i];
         context_.partnerRefused = false;
-        int32_t code = validateStepInputs(step.id, count, increment, *context_.settings);
+        const bool known = !std::isnan(x);
+        int32_t code = validateStepInputs(step.id, count, known ? x : 1.0, *context_.settings);
         if (code == 0) code = step.object->recordRefusal(count);
+        if (code == 0 && known) code = step.object->spacingRefusal(x);
         // An output length beyond its limit sets the status itself.
         const uint32_t m = code == 0 ? step.object->outputLength(count) : 0u;
         if (context_.status == 0) context_.status = code != 0 ? code : (m == 0 ? kNoSamples : 0);
         if (context_.status != 0) break;
+        x = known ? step.object->outputIncrement(count, x) : x;
         count = m;
     }
     if (context_.status != 0) {
@@ -267,6 +278,7 @@ int32_t measLib::lengthAfterSteps(uint32_t count, double increment, uint32_t* le
     }
     context_.settings = active;
     *length = count;
+    *spacing = x;
     return context_.status;
 }
 

@@ -38,9 +38,12 @@ class measLib {
     // new-waveform flag set and changes nothing a later call reads: it runs
     // no processing step and computes no measurement, but takes the length
     // from each step's output length, and refuses what a computation of the
-    // record refuses for reasons of its length and the settings (naming the
-    // step as a computation does). A refusal that depends on the samples'
-    // values comes only from a computation.
+    // record refuses for reasons of its length, its spacing (each step's
+    // frequencies against the spacing the step before produced: a spectrum's
+    // line spacing, the impulse's 1) and the settings (naming the step as a
+    // computation does). A refusal that depends on the samples' values (a
+    // filter after the last-acquisition histogram, whose bins span the
+    // samples' extremes) comes only from a computation.
     virtual int32_t computeArray(uint32_t id, uint32_t capacity, double* buffer, uint32_t* count,
                                  double* firstX, double* increment);
     // The samples are out of date and none were fetched for a length query:
@@ -128,10 +131,13 @@ class measLib {
     void beginCall(bool lengthQuery);
     // The length query of computeArray; the status.
     int32_t resultLength(uint32_t id, uint32_t* count);
-    // The record length after the steps for a record of count samples at
-    // increment as acquired, from each step's output length and checks,
-    // running none of them; the status (a refusal names its step).
-    int32_t lengthAfterSteps(uint32_t count, double increment, uint32_t* length);
+    // The record length and spacing after the steps for a record of count
+    // samples at increment as acquired, from each step's output length,
+    // output spacing and checks (each step's frequencies against the spacing
+    // the step before produced), running none of them; the status (a refusal
+    // names its step). The spacing is NaN after a step whose samples' values
+    // decide it.
+    int32_t lengthAfterSteps(uint32_t count, double increment, uint32_t* length, double* spacing);
 
     int32_t twoChannelProcessing_ = 0;
     measArray* samples_ = nullptr;

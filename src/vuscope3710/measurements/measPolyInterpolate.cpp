@@ -28,6 +28,15 @@ int32_t measPolyInterpolate::recordRefusal(uint32_t n) {
     return e >= n ? kInterpolationRangeEmpty : kSuccess;
 }
 
+double measPolyInterpolate::outputIncrement(uint32_t n, double increment) {
+    // As compute lays the values out, from a first x of 0.
+    const double half = 0.5 * (static_cast<double>(static_cast<uint32_t>(
+                                   settings().polynomialInterpolationOrder)) -
+                               1);
+    const double d = n * settings().interpolationSamplingFactor;
+    return ((n - 1 - half) * increment - half * increment) / (d - 1);
+}
+
 double measPolyInterpolate::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint64_t e = static_cast<uint32_t>(settings().polynomialInterpolationOrder);
     const double d = n * settings().interpolationSamplingFactor;

@@ -11,6 +11,8 @@ class measPolyInterpolate : public measDirectWriter {
     uint32_t outputLength(uint32_t n) override;
     // An order that leaves no window range: order + 1 samples or more than n.
     int32_t recordRefusal(uint32_t n) override;
+    // The values' spacing: (last - first) / (n factor - 1) of the window centres.
+    double outputIncrement(uint32_t n, double increment) override;
     // Each value is the polynomial through the order + 1 samples whose window
     // is centred nearest to it, in the barycentric form (EquispacedInterpolator).
     // Its position in sample steps comes from the value's time and the

@@ -12,6 +12,10 @@ namespace vuscopecommon {
 // fetch of the marked channels returns (int64, no channel).
 inline constexpr int32_t kDeviceFetchChannelAttribute = 1150501;
 inline constexpr int32_t kDeviceFetchWaveformCountAttribute = 1150503;
+// The samples the device's next fetch delivers of its first record, from the
+// window that fetch computes (int64, no channel, read only): reading it
+// refuses what that fetch refuses, and reads no sample.
+inline constexpr int32_t kDeviceFetchWindowSizeAttribute = 1150516;
 
 // Marks, for every channel of the session in index order, whether its index is
 // in indices. A negative status stops at once; otherwise the first warning.

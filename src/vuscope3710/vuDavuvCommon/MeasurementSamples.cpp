@@ -2,11 +2,13 @@
 // libraries and sample arrays, copying a channel's measurement attributes into
 // its libraries' settings, and keeping a channel's samples in step with the
 // fetch position so that repeated measurements of one acquisition fetch once.
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <new>
 
 #include "measurements/measArray.h"
+#include "entrypoints/WindowSizeQuery.h"
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -172,9 +174,21 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     if (!fetchSamples) {
         // A size question fetches nothing and changes nothing: the samples,
         // what was computed from them and the fetch position they came from
-        // stay, and the library takes the size of a record of n samples from
-        // each step's output length. The next measurement fetches.
-        measurementLibraries_[channel]->markRecordNotFetched(n, 1.0 / rate);
+        // stay. The device counts the samples the fetch of n would deliver,
+        // from the window that fetch computes (or refuses the request as it
+        // would), and the library takes the size of a record of that many
+        // samples from each step's output length. The next measurement fetches.
+        uint32_t delivered = 0;
+        if (n != 0) {
+            tWindowSizeQuery query;
+            WaveformInfoRecord record{};
+            const ViStatus asked = fetchIntoDestination(vi, name, static_cast<ViInt32>(n),
+                                                        kDoubleSamples, nullptr, 0.0, &record,
+                                                        &query);
+            if (asked < 0) return asked;
+            delivered = std::min(query.firstCount(), n);
+        }
+        measurementLibraries_[channel]->markRecordNotFetched(delivered, 1.0 / rate);
         return VI_SUCCESS;
     }
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
@@ -305,10 +306,23 @@ ViStatus cvuDavuvBasicImpl::actualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFun
     if (sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1))) {
         // A channel that cannot give the size (not enabled, refused by the
         // library) leaves the question to the next one; when none gives it,
-        // the last refusal is the answer.
+        // the last refusal is the answer. A channel that is not enabled is
+        // passed over unasked (its fetch's refusal would stand in the error
+        // information beside the answer), unless none is enabled.
+        std::vector<ViInt32> channels;
+        for (ViInt32 i = 0; i < channelCount_; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%d", static_cast<int>(i));
+            ViBoolean enabled = VI_TRUE;
+            if (Ivi_GetAttributeViBoolean(vi, name, VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &enabled) < 0 ||
+                enabled != VI_FALSE)
+                channels.push_back(i);
+        }
+        if (channels.empty())
+            for (ViInt32 i = 0; i < channelCount_; ++i) channels.push_back(i);
         ViStatus lastRefusal = VI_SUCCESS;
         bool answered = false;
-        for (ViInt32 i = 0; i < channelCount_; ++i) {
+        for (const ViInt32 i : channels) {
             WaveformInfoRecord record{};
             char name[16];
             std::snprintf(name, sizeof name, "%d", static_cast<int>(i));

@@ -11,6 +11,7 @@
 #include "support/vuhtl/TextConversion.h"
 #include "support/vuhtl/Vector.h"
 #include "vuDavuv3710Attributes.h"
+#include "vuDavuvCommon/DeviceFetchChannels.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/SessionHelpers.h"
@@ -395,6 +396,14 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                                         VUSCOPE_VAL_FETCH_DATA_TYPE_INT16, &restore);
             restore.release();
         }
+    });
+}
+
+ViStatus tSDI::fetchWindowSize(int32_t samples, int64_t* size) {
+    return run([&](vuerr::Status& s) {
+        vu3710API_SetAttributeInt64(handle_, "", kFetchSamplesAttribute, samples, &s);
+        vu3710API_GetAttributeInt64(handle_, "", vuscopecommon::kDeviceFetchWindowSizeAttribute,
+                                    size, &s);
     });
 }
 

@@ -82,6 +82,10 @@ class tSDI : public vuscopecommon::AttributeHandlerInterface {
     virtual ViStatus fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                            int32_t bytesPerSample, void** waveforms,
                            vu3710API_WaveformInfo* informationBase, double timeout);
+    // The samples a fetch of samples per waveform of the marked channels
+    // delivers of its first record, from the device's fetch window: refused
+    // as that fetch would be; nothing is read.
+    virtual ViStatus fetchWindowSize(int32_t samples, int64_t* size);
 
     unsigned long handle() const noexcept { return handle_; }
 

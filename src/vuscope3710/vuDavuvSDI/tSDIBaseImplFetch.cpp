@@ -153,6 +153,16 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
     pointers.clear();
     WaveformInfoRecord* information = nullptr;
     const auto sampleCount = static_cast<uint64_t>(numSamples);
+    if (destination->takesSizesOnly()) {
+        int64_t size = 0;
+        if (!sequence.add(
+                destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
+            !sequence.add(bridge_->fetchWindowSize(numSamples, &size)))
+            return sequence.result;
+        if (waveforms > 0 && information != nullptr)
+            information[0].sampleCount = static_cast<int32_t>(size);
+        return sequence.result;
+    }
     if (!sequence.add(
             destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
         !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),

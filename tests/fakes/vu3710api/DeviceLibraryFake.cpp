@@ -195,8 +195,13 @@ int64_t waveformCount(const Session& session) {
     return records * static_cast<int64_t>(markedChannels(session).size());
 }
 
-// read, except that the waveform count of the next fetch is computed while
-// no value was stored for it (by either 64-bit read).
+// The device's count of the samples its next fetch delivers of its first
+// record: the samples asked for (1150500), every one inside the record,
+// unless a value was stored for 1150516.
+constexpr int32_t kFetchWindowSize = 1150516;
+
+// read, except that the waveform count and the window size of the next fetch
+// are computed while no value was stored for them (by either 64-bit read).
 template <typename T>
 int32_t readAnswered(Session& session, const char* channel, int32_t id, Value::Type type,
                      T Value::*field, T* out) {
@@ -204,6 +209,11 @@ int32_t readAnswered(Session& session, const char* channel, int32_t id, Value::T
         if (id == VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES && channelText(channel).empty() &&
             !session.store.count({"", id}) && out != nullptr) {
             *out = waveformCount(session);
+            return 0;
+        }
+        if (id == kFetchWindowSize && channelText(channel).empty() &&
+            !session.store.count({"", id}) && out != nullptr) {
+            *out = storedInt(session, VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, 0);
             return 0;
         }
     }

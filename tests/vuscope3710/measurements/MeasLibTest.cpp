@@ -813,3 +813,68 @@ TEST_F(ProcessingStepsTest, RunningStatisticsOfInfiniteValues) {
 }
 
 }  // namespace
+
+// A size question (capacity 0) on a record whose steps have not run answers
+// what the computation then gives: the same length, or the same refusal
+// naming the same step. A filter's frequencies are checked against the
+// spacing of the record it receives: the acquired rate, or the spacing the
+// step before produced (a spectrum's line spacing, the impulse's 1, an
+// accumulating histogram's bin width).
+TEST_F(ProcessingStepsTest, ASizeQuestionRefusesAFilterFrequencyAsTheComputation) {
+    struct Case {
+        const char* name;
+        std::function<void(measSettings&)> set;
+        std::vector<uint32_t> steps;
+        uint32_t id;
+        int32_t status;
+        uint32_t failedStep;
+    };
+    const auto cutoff = [](double hz) {
+        return [hz](measSettings& s) { s.filterCutoffFrequency = hz; };
+    };
+    const auto none = [](measSettings&) {};
+    // Samples 1 ns apart: half the rate is 500 MHz.
+    const Case cases[] = {
+        {"Butterworth above half the rate", cutoff(6e8), {}, 4017, 33, 0},
+        {"Chebyshev above half the rate", cutoff(6e8), {}, 4018, 33, 0},
+        {"Bessel above half the rate", cutoff(6e8), {}, 4022, 33, 0},
+        {"FIR above half the rate", cutoff(6e8), {}, 4021, 33, 0},
+        {"Butterworth at half the rate", cutoff(5e8), {}, 4017, 33, 0},
+        {"Butterworth below half the rate", cutoff(4.9e8), {}, 4017, 0, 0},
+        {"Bessel at half the rate", cutoff(5e8), {}, 4022, 33, 0},
+        {"Butterworth step above half the rate", cutoff(6e8), {4017}, 4000, 33, 1},
+        {"Butterworth after a spectrum", none, {4003}, 4017, 33, 0},
+        {"Chebyshev after a phase spectrum", none, {4002}, 4018, 33, 0},
+        {"Bessel after a dB spectrum", none, {4019}, 4022, 33, 0},
+        {"FIR after a spectrum", none, {4003}, 4021, 33, 0},
+        {"FIR after a voltage histogram", none, {4004}, 4021, 33, 0},
+        {"Butterworth step after a spectrum step", none, {4003, 4017}, 4000, 33, 2},
+        {"Butterworth after an impulse", none, {4027}, 4017, 33, 0},
+        {"Bessel step after an impulse", none, {4027, 4022}, 4000, 33, 2},
+        {"Butterworth after an impulse at 0.4 Hz", cutoff(0.4), {4027}, 4017, 0, 0},
+        {"FIR after a derivative", none, {4007}, 4021, 0, 0},
+        {"Butterworth after an interpolation", none, {4011}, 4017, 0, 0},
+        // 1 / (1024 ns) = 976562.5 Hz between the lines: a rate of 1.024e-6 per hertz.
+        {"Butterworth after a spectrum at 0.4 uHz", cutoff(4e-7), {4003}, 4017, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(lib.settings);
+        for (const uint32_t step : c.steps) ASSERT_EQ(lib.addProcessingStep(step), 0);
+        load(meastest::sine(1000, 1.0, 50.0), 0.0, 1e-9);
+        uint32_t size = 0;
+        double firstX = 0.0;
+        double increment = 0.0;
+        EXPECT_EQ(lib.computeArray(c.id, 0, nullptr, &size, &firstX, &increment), c.status);
+        EXPECT_EQ(lib.failedProcessingStep(), c.failedStep);
+        const Array computed = array(c.id);
+        EXPECT_EQ(computed.status, c.status);
+        EXPECT_EQ(lib.failedProcessingStep(), c.failedStep);
+        if (c.status == 0) {
+            EXPECT_EQ(size, computed.values.size());
+        }
+        lib.clearProcessingSteps();
+        lib.clearStats(10000);
+        lib.settings = measSettings{};
+    }
+}

@@ -122,6 +122,10 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
                               bool mustFitInMemory, uint32_t enabledChannelMask,
                               uint64_t recordPadding) override;
     uint64_t getRecordStatus() override;
+    // The window of the record as written to its end: its samples from the
+    // first pretrigger one, the reference trigger after the pretrigger
+    // samples (vumrecacq::windowOfWrittenRecord).
+    uint64_t fetchWindowSize(vusdo::FetchContext& context) override;
     uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
                                  bool& valid) override;
     bool readTriggerStatus() override;

@@ -125,6 +125,17 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     context.setWaveformTiming(absolute, relative);
 }
 
+uint64_t UmbraHardware::fetchWindowSize(vusdo::FetchContext& context) {
+    const uint64_t length = context.getRecordLength();
+    uint64_t first = 0;
+    uint64_t count = 0;
+    vumrecacq::windowOfWrittenRecord(
+        {0, length}, length, context.getPretriggerSamples(),
+        fetchSelectorOf(static_cast<int32_t>(context.getEffectiveRelativeTo())),
+        context.getSampleCount(), context.getStartPosition(), first, count);
+    return count;
+}
+
 double UmbraHardware::computeTriggerTimeOffset(uint64_t record, int32_t timeoutMs, bool& valid) {
     const vuDavuvFPGA::RecordTimestamps t =
         readRecordTimestamps(engine(), record, timeoutMs, kNeededForTriggerOffset,

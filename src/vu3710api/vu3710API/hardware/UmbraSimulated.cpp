@@ -72,24 +72,13 @@ vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchC
                                     offset);
     if (count == 0) return {};
 
-    vumrecacq::RecordInfo record;
-    record.state = vumrecacq::kAcquired;
-    record.triggerCorrectionReceived = true;
-    record.triggerPosition = shape.pretriggerSamples;
-    record.samplesWritten = shape.recordLength;
-    record.lastSampleIndex = shape.recordLength > 0 ? shape.recordLength - 1 : 0;
-    vumrecacq::FetchWindow window;
-    vumrecacq::computeFetchWindow(settings, record, selector, count, offset, false, false, window);
-    // A start just past the last sample finds nothing to read.
-    FetchSpan span{window.firstSample, 0};
-    if (window.windowState == vumrecacq::FetchWindow::kAvailable)
-        span.sampleCount = window.sampleCount;
     // The acquisition may hold more than the record (the post-trigger sample
     // kept at the reference position 100 %): the window stays in the record.
-    if (const uint64_t length = context.getRecordLength(); length != 0) {
-        vumrecacq::keepWithinRecord({0, length}, record, selector, count, offset, span.firstSample,
-                                    span.sampleCount);
-    }
+    const uint64_t length = context.getRecordLength();
+    FetchSpan span;
+    vumrecacq::windowOfWrittenRecord({0, length != 0 ? length : shape.recordLength},
+                                     shape.recordLength, shape.pretriggerSamples, selector, count,
+                                     offset, span.firstSample, span.sampleCount);
     return span;
 }
 

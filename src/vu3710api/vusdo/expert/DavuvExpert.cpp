@@ -663,6 +663,9 @@ void DavuvExpert::registerFetchBuilders() {
     // the record every window stays inside
     add(makeUnaryFunctionBuilder<long, long>(
         fetch, identity, attributes->horizontal.horzRecordLength, nodes.recordLength));
+    // where its reference trigger lies in it
+    add(makeUnaryFunctionBuilder<unsigned long, unsigned long>(
+        fetch, identity, acquisition.pretriggerSamples, nodes.pretriggerSamples));
     // [95], [96] interleaved fetches are not offered
     add(makeDefaultEnforcerBuilder(fetch, settings.fetchInterleavedData, kErrorInvalidValue));
     add(makeDefaultEnforcerBuilder(fetch, settings.fetchInterleavedIqData, kErrorInvalidValue));

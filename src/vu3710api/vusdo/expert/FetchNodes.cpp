@@ -21,7 +21,8 @@ FetchNodes::FetchNodes(FetchParameters& parameters)
       residualDelay("Residual delay in seconds", parameters.residualDelay),
       dmaTimeoutMs("DMA Timeout (ms)", parameters.dmaTimeoutMs),
       binarySampleWidth("Binary sample width", parameters.binarySampleWidth),
-      recordLength("Fetch record length", parameters.recordLength) {
+      recordLength("Fetch record length", parameters.recordLength),
+      pretriggerSamples("Fetch pretrigger samples", parameters.pretriggerSamples) {
     for (size_t position = 0; position < parameters.scaling.size(); ++position) {
         scaling.append(std::make_unique<ChannelScalingNodes>(parameters.scaling[position]));
     }

@@ -41,6 +41,7 @@ struct FetchNodes {
     midt::ReferenceNode<int> dmaTimeoutMs;
     midt::ReferenceNode<int> binarySampleWidth;
     midt::ReferenceNode<long> recordLength;
+    midt::ReferenceNode<unsigned long> pretriggerSamples;
     ChannelRecordList<ChannelScalingNodes> scaling;
 };
 

@@ -47,7 +47,7 @@ DataConsumerInterface& FetchContext::prepareConsumer() {
 int64_t FetchContext::getStartPosition() {
     if (parameters_->relativeTo != FetchRelativeTo::ReadPointer) return parameters_->offset;
     const auto lowest = static_cast<uint32_t>(std::countr_zero(channelMask_));
-    const uint64_t position = cache_->getPosition(lowest, record_, true);
+    const uint64_t position = cache_->getPosition(lowest, record_, !asksOnly_);
     return boost::numeric_cast<int64_t>(position) + parameters_->offset;
 }
 

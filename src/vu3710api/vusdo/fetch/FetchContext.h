@@ -40,6 +40,8 @@ class FetchContext {
     uint64_t getRecordLength() const noexcept {
         return parameters_->recordLength > 0 ? static_cast<uint64_t>(parameters_->recordLength) : 0;
     }
+    // The record's samples before its reference trigger.
+    uint64_t getPretriggerSamples() const noexcept { return parameters_->pretriggerSamples; }
     // Binds the consumer to this context's buffers and returns it.
     DataConsumerInterface& prepareConsumer();
     FetchDataType getDataType() const noexcept { return parameters_->dataType; }
@@ -50,8 +52,12 @@ class FetchContext {
     double getTimeOffset() const noexcept { return timeOffset_; }
     bool hasTimeOffset() const noexcept { return hasTimeOffset_; }
     // The first sample to fetch: the fetch offset, moved by the group's read
-    // pointer for a read-pointer fetch.
+    // pointer for a read-pointer fetch (a group without a read pointer of the
+    // record gets one at the record's start, unless the context only asks).
     int64_t getStartPosition();
+    // The context computes a window and fetches nothing: it leaves every
+    // read pointer as it is.
+    void askOnly() noexcept { asksOnly_ = true; }
     // The reference code, with the read pointer read as the record's start.
     FetchRelativeTo getEffectiveRelativeTo() const noexcept;
     double getXIncrement() const noexcept { return 1.0 / parameters_->decimatedSampleRate; }
@@ -73,6 +79,7 @@ class FetchContext {
     ReadPointerCache* cache_;
     double timeOffset_ = 0.0;
     bool hasTimeOffset_ = false;
+    bool asksOnly_ = false;
 };
 
 }  // namespace vusdo

@@ -87,6 +87,11 @@ class HardwareInterface : public SynchronizationInterface {
     virtual void configureFetchFifo(uint32_t depthInBytes) = 0;
     // Fetches one group of channels of one record into the context.
     virtual void fetch(FetchContext& context, int32_t timeoutMs) = 0;
+    // The samples the fetch of context delivers once its record is written to
+    // its end, from the window that fetch computes, refused as that fetch
+    // refuses it; reads no sample and moves no read pointer. A device without
+    // it refuses (0xBFFA0011).
+    virtual uint64_t fetchWindowSize(FetchContext& context);
     // recordLength is pretrigger plus posttrigger samples; mustFitInMemory is
     // the inverse of the allow-more-records-than-memory setting.
     virtual void configureAcquisition(uint64_t records, uint64_t recordLength,

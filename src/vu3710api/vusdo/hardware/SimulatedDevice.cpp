@@ -247,6 +247,11 @@ SimulatedDevice::FetchSpan SimulatedDevice::resolveFetchSpan(FetchContext& conte
     return {start > 0 ? static_cast<uint64_t>(start) : 0, context.getSampleCount()};
 }
 
+uint64_t SimulatedDevice::fetchWindowSize(FetchContext& context) {
+    return resolveFetchSpan(context, RecordShape{records_, recordLength_, pretriggerSamples_})
+        .sampleCount;
+}
+
 void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     generator_.setSampleRate(1.0 / context.getXIncrement());
     const FetchSpan span =

@@ -55,6 +55,9 @@ class DavuvSession : public atat::Session {
     static constexpr int32_t kAcquisitionStatus = 1150504;
     static constexpr int32_t kAutoTriggered = 1150278;
     static constexpr int32_t kFetchCacheInvalid = 1100148;
+    // The samples the next fetch delivers of its first record (read-only
+    // int64): see getFetchWindowSize.
+    static constexpr int32_t kFetchWindowSize = 1150516;
 
     DavuvSession(std::shared_ptr<HardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routingSession,
@@ -114,6 +117,15 @@ class DavuvSession : public atat::Session {
     virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started);
     virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started);
     virtual double getPointsDone();
+    // The samples a fetch with the fetch attributes as they are delivers of
+    // its first record for the lowest fetch-selected channel, once that
+    // record is written to its end: the count of the window that fetch
+    // computes (its one rule, the device's), refused with the codes that
+    // fetch gives (0xBFFA402A no acquisition initiated, 0xBFFA2004 a channel
+    // not enabled, 0xBFFA810F a start before the record, 0xBFFA810E one more
+    // than one past it, a fetch attribute out of range, ...). Reads no sample
+    // and moves no read pointer; 0 with no channel selected.
+    virtual long getFetchWindowSize();
     virtual uint64_t getRecordsDone();
     virtual bool isAutoTriggered();
     // Sets the hardware's status conditions into status (unless it already
@@ -201,6 +213,7 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<double> fetchBacklog_;
     atat::ReadOnlyFunctorAttribute<AcquisitionStatus> acquisitionStatus_;
     atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
+    atat::ReadOnlyFunctorAttribute<long> fetchWindowSize_;
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
     TimeCoordinator timeCoordinator_;

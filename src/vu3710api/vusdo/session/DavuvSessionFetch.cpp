@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include <boost/numeric/conversion/cast.hpp>
 
@@ -122,6 +123,28 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
     fetchStrategy_.endFetch();
     fetchCacheInvalid_.setValue(false);
     return 0;
+}
+
+long DavuvSession::getFetchWindowSize() {
+    if (!stateDelegate_.isInitiated()) {
+        sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
+    }
+    fetchParameters_ = stateDelegate_.fetchVerify();
+    const FetchParameters& parameters = fetchParameters_;
+    requireEnabledFetchChannels(parameters.channels);
+    // The fetch's own contexts, over information records nothing reads.
+    const uint64_t entries =
+        static_cast<uint64_t>(parameters.channels.count()) * parameters.numberOfRecords;
+    std::vector<WaveformInfo> information(entries);
+    std::vector<WaveformInfo*> infos(entries);
+    std::vector<void*> buffers(entries, nullptr);
+    for (uint64_t i = 0; i < entries; ++i) infos[i] = &information[i];
+    std::vector<FetchContext>& contexts = fetchStrategy_.prepare(
+        parameters, readPointerCache_, parameters.scaling, buffers.data(), infos.data());
+    if (contexts.empty()) return 0;
+    FetchContext& first = contexts.front();
+    first.askOnly();
+    return boost::numeric_cast<long>(hardware_->fetchWindowSize(first));
 }
 
 uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started) {

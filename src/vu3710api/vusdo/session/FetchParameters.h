@@ -35,6 +35,8 @@ struct FetchParameters {
     // The samples of a record (the coerced record length): no fetch gives a
     // sample outside them.
     int64_t recordLength = 0;
+    // The record's samples before its reference trigger, as acquired.
+    uint64_t pretriggerSamples = 0;
     // One element per channel, in channel order.
     std::vector<ChannelScaling> scaling;
 };

@@ -1,0 +1,12 @@
+#include "vusdo/hardware/HardwareInterface.h"
+
+#include "codes/DeviceStatusCodes.h"
+
+namespace vusdo {
+
+uint64_t HardwareInterface::fetchWindowSize(FetchContext&) {
+    vucodes::raise(vucodes::kNotSupported, "vusdo/hardware/HardwareInterface", __LINE__,
+                   [](vuxlator::json1::OrderedDataWriter&) {});
+}
+
+}  // namespace vusdo

@@ -1,0 +1,177 @@
+// The size of an array measurement asked before its fetch (ActualMeasWfmSize)
+// against what the measurement's fetch then gives, on both devices: the
+// count of the samples the fetch window delivers, or the same refusal. The
+// window comes from the fetch attributes (relative-to, offset, the samples
+// the measurements take); the processing steps and the measurement check
+// their filter frequencies against the spacing of the record they receive.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestDevices.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+#include "vuscope3710Attributes.h"
+
+namespace measurementsize {
+namespace {
+
+constexpr ViInt32 kSamples = 1000;
+constexpr ViReal64 kRate = 250e6;
+constexpr ViInt32 kBuffer = 1 << 16;
+
+struct Answer {
+    ViStatus status;
+    ViInt32 count;
+    std::string text;
+};
+
+// The description of an error, without the lines that name where it arose.
+std::string descriptionOf(const std::string& text) {
+    return text.substr(0, text.find("\n\n"));
+}
+
+class MeasurementSize : public OnTestDevice {
+  protected:
+    void SetUp() override {
+        OnTestDevice::SetUp();
+        ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0,1", kSamples, kRate));
+    }
+
+    Answer size(ViInt32 function) {
+        ViInt32 count = -1;
+        const ViStatus status = vuDavuv3710_ActualMeasWfmSize(vi, function, &count);
+        return {status, status < 0 ? 0 : count, status < 0 ? descriptionOf(errorText(vi)) : ""};
+    }
+    Answer fetched(ViInt32 function) {
+        std::vector<ViReal64> values(kBuffer);
+        vu3710API_WaveformInfo info{};
+        const ViStatus status =
+            vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, function, kBuffer, values.data(), &info);
+        return {status, status < 0 ? 0 : info.sampleCount,
+                status < 0 ? descriptionOf(errorText(vi)) : ""};
+    }
+    // The size asked first, then the measurement fetched: equal counts, or
+    // the same refusal with the same description.
+    void expectSizeOfFetch(ViInt32 function) {
+        const Answer asked = size(function);
+        const Answer got = fetched(function);
+        EXPECT_EQ(asked.status, got.status) << "size: " << asked.text << "\nfetch: " << got.text;
+        EXPECT_EQ(asked.count, got.count);
+        EXPECT_EQ(asked.text, got.text);
+    }
+    void setSession(ViAttr attribute, ViInt32 value) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", attribute, value), 0) << errorText(vi);
+    }
+    void setSession64(ViAttr attribute, ViInt64 value) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", attribute, value), 0) << errorText(vi);
+    }
+};
+
+// Every selector with offsets and counts inside, across and outside the
+// record (1000 samples, reference position 50 %).
+TEST_P(MeasurementSize, IsTheCountTheFetchWindowDelivers) {
+    const ViInt32 selectors[] = {
+        VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
+        VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER, VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW,
+        VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER};
+    const ViInt64 offsets[] = {-1001, -501, -500, -1, 0, 10, 499, 500, 990, 999, 1000, 1001};
+    const ViInt64 counts[] = {-1, 300, 1000};
+    for (const ViInt32 selector : selectors) {
+        for (const ViInt64 offset : offsets) {
+            for (const ViInt64 count : counts) {
+                SCOPED_TRACE("relative to " + std::to_string(selector) + ", offset " +
+                             std::to_string(offset) + ", " + std::to_string(count) + " samples");
+                ASSERT_NO_FATAL_FAILURE(setSession(VUSCOPE_ATTR_FETCH_RELATIVE_TO, selector));
+                ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_OFFSET, offset));
+                ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, count));
+                expectSizeOfFetch(VUSCOPE_VAL_NO_MEASUREMENT);
+                expectSizeOfFetch(VUSCOPE_VAL_DERIVATIVE);
+            }
+        }
+    }
+    setSession(VUSCOPE_ATTR_FETCH_RELATIVE_TO, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER);
+    setSession64(VUSCOPE_ATTR_FETCH_OFFSET, 0);
+    setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
+}
+
+// FetchWaveformFromOffset leaves its offset in VUSCOPE_ATTR_FETCH_OFFSET: the
+// next size counts from it.
+TEST_P(MeasurementSize, CountsFromTheOffsetAFetchLeft) {
+    std::vector<ViReal64> waveform(kSamples);
+    ViInt32 actual = 0;
+    ViReal64 initialX = 0.0;
+    ViReal64 increment = 0.0;
+    ASSERT_EQ(vuDavuv3710_FetchWaveformFromOffset(vi, "0", 500, kSamples, waveform.data(), &actual,
+                                                  &initialX, &increment),
+              0)
+        << errorText(vi);
+    EXPECT_EQ(actual, 500);
+    const Answer asked = size(VUSCOPE_VAL_NO_MEASUREMENT);
+    EXPECT_EQ(asked.status, 0) << asked.text;
+    EXPECT_EQ(asked.count, 500);
+    expectSizeOfFetch(VUSCOPE_VAL_DERIVATIVE);
+    ASSERT_EQ(vuDavuv3710_FetchWaveformFromOffset(vi, "0", 999, kSamples, waveform.data(), &actual,
+                                                  &initialX, &increment),
+              0)
+        << errorText(vi);
+    expectSizeOfFetch(VUSCOPE_VAL_AMPLITUDE_SPECTRUM);
+    expectSizeOfFetch(VUSCOPE_VAL_DERIVATIVE);
+    setSession64(VUSCOPE_ATTR_FETCH_OFFSET, 0);
+}
+
+// The filters' frequencies against the spacing of the record they receive:
+// the sample rate (250 MS/s), a spectrum's bin width, the impulse's 1.
+TEST_P(MeasurementSize, RefusesAFilterFrequencyAsTheFetch) {
+    struct Case {
+        std::vector<ViInt32> steps;
+        ViInt32 function;
+        ViReal64 cutoff;
+    };
+    const ViInt32 filters[] = {VUSCOPE_VAL_BUTTERWORTH_FILTER, VUSCOPE_VAL_CHEBYSHEV_FILTER,
+                               VUSCOPE_VAL_BESSEL_FILTER, VUSCOPE_VAL_FIR_WINDOWED_FILTER};
+    std::vector<Case> cases;
+    for (const ViInt32 filter : filters) {
+        cases.push_back({{}, filter, 2e8});
+        cases.push_back({{}, filter, 1.25e8});
+        cases.push_back({{}, filter, 1e6});
+        cases.push_back({{filter}, VUSCOPE_VAL_NO_MEASUREMENT, 2e8});
+        cases.push_back({{VUSCOPE_VAL_AMPLITUDE_SPECTRUM}, filter, 5e5});
+        cases.push_back({{VUSCOPE_VAL_AMPLITUDE_SPECTRUM_DB}, filter, 5e5});
+        cases.push_back({{VUSCOPE_VAL_PHASE_SPECTRUM}, filter, 5e5});
+        cases.push_back({{VUSCOPE_VAL_VOLTAGE_HISTOGRAM}, filter, 5e5});
+        cases.push_back({{VUSCOPE_VAL_AMPLITUDE_SPECTRUM, filter}, VUSCOPE_VAL_NO_MEASUREMENT, 5e5});
+        cases.push_back({{VUSCOPE_VAL_IMPULSE}, filter, 5e5});
+        cases.push_back({{VUSCOPE_VAL_IMPULSE}, filter, 0.25});
+        cases.push_back({{VUSCOPE_VAL_DERIVATIVE}, filter, 5e5});
+    }
+    for (const Case& c : cases) {
+        std::string name = "function " + std::to_string(c.function) + " at " +
+                           std::to_string(c.cutoff) + " Hz after";
+        for (const ViInt32 step : c.steps) name += " " + std::to_string(step);
+        SCOPED_TRACE(name);
+        // Both channels alike: a size refused on channel 0 is asked of channel 1.
+        for (const char* channel : {"0", "1"}) {
+            ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel,
+                                                       VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, c.cutoff),
+                      0)
+                << errorText(vi);
+        }
+        for (const ViInt32 step : c.steps)
+            ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "0,1", step), 0) << errorText(vi);
+        expectSizeOfFetch(c.function);
+        ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
+        ASSERT_EQ(
+            vuDavuv3710_ClearWaveformMeasurementStats(vi, "0,1", VUSCOPE_VAL_ALL_MEASUREMENTS), 0);
+    }
+    for (const char* channel : {"0", "1"})
+        EXPECT_EQ(vuDavuv3710_ResetAttribute(vi, channel, VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ), 0)
+            << errorText(vi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MeasurementSize,
+                         testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
+
+}  // namespace
+}  // namespace measurementsize
