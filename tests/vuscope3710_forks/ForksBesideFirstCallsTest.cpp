@@ -55,10 +55,11 @@ int usableCores() {
 }
 
 // How long one under way may go without a step before it counts as hung:
-// 20 s on eight usable cores or more (the floor), 160 s / n on n cores below
-// that (80 s on two, 160 s on one).
+// 60 s on four usable cores or more (the floor: a sanitized open beside a
+// forking thread on a machine loaded several times over took more than 20 s),
+// 240 s / n on n cores below that (120 s on two, 240 s on one).
 int hangSeconds() {
-    return std::max(20, 160 / usableCores());
+    return std::max(60, 240 / usableCores());
 }
 
 // The threads of a stress process: atEightCores on eight usable cores or
