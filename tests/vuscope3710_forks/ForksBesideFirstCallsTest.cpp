@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -208,6 +209,8 @@ int refusedOpens(unsigned which) {
 // What a forked child does, counting its steps on the child's count; it
 // ends by _exit or exit.
 [[noreturn]] void childWork(unsigned choice, ViSession inherited) {
+    // (ended with its stress process, should that be killed first)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     ownSteps = &progress->steps[Progress::kChild];
     stepDone();
     int failed = 0;
@@ -410,8 +413,11 @@ void runStressProcesses(int count, int threads, bool mixed) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // A group of its own, which a hang's kill ends with its children.
+            // A group of its own, which a hang's kill ends with its children,
+            // and an end with the test's process should that end first.
             setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == 1) _exit(kForkFailed);
             progress = board;
             stressProcess(seed, threads, mixed);
         }
