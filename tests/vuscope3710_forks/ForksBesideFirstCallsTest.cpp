@@ -2,19 +2,29 @@
 // first driver calls: opens that succeed and opens that are refused, closes,
 // fetches, measurements and exports. The forked children open, use and
 // close sessions of their own, close the one they inherited, or end at
-// once or by exit() with a session still open. Every process (the test's
-// own stress processes and each of their children) runs under an alarm, so
-// a hang ends it with SIGALRM and fails the test. Seeded: a failure names
-// the seed of its process, which VU_FORK_STRESS_SEED runs again.
+// once or by exit() with a session still open. Each opening thread and each
+// child counts its steps (a driver call done, its start, its end) where the
+// test sees them; one that is under way and makes no step for a while, or a
+// stress process in which nothing makes a step (its forks do not count), is
+// hung: the test ends the process with its children and fails, naming it.
+// The while grows as the usable cores are fewer, so that a slow machine is
+// not taken for a hang, and the processes' threads are fewer there. Seeded: a
+// failure names the seed of its process, which VU_FORK_STRESS_SEED runs again.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -37,6 +47,80 @@ constexpr bool kChildrenMayAllocate = true;
 
 namespace {
 
+// The cores this process may run on.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// How long one under way may go without a step before it counts as hung:
+// 60 s on four usable cores or more (the floor: a sanitized open beside a
+// forking thread on a machine loaded several times over took more than 20 s),
+// 240 s / n on n cores below that (120 s on two, 240 s on one).
+int hangSeconds() {
+    return std::max(60, 240 / usableCores());
+}
+
+// The threads of a stress process: atEightCores on eight usable cores or
+// more, fewer in proportion below (in pairs, at least four).
+int threadsByCores(int atEightCores) {
+    const int scaled = atEightCores * std::min(usableCores(), 8) / 8;
+    return std::max(4, (scaled + 1) / 2 * 2);
+}
+
+// The steps of a stress process, in memory it shares with the test and with
+// its children: a count for each of the two opening threads of the moment,
+// for its child of the moment and for its main thread's own driver calls
+// (before and after the forking), each with whether it is under way. A
+// process's forks are not steps.
+struct Progress {
+    enum Slot { kFirstThread, kSecondThread, kChild, kMain, kSlots };
+    std::atomic<unsigned long> steps[kSlots];
+    std::atomic<bool> underWay[kSlots];
+    std::atomic<unsigned> childKind;
+
+    void clear() {
+        for (int i = 0; i < kSlots; ++i) {
+            steps[i] = 0;
+            underWay[i] = false;
+        }
+        childKind = 0;
+    }
+};
+static_assert(std::atomic<unsigned long>::is_always_lock_free);
+const char* const kSlotNames[Progress::kSlots] = {"its first opening thread",
+                                                  "its second opening thread", "its child",
+                                                  "its main thread's driver calls"};
+
+// The stress process's board (inherited by its children), and the count
+// that the calling thread's steps go to.
+Progress* progress = nullptr;
+thread_local std::atomic<unsigned long>* ownSteps = nullptr;
+
+void stepDone() {
+    if (ownSteps != nullptr) ownSteps->fetch_add(1);
+}
+
+// A driver call's status, counted as a step of the calling thread.
+ViStatus counted(ViStatus status) {
+    stepDone();
+    return status;
+}
+
+// Marks slot under way (or no longer) for the calling thread, a step either way.
+void beginSlot(Progress::Slot slot) {
+    ownSteps = &progress->steps[slot];
+    progress->underWay[slot] = true;
+    stepDone();
+}
+void endSlot(Progress::Slot slot) {
+    stepDone();
+    progress->underWay[slot] = false;
+    ownSteps = nullptr;
+}
+
 constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 // What a stress process found wrong, one bit each.
@@ -47,25 +131,23 @@ enum Failure : int {
     kUseFailed = 8,          // a fetch, measurement or export
     kCloseFailed = 16,       // a close
     kChildFailed = 32,       // a forked child ended otherwise than with 0
-    kChildHung = 64,         // a forked child ended by its alarm
-    kForkFailed = 128,
+    kForkFailed = 64,
 };
 
 std::string describe(int status) {
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)";
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
     const int code = WEXITSTATUS(status);
     std::string text = "ended with " + std::to_string(code);
-    const char* names[] = {"the kept session", "an open", "a refusal",    "a use",
-                           "a close",          "a child", "a child hung", "a fork"};
-    for (int bit = 0; bit < 8; ++bit)
+    const char* names[] = {"the kept session", "an open", "a refusal", "a use",
+                           "a close",          "a child", "a fork"};
+    for (int bit = 0; bit < 7; ++bit)
         if ((code & (1 << bit)) != 0) text += std::string(", ") + names[bit] + " failed";
     return text;
 }
 
 ViStatus openSimulated(const char* resource, ViSession* vi) {
-    return vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, kSimulated,
-                                       vi);
+    return counted(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE,
+                                               kSimulated, vi));
 }
 
 // One acquisition on vi, its waveform fetched and measured: 0 or kUseFailed.
@@ -75,22 +157,26 @@ int acquireAndMeasure(ViSession vi) {
     vu3710API_WaveformInfo info{};
     ViReal64 average = 0.0;
     const bool done =
-        vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
-                                      VI_TRUE) == 0 &&
-        vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, kSamples, 50.0, 1, VI_TRUE) == 0 &&
-        vuDavuv3710_ConfigureTriggerImmediate(vi) == 0 &&
-        vuDavuv3710_InitiateAcquisition(vi) == 0 &&
-        vuDavuv3710_Fetch(vi, "0", 5.0, kSamples, samples.data(), &info) == 0 &&
-        vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_AVERAGE, &average) == 0;
+        counted(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0,
+                                              VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE)) ==
+            0 &&
+        counted(vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, kSamples, 50.0, 1, VI_TRUE)) ==
+            0 &&
+        counted(vuDavuv3710_ConfigureTriggerImmediate(vi)) == 0 &&
+        counted(vuDavuv3710_InitiateAcquisition(vi)) == 0 &&
+        counted(vuDavuv3710_Fetch(vi, "0", 5.0, kSamples, samples.data(), &info)) == 0 &&
+        counted(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_AVERAGE,
+                                             &average)) == 0;
     return done ? 0 : kUseFailed;
 }
 
 // The attribute configuration of vi exported to a buffer: 0 or kUseFailed.
 int exportConfiguration(ViSession vi) {
-    const ViStatus needed = vuDavuv3710_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+    const ViStatus needed =
+        counted(vuDavuv3710_ExportAttributeConfigurationBuffer(vi, 0, nullptr));
     if (needed <= 0) return kUseFailed;
     std::vector<ViInt8> buffer(static_cast<size_t>(needed));
-    return vuDavuv3710_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()) == 0
+    return counted(vuDavuv3710_ExportAttributeConfigurationBuffer(vi, needed, buffer.data())) == 0
                ? 0
                : kUseFailed;
 }
@@ -100,7 +186,7 @@ int ownSession(const char* resource, int (*use)(ViSession)) {
     ViSession vi = VI_NULL;
     if (openSimulated(resource, &vi) != 0) return kOpenFailed;
     int failed = use != nullptr ? use(vi) : 0;
-    if (vuDavuv3710_close(vi) != 0) failed |= kCloseFailed;
+    if (counted(vuDavuv3710_close(vi)) != 0) failed |= kCloseFailed;
     return failed;
 }
 
@@ -111,8 +197,8 @@ int refusedOpens(unsigned which) {
     const char* options[] = {"Simulate=1,DriverSetup=Model:3710;BoardType:", "Simulate=0"};
     const char* resources[] = {"PXI1Slot6", "PXI1Slot99"};
     const unsigned i = which % 2;
-    const ViStatus status = vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resources[i]), VI_FALSE,
-                                                        VI_FALSE, options[i], &vi);
+    const ViStatus status = counted(vuDavuv3710_InitWithOptions(
+        const_cast<ViRsrc>(resources[i]), VI_FALSE, VI_FALSE, options[i], &vi));
     if (status >= 0) {
         vuDavuv3710_close(vi);
         return kRefusalMissing;
@@ -120,9 +206,13 @@ int refusedOpens(unsigned which) {
     return 0;
 }
 
-// What a forked child does; it has its own alarm and ends by _exit or exit.
+// What a forked child does, counting its steps on the child's count; it
+// ends by _exit or exit.
 [[noreturn]] void childWork(unsigned choice, ViSession inherited) {
-    alarm(20);
+    // (ended with its stress process, should that be killed first)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ownSteps = &progress->steps[Progress::kChild];
+    stepDone();
     int failed = 0;
     switch (choice % 5) {
         case 0:  // a helper started by fork and exec
@@ -132,7 +222,7 @@ int refusedOpens(unsigned which) {
             break;
         case 2:
             // Closing the parent's session only forgets it here.
-            if (vuDavuv3710_close(inherited) != 0) failed = kCloseFailed;
+            if (counted(vuDavuv3710_close(inherited)) != 0) failed = kCloseFailed;
             failed |= ownSession("PXI1Slot7", nullptr);
             break;
         case 3: {
@@ -163,14 +253,17 @@ int forkAtRandom(unsigned seed, bool mixed, ViSession kept, const std::atomic<bo
         const pid_t pid = fork();
         if (pid == 0) childWork(choice, kept);
         if (pid < 0) return failed | kForkFailed;
+        // Under way from here (its steps may have begun) until it is waited for.
+        progress->childKind = choice % 5;
+        progress->underWay[Progress::kChild] = true;
         int status = 0;
         if (waitpid(pid, &status, 0) != pid) {
             failed |= kChildFailed;
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            failed |=
-                WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? kChildHung : kChildFailed;
+            failed |= kChildFailed;
             std::fprintf(stderr, "a child of kind %u %s\n", choice % 5, describe(status).c_str());
         }
+        progress->underWay[Progress::kChild] = false;
     }
     return failed;
 }
@@ -191,8 +284,10 @@ int firstCalls(unsigned kind, ViSession kept) {
             ViSession vi = VI_NULL;
             if (openSimulated("PXI1Slot5", &vi) != 0) return kOpenFailed;
             int failed = 0;
-            std::thread closer([vi, &failed] {
-                if (vuDavuv3710_close(vi) != 0) failed = kCloseFailed;
+            std::atomic<unsigned long>* steps = ownSteps;
+            std::thread closer([vi, steps, &failed] {
+                ownSteps = steps;
+                if (counted(vuDavuv3710_close(vi)) != 0) failed = kCloseFailed;
             });
             closer.join();
             return failed;
@@ -201,16 +296,22 @@ int firstCalls(unsigned kind, ViSession kept) {
 }
 
 // Starts threads in pairs, each making its first driver calls as kinds gives
-// (null: each opens and closes a simulated session), and sets done once all
-// have ended. The Failure bits found go to failed.
+// (null: each opens and closes a simulated session) on the count of its place
+// in the pair, and sets done once all have ended. The Failure bits found go
+// to failed.
 void startThreads(unsigned seed, int threads, bool mixed, ViSession kept, std::atomic<bool>& done,
                   std::atomic<int>& failed) {
     std::mt19937 random(seed ^ 0x5bd1e995u);
     for (int started = 0; started < threads; started += 2) {
         std::thread pair[2];
-        for (std::thread& thread : pair) {
+        for (int place = 0; place < 2; ++place) {
             const unsigned kind = mixed ? static_cast<unsigned>(random()) : 0u;
-            thread = std::thread([kind, kept, &failed] { failed |= firstCalls(kind, kept); });
+            const auto slot = static_cast<Progress::Slot>(Progress::kFirstThread + place);
+            pair[place] = std::thread([kind, kept, slot, &failed] {
+                beginSlot(slot);
+                failed |= firstCalls(kind, kept);
+                endSlot(slot);
+            });
         }
         for (std::thread& thread : pair) thread.join();
     }
@@ -219,52 +320,131 @@ void startThreads(unsigned seed, int threads, bool mixed, ViSession kept, std::a
 
 // A stress process: a kept simulated session, the main thread forking at
 // random while new threads make their first driver calls. Its exit code is
-// the Failure bits found; its alarm ends it when anything hangs.
-[[noreturn]] void stressProcess(unsigned seed, int threads, bool mixed, unsigned seconds) {
-    alarm(seconds);
+// the Failure bits found; the test ends it when anything hangs.
+[[noreturn]] void stressProcess(unsigned seed, int threads, bool mixed) {
+    beginSlot(Progress::kMain);
     ViSession kept = VI_NULL;
     if (openSimulated("PXI1Slot2", &kept) != 0) _exit(kKeptSessionFailed);
+    endSlot(Progress::kMain);
     std::atomic<bool> done{false};
     std::atomic<int> threadFailures{0};
     std::thread starter(startThreads, seed, threads, mixed, kept, std::ref(done),
                         std::ref(threadFailures));
     int failed = forkAtRandom(seed, mixed, kept, done);
+    beginSlot(Progress::kMain);
     starter.join();
+    stepDone();
     failed |= threadFailures;
     ViInt64 length = 0;
-    if (vuDavuv3710_GetAttributeViInt64(kept, "", VUSCOPE_ATTR_HORZ_RECORD_LENGTH, &length) != 0)
+    if (counted(vuDavuv3710_GetAttributeViInt64(kept, "", VUSCOPE_ATTR_HORZ_RECORD_LENGTH,
+                                                &length)) != 0)
         failed |= kKeptSessionFailed;
-    if (vuDavuv3710_close(kept) != 0) failed |= kCloseFailed;
+    if (counted(vuDavuv3710_close(kept)) != 0) failed |= kCloseFailed;
     _exit(failed);
 }
 
-// Runs count stress processes one after another, each with a seed of its own
-// (from VU_FORK_STRESS_SEED when set), and expects each to end with 0.
+double secondsNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Waits for the stress process pid (the leader of its own process group)
+// while watching its board. One of its counts under way that makes no step
+// for hangSeconds(), or no count nor mark under way changing for that long,
+// is a hang: the process and its children are killed, and the hang is
+// described in hung. The process's status otherwise.
+int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
+    const double bound = hangSeconds();
+    struct Seen {
+        unsigned long steps = 0;
+        bool underWay = false;
+        double since = 0;
+    } seen[Progress::kSlots];
+    double lastChange = secondsNow();
+    for (Seen& slot : seen) slot.since = lastChange;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return status;
+        if (ended < 0) {
+            hung = "could not be waited for";
+            return -1;
+        }
+        const double now = secondsNow();
+        const char* stalled = nullptr;
+        for (int i = 0; i < Progress::kSlots; ++i) {
+            const unsigned long steps = board.steps[i].load();
+            const bool underWay = board.underWay[i].load();
+            if (steps != seen[i].steps || underWay != seen[i].underWay) {
+                seen[i] = {steps, underWay, now};
+                lastChange = now;
+            } else if (underWay && now - seen[i].since > bound) {
+                stalled = kSlotNames[i];
+            }
+        }
+        if (stalled == nullptr && now - lastChange > bound) stalled = "anything but its forks";
+        if (stalled != nullptr) {
+            hung = std::string("made no step for ") + std::to_string(static_cast<int>(bound)) +
+                   " s: " + stalled;
+            if (stalled == kSlotNames[Progress::kChild])
+                hung += " (of kind " + std::to_string(board.childKind.load()) + ")";
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(20000);
+    }
+}
+
+// Runs count stress processes of threads threads each, one after another,
+// each with a seed of its own (from VU_FORK_STRESS_SEED when set), and
+// expects each to end with 0; the first hang ends the test.
 void runStressProcesses(int count, int threads, bool mixed) {
     const char* given = std::getenv("VU_FORK_STRESS_SEED");
     unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 0))
                                      : static_cast<unsigned>(std::random_device{}());
+    void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    Progress* board = new (shared) Progress;
     for (int i = 0; i < count; ++i, ++seed) {
+        board->clear();
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) stressProcess(seed, threads, mixed, 60);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (pid == 0) {
+            // A group of its own, which a hang's kill ends with its children,
+            // and an end with the test's process should that end first.
+            setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == 1) _exit(kForkFailed);
+            progress = board;
+            stressProcess(seed, threads, mixed);
+        }
+        setpgid(pid, pid);
+        std::string hung;
+        const int status = watchStressProcess(pid, *board, hung);
+        if (!hung.empty()) {
+            ADD_FAILURE() << "the process of seed " << seed << " (" << threads << " threads) "
+                          << hung;
+            break;
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "the process of seed " << seed << " " << describe(status);
     }
+    munmap(shared, sizeof(Progress));
 }
 
 // A thread forks in a loop, each child ending at once, while threads started
 // one pair after another open and close a simulated session as their first
 // driver call, beside a session the process keeps.
 TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThread) {
-    runStressProcesses(8, 20, false);
+    runStressProcesses(8, threadsByCores(20), false);
 }
 
 // Every kind of first call, and children that use the driver.
 TEST(ForksBesideFirstCalls, FirstCallsOfEveryKindAndChildrenThatUseTheDriverGoOn) {
-    runStressProcesses(12, 20, true);
+    runStressProcesses(12, threadsByCores(20), true);
 }
 
 }  // namespace

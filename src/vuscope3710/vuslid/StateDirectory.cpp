@@ -386,11 +386,11 @@ int StateFolder::openFile(const char* name, int flags, mode_t groupMode, Outcome
     // The files come and go with other processes' sessions. A file whose last
     // name is being removed is still found under that name for a moment,
     // with no link left: it is missing, and where it may be made the name is
-    // tried again (the exclusive make waits for the removal to finish). A
-    // name that other processes keep making and removing meanwhile fails
-    // with EAGAIN after this many tries.
-    constexpr int kTries = 100;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    // tried again (the exclusive make waits for the removal to finish). Each
+    // try that ends in another one met a make or a removal by another process
+    // after its look: a name that other processes keep making and removing
+    // meanwhile fails with EAGAIN after kNameChangesBorne such tries.
+    for (int attempt = 0; attempt < kNameChangesBorne; ++attempt) {
         // What is there is looked at first: a FIFO or device is never opened
         // (one put there after the look opens without blocking and is
         // dropped).

@@ -57,6 +57,16 @@ class StateFolder {
     // meanwhile (still found under it, with no link left) is missing, and
     // made anew with O_CREAT. The descriptor, or -1 with the outcome (errno
     // set for kFailed); info receives the file's status.
+    //
+    // Beside other processes that make and remove the name (each ending
+    // holder removes its files once), an open with O_CREAT looks again only
+    // after such a change between its look and its open, and opens (or makes)
+    // the file unless the name changed kNameChangesBorne times while it ran:
+    // then it gives kFailed with EAGAIN rather than race a process that keeps
+    // making and removing the name for ever. However slowly the open runs,
+    // it never gives kMissing, kLinked or kRefused for a name that was only
+    // made and removed meanwhile.
+    static constexpr int kNameChangesBorne = 100;
     int openFile(const char* name, int flags, mode_t groupMode, Outcome& outcome,
                  struct stat& info) const noexcept;
     // The same, raising 0xBFFA40C0 for a file that is not regular, has

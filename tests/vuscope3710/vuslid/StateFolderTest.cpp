@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -45,7 +46,11 @@ const char* outcomeName(Outcome outcome) {
 // processes. A file whose last name is being removed is still found under
 // that name for a moment, with no link left: an open meets it as missing, or
 // makes the file anew where it may make it, never as a file with a second
-// name nor as one gone while in use.
+// name nor as one gone while in use. Beside a name that another process
+// keeps making and removing, an open that may make the file gives up only
+// after the name changed kNameChangesBorne times during it (each try but the
+// last met a change), whatever the load: the changes are counted here, one
+// for each make and each removal.
 TEST_F(StateFolderTest, AFileWhoseNameIsBeingRemovedIsMissingNotRefused) {
     const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
     // Enough opens beside the removals to meet one in progress many times.
@@ -65,21 +70,41 @@ TEST_F(StateFolderTest, AFileWhoseNameIsBeingRemovedIsMissingNotRefused) {
     const std::string path = std::string(folder.path().c_str()) + "/going";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.open);
-        // Another process's objects, made and removed again and again.
+        // Another process's objects, made and removed again and again. The
+        // count goes up after each change: an open's span misses at most the
+        // one change made but not yet counted when it ends.
         std::atomic<bool> done{false};
+        std::atomic<long> changes{0};
         std::thread remover([&] {
             while (!done.load()) {
-                const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-                if (fd >= 0) close(fd);
-                unlink(path.c_str());
+                const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (fd >= 0) {
+                    close(fd);
+                    ++changes;
+                }
+                if (unlink(path.c_str()) == 0) ++changes;
             }
         });
         std::map<Outcome, int> met;
+        int givenUp = 0;
+        long fewestChangesBeforeGivingUp = -1;
         for (int i = 0; i < kOpens; ++i) {
             Outcome outcome = Outcome::kFailed;
             struct stat info {};
+            const long before = changes.load();
+            errno = 0;
             const int fd = folder.openFile("going", c.flags, 0660, outcome, info);
+            const int error = errno;
+            const long during = changes.load() - before;
             if (fd >= 0) close(fd);
+            if (outcome == Outcome::kFailed && error == EAGAIN && (c.flags & O_CREAT) != 0) {
+                // Given up beside a name that kept changing: allowed, and
+                // checked below against the changes counted.
+                ++givenUp;
+                if (fewestChangesBeforeGivingUp < 0 || during < fewestChangesBeforeGivingUp)
+                    fewestChangesBeforeGivingUp = during;
+                continue;
+            }
             ++met[outcome];
         }
         done = true;
@@ -91,7 +116,13 @@ TEST_F(StateFolderTest, AFileWhoseNameIsBeingRemovedIsMissingNotRefused) {
             counts += std::string(outcomeName(outcome)) + " " + std::to_string(times) + "; ";
             onlyExpected = onlyExpected && c.expected.count(outcome) != 0;
         }
-        EXPECT_TRUE(onlyExpected) << counts;
+        EXPECT_TRUE(onlyExpected) << counts << "given up " << givenUp;
+        if (givenUp > 0) {
+            // (one of slack: the change not yet counted at the span's end)
+            EXPECT_GE(fewestChangesBeforeGivingUp + 1, StateFolder::kNameChangesBorne)
+                << givenUp << " opens given up, one after " << fewestChangesBeforeGivingUp
+                << " changes of the name";
+        }
     }
 }
 
