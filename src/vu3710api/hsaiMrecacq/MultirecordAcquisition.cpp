@@ -32,6 +32,26 @@ bool triggerRelative(uint32_t selector) {
            selector == vumrecacq::kRelativeToFirstPretriggerSample;
 }
 
+// The engine's sample a window at offset from the selector's reference point
+// of the record info describes starts at.
+uint64_t windowStart(const RecordInfo& info, uint32_t selector, int64_t offset) {
+    uint64_t reference = 0;
+    switch (selector) {
+        case vumrecacq::kRelativeToFirstPretriggerSample:
+            reference = static_cast<uint64_t>(info.firstSampleOffset);
+            break;
+        case vumrecacq::kRelativeToReferenceTrigger:
+            reference = info.triggerPosition;
+            break;
+        case vumrecacq::kRelativeToMostRecentSample:
+            reference = info.samplesWritten;
+            break;
+        default:
+            break;
+    }
+    return reference + static_cast<uint64_t>(offset);
+}
+
 }  // namespace
 
 AcquisitionSettings MultirecordAcquisition::defaultSettings() {
@@ -153,10 +173,22 @@ void MultirecordAcquisition::getRecordTimestamps(uint64_t record, std::vector<ui
 }
 
 uint64_t MultirecordAcquisition::getAvailableSamples(uint64_t record, uint32_t selector,
-                                                     int64_t offset) {
+                                                     int64_t offset,
+                                                     const vumrecacq::RecordSpan* span) {
     requireComplete();
+    const bool bounded = span != nullptr && span->length != 0 && committed_.finiteSamples;
+    // The window fetchRecord takes (see there).
+    if (bounded && selector == vumrecacq::kRelativeToStartOfRecord && offset >= 0)
+        selector = vumrecacq::kRelativeToFirstPretriggerSample;
     uint64_t available = 0;
-    return hwControl_->getAvailableSamples(record, selector, offset, available);
+    const uint64_t written = hwControl_->getAvailableSamples(record, selector, offset, available);
+    if (!bounded || written == 0) return written;
+    RecordInfo info;
+    hwControl_->getRecordStatus(record, info);
+    vumrecacq::RecordSpan placed = *span;
+    placed.first += static_cast<uint64_t>(info.firstSampleOffset);
+    return vumrecacq::samplesLeftInRecord(placed, info, selector, offset,
+                                          windowStart(info, selector, offset));
 }
 
 void MultirecordAcquisition::configureFetchFifo(uint64_t depth) {
@@ -335,23 +367,7 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
     if (info.state == vumrecacq::kOverwritten)
         raise(VUMRECACQ_CODE(kErrorDataOverwritten), kSource, __LINE__,
               vumrecacq_errors::kMessageDataOverwritten);
-    if (sampleCount == 0) {
-        uint64_t reference = 0;
-        switch (selector) {
-            case vumrecacq::kRelativeToFirstPretriggerSample:
-                reference = static_cast<uint64_t>(info.firstSampleOffset);
-                break;
-            case vumrecacq::kRelativeToReferenceTrigger:
-                reference = info.triggerPosition;
-                break;
-            case vumrecacq::kRelativeToMostRecentSample:
-                reference = info.samplesWritten;
-                break;
-            default:
-                break;
-        }
-        firstSample = reference + static_cast<uint64_t>(offset);
-    }
+    if (sampleCount == 0) firstSample = windowStart(info, selector, offset);
 }
 
 void MultirecordAcquisition::fetchRecord(

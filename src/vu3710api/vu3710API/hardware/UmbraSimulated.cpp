@@ -58,18 +58,16 @@ void UmbraSimulated::waitForTrigger(uint64_t record, int32_t timeoutMs) {
     }
 }
 
-vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchContext& context,
+vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(const FetchRequest& request,
                                                                    const RecordShape& shape) {
     vumrecacq::RecordSettings settings;
     settings.numberOfRecords = shape.records;
     settings.finiteRecords = true;
     settings.finiteSamples = true;
-    const uint32_t selector =
-        fetchSelectorOf(static_cast<int32_t>(context.getEffectiveRelativeTo()));
-    const uint64_t count = context.getSampleCount();
-    const int64_t offset = context.getStartPosition();
-    vumrecacq::validateFetchRequest(settings, context.getRecordNumber(), 1, selector, count,
-                                    offset);
+    const uint32_t selector = fetchSelectorOf(static_cast<int32_t>(request.relativeTo));
+    const uint64_t count = request.sampleCount;
+    const int64_t offset = request.startPosition;
+    vumrecacq::validateFetchRequest(settings, request.record, 1, selector, count, offset);
     if (count == 0) return {};
 
     vumrecacq::RecordInfo record;
@@ -86,7 +84,7 @@ vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchC
         span.sampleCount = window.sampleCount;
     // The acquisition may hold more than the record (the post-trigger sample
     // kept at the reference position 100 %): the window stays in the record.
-    if (const uint64_t length = context.getRecordLength(); length != 0) {
+    if (const uint64_t length = request.recordLength; length != 0) {
         vumrecacq::keepWithinRecord({0, length}, record, selector, count, offset, span.firstSample,
                                     span.sampleCount);
     }
