@@ -1,5 +1,6 @@
 #include "hsaiMrecacq/MultirecordAcquisition.h"
 
+#include <optional>
 #include <string>
 
 #include "codes/DeviceStatusCodes.h"
@@ -33,8 +34,8 @@ bool triggerRelative(uint32_t selector) {
 }
 
 // The engine's sample a window at offset from the selector's reference point
-// of the record info describes starts at.
-uint64_t windowStart(const RecordInfo& info, uint32_t selector, int64_t offset) {
+// of the record info describes starts at; none before the engine's first.
+std::optional<uint64_t> windowStart(const RecordInfo& info, uint32_t selector, int64_t offset) {
     uint64_t reference = 0;
     switch (selector) {
         case vumrecacq::kRelativeToFirstPretriggerSample:
@@ -49,6 +50,7 @@ uint64_t windowStart(const RecordInfo& info, uint32_t selector, int64_t offset) 
         default:
             break;
     }
+    if (offset < 0 && reference < 0 - static_cast<uint64_t>(offset)) return std::nullopt;
     return reference + static_cast<uint64_t>(offset);
 }
 
@@ -187,8 +189,8 @@ uint64_t MultirecordAcquisition::getAvailableSamples(uint64_t record, uint32_t s
     hwControl_->getRecordStatus(record, info);
     vumrecacq::RecordSpan placed = *span;
     placed.first += static_cast<uint64_t>(info.firstSampleOffset);
-    return vumrecacq::samplesLeftInRecord(placed, info, selector, offset,
-                                          windowStart(info, selector, offset));
+    const std::optional<uint64_t> first = windowStart(info, selector, offset);
+    return first ? vumrecacq::samplesLeftInRecord(placed, info, selector, offset, *first) : 0;
 }
 
 void MultirecordAcquisition::configureFetchFifo(uint64_t depth) {
@@ -367,7 +369,13 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
     if (info.state == vumrecacq::kOverwritten)
         raise(VUMRECACQ_CODE(kErrorDataOverwritten), kSource, __LINE__,
               vumrecacq_errors::kMessageDataOverwritten);
-    if (sampleCount == 0) firstSample = windowStart(info, selector, offset);
+    if (sampleCount == 0) {
+        const std::optional<uint64_t> first = windowStart(info, selector, offset);
+        if (!first)
+            raise(VUMRECACQ_CODE(kErrorInvalidOffset), kSource, __LINE__,
+                  "request starts before the record's first sample");
+        firstSample = *first;
+    }
 }
 
 void MultirecordAcquisition::fetchRecord(

@@ -115,7 +115,11 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
         shift = 0;
     }
     const int64_t sampleOffset = *shift;
-    const int64_t start = (mostRecent ? 0 : sampleOffset) + context.getStartPosition();
+    // A negative offset from the start is refused as such, unmoved.
+    const int64_t position = context.getStartPosition();
+    const bool fromStart = relativeTo == static_cast<int32_t>(vusdo::FetchRelativeTo::Start);
+    const int64_t start =
+        (mostRecent || (fromStart && position < 0) ? 0 : sampleOffset) + position;
     words.assign(n, 0);
     vumrecacq::RecordSpan span{static_cast<uint64_t>(sampleOffset), context.getRecordLength()};
     acquisition.fetchRecord(record, fetchSelectorOf(relativeTo), context.getSampleCount(),

@@ -68,7 +68,9 @@ vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(const FetchRe
     const uint64_t count = request.sampleCount;
     const int64_t offset = request.startPosition;
     vumrecacq::validateFetchRequest(settings, request.record, 1, selector, count, offset);
-    if (count == 0) return {};
+    // A request of no sample still has a start, refused where the window's
+    // would be.
+    const uint64_t placed = std::max<uint64_t>(count, 1);
 
     vumrecacq::RecordInfo record;
     record.state = vumrecacq::kAcquired;
@@ -77,7 +79,8 @@ vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(const FetchRe
     record.samplesWritten = shape.recordLength;
     record.lastSampleIndex = shape.recordLength > 0 ? shape.recordLength - 1 : 0;
     vumrecacq::FetchWindow window;
-    vumrecacq::computeFetchWindow(settings, record, selector, count, offset, false, false, window);
+    vumrecacq::computeFetchWindow(settings, record, selector, placed, offset, false, false,
+                                  window);
     // A start just past the last sample finds nothing to read.
     FetchSpan span{window.firstSample, 0};
     if (window.windowState == vumrecacq::FetchWindow::kAvailable)
@@ -85,9 +88,10 @@ vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(const FetchRe
     // The acquisition may hold more than the record (the post-trigger sample
     // kept at the reference position 100 %): the window stays in the record.
     if (const uint64_t length = request.recordLength; length != 0) {
-        vumrecacq::keepWithinRecord({0, length}, record, selector, count, offset, span.firstSample,
-                                    span.sampleCount);
+        vumrecacq::keepWithinRecord({0, length}, record, selector, placed, offset,
+                                    span.firstSample, span.sampleCount);
     }
+    span.sampleCount = std::min(span.sampleCount, count);
     return span;
 }
 
