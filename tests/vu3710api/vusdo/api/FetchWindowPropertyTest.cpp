@@ -412,6 +412,14 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
                             firstX[whole] + static_cast<double>(starts[w]) * dt, tolerance);
             }
             if (count > 0) positions[whole] = starts[w] + count;
+            // A fetch relative to the trigger counts from the record's
+            // sample at the pretrigger count: the reference trigger to whole
+            // samples, whose exact time lies within a sample and a half.
+            if (relativeTo == kTrigger && count > 0) {
+                EXPECT_LE(std::abs(f.infos[w].relativeStartTime - static_cast<double>(offset) * dt),
+                          1.5 * dt + 1e-9)
+                    << "the trigger-relative sample's time";
+            }
             if (!onBoard) continue;
             EXPECT_EQ(f.data[w][static_cast<size_t>(count)], kUnwritten);
             for (int64_t i = 0; i < count; ++i) {
