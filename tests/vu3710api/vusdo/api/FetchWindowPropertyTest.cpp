@@ -94,7 +94,8 @@ class Session {
             << lastError(handle_);
     }
     // Both channels enabled, the given ones fetch-selected.
-    void acquire(const Acquisition& a, const std::vector<int>& selected) {
+    void acquire(const Acquisition& a, const std::vector<int>& selected,
+                 int32_t trigger = VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE) {
         for (const int channel : {0, 1}) {
             const std::string name = std::to_string(channel);
             ASSERT_EQ(vu3710API_SetAttributeBoolean(handle_, name.c_str(),
@@ -114,8 +115,7 @@ class Session {
         ASSERT_NO_FATAL_FAILURE(setDouble(VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, a.position));
         ASSERT_NO_FATAL_FAILURE(setDouble(VUSCOPE_ATTR_MIN_SAMPLE_RATE, a.rate));
         ASSERT_NO_FATAL_FAILURE(setDouble(VUSCOPE_ATTR_TRIGGER_DELAY_TIME, a.delay));
-        ASSERT_NO_FATAL_FAILURE(
-            set32(VUSCOPE_ATTR_TRIGGER_TYPE, VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE));
+        ASSERT_NO_FATAL_FAILURE(set32(VUSCOPE_ATTR_TRIGGER_TYPE, trigger));
         ASSERT_EQ(vu3710API_Commit(handle_, nullptr), 0) << lastError(handle_);
         ASSERT_EQ(vu3710API_Initiate(handle_, nullptr), 0) << lastError(handle_);
         int64_t length = 0;
@@ -128,7 +128,7 @@ class Session {
     // of channels channels, requested samples from offset after relativeTo,
     // as 16-bit codes into buffers of room samples.
     Fetched fetch(int32_t relativeTo, int64_t offset, int64_t requested, int64_t first,
-                  int64_t records, size_t waveforms, int64_t room) {
+                  int64_t records, size_t waveforms, int64_t room, double timeout = 5.0) {
         set32(VUSCOPE_ATTR_FETCH_DATA_TYPE, VUSCOPE_VAL_FETCH_DATA_TYPE_INT16);
         set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, relativeTo);
         set64(VUSCOPE_ATTR_FETCH_OFFSET, offset);
@@ -145,7 +145,7 @@ class Session {
             buffers.push_back(f.data[k].data());
             infos.push_back(&f.infos[k]);
         }
-        f.code = vu3710API_Fetch(handle_, buffers.data(), infos.data(), 5.0, nullptr);
+        f.code = vu3710API_Fetch(handle_, buffers.data(), infos.data(), timeout, nullptr);
         return f;
     }
     double pointsDone() {
@@ -440,6 +440,35 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
             }
         }
     }
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+}
+
+// A fetch of the most recent samples with time-out 0 while the record still
+// waits for its trigger has no start timestamp: it fails (0xBFFA4016) with a
+// count of 0 and leaves the read pointer, so that once the trigger came a
+// fetch relative to it reads the record from its first sample.
+TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
+    constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
+    Session s(handle);
+    Acquisition a;
+    a.rate = 250e6;
+    a.length = 1000;
+    a.position = 50.0;
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+    const Fetched waiting = s.fetch(kNow, -10, 10, 0, 1, 1, 11, 0.0);
+    EXPECT_EQ(waiting.code, kNoDataAvailable) << s.error();
+    EXPECT_LE(waiting.infos[0].sampleCount, 0);
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << s.error();
+    const Fetched record = s.fetch(kPretrigger, 0, -1, 0, 1, 1, a.length + 1);
+    ASSERT_EQ(record.code, 0) << s.error();
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+    ASSERT_EQ(s.fetch(kNow, -10, 10, 0, 1, 1, 11, 0.0).code, kNoDataAvailable) << s.error();
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << s.error();
+    const Fetched walked = s.fetch(kReadPointer, 0, -1, 0, 1, 1, a.length + 1);
+    ASSERT_EQ(walked.code, 0) << s.error();
+    ASSERT_EQ(walked.infos[0].sampleCount, a.length);
+    EXPECT_EQ(walked.data[0], record.data[0]);
     ASSERT_NO_FATAL_FAILURE(s.abort());
 }
 
