@@ -191,7 +191,26 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * window reaching past its last ends there (the info's sampleCount says how
  * many samples were written). The hardware may hold samples around the
  * record (the one after the trigger at the reference position 100 %, those a
- * late trigger leaves before it): no fetch gives them.
+ * late trigger leaves before it): no fetch gives them. A trigger delay
+ * (VUSCOPE_ATTR_TRIGGER_DELAY_TIME) that is not a whole number of the
+ * board's delay steps moves the record by the whole samples of the rest,
+ * for every reference point alike: VUSCOPE_VAL_FETCH_RELATIVE_TO_START offset
+ * 0, the read pointer's first fetch and VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW
+ * offset -length give the window of VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER
+ * offset 0. A fetch relative to the trigger counts from the record's sample
+ * at index VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION % of the record length
+ * (rounded down): the reference trigger taken to whole samples. The info's
+ * relativeStartTime is the exact time of the first sample from the
+ * reference point, so with such a delay (and the trigger's sub-sample
+ * offset) the trigger-relative sample at offset 0 lies up to a sample and a
+ * half from time 0 rather than at it.
+ * The read pointer (VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER) is kept per
+ * channel and record: every fetch that delivers samples of a record leaves
+ * it just after the last of them (each record of a fetch of several walks on
+ * its own), a record a fetch refuses keeps its own, and an initiate sets every one back
+ * to the record's first sample. The points available (1150082, 1150084) are
+ * the samples of the fetch's first record a fetch with these attributes
+ * would still deliver, 0 once the read pointer has passed the record's last.
  * Every fetch-selected channel must be enabled (VUSCOPE_ATTR_CHANNEL_ENABLED)
  * in the acquisition: a fetch selecting one that is not, also when no
  * channel is enabled, is refused with 0xBFFA2004 before any sample is read,
@@ -222,7 +241,8 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * unverified and discards that acquisition; initiate again), 0xBFFA2004 a fetch-selected
  * channel that is not enabled, 0xBFFA000F a null array or
  * entry, 0xBFFA0010 a fetch attribute out of range (record number past the
- * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0,
+ * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0
+ * (a count of 0, no read pointer moved),
  * 0xBFFA8117 the time-out passed before the data came, 0xBFFA8113 data
  * overwritten, 0xBFFA8109/0xBFFA810A offset of the wrong sign for the start
  * of the record or the most recent sample, 0xBFFA810F a start before the

@@ -64,8 +64,13 @@
 /* The records of the acquisition acquired so far. ViInt64, read only. */
 #define VUSCOPE_ATTR_RECORDS_DONE 1150083
 
-/* The samples acquired and not fetched yet, from the fetch position (VUSCOPE_ATTR_FETCH_*).
- * ViReal64, read only. */
+/* The samples of the record that a fetch with the fetch attributes (VUSCOPE_ATTR_FETCH_*)
+ * would still deliver: those acquired from its first sample to the record's last
+ * (ActualRecordLength samples from its first pretrigger sample), 0 or the fetch's refusal
+ * where the fetch refuses its start; relative to the read pointer the samples of the record
+ * not yet read, 0 once its last has been. It counts the fetch's first record
+ * (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes several; 0 before the
+ * acquisition has come to the record. ViReal64, read only. */
 #define VUSCOPE_ATTR_POINTS_DONE 1150082
 
 /* As VUSCOPE_ATTR_POINTS_DONE. ViReal64, read only. */

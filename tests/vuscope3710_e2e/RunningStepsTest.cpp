@@ -252,12 +252,20 @@ TEST_P(RunningSteps, ASizeQuestionRefusesWhatTheFetchRefuses) {
         const ViStatus sized = vuDavuv3710_ActualMeasWfmSize(vi, c.function, &size);
         const std::string sizeText = errorText(vi);
         std::vector<ViReal64> values(16);
+        // What an earlier measurement left in the record: the refusal
+        // reports no sample and no timing.
         vu3710API_WaveformInfo info{};
+        info.sampleCount = 300;
+        info.relativeStartTime = -4.98e-4;
+        info.sampleInterval = 3.9e-6;
         const ViStatus fetched =
             vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, c.function, 16, values.data(), &info);
         const std::string fetchText = errorText(vi);
         EXPECT_EQ(sized, kMeasurementFailed) << size;
         EXPECT_EQ(fetched, kMeasurementFailed);
+        EXPECT_EQ(info.sampleCount, 0);
+        EXPECT_EQ(info.relativeStartTime, 0.0);
+        EXPECT_EQ(info.sampleInterval, 0.0);
         EXPECT_EQ(sizeText, fetchText);
         if (c.text != nullptr) {
             EXPECT_THAT(sizeText, testing::HasSubstr(c.text));

@@ -1,5 +1,6 @@
 #include "hsaiMrecacq/MultirecordAcquisition.h"
 
+#include <optional>
 #include <string>
 
 #include "codes/DeviceStatusCodes.h"
@@ -30,6 +31,27 @@ std::string fifoName(const char* prefix, uint8_t number) {
 bool triggerRelative(uint32_t selector) {
     return selector == vumrecacq::kRelativeToReferenceTrigger ||
            selector == vumrecacq::kRelativeToFirstPretriggerSample;
+}
+
+// The engine's sample a window at offset from the selector's reference point
+// of the record info describes starts at; none before the engine's first.
+std::optional<uint64_t> windowStart(const RecordInfo& info, uint32_t selector, int64_t offset) {
+    uint64_t reference = 0;
+    switch (selector) {
+        case vumrecacq::kRelativeToFirstPretriggerSample:
+            reference = static_cast<uint64_t>(info.firstSampleOffset);
+            break;
+        case vumrecacq::kRelativeToReferenceTrigger:
+            reference = info.triggerPosition;
+            break;
+        case vumrecacq::kRelativeToMostRecentSample:
+            reference = info.samplesWritten;
+            break;
+        default:
+            break;
+    }
+    if (offset < 0 && reference < 0 - static_cast<uint64_t>(offset)) return std::nullopt;
+    return reference + static_cast<uint64_t>(offset);
 }
 
 }  // namespace
@@ -153,10 +175,22 @@ void MultirecordAcquisition::getRecordTimestamps(uint64_t record, std::vector<ui
 }
 
 uint64_t MultirecordAcquisition::getAvailableSamples(uint64_t record, uint32_t selector,
-                                                     int64_t offset) {
+                                                     int64_t offset,
+                                                     const vumrecacq::RecordSpan* span) {
     requireComplete();
+    const bool bounded = span != nullptr && span->length != 0 && committed_.finiteSamples;
+    // The window fetchRecord takes (see there).
+    if (bounded && selector == vumrecacq::kRelativeToStartOfRecord && offset >= 0)
+        selector = vumrecacq::kRelativeToFirstPretriggerSample;
     uint64_t available = 0;
-    return hwControl_->getAvailableSamples(record, selector, offset, available);
+    const uint64_t written = hwControl_->getAvailableSamples(record, selector, offset, available);
+    if (!bounded || written == 0) return written;
+    RecordInfo info;
+    hwControl_->getRecordStatus(record, info);
+    vumrecacq::RecordSpan placed = *span;
+    placed.first += static_cast<uint64_t>(info.firstSampleOffset);
+    const std::optional<uint64_t> first = windowStart(info, selector, offset);
+    return first ? vumrecacq::samplesLeftInRecord(placed, info, selector, offset, *first) : 0;
 }
 
 void MultirecordAcquisition::configureFetchFifo(uint64_t depth) {
@@ -336,21 +370,11 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
         raise(VUMRECACQ_CODE(kErrorDataOverwritten), kSource, __LINE__,
               vumrecacq_errors::kMessageDataOverwritten);
     if (sampleCount == 0) {
-        uint64_t reference = 0;
-        switch (selector) {
-            case vumrecacq::kRelativeToFirstPretriggerSample:
-                reference = static_cast<uint64_t>(info.firstSampleOffset);
-                break;
-            case vumrecacq::kRelativeToReferenceTrigger:
-                reference = info.triggerPosition;
-                break;
-            case vumrecacq::kRelativeToMostRecentSample:
-                reference = info.samplesWritten;
-                break;
-            default:
-                break;
-        }
-        firstSample = reference + static_cast<uint64_t>(offset);
+        const std::optional<uint64_t> first = windowStart(info, selector, offset);
+        if (!first)
+            raise(VUMRECACQ_CODE(kErrorInvalidOffset), kSource, __LINE__,
+                  "request starts before the record's first sample");
+        firstSample = *first;
     }
 }
 

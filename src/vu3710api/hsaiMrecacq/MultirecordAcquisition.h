@@ -44,7 +44,11 @@ class MultirecordAcquisition {
     uint64_t getTimestampWordsPerRecord();
     // buffer.size() is the capacity.
     void getRecordTimestamps(uint64_t record, std::vector<uint64_t>& buffer, uint64_t& written);
-    uint64_t getAvailableSamples(uint64_t record, uint32_t selector, int64_t offset);
+    // With a span (see fetchRecord) the samples of the record that
+    // fetchRecord would deliver from the window's start, 0 where it refuses
+    // the start.
+    uint64_t getAvailableSamples(uint64_t record, uint32_t selector, int64_t offset,
+                                 const vumrecacq::RecordSpan* span = nullptr);
     void configureFetchFifo(uint64_t depth);
     // One adjustment per record from firstRecord on.
     void adjustReferenceTriggers(uint64_t firstRecord, const std::vector<int64_t>& adjustments,

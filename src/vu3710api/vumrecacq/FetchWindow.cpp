@@ -139,22 +139,50 @@ void computeFetchWindow(const RecordSettings& rs, const RecordInfo& info, uint32
     }
 }
 
-void keepWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
-                      uint64_t requested, int64_t offset, uint64_t& first, uint64_t& count) {
+namespace {
+
+enum class Placement { kInside, kBeforeRecord, kPastRecord };
+
+// keepWithinRecord's rule, telling instead of refusing.
+Placement placeWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
+                            uint64_t requested, int64_t offset, uint64_t& first,
+                            uint64_t& count) {
     const uint64_t end = record.first + record.length;
     if (selector == kRelativeToMostRecentSample && info.samplesWritten > end) {
         // The record is written to its end: its most recent sample is its
         // last, whatever the engine wrote after it.
         const uint64_t back = offset < 0 ? 0 - static_cast<uint64_t>(offset) : 0;
-        if (back > end)
-            RAISE(kErrorInvalidOffset, "request starts before the record's first sample");
+        if (back > end) return Placement::kBeforeRecord;
         first = end - back;
         count = requested;
     }
-    if (first < record.first)
-        RAISE(kErrorInvalidOffset, "request starts before the record's first sample");
-    if (first > end) RAISE(kErrorInvalidRequest, "request starts past the record's last sample");
+    if (first < record.first) return Placement::kBeforeRecord;
+    if (first > end) return Placement::kPastRecord;
     count = std::min(count, end - first);
+    return Placement::kInside;
+}
+
+}  // namespace
+
+void keepWithinRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
+                      uint64_t requested, int64_t offset, uint64_t& first, uint64_t& count) {
+    switch (placeWithinRecord(record, info, selector, requested, offset, first, count)) {
+        case Placement::kBeforeRecord:
+            RAISE(kErrorInvalidOffset, "request starts before the record's first sample");
+        case Placement::kPastRecord:
+            RAISE(kErrorInvalidRequest, "request starts past the record's last sample");
+        case Placement::kInside:
+            break;
+    }
+}
+
+uint64_t samplesLeftInRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
+                             int64_t offset, uint64_t first) {
+    uint64_t count = info.samplesWritten > first ? info.samplesWritten - first : 0;
+    const uint64_t all = ~uint64_t{0};
+    if (placeWithinRecord(record, info, selector, all, offset, first, count) != Placement::kInside)
+        return 0;
+    return count;
 }
 
 void windowOfWrittenRecord(const RecordSpan& record, uint64_t acquired, uint64_t pretrigger,
@@ -165,9 +193,9 @@ void windowOfWrittenRecord(const RecordSpan& record, uint64_t acquired, uint64_t
     settings.finiteRecords = true;
     settings.finiteSamples = true;
     validateFetchRequest(settings, 0, 1, selector, sampleCount, offset);
-    first = 0;
-    count = 0;
-    if (sampleCount == 0) return;
+    // A request of no sample still has a start, refused where the window's
+    // would be.
+    const uint64_t placed = std::max<uint64_t>(sampleCount, 1);
     RecordInfo info;
     info.state = kAcquired;
     info.triggerCorrectionReceived = true;
@@ -175,11 +203,12 @@ void windowOfWrittenRecord(const RecordSpan& record, uint64_t acquired, uint64_t
     info.samplesWritten = acquired;
     info.lastSampleIndex = acquired > 0 ? acquired - 1 : 0;
     FetchWindow window;
-    computeFetchWindow(settings, info, selector, sampleCount, offset, false, false, window);
+    computeFetchWindow(settings, info, selector, placed, offset, false, false, window);
     // A start just past the last sample finds nothing to read.
     first = window.firstSample;
-    if (window.windowState == FetchWindow::kAvailable) count = window.sampleCount;
-    keepWithinRecord(record, info, selector, sampleCount, offset, first, count);
+    count = window.windowState == FetchWindow::kAvailable ? window.sampleCount : 0;
+    keepWithinRecord(record, info, selector, placed, offset, first, count);
+    count = std::min(count, sampleCount);
 }
 
 #undef RAISE

@@ -71,4 +71,10 @@ void windowOfWrittenRecord(const RecordSpan& record, uint64_t acquired, uint64_t
                            uint32_t selector, uint64_t sampleCount, int64_t offset,
                            uint64_t& first, uint64_t& count);
 
+// The record's samples written from the window keepWithinRecord keeps for
+// a fetch of every sample from first (selector, offset and info as there) to
+// the record's last: 0 where it refuses the start.
+uint64_t samplesLeftInRecord(const RecordSpan& record, const RecordInfo& info, uint32_t selector,
+                             int64_t offset, uint64_t first);
+
 }  // namespace vumrecacq

@@ -270,9 +270,11 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
         return sequence.result;
     if (!sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
             if (j >= loop.waveforms) return recordBare(vi, kInternalError);
+            // A waveform that is refused reports no sample and no timing.
+            WaveformInfoRecord& record = records[j];
+            record = WaveformInfoRecord{};
             const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, fetchSamples, timeout);
             if (prepared < 0) return prepared;
-            WaveformInfoRecord& record = records[j];
             ViInt32 count = 0;
             ViReal64* destination =
                 measWfm != nullptr ? measWfm + static_cast<ptrdiff_t>(j) * measWfmSize : nullptr;
@@ -284,7 +286,10 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
             record.gain = 0.0;
             record.offset = 0.0;
             record.sampleCount = count;
-            if (loop.libraryStatus != 0) loop.recordFailure(*measurementLibraries_[c]);
+            if (loop.libraryStatus != 0) {
+                record = WaveformInfoRecord{};
+                loop.recordFailure(*measurementLibraries_[c]);
+            }
             return prepared;
         })))
         return sequence.result;

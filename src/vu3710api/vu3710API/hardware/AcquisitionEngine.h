@@ -40,7 +40,11 @@ class AcquisitionEngine {
     virtual void adjustReferenceTriggers(uint64_t record, const std::vector<int64_t>& adjustments,
                                          int32_t timeoutMs) = 0;
     // selector: 0 start, 1 trigger, 2 pretrigger, 3 now, 4 read pointer.
-    virtual uint64_t getAvailableSamples(uint64_t record, uint8_t selector, int64_t offset) = 0;
+    // With a span (as fetchRecord takes it, not changed here) the count is
+    // the record's samples that fetchRecord would deliver from the window's
+    // start, 0 where it refuses the start.
+    virtual uint64_t getAvailableSamples(uint64_t record, uint8_t selector, int64_t offset,
+                                         const vumrecacq::RecordSpan* span = nullptr) = 0;
     virtual uint32_t getTimestampWordsPerRecord() = 0;
     // Fills words from the front and reports how many were delivered.
     virtual void getRecordTimestamps(uint64_t record, std::vector<uint64_t>& words,

@@ -40,8 +40,9 @@ class MultirecordAcquisitionEngine : public AcquisitionEngine {
                                  int32_t timeoutMs) override {
         engine_.adjustReferenceTriggers(record, adjustments, timeoutMs);
     }
-    uint64_t getAvailableSamples(uint64_t record, uint8_t selector, int64_t offset) override {
-        return engine_.getAvailableSamples(record, selector, offset);
+    uint64_t getAvailableSamples(uint64_t record, uint8_t selector, int64_t offset,
+                                 const vumrecacq::RecordSpan* span = nullptr) override {
+        return engine_.getAvailableSamples(record, selector, offset, span);
     }
     uint32_t getTimestampWordsPerRecord() override;
     void getRecordTimestamps(uint64_t record, std::vector<uint64_t>& words,

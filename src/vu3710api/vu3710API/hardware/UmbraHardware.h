@@ -11,6 +11,7 @@
 #include <boost/noncopyable.hpp>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     // samples (vumrecacq::windowOfWrittenRecord).
     uint64_t fetchWindowSize(vusdo::FetchContext& context) override;
     uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
-                                 bool& valid) override;
+                                 const vusdo::FetchParameters& parameters, bool& valid) override;
     bool readTriggerStatus() override;
     bool isHardwareConfigured() override;
     void calculateSettings(uint64_t records, uint64_t pretriggerSamples, uint64_t recordLength,
@@ -166,6 +167,11 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     SynchronizationBlocks& sync();
     ScopeFpgaSubsystems& scope();
 
+    // The whole samples by which the residual trigger delay moves record
+    // from the engine's first pretrigger sample (0 without a residual delay),
+    // from its timestamps (waited for timeoutMs); none while it lacks them.
+    std::optional<int64_t> residualDelayShift(uint64_t record, double residualDelay, double dt,
+                                              int32_t timeoutMs);
     // Destroys the parts in the reverse order of their construction.
     void releaseParts() noexcept;
     void configureTriggerSource(int source, vusdo::TriggerType type, vusdo::TriggerSlope slope);

@@ -1,6 +1,7 @@
 // Record fetch and trigger timestamps of the hardware object.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "atat/ranges/DefaultComparison.h"
 #include "codes/DeviceStatusCodes.h"
@@ -9,8 +10,10 @@
 #include "vuapal/Clock.h"
 #include "vuapal/ClockScale.h"
 #include "vuapal/TimeoutTimer.h"
+#include "vumrecacq/EngineErrors.h"
 #include "vusdo/fetch/FetchContext.h"
 #include "vusdo/session/DavuvSession.h"
+#include "vusdo/session/FetchParameters.h"
 
 namespace vu3710API {
 
@@ -55,6 +58,20 @@ vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, ui
     }
 }
 
+std::optional<int64_t> UmbraHardware::residualDelayShift(uint64_t record, double residualDelay,
+                                                        double dt, int32_t timeoutMs) {
+    if (atat::DefaultComparison<double>::equals(residualDelay, 0.0)) return 0;
+    const vuDavuvFPGA::RecordTimestamps t = readRecordTimestamps(
+        engine(), record, timeoutMs, kNeededForFetchOffset, timestampWords_);
+    if (!hasTimestamps(t, kNeededForFetchOffset)) return std::nullopt;
+    const double rate = capabilities_->getMaximumSampleRate();
+    const double d =
+        (ticksBetween(t.referenceTrigger, t.startTrigger) + t.subSampleReferenceOffset) / rate;
+    const double gap = dt - std::fmod(d, dt);
+    const double e = residualDelay - gap;
+    return e > 0 ? static_cast<int64_t>(e / dt + 0.5) : 0;
+}
+
 void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
     ScopeFpgaSubsystems& fpga = scope();
@@ -73,43 +90,54 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     const double rate = capabilities_->getMaximumSampleRate();
     const double dt = context.getXIncrement();
 
-    // A residual delay shorter than the time from the reference trigger to
-    // the next sample moves nothing; a longer one moves the start by whole
-    // samples, rounded.
-    int64_t sampleOffset = 0;
-    if (!atat::DefaultComparison<double>::equals(residualDelay, 0.0) &&
-        vusdo::isTriggerRelativeFetch(relativeTo)) {
-        const vuDavuvFPGA::RecordTimestamps t =
-            readRecordTimestamps(acquisition, record, timeoutMs, kNeededForFetchOffset, words);
-        if (!hasTimestamps(t, kNeededForFetchOffset)) {
+    // The record begins at the engine's first pretrigger sample moved by the
+    // residual delay's whole samples, whatever the reference point: a fetch
+    // from the start or the read pointer moves with it, a trigger-relative
+    // one too (the trigger lies that much later in the engine's record), and
+    // the most recent sample of a record written to its end is its last.
+    const bool triggerRelative = vusdo::isTriggerRelativeFetch(relativeTo);
+    const bool mostRecent = relativeTo == static_cast<int32_t>(vusdo::FetchRelativeTo::Now);
+    // A fetch of the most recent samples takes the record as it is: its
+    // timestamps are looked at once.
+    std::optional<int64_t> shift =
+        residualDelayShift(record, residualDelay, dt, mostRecent ? 0 : timeoutMs);
+    if (!shift) {
+        if (triggerRelative) {
             vucodes::raise(vucodes::kRecordTimestampsMissing, kSource, __LINE__,
                            [](vuxlator::json1::OrderedDataWriter&) {});
         }
-        const double d =
-            (ticksBetween(t.referenceTrigger, t.startTrigger) + t.subSampleReferenceOffset) / rate;
-        const double gap = dt - std::fmod(d, dt);
-        const double e = residualDelay - gap;
-        if (e > 0) sampleOffset = static_cast<int64_t>(e / dt + 0.5);
+        // Not triggered yet: a fetch from the start waits for the trigger as
+        // the engine would, and has waited the time-out for it already.
+        if (!mostRecent && timeoutMs > 0) {
+            vumrecacq_errors::raise(VUMRECACQ_CODE(kErrorTimeoutError), kSource, __LINE__,
+                                    "operation timed out");
+        }
+        shift = 0;
     }
-
-    const int64_t start = sampleOffset + context.getStartPosition();
+    const int64_t sampleOffset = *shift;
+    // A negative offset from the start is refused as such, unmoved.
+    const int64_t position = context.getStartPosition();
+    const bool fromStart = relativeTo == static_cast<int32_t>(vusdo::FetchRelativeTo::Start);
+    const int64_t start =
+        (mostRecent || (fromStart && position < 0) ? 0 : sampleOffset) + position;
     words.assign(n, 0);
-    // The record begins at its first pretrigger sample, moved like the start.
     vumrecacq::RecordSpan span{static_cast<uint64_t>(sampleOffset), context.getRecordLength()};
     acquisition.fetchRecord(record, fetchSelectorOf(relativeTo), context.getSampleCount(),
                             timeoutMs, start, span, consumer, first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
     uint64_t produced = 0;
     consumer.getResult(lastChannelCount, produced);
-    // The read pointer counts from the record's first sample.
-    context.completeFetch(first >= span.first ? first - span.first : 0, produced);
 
+    // A record without its start timestamp has given nothing: the fetch
+    // fails before it reports a count or moves a read pointer.
     keepDelivered(words, delivered, n);
     const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);
     if (!t.hasStartTrigger) {
         vucodes::raise(vucodes::kNoDataAvailable, kSource, __LINE__,
                        [](vuxlator::json1::OrderedDataWriter&) {});
     }
+    // The read pointer counts from the record's first sample.
+    context.completeFetch(first >= span.first ? first - span.first : 0, produced);
     const double firstTime = static_cast<double>(first) * dt;
     const double absolute = static_cast<double>(t.startTrigger) / rate + firstTime;
     double relative = absolute;
@@ -153,13 +181,24 @@ double UmbraHardware::computeTriggerTimeOffset(uint64_t record, int32_t timeoutM
 }
 
 uint64_t UmbraHardware::getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
+                                            const vusdo::FetchParameters& parameters,
                                             bool& valid) {
     AcquisitionEngine& acquisition = engine();
     const vumrecacq::AcquisitionStatus status = acquisition.getStatus();
     valid = false;
     if ((!status.done && !status.recordInProgress) || status.recordsAcquired < record) return 0;
     valid = true;
-    return acquisition.getAvailableSamples(record, fetchSelectorOf(relativeTo), offset);
+    // The record as the fetch places it (its timestamps looked at once: a
+    // record not triggered yet has no samples of its own yet).
+    const double dt = 1.0 / parameters.decimatedSampleRate;
+    const int64_t shift =
+        residualDelayShift(record, parameters.residualDelay, dt, 0).value_or(0);
+    const bool mostRecent = relativeTo == static_cast<int32_t>(vusdo::FetchRelativeTo::Now);
+    const vumrecacq::RecordSpan span{
+        static_cast<uint64_t>(shift),
+        parameters.recordLength > 0 ? static_cast<uint64_t>(parameters.recordLength) : 0};
+    return acquisition.getAvailableSamples(record, fetchSelectorOf(relativeTo),
+                                           (mostRecent ? 0 : shift) + offset, &span);
 }
 
 }  // namespace vu3710API

@@ -58,27 +58,22 @@ void UmbraSimulated::waitForTrigger(uint64_t record, int32_t timeoutMs) {
     }
 }
 
-vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(vusdo::FetchContext& context,
+vusdo::SimulatedDevice::FetchSpan UmbraSimulated::resolveFetchSpan(const FetchRequest& request,
                                                                    const RecordShape& shape) {
     vumrecacq::RecordSettings settings;
     settings.numberOfRecords = shape.records;
     settings.finiteRecords = true;
     settings.finiteSamples = true;
-    const uint32_t selector =
-        fetchSelectorOf(static_cast<int32_t>(context.getEffectiveRelativeTo()));
-    const uint64_t count = context.getSampleCount();
-    const int64_t offset = context.getStartPosition();
-    vumrecacq::validateFetchRequest(settings, context.getRecordNumber(), 1, selector, count,
-                                    offset);
-    if (count == 0) return {};
-
+    const uint32_t selector = fetchSelectorOf(static_cast<int32_t>(request.relativeTo));
+    vumrecacq::validateFetchRequest(settings, request.record, 1, selector, request.sampleCount,
+                                    request.startPosition);
     // The acquisition may hold more than the record (the post-trigger sample
     // kept at the reference position 100 %): the window stays in the record.
-    const uint64_t length = context.getRecordLength();
+    const uint64_t length = request.recordLength != 0 ? request.recordLength : shape.recordLength;
     FetchSpan span;
-    vumrecacq::windowOfWrittenRecord({0, length != 0 ? length : shape.recordLength},
-                                     shape.recordLength, shape.pretriggerSamples, selector, count,
-                                     offset, span.firstSample, span.sampleCount);
+    vumrecacq::windowOfWrittenRecord({0, length}, shape.recordLength, shape.pretriggerSamples,
+                                     selector, request.sampleCount, request.startPosition,
+                                     span.firstSample, span.sampleCount);
     return span;
 }
 

@@ -37,7 +37,7 @@ class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterf
     // The window a real fetch gives the same request on a complete record,
     // refused with the same codes (records past the last, a start before the
     // record or past its end) and cut to the record's samples.
-    FetchSpan resolveFetchSpan(vusdo::FetchContext& context, const RecordShape& shape) override;
+    FetchSpan resolveFetchSpan(const FetchRequest& request, const RecordShape& shape) override;
 
   private:
     // Returns once record is triggered; raises the time-out when timeoutMs

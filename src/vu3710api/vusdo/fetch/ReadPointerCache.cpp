@@ -3,18 +3,18 @@
 namespace vusdo {
 
 void ReadPointerCache::resetAll() {
-    for (ReadPointerSlot& slot : slots_) slot = ReadPointerSlot{};
+    for (std::unordered_map<uint64_t, uint64_t>& positions : channels_) positions.clear();
 }
 
 uint64_t ReadPointerCache::getPosition(uint32_t channel, uint64_t record, bool create) {
-    ReadPointerSlot& slot = slots_.at(channel);
-    if (slot.hasRecord && slot.record == record) return slot.position;
-    if (create) slot = ReadPointerSlot{true, record, 0};
+    std::unordered_map<uint64_t, uint64_t>& positions = channels_.at(channel);
+    if (const auto found = positions.find(record); found != positions.end()) return found->second;
+    if (create) positions.emplace(record, 0);
     return 0;
 }
 
 void ReadPointerCache::setPosition(uint32_t channel, uint64_t record, uint64_t position) {
-    slots_.at(channel) = ReadPointerSlot{true, record, position};
+    channels_.at(channel)[record] = position;
 }
 
 }  // namespace vusdo

@@ -17,6 +17,7 @@ namespace vusdo {
 
 // One fetch of one group of channels of one record (the acquisition engine's).
 class FetchContext;
+struct FetchParameters;
 
 class HardwareInterface : public SynchronizationInterface {
   public:
@@ -99,10 +100,14 @@ class HardwareInterface : public SynchronizationInterface {
                                       uint32_t enabledChannelMask, uint64_t recordPadding) = 0;
     // The number of records acquired.
     virtual uint64_t getRecordStatus() = 0;
-    // The samples available in a record relative to a position; valid tells
-    // whether the engine has come to the record.
+    // The record's samples a fetch with these parameters, relativeTo and
+    // offset (the read pointer already added) would still deliver: those
+    // written from the fetch's first sample to the record's last, placed as
+    // the fetch places them (the record's length, the residual trigger
+    // delay), 0 where the fetch refuses its start; valid tells whether the
+    // engine has come to the record.
     virtual uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
-                                         bool& valid) = 0;
+                                         const FetchParameters& parameters, bool& valid) = 0;
     virtual bool readTriggerStatus() = 0;
     // False asks the caller to reinitialise the device.
     virtual bool isHardwareConfigured() = 0;

@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include "vusdo/builders/CoercionError.h"
+#include "support/status/Exception.h"
 #include "vusdo/fetch/FetchContext.h"
+#include "vusdo/session/FetchParameters.h"
 
 namespace vusdo {
 
@@ -229,11 +231,11 @@ void SimulatedDevice::getScalingCoefficients(uint32_t, int32_t, uint32_t, bool d
     offset = verticalOffset;
 }
 
-SimulatedDevice::FetchSpan SimulatedDevice::resolveFetchSpan(FetchContext& context,
+SimulatedDevice::FetchSpan SimulatedDevice::resolveFetchSpan(const FetchRequest& request,
                                                              const RecordShape& shape) {
     // The start counted from the record's first sample (none before it).
     int64_t base = 0;
-    switch (context.getEffectiveRelativeTo()) {
+    switch (request.relativeTo) {
         case FetchRelativeTo::Trigger:
             base = static_cast<int64_t>(shape.pretriggerSamples);
             break;
@@ -243,19 +245,25 @@ SimulatedDevice::FetchSpan SimulatedDevice::resolveFetchSpan(FetchContext& conte
         default:
             break;
     }
-    const int64_t start = base + context.getStartPosition();
-    return {start > 0 ? static_cast<uint64_t>(start) : 0, context.getSampleCount()};
+    const int64_t start = base + request.startPosition;
+    return {start > 0 ? static_cast<uint64_t>(start) : 0, request.sampleCount};
+}
+
+SimulatedDevice::FetchSpan SimulatedDevice::spanOf(FetchContext& context) {
+    return resolveFetchSpan(
+        FetchRequest{context.getRecordNumber(), context.getEffectiveRelativeTo(),
+                     context.getStartPosition(), context.getSampleCount(),
+                     context.getRecordLength()},
+        RecordShape{records_, recordLength_, pretriggerSamples_});
 }
 
 uint64_t SimulatedDevice::fetchWindowSize(FetchContext& context) {
-    return resolveFetchSpan(context, RecordShape{records_, recordLength_, pretriggerSamples_})
-        .sampleCount;
+    return spanOf(context).sampleCount;
 }
 
 void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     generator_.setSampleRate(1.0 / context.getXIncrement());
-    const FetchSpan span =
-        resolveFetchSpan(context, RecordShape{records_, recordLength_, pretriggerSamples_});
+    const FetchSpan span = spanOf(context);
     // The samples of the span, counted from the record's first sample.
     const auto start = static_cast<int64_t>(span.firstSample);
     const std::span<void* const> buffers = context.getOutputBuffers();
@@ -279,9 +287,23 @@ void SimulatedDevice::configureAcquisition(uint64_t records, uint64_t recordLeng
     generator_.setRecordShape(recordLength, pretriggerSamples);
 }
 
-uint64_t SimulatedDevice::getAvailableSamples(uint64_t record, int32_t, int64_t, bool& valid) {
+uint64_t SimulatedDevice::getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
+                                              const FetchParameters& parameters, bool& valid) {
     valid = !awaitsTrigger(record);
-    return valid ? recordLength_ : 0;
+    if (!valid) return 0;
+    // Every sample from the start to the record's last: the count a fetch
+    // of the largest request would deliver.
+    constexpr uint64_t kEverySample = 0xFFFFFFFFu;
+    const FetchRequest request{
+        record, static_cast<FetchRelativeTo>(relativeTo), offset, kEverySample,
+        parameters.recordLength > 0 ? static_cast<uint64_t>(parameters.recordLength) : 0};
+    try {
+        return resolveFetchSpan(request, RecordShape{records_, recordLength_, pretriggerSamples_})
+            .sampleCount;
+    } catch (const vuerr::Exception&) {
+        // A start the fetch refuses: no sample to deliver.
+        return 0;
+    }
 }
 
 void SimulatedDevice::calculateSettings(uint64_t records, uint64_t pretriggerSamples,

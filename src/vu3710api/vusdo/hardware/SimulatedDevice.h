@@ -141,10 +141,12 @@ class SimulatedDevice : public virtual HardwareInterface {
                               bool mustFitInMemory, uint32_t enabledChannelMask,
                               uint64_t recordPadding) override;
     uint64_t getRecordStatus() override { return triggeredRecords(); }
-    // The record length for any record and reference, but none (and not
-    // valid) for a record still waiting for its software trigger.
+    // The samples a fetch from relativeTo and offset (the read pointer
+    // added) would deliver of the complete record, to its last: the window
+    // resolveFetchSpan gives, 0 where it refuses the start; none (and not
+    // valid) for a record still waiting for its trigger.
     uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
-                                 bool& valid) override;
+                                 const FetchParameters& parameters, bool& valid) override;
     bool readTriggerStatus() override { return false; }
     bool isHardwareConfigured() override { return true; }
     // A zero divisor (records, record length plus padding, a sample width
@@ -173,7 +175,18 @@ class SimulatedDevice : public virtual HardwareInterface {
         uint64_t recordLength = 0;
         uint64_t pretriggerSamples = 0;
     };
-    // The record's first sample a fetch of context starts at and the samples
+    // One record's window a fetch asks for: its reference point (the read
+    // pointer read as the start), the offset from it (the read pointer's
+    // position added), the samples asked for and the record's length (0:
+    // not bounded).
+    struct FetchRequest {
+        uint64_t record = 0;
+        FetchRelativeTo relativeTo{};
+        int64_t startPosition = 0;
+        uint64_t sampleCount = 0;
+        uint64_t recordLength = 0;
+    };
+    // The record's first sample a fetch of request starts at and the samples
     // it gets. Here the whole requested count from the start position (its
     // reference point's sample of the record plus the offset, at least 0); a
     // device model refuses or cuts windows the way its real fetch does.
@@ -181,7 +194,9 @@ class SimulatedDevice : public virtual HardwareInterface {
         uint64_t firstSample = 0;
         uint64_t sampleCount = 0;
     };
-    virtual FetchSpan resolveFetchSpan(FetchContext& context, const RecordShape& shape);
+    virtual FetchSpan resolveFetchSpan(const FetchRequest& request, const RecordShape& shape);
+    // The span a fetch of the context resolves, of the acquisition as configured.
+    FetchSpan spanOf(FetchContext& context);
 
   private:
     // The reference trigger as configured.

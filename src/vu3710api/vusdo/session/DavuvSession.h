@@ -114,8 +114,15 @@ class DavuvSession : public atat::Session {
     // The operations below take no lock: they run inside locked operations
     // or attribute reads that already hold the session mutex.
     virtual AcquisitionStatus getAcquisitionStatus();
+    // The samples of record (none given: the fetch's first record, which is
+    // then stored) that a fetch with the fetch attributes would still
+    // deliver from its position to the record's last sample: relative to
+    // the read pointer those not yet read, 0 once the last has been; started
+    // tells whether the acquisition has come to the record.
     virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started);
     virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started);
+    // getPointsAvailable of the fetch's first record (where a fetch takes
+    // several records, the first of them), as a double.
     virtual double getPointsDone();
     // The samples a fetch with the fetch attributes as they are delivers of
     // its first record for the lowest fetch-selected channel, once that

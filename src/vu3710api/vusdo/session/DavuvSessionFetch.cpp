@@ -159,9 +159,11 @@ uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, b
         offset += boost::numeric_cast<int64_t>(readPointerCache_.getPosition(lowest, *record, false));
         relativeTo = static_cast<int32_t>(FetchRelativeTo::Start);
     }
+    // The record's samples from the fetch position on, as the fetch places
+    // them: those not yet read where the read pointer gives the position.
     bool startedHere = false;
     const uint64_t available =
-        hardware_->getAvailableSamples(*record, relativeTo, offset, startedHere);
+        hardware_->getAvailableSamples(*record, relativeTo, offset, parameters, startedHere);
     if (started != nullptr) *started = startedHere;
     return available;
 }

@@ -201,7 +201,8 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
                                  int32_t timeout) override {
         record("engine.adjustReferenceTriggers", record_, adjustments.size(), timeout);
     }
-    uint64_t getAvailableSamples(uint64_t record_, uint8_t selector, int64_t offset) override {
+    uint64_t getAvailableSamples(uint64_t record_, uint8_t selector, int64_t offset,
+                                 const vumrecacq::RecordSpan* = nullptr) override {
         record("engine.getAvailableSamples", record_, selector, offset);
         return state().availableSamples;
     }

@@ -96,10 +96,14 @@ TEST_F(UmbraHardwareFetchTest, FetchStreamsTheRecordAndSetsItsTiming) {
     fakes.state.firstPosition = 4;
     timestamps({word(1, 1000000000), word(2, 1500000000), offsetWord(0.0)});
     const vusdo::WaveformInfo info = fetch(250);
-    // Relative to start: no timestamps are read before the fetch.
-    EXPECT_EQ(engineCallsBeforeFetch(), (Calls{"engine.getTimestampWordsPerRecord()"}));
+    // Relative to start too the residual delay moves the record by whole
+    // samples (3: 1.25 s past the next sample at 0.5 s each, rounded), read
+    // from the record's timestamps before the fetch.
+    EXPECT_EQ(engineCallsBeforeFetch(),
+              (Calls{"engine.getTimestampWordsPerRecord()", "engine.getTimestampWordsPerRecord()",
+                     "engine.getStatus()", "engine.getRecordTimestamps(3)"}));
     EXPECT_EQ(fakes.log.matching("scope.selectChannels"), (Calls{"scope.selectChannels(2,3,1)"}));
-    EXPECT_EQ(fetchRecordCall(), "engine.fetchRecord(3,0,100,250,10,4,1)");
+    EXPECT_EQ(fetchRecordCall(), "engine.fetchRecord(3,0,100,250,13,4,1)");
     EXPECT_EQ(consumer.boundSamples, 100u);
     EXPECT_EQ(info.sampleCount, 90);
     EXPECT_EQ(info.absoluteStartTime, 1.0 + 4 * 0.5);
@@ -195,7 +199,7 @@ TEST_F(UmbraHardwareFetchTest, AvailableSamplesUseTheSelectorOfTheRelativeTo) {
                           Case{9999, 2}}) {
         fakes.log.clear();
         bool valid = false;
-        EXPECT_EQ(hardware->getAvailableSamples(2, c.relativeTo, -5, valid), 77u);
+        EXPECT_EQ(hardware->getAvailableSamples(2, c.relativeTo, -5, parameters, valid), 77u);
         EXPECT_TRUE(valid);
         EXPECT_EQ(fakes.log.matching("engine.getAvailableSamples"),
                   (Calls{"engine.getAvailableSamples(2," + std::to_string(c.selector) + ",-5)"}))
@@ -215,7 +219,7 @@ TEST_F(UmbraHardwareFetchTest, AvailableSamplesOfARecordNotReached) {
                           Case{{false, true, 3, false}, 3, true}}) {
         fakes.state.engineStatus = c.status;
         bool valid = !c.valid;
-        const uint64_t samples = hardware->getAvailableSamples(c.record, 482, 0, valid);
+        const uint64_t samples = hardware->getAvailableSamples(c.record, 482, 0, parameters, valid);
         EXPECT_EQ(valid, c.valid) << c.record;
         EXPECT_EQ(samples, c.valid ? 77u : 0u);
     }

@@ -26,8 +26,8 @@ class WholeRequestDevice : public vu3710API::UmbraSimulated {
     using UmbraSimulated::UmbraSimulated;
 
   protected:
-    FetchSpan resolveFetchSpan(vusdo::FetchContext& context, const RecordShape& shape) override {
-        return vusdo::SimulatedDevice::resolveFetchSpan(context, shape);
+    FetchSpan resolveFetchSpan(const FetchRequest& request, const RecordShape& shape) override {
+        return vusdo::SimulatedDevice::resolveFetchSpan(request, shape);
     }
 };
 
@@ -107,9 +107,23 @@ TEST_F(SimulatedTest, FixedAnswersOfAHealthyDevice) {
     bool valid = false;
     EXPECT_EQ(hardware.computeTriggerTimeOffset(3, 10, valid), 0.0);
     EXPECT_FALSE(valid);
-    for (int32_t code : {388, 477, 483}) {
+    // The samples a fetch from the position would deliver to the record's
+    // last (the read pointer comes added, as the start); none where the
+    // fetch refuses the start.
+    vusdo::FetchParameters parameters;
+    parameters.recordLength = static_cast<int64_t>(kRecordLength);
+    struct Case {
+        int32_t relativeTo;
+        int64_t offset;
+        uint64_t samples;
+    };
+    for (const Case& c : {Case{482, 5, 995}, Case{477, 0, 1000}, Case{483, -5, 905},
+                          Case{481, -5, 5}, Case{482, 1000, 0}, Case{482, -1, 0},
+                          Case{477, 1001, 0}, Case{483, -101, 0}}) {
         valid = false;
-        EXPECT_EQ(hardware.getAvailableSamples(17, code, -5, valid), kRecordLength);
+        EXPECT_EQ(hardware.getAvailableSamples(1, c.relativeTo, c.offset, parameters, valid),
+                  c.samples)
+            << c.relativeTo << " " << c.offset;
         EXPECT_TRUE(valid);
     }
 

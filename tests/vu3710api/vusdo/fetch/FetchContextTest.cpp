@@ -53,9 +53,17 @@ TEST_F(FetchContextTest, ReadPointerFetchesContinueWhereTheLastOneEnded) {
     EXPECT_EQ(context(3).getStartPosition(), 990);
     parameters.offset = 0;
 
-    // Another record restarts the slot and forgets record 3.
+    // Each record keeps its own position: another record starts at its
+    // first sample and leaves record 3 where it was, also when a fetch moves
+    // it in between (as one fetch of several records does).
     EXPECT_EQ(context(4).getStartPosition(), 0);
+    context(4).completeFetch(0, 300);
+    EXPECT_EQ(context(3).getStartPosition(), 1000);
+    EXPECT_EQ(context(4).getStartPosition(), 300);
+    // An initiate forgets them all.
+    cache.resetAll();
     EXPECT_EQ(context(3).getStartPosition(), 0);
+    EXPECT_EQ(context(4).getStartPosition(), 0);
 }
 
 TEST_F(FetchContextTest, FetchOfNothingKeepsTheReadPointerButWritesTheCount) {

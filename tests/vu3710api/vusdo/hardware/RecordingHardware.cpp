@@ -304,7 +304,8 @@ uint64_t RecordingHardware::getRecordStatus() {
 }
 
 uint64_t RecordingHardware::getAvailableSamples(uint64_t recordNumber, int32_t relativeTo,
-                                                int64_t offset, bool& valid) {
+                                                int64_t offset, const vusdo::FetchParameters&,
+                                                bool& valid) {
     record("getAvailableSamples",
            {argumentText(recordNumber), argumentText(relativeTo), argumentText(offset)});
     valid = answers.availableSamplesValid;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vu3710API/hardware/UmbraHardwareInterface.h"
+#include "vusdo/session/FetchParameters.h"
 
 namespace hardware_test {
 
@@ -155,7 +156,7 @@ class RecordingHardware : public vu3710API::UmbraHardwareInterface {
                               uint64_t recordPadding) override;
     uint64_t getRecordStatus() override;
     uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
-                                 bool& valid) override;
+                                 const vusdo::FetchParameters& parameters, bool& valid) override;
     bool readTriggerStatus() override;
     bool isHardwareConfigured() override;
     void calculateSettings(uint64_t records, uint64_t pretriggerSamples, uint64_t recordLength,

@@ -26,8 +26,8 @@ constexpr int32_t kTriggerTimeUnavailable = static_cast<int32_t>(0xBFFA2003u);
 class TimedHardware : public hardware_test::RecordingHardware {
   public:
     uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
-                                 bool& valid) override {
-        RecordingHardware::getAvailableSamples(record, relativeTo, offset, valid);
+                                 const vusdo::FetchParameters& parameters, bool& valid) override {
+        RecordingHardware::getAvailableSamples(record, relativeTo, offset, parameters, valid);
         const auto it = available.find(record);
         valid = it != available.end();
         return valid ? it->second : 0;

@@ -1,0 +1,486 @@
+// Seeded sequences of fetches through the exported device functions, on the
+// board model and on the simulated device: random sample rates, trigger
+// delays (those that leave a residual below the board's delay step among
+// them), reference positions, record counts, reference points, offsets and
+// counts inside, across and outside the record. Every fetch gives the window
+// one rule names: its start counted from the record's first sample (the
+// reference point's sample plus the offset, the read pointer's position per
+// channel and record), refused before the record (0xBFFA810F) and more than
+// one past its last (0xBFFA810E), cut at its last. On the board model every
+// delivered sample is the record's sample at its index; on the simulated
+// device (new noise at every fetch) the counts, statuses and first x. A read
+// loop driven by the points available reads every sample of every record
+// once and ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vu3710API.h"
+#include "vu3710API/hardware/UmbraHardwareParts.h"
+#include "vu3710api/rocout/RoCoStandIn.h"
+#include "vu3710api/vu3710API/hardware/RecordingUmbraParts.h"
+#include "vu3710api/vu3710API/hardware/UmbraHardwareTestRig.h"
+#include "vu3710api_exports/ExportTesting.h"
+#include "vufpgamodel/AcquisitionModel.h"
+#include "vuumbraconfig/ModelKinds.h"
+
+namespace fetch_window_property {
+namespace {
+
+using export_test::lastError;
+
+constexpr int32_t kProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
+constexpr int32_t kPointsDone = 1150082;
+constexpr int32_t kStartBeforeRecord = static_cast<int32_t>(0xBFFA810Fu);
+constexpr int32_t kStartPastRecord = static_cast<int32_t>(0xBFFA810Eu);
+constexpr int32_t kNegativeFromStart = static_cast<int32_t>(0xBFFA8109u);
+constexpr int32_t kPositiveFromNow = static_cast<int32_t>(0xBFFA810Au);
+constexpr int32_t kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+constexpr int32_t kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
+constexpr int32_t kNow = VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW;
+constexpr int32_t kStart = VUSCOPE_VAL_FETCH_RELATIVE_TO_START;
+constexpr int32_t kTrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER;
+constexpr int16_t kUnwritten = 0x5A5A;
+
+vu3710API::UmbraHardwareParts realPartsButSync(vutest::umbra::RecordingParts& fakes) {
+    vu3710API::UmbraHardwareParts parts = vu3710API::installedUmbraHardwareParts();
+    parts.makeSync = fakes.installed().makeSync;
+    return parts;
+}
+
+// One acquisition's settings.
+struct Acquisition {
+    double rate = 0.0;
+    int64_t length = 0;
+    double position = 0.0;
+    int64_t records = 1;
+    double delay = 0.0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Acquisition& a) {
+    return out << a.rate << " S/s, " << a.length << " samples at " << a.position << " %, "
+               << a.records << " record(s), delay " << a.delay << " s";
+}
+
+// The result of one fetch: status, and per waveform (record-major, the
+// selected channels in order) the 16-bit samples written and the info.
+struct Fetched {
+    int32_t code = 0;
+    std::vector<std::vector<int16_t>> data;
+    std::vector<vu3710API_WaveformInfo> infos;
+};
+
+class Session {
+  public:
+    explicit Session(unsigned long handle) : handle_(handle) {}
+
+    void set32(int32_t id, int32_t value) {
+        ASSERT_EQ(vu3710API_SetAttributeInt32(handle_, nullptr, id, value, nullptr), 0)
+            << lastError(handle_);
+    }
+    void set64(int32_t id, int64_t value) {
+        ASSERT_EQ(vu3710API_SetAttributeInt64(handle_, nullptr, id, value, nullptr), 0)
+            << lastError(handle_);
+    }
+    void setDouble(int32_t id, double value) {
+        ASSERT_EQ(vu3710API_SetAttributeDouble(handle_, nullptr, id, value, nullptr), 0)
+            << lastError(handle_);
+    }
+    // Both channels enabled, the given ones fetch-selected.
+    void acquire(const Acquisition& a, const std::vector<int>& selected,
+                 int32_t trigger = VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE) {
+        for (const int channel : {0, 1}) {
+            const std::string name = std::to_string(channel);
+            ASSERT_EQ(vu3710API_SetAttributeBoolean(handle_, name.c_str(),
+                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, true, nullptr),
+                      0)
+                << lastError(handle_);
+            const bool chosen =
+                std::find(selected.begin(), selected.end(), channel) != selected.end();
+            ASSERT_EQ(vu3710API_SetAttributeBoolean(handle_, name.c_str(),
+                                                    VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, chosen,
+                                                    nullptr),
+                      0)
+                << lastError(handle_);
+        }
+        ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_HORZ_MIN_NUM_PTS, a.length));
+        ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_HORZ_NUM_RECORDS, a.records));
+        ASSERT_NO_FATAL_FAILURE(setDouble(VUSCOPE_ATTR_HORZ_RECORD_REF_POSITION, a.position));
+        ASSERT_NO_FATAL_FAILURE(setDouble(VUSCOPE_ATTR_MIN_SAMPLE_RATE, a.rate));
+        ASSERT_NO_FATAL_FAILURE(setDouble(VUSCOPE_ATTR_TRIGGER_DELAY_TIME, a.delay));
+        ASSERT_NO_FATAL_FAILURE(set32(VUSCOPE_ATTR_TRIGGER_TYPE, trigger));
+        ASSERT_EQ(vu3710API_Commit(handle_, nullptr), 0) << lastError(handle_);
+        ASSERT_EQ(vu3710API_Initiate(handle_, nullptr), 0) << lastError(handle_);
+        int64_t length = 0;
+        ASSERT_EQ(vu3710API_GetAttributeInt64(handle_, nullptr, VUSCOPE_ATTR_HORZ_RECORD_LENGTH,
+                                              &length, nullptr),
+                  0);
+        ASSERT_EQ(length, a.length);
+    }
+    // A fetch of records [first, first + records) (records -1: to the last)
+    // of channels channels, requested samples from offset after relativeTo,
+    // as 16-bit codes into buffers of room samples.
+    Fetched fetch(int32_t relativeTo, int64_t offset, int64_t requested, int64_t first,
+                  int64_t records, size_t waveforms, int64_t room, double timeout = 5.0) {
+        set32(VUSCOPE_ATTR_FETCH_DATA_TYPE, VUSCOPE_VAL_FETCH_DATA_TYPE_INT16);
+        set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, relativeTo);
+        set64(VUSCOPE_ATTR_FETCH_OFFSET, offset);
+        set64(VUSCOPE_ATTR_FETCH_NUMBER_OF_SAMPLES, requested);
+        set64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, first);
+        set64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, records);
+        Fetched f;
+        f.data.assign(waveforms, std::vector<int16_t>(static_cast<size_t>(room), kUnwritten));
+        f.infos.assign(waveforms, vu3710API_WaveformInfo{});
+        for (vu3710API_WaveformInfo& info : f.infos) info.sampleCount = -7;
+        std::vector<void*> buffers;
+        std::vector<vu3710API_WaveformInfo*> infos;
+        for (size_t k = 0; k < waveforms; ++k) {
+            buffers.push_back(f.data[k].data());
+            infos.push_back(&f.infos[k]);
+        }
+        f.code = vu3710API_Fetch(handle_, buffers.data(), infos.data(), timeout, nullptr);
+        return f;
+    }
+    double pointsDone() {
+        double points = -1.0;
+        EXPECT_EQ(vu3710API_GetAttributeDouble(handle_, nullptr, kPointsDone, &points, nullptr), 0)
+            << lastError(handle_);
+        return points;
+    }
+    void abort() { ASSERT_EQ(vu3710API_Abort(handle_, nullptr), 0) << lastError(handle_); }
+    std::string error() const { return lastError(handle_); }
+
+  private:
+    unsigned long handle_;
+};
+
+class FetchWindowProperty : public vutest::umbra::BoardRig {
+  protected:
+    void SetUp() override {
+        BoardRig::SetUp();
+        parts = std::make_unique<vu3710API::UmbraHardwarePartsOverride>(realPartsButSync(fakes));
+        ASSERT_TRUE(routeControl.available());
+        ASSERT_EQ(vu3710API_OpenSession("PXI1Slot2", "RIO0", "Dev1", "umbra.lvbitx", false,
+                                        kProductCode, &handle, 3, nullptr),
+                  0)
+            << lastError(0);
+    }
+    void TearDown() override {
+        if (handle != 0) {
+            EXPECT_EQ(vu3710API_CloseSession(handle, nullptr), 0);
+        }
+        handle = 0;
+        vu3710API_clearLastError(0);
+        parts.reset();
+        BoardRig::TearDown();
+    }
+
+    // A random acquisition: every sample rate (the board's 1 GS/s divided by
+    // a whole factor), delays anywhere in their range up to a few thousand
+    // samples (and those that leave a residual at 1 GS/s and 500 MS/s).
+    static Acquisition randomAcquisition(std::mt19937& rng) {
+        Acquisition a;
+        const int kind = std::uniform_int_distribution<int>(0, 5)(rng);
+        static constexpr double kFactors[] = {1, 2, 4, 5, 8, 10, 100, 1000};
+        const double factor =
+            kind < 4 ? kFactors[std::uniform_int_distribution<size_t>(0, 7)(rng)]
+                     : std::uniform_int_distribution<int>(3, 5000)(rng);
+        a.rate = 1e9 / factor;
+        a.length = std::uniform_int_distribution<int64_t>(8, 2500)(rng);
+        static constexpr double kPositions[] = {0.0, 50.0, 100.0, 10.0};
+        a.position = std::uniform_int_distribution<int>(0, 1)(rng) == 0
+                         ? kPositions[std::uniform_int_distribution<size_t>(0, 3)(rng)]
+                         : std::uniform_real_distribution<double>(0.0, 100.0)(rng);
+        a.records = std::uniform_int_distribution<int64_t>(1, 4)(rng);
+        static constexpr double kResidual[] = {100e-9, 108e-9, 101e-9, 110e-9, 2.004e-6, 96e-9};
+        switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+            case 0:
+                a.delay = 0.0;
+                break;
+            case 1:
+            case 2:
+                a.delay = kResidual[std::uniform_int_distribution<size_t>(0, 5)(rng)];
+                if (a.rate < 250e6) a.delay *= factor;  // still a handful of samples
+                break;
+            default:
+                a.delay = std::uniform_real_distribution<double>(0.0, 3000.0)(rng) / a.rate;
+                break;
+        }
+        return a;
+    }
+
+    // The whole records (record-major, then channel) as a fetch of each
+    // relative to its first pretrigger sample gives them; on the board model
+    // they are checked to be the model's samples of the record, from its
+    // first pretrigger sample moved by whole samples (what a residual delay
+    // does).
+    void wholeRecords(Session& s, const Acquisition& a, const std::vector<int>& channels,
+                      bool onBoard, std::vector<std::vector<int16_t>>& records,
+                      std::vector<double>& firstX) {
+        records.clear();
+        firstX.clear();
+        const vufpgamodel::AcquisitionModel& model = board().acquisition();
+        for (int64_t r = 0; r < a.records; ++r) {
+            const Fetched f = s.fetch(kPretrigger, 0, -1, r, 1, channels.size(), a.length + 1);
+            ASSERT_EQ(f.code, 0) << s.error();
+            for (size_t k = 0; k < channels.size(); ++k) {
+                ASSERT_EQ(f.infos[k].sampleCount, a.length);
+                records.push_back(f.data[k]);
+                records.back().resize(static_cast<size_t>(a.length));
+                firstX.push_back(f.infos[k].relativeStartTime);
+                if (!onBoard) continue;
+                const uint64_t first = model.triggerSample() - model.settings().pretrigger;
+                bool found = false;
+                for (uint64_t shift = 0; shift < 16 && !found; ++shift) {
+                    found = true;
+                    for (int64_t i = 0; i < a.length && found; ++i) {
+                        found = records.back()[static_cast<size_t>(i)] ==
+                                static_cast<int16_t>(model.expectedWord(
+                                    static_cast<uint64_t>(r), first + shift + static_cast<uint64_t>(i),
+                                    static_cast<uint32_t>(channels[k])));
+                    }
+                    if (found && a.delay == 0.0) {
+                        EXPECT_EQ(shift, 0u);
+                    }
+                }
+                ASSERT_TRUE(found) << "record " << r << " is not a run of the model's samples";
+            }
+        }
+    }
+
+    // One seeded sequence on one device.
+    void runSequence(uint32_t seed, bool onBoard, unsigned long session);
+
+    rocout_test::StandIn routeControl;
+    vutest::umbra::RecordingParts fakes;
+    std::unique_ptr<vu3710API::UmbraHardwarePartsOverride> parts;
+    unsigned long handle = 0;
+};
+
+// The record's sample the window of a fetch starts at, from the reference
+// point and offset (READ_POINTER: from the channel's position in the record).
+int64_t windowStart(int32_t relativeTo, int64_t offset, int64_t length, int64_t pretrigger,
+                    int64_t position) {
+    switch (relativeTo) {
+        case kTrigger: return pretrigger + offset;
+        case kNow: return length + offset;
+        case kReadPointer: return position + offset;
+        default: return offset;
+    }
+}
+
+void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long session) {
+    std::mt19937 rng(seed);
+    const Acquisition a = randomAcquisition(rng);
+    SCOPED_TRACE(testing::Message() << (onBoard ? "board model" : "simulated device") << ", seed "
+                                    << seed << ": " << a);
+    Session s(session);
+    const int selection = std::uniform_int_distribution<int>(0, 2)(rng);
+    const std::vector<int> channels = selection == 0   ? std::vector<int>{0}
+                                      : selection == 1 ? std::vector<int>{1}
+                                                       : std::vector<int>{0, 1};
+    const size_t c = channels.size();
+    const auto pretrigger = static_cast<int64_t>(
+        std::min<double>(std::trunc(a.position / 100.0 * static_cast<double>(a.length)),
+                         static_cast<double>(a.length)));
+    const double dt = 1.0 / a.rate;
+    // The simulated device draws a record's phase (under a sample) anew
+    // whenever a fetch turns to another record.
+    const double tolerance = onBoard ? 1e-3 * dt : 1.001 * dt;
+    std::vector<std::vector<int16_t>> records;
+    std::vector<double> firstX;
+
+    // The records, then a read loop driven by the points available on a new
+    // acquisition (every fetch leaves the read pointer after its last
+    // sample; an initiate sets them all back): one record per fetch, or
+    // every record at once (the count is the first record's).
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, channels));
+    ASSERT_NO_FATAL_FAILURE(wholeRecords(s, a, channels, onBoard, records, firstX));
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, channels));
+    const int64_t step = std::uniform_int_distribution<int64_t>(1, a.length + 3)(rng);
+    const bool together = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+    SCOPED_TRACE(testing::Message() << "read loop of " << step << " samples, "
+                                    << (together ? "every record at once" : "record by record"));
+    for (int64_t r = 0; r < (together ? 1 : a.records); ++r) {
+        const int64_t count = together ? a.records : 1;
+        const size_t waveforms = static_cast<size_t>(count) * c;
+        ASSERT_NO_FATAL_FAILURE(s.set64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r));
+        ASSERT_NO_FATAL_FAILURE(s.set64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, together ? -1 : 1));
+        ASSERT_NO_FATAL_FAILURE(s.set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer));
+        ASSERT_NO_FATAL_FAILURE(s.set64(VUSCOPE_ATTR_FETCH_OFFSET, 0));
+        int64_t read = 0;
+        for (int fetches = 0;; ++fetches) {
+            const double points = s.pointsDone();
+            ASSERT_EQ(points, static_cast<double>(a.length - read)) << "after " << read;
+            if (points == 0.0) break;
+            ASSERT_LE(fetches, a.length) << "the loop does not end";
+            const int64_t want = std::min<int64_t>(static_cast<int64_t>(points), step);
+            const Fetched f =
+                s.fetch(kReadPointer, 0, want, r, together ? -1 : 1, waveforms, want + 1);
+            ASSERT_EQ(f.code, 0) << s.error();
+            for (size_t w = 0; w < waveforms; ++w) {
+                ASSERT_EQ(f.infos[w].sampleCount, want) << "waveform " << w;
+                const size_t whole = static_cast<size_t>(r) * c + w;
+                EXPECT_NEAR(f.infos[w].relativeStartTime,
+                            firstX[whole] + static_cast<double>(read) * dt, tolerance);
+                if (!onBoard) continue;
+                for (int64_t i = 0; i < want; ++i) {
+                    ASSERT_EQ(f.data[w][static_cast<size_t>(i)],
+                              records[whole][static_cast<size_t>(read + i)])
+                        << "waveform " << w << " sample " << read + i;
+                }
+            }
+            read += want;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+
+    // Random windows on a new acquisition (the read pointers start again).
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, channels));
+    // The read position per channel and record: after the last sample of
+    // the fetch that last gave samples of it.
+    std::vector<int64_t> positions(static_cast<size_t>(a.records) * c, 0);
+    static constexpr int32_t kReferences[] = {kStart, kTrigger, kPretrigger, kNow, kReadPointer};
+    for (int n = 0; n < 12; ++n) {
+        const int32_t relativeTo = kReferences[std::uniform_int_distribution<size_t>(0, 4)(rng)];
+        const int64_t first = std::uniform_int_distribution<int64_t>(0, a.records - 1)(rng);
+        const int64_t many = std::uniform_int_distribution<int64_t>(1, a.records - first)(rng);
+        const bool toLast = many == a.records - first && std::uniform_int_distribution<int>(0, 1)(rng);
+        // The sample the window starts at: inside, at the edges, outside.
+        int64_t sample = 0;
+        switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+            case 0: sample = 0; break;
+            case 1: sample = a.length; break;
+            case 2: sample = std::uniform_int_distribution<int64_t>(-3, -1)(rng); break;
+            case 3: sample = a.length + std::uniform_int_distribution<int64_t>(1, 3)(rng); break;
+            default: sample = std::uniform_int_distribution<int64_t>(0, a.length)(rng); break;
+        }
+        int64_t offset = sample - windowStart(relativeTo, 0, a.length, pretrigger, 0);
+        if (relativeTo == kReadPointer) {
+            // From the first record's position: inside every record's.
+            const int64_t at = positions[static_cast<size_t>(first) * c];
+            offset = many == 1 ? sample - at : 0;
+        }
+        static constexpr int64_t kCounts[] = {-1, 1, 0};
+        const int64_t requested =
+            std::uniform_int_distribution<int>(0, 1)(rng) == 0
+                ? kCounts[std::uniform_int_distribution<size_t>(0, 2)(rng)]
+                : std::uniform_int_distribution<int64_t>(1, 2 * a.length + 2)(rng);
+        const size_t waveforms = static_cast<size_t>(many) * c;
+        SCOPED_TRACE(testing::Message() << "fetch " << n << ": relative to " << relativeTo
+                                        << ", offset " << offset << ", " << requested
+                                        << " samples, records " << first << " + " << many);
+        const Fetched f = s.fetch(relativeTo, offset, requested, first, toLast ? -1 : many,
+                                  waveforms, 2 * a.length + 3);
+        // The refusal of the first waveform that has one, else the windows.
+        int32_t expected = 0;
+        if (relativeTo == kStart && offset < 0) expected = kNegativeFromStart;
+        if (relativeTo == kNow && offset > 0) expected = kPositiveFromNow;
+        std::vector<int64_t> starts(waveforms);
+        for (size_t w = 0; w < waveforms && expected == 0; ++w) {
+            const size_t whole = static_cast<size_t>(first) * c + w;
+            starts[w] = windowStart(relativeTo, offset, a.length, pretrigger, positions[whole]);
+            if (starts[w] < 0) {
+                expected = relativeTo == kReadPointer ? kNegativeFromStart : kStartBeforeRecord;
+            } else if (starts[w] > a.length) {
+                expected = kStartPastRecord;
+            }
+        }
+        ASSERT_EQ(f.code, expected) << s.error();
+        if (expected != 0) {
+            for (const vu3710API_WaveformInfo& info : f.infos) {
+                EXPECT_LE(info.sampleCount, 0) << "a refused fetch reports samples";
+            }
+            continue;
+        }
+        const int64_t want = requested < 0 ? a.length : std::min(requested, a.length);
+        for (size_t w = 0; w < waveforms; ++w) {
+            const size_t whole = static_cast<size_t>(first) * c + w;
+            const int64_t count = std::min(want, a.length - starts[w]);
+            SCOPED_TRACE(testing::Message() << "waveform " << w << " from sample " << starts[w]);
+            ASSERT_EQ(f.infos[w].sampleCount, count);
+            if (count > 0) {
+                EXPECT_NEAR(f.infos[w].relativeStartTime,
+                            firstX[whole] + static_cast<double>(starts[w]) * dt, tolerance);
+            }
+            if (count > 0) positions[whole] = starts[w] + count;
+            // A fetch relative to the trigger counts from the record's
+            // sample at the pretrigger count: the reference trigger to whole
+            // samples, whose exact time lies within a sample and a half.
+            if (relativeTo == kTrigger && count > 0) {
+                EXPECT_LE(std::abs(f.infos[w].relativeStartTime - static_cast<double>(offset) * dt),
+                          1.5 * dt + 1e-9)
+                    << "the trigger-relative sample's time";
+            }
+            if (!onBoard) continue;
+            EXPECT_EQ(f.data[w][static_cast<size_t>(count)], kUnwritten);
+            for (int64_t i = 0; i < count; ++i) {
+                ASSERT_EQ(f.data[w][static_cast<size_t>(i)],
+                          records[whole][static_cast<size_t>(starts[w] + i)])
+                    << "sample " << i;
+            }
+        }
+        // The points available of the fetch's first record and first
+        // channel: what a fetch of every sample from its start would give.
+        if (relativeTo == kReadPointer || (relativeTo != kNow && offset >= 0) ||
+            (relativeTo == kNow && offset <= 0)) {
+            const int64_t from = windowStart(relativeTo, offset, a.length, pretrigger,
+                                             positions[static_cast<size_t>(first) * c]);
+            const double points = s.pointsDone();
+            if (from >= 0 && from <= a.length) {
+                EXPECT_EQ(points, static_cast<double>(a.length - from)) << "points available";
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+}
+
+// A fetch of the most recent samples with time-out 0 while the record still
+// waits for its trigger has no start timestamp: it fails (0xBFFA4016) with a
+// count of 0 and leaves the read pointer, so that once the trigger came a
+// fetch relative to it reads the record from its first sample.
+TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
+    constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
+    Session s(handle);
+    Acquisition a;
+    a.rate = 250e6;
+    a.length = 1000;
+    a.position = 50.0;
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+    const Fetched waiting = s.fetch(kNow, -10, 10, 0, 1, 1, 11, 0.0);
+    EXPECT_EQ(waiting.code, kNoDataAvailable) << s.error();
+    EXPECT_LE(waiting.infos[0].sampleCount, 0);
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << s.error();
+    const Fetched record = s.fetch(kPretrigger, 0, -1, 0, 1, 1, a.length + 1);
+    ASSERT_EQ(record.code, 0) << s.error();
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+    ASSERT_EQ(s.fetch(kNow, -10, 10, 0, 1, 1, 11, 0.0).code, kNoDataAvailable) << s.error();
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, 2, nullptr), 0) << s.error();
+    const Fetched walked = s.fetch(kReadPointer, 0, -1, 0, 1, 1, a.length + 1);
+    ASSERT_EQ(walked.code, 0) << s.error();
+    ASSERT_EQ(walked.infos[0].sampleCount, a.length);
+    EXPECT_EQ(walked.data[0], record.data[0]);
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+}
+
+TEST_F(FetchWindowProperty, SeededSequencesOnBothDevices) {
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        for (const bool onBoard : {true, false}) {
+            ASSERT_NO_FATAL_FAILURE(runSequence(seed, onBoard, onBoard ? handle : simulated.handle));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fetch_window_property

@@ -1,0 +1,304 @@
+// Seeded sequences of fetches through the driver on both devices: random
+// sample rates, trigger delays (some leaving a residual below the board's
+// delay step), reference positions and record counts; every reference point,
+// offsets and counts inside, across and outside the record, in several fetch
+// forms. Each window starts at the record's sample the reference point and
+// offset name (the read pointer's per channel and record), is refused before
+// the record (0xBFFA810F) and more than one past its last (0xBFFA810E), and
+// ends at its last; on the board model every sample is the record's sample at
+// its index, on the simulated device the counts and statuses are checked. A
+// read loop driven by VUSCOPE_ATTR_POINTS_DONE reads every sample of every
+// record once and ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "SessionErrorText.h"
+#include "TestDevices.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+#include "vuscope3710Attributes.h"
+
+namespace fetch_window_driver_property {
+namespace {
+
+constexpr ViStatus kStartBeforeRecord = static_cast<ViStatus>(0xBFFA810Fu);
+constexpr ViStatus kStartPastRecord = static_cast<ViStatus>(0xBFFA810Eu);
+constexpr ViStatus kNegativeFromStart = static_cast<ViStatus>(0xBFFA8109u);
+constexpr ViStatus kPositiveFromNow = static_cast<ViStatus>(0xBFFA810Au);
+constexpr ViInt32 kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+constexpr ViInt32 kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
+constexpr ViInt32 kNow = VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW;
+constexpr ViInt32 kStart = VUSCOPE_VAL_FETCH_RELATIVE_TO_START;
+constexpr ViInt32 kTrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER;
+
+struct Acquisition {
+    ViReal64 rate = 0.0;
+    ViInt32 length = 0;
+    ViReal64 position = 0.0;
+    ViInt32 records = 1;
+    ViReal64 delay = 0.0;
+};
+
+Acquisition randomAcquisition(std::mt19937& rng) {
+    Acquisition a;
+    static constexpr double kFactors[] = {1, 2, 4, 5, 8, 10, 100, 1000};
+    const bool listed = std::uniform_int_distribution<int>(0, 2)(rng) != 0;
+    const double factor = listed ? kFactors[std::uniform_int_distribution<size_t>(0, 7)(rng)]
+                                 : std::uniform_int_distribution<int>(3, 5000)(rng);
+    a.rate = 1e9 / factor;
+    a.length = std::uniform_int_distribution<ViInt32>(8, 2000)(rng);
+    a.position = std::uniform_int_distribution<int>(0, 1)(rng) == 0
+                     ? 50.0 * std::uniform_int_distribution<int>(0, 2)(rng)
+                     : std::uniform_real_distribution<double>(0.0, 100.0)(rng);
+    a.records = std::uniform_int_distribution<ViInt32>(1, 4)(rng);
+    static constexpr double kResidual[] = {100e-9, 108e-9, 101e-9, 110e-9, 2.004e-6};
+    switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+        case 0:
+            break;
+        case 1:
+            a.delay = kResidual[std::uniform_int_distribution<size_t>(0, 4)(rng)];
+            if (a.rate < 250e6) a.delay *= factor;
+            break;
+        default:
+            a.delay = std::uniform_real_distribution<double>(0.0, 2000.0)(rng) / a.rate;
+            break;
+    }
+    return a;
+}
+
+class FetchWindowDriverProperty : public OnTestDevice {
+  protected:
+    void acquire(const Acquisition& a) {
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, a.rate, a.length, a.position,
+                                                        a.records, VI_TRUE),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "", VUSCOPE_ATTR_TRIGGER_DELAY_TIME,
+                                                   a.delay),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        ViInt32 length = 0;
+        ASSERT_EQ(vuDavuv3710_ActualRecordLength(vi, &length), 0) << errorText(vi);
+        ASSERT_EQ(length, a.length);
+    }
+    void window(ViInt32 relativeTo, ViInt64 offset, ViInt64 first, ViInt64 records) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
+                                                  relativeTo),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, offset), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, first),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, records),
+                  0)
+            << errorText(vi);
+    }
+    // FetchBinary16 of channel 0 into waveforms of room samples each.
+    ViStatus fetch16(ViInt32 room, ViInt32 waveforms, std::vector<ViInt16>& codes,
+                     std::vector<vu3710API_WaveformInfo>& infos) {
+        codes.assign(static_cast<size_t>(room) * static_cast<size_t>(waveforms), 0x5A5A);
+        infos.assign(static_cast<size_t>(waveforms), vu3710API_WaveformInfo{});
+        return vuDavuv3710_FetchBinary16(vi, "0", 5.0, room, codes.data(), infos.data());
+    }
+    double pointsDone() {
+        ViReal64 points = -1.0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_POINTS_DONE, &points), 0)
+            << errorText(vi);
+        return points;
+    }
+    void runSequence(uint32_t seed);
+};
+
+ViInt64 windowStart(ViInt32 relativeTo, ViInt64 offset, ViInt64 length, ViInt64 pretrigger,
+                    ViInt64 position) {
+    switch (relativeTo) {
+        case kTrigger: return pretrigger + offset;
+        case kNow: return length + offset;
+        case kReadPointer: return position + offset;
+        default: return offset;
+    }
+}
+
+void FetchWindowDriverProperty::runSequence(uint32_t seed) {
+    const bool onBoard = GetParam().real;
+    std::mt19937 rng(seed);
+    const Acquisition a = randomAcquisition(rng);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << a.rate << " S/s, " << a.length
+                                    << " samples at " << a.position << " %, " << a.records
+                                    << " record(s), delay " << a.delay << " s");
+    const auto pretrigger = static_cast<ViInt64>(
+        std::min(std::trunc(a.position / 100.0 * a.length), static_cast<double>(a.length)));
+    const size_t length = static_cast<size_t>(a.length);
+
+    // The whole records of channel 0 from their first pretrigger sample.
+    ASSERT_NO_FATAL_FAILURE(acquire(a));
+    std::vector<ViInt16> whole;
+    std::vector<vu3710API_WaveformInfo> infos;
+    ASSERT_NO_FATAL_FAILURE(window(kPretrigger, 0, 0, -1));
+    ASSERT_EQ(fetch16(a.length, a.records, whole, infos), 0) << errorText(vi);
+    for (const vu3710API_WaveformInfo& info : infos) ASSERT_EQ(info.sampleCount, a.length);
+    const auto sampleOf = [&](ViInt64 record, ViInt64 index) {
+        return whole[static_cast<size_t>(record) * length + static_cast<size_t>(index)];
+    };
+
+    // A read loop driven by the points available, on a new acquisition (an
+    // initiate sets the read pointers back): record by record, or every
+    // record at once (the points are the first record's).
+    ASSERT_NO_FATAL_FAILURE(acquire(a));
+    const ViInt32 step = std::uniform_int_distribution<ViInt32>(1, a.length + 3)(rng);
+    const bool together = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+    SCOPED_TRACE(testing::Message() << "read loop of " << step << " samples"
+                                    << (together ? ", every record at once" : ""));
+    for (ViInt64 r = 0; r < (together ? 1 : a.records); ++r) {
+        const ViInt32 waveforms = together ? a.records : 1;
+        ASSERT_NO_FATAL_FAILURE(window(kReadPointer, 0, r, together ? -1 : 1));
+        ViInt64 read = 0;
+        for (ViInt64 fetches = 0;; ++fetches) {
+            const double points = pointsDone();
+            ASSERT_EQ(points, static_cast<double>(a.length - read)) << "after " << read;
+            if (points == 0.0) break;
+            ASSERT_LE(fetches, a.length) << "the loop does not end";
+            const auto want = static_cast<ViInt32>(std::min<double>(points, step));
+            std::vector<ViInt16> codes;
+            ASSERT_EQ(fetch16(want, waveforms, codes, infos), 0) << errorText(vi);
+            for (ViInt32 w = 0; w < waveforms; ++w) {
+                ASSERT_EQ(infos[static_cast<size_t>(w)].sampleCount, want) << "waveform " << w;
+                if (!onBoard) continue;
+                for (ViInt32 i = 0; i < want; ++i) {
+                    ASSERT_EQ(codes[static_cast<size_t>(w) * static_cast<size_t>(want) +
+                                    static_cast<size_t>(i)],
+                              sampleOf(r + w, read + i))
+                        << "waveform " << w << " sample " << read + i;
+                }
+            }
+            read += want;
+        }
+    }
+
+    // Random windows in three forms on a new acquisition. The read position
+    // per record: after the last sample of the fetch that last gave some.
+    ASSERT_NO_FATAL_FAILURE(acquire(a));
+    std::vector<ViInt64> positions(static_cast<size_t>(a.records), 0);
+    static constexpr ViInt32 kReferences[] = {kStart, kTrigger, kPretrigger, kNow, kReadPointer};
+    for (int n = 0; n < 10; ++n) {
+        const ViInt32 relativeTo = kReferences[std::uniform_int_distribution<size_t>(0, 4)(rng)];
+        const int form = std::uniform_int_distribution<int>(0, 2)(rng);
+        // FetchBinary16: records from first; FetchWaveformFromOffset: record
+        // 0; FetchMultiBinary16Waveform: its own.
+        const ViInt64 first =
+            form == 1 ? 0 : std::uniform_int_distribution<ViInt64>(0, a.records - 1)(rng);
+        const ViInt64 many =
+            form == 0 ? std::uniform_int_distribution<ViInt64>(1, a.records - first)(rng) : 1;
+        ViInt64 sample = 0;
+        switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+            case 0: sample = 0; break;
+            case 1: sample = a.length; break;
+            case 2: sample = -std::uniform_int_distribution<ViInt64>(1, 3)(rng); break;
+            case 3: sample = a.length + std::uniform_int_distribution<ViInt64>(1, 3)(rng); break;
+            default: sample = std::uniform_int_distribution<ViInt64>(0, a.length)(rng); break;
+        }
+        ViInt64 offset = sample - windowStart(relativeTo, 0, a.length, pretrigger,
+                                              positions[static_cast<size_t>(first)]);
+        if (relativeTo == kReadPointer && many > 1) offset = 0;
+        const ViInt32 room = std::uniform_int_distribution<ViInt32>(1, 2 * a.length + 2)(rng);
+        SCOPED_TRACE(testing::Message() << "form " << form << ", relative to " << relativeTo
+                                        << ", offset " << offset << ", " << room
+                                        << " samples, records " << first << " + " << many);
+        ASSERT_NO_FATAL_FAILURE(window(relativeTo, form == 0 ? offset : 0, first, many));
+        ViInt32 expected = 0;
+        if (relativeTo == kStart && offset < 0) expected = kNegativeFromStart;
+        if (relativeTo == kNow && offset > 0) expected = kPositiveFromNow;
+        std::vector<ViInt64> starts(static_cast<size_t>(many));
+        for (ViInt64 w = 0; w < many && expected == 0; ++w) {
+            const size_t k = static_cast<size_t>(w);
+            starts[k] = windowStart(relativeTo, offset, a.length, pretrigger,
+                                    positions[static_cast<size_t>(first + w)]);
+            if (starts[k] < 0) {
+                expected = relativeTo == kReadPointer ? kNegativeFromStart : kStartBeforeRecord;
+            } else if (starts[k] > a.length) {
+                expected = kStartPastRecord;
+            }
+        }
+        if (form == 0 && many == 1) {
+            // The size of the measurement's waveform, asked before its fetch.
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES,
+                                                      room),
+                      0);
+            ViInt32 size = -1;
+            const ViStatus sized =
+                vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_NO_MEASUREMENT, &size);
+            std::vector<ViReal64> values(static_cast<size_t>(room));
+            vu3710API_WaveformInfo info{};
+            const ViStatus measured = vuDavuv3710_FetchArrayMeasurement(
+                vi, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT, room, values.data(), &info);
+            EXPECT_EQ(sized, measured) << "the size asked before the fetch";
+            if (sized == 0 && measured == 0) {
+                EXPECT_EQ(size, info.sampleCount);
+            }
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES,
+                                                      -1),
+                      0);
+            // The measurement's fetch moved the read pointer: start again.
+            if (relativeTo == kReadPointer) continue;
+        }
+        std::vector<ViInt16> codes;
+        ViInt32 points = -1;
+        ViReal64 x0 = 0.0, dx = 0.0, gain = 0.0, scale = 0.0;
+        ViStatus code = 0;
+        if (form == 0) {
+            code = fetch16(room, static_cast<ViInt32>(many), codes, infos);
+        } else if (form == 1) {
+            std::vector<ViReal64> volts(static_cast<size_t>(room));
+            code = vuDavuv3710_FetchWaveformFromOffset(vi, "0", static_cast<ViInt32>(offset), room,
+                                                       volts.data(), &points, &x0, &dx);
+        } else {
+            codes.assign(static_cast<size_t>(room), 0x5A5A);
+            code = vuDavuv3710_FetchMultiBinary16Waveform(
+                vi, "0", static_cast<ViInt32>(first), static_cast<ViInt32>(offset), room,
+                codes.data(), &points, &x0, &dx, &gain, &scale);
+        }
+        ASSERT_EQ(code, expected) << errorText(vi);
+        if (expected != 0) continue;
+        for (ViInt64 w = 0; w < many; ++w) {
+            const size_t k = static_cast<size_t>(w);
+            const ViInt64 count = std::min<ViInt64>(std::min<ViInt64>(room, a.length),
+                                                    a.length - starts[k]);
+            const ViInt32 delivered = form == 0 ? infos[k].sampleCount : points;
+            ASSERT_EQ(delivered, count) << "waveform " << w;
+            if (count > 0) positions[static_cast<size_t>(first + w)] = starts[k] + count;
+            if (!onBoard || form == 1) continue;
+            for (ViInt64 i = 0; i < count; ++i) {
+                ASSERT_EQ(codes[k * static_cast<size_t>(room) + static_cast<size_t>(i)],
+                          sampleOf(first + w, starts[k] + i))
+                    << "waveform " << w << " sample " << i;
+            }
+        }
+    }
+    ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+}
+
+TEST_P(FetchWindowDriverProperty, SeededSequences) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        ASSERT_NO_FATAL_FAILURE(runSequence(seed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FetchWindowDriverProperty,
+                         testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
+
+}  // namespace
+}  // namespace fetch_window_driver_property
