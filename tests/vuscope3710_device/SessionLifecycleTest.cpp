@@ -98,6 +98,19 @@ TEST_F(SessionOpen, BitfileTags) {
         EXPECT_EQ(stringAttribute(vi, 1150375),
                   dataRoot() + "/vu-scope/bitfiles/VU PXIe-3710/custom.wsbitx");
         EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        // A simulated session reads no bitfile: a name a real open refuses
+        // (no plain name of the installed folder) is kept as given.
+        for (const char* name : {"./default.wsbitx", ".", "../VU PXIe-3710/default.wsbitx"}) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(open("PXI1Slot9",
+                           (std::string("Simulate=1,DriverSetup=Model:3710;VUBitfile:") + name).c_str(),
+                           &vi),
+                      0)
+                << elaboration(VI_NULL);
+            EXPECT_EQ(stringAttribute(vi, 1150375),
+                      dataRoot() + "/vu-scope/bitfiles/VU PXIe-3710/" + name);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        }
 
         struct Case {
             const char* setup;

@@ -89,6 +89,20 @@ TEST(RefusedOpenBesideHolder, TheHolderKeepsItsSession) {
          static_cast<ViStatus>(0xBFFA004Cu)},
         {"bitfile not there", "Simulate=0,DriverSetup=VUBitfile:nothing-here.wsbitx",
          static_cast<ViStatus>(0xBFFA9186u)},
+        // Files that are there, named otherwise than by a plain name of the
+        // installed bitfile folder, which the device would refuse: the
+        // installed bitfile through "./" and through its own folder, the
+        // model folder itself, and another file of the build tree.
+        {"installed bitfile written with ./", "Simulate=0,DriverSetup=VUBitfile:./default.wsbitx",
+         static_cast<ViStatus>(0xBFFA9405u)},
+        {"model folder", "Simulate=0,DriverSetup=VUBitfile:.", static_cast<ViStatus>(0xBFFA9405u)},
+        {"installed bitfile through ../",
+         "Simulate=0,DriverSetup=VUBitfile:../VU PXIe-3710/default.wsbitx",
+         static_cast<ViStatus>(0xBFFA9405u)},
+        {"another file through ../",
+         "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess;"
+         "VUBitfile:../../../../build-tree-relocations.map",
+         static_cast<ViStatus>(0xBFFA9405u)},
         // An entry that names a device the system does not have.
         {"accessory not installed", "Simulate=0,DriverSetup=Accessory:PXI1Slot5",
          static_cast<ViStatus>(0xBFFA0060u)},

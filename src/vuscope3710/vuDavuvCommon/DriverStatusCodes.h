@@ -61,7 +61,8 @@ inline constexpr ViStatus kSimulationStateFixed = static_cast<ViStatus>(0xBFFA00
 inline constexpr ViStatus kSessionAlreadyInitialised = static_cast<ViStatus>(0xBFFA4038);
 // A list read whose members hold different values.
 inline constexpr ViStatus kValuesDiffer = static_cast<ViStatus>(0xBFFA4028);
-// A real-device open whose FPGA bitfile does not exist.
+// A real-device open whose FPGA bitfile (the VUBitfile entry of DriverSetup,
+// else the model's default) is not there or is no regular file.
 inline constexpr ViStatus kBitfileNotFound = static_cast<ViStatus>(0xBFFA9186);
 // An attribute that may not be written.
 inline constexpr ViStatus kAttributeNotWritable = static_cast<ViStatus>(0xBFFA000D);

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "support/vuhtl/TextConversion.h"
+#include "support/status/Exception.h"
 #include "support/vuhtl/Vector.h"
+#include "support/vusysq/InstalledBitfileName.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/DeviceFetchChannels.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -414,11 +416,22 @@ ViStatus queryDeviceReadyFlags(const char*, const char*, uint32_t* flags) {
 
 void refuseMissingBitfile(const char* path, vuerr::Status& status) {
     struct stat info {};
-    if (!status.isError() && ::stat(path, &info) != 0 &&
+    if (!status.isError() && (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) &&
         status.setCodeWithContext(kBitfileNotFound,
                                   VU_SDI_CONTEXT("vumxl::kErrorBitfileNotFound"))) {
         vuxlator::json1::beginOrderedData("mxlator_vuDavuv", status)
             .addUsageString("kUsageTypeFilePath", path);
+    }
+}
+
+void refuseUninstalledBitfile(const char* path, vuerr::Status& status) {
+    if (status.isError()) return;
+    try {
+        (void)vusysq::resolveInstalledBitfile(vusysq::installedBitfileFolder(), path);
+    } catch (const vuerr::ExceptionBase& refused) {
+        vuerr::exceptionToStatus(refused, status);
+    } catch (const std::bad_alloc&) {
+        status.setCode(vuscopecommon::kOutOfMemory);
     }
 }
 

@@ -122,14 +122,24 @@ ViStatus queryDeviceReadyFlags(const char* resource, const char* channelList, ui
 ViStatus refuseDeviceOpenInThisProcess(ViSession vi, const char* utf8Name);
 
 // 0xBFFA9186 (the bitfile not found) in status, naming path, where path names
-// no file; status is left as it is when it holds an error already.
+// no regular file (nothing, or a folder); status is left as it is when it
+// holds an error already.
 void refuseMissingBitfile(const char* path, vuerr::Status& status);
+
+// -52005 in status (0xBFFA9405 as the driver reports it, the sentence naming
+// the installed bitfile folder) where path is not a file of that folder by
+// the device library's own rule (vusysq::resolveInstalledBitfile), so that
+// a real open the device would refuse is refused before the registration;
+// status is left as it is when it holds an error already.
+void refuseUninstalledBitfile(const char* path, vuerr::Status& status);
 
 // What the driver object's initialisation and the device's open of the
 // session vi (of the model named model) would refuse in the session's own
 // inputs: the DriverSetup text (0xBFFA004C for an entry without a value, or
 // for "Bitfile") and, where the session does not simulate, a bitfile that
-// is not there. 0, or the refusal with its error information recorded on vi.
+// the device library would not take (0xBFFA9405: "VUBitfile" is no plain
+// name of the installed folder, "./default.wsbitx", "." or "../" steps among
+// them) or that is no regular file there (0xBFFA9186). 0, or the refusal with its error information recorded on vi.
 // Run before the open may take the device from another process.
 ViStatus refuseDriverSetupOfOpen(ViSession vi, const char* model);
 

@@ -97,6 +97,7 @@ ViStatus refuseDriverSetupOfOpen(ViSession vi, const char* model) {
     const ViStatus built = recorded(vi, bitfilePathOfModel(vi, model, path));
     if (built < 0 || Ivi_Simulating(vi) != VI_FALSE) return built;
     vuerr::Status status;
+    refuseUninstalledBitfile(path.c_str(), status);
     refuseMissingBitfile(path.c_str(), status);
     const ViStatus missing = convertAndRelease(vi, status);
     return missing < 0 ? missing : built;

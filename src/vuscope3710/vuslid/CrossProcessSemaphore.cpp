@@ -18,14 +18,15 @@ CrossProcessSemaphore::CrossProcessSemaphore(const char* name, int32_t mode, vue
     : maker_(OwningProcess::current()) {
     if (status.isError()) return;
     auto apal = toApalStatus(status);
-    // Made the maker's alone; a shared state folder's group gets it below.
+    // Made the maker's alone (as far as the umask lets; settled below); a
+    // shared state folder's group gets it below.
     semaphore_.open(0, name, mode, apal, 0600);
     const int error = errno;
     fromApalStatus(apal, status);
     if (status.isError())
         explainFailure(name, error, status);
     else if (mode == kCreateExclusive)
-        shareWithStateGroup(name);
+        settleMade(name);
 }
 
 CrossProcessSemaphore::~CrossProcessSemaphore() {
@@ -125,22 +126,31 @@ void CrossProcessSemaphore::explainFailure(const char* name, int error,
 }
 
 // The system keeps a named semaphore "/<name>" as the file
-// "/dev/shm/sem.<name>", made with the creator's group: one this process has
-// just made exclusively is given to the state folder's group, readable and
-// writable by it, where that folder is shared, so that the group's users
-// open it. Only that file: a regular file of this user with no second name
-// (a hard link to another file of the user's is left as it is).
-void CrossProcessSemaphore::shareWithStateGroup(const char* name) noexcept {
-    gid_t group = 0;
+// "/dev/shm/sem.<name>", made with the creator's group and the mode the
+// umask leaves: one this process has just made exclusively is made its
+// user's alone (0600) whatever the umask, or, where the state folder is
+// shared, given to that folder's group, readable and writable by it (0660),
+// so that the group's users open it. Only that file: a regular file of this
+// user with no second name (a hard link to another file of the user's is
+// left as it is). The file is held by a descriptor that needs no access to
+// its contents (a umask may have left the owner neither read nor write), and
+// its mode and group are set through that descriptor (the calling thread's
+// own, it may have a file table of its own), never through its name again.
+void CrossProcessSemaphore::settleMade(const char* name) noexcept {
     char path[320];
-    if (!sharedStateGroup(group) || !systemPath(name, path)) return;
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!systemPath(name, path)) return;
+    const int fd = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
         info.st_nlink == 1) {
-        if (info.st_gid != group) (void)!fchown(fd, static_cast<uid_t>(-1), group);
-        fchmod(fd, 0660);
+        gid_t group = 0;
+        const bool shared = sharedStateGroup(group);
+        if (shared && info.st_gid != group)
+            (void)!fchownat(fd, "", static_cast<uid_t>(-1), group, AT_EMPTY_PATH);
+        char own[64];
+        std::snprintf(own, sizeof own, "/proc/thread-self/fd/%d", fd);
+        (void)!chmod(own, shared ? 0660 : 0600);
     }
     close(fd);
 }

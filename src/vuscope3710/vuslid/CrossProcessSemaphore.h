@@ -1,7 +1,7 @@
 // A named POSIX semaphore shared by the driver's processes, "/<name>", with
-// count 0. One made exclusively is its maker's alone (0600); where the
-// driver's state folder is shared by a group, it is given to that group
-// (0660). A semaphore whose file is not a regular file is refused by name
+// count 0. One made exclusively is its maker's alone (0600, whatever the
+// umask); where the driver's state folder is shared by a group, it is given
+// to that group (0660). A semaphore whose file is not a regular file is refused by name
 // (0xBFFA40C0).
 #pragma once
 
@@ -77,7 +77,7 @@ class CrossProcessSemaphore final : public SemaphoreInterface {
     // lookError) as owner's semaphore, refusing it in status otherwise.
     static Judgement judge(const char* name, const struct stat* info, int lookError, uid_t owner,
                            vuerr::Status& status) noexcept;
-    static void shareWithStateGroup(const char* name) noexcept;
+    static void settleMade(const char* name) noexcept;
     static void refuseFile(const char* name, const char* problem, vuerr::Status& status) noexcept;
     static bool systemPath(const char* name, char (&path)[320]) noexcept;
     static void explainFailure(const char* name, int error, vuerr::Status& status) noexcept;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "support/status/Exception.h"
@@ -31,6 +32,23 @@ void raiseOsFault(vuerr::Status& status, bool withErrno, const char* file, uint3
 }
 
 #define RAISE_OS_FAULT(status, withErrno) raiseOsFault((status), (withErrno), __FILE__, __LINE__)
+
+// -52008 for a file in use by another program that is shorter than this
+// program maps it: a program of another version of the driver, whose
+// layout of the file differs, made it and maps it.
+void refuseShortFile(vuerr::Status& status, const char* path, uint64_t size, uint64_t wanted) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "%s is in use by another program and %llu bytes long, shorter than the %llu "
+                  "bytes this driver maps: it may have been made by another version of the "
+                  "driver. Open the device when the programs of that version have ended.",
+                  path, static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(wanted));
+    if (!status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault")))
+        return;
+    auto ordered = vuxlator::json1::beginOrderedData(vuerr::libraryTranslatorName(), status);
+    if (ordered) ordered.addElaboration(text);
+}
 
 }  // namespace
 
@@ -101,9 +119,14 @@ bool openSharedRegionIn(const StateFolder& folder, uint64_t length, const char* 
     } else {
         // A file in use shorter than the mapping would fault on access.
         struct stat info {};
-        if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) < length) {
-            errno = EINVAL;
+        if (fstat(fd, &info) != 0) {
             RAISE_OS_FAULT(status, true);
+            ::close(fd);
+            return false;
+        }
+        if (static_cast<uint64_t>(info.st_size) < length) {
+            refuseShortFile(status, folder.filePath(name ? name : "", status).c_str(),
+                            static_cast<uint64_t>(info.st_size), length);
             ::close(fd);
             return false;
         }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -56,13 +59,21 @@ class AttributeTableTest : public BridgeSessionTest {
         driver_ = dynamic_cast<vuscopesdi::tSDIBaseImpl*>(
             static_cast<vuscopecommon::cvuDavuvBase*>(object));
         ASSERT_NE(driver_, nullptr);
-        ASSERT_EQ(driver_->bridge()->open(sim_, "PXI1Slot2", "RIO0", "", "/dev/null"), 0);
+        // A real open needs its bitfile to be a regular file (the device
+        // library's double takes any).
+        char bitfile[] = "/tmp/vuAttributeTableBitfileXXXXXX";
+        const int fd = mkstemp(bitfile);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        bitfile_ = bitfile;
+        ASSERT_EQ(driver_->bridge()->open(sim_, "PXI1Slot2", "RIO0", "", bitfile_.c_str()), 0);
     }
     void TearDown() override {
         if (driver_ != nullptr) {
             driver_->bridge()->close();
             delete driver_;
         }
+        if (!bitfile_.empty()) std::remove(bitfile_.c_str());
         fake().reset();
         BridgeSessionTest::TearDown();
     }
@@ -81,6 +92,7 @@ class AttributeTableTest : public BridgeSessionTest {
     bool simulate_ = true;  // a derived fixture may open a real session instead
     ViSession sim_ = 0;
     vuscopesdi::tSDIBaseImpl* driver_ = nullptr;
+    std::string bitfile_;
 };
 
 }  // namespace vutest

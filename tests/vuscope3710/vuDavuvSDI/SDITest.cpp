@@ -202,6 +202,22 @@ TEST_F(Bridge, RealOpenWithoutBitfileOpensNothing) {
     EXPECT_NE(error.elaboration.find(path), std::string::npos) << error.elaboration;
 }
 
+// A folder where the bitfile should be is no bitfile: refused as missing,
+// before the device is asked.
+TEST_F(Bridge, RealOpenOfAFolderOpensNothing) {
+    vuscopesdi::tSDI sdi;
+    IviStandIn_SetAttributeViInt32(vi_, 1100105, 0x7A10);
+    char pattern[] = "/tmp/vuSDIfolderXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    EXPECT_EQ(sdi.open(vi_, "PXI1Slot2", "RIO0", "PXI1Slot2", pattern), code32(0xBFFA9186u));
+    rmdir(pattern);
+    EXPECT_EQ(sdi.handle(), 0u);
+    EXPECT_EQ(fake().callCount("vu3710API_OpenSession"), 0);
+    const vutest::RecordedError error = takeError(vi_);
+    EXPECT_EQ(error.primary, code32(0xBFFA9186u));
+    EXPECT_NE(error.elaboration.find(pattern), std::string::npos) << error.elaboration;
+}
+
 class BridgeOnDisk : public Bridge {
   protected:
     void SetUp() override {

@@ -723,7 +723,9 @@ TEST_F(AutoCloseSemaphoreFiles, AHardLinkToAPrivateFileIsNeitherTakenNorShared) 
 }
 
 // Whatever the umask: the owner's alone outside a shared state folder, the
-// folder's group's in one.
+// folder's group's in one; a umask that takes the owner's read or write
+// permission leaves the semaphores usable by the user's other programs, whose
+// open maps them for reading and writing.
 TEST_F(AutoCloseSemaphoreFiles, TheSemaphoresAreTheOwnersAloneOrTheSharedFoldersGroups) {
     struct Case {
         const char* what;
@@ -731,24 +733,36 @@ TEST_F(AutoCloseSemaphoreFiles, TheSemaphoresAreTheOwnersAloneOrTheSharedFolders
         mode_t mode;
     };
     const Case cases[] = {{"a folder of the user's", false, 0600}, {"a shared folder", true, 0660}};
-    const mode_t umaskBefore = umask(0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.shared && geteuid() != 0) continue;  // needs root to give the folder to a group
-        build(c.shared ? "shared" : "own", c.shared);
-        stack_->autoClose->add(key_, status_);
-        ASSERT_EQ(status_.code, 0);
-        for (AutoCloseObject kind :
-             {AutoCloseObject::kRequestSemaphore, AutoCloseObject::kReplySemaphore}) {
-            struct stat info {};
-            ASSERT_EQ(stat(path(kind).c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 07777, c.mode) << path(kind);
-            EXPECT_EQ(info.st_gid, c.shared ? kSharedGroup : getegid()) << path(kind);
+    // The umask of the test's process, put back however the test ends.
+    struct ScopedUmask {
+        const mode_t previous = umask(0);
+        ~ScopedUmask() { umask(previous); }
+    } restore;
+    int folder = 0;
+    for (const mode_t mask : {0000, 0222, 0200, 0077}) {
+        umask(mask);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", umask 0" + std::to_string(mask / 64) +
+                         std::to_string(mask / 8 % 8) + std::to_string(mask % 8));
+            if (c.shared && geteuid() != 0) continue;  // needs root to give the folder to a group
+            build((c.shared ? "shared" : "own") + std::to_string(folder++), c.shared);
+            stack_->autoClose->add(key_, status_);
+            ASSERT_EQ(status_.code, 0);
+            for (AutoCloseObject kind :
+                 {AutoCloseObject::kRequestSemaphore, AutoCloseObject::kReplySemaphore}) {
+                struct stat info {};
+                ASSERT_EQ(stat(path(kind).c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, c.mode) << path(kind);
+                EXPECT_EQ(info.st_gid, c.shared ? kSharedGroup : getegid()) << path(kind);
+            }
+            // Another program's open of them (a requester's).
+            OwnedStatus requested;
+            EXPECT_TRUE(stack_->signallers.create(key_, requested));
+            EXPECT_EQ(requested.code, 0);
+            stack_->autoClose->remove(key_, status_);
+            EXPECT_EQ(status_.code, 0);
         }
-        stack_->autoClose->remove(key_, status_);
-        EXPECT_EQ(status_.code, 0);
     }
-    umask(umaskBefore);
 }
 
 // A requester meets, under the name of a live watcher's semaphore, a file of

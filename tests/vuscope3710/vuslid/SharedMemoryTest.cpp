@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "vuscope3710/vuslid/SidlTesting.h"
 #include "vuslid/FixedSizeSharedMemory.h"
@@ -159,6 +161,43 @@ TEST_F(SharedMemoryTest, FixedMemoryKeepsAPeersValueAndRefusesToGrow) {
     FixedSizeSharedMemory alone("word", 4, status);
     ScopedLock guard(alone, status);
     EXPECT_EQ(std::memcmp(alone.data(), "\0\0\0\0", 4), 0);
+}
+
+// A fixed memory in use by another program and shorter than this one maps it
+// (as a word memory of a build with a 4-byte word, against a 32-byte one) is
+// refused, naming the file, both sizes and the likely cause; the program that
+// maps it keeps its file as it was.
+TEST_F(SharedMemoryTest, AShorterMemoryInUseIsRefusedNamingBothSizes) {
+    int go[2];
+    int ready[2];
+    const pid_t child = inChild(
+        [](int goFd, int readyFd) {
+            vuerr::Status status;
+            FixedSizeSharedMemory memory("word", 4, status);
+            (void)!write(readyFd, "r", 1);
+            char byte;
+            (void)!read(goFd, &byte, 1);
+            const bool whole = status.code == 0 && memory.size() == 4;
+            status.release();
+            return whole ? 0 : 1;
+        },
+        go, ready);
+    OwnedStatus status;
+    FixedSizeSharedMemory memory("word", 32, status);
+    struct stat info {};
+    const bool looked = stat((root_ + "/vu-davuv/shm/wordSharedMemory").c_str(), &info) == 0;
+    EXPECT_EQ(finish(child, go, ready), 0);
+    const auto raised = testing::readStatus(status);
+    EXPECT_EQ(raised.code, -52008);
+    EXPECT_EQ(raised.entries,
+              std::vector<std::string>{
+                  root_ + "/vu-davuv/shm/wordSharedMemory is in use by another program and 4 "
+                          "bytes long, shorter than the 32 bytes this driver maps: it may have "
+                          "been made by another version of the driver. Open the device when the "
+                          "programs of that version have ended."});
+    EXPECT_EQ(memory.data(), nullptr);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(info.st_size, 4);
 }
 
 // A fixed memory's names go by the paths it was made under, also when the

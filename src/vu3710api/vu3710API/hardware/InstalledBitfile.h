@@ -13,10 +13,11 @@ namespace vu3710API {
 // The installed bitfile directory (no trailing "/").
 std::string installedBitfileDirectory();
 
-// The full path of the installed bitfile `requested` names: a bare file name
-// or "<model directory>/<file name>", either relative or inside the installed
-// directory. Anything else (other directories, deeper levels, "." or "..",
-// empty names) fails with -52005.
+// The full path of the installed bitfile `requested` names in the installed
+// directory, by the rule the driver applies too (vusysq::resolveInstalledBitfile):
+// a bare file name or "<model directory>/<file name>", either relative or
+// inside the installed directory. Anything else (other directories, deeper
+// levels, "." or "..", empty names) fails with -52005.
 std::string resolveInstalledBitfile(const std::string& requested);
 
 // Replaces the installed directory while it lives (tests).
