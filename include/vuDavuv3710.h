@@ -192,7 +192,7 @@ VU_EXPORT ViStatus vuDavuv3710_error_message(ViSession vi, ViStatus code, ViChar
  *   buffer      receives the text */
 VU_EXPORT ViStatus vuDavuv3710_GetElaborationString(ViSession vi, ViStatus code, ViInt32 bufferSize, ViChar buffer[]);
 
-/* Returns and clears the session's (or, for vi 0, the thread's) error information with its text.
+/* Returns and clears the session's (or, for vi 0, the thread's) error information with its text. The information is the first error recorded since it was last read or cleared: a later failing call returns its own status but does not replace it, so a program that reads the information after each failure gets that failure's text (after an unread refused VUSCOPE_ATTR_MIN_SAMPLE_RATE at an initiate, a refused fetch's 0xBFFA0010 still reads as the initiate's).
  *   code         receives the primary error of the session (required unless the size is 0)
  *   bufferSize   size of description in bytes, NUL included
  *   description  receives the error's description (required unless the size is 0) */
