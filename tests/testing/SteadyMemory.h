@@ -80,18 +80,42 @@ inline double mappedFileBytes() {
     return bytes;
 }
 
+// The heap is read after each of this many cycles at either end of the
+// measured ones, and the least reading counts: a block that a thread of the
+// library holds for a moment (a watcher or a close ending beside the cycle)
+// is in one reading, what the cycles keep is in every one.
+inline constexpr int kHeapReadings = 10;
+
+// Runs cycle kHeapReadings times and gives the least heap in use after one of
+// them (negative when a cycle failed).
+template <typename Cycle>
+double leastHeapInUseOver(Cycle& cycle) {
+    double least = -1;
+    for (int i = 0; i < kHeapReadings; ++i) {
+        if (!cycle()) return -1;
+        const double heap = heapInUse();
+        if (least < 0 || heap < least) least = heap;
+    }
+    return least;
+}
+
 // Runs cycle kWarmUpCycles times, then kMeasuredCycles times, and checks the
 // growth per measured cycle; cycle returns false when it failed.
 template <typename Cycle>
 void expectSteadyMemory(Cycle&& cycle) {
-    for (int i = 0; i < kWarmUpCycles; ++i) ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
-    const double heapBefore = heapInUse();
+    for (int i = 0; i < kWarmUpCycles - kHeapReadings; ++i)
+        ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
+    const double heapBefore = leastHeapInUseOver(cycle);
+    ASSERT_GE(heapBefore, 0) << "a warm-up cycle failed";
 #ifndef VU_TEST_ASAN
     const double ownBefore = ownMemoryBytes();
     const double mappedBefore = mappedFileBytes();
 #endif
-    for (int i = 0; i < kMeasuredCycles; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
-    const double heapGrowth = (heapInUse() - heapBefore) / kMeasuredCycles;
+    for (int i = 0; i < kMeasuredCycles - kHeapReadings; ++i)
+        ASSERT_TRUE(cycle()) << "cycle " << i;
+    const double heapAfter = leastHeapInUseOver(cycle);
+    ASSERT_GE(heapAfter, 0) << "a measured cycle failed";
+    const double heapGrowth = (heapAfter - heapBefore) / kMeasuredCycles;
     EXPECT_LT(heapGrowth, kHeapBytesPerCycle) << "heap bytes added per cycle";
 #ifndef VU_TEST_ASAN
     const double ownGrowth = (ownMemoryBytes() - ownBefore) / kMeasuredCycles;

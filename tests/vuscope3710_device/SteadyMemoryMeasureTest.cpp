@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ class SteadyMemoryMeasure : public ::testing::Test {
     }
     void TearDown() override {
         for (const auto& [address, length] : kept_) munmap(address, length);
+        for (void* block : kept_blocks_) std::free(block);
+        std::free(held_);
         if (file_ != nullptr) munmap(const_cast<char*>(file_), kFileBytes);
         if (fd_ >= 0) close(fd_);
         if (!path_.empty()) unlink(path_.c_str());
@@ -60,6 +63,11 @@ class SteadyMemoryMeasure : public ::testing::Test {
         return failures;
     }
 
+    // Bigger than the bound over the measured cycles, below the allocator's
+    // threshold for a mapping of its own.
+    static constexpr size_t kHeldBytes = 48 * 1024;
+    char* held_ = nullptr;
+    std::vector<void*> kept_blocks_;
     int fd_ = -1;
     std::string path_;
     const volatile char* file_ = nullptr;
@@ -102,6 +110,27 @@ TEST_F(SteadyMemoryMeasure, CountsWhatACycleKeepsNotTheFilePagesTheSystemReadsBa
              return true;
          },
          "bytes of mapped files added per cycle"},
+        {"a heap block held for a moment at the last reading",
+         [&] {
+             // As a thread of the library that frees its block just after.
+             std::free(held_);
+             held_ = nullptr;
+             if (++cycles == kWarmUpCycles + kMeasuredCycles) {
+                 held_ = static_cast<char*>(std::malloc(kHeldBytes));
+                 if (held_ == nullptr) return false;
+                 std::memset(held_, 1, kHeldBytes);
+             }
+             return true;
+         },
+         nullptr},
+        {"a heap block kept by each cycle",
+         [&] {
+             void* block = std::malloc(128);
+             if (block == nullptr) return false;
+             kept_blocks_.push_back(block);
+             return true;
+         },
+         "heap bytes added per cycle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
