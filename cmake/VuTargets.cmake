@@ -80,9 +80,27 @@ endfunction()
 # batched.
 option(VU_UNITY_TESTS "Compile the test programs' files in batches" ON)
 function(vu_compile_in_batches target dir)
-  if(NOT VU_UNITY_TESTS)
-    return()
+  if(VU_UNITY_TESTS)
+    vu_batch_sources(${target} ${dir})
   endif()
+endfunction()
+
+# The libraries' own files (the .cpp files under DIR of their static archive
+# TARGET) compile eight to an object too when VU_UNITY_LIBRARIES is on, with
+# DIR/CompiledAlone.cmake naming the files that compile on their own. Files
+# with options of their own (the numeric kernels) always compile alone.
+option(VU_UNITY_LIBRARIES "Compile the libraries' files in batches" ON)
+# A library's batches hold files of one folder each (they share the most
+# headers there, and a file listed to compile alone changes no other
+# folder's batches).
+function(vu_compile_library_in_batches target dir)
+  if(VU_UNITY_LIBRARIES)
+    vu_batch_sources(${target} ${dir} BY_FOLDER)
+  endif()
+endfunction()
+
+function(vu_batch_sources target dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "BY_FOLDER" "" "")
   set(VU_COMPILED_ALONE "")
   if(EXISTS ${dir}/CompiledAlone.cmake)
     include(${dir}/CompiledAlone.cmake)
@@ -95,8 +113,20 @@ function(vu_compile_in_batches target dir)
     if(NOT at EQUAL 0 OR NOT source MATCHES "\\.cpp$" OR source IN_LIST VU_COMPILED_ALONE)
       continue()
     endif()
+    set(group ${target})
+    if(arg_BY_FOLDER)
+      # counted in each folder on its own
+      get_filename_component(folder ${source} DIRECTORY)
+      file(RELATIVE_PATH folder ${dir} ${folder})
+      string(MAKE_C_IDENTIFIER "${target}_${folder}" group)
+      if(NOT DEFINED count_${group})
+        set(count_${group} 0)
+      endif()
+      set(index ${count_${group}})
+      math(EXPR count_${group} "${index} + 1")
+    endif()
     math(EXPR batch "${index} / 8")
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group}_${batch})
     math(EXPR index "${index} + 1")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)

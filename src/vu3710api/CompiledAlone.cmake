@@ -1,0 +1,41 @@
+# Files of this library that compile on their own in its unity build
+# (their file-local names clash with another file's).
+set(VU_COMPILED_ALONE
+  quorinch/vuQUORINFunction.cpp
+  vu3710API/hardware/UmbraHardwareFetch.cpp
+  vuDavuvFPGA_cpp/FiltersSubsystem.cpp
+  vuDavuvFPGA_cpp/ProbeCompensationSubsystem.cpp
+  vuDavuvFPGA_cpp/TimestampUtilities.cpp
+  vuDavuvFPGA_cpp/TriggerSubsystem.cpp
+  vuHsaiKestrelSync/SyncResources.cpp
+  vuHsaiUtilities/Enum2BasicTypeConversion.cpp
+  vuKestrelDevCaps/KestrelDevCapsCoercions.cpp
+  vuUmbraHLConfig/UmbraHLVerifyBase.cpp
+  vumrecacq/CommandControl.cpp
+  vumrecacq/FetchFifo.cpp
+  vumrecacq/FetchManager.cpp
+  vumrecacq/FetchWindow.cpp
+  vumrecacq/SettingsCalculator.cpp
+  vumrecacq/StateManager.cpp
+  vumrecacq/WaitStrategy.cpp
+  vusdo/builders/LockstepBuilder.cpp
+  vusdo/builders/MemoryVerificationBuilder.cpp
+  vusdo/lockStep/LockstepAttributeControllerImpl.cpp
+  vusdo/lockStep/clientLockController.cpp
+  vusyncidl/BasicTriggerSync.cpp
+  vuumbraconfig/CPLDPrimitive.cpp
+  vuumbraconfig/CalDACPrimitive.cpp
+  vuumbraconfig/ClockTreeProgram.cpp
+  vuumbraconfig/ConfigPrimitives.cpp
+  vuumbraconfig/ConfigurationTexts.cpp
+  vuumbraconfig/DigitalCorrectionPrimitive.cpp
+  vuumbraconfig/EqualizationFilterPrimitive.cpp
+  vuumbraconfig/InterleavingOffsetCorrectionPrimitive.cpp
+  vuumbraconfig/LevelTranslatorPrimitive.cpp
+  vuumbraconfig/OffsetDACPrimitive.cpp
+  vuumbraconfig/PhaseDACPrimitive.cpp
+  vuumbraconfig/SettlingTimersPrimitive.cpp
+  vuumbraconfig/StatusPrimitive.cpp
+  vuumbraconfig/Utilities.cpp
+  vuumbraconfig/VarnPrimitive.cpp
+)
