@@ -141,6 +141,7 @@ struct Request {
     ViStatus status = 0;
     std::vector<Input> inputs;              // each waveform's record
     int step = -1;                          // the running step whose result the request gives
+    int beforeStep = -1;                    // the setting of the steps before it
     std::vector<std::vector<Input>> held;   // each waveform's running set after its record
     std::vector<std::vector<double>> arrays;
     std::vector<vu3710API_WaveformInfo> infos;
@@ -372,6 +373,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 Setting before = now;
                 if (r.step >= 0) before.steps[r.channel].pop_back();
                 const int stepInput = settingOf(before);
+                r.beforeStep = stepInput;
                 for (ViInt64 j = 0; j < n; ++j) {
                     const Input input{setting, start + j};
                     r.inputs.push_back(input);
@@ -412,7 +414,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 const std::vector<Input>& held = r.kind == Processed && r.step < 0 ? none : r.held[j];
                 // A running step's result is that running measurement's.
                 const int kind = r.step >= 0 ? r.step : r.kind;
-                const Reference& at = r.step >= 0 ? refs.at(held.back().setting) : own;
+                const Reference& at = r.step >= 0 ? refs.at(r.beforeStep) : own;
                 const auto arrayOf = [&](const Input& in, int slot) -> const std::vector<double>& {
                     return refs.at(in.setting).arrays[c][slot].at(static_cast<size_t>(in.record));
                 };
@@ -421,8 +423,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 };
                 switch (kind) {
                     case Processed: {
-                        const auto& want = own.arrays[c][0][record];
-                        const auto& info = own.infos[c][0][record];
+                        const auto& want = own.arrays[c][0].at(record);
+                        const auto& info = own.infos[c][0].at(record);
                         EXPECT_EQ(r.infos[j].sampleCount, info.sampleCount);
                         if (!exact) break;
                         EXPECT_EQ(r.arrays[j], want);
@@ -464,12 +466,12 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                             hits += std::accumulate(own1.begin(), own1.end(), 0.0);
                             for (size_t i = 0; i < want.size() && i < own1.size(); ++i) want[i] += own1[i];
                         }
-                        EXPECT_EQ(got.size(), at.arrays[c][kind][record].size());
+                        EXPECT_EQ(got.size(), at.arrays[c][kind].at(record).size());
                         EXPECT_EQ(std::accumulate(got.begin(), got.end(), 0.0), hits) << held.size() << " records held";
                         if (!exact) break;
                         EXPECT_EQ(got, want);
-                        EXPECT_EQ(r.infos[j].relativeStartTime, at.infos[c][kind][record].relativeStartTime);
-                        EXPECT_EQ(r.infos[j].sampleInterval, at.infos[c][kind][record].sampleInterval);
+                        EXPECT_EQ(r.infos[j].relativeStartTime, at.infos[c][kind].at(record).relativeStartTime);
+                        EXPECT_EQ(r.infos[j].sampleInterval, at.infos[c][kind].at(record).sampleInterval);
                         break;
                     }
                     case Average: {
