@@ -14,11 +14,15 @@
 // which each acquired record enters once, as last measured, and a clear keeps
 // the channel's current record alone; every other result against a reference
 // session given the same settings and steps before an acquisition of the same
-// settings. The board model's records are fixed, so there every value is
-// checked; the simulated device draws new noise at every fetch, so there only
-// what does not depend on it: statuses, lengths (the average's that of the
-// shortest record it holds), the hits (every sample lies within the
-// histograms) and the statistics' counts.
+// settings (which measures each setting in turn: the last one measured in a
+// session of its own gives the same). A running step (the average or a
+// histogram, the last of its channel) holds what the model holds of the
+// records the steps before it give. The board model's records are fixed, so
+// there every value is checked; the simulated device draws new noise at every
+// fetch, so there only what does not depend on it: statuses, lengths (the
+// average's that of the shortest record it holds), the hits (every sample
+// lies within the histograms) and the statistics' counts. A failure names
+// the seed, the operation and the request.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,14 +52,26 @@ constexpr ViReal64 kReferencePercent = 10.0;
 const ViReal64 kOffsets[2][3] = {{0.0, 0.5, 1.0}, {-0.5, 0.25, 0.75}};
 
 // What a request may ask for.
-enum Kind { Average, VoltageHistogram, TimeHistogram, StatsMax, StatsRms, ScalarMax, ScalarRms, Processed, kKinds };
+enum Kind {
+    Average,
+    VoltageHistogram,
+    TimeHistogram,
+    StatsMax,
+    StatsRms,
+    ScalarMax,
+    ScalarRms,
+    Processed,
+    kKinds
+};
 constexpr int kRunning = 5;  // the kinds before it accumulate
-const ViInt32 kFunction[kKinds] = {VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+const ViInt32 kFunction[kKinds] = {VUSCOPE_VAL_ARRAY_AVERAGE,  VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
                                    VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_MAX,
                                    VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_VOLTAGE_MAX,
                                    VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_NO_MEASUREMENT};
 // The running set a kind adds to (a scalar enters its statistics).
-constexpr int runningOf(int kind) { return kind == ScalarMax ? StatsMax : kind == ScalarRms ? StatsRms : kind; }
+constexpr int runningOf(int kind) {
+    return kind == ScalarMax ? StatsMax : kind == ScalarRms ? StatsRms : kind;
+}
 
 const ViInt32 kOneChannelSteps[] = {VUSCOPE_VAL_ARRAY_GAIN, VUSCOPE_VAL_ARRAY_OFFSET};
 const ViInt32 kTwoChannelSteps[] = {VUSCOPE_VAL_MULTIPLY_CHANNELS, VUSCOPE_VAL_ADD_CHANNELS,
@@ -69,7 +85,8 @@ int runningStep(const std::vector<ViInt32>& steps) {
 }
 bool twoChannel(const std::vector<ViInt32>& steps) {
     return std::any_of(steps.begin(), steps.end(), [](ViInt32 s) {
-        return std::find(std::begin(kTwoChannelSteps), std::end(kTwoChannelSteps), s) != std::end(kTwoChannelSteps);
+        return std::find(std::begin(kTwoChannelSteps), std::end(kTwoChannelSteps), s) !=
+               std::end(kTwoChannelSteps);
     });
 }
 
@@ -81,7 +98,9 @@ struct Setting {
     ViInt64 samples = -1, offset = 0;
     ViInt32 relativeTo = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
     std::vector<ViInt32> steps[2];
-    auto tie() const { return std::tie(offsetIndex, records, samples, offset, relativeTo, steps[0], steps[1]); }
+    auto tie() const {
+        return std::tie(offsetIndex, records, samples, offset, relativeTo, steps[0], steps[1]);
+    }
     bool operator<(const Setting& o) const { return tie() < o.tie(); }
 };
 
@@ -95,7 +114,8 @@ struct Input {
 // status and each record's own result.
 struct Reference {
     ViStatus status[2][kKinds] = {};
-    std::vector<std::vector<double>> arrays[2][3];  // processed record, then each histogram's own hits
+    std::vector<std::vector<double>> arrays[2]
+                                           [3];  // processed record, then each histogram's own hits
     std::vector<vu3710API_WaveformInfo> infos[2][3];
     std::vector<double> scalars[2][2];  // maximum, RMS
 };
@@ -139,10 +159,10 @@ struct Request {
     int kind = 0;
     int channel = 0;
     ViStatus status = 0;
-    std::vector<Input> inputs;              // each waveform's record
-    int step = -1;                          // the running step whose result the request gives
-    int beforeStep = -1;                    // the setting of the steps before it
-    std::vector<std::vector<Input>> held;   // each waveform's running set after its record
+    std::vector<Input> inputs;             // each waveform's record
+    int step = -1;                         // the running step whose result the request gives
+    int beforeStep = -1;                   // the setting of the steps before it
+    std::vector<std::vector<Input>> held;  // each waveform's running set after its record
     std::vector<std::vector<double>> arrays;
     std::vector<vu3710API_WaveformInfo> infos;
     std::vector<double> value, mean, min, max;
@@ -157,8 +177,8 @@ struct SpanCase {
 };
 
 std::string spanCaseName(const testing::TestParamInfo<SpanCase>& info) {
-    return std::string(info.param.device.name) + "_Seeds" + std::to_string(info.param.seeds[0]) + "And" +
-           std::to_string(info.param.seeds[1]);
+    return std::string(info.param.device.name) + "_Seeds" + std::to_string(info.param.seeds[0]) +
+           "And" + std::to_string(info.param.seeds[1]);
 }
 
 void PrintTo(const SpanCase& c, std::ostream* out) {
@@ -174,7 +194,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", attribute, value), 0) << errorText(vi);
     }
     void setReal(const char* channel, ViAttr attribute, ViReal64 value) {
-        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel, attribute, value), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel, attribute, value), 0)
+            << errorText(vi);
     }
     // The settings every session of the test starts with: the steps' gains
     // and offsets, and histograms wide enough for every sample on the
@@ -182,22 +203,30 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
     void startSession() {
         const ViReal64 span = device().real ? 20.0 : 1e4;
         for (const char* channel : {"0", "1"}) {
-            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_ARRAY_GAIN, channel[0] == '0' ? 0.5 : 2.0));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_ARRAY_GAIN, channel[0] == '0' ? 0.5 : 2.0));
             ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_ARRAY_OFFSET, 0.25));
-            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_LOW_VOLTS, -span));
-            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_HIGH_VOLTS, span));
-            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_VOLTS, -span));
-            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_VOLTS, span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_LOW_VOLTS, -span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_HIGH_VOLTS, span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_VOLTS, -span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_VOLTS, span));
         }
     }
     void acquire(const Setting& s) {
         for (int c = 0; c < 2; ++c) {
-            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, c == 0 ? "0" : "1", 10.0, kOffsets[c][s.offsetIndex],
+            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, c == 0 ? "0" : "1", 10.0,
+                                                    kOffsets[c][s.offsetIndex],
                                                     VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                       0)
                 << errorText(vi);
         }
-        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, kReferencePercent, s.records, VI_TRUE), 0)
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, kReferencePercent,
+                                                        s.records, VI_TRUE),
+                  0)
             << errorText(vi);
         ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
@@ -206,7 +235,9 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
     void window(const Setting& s) {
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, s.samples));
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_OFFSET, s.offset));
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, s.relativeTo), 0)
+        ASSERT_EQ(
+            vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, s.relativeTo),
+            0)
             << errorText(vi);
     }
 
@@ -219,19 +250,21 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         if (r.kind == StatsMax || r.kind == StatsRms) {
             std::vector<ViReal64> stdev(n);
             r.mean = r.min = r.max = r.value;
-            r.status = vuDavuv3710_FetchMeasurementStats(vi, channel, 5.0, kFunction[r.kind], r.value.data(),
-                                                         r.mean.data(), stdev.data(), r.min.data(),
-                                                         r.max.data(), r.count.data());
+            r.status = vuDavuv3710_FetchMeasurementStats(
+                vi, channel, 5.0, kFunction[r.kind], r.value.data(), r.mean.data(), stdev.data(),
+                r.min.data(), r.max.data(), r.count.data());
         } else if (r.kind == ScalarMax || r.kind == ScalarRms) {
-            r.status = vuDavuv3710_FetchMeasurement(vi, channel, 5.0, kFunction[r.kind], r.value.data());
+            r.status =
+                vuDavuv3710_FetchMeasurement(vi, channel, 5.0, kFunction[r.kind], r.value.data());
         } else {
             std::vector<ViReal64> all(n * kSamples);
             r.infos.assign(n, vu3710API_WaveformInfo{});
-            r.status = vuDavuv3710_FetchArrayMeasurement(vi, channel, 5.0, kFunction[r.kind], kSamples, all.data(),
-                                                         r.infos.data());
+            r.status = vuDavuv3710_FetchArrayMeasurement(vi, channel, 5.0, kFunction[r.kind],
+                                                         kSamples, all.data(), r.infos.data());
             for (size_t j = 0; j < n; ++j) {
                 const auto first = all.begin() + static_cast<ptrdiff_t>(j * kSamples);
-                r.arrays.emplace_back(first, first + std::clamp<ViInt32>(r.infos[j].sampleCount, 0, kSamples));
+                r.arrays.emplace_back(
+                    first, first + std::clamp<ViInt32>(r.infos[j].sampleCount, 0, kSamples));
             }
         }
     }
@@ -245,16 +278,19 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         ASSERT_NO_FATAL_FAILURE(window(s));
         for (int c = 0; c < 2; ++c)
             for (const ViInt32 step : s.steps[c]) {
-                ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, c == 0 ? "0" : "1", step), 0) << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, c == 0 ? "0" : "1", step), 0)
+                    << errorText(vi);
             }
         ASSERT_NO_FATAL_FAILURE(acquire(s));
         // Nothing taken of this acquisition yet: the running sets start empty.
-        ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, "0,1", VUSCOPE_VAL_ALL_MEASUREMENTS), 0)
+        ASSERT_EQ(
+            vuDavuv3710_ClearWaveformMeasurementStats(vi, "0,1", VUSCOPE_VAL_ALL_MEASUREMENTS), 0)
             << errorText(vi);
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0));
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, s.records));
         for (int c = 0; c < 2; ++c) {
-            for (const int kind : {Processed, VoltageHistogram, TimeHistogram, ScalarMax, ScalarRms}) {
+            for (const int kind :
+                 {Processed, VoltageHistogram, TimeHistogram, ScalarMax, ScalarRms}) {
                 Request r;
                 r.kind = kind;
                 r.channel = c;
@@ -275,6 +311,35 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
             ref.status[c][Average] = ref.status[c][Processed];
             ref.status[c][StatsMax] = ref.status[c][ScalarMax];
             ref.status[c][StatsRms] = ref.status[c][ScalarRms];
+        }
+    }
+
+    // Two references of one setting agree (on the simulated device, in what
+    // does not depend on the noise).
+    void expectSame(const Reference& a, const Reference& b) {
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            for (int kind = 0; kind < kKinds; ++kind)
+                ASSERT_EQ(a.status[c][kind], b.status[c][kind]) << kind;
+            for (int slot = 0; slot < 3; ++slot) {
+                ASSERT_EQ(a.arrays[c][slot].size(), b.arrays[c][slot].size());
+                for (size_t j = 0; j < a.arrays[c][slot].size(); ++j) {
+                    EXPECT_EQ(a.arrays[c][slot][j].size(), b.arrays[c][slot][j].size()) << slot;
+                    if (slot != 0) {
+                        const auto& x = a.arrays[c][slot][j];
+                        const auto& y = b.arrays[c][slot][j];
+                        EXPECT_EQ(std::accumulate(x.begin(), x.end(), 0.0),
+                                  std::accumulate(y.begin(), y.end(), 0.0));
+                    }
+                    if (device().real) {
+                        EXPECT_EQ(a.arrays[c][slot][j], b.arrays[c][slot][j]) << slot;
+                    }
+                }
+            }
+            if (device().real) {
+                EXPECT_EQ(a.scalars[c][0], b.scalars[c][0]);
+                EXPECT_EQ(a.scalars[c][1], b.scalars[c][1]);
+            }
         }
     }
 
@@ -318,7 +383,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
             } else if (roll < 30) {
                 const ViInt64 sizes[] = {-1, 999, 500};
                 const ViInt64 offsets[] = {0, 40, 250};
-                const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
+                const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
                                           VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER};
                 const uint32_t which = pick(3);
                 if (which == 0) now.samples = sizes[pick(3)];
@@ -329,7 +395,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 const int c = static_cast<int>(pick(2));
                 const char* channel = c == 0 ? "0" : "1";
                 std::vector<ViInt32>& steps = now.steps[c];
-                if (steps.size() == 2 || runningStep(steps) >= 0 || (!steps.empty() && pick(3) == 0)) {
+                if (steps.size() == 2 || runningStep(steps) >= 0 ||
+                    (!steps.empty() && pick(3) == 0)) {
                     ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, channel), 0) << errorText(vi);
                     steps.clear();
                 } else {
@@ -337,26 +404,30 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     // record, on one channel at a time.
                     // A running step comes last and is read by no two-channel step.
                     const uint32_t what = pick(6);
-                    const bool both = !twoChannel(now.steps[1 - c]) && runningStep(now.steps[1 - c]) < 0;
+                    const bool both =
+                        !twoChannel(now.steps[1 - c]) && runningStep(now.steps[1 - c]) < 0;
                     const bool read = twoChannel(now.steps[1 - c]);
-                    const ViInt32 step = what < 2 && !read ? kFunction[pick(3)]
+                    const ViInt32 step = what < 2 && !read  ? kFunction[pick(3)]
                                          : what < 4 && both ? kTwoChannelSteps[pick(3)]
                                                             : kOneChannelSteps[pick(2)];
-                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, step), 0) << errorText(vi);
+                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, step), 0)
+                        << errorText(vi);
                     steps.push_back(step);
                 }
             } else if (roll < 52) {
-                const ViInt32 ids[] = {VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                const ViInt32 ids[] = {VUSCOPE_VAL_ARRAY_AVERAGE,  VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
                                        VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_MAX,
-                                       VUSCOPE_VAL_VOLTAGE_RMS,   VUSCOPE_VAL_ALL_MEASUREMENTS};
+                                       VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_ALL_MEASUREMENTS};
                 const uint32_t which = pick(6);
                 const uint32_t channels = pick(3);  // "0", "1", "0,1"
                 const char* list = channels == 0 ? "0" : channels == 1 ? "1" : "0,1";
-                ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, list, ids[which]), 0) << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, list, ids[which]), 0)
+                    << errorText(vi);
                 for (int c = 0; c < 2; ++c) {
                     if (channels != 2 && static_cast<uint32_t>(c) != channels) continue;
                     for (uint32_t k = 0; k < kRunning; ++k)
-                        if (which == 5 || which == k) model[c][k].restart(acquisition, currentRecord[c]);
+                        if (which == 5 || which == k)
+                            model[c][k].restart(acquisition, currentRecord[c]);
                 }
             } else {
                 Request r;
@@ -398,11 +469,11 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
     }
 
     // Checks each request against the model and the references.
-    void check(const std::map<int, Reference>& refs,
-               const std::vector<Request>& requests) {
+    void check(const std::map<int, Reference>& refs, const std::vector<Request>& requests) {
         const bool exact = device().real;
         for (const Request& r : requests) {
-            SCOPED_TRACE(r.where + ", kind " + std::to_string(r.kind) + " on channel " + std::to_string(r.channel));
+            SCOPED_TRACE(r.where + ", kind " + std::to_string(r.kind) + " on channel " +
+                         std::to_string(r.channel));
             const int c = r.channel;
             const Reference& own = refs.at(r.inputs[0].setting);
             ASSERT_EQ(r.status, own.status[c][r.kind]);
@@ -411,7 +482,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 SCOPED_TRACE("waveform " + std::to_string(j));
                 const auto record = static_cast<size_t>(r.inputs[j].record);
                 const std::vector<Input> none;
-                const std::vector<Input>& held = r.kind == Processed && r.step < 0 ? none : r.held[j];
+                const std::vector<Input>& held =
+                    r.kind == Processed && r.step < 0 ? none : r.held[j];
                 // A running step's result is that running measurement's.
                 const int kind = r.step >= 0 ? r.step : r.kind;
                 const Reference& at = r.step >= 0 ? refs.at(r.beforeStep) : own;
@@ -453,7 +525,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         }
                         EXPECT_EQ(r.min[j], lo);
                         EXPECT_EQ(r.max[j], hi);
-                        EXPECT_NEAR(r.mean[j], sum / static_cast<double>(held.size()), 1e-12 * (std::fabs(hi) + std::fabs(lo) + 1));
+                        EXPECT_NEAR(r.mean[j], sum / static_cast<double>(held.size()),
+                                    1e-12 * (std::fabs(hi) + std::fabs(lo) + 1));
                         break;
                     }
                     case VoltageHistogram:
@@ -464,20 +537,25 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         for (const Input& in : held) {
                             const auto& own1 = arrayOf(in, kind);
                             hits += std::accumulate(own1.begin(), own1.end(), 0.0);
-                            for (size_t i = 0; i < want.size() && i < own1.size(); ++i) want[i] += own1[i];
+                            for (size_t i = 0; i < want.size() && i < own1.size(); ++i)
+                                want[i] += own1[i];
                         }
                         EXPECT_EQ(got.size(), at.arrays[c][kind].at(record).size());
-                        EXPECT_EQ(std::accumulate(got.begin(), got.end(), 0.0), hits) << held.size() << " records held";
+                        EXPECT_EQ(std::accumulate(got.begin(), got.end(), 0.0), hits)
+                            << held.size() << " records held";
                         if (!exact) break;
                         EXPECT_EQ(got, want);
-                        EXPECT_EQ(r.infos[j].relativeStartTime, at.infos[c][kind].at(record).relativeStartTime);
-                        EXPECT_EQ(r.infos[j].sampleInterval, at.infos[c][kind].at(record).sampleInterval);
+                        EXPECT_EQ(r.infos[j].relativeStartTime,
+                                  at.infos[c][kind].at(record).relativeStartTime);
+                        EXPECT_EQ(r.infos[j].sampleInterval,
+                                  at.infos[c][kind].at(record).sampleInterval);
                         break;
                     }
                     case Average: {
                         const auto& got = r.arrays[j];
                         size_t shortest = SIZE_MAX;
-                        for (const Input& in : held) shortest = std::min(shortest, arrayOf(in, 0).size());
+                        for (const Input& in : held)
+                            shortest = std::min(shortest, arrayOf(in, 0).size());
                         ASSERT_EQ(got.size(), shortest) << held.size() << " records held";
                         if (!exact) break;
                         long bad = 0;
@@ -527,17 +605,30 @@ TEST_P(RunningSpanProperty, ResultsFollowTheModelAndAFreshReference) {
                 refs[static_cast<int>(k)] = it->second;
             }
         }
+        // The reference session measures each setting after the others: the
+        // last setting's, measured in a session of its own, is the same.
+        if (!settings.empty()) {
+            const Setting& last = settings.back();
+            Reference alone;
+            TestDeviceSession session(device());
+            vi = session.vi;
+            ASSERT_NE(vi, VI_NULL);
+            ASSERT_NO_FATAL_FAILURE(startSession());
+            ASSERT_NO_FATAL_FAILURE(measureReference(last, alone));
+            ASSERT_NO_FATAL_FAILURE(expectSame(alone, measured.at(last)));
+        }
         vi = VI_NULL;
         check(refs, requests);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OnBothDevices, RunningSpanProperty,
-                         testing::Values(SpanCase{kSimulatedDevice, {7, 19}}, SpanCase{kSimulatedDevice, {31, 53}},
-                                         SpanCase{kSimulatedDevice, {71, 89}}, SpanCase{kSimulatedDevice, {97, 113}},
-                                         SpanCase{kBoardModelDevice, {7, 19}}, SpanCase{kBoardModelDevice, {31, 53}},
-                                         SpanCase{kBoardModelDevice, {71, 89}}, SpanCase{kBoardModelDevice, {97, 113}}),
-                         spanCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    OnBothDevices, RunningSpanProperty,
+    testing::Values(SpanCase{kSimulatedDevice, {7, 19}}, SpanCase{kSimulatedDevice, {31, 53}},
+                    SpanCase{kSimulatedDevice, {71, 89}}, SpanCase{kSimulatedDevice, {97, 113}},
+                    SpanCase{kBoardModelDevice, {7, 19}}, SpanCase{kBoardModelDevice, {31, 53}},
+                    SpanCase{kBoardModelDevice, {71, 89}}, SpanCase{kBoardModelDevice, {97, 113}}),
+    spanCaseName);
 
 }  // namespace
 }  // namespace runningspanproperty
