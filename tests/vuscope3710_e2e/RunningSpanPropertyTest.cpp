@@ -157,9 +157,10 @@ struct Running {
 struct Request {
     std::string where;
     int kind = 0;
-    int channel = 0;
+    int channel = 0;  // 2: both, each record's waveform of channel 0 then of channel 1
     ViStatus status = 0;
     std::vector<Input> inputs;             // each waveform's record
+    std::vector<int> channels;             // and channel
     int step = -1;                         // the running step whose result the request gives
     int beforeStep = -1;                   // the setting of the steps before it
     std::vector<std::vector<Input>> held;  // each waveform's running set after its record
@@ -243,7 +244,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
 
     // Requests kind on channel c over the fetch position's records.
     void request(Request& r, int waveforms) {
-        const char* channel = r.channel == 0 ? "0" : "1";
+        const char* channel = r.channel == 0 ? "0" : r.channel == 1 ? "1" : "0,1";
         const size_t n = static_cast<size_t>(waveforms);
         r.value.assign(n, 0.0);
         r.count.assign(n, 0);
@@ -383,13 +384,15 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
             } else if (roll < 30) {
                 const ViInt64 sizes[] = {-1, 999, 500};
                 const ViInt64 offsets[] = {0, 40, 250};
+                // The read pointer, which the measurements refuse before they fetch.
                 const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER,
                                           VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
-                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER};
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER};
                 const uint32_t which = pick(3);
                 if (which == 0) now.samples = sizes[pick(3)];
                 if (which == 1) now.offset = offsets[pick(3)];
-                if (which == 2) now.relativeTo = points[pick(3)];
+                if (which == 2) now.relativeTo = points[pick(4)];
                 ASSERT_NO_FATAL_FAILURE(window(now));
             } else if (roll < 42) {
                 const int c = static_cast<int>(pick(2));
@@ -433,21 +436,28 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 Request r;
                 r.where = where;
                 r.kind = static_cast<int>(pick(kKinds));
-                r.channel = static_cast<int>(pick(2));
+                r.channel = static_cast<int>(pick(3));
+                if (r.channel == 2 &&
+                    (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0))
+                    r.channel = 0;
+                const int channels = r.channel == 2 ? 2 : 1;
                 // Behind a running step every result depends on what it
                 // holds: the processed record and the step's own id are asked.
-                r.step = runningStep(now.steps[r.channel]);
+                r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
                 if (r.step >= 0) r.kind = pick(2) == 0 ? Processed : r.step;
                 const ViInt64 n = count < 0 ? now.records - start : count;
-                request(r, static_cast<int>(n));
+                request(r, static_cast<int>(n) * channels);
                 const int setting = settingOf(now);
                 Setting before = now;
                 if (r.step >= 0) before.steps[r.channel].pop_back();
                 const int stepInput = settingOf(before);
                 r.beforeStep = stepInput;
-                for (ViInt64 j = 0; j < n; ++j) {
+                for (ViInt64 k = 0; k < n * channels; ++k) {
+                    const ViInt64 j = k / channels;
+                    const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
                     const Input input{setting, start + j};
                     r.inputs.push_back(input);
+                    r.channels.push_back(c);
                     if (r.status != 0) continue;
                     if (r.step >= 0) {
                         // The step takes the record the steps before it give.
@@ -457,12 +467,13 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         continue;
                     }
                     if (r.kind == Processed) continue;
-                    Running& running = model[r.channel][runningOf(r.kind)];
+                    Running& running = model[c][runningOf(r.kind)];
                     running.take(acquisition, input);
                     r.held.push_back(running.all());
                 }
-                currentRecord[r.channel] = start + n - 1;
-                if (twoChannel(now.steps[r.channel])) currentRecord[1 - r.channel] = start + n - 1;
+                for (int c = 0; c < 2 && r.status == 0; ++c)
+                    if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
+                        currentRecord[c] = start + n - 1;
                 requests.push_back(std::move(r));
             }
         }
@@ -474,12 +485,13 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         for (const Request& r : requests) {
             SCOPED_TRACE(r.where + ", kind " + std::to_string(r.kind) + " on channel " +
                          std::to_string(r.channel));
-            const int c = r.channel;
             const Reference& own = refs.at(r.inputs[0].setting);
-            ASSERT_EQ(r.status, own.status[c][r.kind]);
+            const ViStatus first = own.status[r.channel == 1 ? 1 : 0][r.kind];
+            ASSERT_EQ(r.status, first != 0 || r.channel != 2 ? first : own.status[1][r.kind]);
             if (r.status != 0) continue;
             for (size_t j = 0; j < r.inputs.size(); ++j) {
                 SCOPED_TRACE("waveform " + std::to_string(j));
+                const int c = r.channels[j];
                 const auto record = static_cast<size_t>(r.inputs[j].record);
                 const std::vector<Input> none;
                 const std::vector<Input>& held =
