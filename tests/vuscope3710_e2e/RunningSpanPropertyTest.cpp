@@ -1,0 +1,646 @@
+// A property of what a program does with the waveform measurements through
+// the driver, on both channels: seeded sequences of acquisitions of 1 to 4
+// records, moves of the fetch position (FETCH_NUM_RECORDS 1, -1 or k from
+// FETCH_RECORD_NUMBER), changes of the window (FETCH_MEAS_NUM_SAMPLES,
+// FETCH_OFFSET, FETCH_RELATIVE_TO), processing steps added to and cleared
+// from either channel between two requests of one acquisition (two-channel
+// steps among them), clears of one id and of all, and requests of the array
+// average, both accumulated histograms, the statistics of two scalars, the
+// scalars themselves and the processed record.
+//
+// Every request is kept with what the rule says it holds, and checked once
+// the sequence ends: a running result (histogram hits and bins, the average,
+// the statistics' count, mean, minimum and maximum) against a plain model in
+// which each acquired record enters once, as last measured, and a clear keeps
+// the channel's current record alone; every other result against a reference
+// session given the same settings and steps before an acquisition of the same
+// settings (which measures each setting in turn: the last one measured in a
+// session of its own gives the same). A running step (the average or a
+// histogram, the last of its channel) holds what the model holds of the
+// records the steps before it give. The board model's records are fixed, so
+// there every value is checked; the simulated device draws new noise at every
+// fetch, so there only what does not depend on it: statuses, lengths (the
+// average's that of the shortest record it holds), the hits (every sample
+// lies within the histograms) and the statistics' counts. A failure names
+// the seed, the operation and the request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "TestDevices.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
+#include "vuscope3710Attributes.h"
+
+namespace runningspanproperty {
+namespace {
+
+constexpr ViInt32 kSamples = 1000;
+constexpr ViInt32 kMaxRecords = 4;
+// The record's first 100 samples come before the trigger, so that the three
+// reference points of a measurement's window differ.
+constexpr ViReal64 kReferencePercent = 10.0;
+const ViReal64 kOffsets[2][3] = {{0.0, 0.5, 1.0}, {-0.5, 0.25, 0.75}};
+
+// What a request may ask for.
+enum Kind {
+    Average,
+    VoltageHistogram,
+    TimeHistogram,
+    StatsMax,
+    StatsRms,
+    ScalarMax,
+    ScalarRms,
+    Processed,
+    kKinds
+};
+constexpr int kRunning = 5;  // the kinds before it accumulate
+const ViInt32 kFunction[kKinds] = {VUSCOPE_VAL_ARRAY_AVERAGE,  VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                                   VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_MAX,
+                                   VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_VOLTAGE_MAX,
+                                   VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_NO_MEASUREMENT};
+// The running set a kind adds to (a scalar enters its statistics).
+constexpr int runningOf(int kind) {
+    return kind == ScalarMax ? StatsMax : kind == ScalarRms ? StatsRms : kind;
+}
+
+const ViInt32 kOneChannelSteps[] = {VUSCOPE_VAL_ARRAY_GAIN, VUSCOPE_VAL_ARRAY_OFFSET};
+const ViInt32 kTwoChannelSteps[] = {VUSCOPE_VAL_MULTIPLY_CHANNELS, VUSCOPE_VAL_ADD_CHANNELS,
+                                    VUSCOPE_VAL_SUBTRACT_CHANNELS};
+// A running measurement as a step, the last of its channel: the kind it is.
+int runningStep(const std::vector<ViInt32>& steps) {
+    if (steps.empty()) return -1;
+    for (const int kind : {Average, VoltageHistogram, TimeHistogram})
+        if (steps.back() == kFunction[kind]) return kind;
+    return -1;
+}
+bool twoChannel(const std::vector<ViInt32>& steps) {
+    return std::any_of(steps.begin(), steps.end(), [](ViInt32 s) {
+        return std::find(std::begin(kTwoChannelSteps), std::end(kTwoChannelSteps), s) !=
+               std::end(kTwoChannelSteps);
+    });
+}
+
+// Everything a record's measurement depends on: the acquisition's settings,
+// the window and both channels' steps.
+struct Setting {
+    int offsetIndex = 0;
+    ViInt32 records = 1;
+    ViInt64 samples = -1, offset = 0;
+    ViInt32 relativeTo = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
+    std::vector<ViInt32> steps[2];
+    auto tie() const {
+        return std::tie(offsetIndex, records, samples, offset, relativeTo, steps[0], steps[1]);
+    }
+    bool operator<(const Setting& o) const { return tie() < o.tie(); }
+};
+
+// One record of one setting, as a channel measures it.
+struct Input {
+    int setting;
+    int64_t record;
+};
+
+// What the reference session gives for a setting, per channel and kind: the
+// status and each record's own result.
+struct Reference {
+    ViStatus status[2][kKinds] = {};
+    std::vector<std::vector<double>> arrays[2]
+                                           [3];  // processed record, then each histogram's own hits
+    std::vector<vu3710API_WaveformInfo> infos[2][3];
+    std::vector<double> scalars[2][2];  // maximum, RMS
+};
+
+// A running set of the model: the records of earlier acquisitions and those
+// of the current one by number, each as last taken.
+struct Running {
+    std::vector<Input> before;
+    int64_t acquisition = -1;
+    std::map<int64_t, Input> current;
+
+    void take(int64_t acq, const Input& input) {
+        if (acq != acquisition) {
+            for (const auto& [number, r] : current) before.push_back(r);
+            current.clear();
+            acquisition = acq;
+        }
+        current[input.record] = input;
+    }
+    // Keeps the record (acq, record) alone, when taken.
+    void restart(int64_t acq, int64_t record) {
+        before.clear();
+        if (acq != acquisition || current.count(record) == 0) {
+            current.clear();
+            return;
+        }
+        const Input kept = current[record];
+        current.clear();
+        current[record] = kept;
+    }
+    std::vector<Input> all() const {
+        std::vector<Input> v = before;
+        for (const auto& [number, r] : current) v.push_back(r);
+        return v;
+    }
+};
+
+// A request as made, with what the model says each waveform holds.
+struct Request {
+    std::string where;
+    int kind = 0;
+    int channel = 0;  // 2: both, each record's waveform of channel 0 then of channel 1
+    ViStatus status = 0;
+    std::vector<Input> inputs;             // each waveform's record
+    std::vector<int> channels;             // and channel
+    int step = -1;                         // the running step whose result the request gives
+    int beforeStep = -1;                   // the setting of the steps before it
+    std::vector<std::vector<Input>> held;  // each waveform's running set after its record
+    std::vector<std::vector<double>> arrays;
+    std::vector<vu3710API_WaveformInfo> infos;
+    std::vector<double> value, mean, min, max;
+    std::vector<ViInt32> count;
+};
+
+// A case: a device and the seeds of its sequences (the cases spread over
+// the program's shards).
+struct SpanCase {
+    TestDevice device;
+    uint32_t seeds[2];
+};
+
+std::string spanCaseName(const testing::TestParamInfo<SpanCase>& info) {
+    return std::string(info.param.device.name) + "_Seeds" + std::to_string(info.param.seeds[0]) +
+           "And" + std::to_string(info.param.seeds[1]);
+}
+
+void PrintTo(const SpanCase& c, std::ostream* out) {
+    *out << c.device.name << ", seeds " << c.seeds[0] << " and " << c.seeds[1];
+}
+
+class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
+  protected:
+    ViSession vi = VI_NULL;
+    const TestDevice& device() const { return GetParam().device; }
+
+    void setInt64(ViAttr attribute, ViInt64 value) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", attribute, value), 0) << errorText(vi);
+    }
+    void setReal(const char* channel, ViAttr attribute, ViReal64 value) {
+        ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel, attribute, value), 0)
+            << errorText(vi);
+    }
+    // The settings every session of the test starts with: the steps' gains
+    // and offsets, and histograms wide enough for every sample on the
+    // simulated device.
+    void startSession() {
+        const ViReal64 span = device().real ? 20.0 : 1e4;
+        for (const char* channel : {"0", "1"}) {
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_ARRAY_GAIN, channel[0] == '0' ? 0.5 : 2.0));
+            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_ARRAY_OFFSET, 0.25));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_LOW_VOLTS, -span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_HIGH_VOLTS, span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_VOLTS, -span));
+            ASSERT_NO_FATAL_FAILURE(
+                setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_VOLTS, span));
+        }
+    }
+    void acquire(const Setting& s) {
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, c == 0 ? "0" : "1", 10.0,
+                                                    kOffsets[c][s.offsetIndex],
+                                                    VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                      0)
+                << errorText(vi);
+        }
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, kReferencePercent,
+                                                        s.records, VI_TRUE),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    }
+    void window(const Setting& s) {
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, s.samples));
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_OFFSET, s.offset));
+        ASSERT_EQ(
+            vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, s.relativeTo),
+            0)
+            << errorText(vi);
+    }
+
+    // Requests kind on channel c over the fetch position's records.
+    void request(Request& r, int waveforms) {
+        const char* channel = r.channel == 0 ? "0" : r.channel == 1 ? "1" : "0,1";
+        const size_t n = static_cast<size_t>(waveforms);
+        r.value.assign(n, 0.0);
+        r.count.assign(n, 0);
+        if (r.kind == StatsMax || r.kind == StatsRms) {
+            std::vector<ViReal64> stdev(n);
+            r.mean = r.min = r.max = r.value;
+            r.status = vuDavuv3710_FetchMeasurementStats(
+                vi, channel, 5.0, kFunction[r.kind], r.value.data(), r.mean.data(), stdev.data(),
+                r.min.data(), r.max.data(), r.count.data());
+        } else if (r.kind == ScalarMax || r.kind == ScalarRms) {
+            r.status =
+                vuDavuv3710_FetchMeasurement(vi, channel, 5.0, kFunction[r.kind], r.value.data());
+        } else {
+            std::vector<ViReal64> all(n * kSamples);
+            r.infos.assign(n, vu3710API_WaveformInfo{});
+            r.status = vuDavuv3710_FetchArrayMeasurement(vi, channel, 5.0, kFunction[r.kind],
+                                                         kSamples, all.data(), r.infos.data());
+            for (size_t j = 0; j < n; ++j) {
+                const auto first = all.begin() + static_cast<ptrdiff_t>(j * kSamples);
+                r.arrays.emplace_back(
+                    first, first + std::clamp<ViInt32>(r.infos[j].sampleCount, 0, kSamples));
+            }
+        }
+    }
+
+    // The reference of setting s: a session given its window and steps,
+    // then an acquisition of its settings, every record requested at once.
+    void measureReference(const Setting& s, Reference& ref) {
+        for (const char* channel : {"0", "1"}) {
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, channel), 0) << errorText(vi);
+        }
+        ASSERT_NO_FATAL_FAILURE(window(s));
+        for (int c = 0; c < 2; ++c)
+            for (const ViInt32 step : s.steps[c]) {
+                ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, c == 0 ? "0" : "1", step), 0)
+                    << errorText(vi);
+            }
+        ASSERT_NO_FATAL_FAILURE(acquire(s));
+        // Nothing taken of this acquisition yet: the running sets start empty.
+        ASSERT_EQ(
+            vuDavuv3710_ClearWaveformMeasurementStats(vi, "0,1", VUSCOPE_VAL_ALL_MEASUREMENTS), 0)
+            << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0));
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, s.records));
+        for (int c = 0; c < 2; ++c) {
+            for (const int kind :
+                 {Processed, VoltageHistogram, TimeHistogram, ScalarMax, ScalarRms}) {
+                Request r;
+                r.kind = kind;
+                r.channel = c;
+                request(r, s.records);
+                ref.status[c][kind] = r.status;
+                if (kind == ScalarMax || kind == ScalarRms) {
+                    ref.scalars[c][kind - ScalarMax] = r.value;
+                    continue;
+                }
+                const int slot = kind == Processed ? 0 : kind;
+                ref.infos[c][slot] = r.infos;
+                ref.arrays[c][slot] = r.arrays;
+                // A histogram's waveform j holds records 0 to j: each record's own hits.
+                for (size_t j = r.arrays.size(); slot != 0 && j-- > 1;)
+                    for (size_t i = 0; i < r.arrays[j].size() && i < r.arrays[j - 1].size(); ++i)
+                        ref.arrays[c][slot][j][i] -= r.arrays[j - 1][i];
+            }
+            ref.status[c][Average] = ref.status[c][Processed];
+            ref.status[c][StatsMax] = ref.status[c][ScalarMax];
+            ref.status[c][StatsRms] = ref.status[c][ScalarRms];
+        }
+    }
+
+    // Two references of one setting agree (on the simulated device, in what
+    // does not depend on the noise).
+    void expectSame(const Reference& a, const Reference& b) {
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            for (int kind = 0; kind < kKinds; ++kind)
+                ASSERT_EQ(a.status[c][kind], b.status[c][kind]) << kind;
+            for (int slot = 0; slot < 3; ++slot) {
+                ASSERT_EQ(a.arrays[c][slot].size(), b.arrays[c][slot].size());
+                for (size_t j = 0; j < a.arrays[c][slot].size(); ++j) {
+                    EXPECT_EQ(a.arrays[c][slot][j].size(), b.arrays[c][slot][j].size()) << slot;
+                    if (slot != 0) {
+                        const auto& x = a.arrays[c][slot][j];
+                        const auto& y = b.arrays[c][slot][j];
+                        EXPECT_EQ(std::accumulate(x.begin(), x.end(), 0.0),
+                                  std::accumulate(y.begin(), y.end(), 0.0));
+                    }
+                    if (device().real) {
+                        EXPECT_EQ(a.arrays[c][slot][j], b.arrays[c][slot][j]) << slot;
+                    }
+                }
+            }
+            if (device().real) {
+                EXPECT_EQ(a.scalars[c][0], b.scalars[c][0]);
+                EXPECT_EQ(a.scalars[c][1], b.scalars[c][1]);
+            }
+        }
+    }
+
+    // Runs seed's sequence, keeping each request and the settings it met.
+    void run(uint32_t seed, std::vector<Setting>& settings, std::vector<Request>& requests) {
+        std::mt19937 random(seed);
+        const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+        std::map<Setting, int> known;
+        const auto settingOf = [&](const Setting& s) {
+            const auto [it, added] = known.emplace(s, static_cast<int>(settings.size()));
+            if (added) settings.push_back(s);
+            return it->second;
+        };
+        Setting now;
+        Running model[2][kRunning];
+        int64_t acquisition = 0;
+        int64_t currentRecord[2] = {-1, -1};  // the record each channel's measurements fetched last
+        ViInt64 start = 0, count = 1;         // the fetch position
+        for (int op = 0; op < 80; ++op) {
+            const std::string where = "seed " + std::to_string(seed) + " op " + std::to_string(op);
+            SCOPED_TRACE(where);
+            const uint32_t roll = op == 0 ? 0 : pick(100);
+            if (roll < 8) {
+                now.offsetIndex = static_cast<int>(pick(3));
+                now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
+                ASSERT_NO_FATAL_FAILURE(acquire(now));
+                ++acquisition;
+                currentRecord[0] = currentRecord[1] = -1;
+                start = 0;
+                count = 1;
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+            } else if (roll < 20) {
+                start = pick(static_cast<uint32_t>(now.records));
+                const uint32_t how = pick(3);
+                count = how == 0   ? ViInt64{1}
+                        : how == 1 ? ViInt64{-1}
+                                   : ViInt64{1} + pick(static_cast<uint32_t>(now.records - start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+            } else if (roll < 30) {
+                const ViInt64 sizes[] = {-1, 999, 500};
+                const ViInt64 offsets[] = {0, 40, 250};
+                // The read pointer, which the measurements refuse before they fetch.
+                const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER};
+                const uint32_t which = pick(3);
+                if (which == 0) now.samples = sizes[pick(3)];
+                if (which == 1) now.offset = offsets[pick(3)];
+                if (which == 2) now.relativeTo = points[pick(4)];
+                ASSERT_NO_FATAL_FAILURE(window(now));
+            } else if (roll < 42) {
+                const int c = static_cast<int>(pick(2));
+                const char* channel = c == 0 ? "0" : "1";
+                std::vector<ViInt32>& steps = now.steps[c];
+                if (steps.size() == 2 || runningStep(steps) >= 0 ||
+                    (!steps.empty() && pick(3) == 0)) {
+                    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, channel), 0) << errorText(vi);
+                    steps.clear();
+                } else {
+                    // A two-channel step reads the other channel's processed
+                    // record, on one channel at a time.
+                    // A running step comes last and is read by no two-channel step.
+                    const uint32_t what = pick(6);
+                    const bool both =
+                        !twoChannel(now.steps[1 - c]) && runningStep(now.steps[1 - c]) < 0;
+                    const bool read = twoChannel(now.steps[1 - c]);
+                    const ViInt32 step = what < 2 && !read  ? kFunction[pick(3)]
+                                         : what < 4 && both ? kTwoChannelSteps[pick(3)]
+                                                            : kOneChannelSteps[pick(2)];
+                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, step), 0)
+                        << errorText(vi);
+                    steps.push_back(step);
+                }
+            } else if (roll < 52) {
+                const ViInt32 ids[] = {VUSCOPE_VAL_ARRAY_AVERAGE,  VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                                       VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_MAX,
+                                       VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_ALL_MEASUREMENTS};
+                const uint32_t which = pick(6);
+                const uint32_t channels = pick(3);  // "0", "1", "0,1"
+                const char* list = channels == 0 ? "0" : channels == 1 ? "1" : "0,1";
+                ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, list, ids[which]), 0)
+                    << errorText(vi);
+                for (int c = 0; c < 2; ++c) {
+                    if (channels != 2 && static_cast<uint32_t>(c) != channels) continue;
+                    for (uint32_t k = 0; k < kRunning; ++k)
+                        if (which == 5 || which == k)
+                            model[c][k].restart(acquisition, currentRecord[c]);
+                }
+            } else {
+                Request r;
+                r.where = where;
+                r.kind = static_cast<int>(pick(kKinds));
+                r.channel = static_cast<int>(pick(3));
+                if (r.channel == 2 &&
+                    (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0))
+                    r.channel = 0;
+                const int channels = r.channel == 2 ? 2 : 1;
+                // Behind a running step every result depends on what it
+                // holds: the processed record and the step's own id are asked.
+                r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
+                if (r.step >= 0) r.kind = pick(2) == 0 ? Processed : r.step;
+                const ViInt64 n = count < 0 ? now.records - start : count;
+                request(r, static_cast<int>(n) * channels);
+                const int setting = settingOf(now);
+                Setting before = now;
+                if (r.step >= 0) before.steps[r.channel].pop_back();
+                const int stepInput = settingOf(before);
+                r.beforeStep = stepInput;
+                for (ViInt64 k = 0; k < n * channels; ++k) {
+                    const ViInt64 j = k / channels;
+                    const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
+                    const Input input{setting, start + j};
+                    r.inputs.push_back(input);
+                    r.channels.push_back(c);
+                    if (r.status != 0) continue;
+                    if (r.step >= 0) {
+                        // The step takes the record the steps before it give.
+                        Running& running = model[r.channel][r.step];
+                        running.take(acquisition, Input{stepInput, start + j});
+                        r.held.push_back(running.all());
+                        continue;
+                    }
+                    if (r.kind == Processed) continue;
+                    Running& running = model[c][runningOf(r.kind)];
+                    running.take(acquisition, input);
+                    r.held.push_back(running.all());
+                }
+                for (int c = 0; c < 2 && r.status == 0; ++c)
+                    if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
+                        currentRecord[c] = start + n - 1;
+                requests.push_back(std::move(r));
+            }
+        }
+    }
+
+    // Checks each request against the model and the references.
+    void check(const std::map<int, Reference>& refs, const std::vector<Request>& requests) {
+        const bool exact = device().real;
+        for (const Request& r : requests) {
+            SCOPED_TRACE(r.where + ", kind " + std::to_string(r.kind) + " on channel " +
+                         std::to_string(r.channel));
+            const Reference& own = refs.at(r.inputs[0].setting);
+            const ViStatus first = own.status[r.channel == 1 ? 1 : 0][r.kind];
+            ASSERT_EQ(r.status, first != 0 || r.channel != 2 ? first : own.status[1][r.kind]);
+            if (r.status != 0) continue;
+            for (size_t j = 0; j < r.inputs.size(); ++j) {
+                SCOPED_TRACE("waveform " + std::to_string(j));
+                const int c = r.channels[j];
+                const auto record = static_cast<size_t>(r.inputs[j].record);
+                const std::vector<Input> none;
+                const std::vector<Input>& held =
+                    r.kind == Processed && r.step < 0 ? none : r.held[j];
+                // A running step's result is that running measurement's.
+                const int kind = r.step >= 0 ? r.step : r.kind;
+                const Reference& at = r.step >= 0 ? refs.at(r.beforeStep) : own;
+                const auto arrayOf = [&](const Input& in, int slot) -> const std::vector<double>& {
+                    return refs.at(in.setting).arrays[c][slot].at(static_cast<size_t>(in.record));
+                };
+                const auto scalarOf = [&](const Input& in, int which) {
+                    return refs.at(in.setting).scalars[c][which].at(static_cast<size_t>(in.record));
+                };
+                switch (kind) {
+                    case Processed: {
+                        const auto& want = own.arrays[c][0].at(record);
+                        const auto& info = own.infos[c][0].at(record);
+                        EXPECT_EQ(r.infos[j].sampleCount, info.sampleCount);
+                        if (!exact) break;
+                        EXPECT_EQ(r.arrays[j], want);
+                        EXPECT_EQ(r.infos[j].relativeStartTime, info.relativeStartTime);
+                        EXPECT_EQ(r.infos[j].sampleInterval, info.sampleInterval);
+                        break;
+                    }
+                    case ScalarMax:
+                    case ScalarRms:
+                        if (exact) {
+                            EXPECT_EQ(r.value[j], scalarOf(r.inputs[j], r.kind - ScalarMax));
+                        }
+                        break;
+                    case StatsMax:
+                    case StatsRms: {
+                        EXPECT_EQ(r.count[j], static_cast<ViInt32>(held.size()));
+                        if (!exact) break;
+                        const int which = r.kind - StatsMax;
+                        EXPECT_EQ(r.value[j], scalarOf(r.inputs[j], which));
+                        double lo = INFINITY, hi = -INFINITY, sum = 0.0;
+                        for (const Input& in : held) {
+                            const double v = scalarOf(in, which);
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                            sum += v;
+                        }
+                        EXPECT_EQ(r.min[j], lo);
+                        EXPECT_EQ(r.max[j], hi);
+                        EXPECT_NEAR(r.mean[j], sum / static_cast<double>(held.size()),
+                                    1e-12 * (std::fabs(hi) + std::fabs(lo) + 1));
+                        break;
+                    }
+                    case VoltageHistogram:
+                    case TimeHistogram: {
+                        const auto& got = r.arrays[j];
+                        std::vector<double> want(got.size(), 0.0);
+                        double hits = 0.0;
+                        for (const Input& in : held) {
+                            const auto& own1 = arrayOf(in, kind);
+                            hits += std::accumulate(own1.begin(), own1.end(), 0.0);
+                            for (size_t i = 0; i < want.size() && i < own1.size(); ++i)
+                                want[i] += own1[i];
+                        }
+                        EXPECT_EQ(got.size(), at.arrays[c][kind].at(record).size());
+                        EXPECT_EQ(std::accumulate(got.begin(), got.end(), 0.0), hits)
+                            << held.size() << " records held";
+                        if (!exact) break;
+                        EXPECT_EQ(got, want);
+                        EXPECT_EQ(r.infos[j].relativeStartTime,
+                                  at.infos[c][kind].at(record).relativeStartTime);
+                        EXPECT_EQ(r.infos[j].sampleInterval,
+                                  at.infos[c][kind].at(record).sampleInterval);
+                        break;
+                    }
+                    case Average: {
+                        const auto& got = r.arrays[j];
+                        size_t shortest = SIZE_MAX;
+                        for (const Input& in : held)
+                            shortest = std::min(shortest, arrayOf(in, 0).size());
+                        ASSERT_EQ(got.size(), shortest) << held.size() << " records held";
+                        if (!exact) break;
+                        long bad = 0;
+                        for (size_t i = 0; i < shortest; ++i) {
+                            double m = 0.0;
+                            for (const Input& in : held) m += arrayOf(in, 0)[i];
+                            m /= static_cast<double>(held.size());
+                            bad += !(std::fabs(got[i] - m) <= 1e-12 * (std::fabs(m) + 1.0));
+                        }
+                        EXPECT_EQ(bad, 0) << "values off the mean of " << held.size() << " records";
+                        break;
+                    }
+                    default:
+                        break;
+                }
+            }
+        }
+    }
+};
+
+TEST_P(RunningSpanProperty, ResultsFollowTheModelAndAFreshReference) {
+    std::map<Setting, Reference> measured;  // by setting, across seeds
+    for (const uint32_t seed : GetParam().seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<Setting> settings;
+        std::vector<Request> requests;
+        {
+            TestDeviceSession session(device());
+            vi = session.vi;
+            ASSERT_NE(vi, VI_NULL);
+            ASSERT_NO_FATAL_FAILURE(startSession());
+            ASSERT_NO_FATAL_FAILURE(run(seed, settings, requests));
+        }
+        // The references, in a session of their own once the sequence's is closed.
+        std::map<int, Reference> refs;
+        {
+            TestDeviceSession session(device());
+            vi = session.vi;
+            ASSERT_NE(vi, VI_NULL);
+            ASSERT_NO_FATAL_FAILURE(startSession());
+            for (size_t k = 0; k < settings.size(); ++k) {
+                auto it = measured.find(settings[k]);
+                if (it == measured.end()) {
+                    it = measured.emplace(settings[k], Reference{}).first;
+                    ASSERT_NO_FATAL_FAILURE(measureReference(settings[k], it->second));
+                }
+                refs[static_cast<int>(k)] = it->second;
+            }
+        }
+        // The reference session measures each setting after the others: the
+        // last setting's, measured in a session of its own, is the same.
+        if (!settings.empty()) {
+            const Setting& last = settings.back();
+            Reference alone;
+            TestDeviceSession session(device());
+            vi = session.vi;
+            ASSERT_NE(vi, VI_NULL);
+            ASSERT_NO_FATAL_FAILURE(startSession());
+            ASSERT_NO_FATAL_FAILURE(measureReference(last, alone));
+            ASSERT_NO_FATAL_FAILURE(expectSame(alone, measured.at(last)));
+        }
+        vi = VI_NULL;
+        check(refs, requests);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnBothDevices, RunningSpanProperty,
+    testing::Values(SpanCase{kSimulatedDevice, {7, 19}}, SpanCase{kSimulatedDevice, {31, 53}},
+                    SpanCase{kSimulatedDevice, {71, 89}}, SpanCase{kSimulatedDevice, {97, 113}},
+                    SpanCase{kBoardModelDevice, {7, 19}}, SpanCase{kBoardModelDevice, {31, 53}},
+                    SpanCase{kBoardModelDevice, {71, 89}}, SpanCase{kBoardModelDevice, {97, 113}}),
+    spanCaseName);
+
+}  // namespace
+}  // namespace runningspanproperty
