@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entrypoints/WaveformPointers.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopecommon {
@@ -15,16 +16,9 @@ static_assert(tWSNDBuffer<3, signed char>::kDataOffset == 12 &&
 
 bool pointRows(ViSession session, SamplePointers& pointers, size_t count, uint8_t* start,
                uint64_t stride) noexcept {
-    vuerr::Status status;
-    pointers.resize(count, status);
-    const bool grown = !status.isError();
-    status.release();
-    if (!grown) {
-        recordError(session, kOutOfMemory);
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i) pointers[i] = start + i * stride;
-    return true;
+    if (pointWaveforms(pointers, count, reinterpret_cast<uintptr_t>(start), stride)) return true;
+    recordError(session, kOutOfMemory);
+    return false;
 }
 
 int32_t limitedCount(int64_t count, int32_t multiplier, uint64_t capacity) noexcept {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "entrypoints/WaveformPointers.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 
 namespace vuscopecommon {
@@ -9,12 +10,7 @@ namespace vuscopecommon {
 ViStatus tWindowSizeQuery::prepare(int32_t, uint64_t, int32_t numWaveforms, int32_t,
                                    SamplePointers& pointers, WaveformInfoRecord** info) {
     const size_t count = numWaveforms > 0 ? static_cast<size_t>(numWaveforms) : 0;
-    vuerr::Status status;
-    pointers.resize(count, status);
-    const bool grown = !status.isError();
-    status.release();
-    if (!grown) return kOutOfMemory;
-    for (size_t i = 0; i < count; ++i) pointers[i] = nullptr;
+    if (!pointWaveforms(pointers, count, 0, 0)) return kOutOfMemory;
     try {
         records_.assign(count, WaveformInfoRecord{});
     } catch (const std::bad_alloc&) {

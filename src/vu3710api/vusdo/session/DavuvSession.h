@@ -190,6 +190,20 @@ class DavuvSession : public atat::Session {
 
   private:
     void registerSyncSession();
+    // The tables a fetch's contexts refer to: one sample buffer and one
+    // information per fetch-selected channel and record.
+    struct FetchTables {
+        void* const* buffers;
+        WaveformInfo* const* infos;
+    };
+    // The one preparation of a fetch's contexts, which the fetch and its
+    // window size both make: refuses a session with no acquisition initiated,
+    // resolves the fetch parameters into fetchParameters_, refuses a
+    // fetch-selected channel that is not enabled, then makes the contexts over
+    // the tables that tables(entries) gives (it may refuse them first).
+    // Defined beside its two callers, in DavuvSessionFetch.cpp.
+    template <typename Tables>
+    std::vector<FetchContext>& prepareFetchContexts(Tables&& tables);
     // Merges a non-zero local status into the calling thread's per-call status.
     void mergeIntoCallStatus(vuerr::Status& local);
     // The hardware status check of a query: warnings reach the per-call status.

@@ -63,8 +63,8 @@ bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
            relativeTo == static_cast<int32_t>(FetchRelativeTo::Trigger);
 }
 
-int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, double timeout) {
-    atat::SessionLock lock(*this);
+template <typename Tables>
+std::vector<FetchContext>& DavuvSession::prepareFetchContexts(Tables&& tables) {
     if (!stateDelegate_.isInitiated()) {
         sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
@@ -74,14 +74,23 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
     // A channel that is not enabled has no record of its own in the acquired
     // data: fetching it would deal out another channel's samples.
     requireEnabledFetchChannels(parameters.channels);
-    // One buffer and one information per fetch-selected channel and record,
-    // all checked before any sample is written.
     const uint64_t entries =
         static_cast<uint64_t>(parameters.channels.count()) * parameters.numberOfRecords;
-    vucodes::requireEntries(buffers, entries, "buffers", kFetchSource, __LINE__);
-    vucodes::requireEntries(infos, entries, "infos", kFetchSource, __LINE__);
-    std::vector<FetchContext>& contexts =
-        fetchStrategy_.prepare(parameters, readPointerCache_, parameters.scaling, buffers, infos);
+    const FetchTables target = tables(entries);
+    return fetchStrategy_.prepare(parameters, readPointerCache_, parameters.scaling, target.buffers,
+                                  target.infos);
+}
+
+int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, double timeout) {
+    atat::SessionLock lock(*this);
+    // One buffer and one information per entry, all checked before any
+    // sample is written.
+    std::vector<FetchContext>& contexts = prepareFetchContexts([&](uint64_t entries) {
+        vucodes::requireEntries(buffers, entries, "buffers", kFetchSource, __LINE__);
+        vucodes::requireEntries(infos, entries, "infos", kFetchSource, __LINE__);
+        return FetchTables{buffers, infos};
+    });
+    const FetchParameters& parameters = fetchParameters_;
 
     if (timeout == 0.0) {
         const uint64_t done = hardware_->getRecordStatus();
@@ -126,21 +135,17 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
 }
 
 long DavuvSession::getFetchWindowSize() {
-    if (!stateDelegate_.isInitiated()) {
-        sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
-    }
-    fetchParameters_ = stateDelegate_.fetchVerify();
-    const FetchParameters& parameters = fetchParameters_;
-    requireEnabledFetchChannels(parameters.channels);
     // The fetch's own contexts, over information records nothing reads.
-    const uint64_t entries =
-        static_cast<uint64_t>(parameters.channels.count()) * parameters.numberOfRecords;
-    std::vector<WaveformInfo> information(entries);
-    std::vector<WaveformInfo*> infos(entries);
-    std::vector<void*> buffers(entries, nullptr);
-    for (uint64_t i = 0; i < entries; ++i) infos[i] = &information[i];
-    std::vector<FetchContext>& contexts = fetchStrategy_.prepare(
-        parameters, readPointerCache_, parameters.scaling, buffers.data(), infos.data());
+    std::vector<WaveformInfo> information;
+    std::vector<WaveformInfo*> infos;
+    std::vector<void*> buffers;
+    std::vector<FetchContext>& contexts = prepareFetchContexts([&](uint64_t entries) {
+        information.resize(entries);
+        infos.resize(entries);
+        buffers.assign(entries, nullptr);
+        for (uint64_t i = 0; i < entries; ++i) infos[i] = &information[i];
+        return FetchTables{buffers.data(), infos.data()};
+    });
     if (contexts.empty()) return 0;
     FetchContext& first = contexts.front();
     first.askOnly();
