@@ -93,7 +93,6 @@ void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     const std::vector<double> x = noise(n);
     measArray samples;
-    load(samples, x);
     std::vector<double> out(n);
     uint32_t count = 0;
     double firstX = 0, increment = 0;
@@ -106,6 +105,7 @@ void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
         state.PauseTiming();
         lib.reset();
         lib = std::make_unique<measLib>(&samples);
+        load(samples, x);  // (a library starts its samples' x axis afresh)
         lib->markNewWaveform();
         state.ResumeTiming();
         const auto start = Clock::now();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -58,17 +59,16 @@ inline __m128d addTo(__m128d q, __m128d a) {
 inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) { return addTo(_mm_div_pd(_mm_sub_pd(x, a), w), a); }
 #endif
 
-// The record averaged in as one more waveform, each sample read and written
-// once: out[i] := a[i] + (x[i] − a[i]) / waveforms for n samples (out apart
-// from a or the same), and with Keep kept[i] := x[i]. Whether no result left
-// the range, as the overflow and invalid flags tell: without them a
-// difference beyond the range came only from a non-finite x[i] or a NaN
-// a[i], whose plain step gives what addPlainly and addInHalves give (the
+// The record averaged in as one more waveform while it is copied, each
+// sample read and written once: out[i] := a[i] + (x[i] − a[i]) / waveforms
+// and kept[i] := x[i] for n samples (out apart from a or the same). Whether
+// no result left the range, as the overflow and invalid flags tell: without
+// them a difference beyond the range came only from a non-finite x[i] or a
+// NaN a[i], whose plain step gives what addPlainly and addInHalves give (the
 // infinity, or the NaN). Otherwise the caller takes the record again by
 // those two. Written out in pairs of samples where the instructions exist
 // (the same operations as the loop without them), so that the copy stays in
 // the pass: compilers make a loop of its own of it otherwise.
-template <bool Keep>
 bool averageStep(double* out, const double* a, const double* x, double* kept, uint32_t n, double waveforms) {
     measMath::RangeFlagsWatch watch;
     std::size_t i = 0;
@@ -77,10 +77,8 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, ui
     for (const std::size_t fours = n & ~std::size_t{3}; i < fours; i += 4) {
         const __m128d x0 = _mm_loadu_pd(x + i);
         const __m128d x1 = _mm_loadu_pd(x + i + 2);
-        if constexpr (Keep) {
-            _mm_storeu_pd(kept + i, x0);
-            _mm_storeu_pd(kept + i + 2, x1);
-        }
+        _mm_storeu_pd(kept + i, x0);
+        _mm_storeu_pd(kept + i + 2, x1);
         const __m128d a0 = _mm_loadu_pd(a + i);
         const __m128d a1 = _mm_loadu_pd(a + i + 2);
         _mm_storeu_pd(out + i, stepTowards(a0, x0, w));
@@ -88,13 +86,13 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, ui
     }
     for (; i < n; ++i) {
         const __m128d x0 = _mm_load_sd(x + i);
-        if constexpr (Keep) _mm_store_sd(kept + i, x0);
+        _mm_store_sd(kept + i, x0);
         _mm_store_sd(out + i, stepTowards(_mm_load_sd(a + i), x0, w));
     }
 #else
     for (; i < n; ++i) {
         const double v = x[i];
-        if constexpr (Keep) kept[i] = v;
+        kept[i] = v;
         out[i] = a[i] + (v - a[i]) / waveforms;
     }
 #endif
@@ -160,8 +158,7 @@ void measArrayAverage::rebuild() {
     }
     for (const auto& entry : records_.entries()) {
         const Record& r = entry.contribution;
-        if (const int32_t code = add(r.values.data(), static_cast<uint32_t>(r.values.size()), r.firstX,
-                                     r.increment)) {
+        if (const int32_t code = add(r.values.get(), r.count, r.firstX, r.increment)) {
             fail(code);
             return;
         }
@@ -175,14 +172,19 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
     const measRecordKey& key = context->recordKey;
     auto* entry = records_.find(key);
     if (entry != nullptr && entry->input == context->inputGeneration) return value;
+    double* copy = nullptr;  // the new entry's
     try {
         if (entry != nullptr) {
             entry->input = context->inputGeneration;
             Record& r = entry->contribution;
-            if (r.values.size() == n && std::memcmp(x, r.values.data(), sizeof(double) * n) == 0 && r.firstX == firstX &&
+            if (r.count == n && std::memcmp(x, r.values.get(), sizeof(double) * n) == 0 && r.firstX == firstX &&
                 r.increment == increment)
                 return value;
-            r.values.assign(x, x + n);
+            if (r.count != n) {
+                r.values = std::make_unique_for_overwrite<double[]>(n);
+                r.count = n;
+            }
+            std::copy_n(x, n, r.values.get());
             r.firstX = firstX;
             r.increment = increment;
             rebuild();
@@ -192,20 +194,27 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
             if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
             return value;
         }
-        records_.append(key, context->inputGeneration, Record{std::vector<double>(x, x + n), firstX, increment});
+        copy = records_
+                   .append(key, context->inputGeneration,
+                           Record{std::make_unique_for_overwrite<double[]>(n), n, firstX, increment})
+                   .contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
         return value;
     }
-    // Another record of the acquisition: averaged in in place; where a result
-    // left the range the average is taken again over the records.
+    // Another record of the acquisition: averaged in in place while its copy
+    // is written; where a result left the range the average is taken again
+    // over the records.
     if (value != 0) {
         const uint32_t count = std::min(n, array.count);
         array.count = count;
         value += 1;
-        if (!averageStep<false>(array.data, array.data, x, nullptr, count, value)) rebuild();
+        const bool plain = averageStep(array.data, array.data, x, copy, count, value);
+        std::copy(x + count, x + n, copy + count);
+        if (!plain) rebuild();
         return value;
     }
+    std::copy_n(x, n, copy);
     if (const int32_t code = add(x, n, firstX, increment)) fail(code);
     return value;
 }
@@ -214,25 +223,27 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
                                            double increment) {
     // The copy of the former acquisition's first record takes the new
     // record when it has its length (as it has while the records keep
-    // theirs); else a copy of the record's length is made.
-    std::vector<double> kept;
+    // theirs); its values are written as the record is averaged in.
+    Record kept{nullptr, n, firstX, increment};
     auto& entries = records_.entries();
-    if (!entries.empty() && entries.front().contribution.values.size() == n)
-        kept.swap(entries.front().contribution.values);
-    else
-        kept = std::vector<double>(n);
+    const bool reused = !entries.empty() && entries.front().contribution.count == n;
+    if (!reused) kept.values = std::make_unique_for_overwrite<double[]>(n);
     const uint32_t count = value != 0 ? std::min(n, array.count) : n;
-    // The buffer the average moves to (where it fails, nothing changed).
+    // The buffer the average moves to. (What it held, the average before the
+    // former acquisition, no longer counts: no record of that acquisition
+    // comes again.)
     if (value != 0 && before_.allocate(count) != 0) return measLibStatus::kOutOfMemory;
-    if (value == 0) std::copy_n(x, n, kept.data());
+    if (reused) kept.values = std::move(entries.front().contribution.values);
+    double* copy = kept.values.get();
     records_.start(key);
     try {
-        records_.append(key, context->inputGeneration, Record{std::move(kept), firstX, increment});
+        records_.append(key, context->inputGeneration, std::move(kept));
     } catch (const std::bad_alloc&) {
         records_.clear();  // the record is taken as a new acquisition again
         throw;
     }
     if (value == 0) {
+        std::copy_n(x, n, copy);
         beforeCount_ = 0.0;
         before_.count = 0;
         return add(x, n, firstX, increment);
@@ -243,8 +254,7 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
     array.firstX = before_.firstX;
     array.increment = before_.increment;
     value = beforeCount_ + 1;
-    double* copy = records_.entries().front().contribution.values.data();
-    if (!averageStep<true>(array.data, before_.data, x, copy, count, value)) {
+    if (!averageStep(array.data, before_.data, x, copy, count, value)) {
         std::copy_n(before_.data, count, array.data);
         if (!addPlainly(array.data, x, count, value)) addInHalves(array.data, x, count, value);
     }

@@ -10,7 +10,8 @@
 // record alone (when it took it); each later record enters once.
 #pragma once
 
-#include <vector>
+#include <cstdint>
+#include <memory>
 
 #include "baseMeas.h"
 #include "measRunningRecords.h"
@@ -26,7 +27,8 @@ class measArrayAverage : public baseArrayMeas {
   private:
     // A record as it entered.
     struct Record {
-        std::vector<double> values;
+        std::unique_ptr<double[]> values;
+        uint32_t count = 0;
         double firstX = 0.0;
         double increment = 0.0;
     };
