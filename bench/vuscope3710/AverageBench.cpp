@@ -87,7 +87,12 @@ void BM_AverageSteadyBesideThePlainLoop(benchmark::State& state) {
     state.counters["vs_plain"] = requestTime / plainTime;
     if (failed || count != n) state.SkipWithError("the request failed");
 }
-BENCHMARK(BM_AverageSteadyBesideThePlainLoop)->ArgName("samples")->Arg(1000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AverageSteadyBesideThePlainLoop)
+    ->ArgName("samples")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
@@ -115,11 +120,17 @@ void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
         requests += Clock::now() - start;
         ++taken;
     }
-    const double requestTime = std::chrono::duration<double>(requests).count() / static_cast<double>(taken);
+    const double requestTime =
+        std::chrono::duration<double>(requests).count() / static_cast<double>(taken);
     state.counters["ns/request"] = requestTime * 1e9;
     state.counters["vs_plain"] = requestTime / plainSeconds(x);
     if (failed || count != n) state.SkipWithError("the request failed");
 }
-BENCHMARK(BM_AverageFirstRequestBesideThePlainLoop)->ArgName("samples")->Arg(1000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AverageFirstRequestBesideThePlainLoop)
+    ->ArgName("samples")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

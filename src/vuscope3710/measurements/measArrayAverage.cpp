@@ -56,7 +56,9 @@ inline __m128d addTo(__m128d q, __m128d a) {
 }
 
 // a + (x − a) / w in both lanes.
-inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) { return addTo(_mm_div_pd(_mm_sub_pd(x, a), w), a); }
+inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
+    return addTo(_mm_div_pd(_mm_sub_pd(x, a), w), a);
+}
 #endif
 
 // The record averaged in as one more waveform while it is copied, each
@@ -69,7 +71,8 @@ inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) { return addTo(_mm_d
 // those two. Written out in pairs of samples where the instructions exist
 // (the same operations as the loop without them), so that the copy stays in
 // the pass: compilers make a loop of its own of it otherwise.
-bool averageStep(double* out, const double* a, const double* x, double* kept, uint32_t n, double waveforms) {
+bool averageStep(double* out, const double* a, const double* x, double* kept, uint32_t n,
+                 double waveforms) {
     measMath::RangeFlagsWatch watch;
     std::size_t i = 0;
 #if defined(__SSE2__)

@@ -359,7 +359,8 @@ TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
         const auto makeRecord = [&](uint32_t n) {
             std::uniform_real_distribution<double> u(-1.0, 1.0);
             const auto kind = pick(6);
-            Record r{std::vector<double>(n), 0.5 * static_cast<double>(pick(3)), 1e-6 * static_cast<double>(1 + pick(2))};
+            Record r{std::vector<double>(n), 0.5 * static_cast<double>(pick(3)),
+                     1e-6 * static_cast<double>(1 + pick(2))};
             for (double& v : r.values) {
                 switch (pick(4) == 0 ? pick(6) : kind) {
                     case 0: v = u(random); break;
@@ -372,7 +373,7 @@ TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
             }
             return r;
         };
-        std::vector<Taken> taken;       // the records averaged, in order
+        std::vector<Taken> taken;          // the records averaged, in order
         std::size_t acquisitionStart = 0;  // the first of them of the current acquisition
         uint64_t acquisition = 1;
         int64_t record = 0, records = 1;
@@ -399,7 +400,8 @@ TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
                 current = makeRecord(length);
                 fetch();
                 takenCurrent = false;
-            } else if (kind < 7) {  // a record of it again: the same values, others, or another length
+            } else if (kind < 7) {
+                // a record of it again: the same values, others, or another length
                 record = static_cast<int64_t>(pick(static_cast<uint64_t>(records)));
                 bool same = false;
                 for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
