@@ -43,18 +43,6 @@ void load(measArray& samples, const std::vector<double>& x) {
     samples.increment = 1e-6;
 }
 
-// The same run's plain step over n samples: seconds a call.
-double plainSeconds(const std::vector<double>& x) {
-    std::vector<double> a(x.size(), 0.0);
-    double waveforms = 1;
-    return vubench::secondsPerCall([&] {
-        plainStep(a.data(), x.data(), static_cast<long>(x.size()), waveforms);
-        waveforms += 1;
-        benchmark::DoNotOptimize(a.data());
-        benchmark::ClobberMemory();
-    });
-}
-
 void BM_AverageSteadyBesideThePlainLoop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     const std::vector<double> x = noise(n);
@@ -103,8 +91,12 @@ void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
     double firstX = 0, increment = 0;
     bool failed = false;
     std::unique_ptr<measLib> lib;
+    // Each first request is followed by a plain step over the record, timed
+    // alike, so that both see the same machine load.
+    std::vector<double> a(n, 0.0);
+    double waveforms = 1;
     using Clock = std::chrono::steady_clock;
-    Clock::duration requests{};
+    Clock::duration requests{}, plains{};
     int64_t taken = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -117,13 +109,20 @@ void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
         failed = lib->computeArray(4016, n, out.data(), &count, &firstX, &increment) != 0 || failed;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-        requests += Clock::now() - start;
+        const auto requested = Clock::now();
+        plainStep(a.data(), x.data(), static_cast<long>(n), waveforms);
+        waveforms += 1;
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+        plains += Clock::now() - requested;
+        requests += requested - start;
         ++taken;
     }
-    const double requestTime =
-        std::chrono::duration<double>(requests).count() / static_cast<double>(taken);
-    state.counters["ns/request"] = requestTime * 1e9;
-    state.counters["vs_plain"] = requestTime / plainSeconds(x);
+    const auto seconds = [&](Clock::duration d) {
+        return std::chrono::duration<double>(d).count() / static_cast<double>(taken);
+    };
+    state.counters["ns/request"] = seconds(requests) * 1e9;
+    state.counters["vs_plain"] = seconds(requests) / seconds(plains);
     if (failed || count != n) state.SkipWithError("the request failed");
 }
 BENCHMARK(BM_AverageFirstRequestBesideThePlainLoop)
