@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MeasStatus.h"
 #include "NonFiniteBit.h"
+#include "RangeFlagsWatch.h"
 #include "measContext.h"
 
 namespace {
@@ -38,6 +46,71 @@ void addInHalves(double* a, const double* x, uint32_t n, double waveforms) {
         if (!std::isfinite(x[i] - a[i])) a[i] += (0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms);
 }
 
+#if defined(__SSE2__)
+// q + a, where q's NaN is the one a NaN q and a NaN a give (the new
+// record's, as addInHalves gives it): the compiler, free to swap the
+// operands of an addition, is not given the choice.
+inline __m128d addTo(__m128d q, __m128d a) {
+    asm("addpd %1, %0" : "+x"(q) : "x"(a));
+    return q;
+}
+
+// a + (x − a) / w in both lanes.
+inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
+    return addTo(_mm_div_pd(_mm_sub_pd(x, a), w), a);
+}
+#endif
+
+// The record averaged in as one more waveform while it is copied, each
+// sample read and written once: out[i] := a[i] + (x[i] − a[i]) / waveforms
+// and kept[i] := x[i] for n samples (out apart from a or the same). Whether
+// no result left the range, as the overflow and invalid flags tell: without
+// them a difference beyond the range came only from a non-finite x[i] or a
+// NaN a[i], whose plain step gives what addPlainly and addInHalves give (the
+// infinity, or the NaN). Otherwise the caller takes the record again by
+// those two. Written out in pairs of samples where the instructions exist
+// (the same operations as the loop without them), so that the copy stays in
+// the pass: compilers make a loop of its own of it otherwise.
+bool averageStep(double* out, const double* a, const double* x, double* kept, uint32_t n,
+                 double waveforms) {
+    measMath::RangeFlagsWatch watch;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d w = _mm_set1_pd(waveforms);
+    for (const std::size_t fours = n & ~std::size_t{3}; i < fours; i += 4) {
+        const __m128d x0 = _mm_loadu_pd(x + i);
+        const __m128d x1 = _mm_loadu_pd(x + i + 2);
+        _mm_storeu_pd(kept + i, x0);
+        _mm_storeu_pd(kept + i + 2, x1);
+        const __m128d a0 = _mm_loadu_pd(a + i);
+        const __m128d a1 = _mm_loadu_pd(a + i + 2);
+        _mm_storeu_pd(out + i, stepTowards(a0, x0, w));
+        _mm_storeu_pd(out + i + 2, stepTowards(a1, x1, w));
+    }
+    for (; i < n; ++i) {
+        const __m128d x0 = _mm_load_sd(x + i);
+        _mm_store_sd(kept + i, x0);
+        _mm_store_sd(out + i, stepTowards(_mm_load_sd(a + i), x0, w));
+    }
+#else
+    for (; i < n; ++i) {
+        const double v = x[i];
+        kept[i] = v;
+        out[i] = a[i] + (v - a[i]) / waveforms;
+    }
+#endif
+    return !watch.end();
+}
+
+// Exchanges the buffers and x axes of two arrays.
+void exchange(measArray& a, measArray& b) {
+    std::swap(a.data, b.data);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.count, b.count);
+    std::swap(a.firstX, b.firstX);
+    std::swap(a.increment, b.increment);
+}
+
 }  // namespace
 
 uint32_t measArrayAverage::outputLength(uint32_t n) { return value != 0 ? array.count : n; }
@@ -49,7 +122,7 @@ double measArrayAverage::outputIncrement(uint32_t, double increment) {
 void measArrayAverage::resetStats() {
     baseArrayMeas::resetStats();
     records_.keepOnly(context->recordKey);
-    before_ = Record{};
+    before_.count = 0;
     beforeCount_ = 0.0;
     rebuild();
     computed = false;
@@ -75,12 +148,12 @@ void measArrayAverage::rebuild() {
     value = 0.0;
     array.count = 0;
     if (beforeCount_ != 0) {
-        const uint32_t n = static_cast<uint32_t>(before_.values.size());
+        const uint32_t n = before_.count;
         if (array.allocate(n) != 0) {
             fail(measLibStatus::kOutOfMemory);
             return;
         }
-        std::copy_n(before_.values.data(), n, array.data);
+        std::copy_n(before_.data, n, array.data);
         array.count = n;
         array.firstX = before_.firstX;
         array.increment = before_.increment;
@@ -88,8 +161,7 @@ void measArrayAverage::rebuild() {
     }
     for (const auto& entry : records_.entries()) {
         const Record& r = entry.contribution;
-        if (const int32_t code = add(r.values.data(), static_cast<uint32_t>(r.values.size()), r.firstX,
-                                     r.increment)) {
+        if (const int32_t code = add(r.values.get(), r.count, r.firstX, r.increment)) {
             fail(code);
             return;
         }
@@ -103,31 +175,92 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
     const measRecordKey& key = context->recordKey;
     auto* entry = records_.find(key);
     if (entry != nullptr && entry->input == context->inputGeneration) return value;
+    double* copy = nullptr;  // the new entry's
     try {
         if (entry != nullptr) {
             entry->input = context->inputGeneration;
             Record& r = entry->contribution;
-            if (r.values.size() == n && std::memcmp(x, r.values.data(), sizeof(double) * n) == 0 && r.firstX == firstX &&
+            if (r.count == n && std::memcmp(x, r.values.get(), sizeof(double) * n) == 0 && r.firstX == firstX &&
                 r.increment == increment)
                 return value;
-            r.values.assign(x, x + n);
+            if (r.count != n) {
+                r.values = std::make_unique_for_overwrite<double[]>(n);
+                r.count = n;
+            }
+            std::copy_n(x, n, r.values.get());
             r.firstX = firstX;
             r.increment = increment;
             rebuild();
             return value;
         }
         if (records_.otherAcquisition(key)) {
-            before_.values.assign(array.data, array.data + (value != 0 ? array.count : 0));
-            before_.firstX = array.firstX;
-            before_.increment = array.increment;
-            beforeCount_ = value;
-            records_.start(key);
+            if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
+            return value;
         }
-        records_.append(key, context->inputGeneration, Record{std::vector<double>(x, x + n), firstX, increment});
+        copy = records_
+                   .append(key, context->inputGeneration,
+                           Record{std::make_unique_for_overwrite<double[]>(n), n, firstX, increment})
+                   .contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
         return value;
     }
+    // Another record of the acquisition: averaged in in place while its copy
+    // is written; where a result left the range the average is taken again
+    // over the records.
+    if (value != 0) {
+        const uint32_t count = std::min(n, array.count);
+        array.count = count;
+        value += 1;
+        const bool plain = averageStep(array.data, array.data, x, copy, count, value);
+        std::copy(x + count, x + n, copy + count);
+        if (!plain) rebuild();
+        return value;
+    }
+    std::copy_n(x, n, copy);
     if (const int32_t code = add(x, n, firstX, increment)) fail(code);
     return value;
+}
+
+int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
+                                           double increment) {
+    // The copy of the former acquisition's first record takes the new
+    // record when it has its length (as it has while the records keep
+    // theirs); its values are written as the record is averaged in.
+    Record kept{nullptr, n, firstX, increment};
+    auto& entries = records_.entries();
+    const bool reused = !entries.empty() && entries.front().contribution.count == n;
+    if (!reused) kept.values = std::make_unique_for_overwrite<double[]>(n);
+    const uint32_t count = value != 0 ? std::min(n, array.count) : n;
+    // The buffer the average moves to. (What it held, the average before the
+    // former acquisition, no longer counts: no record of that acquisition
+    // comes again.)
+    if (value != 0 && before_.allocate(count) != 0) return measLibStatus::kOutOfMemory;
+    if (reused) kept.values = std::move(entries.front().contribution.values);
+    double* copy = kept.values.get();
+    records_.start(key);
+    try {
+        records_.append(key, context->inputGeneration, std::move(kept));
+    } catch (const std::bad_alloc&) {
+        records_.clear();  // the record is taken as a new acquisition again
+        throw;
+    }
+    if (value == 0) {
+        std::copy_n(x, n, copy);
+        beforeCount_ = 0.0;
+        before_.count = 0;
+        return add(x, n, firstX, increment);
+    }
+    exchange(array, before_);
+    beforeCount_ = value;
+    array.count = count;
+    array.firstX = before_.firstX;
+    array.increment = before_.increment;
+    value = beforeCount_ + 1;
+    if (!averageStep(array.data, before_.data, x, copy, count, value)) {
+        std::copy_n(before_.data, count, array.data);
+        if (!addPlainly(array.data, x, count, value)) addInHalves(array.data, x, count, value);
+    }
+    std::copy(x + count, x + n, copy + count);
+    return measLibStatus::kSuccess;
 }

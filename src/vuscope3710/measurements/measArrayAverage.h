@@ -10,7 +10,8 @@
 // record alone (when it took it); each later record enters once.
 #pragma once
 
-#include <vector>
+#include <cstdint>
+#include <memory>
 
 #include "baseMeas.h"
 #include "measRunningRecords.h"
@@ -26,17 +27,24 @@ class measArrayAverage : public baseArrayMeas {
   private:
     // A record as it entered.
     struct Record {
-        std::vector<double> values;
+        std::unique_ptr<double[]> values;
+        uint32_t count = 0;
         double firstX = 0.0;
         double increment = 0.0;
     };
     // Averages the record in as one more waveform; the status.
     int32_t add(const double* x, uint32_t n, double firstX, double increment);
+    // The first record of an acquisition: what the average held becomes the
+    // average before it, and the record is averaged with it into the other
+    // buffer while it is copied, a pass over the record. The status.
+    int32_t enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
+                             double increment);
     // The average of what came before the acquisition, then its records.
     void rebuild();
 
-    // The average of the records of earlier acquisitions and their number.
-    Record before_;
+    // The average of the records of earlier acquisitions (its buffer and the
+    // average's change places at each acquisition) and their number.
+    measArray before_;
     double beforeCount_ = 0.0;
     measRunningRecords<Record> records_;
 };
