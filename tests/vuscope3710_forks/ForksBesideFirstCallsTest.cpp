@@ -8,8 +8,11 @@
 // stress process in which nothing makes a step (its forks do not count), is
 // hung: the test ends the process with its children and fails, naming it.
 // The while grows as the usable cores are fewer, so that a slow machine is
-// not taken for a hang, and the processes' threads are fewer there. Seeded: a
-// failure names the seed of its process, which VU_FORK_STRESS_SEED runs again.
+// not taken for a hang, and the processes' threads are fewer there. The
+// threads that only open start four at a time: a fork that waits for one of
+// them to leave the driver's platform calls finds the others making their
+// first calls inside them. Seeded: a failure names the seed of its process,
+// which VU_FORK_STRESS_SEED runs again.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -45,6 +48,16 @@ constexpr bool kChildrenMayAllocate = false;
 constexpr bool kChildrenMayAllocate = true;
 #endif
 
+// The threads in all whose first call is an open, in the test of those
+// alone: half as many with AddressSanitizer, where a stress process takes
+// about four times as long, so that the test stays well within the suite's
+// time on two busy cores.
+#ifdef VU_TEST_ASAN
+constexpr int kOpeningThreadsInAll = 64;
+#else
+constexpr int kOpeningThreadsInAll = 128;
+#endif
+
 namespace {
 
 // The cores this process may run on.
@@ -63,20 +76,25 @@ int hangSeconds() {
     return std::max(60, 240 / usableCores());
 }
 
-// The threads of a stress process: atEightCores on eight usable cores or
-// more, fewer in proportion below (in pairs, at least four).
-int threadsByCores(int atEightCores) {
+// The most opening threads of a stress process that start together.
+constexpr int kMostAtOnce = 4;
+
+// The threads of a stress process that starts them atOnce at a time:
+// atEightCores on eight usable cores or more, fewer in proportion below
+// (whole groups, at least two).
+int threadsByCores(int atEightCores, int atOnce) {
     const int scaled = atEightCores * std::min(usableCores(), 8) / 8;
-    return std::max(4, (scaled + 1) / 2 * 2);
+    const int groups = (scaled + atOnce - 1) / atOnce;
+    return std::max(2, groups) * atOnce;
 }
 
 // The steps of a stress process, in memory it shares with the test and with
-// its children: a count for each of the two opening threads of the moment,
-// for its child of the moment and for its main thread's own driver calls
-// (before and after the forking), each with whether it is under way. A
-// process's forks are not steps.
+// its children: a count for its child of the moment, for its main thread's
+// own driver calls (before and after the forking) and for each opening thread
+// of the moment by its place in its group, each with whether it is under way.
+// A process's forks are not steps.
 struct Progress {
-    enum Slot { kFirstThread, kSecondThread, kChild, kMain, kSlots };
+    enum Slot { kChild, kMain, kOpener, kSlots = kOpener + kMostAtOnce };
     std::atomic<unsigned long> steps[kSlots];
     std::atomic<bool> underWay[kSlots];
     std::atomic<unsigned> childKind;
@@ -90,9 +108,12 @@ struct Progress {
     }
 };
 static_assert(std::atomic<unsigned long>::is_always_lock_free);
-const char* const kSlotNames[Progress::kSlots] = {"its first opening thread",
-                                                  "its second opening thread", "its child",
-                                                  "its main thread's driver calls"};
+
+std::string slotName(int slot) {
+    if (slot == Progress::kChild) return "its child";
+    if (slot == Progress::kMain) return "its main thread's driver calls";
+    return "its opening thread " + std::to_string(slot - Progress::kOpener + 1) + " of a group";
+}
 
 // The stress process's board (inherited by its children), and the count
 // that the calling thread's steps go to.
@@ -295,40 +316,41 @@ int firstCalls(unsigned kind, ViSession kept) {
     }
 }
 
-// Starts threads in pairs, each making its first driver calls as kinds gives
-// (null: each opens and closes a simulated session) on the count of its place
-// in the pair, and sets done once all have ended. The Failure bits found go
-// to failed.
-void startThreads(unsigned seed, int threads, bool mixed, ViSession kept, std::atomic<bool>& done,
-                  std::atomic<int>& failed) {
+// Starts threads atOnce at a time (kMostAtOnce at most), each making its
+// first driver calls as kinds gives (null: each opens and closes a simulated
+// session) on the count of its place in its group, and sets done once all
+// have ended. The Failure bits found go to failed.
+void startThreads(unsigned seed, int threads, int atOnce, bool mixed, ViSession kept,
+                  std::atomic<bool>& done, std::atomic<int>& failed) {
     std::mt19937 random(seed ^ 0x5bd1e995u);
-    for (int started = 0; started < threads; started += 2) {
-        std::thread pair[2];
-        for (int place = 0; place < 2; ++place) {
+    for (int started = 0; started < threads; started += atOnce) {
+        std::thread group[kMostAtOnce];
+        for (int place = 0; place < atOnce; ++place) {
             const unsigned kind = mixed ? static_cast<unsigned>(random()) : 0u;
-            const auto slot = static_cast<Progress::Slot>(Progress::kFirstThread + place);
-            pair[place] = std::thread([kind, kept, slot, &failed] {
+            const auto slot = static_cast<Progress::Slot>(Progress::kOpener + place);
+            group[place] = std::thread([kind, kept, slot, &failed] {
                 beginSlot(slot);
                 failed |= firstCalls(kind, kept);
                 endSlot(slot);
             });
         }
-        for (std::thread& thread : pair) thread.join();
+        for (int place = 0; place < atOnce; ++place) group[place].join();
     }
     done = true;
 }
 
 // A stress process: a kept simulated session, the main thread forking at
-// random while new threads make their first driver calls. Its exit code is
-// the Failure bits found; the test ends it when anything hangs.
-[[noreturn]] void stressProcess(unsigned seed, int threads, bool mixed) {
+// random while new threads, atOnce at a time, make their first driver calls.
+// Its exit code is the Failure bits found; the test ends it when anything
+// hangs.
+[[noreturn]] void stressProcess(unsigned seed, int threads, int atOnce, bool mixed) {
     beginSlot(Progress::kMain);
     ViSession kept = VI_NULL;
     if (openSimulated("PXI1Slot2", &kept) != 0) _exit(kKeptSessionFailed);
     endSlot(Progress::kMain);
     std::atomic<bool> done{false};
     std::atomic<int> threadFailures{0};
-    std::thread starter(startThreads, seed, threads, mixed, kept, std::ref(done),
+    std::thread starter(startThreads, seed, threads, atOnce, mixed, kept, std::ref(done),
                         std::ref(threadFailures));
     int failed = forkAtRandom(seed, mixed, kept, done);
     beginSlot(Progress::kMain);
@@ -372,7 +394,7 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
             return -1;
         }
         const double now = secondsNow();
-        const char* stalled = nullptr;
+        int stalled = -1;  // a slot, or kSlots for the whole process
         for (int i = 0; i < Progress::kSlots; ++i) {
             const unsigned long steps = board.steps[i].load();
             const bool underWay = board.underWay[i].load();
@@ -380,14 +402,15 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
                 seen[i] = {steps, underWay, now};
                 lastChange = now;
             } else if (underWay && now - seen[i].since > bound) {
-                stalled = kSlotNames[i];
+                stalled = i;
             }
         }
-        if (stalled == nullptr && now - lastChange > bound) stalled = "anything but its forks";
-        if (stalled != nullptr) {
+        if (stalled < 0 && now - lastChange > bound) stalled = Progress::kSlots;
+        if (stalled >= 0) {
             hung = std::string("made no step for ") + std::to_string(static_cast<int>(bound)) +
-                   " s: " + stalled;
-            if (stalled == kSlotNames[Progress::kChild])
+                   " s: " +
+                   (stalled < Progress::kSlots ? slotName(stalled) : "anything but its forks");
+            if (stalled == Progress::kChild)
                 hung += " (of kind " + std::to_string(board.childKind.load()) + ")";
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -397,10 +420,13 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
     }
 }
 
-// Runs count stress processes of threads threads each, one after another,
-// each with a seed of its own (from VU_FORK_STRESS_SEED when set), and
-// expects each to end with 0; the first hang ends the test.
-void runStressProcesses(int count, int threads, bool mixed) {
+// Runs count stress processes, one after another, each starting its threads
+// atOnce at a time (threadsByCores of 20 in all) with a seed of its own (from
+// VU_FORK_STRESS_SEED when set), and expects each to end with 0; the first
+// hang ends the test.
+void runStressProcesses(int count, int atOnce, bool mixed) {
+    ASSERT_LE(atOnce, kMostAtOnce);
+    const int threads = threadsByCores(20, atOnce);
     const char* given = std::getenv("VU_FORK_STRESS_SEED");
     unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 0))
                                      : static_cast<unsigned>(std::random_device{}());
@@ -419,7 +445,7 @@ void runStressProcesses(int count, int threads, bool mixed) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() == 1) _exit(kForkFailed);
             progress = board;
-            stressProcess(seed, threads, mixed);
+            stressProcess(seed, threads, atOnce, mixed);
         }
         setpgid(pid, pid);
         std::string hung;
@@ -435,16 +461,25 @@ void runStressProcesses(int count, int threads, bool mixed) {
     munmap(shared, sizeof(Progress));
 }
 
-// A thread forks in a loop, each child ending at once, while threads started
-// one pair after another open and close a simulated session as their first
-// driver call, beside a session the process keeps.
-TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThread) {
-    runStressProcesses(8, threadsByCores(20), false);
+// Enough stress processes, at least eight, for threads opening threads in all
+// where each starts threadsByCores(20, atOnce): as many processes of fewer
+// threads where the cores are fewer.
+int processesForThreads(int threads, int atOnce) {
+    const int each = threadsByCores(20, atOnce);
+    return std::max(8, (threads + each - 1) / each);
 }
 
-// Every kind of first call, and children that use the driver.
+// A thread forks in a loop, each child ending at once, while threads started
+// four at a time open and close a simulated session as their first driver
+// call, beside a session the process keeps: kOpeningThreadsInAll in all.
+TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThread) {
+    runStressProcesses(processesForThreads(kOpeningThreadsInAll, 4), 4, false);
+}
+
+// Every kind of first call, by threads started in pairs, and children that
+// use the driver.
 TEST(ForksBesideFirstCalls, FirstCallsOfEveryKindAndChildrenThatUseTheDriverGoOn) {
-    runStressProcesses(12, threadsByCores(20), true);
+    runStressProcesses(12, 2, true);
 }
 
 }  // namespace
