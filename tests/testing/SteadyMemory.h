@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -44,10 +45,32 @@ inline constexpr int kMeasuredCycles = 400;
 inline constexpr double kHeapBytesPerCycle = 64.0;
 inline constexpr double kProcessBytesPerCycle = 512.0;
 
+#ifndef VU_TEST_ASAN
+// The C library keeps blocks of up to 1032 bytes that a thread frees in a
+// cache of that thread (up to 7 of each of 64 sizes, some 230 kilobytes),
+// which mallinfo2 counts as in use. How full the cycling thread's cache is
+// after a cycle depends on the heap's history: after other tests have left
+// the heap in pieces, cycles that keep nothing fill it over hundreds of cycles
+// (tens of kilobytes, counted as 100 bytes a cycle and more). Before each
+// reading the calling thread's cache is filled: a block of each size taken
+// and freed more often than the cache holds leaves it full, the same bytes at
+// every reading.
+inline void fillThreadCache() {
+    constexpr size_t kSizes = 64;
+    constexpr size_t kEachSize = 16;
+    void* blocks[kSizes * kEachSize];
+    for (size_t i = 0; i < kSizes * kEachSize; ++i) blocks[i] = std::malloc(24 + 16 * (i / kEachSize));
+    // (the blocks are used: the compiler may not drop the pairs)
+    asm volatile("" : : "r"(blocks) : "memory");
+    for (void* block : blocks) std::free(block);
+}
+#endif
+
 inline double heapInUse() {
 #ifdef VU_TEST_ASAN
     return static_cast<double>(__sanitizer_get_current_allocated_bytes());
 #else
+    fillThreadCache();
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
 #endif

@@ -1,7 +1,9 @@
 // What the memory tests' measure of a cycle counts: the memory a cycle keeps
 // (anonymous pages, or a mapping of a file) fails it; the pages of mapped
 // files that the system dropped before the measured cycles (as it does under
-// memory pressure) and that the cycles read back pass it.
+// memory pressure) and that the cycles read back pass it, and so do freed
+// blocks that the C library's cache of the cycling thread holds more of after
+// the cycles than before.
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/SteadyMemory.h"
@@ -79,7 +82,8 @@ TEST_F(SteadyMemoryMeasure, CountsWhatACycleKeepsNotTheFilePagesTheSystemReadsBa
     struct Case {
         const char* what;
         std::function<bool()> cycle;
-        const char* failure;  // null: passes
+        const char* failure;     // null: passes
+        bool freshThread = false;  // cycled by a thread of its own (its cache empty)
     };
     const Case cases[] = {
         {"the file's pages dropped before the measured cycles",
@@ -123,6 +127,24 @@ TEST_F(SteadyMemoryMeasure, CountsWhatACycleKeepsNotTheFilePagesTheSystemReadsBa
              return true;
          },
          nullptr},
+        {"freed blocks the cycling thread's cache holds one more of after each cycle",
+         [&] {
+             // Six cycles for each of the cache's 64 sizes: the k-th takes k
+             // blocks of its size (k - 1 of them from the cache) and frees
+             // them all into the cache. Nothing is kept.
+             constexpr int kCyclesPerSize = 6;
+             const int measured = ++cycles - kWarmUpCycles;
+             if (measured <= 0 || measured > 64 * kCyclesPerSize) return true;
+             const size_t size = 24 + 16 * static_cast<size_t>((measured - 1) / kCyclesPerSize);
+             const int taken = (measured - 1) % kCyclesPerSize + 1;
+             void* blocks[kCyclesPerSize];
+             for (int i = 0; i < taken; ++i)
+                 if ((blocks[i] = std::malloc(size)) == nullptr) return false;
+             asm volatile("" : : "r"(blocks) : "memory");
+             for (int i = 0; i < taken; ++i) std::free(blocks[i]);
+             return true;
+         },
+         nullptr, true},
         {"a heap block kept by each cycle",
          [&] {
              void* block = std::malloc(128);
@@ -136,7 +158,11 @@ TEST_F(SteadyMemoryMeasure, CountsWhatACycleKeepsNotTheFilePagesTheSystemReadsBa
         SCOPED_TRACE(c.what);
         readFile();
         cycles = 0;
-        const std::string failures = failuresOf(c.cycle);
+        std::string failures;
+        if (c.freshThread)
+            std::thread([&] { failures = failuresOf(c.cycle); }).join();
+        else
+            failures = failuresOf(c.cycle);
         if (c.failure == nullptr)
             EXPECT_EQ(failures, "");
         else
