@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningRecordsModel.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
@@ -31,38 +32,7 @@ namespace {
 constexpr ViInt32 kSamples = 1000;
 using Record = std::vector<double>;
 
-// What one running measurement holds in the model: the records of earlier
-// acquisitions and those of the current one by number, each as last taken.
-struct Running {
-    std::vector<Record> before;
-    int64_t acquisition = -1;
-    std::map<int64_t, Record> current;
-
-    void take(int64_t acq, int64_t record, const Record& data) {
-        if (acq != acquisition) {
-            for (const auto& [number, r] : current) before.push_back(r);
-            current.clear();
-            acquisition = acq;
-        }
-        current[record] = data;
-    }
-    // Keeps the record (acq, record) alone, when taken.
-    void restart(int64_t acq, int64_t record) {
-        before.clear();
-        if (acq != acquisition || current.count(record) == 0) {
-            current.clear();
-            return;
-        }
-        const Record kept = current[record];
-        current.clear();
-        current[record] = kept;
-    }
-    std::vector<Record> all() const {
-        std::vector<Record> v = before;
-        for (const auto& [number, r] : current) v.push_back(r);
-        return v;
-    }
-};
+using Running = runningrecordsmodel::Running<Record>;
 
 class RunningRecordsProperty : public OnTestDevice {
   protected:

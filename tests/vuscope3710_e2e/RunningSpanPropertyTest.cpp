@@ -36,6 +36,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RunningRecordsModel.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
@@ -120,38 +121,7 @@ struct Reference {
     std::vector<double> scalars[2][2];  // maximum, RMS
 };
 
-// A running set of the model: the records of earlier acquisitions and those
-// of the current one by number, each as last taken.
-struct Running {
-    std::vector<Input> before;
-    int64_t acquisition = -1;
-    std::map<int64_t, Input> current;
-
-    void take(int64_t acq, const Input& input) {
-        if (acq != acquisition) {
-            for (const auto& [number, r] : current) before.push_back(r);
-            current.clear();
-            acquisition = acq;
-        }
-        current[input.record] = input;
-    }
-    // Keeps the record (acq, record) alone, when taken.
-    void restart(int64_t acq, int64_t record) {
-        before.clear();
-        if (acq != acquisition || current.count(record) == 0) {
-            current.clear();
-            return;
-        }
-        const Input kept = current[record];
-        current.clear();
-        current[record] = kept;
-    }
-    std::vector<Input> all() const {
-        std::vector<Input> v = before;
-        for (const auto& [number, r] : current) v.push_back(r);
-        return v;
-    }
-};
+using Running = runningrecordsmodel::Running<Input>;
 
 // A request as made, with what the model says each waveform holds.
 struct Request {
@@ -462,13 +432,13 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     if (r.step >= 0) {
                         // The step takes the record the steps before it give.
                         Running& running = model[r.channel][r.step];
-                        running.take(acquisition, Input{stepInput, start + j});
+                        running.take(acquisition, start + j, Input{stepInput, start + j});
                         r.held.push_back(running.all());
                         continue;
                     }
                     if (r.kind == Processed) continue;
                     Running& running = model[c][runningOf(r.kind)];
-                    running.take(acquisition, input);
+                    running.take(acquisition, input.record, input);
                     r.held.push_back(running.all());
                 }
                 for (int c = 0; c < 2 && r.status == 0; ++c)
