@@ -48,6 +48,36 @@ const User kSecondUser{40002, 40002, {kSharedGroup}};
 const User kOutsider{40003, 40003, {}};
 constexpr const char* kAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
 
+// The first folder, from the root down to path, that a user other than its
+// owner and outside its group may not enter; empty when there is none.
+std::string closedToOthers(const fs::path& path) {
+    fs::path walked = path.root_path();
+    for (const fs::path& part : fs::absolute(path).relative_path()) {
+        walked /= part;
+        struct stat info {};
+        if (stat(walked.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_IXOTH) == 0)
+            return walked.string();
+    }
+    return {};
+}
+
+// Why this process cannot run programs as the other users here (empty when it
+// can): they need root to be made, and they load the build tree's libraries
+// and read the source tree's message files, so every folder above both must
+// let them in (a checkout in root's home, or in a folder made by mkdtemp, does
+// not).
+std::string cannotRunOtherUsers() {
+    if (geteuid() != 0) return "needs root, to run programs as other users";
+    const fs::path build = fs::read_symlink("/proc/self/exe").parent_path();
+    for (const fs::path& tree : {fs::path(VU_TEST_SOURCE_DIR), build}) {
+        const std::string closed = closedToOthers(tree);
+        if (!closed.empty())
+            return "needs source and build trees other users may enter, to run programs as "
+                   "them: " + closed + " is closed to them";
+    }
+    return {};
+}
+
 class StateFolderSessions : public SessionLifecycleTest {
   protected:
     std::string state() const { return root_ + "/vu-davuv"; }
@@ -300,13 +330,13 @@ TEST_F(StateFolderSessions, AnUnusableStateFolderIsRefusedByName) {
              EXPECT_EQ(text, "kept");
          }},
     };
-    const bool root = geteuid() == 0;
+    const std::string withoutOtherUsers = cannotRunOtherUsers();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool otherUsers =
             c.user != nullptr || std::string(c.what).find("another user") != std::string::npos;
-        if (otherUsers && !root) {
-            std::printf("skipped \"%s\": needs root, to act as other users\n", c.what);
+        if (otherUsers && !withoutOtherUsers.empty()) {
+            std::printf("skipped \"%s\": %s\n", c.what, withoutOtherUsers.c_str());
             continue;
         }
         std::system(("rm -rf '" + state + "' '" + elsewhere + "' '" + root_ + "/other'").c_str());
@@ -478,7 +508,7 @@ class SharedStateFolder : public StateFolderSessions {
   protected:
     void SetUp() override {
         StateFolderSessions::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "needs root, to run programs as other users";
+        if (const std::string why = cannotRunOtherUsers(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
         ASSERT_EQ(mkdir(state().c_str(), 0700), 0);
         ASSERT_EQ(chown(state().c_str(), 0, kSharedGroup), 0);

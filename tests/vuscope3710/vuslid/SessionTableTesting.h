@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,16 +40,25 @@ inline SessionDescription wholeDevice(uint64_t session, int32_t autoClose, int32
 }
 
 // Runs body in a child process; the child writes one byte to ready() when it
-// wants the parent to go on, and ends with body's result.
+// wants the parent to go on, and ends with body's result (kThrew when body
+// throws: the child never returns into the test program's own course).
 class Child {
   public:
+    static constexpr int kThrew = 125;
     explicit Child(const std::function<int(int readyFd)>& body) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const int code = body(fds[1]);
+            int code = kThrew;
+            try {
+                code = body(fds[1]);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "the child's body threw: %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "the child's body threw\n");
+            }
             _exit(code);
         }
         close(fds[1]);
