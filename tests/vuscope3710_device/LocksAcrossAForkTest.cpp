@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "measurements/FftPlan.h"
+#include "measurements/MeasurementFactory.h"
 #include "support/vudynlib/LoadLock.h"
+#include "vuDavuv3710.h"
+#include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuscope3710_device/SessionTesting.h"
@@ -226,6 +229,85 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstRealOpenLoadsALibraryLoadsItsO
                               " (127: the loader found its state inconsistent)");
             ASSERT_EQ(opened, 0) << elaboration(VI_NULL);
             EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        },
+        false);
+}
+
+// By the measurement table's build hook: the next thread to build the table
+// after it is armed (none where the table is built before any measurement).
+Parking inTableBuild;
+void parkInsideTableBuild() {
+    inTableBuild.park();
+}
+
+// One acquisition of vi, fetched and measured (its maximum voltage): 0 when
+// every call succeeded.
+int acquireAndMeasure(ViSession vi) {
+    constexpr ViInt32 kSamples = 1000;
+    std::vector<ViReal64> samples(kSamples);
+    vu3710API_WaveformInfo info{};
+    ViReal64 maximum = 0.0;
+    const bool done =
+        vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
+                                      VI_TRUE) == 0 &&
+        vuDavuv3710_ConfigureHorizontalTiming(vi, 1.0e9, kSamples, 50.0, 1, VI_TRUE) == 0 &&
+        vuDavuv3710_ConfigureTriggerImmediate(vi) == 0 &&
+        vuDavuv3710_InitiateAcquisition(vi) == 0 &&
+        vuDavuv3710_Fetch(vi, "0", 5.0, kSamples, samples.data(), &info) == 0 &&
+        vuDavuv3710_FetchWaveformMeasurement(vi, "0", VUSCOPE_VAL_VOLTAGE_MAX, &maximum) == 0;
+    return done ? 0 : 1;
+}
+
+TEST_F(LocksAcrossAFork, AChildForkedWhileAnotherThreadMakesTheFirstMeasurementMeasures) {
+    inChild(
+        [] {
+            // The process's first measurement builds the table of measurement
+            // objects where it is built at a first use: a child forked while
+            // another thread is inside that build would wait for ever at its
+            // own first measurement for a builder it does not have.
+            alarm(60);
+            ViSession measured = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &measured), 0) << elaboration(VI_NULL);
+            std::atomic<bool> release{false};
+            std::atomic<bool> inside{false};
+            std::atomic<bool> finished{false};
+            measFactory::setTableBuildHook(parkInsideTableBuild);
+            inTableBuild.arm(release, inside);
+            int measuredResult = 1;
+            std::thread measurer([&] {
+                measuredResult = acquireAndMeasure(measured);
+                finished = true;
+            });
+            while (!inside && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Where no thread is inside the build, the measuring thread has
+            // ended before the fork (it allocates nothing while the fork
+            // copies the process).
+            if (!inside) measurer.join();
+            std::thread releaser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                release = true;
+            });
+            const pid_t pid = fork();
+            if (pid == 0) {
+                alarm(10);
+                ViSession vi = 0;
+                const bool done = open("PXI1Slot9", kSimulated, &vi) == 0 &&
+                                  acquireAndMeasure(vi) == 0 &&
+                                  vuscopecommon::closeSession(vi) == 0;
+                _exit(done ? 0 : 1);
+            }
+            releaser.join();
+            if (measurer.joinable()) measurer.join();
+            measFactory::setTableBuildHook(nullptr);
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << (WIFSIGNALED(status)
+                        ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
+                        : "ended with " + std::to_string(WEXITSTATUS(status)));
+            EXPECT_EQ(measuredResult, 0) << elaboration(measured);
+            EXPECT_EQ(vuscopecommon::closeSession(measured), 0);
         },
         false);
 }

@@ -1,5 +1,6 @@
 #include "MeasurementFactory.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "measArrayAverage.h"
 #include "measContext.h"
 #include "measPolyInterpolate.h"
-#include "support/vuapal/NeverDestroyed.h"
 
 namespace measFactory {
 namespace {
@@ -174,8 +174,11 @@ uint32_t toTimeFamily(uint32_t id) {
     return id >= 2000 && id < 3000 ? id + 1000 : id;
 }
 
+std::atomic<void (*)()> buildHook{nullptr};
+
 // Every row in creation order, the time family expanded.
 std::vector<Row> allRows() {
+    if (void (*hook)() = buildHook.load()) hook();
     std::vector<Row> rows = kLevelAndTimingRows;
     rows.insert(rows.end(), kArrayRows.begin(), kArrayRows.end());
     rows.insert(rows.end(), kVoltageHistogramRows.begin(), kVoltageHistogramRows.end());
@@ -191,12 +194,20 @@ std::vector<Row> allRows() {
     return rows;
 }
 
+// Built as the library loads, before any call can reach it: a table built at
+// a first use would leave a child forked while another thread builds it
+// waiting for ever at its own first use (the builder is not in the child).
+const std::vector<Row>& kAllRows = *new const std::vector<Row>(allRows());
+
 const std::vector<Row>& rows() {
-    static const nVUAPAL000::NeverDestroyed<std::vector<Row>> all(allRows());
-    return *all;
+    return kAllRows;
 }
 
 }  // namespace
+
+void setTableBuildHook(void (*hook)()) noexcept {
+    buildHook = hook;
+}
 
 uint32_t idAt(uint32_t creationIndex) { return rows().at(creationIndex).id; }
 

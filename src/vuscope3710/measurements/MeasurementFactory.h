@@ -18,4 +18,8 @@ void createMeasurements(measContext& context);
 // The ids in creation order (for tests and diagnostics).
 uint32_t idAt(uint32_t creationIndex);
 
+// A test seam: called as the table of rows is built, before the rows are
+// copied (none when null).
+void setTableBuildHook(void (*hook)()) noexcept;
+
 }  // namespace measFactory
