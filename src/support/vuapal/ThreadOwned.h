@@ -32,7 +32,12 @@ class ThreadOwned {
     // The fork steps of the list's lock, for the user's library to register
     // as it loads, before its other handlers (so that they run after them in
     // the forking thread). The child finds the list whole and the lock free.
-    static void holdForFork() noexcept { pthread_mutex_lock(&list().mutex); }
+    // The key is made first: the forking thread waits for a thread that is
+    // making it (a child would wait for ever at its own first use).
+    static void holdForFork() noexcept {
+        (void)key();
+        pthread_mutex_lock(&list().mutex);
+    }
     static void releaseAfterFork() noexcept { pthread_mutex_unlock(&list().mutex); }
     static void renewInChild() noexcept { pthread_mutex_unlock(&list().mutex); }
     // Registers the three steps on their own, for a library that has no

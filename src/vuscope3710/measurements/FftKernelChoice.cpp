@@ -14,11 +14,25 @@ bool runsKernelSet(FftKernelSet set) noexcept {
     return true;
 }
 
+namespace {
+
+FftKernelSet chooseKernelSet() noexcept {
+    // Run as the library loads: the processor's features may not be known
+    // to the checks yet.
+    __builtin_cpu_init();
+    return runsKernelSet(FftKernelSet::avx512) ? FftKernelSet::avx512
+           : runsKernelSet(FftKernelSet::avx2) ? FftKernelSet::avx2
+                                               : FftKernelSet::baseline;
+}
+
+// Chosen as the library loads: a child forked while another thread chose it
+// at a first measurement would wait for ever at its own.
+const FftKernelSet chosenKernelSet = chooseKernelSet();
+
+}  // namespace
+
 FftKernelSet bestKernelSet() noexcept {
-    static const FftKernelSet best = runsKernelSet(FftKernelSet::avx512) ? FftKernelSet::avx512
-                                     : runsKernelSet(FftKernelSet::avx2) ? FftKernelSet::avx2
-                                                                         : FftKernelSet::baseline;
-    return best;
+    return chosenKernelSet;
 }
 
 void plannedRealFft(FftKernelSet set, const FftTables& t, const FftScratch& s, double* x) noexcept {

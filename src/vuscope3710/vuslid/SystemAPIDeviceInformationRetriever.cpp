@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/vuapal/NeverDestroyed.h"
 #include "support/vuhtl/TextConversion.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuslid/COMString.h"
@@ -123,11 +122,18 @@ vusys::IResource* SystemAPIDeviceInformationRetriever::findDevice(const char* na
     return nullptr;
 }
 
+namespace {
+
+// Made as the library loads (a child forked while another thread made it at
+// a first open would wait for ever at its own) and never destroyed: an open
+// from an exit handler still finds it.
+SystemAPIDeviceInformationRetriever& retrieverMadeAtLoad = *new SystemAPIDeviceInformationRetriever(
+    "corvex,vuscope4485,vuscope3710,vuscope2297", kDeviceNotFound);
+
+}  // namespace
+
 SystemAPIDeviceInformationRetriever& deviceInformationRetriever() noexcept {
-    // Never destroyed: an open from an exit handler still finds it.
-    static nVUAPAL000::NeverDestroyed<SystemAPIDeviceInformationRetriever> retriever(
-        "corvex,vuscope4485,vuscope3710,vuscope2297", kDeviceNotFound);
-    return *retriever;
+    return retrieverMadeAtLoad;
 }
 
 }  // namespace vuslid

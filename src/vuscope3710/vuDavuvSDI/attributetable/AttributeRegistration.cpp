@@ -4,7 +4,6 @@
 #include <new>
 #include <type_traits>
 
-#include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuvCommon/APIAttributeString.h"
 #include "vuDavuvCommon/APIAttributeVariants.h"
 #include "vuDavuvCommon/AcquisitionStartTime.h"
@@ -84,15 +83,17 @@ class LimitTables {
     std::deque<Limit> tables_;  // the tables keep their addresses
 };
 
+// Made as the library loads and never destroyed: the sessions' attributes
+// point into it, and a child forked while another thread made it at a first
+// open would wait for ever at its own.
+LimitTables& limitTables = *new LimitTables;
+
 IviRangeTablePtr rangeTableOf(const IviAttributeRow& row) {
     switch (row.range) {
         case RangeTable::RefLevelUnits:
             return &refLevelUnitsTable;
-        case RangeTable::UpTo: {
-            // Never destroyed: the sessions' attributes point into it.
-            static nVUAPAL000::NeverDestroyed<LimitTables> limits;
-            return limits->find(row.id);
-        }
+        case RangeTable::UpTo:
+            return limitTables.find(row.id);
         case RangeTable::None:
             break;
     }
