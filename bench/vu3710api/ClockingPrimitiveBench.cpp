@@ -113,6 +113,7 @@ BENCHMARK(BM_RepeatedSyncStep)->Arg(0)->Arg(1)->Arg(2);
 void BM_WaitForJesdSync(benchmark::State& state) {
     ClockingRig rig;
     rig.board.publicStatus().setLockReads(static_cast<uint64_t>(state.range(0)));
+    rig.board.publicStatus().setLockTime(vufpgamodel::PublicStatusModel::kNeverNanoseconds);
     rig.primitive->applyClockSettings(onboard());
     rig.primitive->finishClockSettings();
     vuumbraconfig::ADCPrimitive adc(rig.bus.get(), rig.group, rig.cpld.get());

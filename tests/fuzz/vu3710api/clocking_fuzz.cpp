@@ -93,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rig rig;
     vufuzz::Input input(data, size);
     auto& status = rig.model->publicStatus();
+    // The lock times run on the rig's clock, as the reads do.
+    status.setTimeSource([&rig] { return rig.clock.now.load(); });
     while (!input.empty()) {
         for (uint64_t reg : kStatusRegisters) {
             const auto mask = static_cast<uint32_t>(input.bytes(4));

@@ -3,6 +3,7 @@
 // start-up, data-clock PLL reset, transceiver reset and link release.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,15 +14,23 @@
 namespace {
 
 using vumrecacq_test::raisedBy;
-using Source = vufpgamodel::PublicStatusModel::ClockSource;
+using Model = vufpgamodel::PublicStatusModel;
+using Source = Model::ClockSource;
 
 constexpr int64_t kMs = 1000000;
 constexpr uint64_t kFpgaPll = 1u << 13;
 
 class ClockLockTest : public vutest::ClockingTest {
   protected:
+    // The board's lock times run on the test's clock.
     ClockLockTest() {
         if (cpld != nullptr) adc = std::make_unique<vuumbraconfig::ADCPrimitive>(&bus, group, cpld.get());
+        model().setTimeSource([this] { return clock.now.load(); });
+    }
+    ~ClockLockTest() override {
+        model().setTimeSource(nullptr);
+        model().setLockTime(Model::kLockNanoseconds);
+        model().setLockReads(2);
     }
     vufpgamodel::PublicStatusModel& model() { return board->publicStatus(); }
     // A clock commit and its release, then the ADC start-up (unless not).
@@ -30,6 +39,11 @@ class ClockLockTest : public vutest::ClockingTest {
         primitive->finishClockSettings();
         if (startAdc) adc->initialize();
         engine().clearRecords();
+    }
+    void publicWrite(uint64_t reg, uint32_t value) {
+        nVUAPALS100::tStatus s;
+        access->write32(static_cast<uint32_t>(reg), value, s);
+        EXPECT_EQ(s.code, 0);
     }
     uint64_t publicRead(uint64_t reg) {
         nVUAPALS100::tStatus s;
@@ -69,6 +83,8 @@ TEST_F(ClockLockTest, TheFpgaPllLocksSomeReadsAfterTheProgramWhenItsSourceIsPres
         {"external Clock In", 1, 0, 0, Source::kDStarA, true},
         {"external DStar A absent", 1, 0, 1, Source::kDStarA, false},
     };
+    // The reads alone count here.
+    model().setLockTime(Model::kNeverNanoseconds);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model().setLockReads(3);
@@ -77,6 +93,62 @@ TEST_F(ClockLockTest, TheFpgaPllLocksSomeReadsAfterTheProgramWhenItsSourceIsPres
         EXPECT_EQ(readsUntilLocked(10), c.locks ? 4u : 11u);
         model().setSourcePresent(c.removed, true);
     }
+}
+
+// A program that reads its PLLs seldom (stalled under load) sees them locked
+// once their lock time has passed, on its first read.
+TEST_F(ClockLockTest, APllReadOnceAfterItsLockTimeShowsLocked) {
+    ASSERT_NE(primitive, nullptr);
+    constexpr int64_t kLock = 1000 * kMs;
+    model().setLockReads(Model::kNeverReads);
+    model().setLockTime(kLock);
+    struct Case {
+        const char* name;
+        uint64_t reg, bit;
+        std::function<void()> cause;  // starts the lock
+    };
+    const Case cases[] = {
+        {"FPGA PLL after the program", 0x8404, kFpgaPll, [&] { commit(settings(0, 0)); }},
+        {"FPGA PLL after its source returned", 0x8404, kFpgaPll,
+         [&] {
+             model().setSourcePresent(Source::kOscillator, false);
+             model().setSourcePresent(Source::kOscillator, true);
+         }},
+        {"data-clock PLL after its reset", 0x8204, 1,
+         [&] {
+             publicWrite(0x8000, 0x1C);
+             publicWrite(0x8000, 0x18);
+         }},
+        {"data-clock PLL after its source returned", 0x8204, 1,
+         [&] {
+             model().setSourcePresent(Source::kOscillator, false);
+             model().setSourcePresent(Source::kOscillator, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The cause comes between begin and end.
+        const int64_t begin = clock.now.load();
+        c.cause();
+        const int64_t end = clock.now.load();
+        EXPECT_EQ(publicRead(c.reg) & c.bit, 0u);
+        clock.now = begin + kLock - 1;
+        EXPECT_EQ(publicRead(c.reg) & c.bit, 0u);
+        clock.now = end + kLock;
+        EXPECT_EQ(publicRead(c.reg) & c.bit, c.bit);
+    }
+}
+
+// Every yield of the waits stalls past their limits: the read after the
+// stall sees the PLLs that locked meanwhile, and the sync passes.
+TEST_F(ClockLockTest, AWaitStalledPastItsLimitSeesTheLockThatCameMeanwhile) {
+    ASSERT_NE(primitive, nullptr);
+    commit(settings(0, 0));
+    const int64_t step = clock.yieldStep;
+    clock.yieldStep = 600 * kMs;
+    EXPECT_NO_THROW(primitive->waitForJesdSync());
+    EXPECT_FALSE(primitive->checkJesdSync());
+    clock.yieldStep = step;
 }
 
 TEST_F(ClockLockTest, TheLinkComesUpOnTheFirstTryAfterACommit) {
@@ -141,10 +213,11 @@ TEST_F(ClockLockTest, ALockSeenOnTheReadAfterTheLimitCounts) {
     ASSERT_NE(primitive, nullptr);
     // 1 ms a yield: reads at 0 to 500 ms, the last one after the limit.
     commit(settings(0, 0));
-    model().setLockReads(500);
+    model().setLockReads(Model::kNeverReads);
+    model().setLockTime(500 * kMs);
     EXPECT_NO_THROW(primitive->waitForJesdSync());
     commit(settings(0, 0));
-    model().setLockReads(501);
+    model().setLockTime(501 * kMs);
     EXPECT_EQ(raisedBy([&] { primitive->waitForJesdSync(); }).code,
               static_cast<int32_t>(0xBFFA8303u));
 }

@@ -270,6 +270,9 @@ void Board::attachPublicSpace() {
     }
     clockChip_->setSelected(
         [cpld = cpld_] { return cpld->selects(CpldModel::kClockChipDevice); });
+    clockChip_->setResetListener([status = std::weak_ptr<PublicStatusModel>(publicStatus_)] {
+        if (const auto model = status.lock()) model->clockChipReset();
+    });
 }
 
 uint32_t Board::addRegister(const std::string& name) {

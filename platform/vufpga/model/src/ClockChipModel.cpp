@@ -64,6 +64,7 @@ void ClockChipModel::write(uint64_t offset, uint64_t value) {
         powerOn();
         ++resets_;
         words_[kResetRegister] = byte & static_cast<uint8_t>(~kResetBit);
+        if (resetListener_) resetListener_();
         return;
     }
     if (offset == kDynamicDelayRegister) {

@@ -1,5 +1,7 @@
 #include "vufpgamodel/PublicStatusModel.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace vufpgamodel {
@@ -52,6 +54,13 @@ constexpr FlagBit kFlagBits[] = {
     {Flag::kGtxStatusBit31, PublicStatusModel::kGtxStatus, 31},
 };
 
+// The operating system's monotonic clock.
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The source a CPLD clock-select code routes; false for a code that routes none.
 bool sourceOfCode(uint8_t code, ClockSource& source) {
     switch (code) {
@@ -75,12 +84,31 @@ PublicStatusModel::PublicStatusModel(std::shared_ptr<CpldModel> cpld,
       chip_(std::move(chip)),
       window_(window),
       windowBase_(windowBase),
-      adcStarted_(std::move(adcStarted)) {
+      adcStarted_(std::move(adcStarted)),
+      now_(steadyNanoseconds) {
     flags_[Flag::kFpgaPllLocked] = true;
 }
 
+void PublicStatusModel::setTimeSource(std::function<int64_t()> now) {
+    now_ = now ? std::move(now) : std::function<int64_t()>(steadyNanoseconds);
+}
+
 void PublicStatusModel::setSourcePresent(ClockSource source, bool present) {
-    sourceAbsent_[static_cast<size_t>(source)] = !present;
+    const size_t index = static_cast<size_t>(source);
+    // A PLL locks to a returning source only after its lock time.
+    if (present && sourceAbsent_[index]) sourceReturned_ = now_();
+    sourceAbsent_[index] = !present;
+}
+
+void PublicStatusModel::clockChipReset() {
+    fpgaPllStart_ = now_();
+    fpgaPllReads_ = 0;
+}
+
+bool PublicStatusModel::lockCame(int64_t start, uint64_t reads) const {
+    if (reads > lockReads_) return true;
+    if (lockNanoseconds_ == kNeverNanoseconds) return false;
+    return now_() - std::max(start, sourceReturned_) >= lockNanoseconds_;
 }
 
 bool PublicStatusModel::selectedSourcePresent() const {
@@ -116,11 +144,7 @@ bool PublicStatusModel::fpgaPllLocked() {
     // Until its first reset the chip runs the clocks the board powered up
     // with, locked to the oscillator.
     if (chip_->resets() == 0) return !sourceAbsent_[static_cast<size_t>(ClockSource::kOscillator)];
-    if (chip_->resets() != programSeen_) {
-        programSeen_ = chip_->resets();
-        fpgaPllReads_ = 0;
-    }
-    return deviceClocksRun() && referenceLocked() && ++fpgaPllReads_ > lockReads_;
+    return deviceClocksRun() && referenceLocked() && lockCame(fpgaPllStart_, ++fpgaPllReads_);
 }
 
 void PublicStatusModel::latchOverloads() {
@@ -156,7 +180,7 @@ uint64_t PublicStatusModel::board(uint64_t reg) {
         }
         case kDataClockPllStatus:
             value &= ~kDataPllLockBit;
-            if (dataPllCounting_ && deviceClocksRun() && ++dataPllReads_ > lockReads_) {
+            if (dataPllCounting_ && deviceClocksRun() && lockCame(dataPllStart_, ++dataPllReads_)) {
                 value |= kDataPllLockBit;
             }
             break;
@@ -221,6 +245,7 @@ void PublicStatusModel::write(uint64_t offset, uint64_t value) {
             } else if (dataPllInReset_) {
                 dataPllInReset_ = false;
                 dataPllCounting_ = true;
+                dataPllStart_ = now_();
                 dataPllReads_ = 0;
             }
             if ((value & kControlResetBits) == 0 && transceiversReset_) linkReleased_ = true;

@@ -36,6 +36,8 @@ class ClockChipModel : public iBlock {
     // Whether the SPI link reaches the chip; unset: always. While it is not
     // selected, writes are lost and reads answer 0.
     void setSelected(std::function<bool()> selected) { selected_ = std::move(selected); }
+    // Called at each reset (the PLLs fed by the chip start locking anew).
+    void setResetListener(std::function<void()> listener) { resetListener_ = std::move(listener); }
 
   private:
     bool selected() const { return !selected_ || selected_(); }
@@ -44,6 +46,7 @@ class ClockChipModel : public iBlock {
     uint64_t steps_ = 0;
     uint64_t resets_ = 0;
     std::function<bool()> selected_;
+    std::function<void()> resetListener_;
 };
 
 }  // namespace vufpgamodel

@@ -2,7 +2,9 @@
 // 0xA007) as they react to the board. Clocks: whether device clocks run
 // follows from the clock chip's words and the source the CPLD selects; the
 // FPGA PLL lock (0x8404 bit 13) and the data-clock PLL lock (0x8204 bit 0)
-// rise some reads after the program or the PLL reset; a sync request (0x8000
+// rise a lock time after the program or the PLL reset (on the monotonic
+// clock, as the board's PLLs do, however seldom the driver reads), or some
+// reads after it, whichever comes first; a sync request (0x8000
 // bit 5) is answered in bit 31 once the ADC has started up and SYSREF has run;
 // the transceiver status (0x8008) follows the QPLL, the transceiver reset and
 // the link release. Power: power good (0x8404 bit 9) rises some 0x8404 reads
@@ -11,13 +13,14 @@
 // bits 0 and 1) follow power good. Overload bits 0 to 3 of 0x8404 latch in the
 // CPLD from each channel's input-overload knob on the path its front-end
 // register selects, until the CPLD's overload reset. Fault flags, clock
-// sources and the reads a lock takes are knobs; any bit can be held at a value
+// sources and the time and reads a lock takes are knobs; any bit can be held at a value
 // or delayed a number of reads. Other registers read back what was written.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -44,6 +47,11 @@ class PublicStatusModel : public iBlock {
     static constexpr uint64_t kPowerControl = 0xA004;
     static constexpr uint64_t kPowerGoodBit = 1u << 9;
     static constexpr uint64_t kFpgaPllBit = 1u << 13;
+    // The board's PLLs lock within a few milliseconds of their reset.
+    static constexpr int64_t kLockNanoseconds = 3000000;
+    // A lock time or read count that never passes.
+    static constexpr int64_t kNeverNanoseconds = std::numeric_limits<int64_t>::max();
+    static constexpr uint64_t kNeverReads = std::numeric_limits<uint64_t>::max();
 
     // Status flags set and cleared by a test, each one bit of a register.
     enum class Flag {
@@ -76,8 +84,17 @@ class PublicStatusModel : public iBlock {
     // A source of the clock selection present or removed (all present on a
     // fresh board).
     void setSourcePresent(ClockSource source, bool present);
-    // Reads a lock bit takes to rise after its cause (default 2).
+    // Reads a lock bit takes to rise after its cause (default 2; kNeverReads:
+    // only the lock time counts).
     void setLockReads(uint64_t reads) { lockReads_ = reads; }
+    // Time a lock bit takes to rise after its cause or after its source
+    // returns (default kLockNanoseconds; kNeverNanoseconds: only the reads count).
+    void setLockTime(int64_t nanoseconds) { lockNanoseconds_ = nanoseconds; }
+    // The monotonic clock in nanoseconds the lock times run on (the
+    // operating system's steady clock unless replaced; null restores it).
+    void setTimeSource(std::function<int64_t()> now);
+    // The clock chip was reset: the FPGA PLL starts locking anew.
+    void clockChipReset();
     // An input overload of channel 0 or 1, present while on.
     void setInputOverload(unsigned channel, bool on);
     // Power good shows on the reads-th read of 0x8404 after the power-up
@@ -107,6 +124,8 @@ class PublicStatusModel : public iBlock {
     // The register's value before holds and delays.
     uint64_t board(uint64_t reg);
     bool fpgaPllLocked();
+    // Whether a lock whose cause came at start (and reads reads ago) has come.
+    bool lockCame(int64_t start, uint64_t reads) const;
     bool selectedSourcePresent() const;
     void latchOverloads();
     void powerOff();
@@ -128,11 +147,15 @@ class PublicStatusModel : public iBlock {
     std::map<uint64_t, Forced> holds_;
     std::map<uint64_t, Forced> delays_;
 
+    std::function<int64_t()> now_;
     uint64_t lockReads_ = 2;
-    uint64_t programSeen_ = 0;  // clock-chip resets when the FPGA PLL counting began
+    int64_t lockNanoseconds_ = kLockNanoseconds;
+    int64_t sourceReturned_ = 0;  // when a removed source last came back
+    int64_t fpgaPllStart_ = 0;  // the clock chip's last reset
     uint64_t fpgaPllReads_ = 0;
     bool dataPllInReset_ = false;
     bool dataPllCounting_ = false;
+    int64_t dataPllStart_ = 0;
     uint64_t dataPllReads_ = 0;
     bool transceiversReset_ = false;
     bool linkReleased_ = false;
