@@ -36,6 +36,28 @@ namespace vutest {
 namespace locksacrossafork {
 namespace {
 
+// A thread that sets release a moment after it starts (after the fork that
+// follows it has begun: the fork waits for the parked thread), then stays
+// until forkReturned is set in the parent. A thread that ended while the
+// process forks would be freeing its own state in the sanitized build's
+// allocator, whose locks that build's runtime does not hold across a fork:
+// the child would find them held for ever at its first allocation.
+std::thread releaseAfterAMoment(std::atomic<bool>& release, const std::atomic<bool>& forkReturned) {
+    return std::thread([&release, &forkReturned] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+        while (!forkReturned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+}
+
+// How a child ended, for a failure's message; exitMeaning explains an exit
+// code where the test gives one.
+std::string howItEnded(int status, const std::string& exitMeaning = "") {
+    return WIFSIGNALED(status)
+               ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
+               : "ended with " + std::to_string(WEXITSTATUS(status)) + exitMeaning;
+}
+
 constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 constexpr const char* kRealSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
 
@@ -87,11 +109,8 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         std::atomic<bool> inside{false};
         std::thread parked([&] { park(release, inside); });
         while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::thread releaser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            release = true;
-        });
         forkReturned = false;
+        std::thread releaser = releaseAfterAMoment(release, forkReturned);
         const pid_t pid = fork();
         if (pid == 0) {
             close(steps[0]);
@@ -110,10 +129,7 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         const ssize_t count = read(steps[0], done, sizeof done);
         close(steps[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << (WIFSIGNALED(status)
-                    ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
-                    : "ended with " + std::to_string(WEXITSTATUS(status)))
-            << " after the steps '" << std::string(done, count > 0 ? count : 0)
+            << howItEnded(status) << " after the steps '" << std::string(done, count > 0 ? count : 0)
             << "' (i: the inherited close, s: a simulated session, r: the real device, l: every "
                "lock)";
     }
@@ -207,15 +223,14 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstRealOpenLoadsALibraryLoadsItsO
             ViStatus opened = 1;
             std::thread opener([&] { opened = open("PXI1Slot2", kRealSameProcess, &vi); });
             while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::thread releaser([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                release = true;
-            });
+            std::atomic<bool> forkReturned{false};
+            std::thread releaser = releaseAfterAMoment(release, forkReturned);
             const pid_t pid = fork();
             if (pid == 0) {
                 alarm(10);
                 _exit(dlopen(nullptr, RTLD_NOW) != nullptr ? 0 : 1);
             }
+            forkReturned = true;
             releaser.join();
             opener.join();
             vudynlib::setLoadHook(nullptr);
@@ -223,10 +238,7 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstRealOpenLoadsALibraryLoadsItsO
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << (WIFSIGNALED(status)
-                        ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
-                        : "ended with " + std::to_string(WEXITSTATUS(status)) +
-                              " (127: the loader found its state inconsistent)");
+                << howItEnded(status, " (127: the loader found its state inconsistent)");
             ASSERT_EQ(opened, 0) << elaboration(VI_NULL);
             EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
         },
@@ -282,11 +294,12 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileAnotherThreadMakesTheFirstMeasurementM
             // Where no thread is inside the build, the measuring thread has
             // ended before the fork (it allocates nothing while the fork
             // copies the process).
+            // Nor is a releasing thread started then: one starting while the
+            // process forks would be allocating its own state.
             if (!inside) measurer.join();
-            std::thread releaser([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                release = true;
-            });
+            std::atomic<bool> forkReturned{false};
+            std::thread releaser;
+            if (inside) releaser = releaseAfterAMoment(release, forkReturned);
             const pid_t pid = fork();
             if (pid == 0) {
                 alarm(10);
@@ -296,16 +309,15 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileAnotherThreadMakesTheFirstMeasurementM
                                   vuscopecommon::closeSession(vi) == 0;
                 _exit(done ? 0 : 1);
             }
-            releaser.join();
+            forkReturned = true;
+            if (releaser.joinable()) releaser.join();
             if (measurer.joinable()) measurer.join();
             measFactory::setTableBuildHook(nullptr);
             ASSERT_GT(pid, 0);
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << (WIFSIGNALED(status)
-                        ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
-                        : "ended with " + std::to_string(WEXITSTATUS(status)));
+                << howItEnded(status);
             EXPECT_EQ(measuredResult, 0) << elaboration(measured);
             EXPECT_EQ(vuscopecommon::closeSession(measured), 0);
         },
