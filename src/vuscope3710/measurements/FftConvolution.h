@@ -47,8 +47,8 @@ namespace measMath {
 // length whatever the number of levels and the order they come in (at
 // 65,536 taps and 10^6 samples, bursts through every level, then silence,
 // the rows falling400, falling600, falling1200, rising600 and valley600 of
-// FirExtremeRecordsBench: 8.0 to 12.2 times the CPU time of noise at low
-// load, 7.8 to 17.8 times beside other loads); whatever the layout, no
+// FirExtremeRecordsBench: 8.0 to 14.0 times the CPU time of noise on an
+// idle machine, 7.8 to 17.8 times beside other loads); whatever the layout, no
 // window takes more than one small block. A filter with a non-finite tap takes the direct sum.
 // kAllocationFailed when the working areas cannot be had.
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept;
