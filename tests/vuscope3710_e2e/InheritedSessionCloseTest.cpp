@@ -21,6 +21,7 @@
 #include "TestDevices.h"
 #include "WaitingFetch.h"
 #include "ivi_standin.h"
+#include "testing/ForkBesideParkedThread.h"
 #include "vuDavuv3710.h"
 #include "vufpgamodel/Board.h"
 
@@ -113,16 +114,13 @@ TEST(InheritedSessionClose, AChildClosesASessionThatAParentsThreadWasUsingAtTheF
 }
 
 // Parks the thread that armed it inside the engine's session table (the
-// stand-in's hook runs with its lock held) until released: the close's
-// disposal of the session, its last engine call.
+// stand-in's hook runs with its lock held) until a moment after the fork has
+// begun: the close's disposal of the session, its last engine call.
 std::atomic<bool> parkInEngine{false};
-std::atomic<bool> insideEngine{false};
-std::atomic<bool> leaveEngine{false};
 
 void parkInsideEngine() {
     if (!parkInEngine.exchange(false)) return;
-    insideEngine = true;
-    while (!leaveEngine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fork_test::parkUntilTheFork(100);
 }
 
 TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheEnginesClose) {
@@ -144,22 +142,9 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
         ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE, VI_FALSE,
                                               kSimulatedDevice.options, &parked),
                   0);
-        insideEngine = false;
-        leaveEngine = false;
         int steps[2];
         ASSERT_EQ(pipe(steps), 0);
-        std::thread thread([&] {
-            parkInEngine = true;
-            EXPECT_EQ(vuDavuv3710_close(parked), 0);
-        });
-        while (!insideEngine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The fork waits for the parked thread: let it go a moment after.
-        std::thread releaser([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            leaveEngine = true;
-        });
-        const pid_t pid = fork();
-        if (pid == 0) {
+        const auto child = [&] {
             const auto step = [&](char done) { (void)!write(steps[1], &done, 1); };
             int code = 0;
             alarm(2);
@@ -180,12 +165,17 @@ TEST(InheritedSessionClose, AChildOpensTheDeviceWhileAParentsThreadWasInsideTheE
                 vuDavuv3710_close(own) != 0)
                 code |= 4;
             step('r');
-            // Left by _exit: the parked thread's call left what its stack held.
-            _exit(code);
-        }
+            // Ended by _exit: the parked thread's call left what its stack held.
+            return code;
+        };
+        // The fork waits for the parked thread, which lets go a moment after.
+        const pid_t pid = fork_test::forkBesideParkedThread(
+            [&] {
+                parkInEngine = true;
+                EXPECT_EQ(vuDavuv3710_close(parked), 0);
+            },
+            child);
         close(steps[1]);
-        releaser.join();
-        thread.join();
         ASSERT_GT(pid, 0);
         expectChildDone(
             pid, steps[0], "c: the inherited close, s: a simulated session, r: the real device",

@@ -92,12 +92,15 @@ int threadsByCores(int atEightCores, int atOnce) {
 // its children: a count for its child of the moment, for its main thread's
 // own driver calls (before and after the forking) and for each opening thread
 // of the moment by its place in its group, each with whether it is under way.
-// A process's forks are not steps.
+// A process's forks are not steps, nor is a child's start: a child's steps
+// are its driver calls, and the count of children forked only restarts the
+// child's slot's watch.
 struct Progress {
     enum Slot { kChild, kMain, kOpener, kSlots = kOpener + kMostAtOnce };
     std::atomic<unsigned long> steps[kSlots];
     std::atomic<bool> underWay[kSlots];
     std::atomic<unsigned> childKind;
+    std::atomic<unsigned long> childrenForked;
 
     void clear() {
         for (int i = 0; i < kSlots; ++i) {
@@ -105,6 +108,7 @@ struct Progress {
             underWay[i] = false;
         }
         childKind = 0;
+        childrenForked = 0;
     }
 };
 static_assert(std::atomic<unsigned long>::is_always_lock_free);
@@ -232,8 +236,8 @@ int refusedOpens(unsigned which) {
 [[noreturn]] void childWork(unsigned choice, ViSession inherited) {
     // (ended with its stress process, should that be killed first)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Its steps are its driver calls: its start is not one.
     ownSteps = &progress->steps[Progress::kChild];
-    stepDone();
     int failed = 0;
     switch (choice % 5) {
         case 0:  // a helper started by fork and exec
@@ -276,6 +280,7 @@ int forkAtRandom(unsigned seed, bool mixed, ViSession kept, const std::atomic<bo
         if (pid < 0) return failed | kForkFailed;
         // Under way from here (its steps may have begun) until it is waited for.
         progress->childKind = choice % 5;
+        progress->childrenForked.fetch_add(1);
         progress->underWay[Progress::kChild] = true;
         int status = 0;
         if (waitpid(pid, &status, 0) != pid) {
@@ -373,7 +378,8 @@ double secondsNow() {
 
 // Waits for the stress process pid (the leader of its own process group)
 // while watching its board. One of its counts under way that makes no step
-// for hangSeconds(), or no count nor mark under way changing for that long,
+// for hangSeconds() (a child's from its start), or no step nor mark under way
+// changing for that long but the forks' (a new child, or the child's mark),
 // is a hang: the process and its children are killed, and the hang is
 // described in hung. The process's status otherwise.
 int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
@@ -385,6 +391,7 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
     } seen[Progress::kSlots];
     double lastChange = secondsNow();
     for (Seen& slot : seen) slot.since = lastChange;
+    unsigned long childrenSeen = 0;
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(pid, &status, WNOHANG);
@@ -395,12 +402,19 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
         }
         const double now = secondsNow();
         int stalled = -1;  // a slot, or kSlots for the whole process
+        // A new child restarts its slot's watch, and is no progress of the process.
+        const unsigned long children = board.childrenForked.load();
+        if (children != childrenSeen) {
+            childrenSeen = children;
+            seen[Progress::kChild].since = now;
+        }
         for (int i = 0; i < Progress::kSlots; ++i) {
             const unsigned long steps = board.steps[i].load();
             const bool underWay = board.underWay[i].load();
             if (steps != seen[i].steps || underWay != seen[i].underWay) {
+                // The child's mark moves with the forks alone.
+                if (steps != seen[i].steps || i != Progress::kChild) lastChange = now;
                 seen[i] = {steps, underWay, now};
-                lastChange = now;
             } else if (underWay && now - seen[i].since > bound) {
                 stalled = i;
             }

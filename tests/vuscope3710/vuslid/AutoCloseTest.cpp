@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ForkBesideParkedThread.h"
 #include "testing/ScopedAlarm.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuscope3710/vuslid/SessionTableTesting.h"
@@ -134,12 +135,9 @@ TEST_F(AutoCloseTest, ANormalCloseStopsAndJoinsTheWatcher) {
     EXPECT_EQ(closes.load(), 0);
 }
 
-// Where the removal hook parks the remover, until released.
-std::atomic<bool> removerInside{false};
-std::atomic<bool> releaseRemover{false};
+// Where the removal hook parks the remover, until a moment after the fork.
 void parkRemover() {
-    removerInside = true;
-    while (!releaseRemover) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fork_test::parkUntilTheFork(100);
 }
 
 TEST_F(AutoCloseTest, AChildForkedDuringARemovalNeverCopiesItHalfMade) {
@@ -149,26 +147,18 @@ TEST_F(AutoCloseTest, AChildForkedDuringARemovalNeverCopiesItHalfMade) {
     manager().setCloseCallback(&countClose, status_);
     manager().add(key_, status_);
     ASSERT_EQ(status_.code, 0);
-    removerInside = false;
-    releaseRemover = false;
     AutoCloseManager::setRemovalHook(parkRemover);
-    std::thread remover([this] {
-        OwnedStatus status;
-        manager().remove(key_, status);
-        EXPECT_EQ(status.code, 0);
-    });
-    while (!removerInside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::thread releaser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        releaseRemover = true;
-    });
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::alarm(10);
-        _exit(manager().watcherCount() == 0 ? 0 : 1);
-    }
-    releaser.join();
-    remover.join();
+    // The fork waits for the remover, which lets go a moment after.
+    const pid_t pid = fork_test::forkBesideParkedThread(
+        [this] {
+            OwnedStatus status;
+            manager().remove(key_, status);
+            EXPECT_EQ(status.code, 0);
+        },
+        [this] {
+            ::alarm(10);
+            return manager().watcherCount() == 0 ? 0 : 1;
+        });
     AutoCloseManager::setRemovalHook(nullptr);
     ASSERT_GT(pid, 0);
     int status = 0;

@@ -7,11 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
@@ -21,6 +19,7 @@
 #include "miivi/session/Session.h"
 #include "miivi/session/SessionRegistry.h"
 #include "support/vudynlib/LoadLock.h"
+#include "testing/ForkBesideParkedThread.h"
 
 namespace {
 
@@ -50,22 +49,19 @@ int useEveryLockInChild() {
 
 struct Parked {
     const char* lock;
-    // Takes the lock and returns once release has been set (then unlocked).
-    std::function<void(const std::atomic<bool>& release, std::atomic<bool>& inside)> park;
+    // Takes the lock and holds it until a moment after the fork has begun.
+    std::function<void()> park;
 };
 
 template <typename Lock>
-void parkIn(miivi::ReadWriteLock& lock, const std::atomic<bool>& release, std::atomic<bool>& inside) {
+void parkIn(miivi::ReadWriteLock& lock) {
     const Lock held(lock);
-    inside = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fork_test::parkUntilTheFork(100);
 }
 
-void parkInGuard(miivi::LoadTimeGuard& guard, const std::atomic<bool>& release,
-                 std::atomic<bool>& inside) {
+void parkInGuard(miivi::LoadTimeGuard& guard) {
     const miivi::GuardedConstruction held(guard);
-    inside = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fork_test::parkUntilTheFork(100);
 }
 
 TEST(AuxiliaryLocksAcrossAFork, AChildTakesEveryLockThatAnotherThreadHeldAtTheFork) {
@@ -74,41 +70,22 @@ TEST(AuxiliaryLocksAcrossAFork, AChildTakesEveryLockThatAnotherThreadHeldAtTheFo
     impexp_auxTemplate::importExportSessionRegistry();
     testLock();
     const Parked cases[] = {
-        {"language accessor's guard",
-         [](auto& release, auto& inside) { parkInGuard(miivi::languageAccessorGuard(), release, inside); }},
-        {"session registry's guard",
-         [](auto& release, auto& inside) { parkInGuard(miivi::sessionRegistryGuard(), release, inside); }},
-        {"import/export registry's guard",
-         [](auto& release, auto& inside) {
-             parkInGuard(miivi::importExportRegistryGuard(), release, inside);
-         }},
-        {"a registry's lock, read",
-         [](auto& release, auto& inside) { parkIn<miivi::ReadLock>(testLock(), release, inside); }},
-        {"a registry's lock, written",
-         [](auto& release, auto& inside) { parkIn<miivi::WriteLock>(testLock(), release, inside); }},
+        {"language accessor's guard", [] { parkInGuard(miivi::languageAccessorGuard()); }},
+        {"session registry's guard", [] { parkInGuard(miivi::sessionRegistryGuard()); }},
+        {"import/export registry's guard", [] { parkInGuard(miivi::importExportRegistryGuard()); }},
+        {"a registry's lock, read", [] { parkIn<miivi::ReadLock>(testLock()); }},
+        {"a registry's lock, written", [] { parkIn<miivi::WriteLock>(testLock()); }},
         {"the load lock (a first look-up of a standard path loads inside it)",
-         [](auto& release, auto& inside) {
+         [] {
              const vudynlib::LoadLock held;
-             inside = true;
-             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             fork_test::parkUntilTheFork(100);
          }},
     };
     for (const Parked& c : cases) {
         SCOPED_TRACE(c.lock);
-        std::atomic<bool> release{false};
-        std::atomic<bool> inside{false};
-        std::thread parked([&] { c.park(release, inside); });
-        while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The fork waits for the parked thread (a writer's hold): let it go
-        // a moment after the fork has begun waiting.
-        std::thread releaser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            release = true;
-        });
-        const pid_t pid = fork();
-        if (pid == 0) _exit(useEveryLockInChild());
-        releaser.join();
-        parked.join();
+        // The fork waits for the parked thread (a writer's hold), which lets
+        // go a moment after the fork has begun waiting.
+        const pid_t pid = fork_test::forkBesideParkedThread(c.park, useEveryLockInChild);
         ASSERT_GT(pid, 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -6,18 +6,15 @@
 // child has ten seconds (its work takes about one in the sanitized build on a
 // busy machine), then its alarm ends it.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "atat/session/ErrorStore.h"
 #include "support/vudynlib/LoadLock.h"
+#include "testing/ForkBesideParkedThread.h"
 #include "vu3710API.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
@@ -35,23 +32,6 @@ namespace {
 using vusdo::lockStep::clientLockOnce;
 
 constexpr int32_t kRealProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
-
-// Set by a prepare handler of the test's own, registered after the library's
-// and so run before them: the fork has begun (null outside a fork of this
-// test).
-std::atomic<std::atomic<bool>*> forkBegun{nullptr};
-
-void markForkBegun() {
-    if (std::atomic<bool>* begun = forkBegun.load()) *begun = true;
-}
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void waitFor(const std::atomic<bool>& flag) {
-    while (!flag) sleepMs(1);
-}
 
 // What the child does, each step a bit of its exit code.
 int useTheLibraryInChild(unsigned long inherited) {
@@ -80,11 +60,6 @@ int useTheLibraryInChild(unsigned long inherited) {
 
 class ForkOrderTest : public session_test::RealDeviceSessions<1> {
   protected:
-    static void SetUpTestSuite() {
-        static const bool registered = pthread_atfork(markForkBegun, nullptr, nullptr) == 0;
-        ASSERT_TRUE(registered);
-    }
-
     // Every session takes part in synchronisation, so that its open loads the
     // IVI engine's session lock.
     quorin_test::QuorinStandIn quorin;
@@ -124,26 +99,13 @@ TEST_F(ForkOrderTest, AChildUsesTheLibraryWhateverLockAnotherThreadWasInsideAtTh
         SCOPED_TRACE(c.lock);
         // Not loaded: the child's first open loads the engine.
         vusdo::lockStep::releaseIviLibraryAtExit(&clientLockOnce());
-        std::atomic<bool> inside{false}, begun{false}, forked{false};
-        // Leaves the lock once the fork has begun (the library's handlers
-        // then wait for it, or not), and ends only after the fork: a thread
-        // ending during a fork could leave the child a lock of the
-        // sanitizer's allocator.
-        std::thread parked([&] {
-            c.seam.hold();
-            inside = true;
-            waitFor(begun);
-            sleepMs(50);
-            c.seam.release();
-            waitFor(forked);
-        });
-        waitFor(inside);
-        forkBegun = &begun;
-        const pid_t pid = fork();
-        if (pid == 0) _exit(useTheLibraryInChild(handles[0]));
-        forkBegun = nullptr;
-        forked = true;
-        parked.join();
+        const pid_t pid = fork_test::forkBesideParkedThread(
+            [&] {
+                c.seam.hold();
+                fork_test::parkUntilTheFork();
+                c.seam.release();
+            },
+            [&] { return useTheLibraryInChild(handles[0]); });
         ASSERT_GT(pid, 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
