@@ -15,16 +15,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "measurements/FftPlan.h"
 #include "measurements/MeasurementFactory.h"
 #include "support/vudynlib/LoadLock.h"
+#include "testing/ForkBesideParkedThread.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/ForkHandlers.h"
@@ -35,20 +34,6 @@
 namespace vutest {
 namespace locksacrossafork {
 namespace {
-
-// A thread that sets release a moment after it starts (after the fork that
-// follows it has begun: the fork waits for the parked thread), then stays
-// until forkReturned is set in the parent. A thread that ended while the
-// process forks would be freeing its own state in the sanitized build's
-// allocator, whose locks that build's runtime does not hold across a fork:
-// the child would find them held for ever at its first allocation.
-std::thread releaseAfterAMoment(std::atomic<bool>& release, const std::atomic<bool>& forkReturned) {
-    return std::thread([&release, &forkReturned] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        release = true;
-        while (!forkReturned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-}
 
 // How a child ended, for a failure's message; exitMeaning explains an exit
 // code where the test gives one.
@@ -91,37 +76,20 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         return 0;
     }
 
-    // Set in the parent once the fork has returned there: a parked thread that
-    // waits for it allocates nothing while the fork copies the process (the
-    // sanitizer's allocator, which that build's runtime does not hold across a
-    // fork, would stay locked in the child).
-    static inline std::atomic<bool> forkReturned{false};
-
-    // Forks while park (on a thread of its own) is inside; park returns once
-    // release is set, which happens a moment after the fork has begun (the
-    // fork waits for the parked thread). The child runs childSteps.
-    static void forkWhileParked(const std::function<void(const std::atomic<bool>& release,
-                                                         std::atomic<bool>& inside)>& park,
-                                ViSession inherited) {
+    // Forks while park (on a thread of its own) is inside its lock: park
+    // calls fork_test::parkUntilTheFork() there (directly or through a
+    // Parking), and leaves a moment after the fork has begun (the fork waits
+    // for the parked thread). The child runs childSteps.
+    static void forkWhileParked(const std::function<void()>& park, ViSession inherited) {
         int steps[2];
         ASSERT_EQ(pipe(steps), 0);
-        std::atomic<bool> release{false};
-        std::atomic<bool> inside{false};
-        std::thread parked([&] { park(release, inside); });
-        while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        forkReturned = false;
-        std::thread releaser = releaseAfterAMoment(release, forkReturned);
-        const pid_t pid = fork();
-        if (pid == 0) {
+        const pid_t pid = fork_test::forkBesideParkedThread(park, [&] {
             close(steps[0]);
-            // Left by _exit: the child may hold copies of what the parked
+            // Ended by _exit: the child may hold copies of what the parked
             // thread's stack held, which a leak check at exit() would report.
-            _exit(childSteps(inherited, steps[1]));
-        }
-        forkReturned = true;
+            return childSteps(inherited, steps[1]);
+        });
         close(steps[1]);
-        releaser.join();
-        parked.join();
         ASSERT_GT(pid, 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -148,29 +116,22 @@ void newEngineSession(ViSession& created) {
               0);
 }
 
-// Where a hook parks the next thread that comes by once it is armed, until
-// release is set (inside is set once it is there).
+// Where a hook parks the next thread that comes by once it is armed, until a
+// moment after the fork has begun.
 struct Parking {
     std::atomic<bool> armed{false};
-    const std::atomic<bool>* release = nullptr;
-    std::atomic<bool>* inside = nullptr;
 
-    void arm(const std::atomic<bool>& releaseFlag, std::atomic<bool>& insideFlag) {
-        release = &releaseFlag;
-        inside = &insideFlag;
-        armed = true;
-    }
+    void arm() { armed = true; }
     void park() {
         park([] {}, [] {});
     }
-    // Runs enter once it is there, before inside is set, and leave once it is
+    // Runs enter once it is there, before it parks, and leave once it is
     // released.
     template <typename Enter, typename Leave>
     void park(Enter enter, Leave leave) {
         if (!armed.exchange(false)) return;
         enter();
-        *inside = true;
-        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fork_test::parkUntilTheFork();
         leave();
     }
 };
@@ -215,24 +176,16 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstRealOpenLoadsALibraryLoadsItsO
             // plug-in (or whose first user-name look-up loads a name-service
             // module): where the fork copied the loader in the middle of
             // another thread's load, the loader stops the child.
-            std::atomic<bool> release{false};
-            std::atomic<bool> inside{false};
             vudynlib::setLoadHook(parkInsideLoad);
-            inLoad.arm(release, inside);
+            inLoad.arm();
             ViSession vi = 0;
             ViStatus opened = 1;
-            std::thread opener([&] { opened = open("PXI1Slot2", kRealSameProcess, &vi); });
-            while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::atomic<bool> forkReturned{false};
-            std::thread releaser = releaseAfterAMoment(release, forkReturned);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                alarm(10);
-                _exit(dlopen(nullptr, RTLD_NOW) != nullptr ? 0 : 1);
-            }
-            forkReturned = true;
-            releaser.join();
-            opener.join();
+            const pid_t pid = fork_test::forkBesideParkedThread(
+                [&] { opened = open("PXI1Slot2", kRealSameProcess, &vi); },
+                [] {
+                    alarm(10);
+                    return dlopen(nullptr, RTLD_NOW) != nullptr ? 0 : 1;
+                });
             vudynlib::setLoadHook(nullptr);
             ASSERT_GT(pid, 0);
             int status = 0;
@@ -280,38 +233,27 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileAnotherThreadMakesTheFirstMeasurementM
             alarm(60);
             ViSession measured = 0;
             ASSERT_EQ(open("PXI1Slot8", kSimulated, &measured), 0) << elaboration(VI_NULL);
-            std::atomic<bool> release{false};
-            std::atomic<bool> inside{false};
-            std::atomic<bool> finished{false};
             measFactory::setTableBuildHook(parkInsideTableBuild);
-            inTableBuild.arm(release, inside);
+            inTableBuild.arm();
             int measuredResult = 1;
-            std::thread measurer([&] {
-                measuredResult = acquireAndMeasure(measured);
-                finished = true;
-            });
-            while (!inside && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            // Where no thread is inside the build, the measuring thread has
-            // ended before the fork (it allocates nothing while the fork
-            // copies the process).
-            // Nor is a releasing thread started then: one starting while the
-            // process forks would be allocating its own state.
-            if (!inside) measurer.join();
-            std::atomic<bool> forkReturned{false};
-            std::thread releaser;
-            if (inside) releaser = releaseAfterAMoment(release, forkReturned);
-            const pid_t pid = fork();
-            if (pid == 0) {
+            // The child's own simulated session, opened, measured and closed.
+            const auto measureInChild = [] {
                 alarm(10);
                 ViSession vi = 0;
                 const bool done = open("PXI1Slot9", kSimulated, &vi) == 0 &&
                                   acquireAndMeasure(vi) == 0 &&
                                   vuscopecommon::closeSession(vi) == 0;
-                _exit(done ? 0 : 1);
+                return done ? 0 : 1;
+            };
+            // Where no thread is inside the build (the table is made as the
+            // library loads), the measuring thread ends without parking and
+            // the process forks once it has ended.
+            pid_t pid = fork_test::forkBesideParkedThread(
+                [&] { measuredResult = acquireAndMeasure(measured); }, measureInChild);
+            if (pid < 0) {
+                pid = fork();
+                if (pid == 0) _exit(measureInChild());
             }
-            forkReturned = true;
-            if (releaser.joinable()) releaser.join();
-            if (measurer.joinable()) measurer.join();
             measFactory::setTableBuildHook(nullptr);
             ASSERT_GT(pid, 0);
             int status = 0;
@@ -336,12 +278,11 @@ TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAn
             vuscopecommon::setPlatformCallEntryHook(parkInsideGate);
             ViSession created = 0;
             forkWhileParked(
-                [&created](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                [&created] {
                     // A new thread: its first driver call is the engine's part
                     // of an open, made inside the gate.
-                    inGate.arm(release, inside);
+                    inGate.arm();
                     newEngineSession(created);
-                    while (!forkReturned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 },
                 inherited);
             vuscopecommon::setPlatformCallEntryHook(nullptr);
@@ -371,10 +312,9 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 ViSession inherited = 0;
                 ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
                 forkWhileParked(
-                    [&participant](const std::atomic<bool>& release, std::atomic<bool>& inside) {
+                    [&participant] {
                         participant.hold();
-                        inside = true;
-                        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        fork_test::parkUntilTheFork();
                         participant.release();
                     },
                     inherited);
@@ -387,8 +327,7 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
                 ViSession created = 0;
                 forkWhileParked(
-                    [&created, inherited](const std::atomic<bool>& release,
-                                          std::atomic<bool>& inside) {
+                    [&created, inherited] {
                         // Engine calls before the gate, as an open makes them:
                         // the engine's records of this thread exist before it
                         // parks (a thread that makes them inside the gate is
@@ -399,7 +338,7 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                         Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, text);
                         ViInt32 code = 0;
                         Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
-                        inEngine.arm(release, inside);
+                        inEngine.arm();
                         newEngineSession(created);
                     },
                     inherited);
@@ -413,8 +352,8 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
                 ASSERT_EQ(open("PXI1Slot9", kSimulated, &closed), 0) << elaboration(VI_NULL);
                 forkWhileParked(
-                    [closed](const std::atomic<bool>& release, std::atomic<bool>& inside) {
-                        inEngine.arm(release, inside);
+                    [closed] {
+                        inEngine.arm();
                         EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
                     },
                     inherited);
