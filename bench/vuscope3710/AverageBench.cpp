@@ -1,7 +1,8 @@
 // The running average (4016) requested of the measurement library on noise
-// of 10^3, 10^4 and 10^6 samples, each request on a new waveform, beside the
-// same run's plain loop of the average's step over a record (the arithmetic
-// alone, a[i] += (x[i] − a[i]) / waveforms), timed in turn: vs_plain is what
+// of 10^3, 10^4 and 10^6 samples (the steady request at 10^5 too), each
+// request on a new waveform, beside the same run's plain loop of the
+// average's step over a record (the arithmetic alone,
+// a[i] += (x[i] − a[i]) / waveforms), timed in turn: vs_plain is what
 // the library's request path, the copy of the record the average keeps, the
 // check for differences beyond the range and the copy of the result into
 // the caller's buffer cost together. The steady request (the average holds
@@ -79,6 +80,7 @@ BENCHMARK(BM_AverageSteadyBesideThePlainLoop)
     ->ArgName("samples")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 
