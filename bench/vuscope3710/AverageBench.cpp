@@ -11,11 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "SecondsPerCall.h"
 #include "measurements/measLib.h"
 
@@ -27,22 +26,8 @@ __attribute__((noinline)) void plainStep(double* __restrict a, const double* __r
     for (long i = 0; i < n; ++i) a[i] += (x[i] - a[i]) / waveforms;
 }
 
-std::vector<double> noise(uint32_t n) {
-    std::mt19937_64 random(58);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x) v = value(random);
-    return x;
-}
-
-void load(measArray& samples, const std::vector<double>& x) {
-    const auto n = static_cast<uint32_t>(x.size());
-    samples.allocate(n);
-    std::memcpy(samples.data, x.data(), n * sizeof(double));
-    samples.count = n;
-    samples.firstX = 0;
-    samples.increment = 1e-6;
-}
+using benchrecords::load;
+using benchrecords::noise;
 
 void BM_AverageSteadyBesideThePlainLoop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));

@@ -14,12 +14,24 @@
 
 namespace runningbaselines {
 
-// Bins of width (high − low) / count from low: the bin of x, or −1 outside.
+// A number of bins of width from low.
 struct Bins {
     double low;
     double width;
-    double count;
+    double number;
     double of(double x) const { return std::trunc((x - low) / width); }
+    // Counts the samples inside the bins into hits; the number counted.
+    double count(const double* x, uint32_t n, double* hits) const {
+        double added = 0.0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double b = of(x[i]);
+            if (b >= 0 && b < number) {
+                hits[static_cast<uint32_t>(b)] += 1.0;
+                added += 1.0;
+            }
+        }
+        return added;
+    }
 };
 
 // A histogram that keeps the hits of each record of the acquisition as an
@@ -27,19 +39,12 @@ struct Bins {
 class HistogramOfWholeArrays {
   public:
     explicit HistogramOfWholeArrays(Bins bins)
-        : bins_(bins), hits_(static_cast<size_t>(bins.count), 0.0) {}
+        : bins_(bins), hits_(static_cast<size_t>(bins.number), 0.0) {}
     void startAcquisition() { records_.clear(); }
     // Takes record (a new one when past the records kept); the hits it added.
     double take(size_t record, const double* x, uint32_t n) {
         std::vector<double> hits(hits_.size(), 0.0);
-        double added = 0.0;
-        for (uint32_t i = 0; i < n; ++i) {
-            const double b = bins_.of(x[i]);
-            if (b >= 0 && b < bins_.count) {
-                hits[static_cast<uint32_t>(b)] += 1.0;
-                added += 1.0;
-            }
-        }
+        const double added = bins_.count(x, n, hits.data());
         if (record >= records_.size()) records_.resize(record + 1);
         std::vector<double>& former = records_[record];
         for (size_t i = 0; i < hits_.size(); ++i)
@@ -59,18 +64,8 @@ class HistogramOfWholeArrays {
 // record (no record can be replaced).
 class HistogramOfOneArray {
   public:
-    explicit HistogramOfOneArray(Bins bins) : bins_(bins), hits_(static_cast<size_t>(bins.count), 0.0) {}
-    double take(const double* x, uint32_t n) {
-        double added = 0.0;
-        for (uint32_t i = 0; i < n; ++i) {
-            const double b = bins_.of(x[i]);
-            if (b >= 0 && b < bins_.count) {
-                hits_[static_cast<uint32_t>(b)] += 1.0;
-                added += 1.0;
-            }
-        }
-        return added;
-    }
+    explicit HistogramOfOneArray(Bins bins) : bins_(bins), hits_(static_cast<size_t>(bins.number), 0.0) {}
+    double take(const double* x, uint32_t n) { return bins_.count(x, n, hits_.data()); }
     const std::vector<double>& hits() const { return hits_; }
 
   private:

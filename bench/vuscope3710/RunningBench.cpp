@@ -16,11 +16,9 @@
 #include <malloc.h>
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
-#include <random>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "RunningBaselines.h"
 #include "SecondsPerCall.h"
 #include "measurements/baseMeas.h"
@@ -34,22 +32,12 @@ using runningbaselines::HistogramOfOneArray;
 using runningbaselines::HistogramOfWholeArrays;
 
 std::vector<std::vector<double>> noiseRecords(size_t records, uint32_t n, uint64_t seed) {
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> value(-9.0, 9.0);
-    std::vector<std::vector<double>> all(records, std::vector<double>(n));
-    for (auto& r : all)
-        for (double& v : r) v = value(random);
+    std::vector<std::vector<double>> all;
+    for (size_t k = 0; k < records; ++k) all.push_back(benchrecords::noise(n, seed + k, 9.0));
     return all;
 }
 
-void load(measArray& samples, const std::vector<double>& x) {
-    const auto n = static_cast<uint32_t>(x.size());
-    samples.allocate(n);
-    std::memcpy(samples.data, x.data(), n * sizeof(double));
-    samples.count = n;
-    samples.firstX = 0;
-    samples.increment = 1e-6;
-}
+using benchrecords::load;
 
 // Heap bytes in use (large blocks, mapped of their own, among them).
 double heapInUse() {

@@ -14,9 +14,8 @@
 // which each acquired record enters once, as last measured, and answers what
 // is held right after it entered (a request asked again, each of its
 // waveforms, among them), and a clear keeps the channel's current record
-// alone; every other result against a reference
-// session given the same settings and steps before an acquisition of the same
-// settings (which measures each setting in turn: the last one measured in a
+// alone; every other result against a reference session given the same
+// settings and steps before an acquisition of the same settings (which measures each setting in turn: the last one measured in a
 // session of its own gives the same). A running step (the average or a
 // histogram, the last of its channel) holds what the model holds of the
 // records the steps before it give. The board model's records are fixed, so
@@ -405,7 +404,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                             model[c][k].restart(acquisition, currentRecord[c]);
                 }
             } else {
-                int kind = static_cast<int>(pick(kKinds));
+                const int kind = static_cast<int>(pick(kKinds));
                 int channel = static_cast<int>(pick(3));
                 if (channel == 2 &&
                     (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0))
