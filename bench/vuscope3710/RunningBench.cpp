@@ -10,7 +10,8 @@
 // average: K records of 10,000 samples requested again through the library,
 // each with new values (a device that draws new noise at each fetch) or as
 // it was, in µs per record, against the average that took itself again
-// over every record for each record replaced.
+// over every record for each record replaced, and beside the same records
+// fetched and delivered as they are.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -160,19 +161,22 @@ void BM_AverageRequestAgainBesideTheRebuildPerRecord(benchmark::State& state) {
     double firstX = 0, increment = 0;
     bool failed = false;
     int which = 0;
-    const auto request = [&](uint64_t acquisition, const std::vector<std::vector<double>>& x) {
+    const auto request = [&](uint32_t id, uint64_t acquisition, const std::vector<std::vector<double>>& x) {
         for (size_t k = 0; k < records; ++k) {
             load(samples, x[k]);
             lib.markAcquiredRecord(acquisition, static_cast<int64_t>(k));
-            failed = lib.computeArray(4016, n, out.data(), &count, &firstX, &increment) != 0 || failed;
+            failed = lib.computeArray(id, n, out.data(), &count, &firstX, &increment) != 0 || failed;
         }
         benchmark::DoNotOptimize(out.data());
     };
-    request(1, sets[0]);
+    request(4016, 1, sets[0]);
     const auto again = [&] {
         if (newValues) which ^= 1;
-        request(1, sets[which]);
+        request(4016, 1, sets[which]);
     };
+    // The same records fetched and delivered as they are (NO_MEASUREMENT):
+    // what a request costs around the average's own work.
+    const auto plain = [&] { request(4000, 1, sets[which]); };
     AverageRebuiltPerRecord old;
     int oldWhich = 0;
     for (size_t k = 0; k < records; ++k) old.take(k, sets[0][k].data(), n);
@@ -182,8 +186,9 @@ void BM_AverageRequestAgainBesideTheRebuildPerRecord(benchmark::State& state) {
         benchmark::DoNotOptimize(old.average().data());
     };
     for (auto _ : state) again();
-    const auto [now, before] = vubench::medianSecondsPerCallInTurn(5, again, oldAgain);
+    const auto [now, before, around] = vubench::medianSecondsPerCallInTurn(5, again, oldAgain, plain);
     state.counters["us/record"] = now * 1e6 / static_cast<double>(records);
+    state.counters["plain_us/record"] = around * 1e6 / static_cast<double>(records);
     state.counters["rebuild_us/record"] = before * 1e6 / static_cast<double>(records);
     state.counters["vs_rebuild"] = now / before;
     if (failed || count != n) state.SkipWithError("the request failed");
