@@ -1,10 +1,12 @@
 // The running measurements through the driver, on both devices: the
 // accumulating histograms, the array average and the statistics take each
 // acquired record once, whatever is requested between, a record fetched
-// again or with the steps or the window changed included; a clear restarts
-// them with the current record alone; a request of a running measurement
-// that is one of the channel's steps adds nothing; a change of the steps of
-// one channel reaches the two-channel step of the other.
+// again or with the steps or the window changed included, and a record
+// asked again answers what they held right after it entered (at any number
+// of histogram bins); a clear restarts them with the current record alone;
+// a request of a running measurement that is one of the channel's steps adds
+// nothing; a change of the steps of one channel reaches the two-channel step
+// of the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>

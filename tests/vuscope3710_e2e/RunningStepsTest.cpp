@@ -1,7 +1,8 @@
 // Running processing steps through the driver, on both devices: a size
 // question (ActualMeasWfmSize, or FetchArrayMeasurement without a buffer)
 // changes nothing a later request reads, a request of the running average on
-// a channel whose steps hold it adds no waveform, and a size question
+// a channel whose steps hold it adds no waveform, the average's size after
+// the window shrank is what the request delivers, and a size question
 // refuses what the fetch then refuses for reasons of the record length and
 // the settings.
 #include <gmock/gmock.h>
