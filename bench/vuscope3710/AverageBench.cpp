@@ -1,7 +1,8 @@
 // The running average (4016) requested of the measurement library on noise
-// of 10^3, 10^4 and 10^6 samples, each request on a new waveform, beside the
-// same run's plain loop of the average's step over a record (the arithmetic
-// alone, a[i] += (x[i] − a[i]) / waveforms), timed in turn: vs_plain is what
+// of 10^3, 10^4 and 10^6 samples (the steady request at 10^5 too), each
+// request on a new waveform, beside the same run's plain loop of the
+// average's step over a record (the arithmetic alone,
+// a[i] += (x[i] − a[i]) / waveforms), timed in turn: vs_plain is what
 // the library's request path, the copy of the record the average keeps, the
 // check for differences beyond the range and the copy of the result into
 // the caller's buffer cost together. The steady request (the average holds
@@ -10,11 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "SecondsPerCall.h"
 #include "measurements/measLib.h"
 
@@ -26,22 +26,8 @@ __attribute__((noinline)) void plainStep(double* __restrict a, const double* __r
     for (long i = 0; i < n; ++i) a[i] += (x[i] - a[i]) / waveforms;
 }
 
-std::vector<double> noise(uint32_t n) {
-    std::mt19937_64 random(58);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x) v = value(random);
-    return x;
-}
-
-void load(measArray& samples, const std::vector<double>& x) {
-    const auto n = static_cast<uint32_t>(x.size());
-    samples.allocate(n);
-    std::memcpy(samples.data, x.data(), n * sizeof(double));
-    samples.count = n;
-    samples.firstX = 0;
-    samples.increment = 1e-6;
-}
+using benchrecords::load;
+using benchrecords::noise;
 
 void BM_AverageSteadyBesideThePlainLoop(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
@@ -79,6 +65,7 @@ BENCHMARK(BM_AverageSteadyBesideThePlainLoop)
     ->ArgName("samples")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,13 @@
 // The plain rule the running measurements follow, as the property tests model
 // it: what one running measurement holds is the records of earlier
-// acquisitions and those of the current one by number, each as last taken; a
-// clear keeps the current record alone.
+// acquisitions and those of the current one in the order first taken, each
+// as last taken; a record taken (again) answers what is held right after it
+// entered: the earlier acquisitions' and the current one's up to it; a clear
+// keeps the current record alone.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace runningrecordsmodel {
@@ -14,7 +16,7 @@ template <typename Entry>
 struct Running {
     std::vector<Entry> before;
     int64_t acquisition = -1;
-    std::map<int64_t, Entry> current;
+    std::vector<std::pair<int64_t, Entry>> current;  // (record, entry) in the order first taken
 
     void take(int64_t acq, int64_t record, const Entry& entry) {
         if (acq != acquisition) {
@@ -22,22 +24,29 @@ struct Running {
             current.clear();
             acquisition = acq;
         }
-        current[record] = entry;
+        for (auto& [number, e] : current)
+            if (number == record) {
+                e = entry;
+                return;
+            }
+        current.emplace_back(record, entry);
     }
     // Keeps the record (acq, record) alone, when taken.
     void restart(int64_t acq, int64_t record) {
         before.clear();
-        if (acq != acquisition || current.count(record) == 0) {
-            current.clear();
-            return;
-        }
-        const Entry kept = current[record];
-        current.clear();
-        current[record] = kept;
+        std::vector<std::pair<int64_t, Entry>> kept;
+        if (acq == acquisition)
+            for (const auto& taken : current)
+                if (taken.first == record) kept.push_back(taken);
+        current = kept;
     }
-    std::vector<Entry> all() const {
+    // What is held right after record (of the current acquisition) entered.
+    std::vector<Entry> upTo(int64_t record) const {
         std::vector<Entry> v = before;
-        for (const auto& [number, e] : current) v.push_back(e);
+        for (const auto& [number, e] : current) {
+            v.push_back(e);
+            if (number == record) break;
+        }
         return v;
     }
 };

@@ -6,9 +6,9 @@
 // of the array average, the accumulated voltage histogram and the statistics
 // of VOLTAGE_MAX on channel 0. On the board model, whose records are fixed,
 // every result equals a plain model of the rule: each acquired record enters
-// once, with the record as last measured; a clear keeps the current record
-// alone. On the simulated device, whose samples carry new noise at every
-// fetch, the counts that do not depend on the noise (hits, statistics).
+// once, with the record as last measured, and answers what is held right
+// after it entered; a clear keeps the current record alone. On the simulated device, whose samples
+// carry new noise at every fetch, the counts that do not depend on the noise (hits, statistics).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,7 +175,7 @@ class RunningRecordsProperty : public OnTestDevice {
             const Record& raw = raws[static_cast<size_t>(start) + j];
             Record data(raw.begin(), raw.begin() + static_cast<ptrdiff_t>(std::min(window, raw.size())));
             model.take(acquisition, start + static_cast<int64_t>(j), data);
-            const std::vector<Record> all = model.all();
+            const std::vector<Record> all = model.upTo(start + static_cast<int64_t>(j));
             if (which == 2) {
                 EXPECT_EQ(inStats[j], static_cast<ViInt32>(all.size()));
                 if (!exact) continue;

@@ -1,14 +1,18 @@
 // The running measurements through the driver, on both devices: the
 // accumulating histograms, the array average and the statistics take each
 // acquired record once, whatever is requested between, a record fetched
-// again or with the steps or the window changed included; a clear restarts
-// them with the current record alone; a request of a running measurement
-// that is one of the channel's steps adds nothing; a change of the steps of
-// one channel reaches the two-channel step of the other.
+// again or with the steps or the window changed included, and a record
+// asked again answers what they held right after it entered (at any number
+// of histogram bins); a clear restarts them with the current record alone;
+// a request of a running measurement that is one of the channel's steps adds
+// nothing; a change of the steps of one channel reaches the two-channel step
+// of the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -142,14 +146,15 @@ class RunningRecords : public OnTestDevice {
 
 // Three records of one acquisition requested together twice, and one at a
 // time (records 0, 1, 0, 0): each enters the accumulated histogram and the
-// statistics once, also when a histogram step holds them.
+// statistics once, also when a histogram step holds them; a record asked
+// again answers what was held right after it entered.
 TEST_P(RunningRecords, EachRecordOfAnAcquisitionEntersOnce) {
     ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3));
     ASSERT_NO_FATAL_FAILURE(select(3));
     EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{1000, 2000, 3000}));
-    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{3000, 3000, 3000}));
+    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{1000, 2000, 3000}));
     EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX, 3).count, (std::vector<ViInt32>{1, 2, 3}));
-    EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX, 3).count, (std::vector<ViInt32>{3, 3, 3}));
+    EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX, 3).count, (std::vector<ViInt32>{1, 2, 3}));
 
     ASSERT_NO_FATAL_FAILURE(select(1, 0));
     std::vector<ViInt32> counts;
@@ -157,7 +162,7 @@ TEST_P(RunningRecords, EachRecordOfAnAcquisitionEntersOnce) {
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
         counts.push_back(stats(VUSCOPE_VAL_VOLTAGE_RMS).count[0]);
     }
-    EXPECT_EQ(counts, (std::vector<ViInt32>{1, 2, 2, 2}));
+    EXPECT_EQ(counts, (std::vector<ViInt32>{1, 2, 1, 1}));
 
     ASSERT_NO_FATAL_FAILURE(step("0", VUSCOPE_VAL_VOLTAGE_HISTOGRAM));
     ASSERT_NO_FATAL_FAILURE(select(3));
@@ -166,10 +171,142 @@ TEST_P(RunningRecords, EachRecordOfAnAcquisitionEntersOnce) {
         EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, function, values), 0) << errorText(vi);
     }
     // The step took the records the histogram measurement had taken, once.
-    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{3000, 3000, 3000}));
-    EXPECT_EQ(hits(VUSCOPE_VAL_NO_MEASUREMENT, 3), (std::vector<double>{3000, 3000, 3000}));
+    EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3), (std::vector<double>{1000, 2000, 3000}));
+    EXPECT_EQ(hits(VUSCOPE_VAL_NO_MEASUREMENT, 3), (std::vector<double>{1000, 2000, 3000}));
     ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
     ASSERT_NO_FATAL_FAILURE(select(1, 0));
+}
+
+// Three records of an acquisition after one of another, requested together
+// twice: every waveform of the second request is bit for bit the first's,
+// the average, the accumulated histograms and the statistics alike (on the
+// simulated device, which draws new noise at each fetch, the lengths, the
+// hits and the counts).
+TEST_P(RunningRecords, ARequestAskedAgainAnswersAsTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(acquire(0.5));
+    array(VUSCOPE_VAL_ARRAY_AVERAGE);
+    stats(VUSCOPE_VAL_VOLTAGE_RMS);
+    for (const ViInt32 function : {VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM})
+        hits(function);
+    ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3));
+    ASSERT_NO_FATAL_FAILURE(select(3));
+    const auto bits = [](const std::vector<ViReal64>& v) {
+        std::vector<uint64_t> b;
+        for (const ViReal64 x : v) b.push_back(std::bit_cast<uint64_t>(x));
+        return b;
+    };
+    struct Answers {
+        std::vector<std::vector<uint64_t>> arrays;
+        std::vector<size_t> lengths;
+        std::vector<double> hits;
+        std::vector<uint64_t> stats;
+        std::vector<ViInt32> counts;
+    };
+    const auto ask = [&] {
+        Answers a;
+        for (const ViInt32 function :
+             {VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM})
+            for (const auto& waveform : arrays(function, 3)) {
+                a.arrays.push_back(bits(waveform));
+                a.lengths.push_back(waveform.size());
+                if (function != VUSCOPE_VAL_ARRAY_AVERAGE)
+                    a.hits.push_back(std::accumulate(waveform.begin(), waveform.end(), 0.0));
+            }
+        const Stats s = stats(VUSCOPE_VAL_VOLTAGE_RMS, 3);
+        for (const auto* v : {&s.value, &s.mean, &s.min, &s.max}) {
+            const auto b = bits(*v);
+            a.stats.insert(a.stats.end(), b.begin(), b.end());
+        }
+        a.counts = s.count;
+        return a;
+    };
+    const Answers first = ask();
+    EXPECT_EQ(first.counts, (std::vector<ViInt32>{2, 3, 4}));
+    EXPECT_EQ(std::vector<double>(first.hits.begin(), first.hits.begin() + 3),
+              (std::vector<double>{2000, 3000, 4000}));
+    const Answers second = ask();
+    ASSERT_NO_FATAL_FAILURE(select(1, 0));
+    EXPECT_EQ(second.lengths, first.lengths);
+    EXPECT_EQ(second.hits, first.hits);
+    EXPECT_EQ(second.counts, first.counts);
+    if (!GetParam().real) return;
+    ASSERT_EQ(second.arrays.size(), first.arrays.size());
+    for (size_t k = 0; k < first.arrays.size(); ++k)
+        EXPECT_EQ(second.arrays[k], first.arrays[k]) << "waveform " << k;
+    EXPECT_EQ(second.stats, first.stats);
+}
+
+// Accumulated histograms of 1,048,576 bins over 64 records as over 3 of 256:
+// a request asked again gives each waveform the hits right after its record
+// entered; a window changed between two requests replaces every record's
+// hits; a clear keeps the current record's, and a record of the acquisition
+// asked after it enters once more; a bin count changed and cleared between
+// two requests lays the bins out anew, each record counted in the new bins.
+TEST_P(RunningRecords, TheHistogramsAnswerEachRecordAtAnyBinCount) {
+    struct Case {
+        ViInt32 bins;
+        ViInt32 records;
+    };
+    for (const Case c : {Case{256, 3}, Case{1048576, 64}}) {
+        SCOPED_TRACE(c.bins);
+        for (const ViAttr size :
+             {VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_SIZE}) {
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "0", size, c.bins), 0) << errorText(vi);
+        }
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+        ASSERT_NO_FATAL_FAILURE(acquire(0.0, c.records));
+        ASSERT_NO_FATAL_FAILURE(select(c.records));
+        const auto hitsOf = [&](ViInt32 function) {
+            std::vector<ViReal64> v(static_cast<size_t>(c.records));
+            EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, function, v.data()), 0)
+                << errorText(vi);
+            return v;
+        };
+        const auto upTo = [&](double perRecord) {
+            std::vector<ViReal64> v;
+            for (ViInt32 k = 1; k <= c.records; ++k) v.push_back(k * perRecord);
+            return v;
+        };
+        const std::vector<ViReal64> time = hitsOf(VUSCOPE_VAL_TIME_HISTOGRAM_HITS);
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(kSamples));
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(kSamples));
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_TIME_HISTOGRAM_HITS), time);
+
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 999));
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(999));
+
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_VOLTAGE_HISTOGRAM));
+        ASSERT_NO_FATAL_FAILURE(select(1, 0));
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS)[0], 2 * 999);
+
+        // The bins stay as laid out until the clear: then the records enter
+        // the new ones from their samples.
+        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "0", VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE,
+                                                  c.bins / 2),
+                  0)
+            << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1));
+        ASSERT_NO_FATAL_FAILURE(acquire(0.0, c.records));
+        ASSERT_NO_FATAL_FAILURE(select(c.records));
+        std::vector<ViReal64> afterTwo = upTo(kSamples);
+        for (ViReal64& h : afterTwo) h += 2 * 999;
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), afterTwo);
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_VOLTAGE_HISTOGRAM));
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(kSamples));
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(kSamples));
+        ViInt32 laidOut = 0;
+        EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, &laidOut), 0)
+            << errorText(vi);
+        EXPECT_EQ(laidOut, c.bins / 2);
+
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1));
+        ASSERT_NO_FATAL_FAILURE(select(1, 0));
+        for (const ViAttr size :
+             {VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_SIZE}) {
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "0", size, 256), 0) << errorText(vi);
+        }
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+    }
 }
 
 // Three acquisitions with a running measurement requested each time, a
@@ -395,9 +532,11 @@ TEST_P(RunningRecords, TheAverageTakesEveryRecordInOrder) {
             entered.push_back(acquired[entered.size() - records.size()]);
             EXPECT_TRUE(isMeanOf(average, entered));
         }
-        // Asked again, every waveform reads the average of all of them.
+        // Asked again, every waveform reads the average right after its record entered.
+        std::vector<std::vector<ViReal64>> again = records;
         for (const auto& average : arrays(VUSCOPE_VAL_ARRAY_AVERAGE, 3)) {
-            EXPECT_TRUE(isMeanOf(average, entered));
+            again.push_back(acquired[again.size() - records.size()]);
+            EXPECT_TRUE(isMeanOf(average, again));
         }
         records = entered;
     }

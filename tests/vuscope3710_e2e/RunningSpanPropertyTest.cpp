@@ -11,10 +11,11 @@
 // Every request is kept with what the rule says it holds, and checked once
 // the sequence ends: a running result (histogram hits and bins, the average,
 // the statistics' count, mean, minimum and maximum) against a plain model in
-// which each acquired record enters once, as last measured, and a clear keeps
-// the channel's current record alone; every other result against a reference
-// session given the same settings and steps before an acquisition of the same
-// settings (which measures each setting in turn: the last one measured in a
+// which each acquired record enters once, as last measured, and answers what
+// is held right after it entered (a request asked again, each of its
+// waveforms, among them), and a clear keeps the channel's current record
+// alone; every other result against a reference session given the same
+// settings and steps before an acquisition of the same settings (which measures each setting in turn: the last one measured in a
 // session of its own gives the same). A running step (the average or a
 // histogram, the last of its channel) holds what the model holds of the
 // records the steps before it give. The board model's records are fixed, so
@@ -403,48 +404,56 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                             model[c][k].restart(acquisition, currentRecord[c]);
                 }
             } else {
-                Request r;
-                r.where = where;
-                r.kind = static_cast<int>(pick(kKinds));
-                r.channel = static_cast<int>(pick(3));
-                if (r.channel == 2 &&
+                const int kind = static_cast<int>(pick(kKinds));
+                int channel = static_cast<int>(pick(3));
+                if (channel == 2 &&
                     (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0))
-                    r.channel = 0;
-                const int channels = r.channel == 2 ? 2 : 1;
-                // Behind a running step every result depends on what it
-                // holds: the processed record and the step's own id are asked.
-                r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
-                if (r.step >= 0) r.kind = pick(2) == 0 ? Processed : r.step;
-                const ViInt64 n = count < 0 ? now.records - start : count;
-                request(r, static_cast<int>(n) * channels);
-                const int setting = settingOf(now);
-                Setting before = now;
-                if (r.step >= 0) before.steps[r.channel].pop_back();
-                const int stepInput = settingOf(before);
-                r.beforeStep = stepInput;
-                for (ViInt64 k = 0; k < n * channels; ++k) {
-                    const ViInt64 j = k / channels;
-                    const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
-                    const Input input{setting, start + j};
-                    r.inputs.push_back(input);
-                    r.channels.push_back(c);
-                    if (r.status != 0) continue;
-                    if (r.step >= 0) {
-                        // The step takes the record the steps before it give.
-                        Running& running = model[r.channel][r.step];
-                        running.take(acquisition, start + j, Input{stepInput, start + j});
-                        r.held.push_back(running.all());
-                        continue;
+                    channel = 0;
+                const int stepKind = static_cast<int>(pick(2));
+                // A quarter of the requests asked twice in a row: every
+                // waveform of the second answers as the first.
+                const int times = pick(4) == 0 ? 2 : 1;
+                for (int time = 0; time < times; ++time) {
+                    Request r;
+                    r.where = where + (time == 0 ? "" : ", asked again");
+                    r.kind = kind;
+                    r.channel = channel;
+                    const int channels = r.channel == 2 ? 2 : 1;
+                    // Behind a running step every result depends on what it
+                    // holds: the processed record and the step's own id are asked.
+                    r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
+                    if (r.step >= 0) r.kind = stepKind == 0 ? Processed : r.step;
+                    const ViInt64 n = count < 0 ? now.records - start : count;
+                    request(r, static_cast<int>(n) * channels);
+                    const int setting = settingOf(now);
+                    Setting before = now;
+                    if (r.step >= 0) before.steps[r.channel].pop_back();
+                    const int stepInput = settingOf(before);
+                    r.beforeStep = stepInput;
+                    for (ViInt64 k = 0; k < n * channels; ++k) {
+                        const ViInt64 j = k / channels;
+                        const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
+                        const Input input{setting, start + j};
+                        r.inputs.push_back(input);
+                        r.channels.push_back(c);
+                        if (r.status != 0) continue;
+                        if (r.step >= 0) {
+                            // The step takes the record the steps before it give.
+                            Running& running = model[r.channel][r.step];
+                            running.take(acquisition, start + j, Input{stepInput, start + j});
+                            r.held.push_back(running.upTo(start + j));
+                            continue;
+                        }
+                        if (r.kind == Processed) continue;
+                        Running& running = model[c][runningOf(r.kind)];
+                        running.take(acquisition, input.record, input);
+                        r.held.push_back(running.upTo(input.record));
                     }
-                    if (r.kind == Processed) continue;
-                    Running& running = model[c][runningOf(r.kind)];
-                    running.take(acquisition, input.record, input);
-                    r.held.push_back(running.all());
+                    for (int c = 0; c < 2 && r.status == 0; ++c)
+                        if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
+                            currentRecord[c] = start + n - 1;
+                    requests.push_back(std::move(r));
                 }
-                for (int c = 0; c < 2 && r.status == 0; ++c)
-                    if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
-                        currentRecord[c] = start + n - 1;
-                requests.push_back(std::move(r));
             }
         }
     }

@@ -1,7 +1,8 @@
 // Running processing steps through the driver, on both devices: a size
 // question (ActualMeasWfmSize, or FetchArrayMeasurement without a buffer)
 // changes nothing a later request reads, a request of the running average on
-// a channel whose steps hold it adds no waveform, and a size question
+// a channel whose steps hold it adds no waveform, the average's size after
+// the window shrank is what the request delivers, and a size question
 // refuses what the fetch then refuses for reasons of the record length and
 // the settings.
 #include <gmock/gmock.h>
@@ -219,6 +220,47 @@ TEST_P(RunningSteps, ARequestOfTheAverageStepAddsNoWaveform) {
         EXPECT_EQ(arrayOf(VUSCOPE_VAL_NO_MEASUREMENT), processed);
     }
     ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+}
+
+// The average over a record of 1000 samples, then the next acquisition
+// measured in a shorter window (500, 10): the size question gives what the
+// request then delivers, the length of the shortest record averaged, for the
+// average measured and for a measurement behind an average step alike.
+TEST_P(RunningSteps, TheAveragesSizeAfterTheWindowShrankIsWhatItDelivers) {
+    struct Case {
+        const char* name;
+        ViInt32 step;  // VUSCOPE_VAL_NO_MEASUREMENT: none
+        ViInt32 function;
+    };
+    const Case cases[] = {
+        {"average", VUSCOPE_VAL_NO_MEASUREMENT, VUSCOPE_VAL_ARRAY_AVERAGE},
+        {"average step", VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_NO_MEASUREMENT},
+        {"average step, then its request", VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_ARRAY_AVERAGE},
+    };
+    for (const Case& c : cases) {
+        for (const ViInt64 window : {ViInt64{500}, ViInt64{10}}) {
+            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+            if (c.step != VUSCOPE_VAL_NO_MEASUREMENT) addStep(c.step);
+            ASSERT_NO_FATAL_FAILURE(acquire(0.0));
+            // A record not taken yet: the clear leaves the average empty.
+            ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, "0", VUSCOPE_VAL_ALL_MEASUREMENTS),
+                      0)
+                << errorText(vi);
+            EXPECT_EQ(arrayOf(c.function).size(), static_cast<size_t>(kSamples));
+            ASSERT_NO_FATAL_FAILURE(acquire(0.5));
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, window),
+                      0)
+                << errorText(vi);
+            ViInt32 size = -1;
+            ASSERT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, c.function, &size), 0) << errorText(vi);
+            const std::vector<ViReal64> delivered = arrayOf(c.function);
+            EXPECT_EQ(size, static_cast<ViInt32>(delivered.size()));
+            EXPECT_EQ(delivered.size(), static_cast<size_t>(window));
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1), 0)
+                << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+        }
+    }
 }
 
 // With one sample measured, the size question refuses what the fetch

@@ -110,42 +110,57 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
     const measRecordKey& key = context->recordKey;
     auto* entry = records_.find(key);
     if (entry != nullptr && entry->input == context->inputGeneration) {
-        newHits_ = entry->contribution.added;
+        foldTo(records_.indexOf(*entry) + 1);
+        newHits_ = static_cast<double>(entry->contribution.bins.size());
         return;
     }
-    RecordHits record;
+    std::vector<uint32_t> bins;
     try {
-        record.hits.assign(array.count, 0.0);
-        if (entry == nullptr && records_.otherAcquisition(key)) records_.start(key);
-        if (entry == nullptr) entry = &records_.append(key, 0, RecordHits{});
+        bins.resize(n);
+        if (entry == nullptr) {
+            // A new record enters after every record taken.
+            foldTo(records_.entries().size());
+            if (records_.otherAcquisition(key)) records_.start(key);
+            entry = &records_.append(key, 0, RecordHits{});
+        }
     } catch (const std::bad_alloc&) {
         fail(kOutOfMemory);
         return;
     }
     entry->input = context->inputGeneration;
-    record.added = addSamples(x, n, increment, firstX, record.hits.data());
-    // The histogram holds the sum of its records' hits (counts, exact):
-    // a record's former hits leave it as its new ones enter.
-    std::vector<double>& former = entry->contribution.hits;
-    for (uint32_t i = 0; i < array.count; ++i)
-        array.data[i] += record.hits[i] - (i < former.size() ? former[i] : 0.0);
-    newHits_ = record.added;
-    entry->contribution = std::move(record);
+    bins.resize(binSamples(x, n, increment, firstX, bins.data()));
+    // The histogram holds the sum of its records' hits (counts, exact): a
+    // record's former hits leave it before its new ones enter.
+    const std::size_t index = records_.indexOf(*entry);
+    if (records_.folded() > index) foldTo(index);
+    entry->contribution.bins = std::move(bins);
+    foldTo(index + 1);
+    newHits_ = static_cast<double>(entry->contribution.bins.size());
 }
 
-double measRunVoltageHistogram::addSamples(const double* x, uint32_t n, double, double,
-                                           double* hits) {
+void measRunVoltageHistogram::foldTo(std::size_t n) {
+    const auto& entries = records_.entries();
+    std::size_t folded = records_.folded();
+    for (; folded > n; --folded) fold(entries[folded - 1].contribution, -1.0);
+    for (; folded < n; ++folded) fold(entries[folded].contribution, 1.0);
+    records_.setFolded(folded);
+}
+
+void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
+    double* const hits = array.data;
+    for (const uint32_t bin : record.bins) hits[bin] += step;
+}
+
+uint32_t measRunVoltageHistogram::binSamples(const double* x, uint32_t n, double, double,
+                                             uint32_t* bins) {
     const double count = array.count;
     return withBinMap([=](auto binOf) {
-        double added = 0.0;
+        uint32_t inside = 0;
         for (uint32_t i = 0; i < n; ++i) {
             const double b = binOf(x[i]);
-            if (b >= 0 && b < count) {
-                hits[static_cast<uint32_t>(b)] += 1.0;
-                added += 1.0;
-            }
+            if (b >= 0 && b < count) bins[inside++] = static_cast<uint32_t>(b);
         }
-        return added;
+        return inside;
     });
 }
 
@@ -181,13 +196,15 @@ int32_t measRunVoltageHistogram::resetBins() {
     }
     std::fill_n(array.data, array.count, 0.0);
     // The records kept by the restart stay where their bins did.
-    const bool sameBins = array.count == formerCount && array.firstX == formerFirst &&
-                          array.increment == formerWidth;
+    const bool sameBins =
+        array.count == formerCount && array.firstX == formerFirst && array.increment == formerWidth;
+    // (Elsewhere the bins its samples fell into are no bins of the new
+    // layout: the record enters again from its samples.)
     if (!sameBins) records_.clear();
-    for (const auto& entry : records_.entries()) {
-        for (uint32_t i = 0; i < array.count; ++i) array.data[i] += entry.contribution.hits[i];
-        newHits_ = entry.contribution.added;
-    }
+    records_.setFolded(0);
+    foldTo(records_.entries().size());
+    if (!records_.entries().empty())
+        newHits_ = static_cast<double>(records_.entries().back().contribution.bins.size());
     return kSuccess;
 }
 
@@ -236,22 +253,19 @@ int32_t measRunTimeHistogram::setupBins() {
     return kSuccess;
 }
 
-double measRunTimeHistogram::addSamples(const double* x, uint32_t n, double increment,
-                                        double firstX, double* hits) {
+uint32_t measRunTimeHistogram::binSamples(const double* x, uint32_t n, double increment,
+                                          double firstX, uint32_t* bins) {
     const measSettings& s = settings();
     const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
     const double count = array.count;
     return withBinMap([=](auto binOf) {
-        double added = 0.0;
+        uint32_t inside = 0;
         for (uint32_t i = 0; i < n; ++i) {
             if (!(x[i] > low && x[i] < high)) continue;
             const double b = binOf(i * increment + firstX);
-            if (b >= 0 && b < count) {
-                hits[static_cast<uint32_t>(b)] += 1.0;
-                added += 1.0;
-            }
+            if (b >= 0 && b < count) bins[inside++] = static_cast<uint32_t>(b);
         }
-        return added;
+        return inside;
     });
 }
 

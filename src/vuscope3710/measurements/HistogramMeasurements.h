@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "RecordScale.h"
@@ -79,8 +81,13 @@ class measHistogram : public baseArrayMeas {
 // Accumulating voltage histogram (id 4004) over fixed bins. It takes each
 // acquired record once (measContext::recordKey), as a step only while the
 // steps run: a request of it while it is a step answers what it holds. A
-// new input of a record taken in the current acquisition (a fetch again, the
-// steps run again, a new window) replaces the hits it gave.
+// record taken again answers the histogram right after it entered (the
+// records before the acquisition and the acquisition's up to it, in the
+// order taken); a new input of a record taken in the current acquisition (a
+// fetch again, the steps run again, a new window) replaces the hits it gave.
+// Beside the one array of bins it keeps, per record of the acquisition, the
+// bins its samples fell into: a record enters and leaves in a pass over its
+// samples, whatever the number of bins.
 class measRunVoltageHistogram : public measHistogram {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
@@ -105,21 +112,25 @@ class measRunVoltageHistogram : public measHistogram {
     virtual int32_t boundsRefusal() const;
 
   protected:
-    // Counts the samples inside the bins into hits (one a bin, zero on
-    // entry); the number counted.
-    virtual double addSamples(const double* data, uint32_t count, double increment, double firstX,
-                              double* hits);
+    // Writes the bin of each sample inside the bins, in sample order, to
+    // bins (room for count); the number written.
+    virtual uint32_t binSamples(const double* data, uint32_t count, double increment, double firstX,
+                                uint32_t* bins);
 
     bool needsReset = true;
 
   private:
-    // What a record added: its hits per bin and their sum.
+    // What a record added: the bin of each of its samples inside the bins.
     struct RecordHits {
-        std::vector<double> hits;
-        double added = 0.0;
+        std::vector<uint32_t> bins;
     };
     // Takes the record the histogram computes over; sets the status.
     void take(const double* data, uint32_t count, double increment, double firstX);
+    // Brings the bins to the hits before the acquisition and those of its
+    // first n records, folding records in or out.
+    void foldTo(std::size_t n);
+    // Adds step (1 or -1) to the bin of each sample of record.
+    void fold(const RecordHits& record, double step);
 
     double newHits_ = 0.0;
     measRunningRecords<RecordHits> records_;
@@ -135,8 +146,8 @@ class measRunTimeHistogram : public measRunVoltageHistogram {
     int32_t boundsRefusal() const override;
 
   protected:
-    double addSamples(const double* data, uint32_t count, double increment, double firstX,
-                      double* hits) override;
+    uint32_t binSamples(const double* data, uint32_t count, double increment, double firstX,
+                        uint32_t* bins) override;
 };
 
 // Mean of an accumulating histogram (ids 2000, 3000); delivers the standard

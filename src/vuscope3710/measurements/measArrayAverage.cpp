@@ -113,7 +113,9 @@ void exchange(measArray& a, measArray& b) {
 
 }  // namespace
 
-uint32_t measArrayAverage::outputLength(uint32_t n) { return value != 0 ? array.count : n; }
+uint32_t measArrayAverage::outputLength(uint32_t n) {
+    return value != 0 ? std::min(array.count, n) : n;
+}
 
 double measArrayAverage::outputIncrement(uint32_t, double increment) {
     return value != 0 ? array.increment : increment;
@@ -124,7 +126,8 @@ void measArrayAverage::resetStats() {
     records_.keepOnly(context->recordKey);
     before_.count = 0;
     beforeCount_ = 0.0;
-    rebuild();
+    records_.setFolded(records_.kStartAgain);
+    if (const int32_t code = foldTo(records_.entries().size())) fail(code);
     computed = false;
 }
 
@@ -144,28 +147,39 @@ int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double
     return measLibStatus::kSuccess;
 }
 
-void measArrayAverage::rebuild() {
+int32_t measArrayAverage::restoreBefore() {
     value = 0.0;
     array.count = 0;
     if (beforeCount_ != 0) {
         const uint32_t n = before_.count;
-        if (array.allocate(n) != 0) {
-            fail(measLibStatus::kOutOfMemory);
-            return;
-        }
+        if (array.allocate(n) != 0) return measLibStatus::kOutOfMemory;
         std::copy_n(before_.data, n, array.data);
         array.count = n;
         array.firstX = before_.firstX;
         array.increment = before_.increment;
         value = beforeCount_;
     }
-    for (const auto& entry : records_.entries()) {
-        const Record& r = entry.contribution;
-        if (const int32_t code = add(r.values.get(), r.count, r.firstX, r.increment)) {
-            fail(code);
-            return;
+    return measLibStatus::kSuccess;
+}
+
+int32_t measArrayAverage::foldTo(std::size_t n) {
+    std::size_t folded = records_.folded();
+    if (folded > n) {
+        if (const int32_t code = restoreBefore()) {
+            records_.setFolded(records_.kStartAgain);
+            return code;
         }
+        folded = 0;
     }
+    const auto& entries = records_.entries();
+    int32_t code = measLibStatus::kSuccess;
+    for (; folded < n; ++folded) {
+        const Record& r = entries[folded].contribution;
+        code = add(r.values.get(), r.count, r.firstX, r.increment);
+        if (code != measLibStatus::kSuccess) break;  // (it added nothing)
+    }
+    records_.setFolded(folded);
+    return code;
 }
 
 double measArrayAverage::compute(const double* x, uint32_t n, double increment, double firstX) {
@@ -174,37 +188,49 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
     if (!context->stepsRunning && context->isStep(this)) return value;
     const measRecordKey& key = context->recordKey;
     auto* entry = records_.find(key);
-    if (entry != nullptr && entry->input == context->inputGeneration) return value;
     double* copy = nullptr;  // the new entry's
     try {
         if (entry != nullptr) {
-            entry->input = context->inputGeneration;
+            const std::size_t index = records_.indexOf(*entry);
             Record& r = entry->contribution;
-            if (r.count == n && std::memcmp(x, r.values.get(), sizeof(double) * n) == 0 && r.firstX == firstX &&
-                r.increment == increment)
-                return value;
-            if (r.count != n) {
-                r.values = std::make_unique_for_overwrite<double[]>(n);
-                r.count = n;
+            if (entry->input != context->inputGeneration) {
+                entry->input = context->inputGeneration;
+                const bool same = r.count == n &&
+                                  std::memcmp(x, r.values.get(), sizeof(double) * n) == 0 &&
+                                  r.firstX == firstX && r.increment == increment;
+                if (!same) {
+                    if (r.count != n) {
+                        r.values = std::make_unique_for_overwrite<double[]>(n);
+                        r.count = n;
+                    }
+                    std::copy_n(x, n, r.values.get());
+                    r.firstX = firstX;
+                    r.increment = increment;
+                    // The average held the values it replaces.
+                    if (records_.folded() > index) records_.setFolded(records_.kStartAgain);
+                }
             }
-            std::copy_n(x, n, r.values.get());
-            r.firstX = firstX;
-            r.increment = increment;
-            rebuild();
+            if (const int32_t code = foldTo(index + 1)) fail(code);
+            return value;
+        }
+        if (const int32_t code = foldTo(records_.entries().size())) {
+            fail(code);
             return value;
         }
         if (records_.otherAcquisition(key)) {
             if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
             return value;
         }
-        copy = records_
-                   .append(key, context->inputGeneration,
-                           Record{std::make_unique_for_overwrite<double[]>(n), n, firstX, increment})
-                   .contribution.values.get();
+        copy =
+            records_
+                .append(key, context->inputGeneration,
+                        Record{std::make_unique_for_overwrite<double[]>(n), n, firstX, increment})
+                .contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
         return value;
     }
+    const std::size_t records = records_.entries().size();
     // Another record of the acquisition: averaged in in place while its copy
     // is written; where a result left the range the average is taken again
     // over the records.
@@ -214,16 +240,17 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
         value += 1;
         const bool plain = averageStep(array.data, array.data, x, copy, count, value);
         std::copy(x + count, x + n, copy + count);
-        if (!plain) rebuild();
+        records_.setFolded(plain ? records : records_.kStartAgain);
+        if (const int32_t code = foldTo(records)) fail(code);
         return value;
     }
     std::copy_n(x, n, copy);
-    if (const int32_t code = add(x, n, firstX, increment)) fail(code);
+    if (const int32_t code = foldTo(records)) fail(code);
     return value;
 }
 
-int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
-                                           double increment) {
+int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const double* x, uint32_t n,
+                                           double firstX, double increment) {
     // The copy of the former acquisition's first record takes the new
     // record when it has its length (as it has while the records keep
     // theirs); its values are written as the record is averaged in.
@@ -249,8 +276,9 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
         std::copy_n(x, n, copy);
         beforeCount_ = 0.0;
         before_.count = 0;
-        return add(x, n, firstX, increment);
+        return foldTo(1);
     }
+    records_.setFolded(1);
     exchange(array, before_);
     beforeCount_ = value;
     array.count = count;

@@ -10,6 +10,7 @@
 // record alone (when it took it); each later record enters once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -39,8 +40,11 @@ class measArrayAverage : public baseArrayMeas {
     // buffer while it is copied, a pass over the record. The status.
     int32_t enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
                              double increment);
-    // The average of what came before the acquisition, then its records.
-    void rebuild();
+    // Brings the average to what came before the acquisition and its first n
+    // records; the status.
+    int32_t foldTo(std::size_t n);
+    // The average of what came before the acquisition; the status.
+    int32_t restoreBefore();
 
     // The average of the records of earlier acquisitions (its buffer and the
     // average's change places at each acquisition) and their number.

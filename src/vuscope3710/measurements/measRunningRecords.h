@@ -1,10 +1,14 @@
 // The acquired records a running measurement took in the current acquisition:
 // one entry a record, in the order taken, with the input generation it was
-// taken from and what it added. What the measurement held before the
-// acquisition is the owner's; it folds the entries into it when a record of
-// another acquisition comes, and rebuilds from it when an entry is replaced.
+// taken from and what it added, and how many of them, from the first, the
+// owner's state holds (folded). What the measurement held before the
+// acquisition is the owner's. A record taken again answers the state right
+// after it entered: the owner folds entries in (or out, or starts again from
+// what it held before) until its state holds the entries up to that record's;
+// a request that takes the records in order so moves its state once over them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -31,9 +35,20 @@ class measRunningRecords {
     bool otherAcquisition(const measRecordKey& key) const {
         return !started_ || key.acquisition != acquisition_;
     }
+    // The place of entry among the entries.
+    std::size_t indexOf(const Entry& entry) const {
+        return static_cast<std::size_t>(&entry - entries_.data());
+    }
+    // A count of folded entries beyond any: the owner's state is to start
+    // again from what it held before the acquisition.
+    static constexpr std::size_t kStartAgain = SIZE_MAX;
+    // The entries the owner's state holds, from the first.
+    std::size_t folded() const { return folded_; }
+    void setFolded(std::size_t n) { folded_ = n; }
     // Drops the entries and takes key's acquisition.
     void start(const measRecordKey& key) {
         entries_.clear();
+        folded_ = 0;
         acquisition_ = key.acquisition;
         started_ = true;
     }
@@ -43,8 +58,10 @@ class measRunningRecords {
         entries_.push_back(Entry{key.record, input, std::move(contribution)});
         return entries_.back();
     }
-    // Keeps the entry of key alone (none when key has none).
+    // Keeps the entry of key alone (none when key has none); the owner's
+    // state then holds none of them.
     void keepOnly(const measRecordKey& key) {
+        folded_ = 0;
         Entry* kept = find(key);
         if (kept == nullptr) {
             entries_.clear();
@@ -55,6 +72,7 @@ class measRunningRecords {
     }
     void clear() {
         entries_.clear();
+        folded_ = 0;
         started_ = false;
     }
     std::vector<Entry>& entries() { return entries_; }
@@ -63,4 +81,5 @@ class measRunningRecords {
     std::vector<Entry> entries_;
     uint64_t acquisition_ = 0;
     bool started_ = false;
+    std::size_t folded_ = 0;
 };

@@ -7,13 +7,18 @@
 
 int32_t measRunningStats::take(measStats& stats, const measRecordKey& key, double value) {
     if (auto* entry = records_.find(key)) {
-        if (std::bit_cast<uint64_t>(entry->contribution) == std::bit_cast<uint64_t>(value)) return 0;
-        entry->contribution = value;
-        rebuild(stats);
+        const std::size_t index = records_.indexOf(*entry);
+        if (std::bit_cast<uint64_t>(entry->contribution) != std::bit_cast<uint64_t>(value)) {
+            entry->contribution = value;
+            // The statistics held the value it replaces.
+            if (records_.folded() > index) foldTo(stats, 0);
+        }
+        foldTo(stats, index + 1);
         return 0;
     }
     try {
         if (records_.otherAcquisition(key)) {
+            foldTo(stats, records_.entries().size());
             before_ = stats;
             records_.start(key);
         }
@@ -21,17 +26,24 @@ int32_t measRunningStats::take(measStats& stats, const measRecordKey& key, doubl
     } catch (const std::bad_alloc&) {
         return measLibStatus::kOutOfMemory;
     }
-    stats.add(&value);
+    foldTo(stats, records_.entries().size());
     return 0;
 }
 
 void measRunningStats::restart(measStats& stats, const measRecordKey& current) {
     records_.keepOnly(current);
     before_.reset();
-    rebuild(stats);
+    stats = before_;
+    foldTo(stats, records_.entries().size());
 }
 
-void measRunningStats::rebuild(measStats& stats) {
-    stats = before_;
-    for (const auto& entry : records_.entries()) stats.add(&entry.contribution);
+void measRunningStats::foldTo(measStats& stats, std::size_t n) {
+    std::size_t folded = records_.folded();
+    if (folded > n) {
+        stats = before_;
+        folded = 0;
+    }
+    for (const auto& entries = records_.entries(); folded < n; ++folded)
+        stats.add(&entries[folded].contribution);
+    records_.setFolded(folded);
 }

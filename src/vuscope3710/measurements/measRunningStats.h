@@ -1,9 +1,12 @@
 // The statistics of a measurement over the acquired records: one value a
 // record, the latest computed for it (a value computed again for a record
-// differently replaces the one it gave), in the order taken; a restart
-// keeps the current record's value alone.
+// differently replaces the one it gave), in the order taken. A record taken
+// again answers the statistics right after it entered (the records of
+// earlier acquisitions and those of its own up to it); a restart keeps the
+// current record's value alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "measRecordKey.h"
@@ -12,13 +15,15 @@
 
 class measRunningStats {
   public:
-    // Takes value as key's into stats; 0, or 4 without memory (stats unchanged).
+    // Takes value as key's into stats, which then hold the values up to
+    // key's; 0, or 4 without memory (the value not taken).
     int32_t take(measStats& stats, const measRecordKey& key, double value);
     // Empties stats but for the value of current, when it has one.
     void restart(measStats& stats, const measRecordKey& current);
 
   private:
-    void rebuild(measStats& stats);
+    // Brings stats to the values before the acquisition and its first n records.
+    void foldTo(measStats& stats, std::size_t n);
 
     // The values of the records of earlier acquisitions.
     measStats before_;

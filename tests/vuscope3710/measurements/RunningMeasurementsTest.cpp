@@ -275,10 +275,11 @@ TEST_F(RunningMeasurementsTest, ALengthQueryRefusesWhatTheComputationRefuses) {
 }
 
 // Records with their identity (acquisition, record number): one fetched
-// again enters nothing more, one fetched again with other values replaces
-// what it gave, in the average, the accumulated histogram and the
-// statistics alike; a change of the steps runs them again over the
-// acquired record and replaces it the same way.
+// again enters nothing more and answers what was held right after it
+// entered, one fetched again with other values replaces what it gave, in
+// the average, the accumulated histogram and the statistics alike; a change
+// of the steps runs them again over the acquired record and replaces it the
+// same way.
 TEST_F(RunningMeasurementsTest, ARecordFetchedAgainKeepsItsPlace) {
     const auto fetch = [&](uint64_t acquisition, int64_t record, double v) {
         load(constant(v));
@@ -305,10 +306,14 @@ TEST_F(RunningMeasurementsTest, ARecordFetchedAgainKeepsItsPlace) {
     EXPECT_EQ(hits(), 16.0);
     EXPECT_EQ(count(6), 2);
     fetch(1, 0, 1.0);  // again, as it was
-    EXPECT_EQ(array(4016).values, constant(2.0));
-    EXPECT_EQ(hits(), 16.0);
-    EXPECT_EQ(count(6), 2);
+    EXPECT_EQ(array(4016).values, constant(1.0));
+    EXPECT_EQ(hits(), 8.0);
+    EXPECT_EQ(count(6), 1);
     fetch(1, 0, 5.0);  // again, other values: they replace the record's
+    EXPECT_EQ(array(4016).values, constant(5.0));
+    EXPECT_EQ(hits(), 8.0);
+    EXPECT_EQ(count(6), 1);
+    fetch(1, 1, 3.0);  // record 1 again, after the replaced record 0
     EXPECT_EQ(array(4016).values, constant(4.0));
     EXPECT_EQ(hits(), 16.0);
     EXPECT_EQ(count(6), 2);
@@ -337,7 +342,9 @@ TEST_F(RunningMeasurementsTest, ARecordFetchedAgainKeepsItsPlace) {
 // subnormals, of zeros of either sign and of large finite values. The model
 // averages the records taken (the latest input of each record of the
 // current acquisition in its place, earlier acquisitions' as they were; a
-// clear keeps the current record when it was taken) from the first, each
+// clear keeps the current record when it was taken) from the first up to
+// the record requested (a record requested again answers the average right
+// after it entered), each
 // sample stepping a := a + (x − a) / k, in halves where x − a is not finite;
 // its length the least of the records', its x axis the first record's.
 TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
@@ -434,9 +441,13 @@ TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
                     if (!replaced) taken.push_back(entry);
                     takenCurrent = true;
                 }
+                std::size_t upTo = taken.size();  // the records up to the current one
+                for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
+                    if (taken[i].record == record) upTo = i + 1;
                 std::vector<double> a;
                 double waveforms = 0;
-                for (const Taken& t : taken) {
+                for (std::size_t j = 0; j < upTo; ++j) {
+                    const Taken& t = taken[j];
                     if (waveforms == 0) a.assign(t.values.size(), 0.0);
                     a.resize(std::min(a.size(), t.values.size()));
                     waveforms += 1;
