@@ -472,6 +472,20 @@ TEST_F(WaveformMeasurements, ProcessingStepsReachBothLibrariesOfEachChannel) {
     EXPECT_EQ(library(3).calls().back(), "clearStats 10000");
 }
 
+// The step and statistics operations take "" and VI_NULL for every channel.
+TEST_F(WaveformMeasurements, AnEmptyListNamesEveryChannelOfTheStepsAndStatistics) {
+    for (const char* list : {"", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(list == nullptr ? "VI_NULL" : "\"\"");
+        ASSERT_EQ(driver_->addWaveformProcessing(sim_, list, 4017), VI_SUCCESS);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(library(i).processingSteps(), std::vector<int32_t>{4017}) << i;
+        ASSERT_EQ(driver_->clearWaveformMeasurementStats(sim_, list, 10000), VI_SUCCESS);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(library(i).calls().back(), "clearStats 10000") << i;
+        ASSERT_EQ(driver_->clearWaveformProcessing(sim_, list), VI_SUCCESS);
+        for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(library(i).processingSteps().empty()) << i;
+    }
+}
+
 TEST_F(WaveformMeasurements, ActualMeasWfmSizeFetchesNothingAndLeavesTheSamples) {
     ASSERT_EQ(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 3), VI_SUCCESS);
     ViInt32 size = -1;
