@@ -122,7 +122,7 @@ extern "C" {
 #define VUSCOPE_VAL_ADD_CHANNELS                             4013 /* sum with the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_SUBTRACT_CHANNELS                        4014 /* difference to the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_DIVIDE_CHANNELS                          4015 /* quotient by the other channel (two channels) (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
-#define VUSCOPE_VAL_ARRAY_AVERAGE                            4016 /* running average of the acquired records (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing); each acquired record (acquisition and record number) enters once, whether the average runs as a step or as a measurement: with several records per acquisition every record of a multi-record fetch enters in record order and each waveform's result is read after its own record entered, also when the record is requested again (the average right after it entered: of the records of earlier acquisitions and those of its own up to it); a request again, a fetch of the record again or a change of settings adds nothing; a change of the steps or of the window (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, VUSCOPE_ATTR_FETCH_OFFSET, VUSCOPE_ATTR_FETCH_RELATIVE_TO) between two requests of one acquisition replaces the record with the record as now measured, the average then having the length of the shortest record averaged; as a step it adds the record the step receives, and a request of VUSCOPE_VAL_ARRAY_AVERAGE on that channel then gives the step's running average: the processed record is not added, also after a clear; after ClearWaveformMeasurementStats of it (or of all) the average restarts with the current record alone (the one the channel's measurements last fetched, when the average had taken it), each later record entering once */
+#define VUSCOPE_VAL_ARRAY_AVERAGE                            4016 /* running average of the acquired records (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing); each acquired record (acquisition and record number) enters once, whether the average runs as a step or as a measurement: with several records per acquisition every record of a multi-record fetch enters in record order and each waveform's result is read after its own record entered, also when the record is requested again (the average right after it entered: of the records of earlier acquisitions and those of its own up to it); a request again, a fetch of the record again or a change of settings adds nothing; a change of the steps or of the window (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, VUSCOPE_ATTR_FETCH_OFFSET, VUSCOPE_ATTR_FETCH_RELATIVE_TO) between two requests of one acquisition replaces the record with the record as now measured, the average then having the length of the shortest record averaged; as a step it adds the record the step receives, and a request of VUSCOPE_VAL_ARRAY_AVERAGE on that channel then gives the step's running average: the processed record is not added, also after a clear; after ClearWaveformMeasurementStats of it (or of all) the average restarts with the current record alone (the one the channel's measurements last fetched, when the average had taken it), each later record entering once; a record of the same acquisition that it took before the clear enters once more when it is requested after it, so that a request of every record after the clear averages them all again */
 #define VUSCOPE_VAL_BUTTERWORTH_FILTER                       4017 /* Butterworth filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_CHEBYSHEV_FILTER                         4018 /* Chebyshev filter (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
 #define VUSCOPE_VAL_AMPLITUDE_SPECTRUM_DB                    4019 /* amplitude spectrum in dB (array measurement or processing step: arrayMeasFunction, AddWaveformProcessing) */
@@ -329,7 +329,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetNextCoercionRecord(ViSession vi, ViInt32 buffe
  *   Status 0xBFFA000F: warning is null while bufferSize is not 0 */
 VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, ViChar warning[]);
 
-/* Under the session lock: reset, then, unless the reset failed, the default setup. */
+/* Under the session lock: reset (which also removes the processing steps and empties the statistics and running measurements, as after an open), then, unless the reset failed, the default setup. */
 VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi);
 
 /* ---- Devices and open sessions ---- */
@@ -710,10 +710,10 @@ VU_EXPORT ViStatus vuDavuv3710_RequestPrivilege(ViSession vi, ViInt32 privilege)
 
 /* ---- Reset and disable ---- */
 
-/* Aborts the acquisition, then resets the session (IVI inherent function); the channels are disabled again, as after an open. */
+/* Aborts the acquisition, then resets the session (IVI inherent function); the channels are disabled again, as after an open. The measurements start again as after an open: no channel keeps a processing step, and every statistic and running measurement (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM) holds nothing of the acquisitions before; a failed reset leaves them. */
 VU_EXPORT ViStatus vuDavuv3710_reset(ViSession vi);
 
-/* Resets the device. */
+/* Resets the device; the measurements start again as after a reset. */
 VU_EXPORT ViStatus vuDavuv3710_ResetDevice(ViSession vi);
 
 /* Aborts, resets and commits the session. */
@@ -749,7 +749,7 @@ VU_EXPORT ViStatus vuDavuv3710_ActualNumWfms(ViSession vi, ViConstString channel
  *   recordLength  receives the record length */
 VU_EXPORT ViStatus vuDavuv3710_ActualRecordLength(ViSession vi, ViInt32* recordLength);
 
-/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples its fetch delivers: VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES samples (at most the record) from VUSCOPE_ATTR_FETCH_OFFSET after the point VUSCOPE_ATTR_FETCH_RELATIVE_TO names, of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER, cut at the record's end as the fetch cuts them (the device counts the window of that fetch once the record is written to its end; the fetch itself reads nothing). A window the fetch refuses is refused alike, with the fetch's code (0xBFFA810F a start before the record, 0xBFFA810E one more than one past its end, 0xBFFA8109/0xBFFA810A an offset of the wrong sign; a start just past the end gives no sample, which the measurement refuses, 0xBFFA2002). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned. A channel refuses the size, with the fetch's text, where its fetch refuses the measurement for reasons of the record length, its sample spacing and the settings (a histogram of one sample, an interpolation whose order leaves no range, a processing step that would leave no sample, a filter frequency above half the rate of the record it receives, which after a spectrum step is the spectrum's bin width and after an impulse step 1 per sample, the other channel refusing the record a two-channel step reads); a refusal that depends on the samples' values (a flat record, a spectrum without a line to refer to, a filter after a VUSCOPE_VAL_LAST_ACQ_HISTOGRAM step, whose bins span the samples' extremes) comes only from the fetch. The question fetches nothing and changes nothing a later measurement reads: no processing step runs for it, and the running measurements (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM) take nothing.
+/* Returns the size of an array measurement's waveform: the count FetchArrayMeasurement delivers for it, of the samples its fetch delivers: VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES samples (at most the record) from VUSCOPE_ATTR_FETCH_OFFSET after the point VUSCOPE_ATTR_FETCH_RELATIVE_TO names, of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER, cut at the record's end as the fetch cuts them (the device counts the window of that fetch once the record is written to its end; the fetch itself reads nothing). A window the fetch refuses is refused alike, with the fetch's code (0xBFFA810F a start before the record, 0xBFFA810E one more than one past its end, 0xBFFA8109/0xBFFA810A an offset of the wrong sign; a start just past the end gives no sample, which the measurement refuses, 0xBFFA2002). The channels are asked in order (0, 1, ...): one that is not enabled, or whose size the measurement library refuses, leaves the question to the next, and the first that answers gives status 0 and its size; only when none answers is the last refusal returned. A channel refuses the size, with the fetch's text, where its fetch refuses the measurement for reasons of the record length, its sample spacing and the settings (a histogram of one sample, an interpolation whose order leaves no range, a processing step or measurement that would leave no sample (the integral or the derivative of fewer than three samples, an IIR filter whose transient takes every sample, a FIR filter of more taps than samples), a filter frequency above half the rate of the record it receives, which after a spectrum step is the spectrum's bin width and after an impulse step 1 per sample, the other channel refusing the record a two-channel step reads); a refusal that depends on the samples' values (a flat record, a spectrum without a line to refer to, a filter after a VUSCOPE_VAL_LAST_ACQ_HISTOGRAM step, whose bins span the samples' extremes) comes only from the fetch. The question fetches nothing and changes nothing a later measurement reads: no processing step runs for it, and the running measurements (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM) take nothing.
  *   arrayMeasFunction  the array measurement
  *   measWaveformSize   receives its size in samples
  *   Status 0xBFFA2001: no channel is enabled
@@ -1054,7 +1054,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary32Waveform(ViSession vi, ViConstS
 
 /* ---- Waveform measurements ---- */
 
-/* Starts an acquisition and returns a scalar measurement of each waveform.
+/* Starts an acquisition and returns a scalar measurement of each waveform. A failed call delivers no waveform: result[] stays as it was.
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1062,7 +1062,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiBinary32Waveform(ViSession vi, ViConstS
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
-/* Returns a scalar measurement of each acquired waveform.
+/* Returns a scalar measurement of each acquired waveform. A failed call delivers no waveform: result[] stays as it was.
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1070,7 +1070,7 @@ VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString chann
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[]);
 
-/* Returns a scalar measurement of each acquired waveform with its statistics: one running set per channel and measurement that takes one value per acquired record (acquisition and record number), in record order, each waveform's statistics read after its own record entered, also when the record is requested again (the values of the records of earlier acquisitions and those of its own up to it). A request again, a fetch of the record again or a change of a setting adds no value; where the value of a record changes (a change of the settings it reads, of the steps or of the window), it replaces the one the record gave. A two-channel measurement (VUSCOPE_VAL_TIME_DELAY, VUSCOPE_VAL_PHASE_DELAY) measures the other channel's VUSCOPE_VAL_MID_REF_VOLTS of the same waveform as a request of it does: that value enters the other channel's statistics of VUSCOPE_VAL_MID_REF_VOLTS as a request of it on that channel does (and a request there of the same waveform after it adds nothing more).
+/* Returns a scalar measurement of each acquired waveform with its statistics: one running set per channel and measurement that takes one value per acquired record (acquisition and record number), in record order, each waveform's statistics read after its own record entered, also when the record is requested again (the values of the records of earlier acquisitions and those of its own up to it). A request again, a fetch of the record again or a change of a setting adds no value; where the value of a record changes (a change of the settings it reads, of the steps or of the window), it replaces the one the record gave. A two-channel measurement (VUSCOPE_VAL_TIME_DELAY, VUSCOPE_VAL_PHASE_DELAY) measures the other channel's VUSCOPE_VAL_MID_REF_VOLTS of the same waveform as a request of it does: that value enters the other channel's statistics of VUSCOPE_VAL_MID_REF_VOLTS as a request of it on that channel does (and a request there of the same waveform after it adds nothing more). A failed call delivers no waveform: result[] and the statistics' arrays (mean[], stdev[], min[], max[], numInStats[]) stay as they were.
  *   channelList   the channels
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1083,18 +1083,18 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
 
-/* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes.
+/* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes. A failed call delivers no waveform: measWfm stays as it was, and every wfmInfo record is zeros (sampleCount 0; the first record alone where the request's waveforms cannot be counted).
  *   channelList        the channels
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
  *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required unless the size is 0)
  *   wfmInfo            receives one record per waveform, in the same order; for a spectrum (VUSCOPE_VAL_AMPLITUDE_SPECTRUM, _AMPLITUDE_SPECTRUM_DB, _PHASE_SPECTRUM) relativeStartTime holds the first bin's frequency (0 Hz) and sampleInterval the bin width in hertz: the sample rate over the transform length, which is the number of samples measured (VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, the whole record when -1) rounded up to a power of 2 (2000 measured of a 4000-sample record at 250 MS/s: 250e6 / 2048 = 122070.3125 Hz) (required)
- *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor); a waveform refused (by its fetch or the measurement) gets a record of zeros, sampleCount 0
+ *   Status 0xBFFA2002: the measurement failed, e.g. a polynomial interpolation of more than VUSCOPE_VAL_MEAS_INTERPOLATION_RESULT_LENGTH_MAX values (record length x sampling factor); or a record that leaves no value (the integral or the derivative of fewer than three samples, an IIR filter whose transient takes every sample, a FIR filter of more taps than samples, refused by ActualMeasWfmSize alike); a failed call delivers no waveform (measWfm as it was, every wfmInfo record zeros)
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], vu3710API_WaveformInfo wfmInfo[]);
 
-/* Returns a scalar measurement of record 0 of the channel, for a fetch of one waveform only: the channel's fetch as set (VUSCOPE_ATTR_FETCH_RECORD_NUMBER, VUSCOPE_ATTR_FETCH_NUM_RECORDS) must select one record, else the call returns 0xBFFA402B and measures nothing (an acquisition of several records with VUSCOPE_ATTR_FETCH_NUM_RECORDS -1, the default, gives it; use FetchMultiWaveformMeasurement for one record of several). Then it measures as FetchMultiWaveformMeasurement with recordNumber 0, which it leaves in VUSCOPE_ATTR_FETCH_RECORD_NUMBER (with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1).
+/* Returns a scalar measurement of record 0 of the channel, for a fetch of one waveform only: the channel's fetch as set (VUSCOPE_ATTR_FETCH_RECORD_NUMBER, VUSCOPE_ATTR_FETCH_NUM_RECORDS) must select one record, else the call returns 0xBFFA402B and measures nothing (an acquisition of several records with VUSCOPE_ATTR_FETCH_NUM_RECORDS -1, the default, gives it; use FetchMultiWaveformMeasurement for one record of several). Then it measures as FetchMultiWaveformMeasurement with recordNumber 0, which it leaves in VUSCOPE_ATTR_FETCH_RECORD_NUMBER (with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1). A failed call delivers no waveform: *measurement stays as it was.
  *   channel       the channel
  *   measFunction  the scalar measurement
  *   measurement   receives the result
@@ -1102,7 +1102,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchArrayMeasurement(ViSession vi, ViConstString
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 measFunction, ViReal64* measurement);
 
-/* Returns a scalar measurement of one record of the channel.
+/* Returns a scalar measurement of one record of the channel. A failed call delivers no waveform: *measurement stays as it was.
  *   channel       the channel
  *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   measFunction  the scalar measurement
@@ -1110,7 +1110,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurement(ViSession vi, ViConstStr
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveformMeasurement(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* measurement);
 
-/* Returns a scalar measurement of one record of the channel with its statistics.
+/* Returns a scalar measurement of one record of the channel with its statistics. A failed call delivers no waveform: *result and the statistics' outputs stay as they were.
  *   channel       the channel
  *   recordNumber  the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   measFunction  the scalar measurement
@@ -1123,7 +1123,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMultiWaveformMeasurement(ViSession vi, ViCon
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction, ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max, ViInt32* numInStats);
 
-/* Returns an array measurement of one record of the channel.
+/* Returns an array measurement of one record of the channel. A failed call delivers no waveform: measWfm stays as it was, and *actualPoints, *initialX and *xIncrement are 0.
  *   channel            the channel
  *   recordNumber       the record, written to VUSCOPE_ATTR_FETCH_RECORD_NUMBER (kept, with VUSCOPE_ATTR_FETCH_NUM_RECORDS 1: later fetches and ActualNumWfms see this one record until the program sets the two again)
  *   arrayMeasFunction  the array measurement
@@ -1135,17 +1135,17 @@ VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementStats(ViSession vi, ViCon
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchWaveformMeasurementArray(ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViReal64 measWfm[], ViInt32* actualPoints, ViReal64* initialX, ViReal64* xIncrement);
 
-/* Restarts the statistics of a measurement on the channels and, for a running measurement (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM, as a measurement or as a processing step), what it accumulated: from the call on each holds the current acquired record alone (the record the channel's measurements last fetched, where it had taken it), so that a request on the same acquisition answers as a fresh session given that record, and each later record enters once. VUSCOPE_VAL_ALL_MEASUREMENTS restarts every measurement of the channels. A running processing step gives its restart to the processed record at once: the steps run again over the acquired record.
+/* Restarts the statistics of a measurement on the channels and, for a running measurement (VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_TIME_HISTOGRAM, as a measurement or as a processing step), what it accumulated: from the call on each holds the current acquired record alone (the record the channel's measurements last fetched, where it had taken it), so that a request on the same acquisition answers as a fresh session given that record, and each later record enters once. VUSCOPE_VAL_ALL_MEASUREMENTS restarts every measurement of the channels. A running processing step gives its restart to the processed record at once: the steps run again over the acquired record. A record of the same acquisition that the channel's running measurements took before the clear enters once more when it is requested after it (a request of records 0 to 2 after a clear that kept record 2 adds records 0 and 1 again), and a clear between an initiate and the first measurement of its acquisition keeps nothing. channelList "" or VI_NULL names every channel (the fetches refuse "", 0xBFFA0020).
  *   channelList            the channels
  *   clearableMeasFunction  the measurement whose statistics are cleared */
 VU_EXPORT ViStatus vuDavuv3710_ClearWaveformMeasurementStats(ViSession vi, ViConstString channelList, ViInt32 clearableMeasFunction);
 
-/* Adds a processing step that the channels' measurements apply first. The step keeps the channels' measurement settings of the call: one added while a setting it reads was invalid (for example a histogram size, interpolation order or sampling factor of 0) fails every measurement that applies it with 0xBFFA2002 and the text naming that setting and the step, until the steps are cleared; settings the step does not read are not checked. A step that leaves no sample fails likewise ("The waveform holds no samples to measure."). Every later step and measurement sees the step's result: nothing computed from the record before it is used again. A step added (or the steps cleared) runs the steps again over the acquired record the channel holds, without a new fetch, and so on every channel whose two-channel step reads this channel; the running measurements replace that record's entry with the record as now processed.
+/* Adds a processing step that the channels' measurements apply first. The step keeps the channels' measurement settings of the call: one added while a setting it reads was invalid (for example a histogram size, interpolation order or sampling factor of 0) fails every measurement that applies it with 0xBFFA2002 and the text naming that setting and the step, until the steps are cleared; settings the step does not read are not checked. A step that leaves no sample fails likewise ("The waveform holds no samples to measure."). Every later step and measurement sees the step's result: nothing computed from the record before it is used again. A step added (or the steps cleared) runs the steps again over the acquired record the channel holds, without a new fetch, and so on every channel whose two-channel step reads this channel; the running measurements replace that record's entry with the record as now processed. The step is added to every channel of the list or to none: when a channel refuses it (a two-channel step whose other channel, also listed, would then hold one; more than 100 steps; a setting out of range), no channel keeps it. channelList "" or VI_NULL names every channel (the fetches refuse "", 0xBFFA0020).
  *   channelList   the channels
  *   measFunction  the processing step */
 VU_EXPORT ViStatus vuDavuv3710_AddWaveformProcessing(ViSession vi, ViConstString channelList, ViInt32 measFunction);
 
-/* Removes every processing step of the channels.
+/* Removes every processing step of the channels. channelList "" or VI_NULL names every channel (the fetches refuse "", 0xBFFA0020).
  *   channelList  the channels */
 VU_EXPORT ViStatus vuDavuv3710_ClearWaveformProcessing(ViSession vi, ViConstString channelList);
 
@@ -1218,7 +1218,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericRead(ViSession vi, ViConstString channel
  *   waveform          receives the samples, waveform k from k * numSamples */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiRead(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
 
-/* Returns an array measurement of one waveform with its information as single values.
+/* Returns an array measurement of one waveform with its information as single values. A failed call delivers no waveform: measWfm stays as it was, and *actualSamples and the information outputs are 0.
  *   channelList        the channel
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement
@@ -1235,7 +1235,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiRead(ViSession vi, ViConstString ch
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
 
-/* Returns an array measurement of each waveform of the channels as parallel arrays.
+/* Returns an array measurement of each waveform of the channels as parallel arrays. A failed call delivers no waveform: measWfm stays as it was, and every element of actualSamples and of the information arrays is 0 (the first alone where the request's waveforms cannot be counted).
  *   channelList        the channels
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement
@@ -1252,7 +1252,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchArrayMeasurement(ViSession vi, ViCo
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
 
-/* Starts an acquisition and returns a scalar measurement of one waveform.
+/* Starts an acquisition and returns a scalar measurement of one waveform. A failed call delivers no waveform: *result stays as it was.
  *   channelList   the channel
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1260,7 +1260,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchArrayMeasurement(ViSession vi,
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSSingleReadMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result);
 
-/* Returns a scalar measurement of one acquired waveform.
+/* Returns a scalar measurement of one acquired waveform. A failed call delivers no waveform: *result stays as it was.
  *   channelList   the channel
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1268,7 +1268,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSSingleReadMeasurement(ViSession vi, ViConstStri
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64* result);
 
-/* Returns a scalar measurement of one acquired waveform with its statistics.
+/* Returns a scalar measurement of one acquired waveform with its statistics. A failed call delivers no waveform: *result and the statistics' outputs stay as they were.
  *   channelList   the channel
  *   timeout       longest wait for the data in seconds
  *   measFunction  the scalar measurement
@@ -1292,7 +1292,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSSingleFetchMeasurementStats(ViSession vi, ViCon
  *   Status 0xBFFA0011: always (with a driver object; a handle that names no open session gives the engine's code) */
 VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 waveformSize, ViReal64 waveform[], vu3710API_WaveformInfo wfmInfo[]);
 
-/* Acquires and returns a waveform measurement.
+/* Acquires and returns a waveform measurement. A failed call delivers no waveform: *measurement stays as it was.
  *   channel              the channel
  *   measFunction         the measurement
  *   maxTimeMilliseconds  longest wait in milliseconds

@@ -6,7 +6,9 @@
 // their filter frequencies against the spacing of the record they receive.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestDevices.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr ViInt32 kSamples = 1000;
 constexpr ViReal64 kRate = 250e6;
 constexpr ViInt32 kBuffer = 1 << 16;
+constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002u);
 
 struct Answer {
     ViStatus status;
@@ -168,6 +171,43 @@ TEST_P(MeasurementSize, RefusesAFilterFrequencyAsTheFetch) {
     for (const char* channel : {"0", "1"})
         EXPECT_EQ(vuDavuv3710_ResetAttribute(vi, channel, VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ), 0)
             << errorText(vi);
+}
+
+// Records of one to three samples: a measurement that would leave no value
+// (the integral and the derivative of two samples, which take a neighbour on
+// each side; an IIR filter whose transient, 20 % by default, takes the one
+// sample) is refused by the size question and the measurement alike, never
+// answered with 0 values. The running average is left out: what it holds
+// from the larger windows decides its size.
+TEST_P(MeasurementSize, RefusesARecordThatLeavesNoValueAsTheFetch) {
+    std::map<std::pair<ViInt32, ViInt64>, ViStatus> measured;
+    for (const ViInt64 n : {3, 2, 1}) {
+        setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, n);
+        for (ViInt32 function = VUSCOPE_VAL_NO_MEASUREMENT; function <= VUSCOPE_VAL_IMPULSE;
+             ++function) {
+            if (function == VUSCOPE_VAL_ARRAY_AVERAGE) continue;
+            SCOPED_TRACE("function " + std::to_string(function) + " of " + std::to_string(n) +
+                         " samples");
+            const Answer asked = size(function);
+            const Answer got = fetched(function);
+            EXPECT_EQ(asked.status, got.status) << "size: " << asked.text << "\nfetch: " << got.text;
+            EXPECT_EQ(asked.text, got.text);
+            EXPECT_EQ(asked.count, got.count);
+            if (got.status >= 0) {
+                EXPECT_GT(got.count, 0);
+            }
+            measured[{function, n}] = got.status;
+        }
+    }
+    const std::pair<ViInt32, ViInt64> refused[] = {
+        {VUSCOPE_VAL_ARRAY_INTEGRAL, 2},     {VUSCOPE_VAL_DERIVATIVE, 2},
+        {VUSCOPE_VAL_BUTTERWORTH_FILTER, 1}, {VUSCOPE_VAL_CHEBYSHEV_FILTER, 1},
+        {VUSCOPE_VAL_BESSEL_FILTER, 1}};
+    for (const auto& row : refused)
+        EXPECT_EQ(measured[row], kMeasurementFailed)
+            << "function " << row.first << " of " << row.second << " samples";
+    EXPECT_EQ(measured[std::make_pair(VUSCOPE_VAL_DERIVATIVE, ViInt64{3})], 0);
+    setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MeasurementSize,

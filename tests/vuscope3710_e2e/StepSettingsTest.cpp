@@ -183,6 +183,25 @@ TEST_P(MeasurementSteps, AStepThatLeavesNoSampleFailsNamingTheStep) {
     EXPECT_THAT(text, HasSubstr(std::string("The waveform holds no samples to measure.\n") + kOwnStep));
 }
 
+// A step is added to every channel of the list or to none: the product
+// with the other channel, asked of "0,1", is refused on channel 1 (its
+// partner, channel 0, would hold a two-channel step), and channel 0's
+// processed record stays the acquired one.
+TEST_P(MeasurementSteps, AStepRefusedOnOneChannelOfTheListReachesNone) {
+    ASSERT_NO_FATAL_FAILURE(acquireOneRecord(vi, "0,1", 1000, kRate));
+    const std::vector<ViReal64> before = processedRecord();
+    ASSERT_EQ(before.size(), 1000u);
+    EXPECT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "0,1", VUSCOPE_VAL_MULTIPLY_CHANNELS),
+              kMeasurementFailed);
+    EXPECT_EQ(processedRecord(), before);
+    // The channel takes a step of its own as before.
+    setReal("0", VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 2.0);
+    addStep("0", VUSCOPE_VAL_ARRAY_GAIN);
+    const std::vector<ViReal64> gained = processedRecord();
+    ASSERT_EQ(gained.size(), before.size());
+    EXPECT_NE(gained, before);
+}
+
 // After the last-acquisition histogram step, VOLTAGE_MAX is the largest
 // count of the bins, not the largest sample of the record before the step.
 TEST_P(MeasurementSteps, AMeasurementAfterTheHistogramStepMeasuresTheBins) {

@@ -48,7 +48,8 @@ double measWindow::compute(const double* x, uint32_t n, double increment, double
 }
 
 int32_t measDirectWriter::innerRefusal(uint32_t n) {
-    return n < 2 ? kNoSamples : kSuccess;
+    // Two samples have no inner one: no value is left.
+    return n < 3 ? kNoSamples : kSuccess;
 }
 
 uint32_t measDirectWriter::startInnerResult(uint32_t n, double firstX, double increment) const {

@@ -16,8 +16,8 @@ class measDirectWriter : public baseMeas {
     // Sets the result header; the number of values that fit in the result
     // buffer out of m (0 without a buffer).
     uint32_t startResult(uint32_t m, double firstX, double increment) const;
-    // The same for the n - 2 inner samples, one increment in; fewer than two
-    // samples give no result and status 7.
+    // The same for the n - 2 inner samples, one increment in; fewer than
+    // three samples leave none and give no result and status 7.
     uint32_t startInnerResult(uint32_t n, double firstX, double increment) const;
     // The refusal of startInnerResult for n samples (0: none).
     static int32_t innerRefusal(uint32_t n);

@@ -143,6 +143,10 @@ uint32_t measButterworthFilter::outputLength(uint32_t n) {
     return kept > 0 ? static_cast<uint32_t>(std::min<double>(kept, n)) : 0;
 }
 
+int32_t measButterworthFilter::recordRefusal(uint32_t n) {
+    return outputLength(n) == 0 ? kNoSamples : kSuccess;
+}
+
 int32_t measButterworthFilter::spacingRefusal(double increment) {
     const Band band = bandOf(settings());
     measMath::IirChain chain;
@@ -150,6 +154,10 @@ int32_t measButterworthFilter::spacingRefusal(double increment) {
 }
 
 double measButterworthFilter::compute(const double* x, uint32_t n, double increment, double firstX) {
+    if (const int32_t code = recordRefusal(n)) {
+        startResult(0, firstX, increment);
+        return fail(code);
+    }
     const uint32_t m = outputLength(n);
     const uint32_t count = startResult(m, firstX + (n - m) * increment, increment);
     double* out = result().data;
@@ -240,7 +248,7 @@ uint32_t measFIRFilter::outputLength(uint32_t n) {
 
 int32_t measFIRFilter::recordRefusal(uint32_t n) {
     const uint64_t taps = static_cast<uint32_t>(settings().filterTaps);
-    return taps == 0 || taps > uint64_t{n} + 1 ? kKernelTapsInvalid : kSuccess;
+    return taps == 0 || taps > uint64_t{n} ? kKernelTapsInvalid : kSuccess;
 }
 
 int32_t measFIRFilter::spacingRefusal(double increment) {

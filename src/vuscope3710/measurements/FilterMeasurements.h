@@ -14,6 +14,8 @@ class measButterworthFilter : public measDirectWriter {
   public:
     // trunc((1 - transient percent / 100) * n).
     uint32_t outputLength(uint32_t n) override;
+    // A record whose transient leaves no value.
+    int32_t recordRefusal(uint32_t n) override;
     // The design's refusal of the frequencies at the rate 1 / increment.
     int32_t spacingRefusal(double increment) override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
@@ -42,7 +44,7 @@ class measFIRFilter : public measDirectWriter {
   public:
     // n - taps + 1 (0 when the taps outnumber n + 1).
     uint32_t outputLength(uint32_t n) override;
-    // No tap, or more taps than the record plus one.
+    // No tap, or more taps than the record (which leaves no value).
     int32_t recordRefusal(uint32_t n) override;
     // The coefficients' refusal of the frequencies at the rate 1 / increment,
     // then a window code not one of the six.

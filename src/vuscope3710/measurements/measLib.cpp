@@ -314,6 +314,19 @@ void measLib::clearProcessingSteps() {
     context_.stepCount = 0;
 }
 
+void measLib::withdrawProcessingStep(uint32_t id) {
+    if (context_.stepCount == 0 || context_.steps.back().id != id) return;
+    context_.steps.pop_back();
+    context_.snapshots.pop_back();
+    context_.stepCount -= 1;
+    twoChannelProcessing_ = std::any_of(context_.steps.begin(), context_.steps.end(),
+                                        [](const measStep& step) { return isTwoChannelMeasurement(step.id); })
+                                ? 1
+                                : 0;
+    revision_ += 1;
+    stepsAgain_ = true;
+}
+
 int32_t measLib::addProcessingStep(uint32_t id) {
     if (const int32_t rule = twoChannelRule(id)) return rule;
     if (const int32_t code = prepare(false)) return code;

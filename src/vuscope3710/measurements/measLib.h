@@ -74,6 +74,9 @@ class measLib {
     void clearProcessingSteps();
     // Appends id as a processing step with a snapshot of the settings.
     int32_t addProcessingStep(uint32_t id);
+    // Takes back the last step when it is id (one that addProcessingStep
+    // appended): the steps are as before it, and run again like after a change.
+    void withdrawProcessingStep(uint32_t id);
     bool hasTwoChannelProcessing() const { return twoChannelProcessing_ != 0; }
     // The processing step whose failure failed the last computation (its
     // place in the order added, from 1); 0 when that computation failed

@@ -46,6 +46,9 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
     int32_t addProcessingStep(int32_t id) override {
         return library_.addProcessingStep(static_cast<uint32_t>(id));
     }
+    void withdrawProcessingStep(int32_t id) override {
+        library_.withdrawProcessingStep(static_cast<uint32_t>(id));
+    }
     void clearProcessingSteps() override { library_.clearProcessingSteps(); }
     int32_t clearStats(int32_t id) override { return library_.clearStats(static_cast<uint32_t>(id)); }
     bool hasTwoChannelProcessing() const override { return library_.hasTwoChannelProcessing(); }

@@ -36,6 +36,9 @@ class iMeasurementLibrary {
     virtual int32_t computeArray(int32_t id, int32_t size, double* out, int32_t* count,
                                  double* initialX, double* xIncrement) = 0;
     virtual int32_t addProcessingStep(int32_t id) = 0;
+    // Takes back the step id that addProcessingStep(id) just appended (none
+    // when the last step is another).
+    virtual void withdrawProcessingStep(int32_t id) = 0;
     virtual void clearProcessingSteps() = 0;
     // Id 10000 resets the statistics of every measurement.
     virtual int32_t clearStats(int32_t id) = 0;

@@ -4,6 +4,8 @@
 // and the per-channel processing steps. Each channel's samples and settings
 // are prepared by fetchForMeasurement; a measurement library status other than
 // 0 is reported as 0xBFFA2002 with the library's text.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
@@ -155,6 +157,90 @@ struct WaveformLoop {
     }
 };
 
+// The values of a scalar request until it succeeds: per waveform the
+// result, and for the statistics its mean, deviation, minimum, maximum and
+// count.
+struct StagedScalars {
+    std::vector<double> stored;
+    std::vector<ViInt32> counts;
+    size_t width = 1;
+    ViInt32 measured = 0;
+
+    bool allocate(ViInt32 waveforms, bool statistics) {
+        const size_t n = waveforms > 0 ? static_cast<size_t>(waveforms) : 0;
+        width = statistics ? 5 : 1;
+        try {
+            stored.assign(n * width, 0.0);
+            if (statistics) counts.assign(n, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    double* values(ViInt32 j) { return stored.data() + static_cast<size_t>(j) * width; }
+    // The measured waveforms' values to the caller's arrays (the statistics'
+    // arrays null for the scalar request).
+    void deliver(ViReal64* result, ViReal64* mean, ViReal64* stdev, ViReal64* min, ViReal64* max,
+                 ViInt32* numInStats) const {
+        ViReal64* const outputs[] = {result, mean, stdev, min, max};
+        for (ViInt32 j = 0; j < measured; ++j) {
+            const size_t k = static_cast<size_t>(j);
+            for (size_t field = 0; field < width; ++field)
+                outputs[field][k] = stored[k * width + field];
+            if (width > 1) numInStats[k] = counts[k];
+        }
+    }
+};
+
+// The waveforms of an array request until it succeeds: each one's record
+// and the values it wrote, measured one after the other into one scratch
+// waveform of the caller's size.
+struct StagedArrays {
+    std::vector<WaveformInfoRecord> records;
+    std::vector<double> waveform;
+    std::vector<double> values;
+    // Where each waveform's values start in values.
+    std::vector<size_t> starts;
+
+    bool allocate(size_t waveforms, ViInt32 size) {
+        try {
+            records.assign(waveforms, WaveformInfoRecord{});
+            starts.assign(waveforms + 1, 0);
+            waveform.assign(size > 0 ? static_cast<size_t>(size) : 0, 0.0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    double* scratch() { return waveform.empty() ? nullptr : waveform.data(); }
+    // Keeps the values waveform j wrote (count of them, at most the size).
+    bool keep(ViInt32 j, ViInt32 count) {
+        const size_t n = std::min(waveform.size(), count > 0 ? static_cast<size_t>(count) : 0);
+        try {
+            values.insert(values.end(), waveform.begin(),
+                          waveform.begin() + static_cast<std::ptrdiff_t>(n));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        starts[static_cast<size_t>(j) + 1] = values.size();
+        return true;
+    }
+    // Waveform j from j * size in measWfm, its record to records[j]: the
+    // gain, offset and absolute start of a measured waveform are 0.
+    void deliver(ViReal64* measWfm, ViInt32 size, WaveformInfoRecord* out) const {
+        for (size_t j = 0; j < records.size(); ++j) {
+            if (measWfm != nullptr && starts[j + 1] >= starts[j])
+                std::copy(values.begin() + static_cast<std::ptrdiff_t>(starts[j]),
+                          values.begin() + static_cast<std::ptrdiff_t>(starts[j + 1]),
+                          measWfm + j * static_cast<size_t>(size));
+            out[j] = WaveformInfoRecord{};
+            out[j].relativeStartTime = records[j].relativeStartTime;
+            out[j].sampleInterval = records[j].sampleInterval;
+            out[j].sampleCount = records[j].sampleCount;
+        }
+    }
+};
+
 }  // namespace
 
 ViStatus cvuDavuvBasicImpl::fetchMeasurement(ViSession vi, ViConstString channelList,
@@ -181,7 +267,8 @@ ViStatus cvuDavuvBasicImpl::fetchMeasurementStats(ViSession vi, ViConstString ch
 
 // The scalar fetch (statistics false) and the statistical one. The scalar
 // fetch writes the start record back on every path once it was read; the
-// statistical one only after the loop ran to its end.
+// statistical one only after the loop ran to its end. The values go to the
+// caller's arrays only when the call succeeds: a failed call leaves them.
 ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString channelList,
                                                   ViInt32 measFunction, bool statistics,
                                                   ViReal64 timeout, ViReal64* result,
@@ -223,23 +310,31 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
     if (!sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)) ||
         !sequence.add(loop.resolveRecords(vi)))
         return finish();
+    StagedScalars staged;
+    if (!staged.allocate(loop.waveforms, statistics)) {
+        sequence.add(recordBare(vi, kOutOfMemory));
+        return finish();
+    }
     sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
         if (j >= loop.waveforms) return VI_SUCCESS;
         const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, VI_TRUE, timeout);
         if (prepared < 0) return prepared;
         iMeasurementLibrary& library = *measurementLibraries_[c];
+        double* values = staged.values(j);
         if (!statistics) {
-            loop.libraryStatus = library.computeScalar(measFunction, result + j);
+            loop.libraryStatus = library.computeScalar(measFunction, values);
         } else {
-            ViInt32 count = 0;
-            loop.libraryStatus = library.computeStatistics(measFunction, result + j, mean + j,
-                                                           stdev + j, min + j, max + j, &count);
-            numInStats[j] = count;
+            loop.libraryStatus = library.computeStatistics(measFunction, values, values + 1,
+                                                           values + 2, values + 3, values + 4,
+                                                           &staged.counts[static_cast<size_t>(j)]);
         }
         if (loop.libraryStatus != 0) loop.recordFailure(library);
+        staged.measured = j + 1;
         return prepared;
     }));
-    return finish();
+    const ViStatus status = finish();
+    if (status >= 0) staged.deliver(result, mean, stdev, min, max, numInStats);
+    return status;
 }
 
 ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString channelList,
@@ -259,44 +354,51 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
     const ViBoolean fetchSamples =
         (measWfm != nullptr || measWfmSize != 0) ? VI_TRUE : (timeout != 0.0 ? VI_TRUE : VI_FALSE);
 
+    // A failed call gives each waveform a record of zeros (the first alone
+    // while their number is not known) and leaves measWfm as it was: the
+    // waveforms are staged and delivered when every one was measured.
     WaveformLoop loop;
     StatusSequence sequence;
+    size_t waveforms = 0;
+    const auto failed = [&](ViStatus status) {
+        std::fill_n(records, std::max<size_t>(waveforms, 1), WaveformInfoRecord{});
+        return status;
+    };
     if (!sequence.add(checkMeasurementAcquisitionType(vi)) ||
         !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, loop.records)) ||
         !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)) ||
-        !sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)) ||
-        !sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
+        !sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)))
+        return failed(sequence.result);
+    waveforms = loop.waveforms > 0 ? static_cast<size_t>(loop.waveforms) : 0;
+    StagedArrays staged;
+    if (!sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
         !sequence.add(loop.resolveRecords(vi)))
-        return sequence.result;
+        return failed(sequence.result);
+    if (!staged.allocate(waveforms, measWfm != nullptr ? measWfmSize : 0))
+        return failed(recordBare(vi, kOutOfMemory));
     if (!sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
             if (j >= loop.waveforms) return recordBare(vi, kInternalError);
-            // A waveform that is refused reports no sample and no timing.
-            WaveformInfoRecord& record = records[j];
-            record = WaveformInfoRecord{};
+            WaveformInfoRecord& record = staged.records[static_cast<size_t>(j)];
             const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, fetchSamples, timeout);
             if (prepared < 0) return prepared;
             ViInt32 count = 0;
-            ViReal64* destination =
-                measWfm != nullptr ? measWfm + static_cast<ptrdiff_t>(j) * measWfmSize : nullptr;
-            loop.libraryStatus =
-                measurementLibraries_[c]->computeArray(measFunction, measWfmSize, destination, &count,
-                                                       &record.relativeStartTime,
-                                                       &record.sampleInterval);
-            record.absoluteStartTime = 0.0;
-            record.gain = 0.0;
-            record.offset = 0.0;
+            loop.libraryStatus = measurementLibraries_[c]->computeArray(
+                measFunction, measWfmSize, staged.scratch(), &count, &record.relativeStartTime,
+                &record.sampleInterval);
             record.sampleCount = count;
             if (loop.libraryStatus != 0) {
-                record = WaveformInfoRecord{};
                 loop.recordFailure(*measurementLibraries_[c]);
+                return prepared;
             }
+            if (!staged.keep(j, count)) return recordBare(vi, kOutOfMemory);
             return prepared;
         })))
-        return sequence.result;
+        return failed(sequence.result);
     setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
     if (loop.libraryStatus != 0)
-        return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
-                                        loop.partnerFailedStep, loop.partnerSettings);
+        return failed(reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
+                                               loop.partnerFailedStep, loop.partnerSettings));
+    staged.deliver(measWfm, measWfmSize, records);
     return sequence.result;
 }
 
@@ -433,6 +535,10 @@ ViStatus cvuDavuvBasicImpl::fetchWaveformMeasurementArray(
     ViSession vi, ViConstString channel, ViInt32 recordNumber, ViInt32 measFunction,
     ViInt32 measWfmSize, ViReal64* measWfm, ViInt32* actualPoints, ViReal64* initialX,
     ViReal64* xIncrement) {
+    // What a failed call leaves: no sample, no timing.
+    for (ViReal64* field : {initialX, xIncrement})
+        if (field != nullptr) *field = 0.0;
+    if (actualPoints != nullptr) *actualPoints = 0;
     StatusSequence sequence;
     if (!sequence.add(selectSingleRecord(vi, recordNumber))) return sequence.result;
     ViReal64 absoluteInitialX = 0.0;
@@ -508,7 +614,9 @@ ViStatus cvuDavuvBasicImpl::wsGenericFetchArrayMeasurement(
             vi, {actualSamples, absoluteInitialX, relativeInitialX, xIncrement, gain, offset, measWfm});
         missing < 0)
         return missing;
+    // What a failed call leaves: no sample and a record of zeros.
     *actualSamples = 0;
+    for (ViReal64* field : {absoluteInitialX, relativeInitialX, xIncrement, gain, offset}) *field = 0.0;
     StatusSequence sequence;
     if (!sequence.add(requireOneWaveform(*this, vi, channelList))) return sequence.result;
     WaveformInfoRecord record{};
@@ -530,7 +638,11 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetchArrayMeasurement(
     ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* gain, ViReal64* offset,
     ViReal64* measWfm) {
     if (actualSamples == nullptr) return refused(vi, kNullPointer, kNullArrayOutputMessages[0]);
+    // What a failed call leaves: no sample and a record of zeros per waveform
+    // (the first alone while their number is not known).
     actualSamples[0] = 0;
+    for (ViReal64* field : {absoluteInitialX, relativeInitialX, xIncrement, gain, offset})
+        if (field != nullptr) field[0] = 0.0;
     StatusSequence sequence;
     ViInt32 waveforms = 0;
     if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) return sequence.result;
@@ -541,6 +653,9 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetchArrayMeasurement(
             vi, {actualSamples, absoluteInitialX, relativeInitialX, xIncrement, gain, offset, measWfm});
         missing < 0)
         return missing;
+    std::fill_n(actualSamples, count, 0);
+    for (ViReal64* field : {absoluteInitialX, relativeInitialX, xIncrement, gain, offset})
+        std::fill_n(field, count, 0.0);
     if (measWfmSize < 0) return refused(vi, kNullPointer, kNegativeSizeMessage);
     if (!sequence.add(fetchArrayMeasurement(vi, channelList, timeout, measFunction, measWfmSize,
                                             measWfm, records.get())))
@@ -567,20 +682,31 @@ ViStatus cvuDavuvBasicImpl::addWaveformProcessing(ViSession vi, ViConstString ch
     if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi))) ||
         !sequence.add(channelIndices(vi, channelList, indices, &names)))
         return sequence.result;
-    // Every listed channel gets the step; the first refusal is the one reported.
-    int32_t libraryStatus = 0;
+    // Every listed channel gets the step, or none does: the first refusal
+    // (of a setting, or of a library, which may be refused by a step this
+    // call gave the other channel) takes back what the call added.
+    std::vector<ViInt32> added;
+    const auto withdraw = [&]() {
+        for (auto library = added.rbegin(); library != added.rend(); ++library)
+            measurementLibraries_[*library]->withdrawProcessingStep(measFunction);
+    };
     for (size_t k = 0; k < indices.size() && k < names.size(); ++k) {
         const ViInt32 c = static_cast<ViInt32>(indices[k]);
         // The libraries run their steps again over the record they hold (no
         // new waveform); the samples stay.
-        if (!sequence.add(recordBare(vi, refreshChannelMeasurementSettings(vi, names[k].c_str()))))
+        if (!sequence.add(recordBare(vi, refreshChannelMeasurementSettings(vi, names[k].c_str())))) {
+            withdraw();
             return sequence.result;
+        }
         for (ViInt32 library : {c, channelCount_ + c}) {
-            const int32_t added = measurementLibraries_[library]->addProcessingStep(measFunction);
-            if (libraryStatus == 0) libraryStatus = added;
+            const int32_t status = measurementLibraries_[library]->addProcessingStep(measFunction);
+            if (status != 0) {
+                withdraw();
+                return reportMeasurementFailure(vi, status);
+            }
+            added.push_back(library);
         }
     }
-    if (libraryStatus != 0) return reportMeasurementFailure(vi, libraryStatus);
     return sequence.result;
 }
 

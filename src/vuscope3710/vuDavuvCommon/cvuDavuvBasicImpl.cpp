@@ -50,6 +50,18 @@ void cvuDavuvBasicImpl::markChannelSamplesStale(ViInt32 c) noexcept {
     if (fetchSignatures_ != nullptr) fetchSignatures_[c] = tMeasFetchSignature{};
 }
 
+void cvuDavuvBasicImpl::emptyMeasurementLibraries() {
+    if (measurementLibraries_ == nullptr) return;
+    constexpr int32_t kAllMeasurements = 10000;
+    for (ViInt32 i = 0; i < 2 * channelCount_; ++i)
+        if (measurementLibraries_[i] != nullptr) measurementLibraries_[i]->clearProcessingSteps();
+    // The samples become a record of their own that no running set took, so
+    // that the restart keeps nothing.
+    markMeasurementsStale();
+    for (ViInt32 i = 0; i < 2 * channelCount_; ++i)
+        if (measurementLibraries_[i] != nullptr) measurementLibraries_[i]->clearStats(kAllMeasurements);
+}
+
 // Generated bodies. An operation whose behaviour is not part of this layer yet
 // refuses like the unsupported ones, so that no caller mistakes it for success.
 #define VU_BASIC_BODY(name, result, parameters, body) \

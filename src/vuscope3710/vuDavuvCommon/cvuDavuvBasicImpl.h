@@ -78,6 +78,10 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // at the next measurement (once: the libraries stay new until they
     // compute, the samples fetched are current).
     void markChannelSamplesStale(ViInt32 c) noexcept;
+    // What a reset leaves of the measurements: every library (kept) without
+    // processing steps, statistics or running sets, as after an open, its
+    // samples to be fetched again.
+    void emptyMeasurementLibraries();
 
   protected:
     // The measurement operations' shared steps (WaveformMeasurements.cpp).

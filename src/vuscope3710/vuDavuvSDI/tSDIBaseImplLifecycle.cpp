@@ -216,7 +216,8 @@ ViStatus tSDIBaseImpl::reopenAndReset(ViSession vi, ViStatus reopened) {
     vuscopecommon::StatusSequence sequence;
     if (!sequence.add(recorded(vi, reopened)) || !sequence.add(Ivi_InvalidateAllAttributes(vi)))
         return sequence.result;
-    sequence.add(resetDriverAttributes(vi));
+    // The measurements start again as after an open once the reset succeeded.
+    if (sequence.add(resetDriverAttributes(vi))) emptyMeasurementLibraries();
     return sequence.result;
 }
 

@@ -98,6 +98,12 @@ int32_t MeasurementLibraryDouble::addProcessingStep(int32_t id) {
     return 0;
 }
 
+void MeasurementLibraryDouble::withdrawProcessingStep(int32_t id) {
+    log("withdrawProcessingStep", id);
+    if (!steps_.empty() && steps_.back() == id) steps_.pop_back();
+    twoChannel_ = std::any_of(steps_.begin(), steps_.end(), [](int32_t step) { return isTwoChannel(step); });
+}
+
 void MeasurementLibraryDouble::clearProcessingSteps() {
     log("clearProcessingSteps", 0);
     steps_.clear();

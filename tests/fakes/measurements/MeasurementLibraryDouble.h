@@ -50,6 +50,7 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     int32_t computeArray(int32_t id, int32_t size, double* out, int32_t* count, double* initialX,
                          double* xIncrement) override;
     int32_t addProcessingStep(int32_t id) override;
+    void withdrawProcessingStep(int32_t id) override;
     void clearProcessingSteps() override;
     int32_t clearStats(int32_t id) override;
     bool hasTwoChannelProcessing() const override { return twoChannel_; }

@@ -164,6 +164,7 @@ class CountedLibrary final : public iMeasurementLibrary {
     }
     int32_t computeArray(int32_t, int32_t, double*, int32_t*, double*, double*) override { return 0; }
     int32_t addProcessingStep(int32_t) override { return 0; }
+    void withdrawProcessingStep(int32_t) override {}
     void clearProcessingSteps() override {}
     int32_t clearStats(int32_t) override { return 0; }
     bool hasTwoChannelProcessing() const override { return false; }

@@ -430,7 +430,7 @@ TEST_F(WaveformMeasurements, LibraryStatusesBecomeOneErrorWithTheLibrarysText) {
         Ivi_SetErrorInfo(sim_, VI_FALSE, kInternalError, 0, "earlier");
         ViReal64 results[2] = {-1, -1};
         EXPECT_EQ(measure("0,1", 1003, results), kMeasurementFailed);
-        EXPECT_EQ(results[0], 5.0) << "computed before the failure";
+        EXPECT_EQ(results[0], -1.0) << "a failed call delivers no waveform";
         const vutest::RecordedError error = takeError(sim_);
         EXPECT_EQ(error.primary, kMeasurementFailed);
         EXPECT_EQ(error.elaboration, message(sim_, c.message));
@@ -452,15 +452,38 @@ TEST_F(WaveformMeasurements, ProcessingStepsReachBothLibrariesOfEachChannel) {
     ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
     EXPECT_EQ(deviceFetches(), 1) << "a changed step list runs over the record held";
 
-    // A refusal on the first channel is reported although the last one took the step.
-    library(0).setStepStatus(30);
-    EXPECT_EQ(driver_->addWaveformProcessing(sim_, "0,1", 4016), kMeasurementFailed);
-    EXPECT_EQ(takeError(sim_).elaboration, message(sim_, 3019));
-    EXPECT_EQ(library(3).processingSteps(), (std::vector<int32_t>{4017, 4016}));
+    // A refusal by any library of the list's channels leaves every
+    // channel's steps as they were: the first library, or the last after
+    // the others took the step.
+    for (const size_t refusing : {size_t{0}, size_t{3}}) {
+        SCOPED_TRACE(refusing);
+        library(refusing).setStepStatus(30);
+        EXPECT_EQ(driver_->addWaveformProcessing(sim_, "0,1", 4016), kMeasurementFailed);
+        EXPECT_EQ(takeError(sim_).elaboration, message(sim_, 3019));
+        library(refusing).setStepStatus(0);
+        EXPECT_TRUE(library(0).processingSteps().empty());
+        EXPECT_TRUE(library(2).processingSteps().empty());
+        EXPECT_EQ(library(1).processingSteps(), std::vector<int32_t>{4017});
+        EXPECT_EQ(library(3).processingSteps(), std::vector<int32_t>{4017});
+    }
 
     ASSERT_EQ(driver_->clearWaveformMeasurementStats(sim_, "0,1", 10000), VI_SUCCESS);
     EXPECT_EQ(library(1).calls().back(), "clearStats 10000");
     EXPECT_EQ(library(3).calls().back(), "clearStats 10000");
+}
+
+// The step and statistics operations take "" and VI_NULL for every channel.
+TEST_F(WaveformMeasurements, AnEmptyListNamesEveryChannelOfTheStepsAndStatistics) {
+    for (const char* list : {"", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(list == nullptr ? "VI_NULL" : "\"\"");
+        ASSERT_EQ(driver_->addWaveformProcessing(sim_, list, 4017), VI_SUCCESS);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(library(i).processingSteps(), std::vector<int32_t>{4017}) << i;
+        ASSERT_EQ(driver_->clearWaveformMeasurementStats(sim_, list, 10000), VI_SUCCESS);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(library(i).calls().back(), "clearStats 10000") << i;
+        ASSERT_EQ(driver_->clearWaveformProcessing(sim_, list), VI_SUCCESS);
+        for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(library(i).processingSteps().empty()) << i;
+    }
 }
 
 TEST_F(WaveformMeasurements, ActualMeasWfmSizeFetchesNothingAndLeavesTheSamples) {
