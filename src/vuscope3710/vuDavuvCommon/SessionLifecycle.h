@@ -19,9 +19,12 @@ inline constexpr int16_t kCalibrationSession = 1;
 // Opens a session of kind on resourceName. *language (may be null: 0) is the
 // language of errors before the session exists and receives the session's.
 // After a failure no IVI session, device session or table entry is left and
-// *newVi is 0.
+// *newVi is 0. opening is the session whose open runs this one (its
+// accessory's), VI_NULL for none: its registration never closes that session,
+// and a conflict with it refuses this open (0xBFFA402E).
 ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
-                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind);
+                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind,
+                     ViSession opening = VI_NULL);
 // Initialises the session's driver object (device session, tables) and the
 // auxiliary library's state for the session, under the session lock.
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);

@@ -99,7 +99,8 @@ void SessionInformationManager::setCloseFunction(const Guard&, CloseFunction clo
 bool SessionInformationManager::resolveConflicts(const uint8_t* device,
                                                  const ProcessIdentity& owner, int32_t kind,
                                                  uint64_t mask, int32_t priority, bool close,
-                                                 int32_t overlap, vuerr::Status& status) {
+                                                 int32_t overlap, uint64_t spared,
+                                                 vuerr::Status& status) {
     const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
     if (status.isError()) return false;
     uint8_t* at = table_->begin(status);
@@ -121,7 +122,9 @@ bool SessionInformationManager::resolveConflicts(const uint8_t* device,
             at = SessionInformationTable::next(at);
             continue;
         }
-        const bool closable = sameProcess ? record.autoClose() != 0 : record.autoClose() == 2;
+        const bool isSpared = sameProcess && spared != 0 && record.session() == spared;
+        const bool closable = sameProcess ? record.autoClose() != 0 && !isSpared
+                                          : record.autoClose() == 2;
         if (!closable || priority < record.priority()) return false;
         if (!close) {
             at = SessionInformationTable::next(at);
@@ -148,7 +151,7 @@ bool SessionInformationManager::canReserve(const Guard&, const uint8_t* device,
                                            const ProcessIdentity& owner, int32_t kind,
                                            uint64_t mask, int32_t priority, int32_t overlap,
                                            vuerr::Status& status) {
-    return resolveConflicts(device, owner, kind, mask, priority, false, overlap, status);
+    return resolveConflicts(device, owner, kind, mask, priority, false, overlap, 0, status);
 }
 
 bool SessionInformationManager::canReserveForThisProcess(const Guard& guard, const uint8_t* device,
@@ -162,13 +165,13 @@ void SessionInformationManager::reserve(const Guard&, const uint8_t* device,
                                         const ProcessIdentity& owner,
                                         int32_t errorCodeIfResourceReserved, int32_t kind,
                                         uint64_t mask, int32_t priority, int32_t overlap,
-                                        vuerr::Status& status) {
+                                        uint64_t spared, vuerr::Status& status) {
     if (status.isError()) return;
     // The second pass closes; a conflict it meets (a session registered while
     // the lock was released for a close) fails the reservation too.
     const bool free =
-        resolveConflicts(device, owner, kind, mask, priority, false, overlap, status) &&
-        resolveConflicts(device, owner, kind, mask, priority, true, overlap, status);
+        resolveConflicts(device, owner, kind, mask, priority, false, overlap, spared, status) &&
+        resolveConflicts(device, owner, kind, mask, priority, true, overlap, spared, status);
     if (!free && !status.isError() && errorCodeIfResourceReserved != 0)
         VUSLID_RAISE(status,
                      (SidlCode{errorCodeIfResourceReserved, "errorCodeIfResourceReserved"}));
@@ -179,7 +182,7 @@ void SessionInformationManager::reserveForThisProcess(const Guard& guard, const 
                                                       int32_t kind, uint64_t mask, int32_t priority,
                                                       vuerr::Status& status) {
     const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
-    reserve(guard, device, self, errorCodeIfResourceReserved, kind, mask, priority, 0, status);
+    reserve(guard, device, self, errorCodeIfResourceReserved, kind, mask, priority, 0, 0, status);
 }
 
 void SessionInformationManager::reserveDeviceForThisProcess(const Guard& guard,

@@ -45,11 +45,12 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
                                   int32_t priority, vuerr::Status& status);
     void reserveDeviceForThisProcess(const Guard&, const uint8_t* device,
                                      int32_t errorCodeIfResourceReserved, vuerr::Status& status);
-    // Closes the conflicting sessions that allow it; a conflict that remains
-    // gives errorCodeIfResourceReserved (when not 0).
+    // Closes the conflicting sessions that allow it, but for spared (a
+    // session of this process, 0 for none), which is never closed; a conflict
+    // that remains gives errorCodeIfResourceReserved (when not 0).
     void reserve(const Guard&, const uint8_t* device, const ProcessIdentity& owner,
                  int32_t errorCodeIfResourceReserved, int32_t kind, uint64_t mask,
-                 int32_t priority, int32_t overlap, vuerr::Status& status);
+                 int32_t priority, int32_t overlap, uint64_t spared, vuerr::Status& status);
     void reserveForThisProcess(const Guard&, const uint8_t* device,
                                int32_t errorCodeIfResourceReserved, int32_t kind, uint64_t mask,
                                int32_t priority, vuerr::Status& status);
@@ -87,7 +88,7 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
   private:
     bool resolveConflicts(const uint8_t* device, const ProcessIdentity& owner, int32_t kind,
                           uint64_t mask, int32_t priority, bool close, int32_t overlap,
-                          vuerr::Status& status);
+                          uint64_t spared, vuerr::Status& status);
     // Walks the device's records, erasing dead ones; visit returns true to stop.
     template <typename Visit>
     void walkLive(const uint8_t* device, vuerr::Status& status, Visit&& visit);
