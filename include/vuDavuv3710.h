@@ -279,18 +279,20 @@ VU_EXPORT ViStatus vuDavuv3710_WSClose(ViSession vi, int32_t errorTextSize, ViCh
 /* Releases the driver object and the auxiliary state of a session being closed. */
 VU_EXPORT ViStatus vuDavuv3710_IviClose(ViSession vi);
 
-/* Opens a calibration session.
- *   resourceName  the device's resource name
- *   password      calibration password
- *   newVi         receives the calibration session */
+/* Refuses to open a calibration session, which this driver does not support: returns 0xBFFA0011 before anything is looked up, registered or opened, so no device is opened and no session of this or another program is closed. The error information of no session (GetError with VI_NULL) then holds 0xBFFA0011 with a text that says so; GetErrorMessage of 0xBFFA0011 keeps the code's own text.
+ *   resourceName  not used: the driver supports no calibration session
+ *   password      not used
+ *   newVi         receives 0 (may be VI_NULL)
+ *   Status 0xBFFA0011: always */
 VU_EXPORT ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi);
 
-/* CalStart for the graphical environment.
- *   resourceName   the device's resource name
- *   password       calibration password
- *   newVi          receives the calibration session
+/* CalStart for the graphical environment: 0xBFFA0011 always, with CalStart's text in errorText.
+ *   resourceName   not used: the driver supports no calibration session
+ *   password       not used
+ *   newVi          receives 0 (may be VI_NULL)
  *   errorTextSize  size of errorText in bytes
- *   errorText      receives the error text on failure */
+ *   errorText      receives the error text on failure
+ *   Status 0xBFFA0011: always */
 VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi, int32_t errorTextSize, ViChar errorText[]);
 
 /* Ends a calibration session: the session is closed whatever the action, and the driver's calibration end, which it does not support, returns 0xBFFA0011.

@@ -4,7 +4,11 @@
 #ifdef VUSCOPE_PATH
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DeviceQueries.h"
@@ -194,6 +198,129 @@ TEST_F(DeviceQueries, HostFormsReturnTheStatusOfTheirCallWhateverTheTextArgument
             }
         }
     });
+}
+
+// A forked process that holds PXI1Slot2 with AnyProcess and, once told to,
+// reads an attribute of its session and reports the read's status.
+class HolderElsewhere {
+  public:
+    HolderElsewhere() {
+        if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            alarm(60);
+            close(toChild_[1]);
+            close(fromChild_[0]);
+            ViSession vi = 0;
+            int32_t language = 0;
+            const ViStatus opened = vuscopecommon::openSession(
+                const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
+                "DriverSetup=AutoCloseBehavior:AnyProcess", &vi, &language,
+                vuscopecommon::kOrdinarySession);
+            (void)!write(fromChild_[1], &opened, sizeof opened);
+            char go = 0;
+            if (opened == 0 && ::read(toChild_[0], &go, 1) == 1) {
+                ViInt32 type = 0;
+                const ViStatus got =
+                    vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type);
+                (void)!write(fromChild_[1], &got, sizeof got);
+            }
+            // Its auto-close objects go with its close.
+            if (opened == 0) vuscopecommon::closeSession(vi);
+            _exit(0);
+        }
+        close(toChild_[0]);
+        close(fromChild_[1]);
+    }
+    ~HolderElsewhere() {
+        close(toChild_[1]);
+        close(fromChild_[0]);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    HolderElsewhere(const HolderElsewhere&) = delete;
+    HolderElsewhere& operator=(const HolderElsewhere&) = delete;
+
+    // The holder's open.
+    ViStatus opened() { return next(); }
+    // The holder's read of its session (then it closes it and ends).
+    ViStatus readItsSession() {
+        (void)!write(toChild_[1], "g", 1);
+        return next();
+    }
+
+  private:
+    ViStatus next() {
+        ViStatus result = 1;
+        return ::read(fromChild_[0], &result, sizeof result) == sizeof result ? result : 1;
+    }
+
+    int toChild_[2] = {-1, -1};
+    int fromChild_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// The driver supports no calibration session: CalStart and WSCalStart refuse
+// before anything is registered or opened, so a holder of the device (this
+// program's own session, or another program's AnyProcess session) keeps its
+// session, and the refusal's text is on no session and in errorText.
+TEST_F(DeviceQueries, CalStartRefusesAndCostsNobodyTheirSession) {
+    struct Row {
+        const char* name;
+        const char* own;  // the options of this program's session, if any
+        bool elsewhere;   // an AnyProcess holder in another program
+    };
+    const Row rows[] = {
+        {"nobody holds the device", nullptr, false},
+        {"own SameProcess session", "DriverSetup=AutoCloseBehavior:SameProcess", false},
+        {"own AnyProcess session", "DriverSetup=AutoCloseBehavior:AnyProcess", false},
+        {"AnyProcess holder in another program", nullptr, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        inChild([&row] {
+            std::optional<HolderElsewhere> holder;
+            if (row.elsewhere) {
+                holder.emplace();
+                ASSERT_EQ(holder->opened(), 0);
+            }
+            ViSession own = 0;
+            if (row.own != nullptr) {
+                ASSERT_EQ(open("PXI1Slot2", row.own, &own), 0);
+            }
+            for (const bool host : {false, true}) {
+                SCOPED_TRACE(host ? "WSCalStart" : "CalStart");
+                ViSession vi = 1234;
+                char text[1024] = {};
+                const ViStatus started =
+                    host ? vuDavuv3710_WSCalStart(const_cast<ViRsrc>("PXI1Slot2"), "pw", &vi,
+                                                  sizeof text, text)
+                         : vuDavuv3710_CalStart(const_cast<ViRsrc>("PXI1Slot2"), "pw", &vi);
+                EXPECT_EQ(started, code32(0xBFFA0011u));
+                EXPECT_EQ(vi, 0u);
+                if (host) {
+                    EXPECT_NE(std::string(text), "");
+                } else {
+                    ViStatus code = 0;
+                    EXPECT_EQ(vuDavuv3710_GetError(VI_NULL, &code, sizeof text, text), 0);
+                    EXPECT_EQ(code, code32(0xBFFA0011u));
+                    EXPECT_NE(std::string(text), "");
+                }
+                if (row.own == nullptr && !row.elsewhere) {
+                    EXPECT_FALSE(deviceReserved());
+                }
+            }
+            if (own != 0) {
+                ViInt32 type = 0;
+                EXPECT_EQ(
+                    vuDavuv3710_GetAttributeViInt32(own, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type),
+                    0);
+                EXPECT_EQ(vuscopecommon::closeSession(own), 0);
+            }
+            if (holder) {
+                EXPECT_EQ(holder->readItsSession(), 0);
+            }
+        });
+    }
 }
 
 TEST_F(DeviceQueries, ReservedWhileARealSessionIsOpen) {

@@ -53,7 +53,11 @@ void setAfterCloseUnlockedHookForTesting(void (*hook)(ViSession)) noexcept;
 ViStatus iviClose(ViSession vi);
 ViStatus closeAccessorySession(ViSession vi);
 
-// Calibration sessions (this driver keeps the default calibration operations).
+// Calibration sessions: the driver supports none (its calibration start is the
+// default operation, which only refuses). openCalibrationSession refuses with
+// 0xBFFA0011 and a text on no session (in the language *language names, as
+// an open's errors) before anything is looked up, registered or opened, and
+// sets *newVi (when not null) to 0.
 ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViSession* newVi,
                                 int32_t* language);
 ViStatus calEnd(ViSession vi, ViInt32 action);
