@@ -1,7 +1,9 @@
 // Conflict rules and records of the shared session table.
 #include "vuslid/SessionInformationManager.h"
 
+#include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuslid/ProcessLiveness.h"
@@ -10,6 +12,8 @@
 namespace vuslid {
 
 namespace {
+
+std::atomic<void (*)()> betweenSweepSteps{nullptr};
 
 AutoCloseKey keyOf(const SessionInfoView& record) {
     return {record.session(), record.owner(), record.recorder()};
@@ -59,7 +63,7 @@ void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
     if (status.isError()) return;
     // The names carry the low 32 bits of the session and of the recording
     // process's id, and its instance.
-    const std::vector<uint64_t> kept =
+    std::optional<std::vector<uint64_t>> kept =
         autoClose_->removeAbandoned([&live](const AutoCloseKey& key) {
             for (const AutoCloseKey& record : live)
                 if (static_cast<uint32_t>(record.session) == static_cast<uint32_t>(key.session) &&
@@ -69,9 +73,21 @@ void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
                     return true;
             return false;
         });
-    // The liveness locks that ended processes left, but for those whose
-    // objects stayed.
-    removeEndedProcessLocks(kept);
+    // A liveness lock goes only with or after what names its instance, as
+    // this sweep judged it: a process killed since its objects or records
+    // were judged alive keeps its lock file, the proof of its end, for the
+    // next sweep. None goes where the objects could not all be judged.
+    if (!kept) return;
+    for (const AutoCloseKey& record : live) {
+        kept->push_back(record.owner.instance);
+        kept->push_back(record.recorder.instance);
+    }
+    if (const auto hook = betweenSweepSteps.load()) hook();
+    removeEndedProcessLocks(*kept);
+}
+
+void setBetweenSweepStepsHookForTesting(void (*hook)()) noexcept {
+    betweenSweepSteps.store(hook);
 }
 
 template <typename Visit>

@@ -79,7 +79,7 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
 
     // Drops the records of dead processes, then removes the auto-close
     // objects that dead processes left and no record names any more, and the
-    // liveness locks of ended processes.
+    // liveness locks of ended processes that no record or object left names.
     void removeAbandonedAutoCloseObjects(const Guard&, vuerr::Status& status);
 
     // Drops the records of dead processes and of this process (lock taken inside).
@@ -105,5 +105,9 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
     SessionInformationTable* table_;
     OwningProcess maker_;
 };
+
+// A test's hook: run by removeAbandonedAutoCloseObjects after the objects
+// were judged and removed, before the liveness locks are (null: none).
+void setBetweenSweepStepsHookForTesting(void (*hook)()) noexcept;
 
 }  // namespace vuslid

@@ -366,7 +366,9 @@ class StopTimesOut : public AutoCloseManagerInterface {
     }
     void closeSession(const AutoCloseKey&, int32_t, vuerr::Status&) override {}
     int32_t invokeClose(const AutoCloseKey&) override { return 0; }
-    std::vector<uint64_t> removeAbandoned(const AutoCloseRecordLookup&) override { return {}; }
+    std::optional<std::vector<uint64_t>> removeAbandoned(const AutoCloseRecordLookup&) override {
+        return std::vector<uint64_t>{};
+    }
 };
 
 // A close whose watcher does not answer the stop in time still removes the
