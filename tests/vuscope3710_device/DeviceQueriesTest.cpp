@@ -7,9 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "testing/AnyProcessHolder.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DeviceQueries.h"
 #include "vuscope3710_device/DeviceReservation.h"
@@ -200,65 +198,6 @@ TEST_F(DeviceQueries, HostFormsReturnTheStatusOfTheirCallWhateverTheTextArgument
     });
 }
 
-// A forked process that holds PXI1Slot2 with AnyProcess and, once told to,
-// reads an attribute of its session and reports the read's status.
-class HolderElsewhere {
-  public:
-    HolderElsewhere() {
-        if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            alarm(60);
-            close(toChild_[1]);
-            close(fromChild_[0]);
-            ViSession vi = 0;
-            int32_t language = 0;
-            const ViStatus opened = vuscopecommon::openSession(
-                const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
-                "DriverSetup=AutoCloseBehavior:AnyProcess", &vi, &language,
-                vuscopecommon::kOrdinarySession);
-            (void)!write(fromChild_[1], &opened, sizeof opened);
-            char go = 0;
-            if (opened == 0 && ::read(toChild_[0], &go, 1) == 1) {
-                ViInt32 type = 0;
-                const ViStatus got =
-                    vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type);
-                (void)!write(fromChild_[1], &got, sizeof got);
-            }
-            // Its auto-close objects go with its close.
-            if (opened == 0) vuscopecommon::closeSession(vi);
-            _exit(0);
-        }
-        close(toChild_[0]);
-        close(fromChild_[1]);
-    }
-    ~HolderElsewhere() {
-        close(toChild_[1]);
-        close(fromChild_[0]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    HolderElsewhere(const HolderElsewhere&) = delete;
-    HolderElsewhere& operator=(const HolderElsewhere&) = delete;
-
-    // The holder's open.
-    ViStatus opened() { return next(); }
-    // The holder's read of its session (then it closes it and ends).
-    ViStatus readItsSession() {
-        (void)!write(toChild_[1], "g", 1);
-        return next();
-    }
-
-  private:
-    ViStatus next() {
-        ViStatus result = 1;
-        return ::read(fromChild_[0], &result, sizeof result) == sizeof result ? result : 1;
-    }
-
-    int toChild_[2] = {-1, -1};
-    int fromChild_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
-
 // The driver supports no calibration session: CalStart and WSCalStart refuse
 // before anything is registered or opened, so a holder of the device (this
 // program's own session, or another program's AnyProcess session) keeps its
@@ -278,10 +217,12 @@ TEST_F(DeviceQueries, CalStartRefusesAndCostsNobodyTheirSession) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         inChild([&row] {
-            std::optional<HolderElsewhere> holder;
+            std::optional<AnyProcessHolder> holder;
             if (row.elsewhere) {
                 holder.emplace();
-                ASSERT_EQ(holder->opened(), 0);
+                ViStatus opened = 1;
+                ASSERT_TRUE(holder->started() && holder->next(opened));
+                ASSERT_EQ(opened, 0);
             }
             ViSession own = 0;
             if (row.own != nullptr) {
@@ -304,6 +245,12 @@ TEST_F(DeviceQueries, CalStartRefusesAndCostsNobodyTheirSession) {
                     EXPECT_EQ(vuDavuv3710_GetError(VI_NULL, &code, sizeof text, text), 0);
                     EXPECT_EQ(code, code32(0xBFFA0011u));
                     EXPECT_NE(std::string(text), "");
+                    // The code's own description stays the engine's.
+                    char message[512] = {};
+                    EXPECT_EQ(vuDavuv3710_GetErrorMessage(VI_NULL, code, sizeof message, message),
+                              0);
+                    EXPECT_EQ(std::string(message).find("calibration"), std::string::npos)
+                        << message;
                 }
                 if (row.own == nullptr && !row.elsewhere) {
                     EXPECT_FALSE(deviceReserved());
@@ -317,7 +264,13 @@ TEST_F(DeviceQueries, CalStartRefusesAndCostsNobodyTheirSession) {
                 EXPECT_EQ(vuscopecommon::closeSession(own), 0);
             }
             if (holder) {
-                EXPECT_EQ(holder->readItsSession(), 0);
+                holder->go();
+                ViStatus got = 1;
+                ViStatus closed = 1;
+                EXPECT_TRUE(holder->next(got) && holder->next(closed));
+                EXPECT_EQ(got, 0);
+                EXPECT_EQ(closed, 0);
+                EXPECT_TRUE(holder->endedWell());
             }
         });
     }
