@@ -279,18 +279,20 @@ VU_EXPORT ViStatus vuDavuv3710_WSClose(ViSession vi, int32_t errorTextSize, ViCh
 /* Releases the driver object and the auxiliary state of a session being closed. */
 VU_EXPORT ViStatus vuDavuv3710_IviClose(ViSession vi);
 
-/* Opens a calibration session.
- *   resourceName  the device's resource name
- *   password      calibration password
- *   newVi         receives the calibration session */
+/* Refuses to open a calibration session, which this driver does not support: returns 0xBFFA0011 before anything is looked up, registered or opened, so no device is opened and no session of this or another program is closed. The error information of no session (GetError with VI_NULL) then holds 0xBFFA0011 with a text that says so; GetErrorMessage of 0xBFFA0011 keeps the code's own text.
+ *   resourceName  not used: the driver supports no calibration session
+ *   password      not used
+ *   newVi         receives 0 (may be VI_NULL)
+ *   Status 0xBFFA0011: always */
 VU_EXPORT ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi);
 
-/* CalStart for the graphical environment.
- *   resourceName   the device's resource name
- *   password       calibration password
- *   newVi          receives the calibration session
+/* CalStart for the graphical environment: 0xBFFA0011 always, with CalStart's text in errorText.
+ *   resourceName   not used: the driver supports no calibration session
+ *   password       not used
+ *   newVi          receives 0 (may be VI_NULL)
  *   errorTextSize  size of errorText in bytes
- *   errorText      receives the error text on failure */
+ *   errorText      receives the error text on failure
+ *   Status 0xBFFA0011: always */
 VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi, int32_t errorTextSize, ViChar errorText[]);
 
 /* Ends a calibration session: the session is closed whatever the action, and the driver's calibration end, which it does not support, returns 0xBFFA0011.
@@ -2187,7 +2189,7 @@ VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, Vi
  *   configuration  receives the document */
 VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 configuration[]);
 
-/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing. The path is looked at without opening what it names, and the regular file found is the file read: a name that an export (or any rename of a whole file) replaces meanwhile reads as one whole document, the old or the new. Where a look or the opening finds nothing there (ENOENT or ESTALE, for the name or for the status of the file the look opened), the path is looked at again: 8 looks in all at most. A filesystem that answers for a file by its name (FUSE filesystems such as bindfs or encfs) can neither open nor take the status of the file looked at once another was renamed over its name: there a name that is renamed over again and again may still be refused after those looks, with 0xBFFA0003 and the sentence that the file was replaced or removed while it was opened (import again). Where /proc is not mounted the file is opened anew by its name, without waiting, and its type checked on the open descriptor: the regular file the name names by then is read (one whole document where whole files are renamed over it), and a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released) before it is refused.
+/* Reads the attribute configuration from a file: the whole document is read and checked first, then every attribute is reset and the document's values are set. The check is of the document's form, model, attribute ids and channels, not of its values against the session's ranges: a value the session cannot use (a vertical range of 0, say) is set as a direct set of it is, and the reads and the initiate that need it then fail until it is set again. A file that cannot be read or a document that is refused leaves every setting as it was; a failed reset sets nothing. The path is looked at without opening what it names, and the regular file found is the file read: a name that an export (or any rename of a whole file) replaces meanwhile reads as one whole document, the old or the new. Where a look or the opening finds nothing there (ENOENT or ESTALE, for the name or for the status of the file the look opened), the path is looked at again: 8 looks in all at most. A filesystem that answers for a file by its name (FUSE filesystems such as bindfs or encfs) can neither open nor take the status of the file looked at once another was renamed over its name: there a name that is renamed over again and again may still be refused after those looks, with 0xBFFA0003 and the sentence that the file looked at could not be opened (import again). A path whose last link leads, as /dev/stdin or /proc/self/fd/N may, to a pipe or socket is refused as no regular file, the pipe or socket left unopened. Where /proc is not mounted the file is opened anew by its name, without waiting, and its type checked on the open descriptor: the regular file the name names by then is read (one whole document where whole files are renamed over it), and a FIFO or device swapped in within that small window is opened (a FIFO's waiting writer is released) before it is refused.
  *   filePath  a readable regular file of at most 16 MiB (16777216 bytes); a FIFO or device is refused without being opened; a symbolic link is followed as the export follows it: a link in a folder that everyone may write to and that has the sticky bit whose owner is neither the caller's effective user nor the folder's owner is refused with the export's sentence, whatever the system's fs.protected_symlinks (a folder link in the path is followed as the kernel follows it)
  *   Status 0xBFFA0010: filePath is null
  *   Status 0xBFFA0003: the file is missing, unreadable, not a regular file, a link refused as above (the error text then says so), found at a look and at every look after it replaced or removed before it was opened (the error text then says so), larger than 16 MiB (the error text then says so, with the limit as Maximum Value), or a read fails (with the system's reason) */

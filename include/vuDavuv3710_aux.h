@@ -146,15 +146,16 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi
  * name (FUSE filesystems such as bindfs or encfs) can neither open nor take
  * the status of the file looked at once another was renamed over its name:
  * there a name that is renamed over again and again may still be refused
- * after those looks, with 0xBFFA0003 and the sentence that the file was
- * replaced or removed while it was opened (import again). Where /proc is not
+ * after those looks, with 0xBFFA0003 and the sentence that the file looked
+ * at could not be opened (import again). Where /proc is not
  * mounted the file is opened anew by its name, without waiting, and its type
  * checked on the open descriptor: the regular file the name names by then is
  * read (one whole document where whole files are renamed over it), and a
  * FIFO or device swapped in within that small window is opened (a FIFO's
  * waiting writer is released) before it is refused.
  * A null path: 0xBFFA0010; a missing, unreadable or not regular file:
- * 0xBFFA0003 (a FIFO or device is refused without being opened); a link
+ * 0xBFFA0003 (a FIFO or device is refused without being opened, as is the
+ * pipe or socket that /dev/stdin or /proc/self/fd/N stands for); a link
  * refused as above: 0xBFFA0003 with the sentence; a file found at a look
  * and at every look after it replaced or removed before it was opened:
  * 0xBFFA0003 with the sentence that says so; a larger file: 0xBFFA0003

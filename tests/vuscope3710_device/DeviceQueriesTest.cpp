@@ -4,8 +4,10 @@
 #ifdef VUSCOPE_PATH
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "testing/AnyProcessHolder.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DeviceQueries.h"
 #include "vuscope3710_device/DeviceReservation.h"
@@ -194,6 +196,84 @@ TEST_F(DeviceQueries, HostFormsReturnTheStatusOfTheirCallWhateverTheTextArgument
             }
         }
     });
+}
+
+// The driver supports no calibration session: CalStart and WSCalStart refuse
+// before anything is registered or opened, so a holder of the device (this
+// program's own session, or another program's AnyProcess session) keeps its
+// session, and the refusal's text is on no session and in errorText.
+TEST_F(DeviceQueries, CalStartRefusesAndCostsNobodyTheirSession) {
+    struct Row {
+        const char* name;
+        const char* own;  // the options of this program's session, if any
+        bool elsewhere;   // an AnyProcess holder in another program
+    };
+    const Row rows[] = {
+        {"nobody holds the device", nullptr, false},
+        {"own SameProcess session", "DriverSetup=AutoCloseBehavior:SameProcess", false},
+        {"own AnyProcess session", "DriverSetup=AutoCloseBehavior:AnyProcess", false},
+        {"AnyProcess holder in another program", nullptr, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        inChild([&row] {
+            std::optional<AnyProcessHolder> holder;
+            if (row.elsewhere) {
+                holder.emplace();
+                ViStatus opened = 1;
+                ASSERT_TRUE(holder->started() && holder->next(opened));
+                ASSERT_EQ(opened, 0);
+            }
+            ViSession own = 0;
+            if (row.own != nullptr) {
+                ASSERT_EQ(open("PXI1Slot2", row.own, &own), 0);
+            }
+            for (const bool host : {false, true}) {
+                SCOPED_TRACE(host ? "WSCalStart" : "CalStart");
+                ViSession vi = 1234;
+                char text[1024] = {};
+                const ViStatus started =
+                    host ? vuDavuv3710_WSCalStart(const_cast<ViRsrc>("PXI1Slot2"), "pw", &vi,
+                                                  sizeof text, text)
+                         : vuDavuv3710_CalStart(const_cast<ViRsrc>("PXI1Slot2"), "pw", &vi);
+                EXPECT_EQ(started, code32(0xBFFA0011u));
+                EXPECT_EQ(vi, 0u);
+                if (host) {
+                    EXPECT_NE(std::string(text), "");
+                } else {
+                    ViStatus code = 0;
+                    EXPECT_EQ(vuDavuv3710_GetError(VI_NULL, &code, sizeof text, text), 0);
+                    EXPECT_EQ(code, code32(0xBFFA0011u));
+                    EXPECT_NE(std::string(text), "");
+                    // The code's own description stays the engine's.
+                    char message[512] = {};
+                    EXPECT_EQ(vuDavuv3710_GetErrorMessage(VI_NULL, code, sizeof message, message),
+                              0);
+                    EXPECT_EQ(std::string(message).find("calibration"), std::string::npos)
+                        << message;
+                }
+                if (row.own == nullptr && !row.elsewhere) {
+                    EXPECT_FALSE(deviceReserved());
+                }
+            }
+            if (own != 0) {
+                ViInt32 type = 0;
+                EXPECT_EQ(
+                    vuDavuv3710_GetAttributeViInt32(own, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type),
+                    0);
+                EXPECT_EQ(vuscopecommon::closeSession(own), 0);
+            }
+            if (holder) {
+                holder->go();
+                ViStatus got = 1;
+                ViStatus closed = 1;
+                EXPECT_TRUE(holder->next(got) && holder->next(closed));
+                EXPECT_EQ(got, 0);
+                EXPECT_EQ(closed, 0);
+                EXPECT_TRUE(holder->endedWell());
+            }
+        });
+    }
 }
 
 TEST_F(DeviceQueries, ReservedWhileARealSessionIsOpen) {

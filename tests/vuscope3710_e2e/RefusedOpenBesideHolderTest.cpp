@@ -3,75 +3,41 @@
 // process: the open is refused before the holder is asked for the device,
 // so the holder keeps its session and goes on using it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "SessionErrorText.h"
 #include "TestDevices.h"
+#include "ivi_standin.h"
+#include "testing/AnyProcessHolder.h"
 #include "testing/ScopedAlarm.h"
 #include "vuDavuv3710.h"
 
 namespace {
 
-// A forked child that opens the device with AnyProcess and, once told to,
-// reads an attribute of its session and closes it, reporting each result.
-class Holder {
-  public:
-    Holder() {
-        if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) run();
-        close(toChild_[0]);
-        close(fromChild_[1]);
-    }
-    ~Holder() {
-        close(toChild_[1]);
-        close(fromChild_[0]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
+// Opens resource with options beside an AnyProcess holder of PXI1Slot2 in
+// another process: the open gives code, and the holder's next read and its
+// close give 0.
+void expectRefusedBesideAHolder(const char* resource, const char* options, ViStatus code) {
+    resetStandIns();
+    AnyProcessHolder holder;
+    ASSERT_TRUE(holder.started());
+    ViStatus opened = 1;
+    ASSERT_TRUE(holder.next(opened));
+    ASSERT_EQ(opened, 0);
 
-    bool started() const { return pid_ > 0; }
-    // The child's open, its read after the go and its close, in this order.
-    bool next(ViStatus& result) {
-        return read(fromChild_[0], &result, sizeof result) == sizeof result;
-    }
-    void go() { (void)!write(toChild_[1], "g", 1); }
-    // True when the child ended by itself with 0.
-    bool endedWell() {
-        int status = 0;
-        const bool ended = waitpid(pid_, &status, 0) == pid_;
-        pid_ = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    ViSession vi = 1234;
+    EXPECT_EQ(
+        vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, options, &vi),
+        code)
+        << errorText(VI_NULL);
+    EXPECT_EQ(vi, VI_NULL);
 
-  private:
-    [[noreturn]] void run() {
-        alarm(60);
-        close(toChild_[1]);
-        close(fromChild_[0]);
-        ViSession vi = VI_NULL;
-        const ViStatus opened =
-            vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
-                                        "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess", &vi);
-        (void)!write(fromChild_[1], &opened, sizeof opened);
-        char go = 0;
-        if (opened >= 0 && read(toChild_[0], &go, 1) == 1) {
-            ViInt32 type = 0;
-            const ViStatus got =
-                vuDavuv3710_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_ACQUISITION_TYPE, &type);
-            (void)!write(fromChild_[1], &got, sizeof got);
-            const ViStatus closed = vuDavuv3710_close(vi);
-            (void)!write(fromChild_[1], &closed, sizeof closed);
-        }
-        _exit(0);
-    }
-
-    int toChild_[2] = {-1, -1};
-    int fromChild_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
+    holder.go();
+    ViStatus got = 1;
+    ViStatus closed = 1;
+    EXPECT_TRUE(holder.next(got) && holder.next(closed));
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(holder.endedWell());
+}
 
 TEST(RefusedOpenBesideHolder, TheHolderKeepsItsSession) {
     expectStandInEnvironment();
@@ -115,27 +81,53 @@ TEST(RefusedOpenBesideHolder, TheHolderKeepsItsSession) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        resetStandIns();
-        Holder holder;
-        ASSERT_TRUE(holder.started());
-        ViStatus opened = 1;
-        ASSERT_TRUE(holder.next(opened));
-        ASSERT_EQ(opened, 0);
+        expectRefusedBesideAHolder("PXI1Slot2", row.options, row.code);
+    }
+    resetStandIns();
+}
 
-        ViSession vi = 1234;
-        EXPECT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
-                                              row.options, &vi),
-                  row.code)
-            << errorText(VI_NULL);
-        EXPECT_EQ(vi, VI_NULL);
-
-        holder.go();
-        ViStatus got = 1;
-        ViStatus closed = 1;
-        EXPECT_TRUE(holder.next(got) && holder.next(closed));
-        EXPECT_EQ(got, 0);
-        EXPECT_EQ(closed, 0);
-        EXPECT_TRUE(holder.endedWell());
+// An Accessory entry that names a device through a logical name is judged by
+// the resource the name stands for, before the holder is asked for the
+// device: the digitizer itself, however its name is written or reached, is
+// no accessory, and a device the system does not have is refused as such.
+TEST(RefusedOpenBesideHolder, AnAccessoryNamedThroughALogicalNameIsJudgedFirst) {
+    expectStandInEnvironment();
+    const ScopedAlarm alarm(120);
+    // Names of this test alone (the engine keeps them for the process).
+    IviStandIn_AddLogicalName("RefusedOpenAccessory", "PXI1Slot2", "");
+    IviStandIn_AddLogicalName("RefusedOpenAccessoryLower", "pxi1slot2", "");
+    IviStandIn_AddLogicalName("RefusedOpenScope", "PXI1Slot2", "");
+    IviStandIn_AddLogicalName("RefusedOpenNotInstalled", "PXI1Slot5", "");
+    struct Row {
+        const char* name;
+        const char* resource;
+        const char* options;
+        ViStatus code;
+    };
+    const Row rows[] = {
+        {"the digitizer", "PXI1Slot2", "Simulate=0,DriverSetup=Accessory:RefusedOpenAccessory",
+         static_cast<ViStatus>(0xBFFA0007u)},
+        {"the digitizer, AnyProcess", "PXI1Slot2",
+         "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess;Accessory:RefusedOpenAccessory",
+         static_cast<ViStatus>(0xBFFA0007u)},
+        {"the digitizer, Never", "PXI1Slot2",
+         "Simulate=0,DriverSetup=AutoCloseBehavior:Never;Accessory:RefusedOpenAccessory",
+         static_cast<ViStatus>(0xBFFA0007u)},
+        {"the digitizer in lower case", "PXI1Slot2",
+         "Simulate=0,DriverSetup=Accessory:RefusedOpenAccessoryLower",
+         static_cast<ViStatus>(0xBFFA0007u)},
+        {"the logical name the digitizer is opened by", "RefusedOpenScope",
+         "Simulate=0,DriverSetup=Accessory:RefusedOpenScope", static_cast<ViStatus>(0xBFFA0007u)},
+        {"a device not installed", "PXI1Slot2",
+         "Simulate=0,DriverSetup=Accessory:RefusedOpenNotInstalled",
+         static_cast<ViStatus>(0xBFFA0060u)},
+        {"a device not installed, AnyProcess", "PXI1Slot2",
+         "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess;Accessory:RefusedOpenNotInstalled",
+         static_cast<ViStatus>(0xBFFA0060u)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        expectRefusedBesideAHolder(row.resource, row.options, row.code);
     }
     resetStandIns();
 }

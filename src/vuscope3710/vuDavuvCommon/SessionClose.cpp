@@ -8,6 +8,8 @@
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
 #include "vuDavuvCommon/CloseFunction.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/ErrorReporting.h"
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/NoSessionError.h"
 #include "vuDavuvCommon/OpenedSessions.h"
@@ -26,6 +28,8 @@ namespace vuscopecommon {
 namespace {
 
 constexpr ViInt32 kDriverWrite = 4;
+// "The driver supports no calibration session ...".
+constexpr int kNoCalibrationSessionMessage = 3228;
 constexpr ViAttr kAccessorySession = 1150323;
 constexpr ViAttr kAccessoryType = 1150324;
 constexpr ViAttr kAccessoryName = 1150325;
@@ -222,27 +226,12 @@ ViStatus iviClose(ViSession vi) {
     return result;
 }
 
-ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViSession* newVi,
-                                int32_t* language) {
-    ViStatus result =
-        openSession(resourceName, VI_FALSE, VI_TRUE, "", newVi, language, kCalibrationSession);
-    if (result >= 0) {
-        const ViStatus started = startCalibrationSession(*newVi, password);
-        if (started < 0 || (started > 0 && result == VI_SUCCESS)) result = started;
-    }
-    if (result < 0 && newVi != nullptr && *newVi != 0) {
-        const ViSession vi = *newVi;
-        iviClose(vi);
-        ViStatus ignored = VI_SUCCESS;
-        removeTableEntry(vi, nullptr, false, ignored);
-        ViAddr remote = nullptr;
-        Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &remote);
-        disposeIviSession(vi);
-        dropOpenedSession(vi);
-        delete static_cast<RemoteSessionManager*>(remote);
-        *newVi = 0;
-    }
-    return result;
+ViStatus openCalibrationSession(ViRsrc, ViConstString, ViSession* newVi, int32_t* language) {
+    if (newVi != nullptr) *newVi = 0;
+    setGlobalLanguage(validateLanguage(language != nullptr ? *language : 0));
+    vumxlDavuvElaborations::setErrorInfo(VI_NULL, VI_TRUE, kFunctionNotSupported, 0,
+                                         kNoCalibrationSessionMessage);
+    return kFunctionNotSupported;
 }
 
 ViStatus calEnd(ViSession vi, ViInt32 action) {

@@ -19,9 +19,12 @@ inline constexpr int16_t kCalibrationSession = 1;
 // Opens a session of kind on resourceName. *language (may be null: 0) is the
 // language of errors before the session exists and receives the session's.
 // After a failure no IVI session, device session or table entry is left and
-// *newVi is 0.
+// *newVi is 0. opening is the session whose open runs this one (its
+// accessory's), VI_NULL for none: its registration never closes that session,
+// and a conflict with it refuses this open (0xBFFA402E).
 ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
-                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind);
+                     ViConstString optionString, ViSession* newVi, int32_t* language, int16_t kind,
+                     ViSession opening = VI_NULL);
 // Initialises the session's driver object (device session, tables) and the
 // auxiliary library's state for the session, under the session lock.
 ViStatus iviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi);
@@ -50,7 +53,11 @@ void setAfterCloseUnlockedHookForTesting(void (*hook)(ViSession)) noexcept;
 ViStatus iviClose(ViSession vi);
 ViStatus closeAccessorySession(ViSession vi);
 
-// Calibration sessions (this driver keeps the default calibration operations).
+// Calibration sessions: the driver supports none (its calibration start is the
+// default operation, which only refuses). openCalibrationSession refuses with
+// 0xBFFA0011 and a text on no session (in the language *language names, as
+// an open's errors) before anything is looked up, registered or opened, and
+// sets *newVi (when not null) to 0.
 ViStatus openCalibrationSession(ViRsrc resourceName, ViConstString password, ViSession* newVi,
                                 int32_t* language);
 ViStatus calEnd(ViSession vi, ViInt32 action);

@@ -1,6 +1,7 @@
 // The session open sequence and the IVI initialisation of the driver object.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -149,8 +150,8 @@ ErrorRecord takeErrorInfo(ViSession vi) {
 // One open: what it made so far, so that a failure undoes it in reverse.
 class SessionOpening {
   public:
-    SessionOpening(ViSession vi, int32_t language, int16_t kind)
-        : vi_(vi), language_(language), kind_(kind) {}
+    SessionOpening(ViSession vi, int32_t language, int16_t kind, ViSession opening)
+        : vi_(vi), language_(language), kind_(kind), opening_(opening) {}
 
     ViStatus run(vuslid::SessionInformationManager& manager, ViRsrc resourceName,
                  const vuhtl::String& resolved, ViBoolean logicalName, ViBoolean idQuery,
@@ -181,6 +182,7 @@ class SessionOpening {
     ViSession vi_;
     int32_t language_;
     int16_t kind_;
+    ViSession opening_;  // the session whose open runs this one (VI_NULL: none)
     Merge merge_;
     int32_t productCode_ = 0;
     vuslid::DeviceInformation device_;
@@ -236,9 +238,11 @@ ViStatus SessionOpening::refuseSimulatedAccessoryModel() {
 
 // The accessory that resource (the Accessory entry) names, checked before
 // anything is opened: a simulated session's model entries
-// (refuseSimulatedAccessoryModel); for a real session, a resource that is no
-// logical name must be a device the system has (as its open looks it up) and
-// an accessory (0xBFFA0007). 0 otherwise, the refusal recorded on the session.
+// (refuseSimulatedAccessoryModel); for a real session, the device the
+// resource stands for (a logical name's resource) must be one the system has
+// (as its open looks it up), an accessory and not the device being opened,
+// however its name is written (0xBFFA0007). 0 otherwise, the refusal recorded
+// on the session.
 ViStatus SessionOpening::refuseAccessory(const std::string& resource) {
     if (Ivi_Simulating(vi_) != VI_FALSE) return refuseSimulatedAccessoryModel();
     char resolved[kTagSize * 2] = {};
@@ -251,11 +255,12 @@ ViStatus SessionOpening::refuseAccessory(const std::string& resource) {
         looked = Ivi_GetInfoFromResourceName(const_cast<ViRsrc>(resource.c_str()), "", resolved,
                                              options, &logical);
     }
-    // A logical name's resource and options are the open's to find.
-    if (looked < 0 || logical != VI_FALSE) return 0;
+    // A name the engine cannot look up is the accessory's own open's to refuse.
+    if (looked < 0) return 0;
     OwnedStatus lookup;
     vuhtl::String utf8Name;
-    vusstutf8::mbsToUtf8(resource.c_str(), false, utf8Name, lookup);
+    vusstutf8::mbsToUtf8(logical != VI_FALSE ? resolved : resource.c_str(), false, utf8Name,
+                         lookup);
     vuslid::DeviceInformation accessory;
     if (!lookup.isError())
         accessory = vuslid::deviceInformationRetriever().retrieve(utf8Name.c_str(), lookup);
@@ -264,7 +269,11 @@ ViStatus SessionOpening::refuseAccessory(const std::string& resource) {
         setErrorInfoFromStatus(vi_, lookup, static_cast<uint32_t>(language_), &code);
         return code;
     }
-    return accessory.productCode == kProductCodeAccessory ? 0 : recorded(vi_, kNotAnAccessory);
+    const bool opened = std::memcmp(accessory.identifier, device_.identifier,
+                                    sizeof accessory.identifier) == 0;
+    return accessory.productCode == kProductCodeAccessory && !opened
+               ? 0
+               : recorded(vi_, kNotAnAccessory);
 }
 
 // Opens the accessory the Accessory entry names.
@@ -406,6 +415,7 @@ bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& mana
     request.session.parentResourceName = parentResource_.c_str();
     request.close = closeFunctionPointer();
     request.errorCodeIfResourceReserved = vuslid::kResourceReserved;
+    request.spared = opening_;
     registration_.reset(new (std::nothrow) tSessionRegistration(guard, manager, request, record_));
     if (!registration_) return recordedStep(kOutOfMemory);
     if (record_.code != 0 && !convertedStep(record_)) return false;
@@ -556,18 +566,18 @@ void SessionOpening::unwind() {
 // The open itself (openSession keeps what no session's error information held).
 ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                         ViConstString optionString, ViSession* newVi, int32_t* language,
-                        int16_t kind);
+                        int16_t kind, ViSession opening);
 
 }  // namespace
 
 ViStatus openSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                      ViConstString optionString, ViSession* newVi, int32_t* language,
-                     int16_t kind) {
+                     int16_t kind, ViSession opening) {
     // A failed open leaves its own error on no session; a successful one
     // leaves there what an earlier call left unread.
     const ErrorRecord earlier = takeErrorInfo(VI_NULL);
     const ViStatus result =
-        openNewSession(resourceName, idQuery, reset, optionString, newVi, language, kind);
+        openNewSession(resourceName, idQuery, reset, optionString, newVi, language, kind, opening);
     if (result >= 0 && earlier.primary != 0)
         Ivi_SetErrorInfo(VI_NULL, VI_FALSE, earlier.primary, earlier.secondary,
                          earlier.elaboration.c_str());
@@ -578,7 +588,7 @@ namespace {
 
 ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                         ViConstString optionString, ViSession* newVi, int32_t* language,
-                        int16_t kind) {
+                        int16_t kind, ViSession opening) {
     int32_t sessionLanguage = language != nullptr ? *language : 0;
     vuslid::SessionInformationManager* manager = nullptr;
     {
@@ -618,8 +628,8 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
         }
         return created;
     }
-    SessionOpening opening(vi, sessionLanguage, kind);
-    const ViStatus opened = opening.run(*manager, resourceName, resolved, logical, idQuery, reset);
+    SessionOpening sequence(vi, sessionLanguage, kind, opening);
+    const ViStatus opened = sequence.run(*manager, resourceName, resolved, logical, idQuery, reset);
     if (opened >= 0) {
         noteOpenedSession(vi);
         *newVi = vi;
@@ -694,7 +704,7 @@ ViStatus openAccessorySession(ViSession vi, const char* accessoryResource) {
     ViSession accessory = 0;
     int32_t language = 0;
     const ViStatus opened = openSession(const_cast<ViRsrc>(accessoryResource), VI_FALSE, VI_FALSE,
-                                        options, &accessory, &language, kCalibrationSession);
+                                        options, &accessory, &language, kCalibrationSession, vi);
     if (opened < 0) return opened;
 
     Merge merge;

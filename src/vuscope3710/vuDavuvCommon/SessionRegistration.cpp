@@ -23,7 +23,8 @@ tSessionRegistration::tSessionRegistration(const vuslid::ScopedLock& lockGuard,
     }
     manager->reserve(lockGuard, request.device.identifier, identity,
                      request.errorCodeIfResourceReserved, request.session.kind,
-                     request.session.channelMask, request.session.priority, 0, status);
+                     request.session.channelMask, request.session.priority, 0, request.spared,
+                     status);
     if (status.isError()) return;
     vuslid::SessionDescription description = request.session;
     description.coexistence = 0;

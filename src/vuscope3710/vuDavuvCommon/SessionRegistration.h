@@ -9,12 +9,14 @@
 namespace vuscopecommon {
 
 // The session to register (its coexistence is always 0), its device, the
-// close function of this process and the code of a reserved device.
+// close function of this process, the code of a reserved device and the
+// session of this process that the reservation must not close (0: none).
 struct SessionRegistrationRequest {
     vuslid::DeviceInformation device;
     vuslid::SessionDescription session;
     vuslid::CloseFunction close = nullptr;
     int32_t errorCodeIfResourceReserved = 0;
+    uint64_t spared = 0;
 };
 
 class tSessionRegistration {

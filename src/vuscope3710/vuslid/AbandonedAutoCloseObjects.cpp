@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -114,39 +115,39 @@ bool autoCloseRecorderAlive(const AutoCloseKey& key) noexcept {
     return processAlive(key.recorder);
 }
 
-std::vector<uint64_t> removeAbandonedAutoCloseObjects(
+std::optional<std::vector<uint64_t>> removeAbandonedAutoCloseObjects(
     const char* base, const AutoCloseRecordLookup& recorded) noexcept {
     std::vector<uint64_t> kept;
     LocalStatus status;
     StateFolder lockFolder;
-    if (!lockFolder.open("lock", status, true)) return kept;
+    // A lock folder not made yet holds no objects.
+    if (!lockFolder.open("lock", status, true))
+        return status.isError() ? std::nullopt : std::optional(kept);
     const int listed = dup(lockFolder.fd());
     DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
     if (folder == nullptr) {
         if (listed >= 0) close(listed);
-        return kept;
+        return std::nullopt;
     }
     std::vector<AutoCloseKey> abandoned;
+    bool judged = true;
     try {
         while (const dirent* entry = readdir(folder)) {
             AutoCloseKey key;
-            if (parseLockFileName(base, entry->d_name, key) && !autoCloseRecorderAlive(key) &&
-                !recorded(key))
+            if (!parseLockFileName(base, entry->d_name, key)) continue;
+            if (!autoCloseRecorderAlive(key) && !recorded(key))
                 abandoned.push_back(key);
+            else
+                kept.push_back(key.recorder.instance);
         }
+        for (const AutoCloseKey& key : abandoned)
+            if (!removeObjectsOf(base, key, lockFolder)) kept.push_back(key.recorder.instance);
     } catch (const std::exception&) {
-        // No memory for the list: what was found is removed, the rest later.
+        // No memory for the lists: what was found is removed by a later sweep.
+        judged = false;
     }
     closedir(folder);
-    for (const AutoCloseKey& key : abandoned) {
-        if (removeObjectsOf(base, key, lockFolder)) continue;
-        try {
-            kept.push_back(key.recorder.instance);
-        } catch (const std::exception&) {
-            // Without memory for the list, the liveness file may go: the
-            // objects then stay until the machine restarts.
-        }
-    }
+    if (!judged) return std::nullopt;
     return kept;
 }
 

@@ -209,7 +209,8 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
     mutex_->unlock();
 }
 
-std::vector<uint64_t> AutoCloseManager::removeAbandoned(const AutoCloseRecordLookup& recorded) {
+std::optional<std::vector<uint64_t>> AutoCloseManager::removeAbandoned(
+    const AutoCloseRecordLookup& recorded) {
     return removeAbandonedAutoCloseObjects(watchers_->objects().base(), recorded);
 }
 

@@ -29,8 +29,9 @@ class AutoCloseManagerInterface {
     virtual int32_t invokeClose(const AutoCloseKey& key) = 0;
     // Removes the objects that watchers of dead processes left, except those
     // of keys that recorded tells still have a session record. The recording
-    // instances of objects that stayed (semaphores of another user's).
-    virtual std::vector<uint64_t> removeAbandoned(const AutoCloseRecordLookup& recorded) = 0;
+    // instances of the objects that stayed (removeAbandonedAutoCloseObjects).
+    virtual std::optional<std::vector<uint64_t>> removeAbandoned(
+        const AutoCloseRecordLookup& recorded) = 0;
 };
 
 class AutoCloseManager final : public AutoCloseManagerInterface {
@@ -62,7 +63,8 @@ class AutoCloseManager final : public AutoCloseManagerInterface {
     void remove(const AutoCloseKey& key, vuerr::Status& status) override;
     void closeSession(const AutoCloseKey& key, int32_t behaviour, vuerr::Status& status) override;
     int32_t invokeClose(const AutoCloseKey& key) override;
-    std::vector<uint64_t> removeAbandoned(const AutoCloseRecordLookup& recorded) override;
+    std::optional<std::vector<uint64_t>> removeAbandoned(
+        const AutoCloseRecordLookup& recorded) override;
 
     size_t watcherCount() const noexcept { return nodes_.size(); }
 

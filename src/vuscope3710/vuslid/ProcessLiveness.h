@@ -48,8 +48,10 @@ bool processAlive(const ProcessIdentity& process) noexcept;
 // Removes the lock files of ended processes (and of those that died while
 // making theirs) but for the instances in kept; files of live processes are
 // never touched, nor anything that is not a regular file. Call after the
-// records of ended processes have gone: a record whose lock file has gone
-// counts as alive unless its end is certain.
+// records and auto-close objects of ended processes have gone, with kept
+// naming every instance that one left still names (as the same listing
+// judged them): a record or object whose lock file has gone counts as alive
+// unless its end is certain, which an object's name alone never makes it.
 void removeEndedProcessLocks(const std::vector<uint64_t>& kept = {}) noexcept;
 
 // Whether this process may have records in the session table: a process

@@ -1,7 +1,9 @@
 // Conflict rules and records of the shared session table.
 #include "vuslid/SessionInformationManager.h"
 
+#include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuslid/ProcessLiveness.h"
@@ -10,6 +12,8 @@
 namespace vuslid {
 
 namespace {
+
+std::atomic<void (*)()> betweenSweepSteps{nullptr};
 
 AutoCloseKey keyOf(const SessionInfoView& record) {
     return {record.session(), record.owner(), record.recorder()};
@@ -59,7 +63,7 @@ void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
     if (status.isError()) return;
     // The names carry the low 32 bits of the session and of the recording
     // process's id, and its instance.
-    const std::vector<uint64_t> kept =
+    std::optional<std::vector<uint64_t>> kept =
         autoClose_->removeAbandoned([&live](const AutoCloseKey& key) {
             for (const AutoCloseKey& record : live)
                 if (static_cast<uint32_t>(record.session) == static_cast<uint32_t>(key.session) &&
@@ -69,9 +73,21 @@ void SessionInformationManager::removeAbandonedAutoCloseObjects(const Guard&,
                     return true;
             return false;
         });
-    // The liveness locks that ended processes left, but for those whose
-    // objects stayed.
-    removeEndedProcessLocks(kept);
+    // A liveness lock goes only with or after what names its instance, as
+    // this sweep judged it: a process killed since its objects or records
+    // were judged alive keeps its lock file, the proof of its end, for the
+    // next sweep. None goes where the objects could not all be judged.
+    if (!kept) return;
+    for (const AutoCloseKey& record : live) {
+        kept->push_back(record.owner.instance);
+        kept->push_back(record.recorder.instance);
+    }
+    if (const auto hook = betweenSweepSteps.load()) hook();
+    removeEndedProcessLocks(*kept);
+}
+
+void setBetweenSweepStepsHookForTesting(void (*hook)()) noexcept {
+    betweenSweepSteps.store(hook);
 }
 
 template <typename Visit>
@@ -99,7 +115,8 @@ void SessionInformationManager::setCloseFunction(const Guard&, CloseFunction clo
 bool SessionInformationManager::resolveConflicts(const uint8_t* device,
                                                  const ProcessIdentity& owner, int32_t kind,
                                                  uint64_t mask, int32_t priority, bool close,
-                                                 int32_t overlap, vuerr::Status& status) {
+                                                 int32_t overlap, uint64_t spared,
+                                                 vuerr::Status& status) {
     const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
     if (status.isError()) return false;
     uint8_t* at = table_->begin(status);
@@ -121,7 +138,9 @@ bool SessionInformationManager::resolveConflicts(const uint8_t* device,
             at = SessionInformationTable::next(at);
             continue;
         }
-        const bool closable = sameProcess ? record.autoClose() != 0 : record.autoClose() == 2;
+        const bool isSpared = sameProcess && spared != 0 && record.session() == spared;
+        const bool closable = sameProcess ? record.autoClose() != 0 && !isSpared
+                                          : record.autoClose() == 2;
         if (!closable || priority < record.priority()) return false;
         if (!close) {
             at = SessionInformationTable::next(at);
@@ -148,7 +167,7 @@ bool SessionInformationManager::canReserve(const Guard&, const uint8_t* device,
                                            const ProcessIdentity& owner, int32_t kind,
                                            uint64_t mask, int32_t priority, int32_t overlap,
                                            vuerr::Status& status) {
-    return resolveConflicts(device, owner, kind, mask, priority, false, overlap, status);
+    return resolveConflicts(device, owner, kind, mask, priority, false, overlap, 0, status);
 }
 
 bool SessionInformationManager::canReserveForThisProcess(const Guard& guard, const uint8_t* device,
@@ -162,13 +181,13 @@ void SessionInformationManager::reserve(const Guard&, const uint8_t* device,
                                         const ProcessIdentity& owner,
                                         int32_t errorCodeIfResourceReserved, int32_t kind,
                                         uint64_t mask, int32_t priority, int32_t overlap,
-                                        vuerr::Status& status) {
+                                        uint64_t spared, vuerr::Status& status) {
     if (status.isError()) return;
     // The second pass closes; a conflict it meets (a session registered while
     // the lock was released for a close) fails the reservation too.
     const bool free =
-        resolveConflicts(device, owner, kind, mask, priority, false, overlap, status) &&
-        resolveConflicts(device, owner, kind, mask, priority, true, overlap, status);
+        resolveConflicts(device, owner, kind, mask, priority, false, overlap, spared, status) &&
+        resolveConflicts(device, owner, kind, mask, priority, true, overlap, spared, status);
     if (!free && !status.isError() && errorCodeIfResourceReserved != 0)
         VUSLID_RAISE(status,
                      (SidlCode{errorCodeIfResourceReserved, "errorCodeIfResourceReserved"}));
@@ -179,7 +198,7 @@ void SessionInformationManager::reserveForThisProcess(const Guard& guard, const 
                                                       int32_t kind, uint64_t mask, int32_t priority,
                                                       vuerr::Status& status) {
     const ProcessIdentity self = checker_->getCurrentProcessIdentity(status);
-    reserve(guard, device, self, errorCodeIfResourceReserved, kind, mask, priority, 0, status);
+    reserve(guard, device, self, errorCodeIfResourceReserved, kind, mask, priority, 0, 0, status);
 }
 
 void SessionInformationManager::reserveDeviceForThisProcess(const Guard& guard,

@@ -45,11 +45,12 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
                                   int32_t priority, vuerr::Status& status);
     void reserveDeviceForThisProcess(const Guard&, const uint8_t* device,
                                      int32_t errorCodeIfResourceReserved, vuerr::Status& status);
-    // Closes the conflicting sessions that allow it; a conflict that remains
-    // gives errorCodeIfResourceReserved (when not 0).
+    // Closes the conflicting sessions that allow it, but for spared (a
+    // session of this process, 0 for none), which is never closed; a conflict
+    // that remains gives errorCodeIfResourceReserved (when not 0).
     void reserve(const Guard&, const uint8_t* device, const ProcessIdentity& owner,
                  int32_t errorCodeIfResourceReserved, int32_t kind, uint64_t mask,
-                 int32_t priority, int32_t overlap, vuerr::Status& status);
+                 int32_t priority, int32_t overlap, uint64_t spared, vuerr::Status& status);
     void reserveForThisProcess(const Guard&, const uint8_t* device,
                                int32_t errorCodeIfResourceReserved, int32_t kind, uint64_t mask,
                                int32_t priority, vuerr::Status& status);
@@ -78,7 +79,7 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
 
     // Drops the records of dead processes, then removes the auto-close
     // objects that dead processes left and no record names any more, and the
-    // liveness locks of ended processes.
+    // liveness locks of ended processes that no record or object left names.
     void removeAbandonedAutoCloseObjects(const Guard&, vuerr::Status& status);
 
     // Drops the records of dead processes and of this process (lock taken inside).
@@ -87,7 +88,7 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
   private:
     bool resolveConflicts(const uint8_t* device, const ProcessIdentity& owner, int32_t kind,
                           uint64_t mask, int32_t priority, bool close, int32_t overlap,
-                          vuerr::Status& status);
+                          uint64_t spared, vuerr::Status& status);
     // Walks the device's records, erasing dead ones; visit returns true to stop.
     template <typename Visit>
     void walkLive(const uint8_t* device, vuerr::Status& status, Visit&& visit);
@@ -104,5 +105,9 @@ class SessionInformationManager final : public SessionInformationManagerInterfac
     SessionInformationTable* table_;
     OwningProcess maker_;
 };
+
+// A test's hook: run by removeAbandonedAutoCloseObjects after the objects
+// were judged and removed, before the liveness locks are (null: none).
+void setBetweenSweepStepsHookForTesting(void (*hook)()) noexcept;
 
 }  // namespace vuslid

@@ -132,15 +132,31 @@ bool acceptable(const struct stat& info, const char* path, vuerr::Status& status
     return true;
 }
 
-// Makes every missing component of path, the last one included (mode 0700).
+// Gives the folder name in parent mode, whatever the umask left it (its
+// owner may lack read permission, so it is not opened for reading): through
+// a descriptor that only names the folder (O_PATH), never through a link.
+void setModeOfFolder(int parent, const char* name, mode_t mode) noexcept {
+    const int folder = openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    char named[64];
+    std::snprintf(named, sizeof named, "/proc/self/fd/%d", folder);
+    // Without /proc, by its name: the folder just looked at.
+    if (chmod(named, mode) != 0 && errno == ENOENT) (void)!fchmodat(parent, name, mode, 0);
+    ::close(folder);
+}
+
+// Makes every missing component of path, the last one included (mode 0700,
+// whatever the umask).
 bool makePath(vuhtl::String& path) noexcept {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
         const char kept = i < path.size() ? path[i] : '\0';
         path[i] = '\0';
-        const bool made = mkdir(path.c_str(), kOwnFolderMode) == 0 || errno == EEXIST;
+        const bool made = mkdir(path.c_str(), kOwnFolderMode) == 0;
+        if (made) setModeOfFolder(AT_FDCWD, path.c_str(), kOwnFolderMode);
+        const bool there = made || errno == EEXIST;
         path[i] = kept;
-        if (!made) return false;
+        if (!there) return false;
     }
     return true;
 }
@@ -339,7 +355,15 @@ bool StateFolder::open(const char* subfolder, vuerr::Status& status, bool mustEx
     path_.pushBack('/', status);
     path_.appendCString(subfolder, status);
     const mode_t mode = shared_ ? kSharedFolderMode : kOwnFolderMode;
-    const bool made = !mustExist && mkdirat(base, subfolder, mode) == 0;
+    // A new folder gets the state folder's group (also where that folder
+    // lacks the setgid bit that would give it) and a mode that does not
+    // depend on the umask, before it is opened for reading: a umask may have
+    // left its owner no read permission.
+    if (!mustExist && mkdirat(base, subfolder, mode) == 0) {
+        if (shared_)
+            (void)!fchownat(base, subfolder, static_cast<uid_t>(-1), group_, AT_SYMLINK_NOFOLLOW);
+        setModeOfFolder(base, subfolder, mode);
+    }
     fd_ = openat(base, subfolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int error = errno;
     if (fd_ < 0) {
@@ -358,13 +382,6 @@ bool StateFolder::open(const char* subfolder, vuerr::Status& status, bool mustEx
         return false;
     }
     ::close(base);
-    // A new folder gets the state folder's group (also where that folder
-    // lacks the setgid bit that would give it) and a mode that does not
-    // depend on the umask.
-    if (made) {
-        if (shared_) (void)!fchown(fd_, static_cast<uid_t>(-1), group_);
-        fchmod(fd_, mode);
-    }
     if (fstat(fd_, &info) != 0 || !acceptable(info, path_.c_str(), status)) {
         if (!status.isError()) raiseStateFault(status, path_.c_str(), errno);
         close();

@@ -78,8 +78,8 @@ inline constexpr const char* kNotRegularFileRead =
     "The path names a folder, FIFO, socket or device rather than a regular file: only a "
     "regular file is read.";
 inline constexpr const char* kFileChangedBeforeRead =
-    "Another process or thread replaced or removed the file while it was opened: the name no "
-    "longer names a regular file.";
+    "The file looked at could not be opened: another process or thread replaced or removed it "
+    "before it was opened, at each look. Import again.";
 inline constexpr const char* kFileChangedMeanwhile =
     "Another process or thread replaced, removed or created the file while the export ran: the "
     "name no longer names the file examined, and the export leaves what the path names as it "

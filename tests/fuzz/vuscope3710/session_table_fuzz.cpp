@@ -54,7 +54,9 @@ class NoClose : public AutoCloseManagerInterface {
     void remove(const AutoCloseKey&, vuerr::Status&) override {}
     void closeSession(const AutoCloseKey&, int32_t, vuerr::Status&) override {}
     int32_t invokeClose(const AutoCloseKey&) override { return 0; }
-    std::vector<uint64_t> removeAbandoned(const AutoCloseRecordLookup&) override { return {}; }
+    std::optional<std::vector<uint64_t>> removeAbandoned(const AutoCloseRecordLookup&) override {
+        return std::vector<uint64_t>{};
+    }
 };
 
 bool expected(int32_t code) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,85 @@ TEST_F(AbandonedAutoCloseObjects, OnlyThoseOfGoneProcessesWithoutARecordAreRemov
     EXPECT_EQ(liveLocks(), 2u);  // this process's and the live child's
     close(fds[0]);
     close(fds[1]);
+}
+
+// The process the sweep's seam kills (0: none).
+pid_t killedBetweenSteps = 0;
+
+// Kills that process after the sweep judged its objects and before the
+// liveness locks are removed, and waits until it has ended (its lock free).
+void killBetweenSweepSteps() {
+    if (killedBetweenSteps <= 0) return;
+    kill(killedBetweenSteps, SIGKILL);
+    siginfo_t ended{};
+    waitid(P_PID, static_cast<id_t>(killedBetweenSteps), &ended, WEXITED | WNOWAIT);
+    killedBetweenSteps = 0;
+}
+
+// A process killed while a sweep runs, after its objects (and its record)
+// were judged alive and before the liveness locks are removed: its liveness
+// lock stays with its objects, so the next sweep finds both an ended
+// process's and removes them (an object's name alone never proves its
+// maker's end).
+TEST_F(AbandonedAutoCloseObjects, ALivenessLockGoesOnlyWithTheObjectsThatNameIt) {
+    struct Case {
+        const char* what;
+        bool recorded;  // the objects made by an AnyProcess session's record
+    };
+    const Case cases[] = {{"objects alone", false}, {"objects with their record", true}};
+    OwnedStatus status;
+    SessionStack stack(base_, status);
+    ASSERT_EQ(status.code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        Child maker([&](int ready) {
+            OwnedStatus own;
+            SessionStack its(base_, own);
+            const ProcessIdentity identity = its.checker.getCurrentProcessIdentity(own);
+            std::unique_ptr<CrossProcessAutoCloseSharedObjects> objects;
+            if (c.recorded) {
+                ScopedLock guard(*its.manager, own);
+                its.manager->setCloseFunction(
+                    guard, [](uint32_t) { return 0; }, own);
+                its.manager->addSessionForThisProcess(guard, kDeviceA, wholeDevice(9, 2), own);
+            } else {
+                objects = its.objects.create(AutoCloseKey{9, identity, identity}, own);
+            }
+            if (own.code != 0) return 1;
+            (void)!write(fds[1], &identity, sizeof identity);
+            Child::signalReady(ready);
+            pause();
+            return 0;
+        });
+        ASSERT_TRUE(maker.waitReady());
+        ProcessIdentity identity;
+        ASSERT_EQ(read(fds[0], &identity, sizeof identity),
+                  static_cast<ssize_t>(sizeof identity));
+        close(fds[0]);
+        close(fds[1]);
+        const AutoCloseKey key{9, identity, identity};
+        char name[17];
+        std::snprintf(name, sizeof name, "%016llx",
+                      static_cast<unsigned long long>(identity.instance));
+        const std::string liveness = root_ + "/vu-davuv/live/" + name;
+        ASSERT_EQ(objectsOf(key), 4);
+        ASSERT_TRUE(std::filesystem::exists(liveness));
+
+        killedBetweenSteps = maker.pid();
+        setBetweenSweepStepsHookForTesting(killBetweenSweepSteps);
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            ScopedLock guard(*stack.manager, status);
+            stack.manager->removeAbandonedAutoCloseObjects(guard, status);
+            EXPECT_EQ(status.code, 0);
+        }
+        setBetweenSweepStepsHookForTesting(nullptr);
+        EXPECT_EQ(killedBetweenSteps, 0) << "the seam was not reached";
+        EXPECT_EQ(maker.wait(), -SIGKILL);
+        EXPECT_EQ(objectsOf(key), 0);
+        EXPECT_FALSE(std::filesystem::exists(liveness));
+    }
 }
 
 // A process that recorded no session leaves its liveness lock to the next

@@ -366,7 +366,9 @@ class StopTimesOut : public AutoCloseManagerInterface {
     }
     void closeSession(const AutoCloseKey&, int32_t, vuerr::Status&) override {}
     int32_t invokeClose(const AutoCloseKey&) override { return 0; }
-    std::vector<uint64_t> removeAbandoned(const AutoCloseRecordLookup&) override { return {}; }
+    std::optional<std::vector<uint64_t>> removeAbandoned(const AutoCloseRecordLookup&) override {
+        return std::vector<uint64_t>{};
+    }
 };
 
 // A close whose watcher does not answer the stop in time still removes the
@@ -440,6 +442,56 @@ TEST_F(SingletonSessionTest, RegistrationsReserveAndUncommittedOnesLeaveNoRecord
     });
     track(child);
     EXPECT_EQ(child.wait(), 0);
+}
+
+// An open run by another open of this process (an accessory's) never closes
+// the session whose open runs it, recognised by that session and not by its
+// device: a conflict with it refuses the inner open, whatever auto-close that
+// session allows, while a conflict with any other session of this process
+// closes that one as for every open.
+TEST_F(SingletonSessionTest, AnInnerOpenNeverClosesTheSessionOpeningIt) {
+    struct Case {
+        const char* what;
+        int32_t autoClose;  // of the outer open's session 1
+        uint64_t spared;    // the session the inner open was run by
+        int32_t code;       // of the inner registration
+    };
+    const Case cases[] = {
+        {"run by the SameProcess session", 1, 1, kResourceReserved},
+        {"run by the AnyProcess session", 2, 1, kResourceReserved},
+        {"run by another session", 1, 3, 0},
+        {"run by no session", 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child([&c](int) {
+            OwnedStatus status;
+            SessionInformationManager* manager =
+                SessionInformationManagerSingleton::getInstance(status);
+            if (manager == nullptr) return 1;
+            ScopedLock guard(*manager, status);
+            // The outer open's registration, not yet committed.
+            vuscopecommon::tSessionRegistration outer(guard, *manager, request(1, c.autoClose),
+                                                      status);
+            if (status.code != 0) return 2;
+            vuscopecommon::SessionRegistrationRequest inner = request(2, 1);
+            inner.spared = c.spared;
+            OwnedStatus innerStatus;
+            {
+                vuscopecommon::tSessionRegistration nested(guard, *manager, inner, innerStatus);
+                nested.commit();
+            }
+            std::vector<const uint8_t*> records;
+            manager->getSessions(guard, kDeviceA, records, status);
+            bool outerKept = false;
+            for (const uint8_t* record : records)
+                outerKept = outerKept || SessionInfoView(record).session() == 1;
+            if (innerStatus.code != c.code) return 3;
+            return outerKept == (c.code != 0) && status.code == 0 ? 0 : 4;
+        });
+        track(child);
+        EXPECT_EQ(child.wait(), 0);
+    }
 }
 
 // A process killed at random points of its opens and closes never leaves the

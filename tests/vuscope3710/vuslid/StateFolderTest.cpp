@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/ScopedAlarm.h"
 #include "vuscope3710/vuslid/SidlTesting.h"
@@ -124,6 +125,58 @@ TEST_F(StateFolderTest, AFileWhoseNameIsBeingRemovedIsMissingNotRefused) {
                 << " changes of the name";
         }
     }
+}
+
+// The folders the driver makes have their mode whatever the umask, also one
+// that leaves their owner no read permission: the owner's alone (0700), or
+// the shared state folder's group's (2770), and they open again.
+TEST_F(StateFolderTest, FoldersMadeHaveTheirModeWhateverTheUmask) {
+    constexpr gid_t kSharedGroup = 40000;
+    struct Case {
+        const char* what;
+        bool shared;  // the state folder made beforehand for a group
+        mode_t mode;  // of every folder the driver makes
+    };
+    const Case cases[] = {{"a state folder of the user's", false, 0700},
+                          {"a shared state folder", true, 02770}};
+    // The umask of the test's process, put back however the test ends.
+    struct ScopedUmask {
+        const mode_t previous = umask(0);
+        ~ScopedUmask() { umask(previous); }
+    } restore;
+    std::vector<std::string> roots;  // each outlives its use as the state folder's parent
+    roots.reserve(16);
+    for (const mode_t mask : {0400, 0700, 0277, 0077, 0022}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", umask 0" + std::to_string(mask / 64) +
+                         std::to_string(mask / 8 % 8) + std::to_string(mask % 8));
+            if (c.shared && geteuid() != 0) continue;  // needs root to give the folder to a group
+            roots.push_back(root_ + "/" + std::to_string(roots.size()));
+            const std::string& root = roots.back();
+            ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+            const std::string state = root + "/vu-davuv";
+            if (c.shared) {
+                ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+                ASSERT_EQ(chown(state.c_str(), geteuid(), kSharedGroup), 0);
+                ASSERT_EQ(chmod(state.c_str(), 02770), 0);
+            }
+            setSharedStateDirForTesting(root.c_str());
+            umask(mask);
+            for (int open = 0; open < 2; ++open) {
+                OwnedStatus status;
+                StateFolder folder;
+                EXPECT_TRUE(folder.open("lock", status)) << status.code;
+                EXPECT_EQ(status.code, 0);
+            }
+            umask(0);
+            for (const std::string& made : {state, state + "/lock"}) {
+                struct stat info {};
+                ASSERT_EQ(stat(made.c_str(), &info), 0) << made;
+                EXPECT_EQ(info.st_mode & 07777, c.mode) << made;
+            }
+        }
+    }
+    setSharedStateDirForTesting(root_.c_str());
 }
 
 }  // namespace

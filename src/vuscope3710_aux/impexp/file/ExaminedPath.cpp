@@ -1,6 +1,8 @@
 #include "impexp/file/ExaminedPath.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,6 +62,12 @@ std::string procPathOf(int descriptor) {
     return proc;
 }
 
+// Whether folder lies in the kernel's process folders (/proc).
+bool inProcessFolders(int folder) {
+    struct statfs system {};
+    return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
 void closeDescriptor(int& descriptor) {
     if (descriptor >= 0) ::close(descriptor);
     descriptor = -1;
@@ -109,6 +117,17 @@ bool ExaminedPath::lookAtName() {
     return S_ISLNK(info_.st_mode);
 }
 
+void ExaminedPath::lookThroughKernel() {
+    closeDescriptor(file_);
+    file_ = ::openat(folder_, name_.c_str(), O_PATH | O_CLOEXEC);
+    if (file_ < 0 || ::fstat(file_, &info_) != 0) {
+        error_ = errno;
+        outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
+        return;
+    }
+    outcome_ = Outcome::found;
+}
+
 void ExaminedPath::follow(const std::string& path) {
     // An empty path names nothing (not the current folder), as for the kernel.
     if (path.empty()) {
@@ -144,6 +163,13 @@ void ExaminedPath::follow(const std::string& path) {
             return;
         }
         link.resize(static_cast<size_t>(length));
+        // A link of the kernel's process folders whose text is no absolute
+        // path ("pipe:[N]", "socket:[N]", "anon_inode:[...]") names what has
+        // no path: it is looked at where the kernel leads, still unopened.
+        if (link.front() != '/' && inProcessFolders(folder_)) {
+            lookThroughKernel();
+            return;
+        }
         closeDescriptor(file_);
         // The link's own folder holds a relative link's first component; an
         // absolute one starts at the root whatever the folder.

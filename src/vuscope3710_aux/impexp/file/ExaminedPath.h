@@ -3,8 +3,10 @@
 // the kernel follows it); a symbolic link as the last component is followed
 // by hand, each hop's folder opened relative to the folder of the link, as
 // the kernel's guard of links in shared folders follows it whatever the
-// system's setting; and what the last hop names is opened without being
-// opened for reading or writing (O_PATH). Every later look at the file and
+// system's setting (a link of /proc whose text is no absolute path, such as
+// "pipe:[N]" of /dev/stdin or /proc/self/fd/N, leads to what has no path: it
+// is followed as the kernel follows it); and what the last hop names is
+// opened without being opened for reading or writing (O_PATH). Every later look at the file and
 // every change in its folder goes through the descriptors held here, never
 // through the path again.
 #pragma once
@@ -84,6 +86,9 @@ class ExaminedPath : private boost::noncopyable {
 
   private:
     void follow(const std::string& path);
+    // Looks at what the link name_ in folder_ leads to as the kernel follows
+    // it, and sets the outcome (found, missing or unusable).
+    void lookThroughKernel();
     // Looks at name_ in folder_ and sets the outcome (found, missing,
     // unusable, foundThenGone), except for a link: then answers true, the
     // outcome still open.

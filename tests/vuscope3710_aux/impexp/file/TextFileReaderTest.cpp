@@ -205,8 +205,17 @@ TEST_F(TextFileReaderTest, AFileThatVanishesBeforeItIsOpenedIsLookedAtAgain) {
 }
 
 // Why a path is not read is in the text: the system's reason for a name
-// that names nothing, the sentence for a name that names no regular file.
+// that names nothing, the sentence for a name that names no regular file,
+// among them a pipe reached through /proc (standard input fed by a pipe),
+// which is left unread.
 TEST_F(TextFileReaderTest, WhyAPathIsNotReadIsInTheText) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(::write(pipeEnds[1], "{", 1), 1);
+    // Standard input fed by the pipe for the test's span, then put back.
+    const int input = ::dup(0);
+    ASSERT_GE(input, 0);
+    ASSERT_EQ(::dup2(pipeEnds[0], 0), 0);
     const std::string missingFolder = directory_ + "/missing/doc.json";
     const struct {
         std::string path;
@@ -218,11 +227,19 @@ TEST_F(TextFileReaderTest, WhyAPathIsNotReadIsInTheText) {
         {directory_, auxcodes::kNotRegularFileRead},
         {directory_ + "/", auxcodes::kNotRegularFileRead},
         {"/dev/null", auxcodes::kNotRegularFileRead},
+        {"/dev/stdin", auxcodes::kNotRegularFileRead},
+        {"/proc/self/fd/" + std::to_string(pipeEnds[0]), auxcodes::kNotRegularFileRead},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(readingOf(c.path), refusal(c.path, c.reason));
     }
+    ASSERT_EQ(::dup2(input, 0), 0);
+    ::close(input);
+    char left = 0;
+    EXPECT_EQ(::read(pipeEnds[0], &left, 1), 1) << "the pipe was read";
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 // A read that fails gives the system's reason: the memory file of a process
