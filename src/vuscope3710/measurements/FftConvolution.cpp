@@ -377,12 +377,40 @@ void clearUnreached(const double* x, long nx, long nh, double* y) {
     if (last + nh < total) std::fill(y + last + nh, y + total, 0.0);
 }
 
+// The direct sums of a joined lowest level (MagnitudeLevels) may take
+// 1/kJoinedShare of the record's transforms.
+constexpr double kJoinedShare = 32.0;
+
+// The outputs that the samples of a joined lowest level reach and no larger
+// or non-finite sample does take the direct sum of those samples: the
+// transform, whose blocks carry the level above, would leave them its
+// rounding.
+void addJoinedReach(const double* x, long nx, const double* h, long nh, const MagnitudeLevels& levels,
+                    double* y) {
+    const long* joined = levels.joined();
+    const long n = levels.joinedCount();
+    long first = 0, end = 0;  // joined[first .. end): those that reach output k
+    long done = -1;
+    for (long g = 0; g < n; ++g) {
+        long from = 0, to = -1;
+        MagnitudeLevels::soleReach(x, nx, nh, levels.joinedLimit(), joined[g], from, to);
+        for (long k = std::max(from, done + 1); k <= to; ++k) {
+            while (end < n && joined[end] <= k) ++end;
+            while (first < end && joined[first] <= k - nh) ++first;
+            double sum = 0.0;
+            for (long j = first; j < end; ++j) sum += x[joined[j]] * h[k - joined[j]];
+            y[k] = sum;
+            done = k;
+        }
+    }
+}
+
 }  // namespace
 
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
     if (nh <= 0 || nx <= 0) return kCountNotPositive;
     if (!allFinite(h, nh)) return directConvolve(x, nx, h, nh, y);
-    const MagnitudeLevels levels(x, nx);
+    const MagnitudeLevels levels(x, nx, nh, blockConvolutionCost(nx, nh) / (kJoinedShare * kDirectStepCost));
     if (!levels.ok()) return kAllocationFailed;
     const int tapScale = tapExponent(h, nh);
     const int lowest = transformExponent(levels.lowestTop());
@@ -401,6 +429,7 @@ long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) 
         for (long k = 0; k < total; ++k) y[k] = scaleByPowerOfTwo(y[k], unit);
     }
     if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, y);
+    if (levels.joinedCount() > 0) addJoinedReach(x, nx, h, nh, levels, y);
     return addNonFinite(x, nx, h, nh, levels, y);
 }
 

@@ -18,8 +18,17 @@ class MagnitudeLevels {
     // magnitude of all below it thus starts a level of its own.
     static constexpr int kGapLog2 = 8;
 
-    // Classifies the nx samples of x.
-    MagnitudeLevels(const double* x, long nx) noexcept;
+    // The samples of a lowest level that joins the level above lie below
+    // 2^-kJoinLog2 of that level's largest magnitude: at an output that
+    // level reaches, their terms lie below the rounding of its transform.
+    static constexpr int kJoinLog2 = 48;
+
+    // Classifies the nx samples of x. For a filter of nh taps, a lowest level
+    // whose samples all lie below 2^-kJoinLog2 of the largest magnitude of
+    // the level above joins that level when the direct sums at the outputs
+    // that its samples alone reach (soleReach) take at most budget steps of
+    // the direct sum.
+    MagnitudeLevels(const double* x, long nx, long nh = 0, double budget = 0.0) noexcept;
     MagnitudeLevels(const MagnitudeLevels&) = delete;
     MagnitudeLevels& operator=(const MagnitudeLevels&) = delete;
 
@@ -39,15 +48,32 @@ class MagnitudeLevels {
     long nonFiniteCount() const noexcept { return size(count_); }
     // The samples that are 0 (of either sign).
     long zeroCount() const noexcept { return zeroCount_; }
+    // The samples of a lowest level joined to the one above, in ascending
+    // order (none without a join): those other than 0 with |x| below joinedLimit().
+    long joinedCount() const noexcept { return joinedCount_; }
+    const long* joined() const noexcept { return joined_.get(); }
+    double joinedLimit() const noexcept { return joinedLimit_; }
+
+    // The outputs from .. to (none when from > to) that joined sample i
+    // reaches and no larger or non-finite sample does, for nh taps.
+    static void soleReach(const double* x, long nx, long nh, double limit, long i, long& from,
+                          long& to) noexcept;
     const long* nonFinite() const noexcept { return indices(count_); }
 
   private:
     static constexpr int kExponents = 1023 + 1074 + 1;
 
+    // Takes the lowest level's samples (exponent bins up to lowTop, lowest
+    // of them) as joined when their sole reach's direct sums fit budget.
+    bool join(const double* x, long nx, long nh, int lowTop, long lowest, double budget) noexcept;
+
     int count_ = 0;
     int lowestTop_ = 0;
     double lowestLimit_ = 0.0;
     long zeroCount_ = 0;
+    long joinedCount_ = 0;
+    double joinedLimit_ = 0.0;
+    std::unique_ptr<long[]> joined_;
     std::unique_ptr<long[]> indices_;
     // starts_[l] .. starts_[l + 1]: the indices of level l (1 to count_,
     // the non-finite ones last); starts_[1] is 0.
