@@ -17,7 +17,6 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "measurements/MagnitudeLevels.h"
 #include "measurements/Windows.h"
 #include "vuscope3710/measurements/DirectSumCheck.h"
+#include "vuscope3710/measurements/KernelTestSupport.h"
 
 namespace {
 
@@ -45,11 +45,7 @@ enum Signal : int64_t {
 constexpr long kPeriod = 1000;  // samples: 1 kHz at 1 MS/s
 
 std::vector<double> noise(long n) {
-    std::mt19937_64 random(17);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::vector<double> x(static_cast<std::size_t>(n));
-    for (double& v : x) v = value(random);
-    return x;
+    return meastest::uniformNoise(n, 17);
 }
 
 // A window of n values over the noise, its last value its first (symmetric).
