@@ -365,8 +365,23 @@ long addNonFinite(const double* x, long nx, const double* h, long nh, const Magn
 // The outputs that no sample other than 0 reaches are 0, as their direct
 // sum is: the lowest level's transforms, which cover the whole record,
 // would leave them the rounding of that level's samples in their block.
-void clearUnreached(const double* x, long nx, long nh, double* y) {
+// With fewer zeros than taps no output between the first and the last
+// sample other than 0 lacks one in its reach: only the ends are looked at.
+void clearUnreached(const double* x, long nx, long nh, long zeros, double* y) {
     const long total = nx + nh - 1;
+    if (zeros < nh) {
+        long first = 0;
+        while (first < nx && x[first] == 0.0) ++first;
+        if (first == nx) {
+            std::fill(y, y + total, 0.0);
+            return;
+        }
+        long last = nx - 1;
+        while (x[last] == 0.0) --last;
+        std::fill(y, y + first, 0.0);
+        std::fill(y + last + nh, y + total, 0.0);
+        return;
+    }
     // The outputs after the reach of sample `last` and before sample i's.
     long last = -nh;
     for (long i = 0; i < nx; ++i) {
@@ -388,21 +403,13 @@ constexpr double kJoinedShare = 32.0;
 void addJoinedReach(const double* x, long nx, const double* h, long nh, const MagnitudeLevels& levels,
                     double* y) {
     const long* joined = levels.joined();
-    const long n = levels.joinedCount();
-    long first = 0, end = 0;  // joined[first .. end): those that reach output k
-    long done = -1;
-    for (long g = 0; g < n; ++g) {
-        long from = 0, to = -1;
-        MagnitudeLevels::soleReach(x, nx, nh, levels.joinedLimit(), joined[g], from, to);
-        for (long k = std::max(from, done + 1); k <= to; ++k) {
-            while (end < n && joined[end] <= k) ++end;
-            while (first < end && joined[first] <= k - nh) ++first;
-            double sum = 0.0;
-            for (long j = first; j < end; ++j) sum += x[joined[j]] * h[k - joined[j]];
-            y[k] = sum;
-            done = k;
-        }
-    }
+    MagnitudeLevels::forEachSoleOutput(x, nx, nh, levels.joinedLimit(), joined, levels.joinedCount(),
+                                       std::numeric_limits<long>::max(), [&](long k, long first, long end) {
+                                           double sum = 0.0;
+                                           for (long g = first; g < end; ++g) sum += x[joined[g]] * h[k - joined[g]];
+                                           y[k] = sum;
+                                           return true;
+                                       });
 }
 
 }  // namespace
@@ -428,7 +435,7 @@ long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) 
     } else if (unit != 0) {
         for (long k = 0; k < total; ++k) y[k] = scaleByPowerOfTwo(y[k], unit);
     }
-    if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, y);
+    if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, levels.zeroCount(), y);
     if (levels.joinedCount() > 0) addJoinedReach(x, nx, h, nh, levels, y);
     return addNonFinite(x, nx, h, nh, levels, y);
 }

@@ -41,6 +41,9 @@ bool lowestLiesBelowJoin(const double* x, long nx, int lowTop, int highTop, int 
     return low < std::ldexp(high, -log2);
 }
 
+// A look at a sample (its magnitude against a limit) in steps of the direct sum.
+constexpr double kLookCost = 0.25;
+
 // Whether x is a sample other than 0 with |x| below the positive finite
 // limit whose bits, shifted left by one, are limitBits: the magnitudes of
 // doubles order as their bits (the sign shifted out), 0 wraps to the top.
@@ -70,22 +73,24 @@ long collectBelow(const double* x, long nx, double limit, long* out, long room) 
 
 }  // namespace
 
-void MagnitudeLevels::soleReach(const double* x, long nx, long nh, double limit, long i, long& from,
+long MagnitudeLevels::soleReach(const double* x, long nx, long nh, double limit, long i, long& from,
                                 long& to) noexcept {
+    long looked = 0;
     long before = i - nh;  // the last larger sample before i within reach
-    for (long p = i - 1; p > i - nh && p >= 0; --p)
+    for (long p = i - 1; p > i - nh && p >= 0; --p, ++looked)
         if (!(std::fabs(x[p]) < limit)) {
             before = p;
             break;
         }
     long after = i + nh;  // the first larger sample after i within reach
-    for (long q = i + 1; q < i + nh && q < nx; ++q)
+    for (long q = i + 1; q < i + nh && q < nx; ++q, ++looked)
         if (!(std::fabs(x[q]) < limit)) {
             after = q;
             break;
         }
     from = std::max(i, before + nh);
     to = std::min(i + nh - 1, after - 1);
+    return looked;
 }
 
 MagnitudeLevels::MagnitudeLevels(const double* x, long nx, long nh, double budget) noexcept {
@@ -169,19 +174,16 @@ bool MagnitudeLevels::join(const double* x, long nx, long nh, int lowTop, long l
     std::unique_ptr<long[]> joined(new (std::nothrow) long[static_cast<std::size_t>(lowest)]);
     if (!joined) return false;
     const long n = collectBelow(x, nx, limit, joined.get(), lowest);
-    // The direct sums: each output reached by joined samples alone sums the
-    // joined samples within its reach (at most nh, at most all of them).
-    const double perOutput = static_cast<double>(std::min(nh, lowest));
+    // The direct sums at the outputs the joined samples alone reach, a step
+    // a sample, and the looks that find those outputs.
     double steps = 0.0;
-    long done = -1;  // the outputs up to here are counted
-    for (long g = 0; g < n && steps <= budget; ++g) {
-        long from = 0, to = -1;
-        soleReach(x, nx, nh, limit, joined[g], from, to);
-        from = std::max(from, done + 1);
-        if (from > to) continue;
-        steps += static_cast<double>(to - from + 1) * perOutput;
-        done = to;
-    }
+    const auto mostLooked = static_cast<long>(std::min(budget / kLookCost, 0x1p62));
+    const long looked = forEachSoleOutput(x, nx, nh, limit, joined.get(), n, mostLooked,
+                                          [&](long, long first, long end) {
+                                              steps += static_cast<double>(end - first);
+                                              return steps <= budget;
+                                          });
+    steps += kLookCost * static_cast<double>(looked);
     if (steps > budget) return false;
     joined_ = std::move(joined);
     joinedCount_ = n;
