@@ -59,7 +59,11 @@ VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession v
  * ids and channels, not of its values against the session's ranges: a value
  * the session cannot use (a vertical range of 0, say) is set as a direct set
  * of it is, and the reads and the initiate that need it then fail until it
- * is set again. size < 0 or a null configuration: 0xBFFA0010; text that
+ * is set again. A value the session refuses when it is set (a setting that
+ * cannot change while an acquisition is in progress, a text the current
+ * locale cannot convert) ends the import with that status, every attribute
+ * put back as it was before the import: an import sets all or nothing.
+ * size < 0 or a null configuration: 0xBFFA0010; text that
  * is not JSON: 0xBFFA87B6; a document the schema rejects: 0xBFFA87B7; a
  * document of an incompatible model or format: 0xBFFA87B4 / 0xBFFA87B3 /
  * 0xBFFA87B0 / 0xBFFA87B2; an attribute vi does not export: 0xBFFA000C or
@@ -174,8 +178,10 @@ typedef ViStatus (*vuDavuv3710_aux_ResetFunction)(ViSession vi);
  * before the first attribute is set: a document that cannot be read or is
  * refused calls no reset and leaves every setting as it was. A negative
  * status of reset ends the import with that status and its error
- * information, nothing set; a warning of reset is returned when the import
- * then succeeds. A null reset imports without one. */
+ * information, nothing set, and every attribute the reset had changed put
+ * back; a set that fails after the reset puts back every attribute as it was
+ * before the reset. A warning of reset is returned when the import then
+ * succeeds. A null reset imports without one. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(

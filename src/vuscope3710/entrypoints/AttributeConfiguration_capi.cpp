@@ -23,8 +23,9 @@ ViStatus withAuxiliaryLibrary(ViSession vi, Call&& call) noexcept {
 // As withAuxiliaryLibrary, for an import: the auxiliary library reads and
 // checks the whole document, then resets every attribute
 // (vuDavuv3710_ResetAllAttributes) and sets the document's. A document that
-// cannot be read or is refused leaves every setting as it was; a failed
-// reset imports nothing.
+// cannot be read or is refused leaves every setting as it was; when the reset
+// or a set fails, the auxiliary library puts every attribute back as it was
+// before the reset.
 template <typename Call>
 ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
     return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& library) {

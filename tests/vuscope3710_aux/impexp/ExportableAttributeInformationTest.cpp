@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -241,31 +242,70 @@ TEST_F(ExportableAttributeTest, TypesAndCurrentValuesOfExportedInstances) {
     EXPECT_EQ(value, 31);
 }
 
-TEST_F(ExportableAttributeTest, AnImportStopsAtTheFirstFailingValue) {
+// An import is all or nothing: when the step before the sets (the driver's
+// reset of the instances the user set) or a set fails, every instance reads as before the import, with its
+// mark of a user's setting, and the first failure is raised.
+TEST_F(ExportableAttributeTest, AFailedImportLeavesEveryInstanceAsItWas) {
     impexp::ExportableAttributeInformation information(begin(), end());
-    impexp::AttributeEntryList entries;
-    impexp::JSONAttributeContainer container(entries);
-    impexp::JSONAttributeFacadeFactory documentFacades(container);
     const int32_t plain = kPlain, perChannel = kPerChannel, text = kText;
-    container.addAttribute({perChannel, "CH2"}, 4, "RANGE");
-    container.setValue({perChannel, "CH2"}, 8.0);
-    container.addAttribute({plain, ""}, 1, "A");
-    container.setValue({plain, ""}, 5);
-    container.addAttribute({perChannel, "CH7"}, 4, "RANGE");
-    container.setValue({perChannel, "CH7"}, 2.0);
-    container.addAttribute({text, ""}, 5, "TEXT");
-    container.setValue({text, ""}, std::string("never"));
+    const std::function<void()> resetThenFail = [&] {
+        ASSERT_EQ(Ivi_ResetAttribute(vi_, "", kPlain), VI_SUCCESS);
+        ASSERT_EQ(Ivi_ResetAttribute(vi_, "CH0", kPerChannel), VI_SUCCESS);
+        information.find({plain, "CH9"});
+    };
+    const struct {
+        const char* name;
+        bool lastEntryFails;
+        std::function<void()> beforeSetting;
+    } cases[] = {
+        {"a set fails", true, {}},
+        {"the step before the sets fails", false, resetThenFail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kPlain, 0, 31), VI_SUCCESS);
+        ASSERT_EQ(Ivi_SetAttributeViReal64(vi_, "CH0", kPerChannel, 0, 4.0), VI_SUCCESS);
+        impexp::AttributeEntryList entries;
+        impexp::JSONAttributeContainer container(entries);
+        impexp::JSONAttributeFacadeFactory documentFacades(container);
+        container.addAttribute({perChannel, "CH2"}, 4, "RANGE");
+        container.setValue({perChannel, "CH2"}, 8.0);
+        container.addAttribute({plain, ""}, 1, "A");
+        container.setValue({plain, ""}, 5);
+        container.addAttribute({perChannel, "CH0"}, 4, "RANGE");
+        container.setValue({perChannel, "CH0"}, 6.0);
+        container.addAttribute({text, ""}, 5, "TEXT");
+        container.setValue({text, ""}, std::string("set"));
+        if (c.lastEntryFails) {
+            container.addAttribute({perChannel, "CH7"}, 4, "RANGE");
+            container.setValue({perChannel, "CH7"}, 2.0);
+        }
 
-    EXPECT_EQ(auxtest::raised([&] { information.copyFromContainer(documentFacades, container); })
-                  .code,
-              static_cast<int32_t>(0xBFFA0020u));
-    ViReal64 range = 0;
-    ASSERT_EQ(Ivi_GetAttributeViReal64(vi_, "CH2", kPerChannel, 0, &range), VI_SUCCESS);
-    EXPECT_EQ(range, 8.0);
-    ViInt32 number = 0;
-    ASSERT_EQ(Ivi_GetAttributeViInt32(vi_, "", kPlain, 0, &number), VI_SUCCESS);
-    EXPECT_EQ(number, 5);
-    EXPECT_FALSE(Ivi_AttributeWasSetByUser(vi_, "", kText));
+        EXPECT_EQ(auxtest::raised([&] {
+                      information.copyFromContainer(documentFacades, container, c.beforeSetting);
+                  }).code,
+                  static_cast<int32_t>(0xBFFA0020u));
+        const struct {
+            const char* channel;
+            ViReal64 value;
+            bool set;
+        } ranges[] = {{"CH0", 4.0, true}, {"CH1", 1.0, false}, {"CH2", 1.0, false}};
+        for (const auto& r : ranges) {
+            ViReal64 range = 0;
+            ASSERT_EQ(Ivi_GetAttributeViReal64(vi_, r.channel, kPerChannel, 0, &range), VI_SUCCESS);
+            EXPECT_EQ(range, r.value) << r.channel;
+            EXPECT_EQ(Ivi_AttributeWasSetByUser(vi_, r.channel, kPerChannel) != VI_FALSE, r.set)
+                << r.channel;
+        }
+        ViInt32 number = 0;
+        ASSERT_EQ(Ivi_GetAttributeViInt32(vi_, "", kPlain, 0, &number), VI_SUCCESS);
+        EXPECT_EQ(number, 31);
+        EXPECT_TRUE(Ivi_AttributeWasSetByUser(vi_, "", kPlain));
+        ViChar value[16] = "x";
+        ASSERT_GE(Ivi_GetAttributeViString(vi_, "", kText, 0, sizeof value, value), VI_SUCCESS);
+        EXPECT_STREQ(value, "");
+        EXPECT_FALSE(Ivi_AttributeWasSetByUser(vi_, "", kText));
+    }
 }
 
 TEST(CopyAttributeValue, CopiesByTypeCode) {

@@ -31,7 +31,9 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     // information is borrowed; withDefaultValues hands its default-value
     // getter to the parsers made here; beforeSetting, where given (borrowed),
     // runs when a parser made here has read every entry, before it sets the
-    // first attribute of the session (an exception of it sets nothing).
+    // first attribute of the session. The import is all or nothing: when
+    // beforeSetting or a set fails, the session's instances are put back as
+    // they were before beforeSetting ran.
     AttributeConfigurationEntityFactory(ExportableAttributeInformation* information,
                                         bool withDefaultValues,
                                         const std::function<void()>* beforeSetting = nullptr)
@@ -51,17 +53,18 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     // The session's copier, with beforeSetting run first.
     class PreparedCopier : public ImportableAttributeCopierInterface {
       public:
-        PreparedCopier(ImportableAttributeCopierInterface* copier,
+        PreparedCopier(ExportableAttributeInformation* copier,
                        const std::function<void()>* beforeSetting)
             : copier(copier), beforeSetting(beforeSetting) {}
         void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                                JSONAttributeContainerInterface& container) override {
-            if (beforeSetting != nullptr && *beforeSetting) (*beforeSetting)();
-            copier->copyFromContainer(documentFacades, container);
+            copier->copyFromContainer(documentFacades, container,
+                                      beforeSetting != nullptr ? *beforeSetting
+                                                               : std::function<void()>());
         }
 
       private:
-        ImportableAttributeCopierInterface* copier;
+        ExportableAttributeInformation* copier;
         const std::function<void()>* beforeSetting;
     };
 

@@ -34,7 +34,8 @@ class ExportableAttributeCopierInterface {
 class ImportableAttributeCopierInterface {
   public:
     virtual ~ImportableAttributeCopierInterface() = default;
-    // Sets every entry of the container in the session; the first failure ends it.
+    // Sets every entry of the container in the session; the first failure ends
+    // it and is raised, with the session as it was before the call.
     virtual void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                                    JSONAttributeContainerInterface& container) = 0;
 };

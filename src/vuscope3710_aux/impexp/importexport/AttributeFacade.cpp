@@ -18,8 +18,8 @@ constexpr ViInt32 kWriteOptionFlags = 1;
         reader.getAttribute##name(wrapper, channel, id, &value);                              \
     }                                                                                        \
     void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr id,      \
-                    T const& value) {                                                        \
-        miivi::setAttribute##name(wrapper, channel, id, kWriteOptionFlags, value);           \
+                    T const& value, ViInt32 flags) {                                         \
+        miivi::setAttribute##name(wrapper, channel, id, flags, value);                       \
     }
 IMPEXP_DEFINE_VALUE_ACCESS(10, void*, ViAddr)
 IMPEXP_DEFINE_VALUE_ACCESS(13, unsigned short, ViBoolean)
@@ -35,8 +35,8 @@ void readValue(GetAttributeHelperInterface& reader, miivi::IviWrapperInterface& 
 }
 
 void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr id,
-                const std::string& value) {
-    miivi::setAttributeViString(wrapper, channel, id, kWriteOptionFlags, value);
+                const std::string& value, ViInt32 flags) {
+    miivi::setAttributeViString(wrapper, channel, id, flags, value);
 }
 
 }  // namespace
@@ -83,7 +83,19 @@ T AttributeFacade<T>::getValue() const {
 
 template <typename T>
 void AttributeFacade<T>::setValue(T const& value) {
-    writeValue(*wrapper_, channel_.c_str(), static_cast<ViAttr>(id_), value);
+    writeValue(*wrapper_, channel_.c_str(), static_cast<ViAttr>(id_), value, kWriteOptionFlags);
+}
+
+template <typename T>
+void AttributeFacade<T>::forgetUserSetting() {
+    wrapper_->resetAttribute(channel_.c_str(), static_cast<ViAttr>(id_), 0);
+}
+
+template <typename T>
+void AttributeFacade<T>::restoreValue(T const& value, bool deviceHoldsIt, bool setByUser) {
+    const ViInt32 flags = kWriteOptionFlags | (deviceHoldsIt ? IVI_VAL_SET_CACHE_ONLY : 0) |
+                          (setByUser ? 0 : IVI_VAL_DONT_MARK_AS_SET_BY_USER);
+    writeValue(*wrapper_, channel_.c_str(), static_cast<ViAttr>(id_), value, flags);
 }
 
 #define IMPEXP_INSTANTIATE(code, T, name) template class AttributeFacade<T>;

@@ -1,6 +1,6 @@
 // Stands for one attribute instance of the live IVI session: reads its desired
 // value through the desired-value reader, writes through the engine with
-// option flags 1.
+// option flags 1 (a value put back after a failed import with the flags it needs).
 #pragma once
 
 #include <boost/noncopyable.hpp>
@@ -27,6 +27,9 @@ class AttributeFacade : public IviAttributeInterface<T>, private boost::noncopya
     T getValue() const override;
     // Writes on every call, also a value the attribute already holds.
     void setValue(const T& value) override;
+    // The engine's reset of the instance (no write to the device).
+    void forgetUserSetting() override;
+    void restoreValue(const T& value, bool deviceHoldsIt, bool setByUser) override;
 
   private:
     miivi::IviWrapperInterface* wrapper_;

@@ -3,6 +3,7 @@
 #include "impexp/importexport/ImportExportErrors.h"
 #include "impexp/importexport/IviValueTypes.h"
 #include "impexp/importexport/JSONAttributeIterator.h"
+#include "impexp/importexport/SettingsSnapshot.h"
 
 namespace impexp {
 
@@ -60,12 +61,30 @@ void ExportableAttributeInformation::copyToContainer(AttributeFacadeFactoryInter
 
 void ExportableAttributeInformation::copyFromContainer(
     AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container) {
-    const auto end = JSONAttributeIterator::end(container, documentFacades);
-    for (auto it = JSONAttributeIterator::begin(container, documentFacades); !(it == end); ++it) {
-        const auto documentFacade = *it;
-        if (!documentFacade->wasSetByUser()) continue;
-        IviAttributeBaseInterface& sessionFacade = find(documentFacade->getKey());
-        copyAttributeValue(sessionFacade.getType(), *documentFacade, sessionFacade);
+    copyFromContainer(documentFacades, container, {});
+}
+
+void ExportableAttributeInformation::copyFromContainer(
+    AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container,
+    const std::function<void()>& beforeSetting) {
+    SettingsSnapshot::Instances instances;
+    instances.reserve(facades_.size());
+    for (const Entry& entry : facades_) instances.push_back(entry.facade.get());
+    SettingsSnapshot before(instances);
+    try {
+        if (beforeSetting) beforeSetting();
+        const auto end = JSONAttributeIterator::end(container, documentFacades);
+        for (auto it = JSONAttributeIterator::begin(container, documentFacades); !(it == end);
+             ++it) {
+            const auto documentFacade = *it;
+            if (!documentFacade->wasSetByUser()) continue;
+            IviAttributeBaseInterface& sessionFacade = find(documentFacade->getKey());
+            before.keep(sessionFacade);
+            copyAttributeValue(sessionFacade.getType(), *documentFacade, sessionFacade);
+        }
+    } catch (...) {
+        before.restore();
+        throw;
     }
 }
 

@@ -3,6 +3,8 @@
 // document's attribute container.
 #pragma once
 
+#include <functional>
+
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
@@ -32,8 +34,16 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     int32_t getDefaultValue(const AttributeKey& key, int32_t* value) override;
     void copyToContainer(AttributeFacadeFactoryInterface& documentFacades,
                          JSONAttributeContainerInterface& container) override;
+    // All or nothing: see the overload below, without a step before the sets.
     void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                            JSONAttributeContainerInterface& container) override;
+    // Runs beforeSetting (where given), then sets the container's entries in
+    // their order. When beforeSetting or a set fails, every instance is put
+    // back as it was before beforeSetting ran (SettingsSnapshot) and the first
+    // failure is raised.
+    void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
+                           JSONAttributeContainerInterface& container,
+                           const std::function<void()>& beforeSetting);
 
     // The facade of key; an id exported under other channels raises 0xBFFA0020,
     // an id not exported 0xBFFA000C.
