@@ -479,20 +479,19 @@ void parkAtSeam() {
 
 constexpr const char* kRealAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
 
+class LocksAcrossAForkAtSeams : public SessionLifecycleTest {
+  protected:
+    static int childBesideASeam(int steps);
+};
+
 // The child's steps, each under an alarm of its own and written to steps as
 // done; 0 when all passed.
-int childBesideASeam(int steps) {
+int LocksAcrossAForkAtSeams::childBesideASeam(int steps) {
     const auto done = [steps](char step) { (void)!write(steps, &step, 1); };
     alarm(2);
     (void)std::rand();
     done('n');
     ViSession vi = 0;
-    int32_t language = 0;
-    const auto open = [&language](const char* resource, const char* options, ViSession* out) {
-        return vuscopecommon::openSession(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE,
-                                          options, out, &language,
-                                          vuscopecommon::kOrdinarySession);
-    };
     alarm(10);
     if (open("PXI1Slot9", kSimulated, &vi) != 0 || vuscopecommon::closeSession(vi) != 0) return 2;
     done('s');
@@ -510,15 +509,13 @@ int childBesideASeam(int steps) {
 }
 
 // A seam: how its hook is set (null: cleared), and what the parked thread does
-// to reach it once atSeam is armed (it returns once the thread has left the
-// seam); after the fork has returned, the thread runs after (if any) and ends.
+// to reach it, arming atSeam just before (it returns once the thread has left
+// the seam); the thread then waits for the fork to return and ends.
 struct Seam {
     const char* name;
     void (*setHook)(void (*)());
     std::function<void(std::function<void()> armAndEnter)> run;
 };
-
-class LocksAcrossAForkAtSeams : public SessionLifecycleTest {};
 
 TEST_F(LocksAcrossAForkAtSeams, AForkWaitsForAThreadInsideAnyOfTheDriversSeams) {
     inChild(
