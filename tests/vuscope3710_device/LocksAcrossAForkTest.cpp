@@ -63,6 +63,21 @@ std::string howItEnded(int status, const std::string& exitMeaning = "") {
                : "ended with " + std::to_string(WEXITSTATUS(status)) + exitMeaning;
 }
 
+// Waits for the child pid, which wrote a letter for each step it did to the
+// pipe whose reading end is steps (closed here); a child that did not end
+// with 0 fails the test, naming its steps (legend: what the letters mean).
+void expectChildPassed(pid_t pid, int steps, const char* legend) {
+    int status = 0;
+    const bool waited = waitpid(pid, &status, 0) == pid;
+    char done[8] = {};
+    const ssize_t count = read(steps, done, sizeof done);
+    close(steps);
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << howItEnded(status) << " after the steps '" << std::string(done, count > 0 ? count : 0)
+        << "' (" << legend << ")";
+}
+
 constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 constexpr const char* kRealSameProcess = "DriverSetup=AutoCloseBehavior:SameProcess";
 
@@ -128,15 +143,9 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         releaser.join();
         parked.join();
         ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        char done[8] = {};
-        const ssize_t count = read(steps[0], done, sizeof done);
-        close(steps[0]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << howItEnded(status) << " after the steps '" << std::string(done, count > 0 ? count : 0)
-            << "' (i: the inherited close, s: a simulated session, r: the real device, l: every "
-               "lock)";
+        expectChildPassed(pid, steps[0],
+                          "i: the inherited close, s: a simulated session, r: the real device, "
+                          "l: every lock");
     }
 };
 
@@ -601,16 +610,9 @@ TEST_F(LocksAcrossAForkAtSeams, AForkWaitsForAThreadInsideAnyOfTheDriversSeams) 
                     continue;
                 }
                 ASSERT_GT(pid, 0);
-                int status = 0;
-                ASSERT_EQ(waitpid(pid, &status, 0), pid);
-                char done[8] = {};
-                const ssize_t count = read(steps[0], done, sizeof done);
-                close(steps[0]);
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                    << howItEnded(status) << " after the steps '"
-                    << std::string(done, count > 0 ? count : 0)
-                    << "' (n: rand(), s: a simulated session, r: the real device, w: an error's "
-                       "text in the host's form)";
+                expectChildPassed(pid, steps[0],
+                                  "n: rand(), s: a simulated session, r: the real device, w: an "
+                                  "error's text in the host's form");
             }
         },
         false);
