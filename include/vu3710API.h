@@ -276,6 +276,14 @@ int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, int32_t* ou
 /* Releases every route the session's device owns (a route that cannot be
  * released is skipped); route-control failures return their codes. */
 int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status);
+/* A simulated session draws its signal's noise and each record's phase and
+ * trigger offset from a random generator of its own (the minimal standard
+ * generator), started from seed 1 at the open; the program's rand() is left
+ * alone. This starts the session's generator again from seed: the fetches
+ * that follow draw what those of a session opened with that seed would (a
+ * test's way to have the same signal again). A session on real hardware
+ * refuses it with 0xBFFA0011. */
+int32_t vu3710API_RestartSimulatedRandom(unsigned long handle, uint32_t seed, vuStatus* status);
 /* Copies the stored error text of a session (handle 0 or unknown: the global
  * store) into buffer, cut to size bytes with a NUL. Returns length + 1, or 0
  * when nothing was ever stored or cleared. A store keeps the FIRST error it

@@ -110,6 +110,29 @@ TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypes) {
     expectDataTypesAgree(samples, 0.0);
 }
 
+// A session's simulated signal (noise, each record's phase) comes from a
+// generator of its own: restarted from a seed, the session fetches again what
+// it fetched after the same restart before, and a later acquisition differs.
+TEST_F(AcquisitionTest, ARestartedGeneratorGivesTheSameNoisySignalAgain) {
+    const int64_t samples = 1000;
+    configure(samples);
+    ASSERT_EQ(vu3710API_SetAttributeDouble(handle, nullptr, VUSCOPE_ATTR_SIMULATED_NOISE_LEVEL,
+                                           0.1, nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+    const auto acquire = [this, samples] {
+        EXPECT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+        std::vector<vu3710API_WaveformInfo> infos;
+        return fetch<int32_t>(VUSCOPE_VAL_FETCH_DATA_TYPE_INT32, samples, infos);
+    };
+    ASSERT_EQ(vu3710API_RestartSimulatedRandom(handle, 7, nullptr), 0) << lastError(handle);
+    const auto first = acquire();
+    EXPECT_NE(acquire(), first);
+    ASSERT_EQ(vu3710API_RestartSimulatedRandom(handle, 7, nullptr), 0) << lastError(handle);
+    EXPECT_EQ(acquire(), first);
+}
+
 // The vertical offset reaches the integer fetches' coefficients as it reaches
 // the scaled samples.
 TEST_F(AcquisitionTest, FetchesAgreeAcrossDataTypesWithAVerticalOffset) {

@@ -227,6 +227,9 @@ std::vector<Export> allExports(Outputs& o) {
                void* buffers[1] = {o.text};
                return vu3710API_Fetch(h, buffers, nullptr, 0.0, s);
            }}}},
+        {"RestartSimulatedRandom",
+         [](unsigned long h, vuStatus* s) { return vu3710API_RestartSimulatedRandom(h, 7, s); },
+         {}},
         {"SendSoftwareTriggerEdge",
          [](unsigned long h, vuStatus* s) { return vu3710API_SendSoftwareTriggerEdge(h, 0, s); },
          {}},
@@ -273,8 +276,8 @@ TEST_F(BadInputMatrixTest, EveryExportRefusesBadHandlesAndNullArguments) {
     Outputs outputs;
     const std::vector<Export> exports = allExports(outputs);
     // With the two store functions and the translator factory of the next
-    // test, the table covers all 35 exports.
-    ASSERT_EQ(exports.size(), 32u);
+    // test, the table covers all 36 exports.
+    ASSERT_EQ(exports.size(), 33u);
     unsigned long closed = 0;
     {
         Simulated gone("MatrixClosed");

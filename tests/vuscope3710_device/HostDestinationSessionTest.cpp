@@ -1,17 +1,19 @@
 // The graphical environment's generic entry points on a session opened on the
 // device library's simulated device: every kind of host destination receives
 // the samples and records vuDavuv3710_Fetch returns for the same acquisition
-// (the simulated device draws its phases and noise from rand(), so each
-// fetch starts a new acquisition from the same seed).
+// (the simulated device draws its phases and noise from a generator of the
+// session's own, so each fetch starts a new acquisition with that generator
+// restarted from the same seed).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "SessionTesting.h"
 #include "entrypoints/GenericHostFetch.h"
+#include "vu3710API.h"
 #include "vuDavuv3710.h"
+#include "vuDavuvSDI/tSDIBaseImpl.h"
 #include "vuscope3710/entrypoints/HostRuntimeTesting.h"
 
 namespace vutest {
@@ -52,10 +54,12 @@ class HostDestinationSession : public SessionLifecycleTest {
         });
     }
     // A new acquisition (the device draws a record's phase once per record in
-    // a row) and the same seed for its noise.
+    // a row) and the session's generator restarted from the same seed.
     static void restart(ViSession vi) {
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0);
-        std::srand(kSeed);
+        auto* driver = dynamic_cast<vuscopesdi::tSDIBaseImpl*>(driverOf(vi));
+        ASSERT_NE(driver, nullptr);
+        ASSERT_EQ(vu3710API_RestartSimulatedRandom(driver->bridge()->handle(), kSeed, nullptr), 0);
     }
     // What vuDavuv3710_Fetch returns for channels.
     static Fetched reference(ViSession vi, const char* channels, size_t waveforms) {

@@ -11,23 +11,28 @@
 #ifdef VUSCOPE_PATH
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "entrypoints/HostRuntime.h"
 #include "measurements/FftPlan.h"
 #include "measurements/MeasurementFactory.h"
+#include "support/vuapal/Semaphore.h"
 #include "support/vudynlib/LoadLock.h"
 #include "testing/ForkBesideParkedThread.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
+#include "vuDavuvSDI/DavuvSysapiImpl.h"
 #include "vuscope3710_device/SessionTesting.h"
 #include "vusidl/SpecificDriverSession.h"
 
@@ -41,6 +46,21 @@ std::string howItEnded(int status, const std::string& exitMeaning = "") {
     return WIFSIGNALED(status)
                ? "ended by signal " + std::to_string(WTERMSIG(status)) + " (14: it hung)"
                : "ended with " + std::to_string(WEXITSTATUS(status)) + exitMeaning;
+}
+
+// Waits for the child pid, which wrote a letter for each step it did to the
+// pipe whose reading end is steps (closed here); a child that did not end
+// with 0 fails the test, naming its steps (legend: what the letters mean).
+void expectChildPassed(pid_t pid, int steps, const char* legend) {
+    int status = 0;
+    const bool waited = waitpid(pid, &status, 0) == pid;
+    char done[8] = {};
+    const ssize_t count = read(steps, done, sizeof done);
+    close(steps);
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << howItEnded(status) << " after the steps '" << std::string(done, count > 0 ? count : 0)
+        << "' (" << legend << ")";
 }
 
 constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
@@ -91,15 +111,9 @@ class LocksAcrossAFork : public SessionLifecycleTest {
         });
         close(steps[1]);
         ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        char done[8] = {};
-        const ssize_t count = read(steps[0], done, sizeof done);
-        close(steps[0]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << howItEnded(status) << " after the steps '" << std::string(done, count > 0 ? count : 0)
-            << "' (i: the inherited close, s: a simulated session, r: the real device, l: every "
-               "lock)";
+        expectChildPassed(pid, steps[0],
+                          "i: the inherited close, s: a simulated session, r: the real device, "
+                          "l: every lock");
     }
 };
 
@@ -363,6 +377,182 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
             // Without the engine's call log, whose lock every engine call takes:
             // a call that the parked thread makes after it has left the engine
             // would race the fork for it.
+        },
+        false);
+}
+
+// Where the driver makes or unmakes something process-wide, or calls a
+// platform library whose locks a fork does not renew: a thread parked at
+// such a seam makes the fork wait until it has left, so that the child
+// (which has no such thread) makes its own. Each row parks its thread at one
+// seam; the thread leaves it only once the fork has begun (a prepare handler
+// of the test's own marks it) and a moment more, and ends only after the fork
+// has returned: no thread starts or ends across the fork. The child draws a
+// number from rand(), opens and closes a simulated session and the real
+// device (AnyProcess: its auto-close semaphores are opened and closed), and
+// asks for an error's text in the graphical host's form, under an alarm.
+
+// Set by the test's prepare handler, registered after the driver's and so run
+// before them: the fork has begun (null outside a fork of these rows).
+std::atomic<std::atomic<bool>*> seamForkBegun{nullptr};
+
+void markSeamForkBegun() {
+    if (std::atomic<bool>* begun = seamForkBegun.load()) *begun = true;
+}
+
+// The next thread to come by a seam's hook once armed stays there until the
+// fork has begun, and 50 ms more.
+struct SeamParking {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool>* begun = nullptr;
+
+    // Before the thread that arms it starts.
+    void reset(std::atomic<bool>& forkBegun) {
+        begun = &forkBegun;
+        inside = false;
+    }
+    void arm() { armed = true; }
+    void park() {
+        if (!armed.exchange(false)) return;
+        inside = true;
+        while (!*begun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+};
+SeamParking atSeam;
+void parkAtSeam() {
+    atSeam.park();
+}
+
+constexpr const char* kRealAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
+
+class LocksAcrossAForkAtSeams : public SessionLifecycleTest {
+  protected:
+    static int childBesideASeam(int steps);
+};
+
+// The child's steps, each under an alarm of its own and written to steps as
+// done; 0 when all passed.
+int LocksAcrossAForkAtSeams::childBesideASeam(int steps) {
+    const auto done = [steps](char step) { (void)!write(steps, &step, 1); };
+    alarm(2);
+    (void)std::rand();
+    done('n');
+    ViSession vi = 0;
+    alarm(10);
+    if (open("PXI1Slot9", kSimulated, &vi) != 0 || vuscopecommon::closeSession(vi) != 0) return 2;
+    done('s');
+    alarm(10);
+    if (open("PXI1Slot2", kRealAnyProcess, &vi) != 0 || vuscopecommon::closeSession(vi) != 0)
+        return 3;
+    done('r');
+    alarm(2);
+    ViChar text[256] = {};
+    if (vuDavuv3710_WSGetErrorMessage(VI_NULL, static_cast<ViStatus>(0xBFFA0010), sizeof text,
+                                      text) < 0)
+        return 4;
+    done('w');
+    return 0;
+}
+
+// A seam: how its hook is set (null: cleared), and what the parked thread does
+// to reach it, arming atSeam just before (it returns once the thread has left
+// the seam); the thread then waits for the fork to return and ends.
+struct Seam {
+    const char* name;
+    void (*setHook)(void (*)());
+    std::function<void(std::function<void()> armAndEnter)> run;
+};
+
+TEST_F(LocksAcrossAForkAtSeams, AForkWaitsForAThreadInsideAnyOfTheDriversSeams) {
+    inChild(
+        [] {
+            alarm(120);
+            static const bool marked = pthread_atfork(markSeamForkBegun, nullptr, nullptr) == 0;
+            ASSERT_TRUE(marked);
+            // What a program's sessions make before: the session table, the
+            // system-configuration framework, this process's liveness lock.
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot2", kRealAnyProcess, &vi), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(vuscopecommon::closeSession(vi), 0);
+            const std::string semaphoreName =
+                "vuDavuvLocksAcrossAForkTest_" + std::to_string(getpid());
+            const Seam seams[] = {
+                {"inside tSemaphore::open", nVUAPAL000::setNamedSemaphoreHook,
+                 [&semaphoreName](const std::function<void()>& armAndEnter) {
+                     nVUAPAL000::tSemaphore semaphore;
+                     nVUAPALS100::tStatus status;
+                     armAndEnter();
+                     semaphore.open(0, semaphoreName.c_str(),
+                                    nVUAPAL000::tSemaphore::kCreateExclusive, status);
+                     EXPECT_FALSE(status.isError());
+                     // Closed (and unlinked) as the thread ends, after the fork.
+                 }},
+                {"inside DavuvSysapiImpl's open", vusys::standin::setCallHook,
+                 [](const std::function<void()>& armAndEnter) {
+                     armAndEnter();
+                     vuscopesdi::DavuvSysapiImpl device(VI_NULL, "PXI1Slot2");
+                     EXPECT_EQ(device.getConstructionStatus(), 0);
+                 }},
+                {"inside a read of DavuvSysapiImpl's device", vusys::standin::setCallHook,
+                 [](const std::function<void()>& armAndEnter) {
+                     // The name goes after the device, whose release waits
+                     // at the gate until the fork has returned.
+                     vuhtl::String name;
+                     vuscopesdi::DavuvSysapiImpl device(VI_NULL, "PXI1Slot2");
+                     ASSERT_EQ(device.getConstructionStatus(), 0);
+                     armAndEnter();
+                     EXPECT_EQ(device.getRoutingDeviceName(VI_NULL, name), 0);
+                 }},
+                {"inside the build of hostRuntime()", vuscopews::setHostRuntimeBuildHook,
+                 [](const std::function<void()>& armAndEnter) {
+                     armAndEnter();
+                     (void)vuscopews::hostRuntime();
+                 }},
+            };
+            for (const Seam& seam : seams) {
+                SCOPED_TRACE(seam.name);
+                int steps[2];
+                ASSERT_EQ(pipe(steps), 0);
+                std::atomic<bool> begun{false}, forked{false};
+                seam.setHook(parkAtSeam);
+                atSeam.reset(begun);
+                std::thread parked([&] {
+                    seam.run([] { atSeam.arm(); });
+                    while (!forked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                });
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!atSeam.inside && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // A thread that never came by the hook (a seam passed before
+                // this test) leaves the row failed; no fork then.
+                const bool inside = atSeam.inside;
+                EXPECT_TRUE(inside) << "no thread came by the seam";
+                pid_t pid = -1;
+                if (inside) {
+                    seamForkBegun = &begun;
+                    pid = fork();
+                    if (pid == 0) {
+                        close(steps[0]);
+                        _exit(childBesideASeam(steps[1]));
+                    }
+                    seamForkBegun = nullptr;
+                }
+                forked = true;
+                begun = true;
+                parked.join();
+                seam.setHook(nullptr);
+                close(steps[1]);
+                if (!inside) {
+                    close(steps[0]);
+                    continue;
+                }
+                ASSERT_GT(pid, 0);
+                expectChildPassed(pid, steps[0],
+                                  "n: rand(), s: a simulated session, r: the real device, w: an "
+                                  "error's text in the host's form");
+            }
         },
         false);
 }

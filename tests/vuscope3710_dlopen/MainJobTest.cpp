@@ -3,11 +3,11 @@
 // and closed through exports resolved by name. Its samples and waveform
 // information equal those of the device library's own fetch, in the same run,
 // on a device session configured alike on another resource: both without
-// noise, and the C library's random generator seeded alike before each fetch
-// (the simulated device draws each record's phase and trigger offset from it).
+// noise, each the first fetch of a fresh session (a simulated session draws
+// each record's phase and trigger offset from a generator of its own, which
+// every session starts from the same seed).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,8 +15,6 @@
 
 namespace vutest {
 namespace {
-
-constexpr unsigned kSeed = 3710;
 
 const MainJobExports& exports() { return loadedMainJobExports(VUSCOPE3710_PATH, VU3710API_PATH); }
 
@@ -27,7 +25,7 @@ struct Form {
 
 class MainJob : public ::testing::TestWithParam<Form> {
   protected:
-    // The driver's fetch and the device's, each after the same seed, into
+    // The driver's fetch and the device's, each its session's first, into
     // buffers of Sample; compares samples and waveform information.
     template <typename Sample>
     void fetchAndCompare(MainJobSessions& sessions, ViInt32 waveforms, ViInt32 length) {
@@ -36,10 +34,8 @@ class MainJob : public ::testing::TestWithParam<Form> {
         std::vector<vu3710API_WaveformInfo> driverInfo(static_cast<size_t>(waveforms));
         std::vector<vu3710API_WaveformInfo> deviceInfo(driverInfo.size());
 
-        std::srand(kSeed);
         ASSERT_EQ(sessions.driverFetch(driverSamples.data(), driverInfo.data()), VI_SUCCESS)
             << sessions.driverError();
-        std::srand(kSeed);
         ASSERT_EQ(sessions.deviceFetch(deviceSamples.data(), sizeof(Sample), deviceInfo.data()), 0)
             << sessions.failure();
 

@@ -3,7 +3,9 @@
 // was. A random sequence of settings, processing steps added and cleared,
 // acquisitions, scalar, statistics and array requests and clears of
 // statistics (one per seed of a fixed table) runs twice in fresh sessions
-// with the same random numbers for the simulated signal; the second time
+// with the same random numbers for the simulated signal (each simulated
+// session draws from a generator of its own, started from the same seed at
+// its open); the second time
 // with calls inserted at random points: size questions (ActualMeasWfmSize,
 // FetchArrayMeasurement without a buffer), exact repeats of a request made
 // since the last change (acquisition, setting, step or clear), and requests
@@ -270,10 +272,9 @@ class Sequence {
     std::vector<Op> sinceChange_;
 };
 
-// The results of ops on a fresh simulated session whose signal draws from
-// srand(seed).
+// The results of ops on a fresh simulated session (whose signal starts from
+// the seed every simulated session starts from).
 std::vector<std::string> resultsOf(const std::vector<Op>& ops, uint32_t seed, bool inserting) {
-    std::srand(seed);
     TestDeviceSession session{kSimulatedDevice};
     EXPECT_NE(session.vi, VI_NULL);
     if (session.vi == VI_NULL) return {};

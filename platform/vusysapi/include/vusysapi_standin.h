@@ -39,6 +39,7 @@ VUSYS_STANDIN_API void vusys_standin_useDuplicateAlias(void) noexcept;
 VUSYS_STANDIN_API void vusys_standin_useCaseVariantAlias(void) noexcept;
 VUSYS_STANDIN_API void vusys_standin_useFailedCreation(int32_t code) noexcept;
 VUSYS_STANDIN_API VusysStandInCounters vusys_standin_counters(void) noexcept;
+VUSYS_STANDIN_API void vusys_standin_setCallHook(void (*hook)(void)) noexcept;
 VUSYS_STANDIN_API void vusys_standin_lastSearchTarget(wchar_t* out, uint32_t size) noexcept;
 VUSYS_STANDIN_API void vusys_standin_lastExpertList(wchar_t* out, uint32_t size) noexcept;
 }
@@ -104,6 +105,10 @@ inline void useFailedCreation(int32_t code) noexcept { vusys_standin_useFailedCr
 
 using Counters = VusysStandInCounters;
 inline Counters counters() noexcept { return vusys_standin_counters(); }
+// Called by every call into the library (instantiation included) inside the
+// library's own lock, before the call does its work; none when null. A test
+// parks a thread there, as a thread that is inside the library.
+inline void setCallHook(void (*hook)()) noexcept { vusys_standin_setCallHook(hook); }
 // Copies the last search target and the last instantiation's expert list.
 inline void lastSearchTarget(wchar_t* out, uint32_t size) noexcept {
     vusys_standin_lastSearchTarget(out, size);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -81,9 +82,17 @@ State& state() {
     return s;
 }
 
+std::atomic<void (*)()> callHook{nullptr};
+
+// A call into the library, counted; the test's hook runs inside the lock.
+void countCallLocked() {
+    ++state().counters.calls;
+    if (void (*hook)() = callHook.load()) hook();
+}
+
 void countCall() {
     std::lock_guard<std::mutex> lock(state().mutex);
-    ++state().counters.calls;
+    countCallLocked();
 }
 
 wchar_t* allocateText(const std::wstring& text) {
@@ -452,6 +461,10 @@ void vusys_standin_lastExpertList(wchar_t* out, uint32_t size) noexcept {
     copyText(state().lastExperts, out, size);
 }
 
+void vusys_standin_setCallHook(void (*hook)(void)) noexcept {
+    callHook.store(hook);
+}
+
 }  // extern "C"
 
 extern "C" int32_t vusysInstantiateFramework3(int32_t a, int32_t b, int32_t c,
@@ -464,7 +477,7 @@ extern "C" int32_t vusysInstantiateFramework3(int32_t a, int32_t b, int32_t c,
         std::lock_guard<std::mutex> lock(state().mutex);
         State& s = state();
         ++s.counters.instantiations;
-        ++s.counters.calls;
+        countCallLocked();
         s.counters.lastInstantiateArgs[0] = a;
         s.counters.lastInstantiateArgs[1] = b;
         s.counters.lastInstantiateArgs[2] = c;

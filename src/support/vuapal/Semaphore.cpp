@@ -1,7 +1,9 @@
 #include "support/vuapal/Semaphore.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -37,6 +39,26 @@ int32_t openErrorCode(int error, int32_t mode) {
             return vuerr::kOsFault;  // ENFILE, EMFILE, ENOSPC and the rest
     }
 }
+
+// Around every sem_open and sem_close of a named semaphore: the C library
+// keeps its mapped named semaphores in a list under a lock of its own that a
+// fork does not renew, so a child forked while another thread is inside one
+// of those calls would wait for ever at its own. Constant-initialised;
+// nothing else is taken inside it.
+pthread_mutex_t namedSemaphores = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<void (*)()> namedSemaphoreHook{nullptr};
+
+// Inside the lock around the named semaphores for its lifetime.
+class NamedSemaphoreCall {
+  public:
+    NamedSemaphoreCall() noexcept {
+        pthread_mutex_lock(&namedSemaphores);
+        if (void (*hook)() = namedSemaphoreHook.load(std::memory_order_acquire)) hook();
+    }
+    ~NamedSemaphoreCall() { pthread_mutex_unlock(&namedSemaphores); }
+    NamedSemaphoreCall(const NamedSemaphoreCall&) = delete;
+    NamedSemaphoreCall& operator=(const NamedSemaphoreCall&) = delete;
+};
 
 int32_t waitErrorCode(int error) {
     switch (error) {
@@ -100,9 +122,14 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
                       : mode == kOpenOrCreate ? O_CREAT
                                               : O_CREAT | O_EXCL;
     unlinkOnClose_ = mode == kCreateExclusive;
-    sem_t* handle = sem_open(name_, flags, static_cast<mode_t>(permissions), initialCount);
+    sem_t* handle = SEM_FAILED;
+    int error = 0;
+    {
+        const NamedSemaphoreCall inside;
+        handle = sem_open(name_, flags, static_cast<mode_t>(permissions), initialCount);
+        error = errno;
+    }
     if (handle == SEM_FAILED) {
-        const int error = errno;
         unlinkOnClose_ = false;
         SEMAPHORE_SET_CODE(status, openErrorCode(error, mode));
         return;
@@ -151,6 +178,7 @@ void tSemaphore::close() noexcept {
         if (handle_ == &storage_) {
             sem_destroy(handle_);
         } else {
+            const NamedSemaphoreCall inside;
             sem_close(handle_);
         }
         handle_ = nullptr;
@@ -163,6 +191,22 @@ void tSemaphore::close() noexcept {
 void tSemaphore::unlink() noexcept {
     unlinkOnClose_ = false;
     if (name_ != nullptr) sem_unlink(name_);
+}
+
+void holdNamedSemaphoresForFork() noexcept {
+    pthread_mutex_lock(&namedSemaphores);
+}
+
+void releaseNamedSemaphoresAfterFork() noexcept {
+    pthread_mutex_unlock(&namedSemaphores);
+}
+
+void renewNamedSemaphoresInChild() noexcept {
+    new (&namedSemaphores) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+}
+
+void setNamedSemaphoreHook(void (*hook)()) noexcept {
+    namedSemaphoreHook.store(hook, std::memory_order_release);
 }
 
 }  // namespace nVUAPAL000

@@ -1,5 +1,8 @@
 // POSIX semaphore, named or unnamed, whose failures are reported as platform
-// status codes.
+// status codes. Every open and close of a named one runs inside one
+// process-wide lock of the library (the C library's own lock over its mapped
+// named semaphores is not renewed in a forked child): the library that opens
+// named semaphores holds that lock across a fork through its fork handlers.
 #pragma once
 
 #include <semaphore.h>
@@ -62,5 +65,16 @@ class tSemaphore {
     char* name_ = nullptr;
     bool unlinkOnClose_ = false;
 };
+
+// The fork handlers' part: hold the lock around the named semaphores' opens
+// and closes before the fork, release it in the parent after, make it
+// afresh in the child. Its holder takes no other lock.
+void holdNamedSemaphoresForFork() noexcept;
+void releaseNamedSemaphoresAfterFork() noexcept;
+void renewNamedSemaphoresInChild() noexcept;
+
+// A test seam: called by each thread that has just taken that lock, before
+// its sem_open or sem_close (none when null).
+void setNamedSemaphoreHook(void (*hook)()) noexcept;
 
 }  // namespace nVUAPAL000

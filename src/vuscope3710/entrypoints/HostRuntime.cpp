@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 #include "support/status/LibraryIdentity.h"
 #include "support/vudynlib/vudynlib.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 
 namespace vuscopews {
 
@@ -26,6 +28,17 @@ const uint8_t* const kLanguageNames[] = {
     reinterpret_cast<const uint8_t*>("\x06" "Korean"),
     reinterpret_cast<const uint8_t*>("\x08" "ChineseS"),
 };
+
+std::atomic<void (*)()> buildHook{nullptr};
+
+// The process's runtime, once built (constant-initialised).
+std::atomic<const HostRuntime*> built{nullptr};
+
+// The runtime of every library loaded into the process.
+HostRuntime buildProcessRuntime() noexcept {
+    if (void (*hook)() = buildHook.load(std::memory_order_acquire)) hook();
+    return HostRuntime(RTLD_DEFAULT);
+}
 
 }  // namespace
 
@@ -69,9 +82,11 @@ void HostRuntime::requireHandleFunctions(vuerr::Status& status) const noexcept {
         }
         return;
     }
+    // The same look-ups again, reporting the absent name; inside the gate,
+    // so that a fork waits for them as for the build's.
+    const vuscopecommon::PlatformCall inside;
     for (const auto& function : functions) {
         if (function.bound || status.isError()) continue;
-        // The same lookup again, reporting the absent name.
         vudynlib_symbol(handle_, function.name, status);
     }
 }
@@ -86,9 +101,21 @@ int32_t HostRuntime::hostLanguageIndex() const noexcept {
     return 0;
 }
 
+// Built at the first call inside the platform-call gate: its look-ups run
+// inside the loader, and a child forked while another thread was in the
+// middle of the build would wait for ever for that build at its own first
+// call (the fork waits for the gate's passers instead). Later calls find it
+// built and pass no gate.
 const HostRuntime& hostRuntime() noexcept {
-    static const HostRuntime runtime(RTLD_DEFAULT);
+    if (const HostRuntime* runtime = built.load(std::memory_order_acquire)) return *runtime;
+    const vuscopecommon::PlatformCall inside;
+    static const HostRuntime runtime = buildProcessRuntime();
+    built.store(&runtime, std::memory_order_release);
     return runtime;
+}
+
+void setHostRuntimeBuildHook(void (*hook)()) noexcept {
+    buildHook.store(hook, std::memory_order_release);
 }
 
 }  // namespace vuscopews

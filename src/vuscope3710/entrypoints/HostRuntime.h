@@ -47,7 +47,14 @@ class HostRuntime {
     decltype(&PStrCmp) pStrCmp_;
 };
 
-// The process's runtime (every loaded library searched), bound at first use.
+// The process's runtime (every loaded library searched), bound at the first
+// call, inside the platform-call gate (vuDavuvCommon/PlatformCallGate.h): a
+// fork waits for a build under way. Call it holding no lock of the driver's
+// fork order.
 const HostRuntime& hostRuntime() noexcept;
+
+// A test seam: called by the thread that builds the process's runtime, inside
+// the build and before its look-ups (none when null).
+void setHostRuntimeBuildHook(void (*hook)()) noexcept;
 
 }  // namespace vuscopews

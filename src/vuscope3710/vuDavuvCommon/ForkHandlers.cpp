@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include "measurements/FftPlan.h"
+#include "support/vuapal/Semaphore.h"
 #include "support/vudynlib/LoadLock.h"
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/OpenedSessions.h"
@@ -39,6 +40,10 @@ namespace {
 //     auto-close watchers' trees are each taken with none of the others
 //     held (a tree changes under its manager's cross-process mutex, which a
 //     fork does not hold, and inside the trees' own lock, which it does).
+//   - The named semaphores' lock is held around each sem_open and sem_close
+//     (the auto-close watchers' semaphores, made and closed at a real open
+//     and close inside the session table's lock) and takes no other lock:
+//     the driver is the only library that opens named semaphores.
 //   - The load lock comes last: the first real open loads the generic
 //     scope library inside it, and the first look-up of a standard path
 //     (made where the session table is built, among others) the relocation
@@ -70,6 +75,8 @@ constexpr ForkParticipant kOrder[] = {
      measMath::fft::FftPlan::releaseAllAfterFork, measMath::fft::FftPlan::renewAllInChild},
     {"auto-close watchers' trees", vuslid::AutoCloseManager::holdTreesForFork,
      vuslid::AutoCloseManager::releaseTreesAfterFork, vuslid::AutoCloseManager::renewTreesInChild},
+    {"named semaphores", nVUAPAL000::holdNamedSemaphoresForFork,
+     nVUAPAL000::releaseNamedSemaphoresAfterFork, nVUAPAL000::renewNamedSemaphoresInChild},
     {"run-time library loads", vudynlib::holdLoadsForFork, vudynlib::releaseLoadsAfterFork,
      vudynlib::renewLoadsInChild},
 };

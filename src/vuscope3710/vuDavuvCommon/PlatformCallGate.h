@@ -1,12 +1,20 @@
-// The gate around the platform libraries' session opens and closes: the IVI
-// engine's creation of a session (with its resource-name lookup and the new
-// session's first attributes) and its disposal, and the system-configuration
-// library's framework creation and device lookup. Any number of threads pass it together; the fork
-// handlers close it across a fork (waiting for the threads inside), so that no thread of the driver
-// is inside one of those calls when the process forks and a child never finds a lock of those
-// libraries held by a thread it does not have. Only opens and closes pass it: calls on an open
-// session do not. A thread inside waits for no lock of the driver nor of a session, only for the
-// platform library's own locks and for other passers.
+// The gate around the platform libraries' calls that a fork must not find
+// under way: the IVI engine's creation of a session (with its resource-name
+// lookup and the new session's first attributes) and its disposal, every call
+// into the system-configuration library (its framework creation, the device
+// lookup, and a real session's reads of its device's properties, self-test and
+// self-calibration, and releases of the library's objects), and the first
+// look-up of the graphical host's functions. Any number of threads pass it
+// together, and a thread inside may pass it again; the fork handlers close it
+// across a fork (waiting for the threads inside), so that no thread of the
+// driver is inside one of those calls when the process forks and a child
+// never finds a lock of those libraries held by a thread it does not have.
+// The engine's calls on an open session do not pass it. A thread enters it
+// holding no lock of the driver's fork order (the gate comes first in that
+// order: a passer holding a later lock would keep the forking thread, which
+// holds the gate, waiting for ever); a thread inside waits for no lock of the
+// driver nor of a session, only for the platform library's own locks and for
+// other passers.
 #pragma once
 
 #include "ivi.h"

@@ -12,6 +12,7 @@
 #include "vuDavuvSDI/SimulatedDavuvSysapi.h"
 #include "vuslid/COMString.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 
 namespace vuscopesdi {
 
@@ -19,6 +20,7 @@ namespace {
 using vuscopecommon::kInternalError;
 using vuscopecommon::kResourceNotFound;
 using vuscopecommon::kOutOfMemory;
+using vuscopecommon::PlatformCall;
 
 constexpr wchar_t kExpertList[] = L"vu-tarn,vuscope3710";
 constexpr const char* kTarnExpert = "vu-tarn";
@@ -32,6 +34,10 @@ constexpr uint32_t kRoutingDeviceName = 0x1600A000;
 
 #define VUSCOPESDI_RAISE(status, code) \
     (status).setCodeWithContext((code), vuerr::ErrorContext{__FILE__, __LINE__, vuerr::libraryComponentName(), #code})
+
+// Every call into the library, the releases of its objects among them, is made
+// inside the platform-call gate, entered where no lock of the driver is held:
+// a fork waits until no thread is inside the library.
 
 // Releases a library object at the end of the scope.
 template <typename T>
@@ -98,13 +104,18 @@ int32_t DavuvSysapiInterface::create(ViSession vi, const char* resourceName,
 
 DavuvSysapiImpl::DavuvSysapiImpl(ViSession vi, const char* resourceName) {
     vuerr::Status status;
-    open(resourceName != nullptr ? resourceName : "", status);
-    readExpertProperty(kTarnExpert, kTarnResourceName, tarnName_, status);
-    resourceName_.assignCString(resourceName != nullptr ? resourceName : "", status);
+    {
+        const PlatformCall inside;
+        open(resourceName != nullptr ? resourceName : "", status);
+        readExpertProperty(kTarnExpert, kTarnResourceName, tarnName_, status);
+        resourceName_.assignCString(resourceName != nullptr ? resourceName : "", status);
+    }
     constructionStatus_ = convertAndRelease(vi, status);
 }
 
 DavuvSysapiImpl::~DavuvSysapiImpl() {
+    if (resource_ == nullptr && framework_ == nullptr) return;
+    const PlatformCall inside;
     if (resource_ != nullptr) resource_->release();
     if (framework_ != nullptr) framework_->release();
 }
@@ -211,6 +222,7 @@ int32_t DavuvSysapiImpl::readTemperature(ViSession vi, uint32_t property, double
     if (framework_ == nullptr || resource_ == nullptr) {
         VUSCOPESDI_RAISE(status, kInternalError);
     } else {
+        const PlatformCall inside;
         framework_->refreshProperties(resource_, 1, &property, 0);
         if (resource_->getDoubleProperty(property, &value) != 0) {
             VUSCOPESDI_RAISE(status, kInternalError);
@@ -227,16 +239,19 @@ int32_t DavuvSysapiImpl::readDate(ViSession vi, uint32_t property, int32_t* year
     if (framework_ == nullptr || resource_ == nullptr) {
         VUSCOPESDI_RAISE(status, kInternalError);
     }
-    if (lookUpFirst) lookUpAgain(status);
-    vusys::Date date{};
-    if (!status.isError()) {
-        framework_->refreshProperties(resource_, 1, &property, 0);
-        if (resource_->getDateProperty(property, &date) != 0) {
-            VUSCOPESDI_RAISE(status, kInternalError);
-        } else {
-            if (year != nullptr) *year = date.year;
-            if (month != nullptr) *month = date.month;
-            if (day != nullptr) *day = date.day;
+    {
+        const PlatformCall inside;
+        if (lookUpFirst) lookUpAgain(status);
+        vusys::Date date{};
+        if (!status.isError()) {
+            framework_->refreshProperties(resource_, 1, &property, 0);
+            if (resource_->getDateProperty(property, &date) != 0) {
+                VUSCOPESDI_RAISE(status, kInternalError);
+            } else {
+                if (year != nullptr) *year = date.year;
+                if (month != nullptr) *month = date.month;
+                if (day != nullptr) *day = date.day;
+            }
         }
     }
     return convertAndRelease(vi, status);
@@ -270,7 +285,10 @@ int32_t DavuvSysapiImpl::getTarnResourceName(ViSession vi, vuhtl::String& out) {
 
 int32_t DavuvSysapiImpl::getRoutingDeviceName(ViSession vi, vuhtl::String& out) {
     vuerr::Status status;
-    readExpertProperty(kDriverExpert, kRoutingDeviceName, out, status);
+    {
+        const PlatformCall inside;
+        readExpertProperty(kDriverExpert, kRoutingDeviceName, out, status);
+    }
     return convertAndRelease(vi, status);
 }
 
@@ -287,11 +305,14 @@ vusys::IOperations* DavuvSysapiImpl::operations(vuerr::Status& status) {
 
 int32_t DavuvSysapiImpl::selfTest(ViSession vi) {
     vuerr::Status status;
-    Released<vusys::IOperations> operations{this->operations(status)};
-    if (operations.object != nullptr) {
-        vuslid::COMString result;
-        if (operations.object->selfTest(identifier_.c_str(), 0, result.outPointer()) != 0) {
-            VUSCOPESDI_RAISE(status, kInternalError);
+    {
+        const PlatformCall inside;
+        Released<vusys::IOperations> operations{this->operations(status)};
+        if (operations.object != nullptr) {
+            vuslid::COMString result;
+            if (operations.object->selfTest(identifier_.c_str(), 0, result.outPointer()) != 0) {
+                VUSCOPESDI_RAISE(status, kInternalError);
+            }
         }
     }
     return convertAndRelease(vi, status);
@@ -300,27 +321,30 @@ int32_t DavuvSysapiImpl::selfTest(ViSession vi) {
 int32_t DavuvSysapiImpl::selfCalibrate(ViSession vi) {
     vuerr::Status status;
     {
-        Released<vusys::IOperations> operations{this->operations(status)};
-        if (operations.object != nullptr) {
-            vuslid::COMString result;
-            if (operations.object->selfCalibrate(identifier_.c_str(), result.outPointer()) != 0) {
-                VUSCOPESDI_RAISE(status, kInternalError);
-            }
-            int32_t number = 0;
-            const wchar_t* text = *result.outPointer();
-            if (status.isError() && text != nullptr &&
-                parseSelfCalibrationResult(text, result.length(), &number) && number != 0) {
-                // The library's own failure code, kept as the detail of ours.
-                vuerr::Status detail;
-                detail.setCodeWithLocation(
-                    number, vuerr::ErrorContext{__FILE__, __LINE__, vuerr::libraryComponentName(),
-                                                nullptr});
-                appendNestedError(status, detail);
-                detail.release();
+        const PlatformCall inside;
+        {
+            Released<vusys::IOperations> operations{this->operations(status)};
+            if (operations.object != nullptr) {
+                vuslid::COMString result;
+                if (operations.object->selfCalibrate(identifier_.c_str(), result.outPointer()) != 0) {
+                    VUSCOPESDI_RAISE(status, kInternalError);
+                }
+                int32_t number = 0;
+                const wchar_t* text = *result.outPointer();
+                if (status.isError() && text != nullptr &&
+                    parseSelfCalibrationResult(text, result.length(), &number) && number != 0) {
+                    // The library's own failure code, kept as the detail of ours.
+                    vuerr::Status detail;
+                    detail.setCodeWithLocation(
+                        number, vuerr::ErrorContext{__FILE__, __LINE__, vuerr::libraryComponentName(),
+                                                    nullptr});
+                    appendNestedError(status, detail);
+                    detail.release();
+                }
             }
         }
+        lookUpAgain(status);
     }
-    lookUpAgain(status);
     return convertAndRelease(vi, status);
 }
 

@@ -65,16 +65,22 @@ void FrameworkInitThread::run() {
         VUSLID_RAISE(local, passedOn(code));
     else if (created == nullptr)
         VUSLID_RAISE(local, kSoftwareFault);
+    vusys::IFramework* replaced = nullptr;
     {
         std::lock_guard<std::recursive_mutex> hold(frameworkLock());
         status.assign(local);
         finished = true;
         if (!local.isError()) {
-            if (framework != nullptr) framework->release();
+            replaced = framework;
             framework = created;
             framework->addRef();
         }
     }
+    // Released in the gate, as every call into the library is made, and
+    // outside the framework's lock, which comes after the gate in the order.
+    if (replaced == nullptr && created == nullptr) return;
+    const vuscopecommon::PlatformCall inside;
+    if (replaced != nullptr) replaced->release();
     if (created != nullptr) created->release();
 }
 

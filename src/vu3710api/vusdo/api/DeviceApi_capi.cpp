@@ -5,6 +5,7 @@
 #include "vu3710API.h"
 #include "vusdo/api/DeviceFrame.h"
 #include "vusdo/api/TypedAttributeAccess.h"
+#include "vusdo/hardware/SimulatedDevice.h"
 
 namespace {
 
@@ -226,6 +227,15 @@ VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, i
 VU_EXPORT int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status) {
     return runSessionFrame(handle, status,
                            [&](DavuvSession& session) { session.releaseAllRoutes(); });
+}
+
+VU_EXPORT int32_t vu3710API_RestartSimulatedRandom(unsigned long handle, uint32_t seed,
+                                                   vuStatus* status) {
+    return runSessionFrame(handle, status, [&](DavuvSession& session) {
+        auto* simulated = dynamic_cast<vusdo::SimulatedDevice*>(&session.hardware());
+        if (simulated == nullptr) vusdo::raiseApiError(vucodes::kNotSupported, __LINE__);
+        simulated->restartRandom(seed);
+    });
 }
 
 VU_EXPORT unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer,

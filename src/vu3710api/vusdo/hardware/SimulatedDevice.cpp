@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <span>
 #include <stdexcept>
@@ -19,7 +18,8 @@ namespace {
 
 constexpr const char* kSource = "vusdo/hardware/SimulatedDevice";
 constexpr double kFullScale = 1825361099.95;
-constexpr double kRandMaximum = 2147483647.0;
+// The divisor of the generator's numbers (its modulus).
+constexpr double kRandomDivisor = 2147483647.0;
 
 // The amplitude of channel's waveform in 32-bit codes.
 double amplitudeOf(uint32_t channel) {
@@ -57,7 +57,10 @@ uint32_t resolutionMask(int32_t bits) noexcept {
 }  // namespace
 
 SimulatedDevice::WaveformGenerator::WaveformGenerator(uint32_t channelCount)
-    : channelCount_(channelCount), scaling_(channelCount), positions_(channelCount, 0.0) {}
+    : channelCount_(channelCount),
+      scaling_(channelCount),
+      positions_(channelCount, 0.0),
+      random_(kRandomSeed) {}
 
 void SimulatedDevice::WaveformGenerator::setSignal(int32_t resolutionBits,
                                                    double noiseLevel) noexcept {
@@ -93,14 +96,20 @@ void SimulatedDevice::WaveformGenerator::resetPositions() noexcept {
     for (double& position : positions_) position = 0.0;
 }
 
+void SimulatedDevice::WaveformGenerator::restartRandom(uint32_t seed) noexcept {
+    random_.seed(seed);
+}
+
+double SimulatedDevice::WaveformGenerator::draw() noexcept {
+    return static_cast<double>(random_()) / kRandomDivisor;
+}
+
 SimulatedDevice::WaveformGenerator::RecordDraws
 SimulatedDevice::WaveformGenerator::drawRecordOffsets(uint64_t record) {
     if (record != lastRecord_) {
         lastRecord_ = record;
-        phase_ = std::rand() / kRandMaximum / sampleRate_;
-        triggerOffset_ = randomTriggerOffset_
-                             ? std::rand() / kRandMaximum * static_cast<double>(recordLength_)
-                             : 0.0;
+        phase_ = draw() / sampleRate_;
+        triggerOffset_ = randomTriggerOffset_ ? draw() * static_cast<double>(recordLength_) : 0.0;
     }
     return {phase_, triggerOffset_};
 }
@@ -138,7 +147,7 @@ SimulatedDevice::WaveformGenerator::InitialX SimulatedDevice::WaveformGenerator:
         const double t = static_cast<double>(j) * dt + x.relative - draws.triggerOffset;
         double s = std::sin(t * radiansPerSecond) * amplitude;
         if (square) s = s > 0 ? 0.96 * amplitude : -0.96 * amplitude;
-        const double v = std::rand() / kRandMaximum * noiseSpan + s;
+        const double v = draw() * noiseSpan + s;
         const int32_t q =
             static_cast<int32_t>(static_cast<uint32_t>(saturateToInt32(v)) & mask);
         switch (dataType) {

@@ -1,8 +1,13 @@
 // A device without a module: every configuration is accepted and ignored,
 // status queries give the fixed answers of a healthy device, and a fetch fills
 // the caller's buffers with generated waveforms (a sine on even channels, a
-// square wave on odd channels, with uniform noise from rand()) and plausible
-// timing. Its records are triggered at once, unless the reference trigger
+// square wave on odd channels, with uniform noise) and plausible timing. The
+// noise and each record's phase and trigger offset are drawn from the
+// device's own random generator (the minimal standard generator,
+// std::minstd_rand), one per device and so one per session, started from
+// kRandomSeed (1) when the device is made: a session's signal depends on
+// nothing but its own calls, and the program's rand() is left alone.
+// Its records are triggered at once, unless the reference trigger
 // waits, as on a module: with a software trigger each record of an initiated
 // acquisition waits for a software reference trigger (kind 2), and with an
 // edge or hysteresis trigger whose level the channel's waveform never crosses
@@ -11,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,8 @@ class SimulatedDevice : public virtual HardwareInterface {
         void setChannelScaling(int32_t channel, double range, double offset);
         // Forgets the last record and restarts every channel at time 0.
         void resetPositions() noexcept;
+        // Starts the random generator again from seed.
+        void restartRandom(uint32_t seed) noexcept;
         // Whether the channel's codes (32-bit, as generated) cross level,
         // rising or falling.
         bool crosses(uint32_t channel, int64_t level, bool rising) const noexcept;
@@ -57,6 +65,8 @@ class SimulatedDevice : public virtual HardwareInterface {
         };
         // The random phase and trigger offset of a record, shared by its channels.
         RecordDraws drawRecordOffsets(uint64_t record);
+        // The generator's next number over 2147483647, in (0, 1).
+        double draw() noexcept;
 
         uint32_t channelCount_;
         int32_t resolutionBits_ = 0;
@@ -70,10 +80,19 @@ class SimulatedDevice : public virtual HardwareInterface {
         double triggerOffset_ = 0.0;
         std::vector<ChannelScaling> scaling_;
         std::vector<double> positions_;
+        std::minstd_rand random_;
     };
+
+    // The seed every device's random generator starts from.
+    static constexpr uint32_t kRandomSeed = 1;
 
     explicit SimulatedDevice(uint32_t channelCount = 2);
     ~SimulatedDevice() override = default;
+
+    // Starts the device's random generator again from seed: the draws that
+    // follow are those of a device made with that seed (a test's way to have
+    // the same signal again).
+    void restartRandom(uint32_t seed) noexcept { generator_.restartRandom(seed); }
 
     double readTdcMeasurement(uint32_t) override { return 0.0; }
     void configureLockstepGenerator(uint32_t, uint32_t) override {}

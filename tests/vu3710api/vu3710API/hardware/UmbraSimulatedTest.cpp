@@ -31,11 +31,10 @@ class WholeRequestDevice : public vu3710API::UmbraSimulated {
     }
 };
 
-// rand() is process-wide: every test leaves it as a fresh process has it.
 class SimulatedTest : public ::testing::Test {
   protected:
     SimulatedTest() {
-        std::srand(7);
+        device.restartRandom(7);
         device.configureAcquisition(2, kRecordLength, kPretrigger, true, 0b11, 0);
         device.setSimulationParameters(0, 12345, 0.0);
         // Edge trigger (type 1): no random trigger offset.
@@ -43,7 +42,6 @@ class SimulatedTest : public ::testing::Test {
         device.configureChannel(0, 0, 0, 50.0, 2.0, 0.0);
         device.configureChannel(1, 0, 0, 50.0, 4.0, 0.0);
     }
-    ~SimulatedTest() override { std::srand(1); }
 
     // Fetches `samples` samples of record of both channels in type; returns
     // the waveform information of each channel.
@@ -223,6 +221,62 @@ TEST_F(SimulatedTest, SineOnChannelZeroAndSquareWaveOnChannelOneShareThePhase) {
             ASSERT_EQ(words[c][j], out[c][j] >> 16);
         }
     }
+}
+
+// Each device draws from a generator of its own, started from the same seed
+// when the device is made: a device's signal depends on its own calls only,
+// and a restart from a seed gives the same signal again.
+TEST_F(SimulatedTest, EachDeviceDrawsItsSignalFromItsOwnGenerator) {
+    vu3710API::UmbraSimulated first{0x7CB5}, second{0x7CB5};
+    // With noise and a random trigger offset (immediate trigger, type 6), so
+    // that every sample and the record's offsets are drawn.
+    for (vu3710API::UmbraSimulated* made : {&first, &second}) {
+        made->configureAcquisition(1, kRecordLength, kPretrigger, true, 0b11, 0);
+        made->setSimulationParameters(0, 12345, 0.25);
+        made->configureAnalogTrigger(0, 6, 0, 0, 0, 0, 1, 0, 0, 1);
+        made->configureChannel(0, 0, 0, 50.0, 2.0, 0.0);
+        made->configureChannel(1, 0, 0, 50.0, 4.0, 0.0);
+    }
+    const auto acquire = [this](vu3710API::UmbraSimulated& made) {
+        made.initiateAcquisition();
+        cache.resetAll();
+        target = &made;
+        std::vector<std::vector<int32_t>> out;
+        fetch(0, vusdo::FetchDataType::Int32, out);
+        target = &device;
+        return out;
+    };
+    const auto firstSignal = acquire(first);
+    const auto firstAgain = acquire(first);
+    EXPECT_NE(firstAgain, firstSignal);
+    // The other device's draws are its own: the same as the first's first.
+    EXPECT_EQ(acquire(second), firstSignal);
+    first.restartRandom(vu3710API::UmbraSimulated::kRandomSeed);
+    EXPECT_EQ(acquire(first), firstSignal);
+    second.restartRandom(7);
+    const auto seven = acquire(second);
+    EXPECT_NE(seven, firstSignal);
+    first.restartRandom(7);
+    EXPECT_EQ(acquire(first), seven);
+}
+
+// A simulated fetch leaves the program's own sequence of rand() as it was.
+TEST_F(SimulatedTest, AFetchLeavesTheProgramsRandomNumbersAlone) {
+    device.setSimulationParameters(0, 12345, 0.25);
+    const auto three = [] {
+        std::vector<int> drawn;
+        for (int i = 0; i < 3; ++i) drawn.push_back(std::rand());
+        return drawn;
+    };
+    std::srand(7);
+    const std::vector<int> alone = three();
+    std::srand(7);
+    std::vector<std::vector<int32_t>> out;
+    fetch(0, vusdo::FetchDataType::Int32, out);
+    ASSERT_EQ(out[0].size(), 1000u);
+    EXPECT_EQ(three(), alone);
+    // As a fresh process has it.
+    std::srand(1);
 }
 
 TEST_F(SimulatedTest, ScaledOutputUsesTheChannelRangeAndOffset) {

@@ -188,4 +188,12 @@ TEST_F(RealDeviceBoardsTest, ACalibrationAreaReachesOnlyItsDevice) {
     }
 }
 
+// Only a simulated session has a random generator to restart.
+TEST_F(RealDeviceBoardsTest, ARealSessionRefusesToRestartTheSimulatedRandomNumbers) {
+    ASSERT_EQ(open(0, handles[0]), 0) << lastError(0);
+    EXPECT_EQ(vu3710API_RestartSimulatedRandom(handles[0], 7, nullptr),
+              static_cast<int32_t>(vucodes::kNotSupported.code));
+    EXPECT_NE(lastError(handles[0]).find("0x11"), std::string::npos) << lastError(handles[0]);
+}
+
 }  // namespace

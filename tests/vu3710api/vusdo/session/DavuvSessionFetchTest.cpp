@@ -312,8 +312,8 @@ TEST_F(SlaveTimingTest, AnswerWithoutDenominatorIsNoAnswer) {
 // The device's milestone on the simulated module: verify, commit, initiate,
 // and fetch the generated waveforms of two channels.
 TEST(DavuvSessionSimulated, FetchesTheGeneratedWaveforms) {
-    std::srand(11);
     auto device = std::make_shared<vu3710API::UmbraSimulated>(0x7CB5);
+    device->restartRandom(11);
     session_test::SessionWith<vu3710API::UmbraSimulated> s(device);
     // A commit as the device's commit tree would do it for two records of
     // 1000 samples, an edge trigger and ranges of 2 V and 4 V.
@@ -380,7 +380,6 @@ TEST(DavuvSessionSimulated, FetchesTheGeneratedWaveforms) {
             }
         }
     }
-    std::srand(1);
 }
 
 }  // namespace
