@@ -11,7 +11,6 @@
 #ifdef VUSCOPE_PATH
 #include <dlfcn.h>
 #include <link.h>
-#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,35 +391,9 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
 // device (AnyProcess: its auto-close semaphores are opened and closed), and
 // asks for an error's text in the graphical host's form, under an alarm.
 
-// Set by the test's prepare handler, registered after the driver's and so run
-// before them: the fork has begun (null outside a fork of these rows).
-std::atomic<std::atomic<bool>*> seamForkBegun{nullptr};
-
-void markSeamForkBegun() {
-    if (std::atomic<bool>* begun = seamForkBegun.load()) *begun = true;
-}
-
-// The next thread to come by a seam's hook once armed stays there until the
-// fork has begun, and 50 ms more.
-struct SeamParking {
-    std::atomic<bool> armed{false};
-    std::atomic<bool> inside{false};
-    std::atomic<bool>* begun = nullptr;
-
-    // Before the thread that arms it starts.
-    void reset(std::atomic<bool>& forkBegun) {
-        begun = &forkBegun;
-        inside = false;
-    }
-    void arm() { armed = true; }
-    void park() {
-        if (!armed.exchange(false)) return;
-        inside = true;
-        while (!*begun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-};
-SeamParking atSeam;
+// The next thread to come by a seam's hook once armed stays there until a
+// moment after the fork has begun.
+Parking atSeam;
 void parkAtSeam() {
     atSeam.park();
 }
@@ -458,7 +431,7 @@ int LocksAcrossAForkAtSeams::childBesideASeam(int steps) {
 
 // A seam: how its hook is set (null: cleared), and what the parked thread does
 // to reach it, arming atSeam just before (it returns once the thread has left
-// the seam); the thread then waits for the fork to return and ends.
+// the seam); the thread ends after the fork has returned.
 struct Seam {
     const char* name;
     void (*setHook)(void (*)());
@@ -469,8 +442,6 @@ TEST_F(LocksAcrossAForkAtSeams, AForkWaitsForAThreadInsideAnyOfTheDriversSeams) 
     inChild(
         [] {
             alarm(120);
-            static const bool marked = pthread_atfork(markSeamForkBegun, nullptr, nullptr) == 0;
-            ASSERT_TRUE(marked);
             // What a program's sessions make before: the session table, the
             // system-configuration framework, this process's liveness lock.
             ViSession vi = 0;
@@ -515,40 +486,22 @@ TEST_F(LocksAcrossAForkAtSeams, AForkWaitsForAThreadInsideAnyOfTheDriversSeams) 
                 SCOPED_TRACE(seam.name);
                 int steps[2];
                 ASSERT_EQ(pipe(steps), 0);
-                std::atomic<bool> begun{false}, forked{false};
                 seam.setHook(parkAtSeam);
-                atSeam.reset(begun);
-                std::thread parked([&] {
-                    seam.run([] { atSeam.arm(); });
-                    while (!forked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                });
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!atSeam.inside && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                // A thread that never came by the hook (a seam passed before
-                // this test) leaves the row failed; no fork then.
-                const bool inside = atSeam.inside;
-                EXPECT_TRUE(inside) << "no thread came by the seam";
-                pid_t pid = -1;
-                if (inside) {
-                    seamForkBegun = &begun;
-                    pid = fork();
-                    if (pid == 0) {
+                const pid_t pid = fork_test::forkBesideParkedThread(
+                    [&seam] { seam.run([] { atSeam.arm(); }); },
+                    [&steps] {
                         close(steps[0]);
-                        _exit(childBesideASeam(steps[1]));
-                    }
-                    seamForkBegun = nullptr;
-                }
-                forked = true;
-                begun = true;
-                parked.join();
+                        return childBesideASeam(steps[1]);
+                    });
                 seam.setHook(nullptr);
                 close(steps[1]);
-                if (!inside) {
+                // A thread that never came by the hook (a seam passed before
+                // this test) leaves the row failed; no fork then.
+                EXPECT_GT(pid, 0) << "no thread came by the seam";
+                if (pid <= 0) {
                     close(steps[0]);
                     continue;
                 }
-                ASSERT_GT(pid, 0);
                 expectChildPassed(pid, steps[0],
                                   "n: rand(), s: a simulated session, r: the real device, w: an "
                                   "error's text in the host's form");
