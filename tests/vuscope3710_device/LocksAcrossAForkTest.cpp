@@ -11,6 +11,7 @@
 #ifdef VUSCOPE_PATH
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "entrypoints/RuntimeLibraries.h"
 #include "measurements/FftPlan.h"
 #include "measurements/MeasurementFactory.h"
+#include "testing/LoaderCounts.h"
 #include "support/vudynlib/LoadLock.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
@@ -424,6 +427,162 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
             // Without the engine's call log, whose lock every engine call takes:
             // a call that the parked thread makes after it has left the engine
             // would race the fork for it.
+        },
+        false);
+}
+
+}  // namespace
+}  // namespace locksacrossafork
+}  // namespace vutest
+// Libraries kept for the life of the process: a close leaves every library
+// where it was, and the first auto-setup loads inside the driver's load
+// lock. Each fork starts and ends no thread across it: a prepare handler of
+// the test's own marks the fork begun, the thread beside it goes on only
+// after that, and it ends after the fork has returned.
+namespace vutest {
+namespace locksacrossafork {
+namespace {
+
+// Set by a prepare handler of the test's own, registered after the
+// libraries' and so run before theirs: the fork has begun (null outside a
+// fork of these rows).
+std::atomic<std::atomic<bool>*> forkBegun{nullptr};
+
+void markForkBegun() {
+    if (std::atomic<bool>* begun = forkBegun.load()) *begun = true;
+}
+
+void waitFor(const std::atomic<bool>& flag) {
+    while (!flag) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+using Opener = ViStatus (*)(const char* resource, const char* options, ViSession* vi,
+                            ViBoolean reset);
+
+// The child's part, under an alarm: its first act a load (as a child's that
+// loads a plug-in or a name-service module), then a simulated session of its
+// own (opened by open). 0 when all of it passed.
+int loadOpenAndClose(Opener open) {
+    alarm(10);
+    if (dlopen(nullptr, RTLD_NOW) == nullptr) return 1;
+    ViSession vi = 0;
+    if (open("PXI1Slot9", kSimulated, &vi, VI_FALSE) != 0 || vuscopecommon::closeSession(vi) != 0)
+        return 2;
+    return 0;
+}
+
+// Forks, with begun set as the fork begins; the child runs loadOpenAndClose.
+// The child's status (waited for).
+int forkMarkingTheStart(std::atomic<bool>& begun, Opener open) {
+    static const bool registered = pthread_atfork(markForkBegun, nullptr, nullptr) == 0;
+    EXPECT_TRUE(registered);
+    forkBegun = &begun;
+    const pid_t pid = fork();
+    if (pid == 0) _exit(loadOpenAndClose(open));
+    forkBegun = nullptr;
+    int status = -1;
+    if (pid > 0 && waitpid(pid, &status, 0) != pid) status = -1;
+    return status;
+}
+
+std::string childOutcome(int status) {
+    return howItEnded(status,
+                      " (127: the loader found its state inconsistent; 1: the load failed; 2: "
+                      "the open or close failed)");
+}
+
+TEST_F(LocksAcrossAFork, TheLastCloseBesideAForkUnloadsNothing) {
+    inChild(
+        [] {
+            alarm(60);
+            // The process's first session loads what a session uses (the
+            // synchronisation library among them); from then on no close,
+            // the last one included, may unmap an object: a child forked
+            // meanwhile would find the loader's state inconsistent.
+            ViSession first = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &first), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(vuscopecommon::closeSession(first), 0);
+            const unsigned long long unloaded = loaderCounts().removed;
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(round);
+                std::atomic<bool> opened{false};
+                std::atomic<bool> begun{false};
+                std::atomic<bool> forked{false};
+                ViStatus closed = 1;
+                // The process's only session, closed as the fork begins.
+                std::thread closer([&] {
+                    ViSession vi = 0;
+                    const ViStatus status = open("PXI1Slot8", kSimulated, &vi);
+                    opened = true;
+                    if (status == 0) {
+                        waitFor(begun);
+                        closed = vuscopecommon::closeSession(vi);
+                    }
+                    waitFor(forked);
+                });
+                waitFor(opened);
+                const int status = forkMarkingTheStart(begun, &LocksAcrossAFork::open);
+                forked = true;
+                closer.join();
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << childOutcome(status);
+                EXPECT_EQ(closed, 0) << elaboration(VI_NULL);
+            }
+            EXPECT_EQ(loaderCounts().removed, unloaded) << "a close unloaded a library";
+        },
+        false);
+}
+
+// Stands in for the auto-setup: the row is about the loading before it.
+struct QuietAutoSetup final : vuscopeautosetup::AutoSetupInterface {
+    ViStatus run() override { return VI_SUCCESS; }
+};
+vuscopeautosetup::AutoSetupInterface* createQuietAutoSetup(int, int,
+                                                           vuscope_wrapper::VUDavuvLibrary*,
+                                                           ivi_wrapper::IVILibrary*) {
+    return new QuietAutoSetup;
+}
+
+TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstAutoSetupLoadsItsLibrariesLoadsItsOwn) {
+    inChild(
+        [] {
+            alarm(60);
+            // A kept session, and the one whose auto-setup is the process's
+            // first: it parks inside the load lock as a thread that maps an
+            // object, until the fork has begun (the fork then waits for it).
+            ViSession kept = 0;
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &kept), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(open("PXI1Slot7", kSimulated, &vi), 0) << elaboration(VI_NULL);
+            const vuscopecommon::RuntimeLibraryPaths paths =
+                vuscopecommon::setRuntimeLibraryPaths({VUSCOPE_PATH, nullptr});
+            const vuscopeautosetup::AutoSetupCreator creator =
+                vuscopecommon::setAutoSetupCreator(&createQuietAutoSetup);
+            std::atomic<bool> begun{false};
+            std::atomic<bool> inside{false};
+            std::atomic<bool> finished{false};
+            std::atomic<bool> forked{false};
+            ViStatus setUp = 1;
+            vudynlib::setLoadHook(parkInsideLoad);
+            inLoad.arm(begun, inside);
+            std::thread setter([&] {
+                setUp = vuDavuv3710_AutoSetup(vi);
+                finished = true;
+                waitFor(forked);
+            });
+            while (!inside && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(inside) << "the first auto-setup loaded outside the load lock";
+            // Where it did not park, nothing releases it but the fork's start.
+            const int status = forkMarkingTheStart(begun, &LocksAcrossAFork::open);
+            forked = true;
+            setter.join();
+            inLoad.armed = false;
+            vudynlib::setLoadHook(nullptr);
+            vuscopecommon::setAutoSetupCreator(creator);
+            vuscopecommon::setRuntimeLibraryPaths(paths);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << childOutcome(status);
+            EXPECT_EQ(setUp, 0) << elaboration(vi);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+            EXPECT_EQ(vuscopecommon::closeSession(kept), 0);
         },
         false);
 }
