@@ -496,13 +496,25 @@ TEST_F(LocksAcrossAFork, TheLastCloseBesideAForkUnloadsNothing) {
         [] {
             alarm(60);
             // The process's first session loads what a session uses (the
-            // synchronisation library among them); from then on no close,
-            // the last one included, may unmap an object: a child forked
-            // meanwhile would find the loader's state inconsistent.
+            // synchronisation library among them, found by name where the
+            // test loaded it); from then on nothing is unloaded, the last
+            // close included, nor as the test lets its own handle go: a
+            // child forked while an object is unmapped would find the
+            // loader's state inconsistent.
+#ifdef VUQUORIN_PATH
+            void* synchronisation = dlopen(VUQUORIN_PATH, RTLD_NOW | RTLD_GLOBAL);
+            ASSERT_NE(synchronisation, nullptr) << dlerror();
+#endif
             ViSession first = 0;
             ASSERT_EQ(open("PXI1Slot8", kSimulated, &first), 0) << elaboration(VI_NULL);
-            ASSERT_EQ(vuscopecommon::closeSession(first), 0);
             const unsigned long long unloaded = loaderCounts().removed;
+            ASSERT_EQ(vuscopecommon::closeSession(first), 0);
+#ifdef VUQUORIN_PATH
+            dlclose(synchronisation);
+            synchronisation = dlopen(VUQUORIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+            EXPECT_NE(synchronisation, nullptr) << "the last close left the library to the test";
+            if (synchronisation != nullptr) dlclose(synchronisation);
+#endif
             for (int round = 0; round < 3; ++round) {
                 SCOPED_TRACE(round);
                 std::atomic<bool> opened{false};
