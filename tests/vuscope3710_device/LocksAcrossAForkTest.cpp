@@ -11,6 +11,7 @@
 #ifdef VUSCOPE_PATH
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +23,13 @@
 #include <vector>
 
 #include "entrypoints/HostRuntime.h"
+#include "entrypoints/RuntimeLibraries.h"
 #include "measurements/FftPlan.h"
 #include "measurements/MeasurementFactory.h"
 #include "support/vuapal/Semaphore.h"
 #include "support/vudynlib/LoadLock.h"
 #include "testing/ForkBesideParkedThread.h"
+#include "testing/LoaderCounts.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/ForkHandlers.h"
@@ -506,6 +509,137 @@ TEST_F(LocksAcrossAForkAtSeams, AForkWaitsForAThreadInsideAnyOfTheDriversSeams) 
                                   "n: rand(), s: a simulated session, r: the real device, w: an "
                                   "error's text in the host's form");
             }
+        },
+        false);
+}
+
+}  // namespace
+}  // namespace locksacrossafork
+}  // namespace vutest
+// Libraries kept for the life of the process: a close leaves every library
+// where it was, and the first auto-setup loads inside the driver's load
+// lock. Each fork starts and ends no thread across it (the fork fixture):
+// the thread beside it goes on only after the fork has begun, and ends after
+// the fork has returned.
+namespace vutest {
+namespace locksacrossafork {
+namespace {
+
+using Opener = ViStatus (*)(const char* resource, const char* options, ViSession* vi,
+                            ViBoolean reset);
+
+// The child's part, under an alarm: its first act a load (as a child's that
+// loads a plug-in or a name-service module), then a simulated session of its
+// own (opened by open). 0 when all of it passed.
+int loadOpenAndClose(Opener open) {
+    alarm(10);
+    if (dlopen(nullptr, RTLD_NOW) == nullptr) return 1;
+    ViSession vi = 0;
+    if (open("PXI1Slot9", kSimulated, &vi, VI_FALSE) != 0 || vuscopecommon::closeSession(vi) != 0)
+        return 2;
+    return 0;
+}
+
+// Forks beside a thread running work, which reaches
+// fork_test::parkUntilTheFork(); the child runs loadOpenAndClose. The child's
+// status (waited for), or -1 where work never parked (no fork then).
+int forkBesideWork(const std::function<void()>& work, Opener open) {
+    const pid_t pid =
+        fork_test::forkBesideParkedThread(work, [open] { return loadOpenAndClose(open); });
+    int status = -1;
+    if (pid > 0 && waitpid(pid, &status, 0) != pid) status = -1;
+    return status;
+}
+
+std::string childOutcome(int status) {
+    return howItEnded(status,
+                      " (127: the loader found its state inconsistent; 1: the load failed; 2: "
+                      "the open or close failed)");
+}
+
+TEST_F(LocksAcrossAFork, TheLastCloseBesideAForkUnloadsNothing) {
+    inChild(
+        [] {
+            alarm(60);
+            // The process's first session loads what a session uses (the
+            // synchronisation library among them, found by name where the
+            // test loaded it); from then on nothing is unloaded, the last
+            // close included, nor as the test lets its own handle go: a
+            // child forked while an object is unmapped would find the
+            // loader's state inconsistent.
+#ifdef VUQUORIN_PATH
+            void* synchronisation = dlopen(VUQUORIN_PATH, RTLD_NOW | RTLD_GLOBAL);
+            ASSERT_NE(synchronisation, nullptr) << dlerror();
+#endif
+            ViSession first = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &first), 0) << elaboration(VI_NULL);
+            const unsigned long long unloaded = loaderCounts().removed;
+            ASSERT_EQ(vuscopecommon::closeSession(first), 0);
+#ifdef VUQUORIN_PATH
+            dlclose(synchronisation);
+            synchronisation = dlopen(VUQUORIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+            EXPECT_NE(synchronisation, nullptr) << "the last close left the library to the test";
+            if (synchronisation != nullptr) dlclose(synchronisation);
+#endif
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(round);
+                ViStatus closed = 1;
+                // The process's only session, closed as the fork begins.
+                const int status = forkBesideWork(
+                    [&] {
+                        ViSession vi = 0;
+                        const ViStatus opened = open("PXI1Slot8", kSimulated, &vi);
+                        fork_test::parkUntilTheFork(0);
+                        if (opened == 0) closed = vuscopecommon::closeSession(vi);
+                    },
+                    &LocksAcrossAFork::open);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << childOutcome(status);
+                EXPECT_EQ(closed, 0) << elaboration(VI_NULL);
+            }
+            EXPECT_EQ(loaderCounts().removed, unloaded) << "a close unloaded a library";
+        },
+        false);
+}
+
+// Stands in for the auto-setup: the row is about the loading before it.
+struct QuietAutoSetup final : vuscopeautosetup::AutoSetupInterface {
+    ViStatus run() override { return VI_SUCCESS; }
+};
+vuscopeautosetup::AutoSetupInterface* createQuietAutoSetup(int, int,
+                                                           vuscope_wrapper::VUDavuvLibrary*,
+                                                           ivi_wrapper::IVILibrary*) {
+    return new QuietAutoSetup;
+}
+
+TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstAutoSetupLoadsItsLibrariesLoadsItsOwn) {
+    inChild(
+        [] {
+            alarm(60);
+            // A kept session, and the one whose auto-setup is the process's
+            // first: it parks inside the load lock as a thread that maps an
+            // object, until the fork has begun (the fork then waits for it).
+            ViSession kept = 0;
+            ViSession vi = 0;
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &kept), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(open("PXI1Slot7", kSimulated, &vi), 0) << elaboration(VI_NULL);
+            const vuscopecommon::RuntimeLibraryPaths paths =
+                vuscopecommon::setRuntimeLibraryPaths({VUSCOPE_PATH, nullptr});
+            const vuscopeautosetup::AutoSetupCreator creator =
+                vuscopecommon::setAutoSetupCreator(&createQuietAutoSetup);
+            ViStatus setUp = 1;
+            vudynlib::setLoadHook(parkInsideLoad);
+            inLoad.arm();
+            const int status =
+                forkBesideWork([&] { setUp = vuDavuv3710_AutoSetup(vi); }, &LocksAcrossAFork::open);
+            EXPECT_NE(status, -1) << "the first auto-setup loaded outside the load lock";
+            inLoad.armed = false;
+            vudynlib::setLoadHook(nullptr);
+            vuscopecommon::setAutoSetupCreator(creator);
+            vuscopecommon::setRuntimeLibraryPaths(paths);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << childOutcome(status);
+            EXPECT_EQ(setUp, 0) << elaboration(vi);
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+            EXPECT_EQ(vuscopecommon::closeSession(kept), 0);
         },
         false);
 }

@@ -1,6 +1,7 @@
-// The driver object's loading of the generic scope library and the IVI engine
-// and its auto-setup entry. Each case runs in a process of its own: what the
-// platform's loader has loaded stays for the life of the process.
+// The driver objects' binding of the generic scope library and the IVI engine
+// (once per process, shared by every object) and their auto-setup entry. Each
+// case runs in a process of its own: what the process binds stays for its
+// life.
 #if defined(IVI_PATH) && defined(VUSCOPE_PATH)
 #include <gtest/gtest.h>
 
@@ -156,8 +157,7 @@ TEST_F(RuntimeLoading, BothLibrariesPresentStoresBothTablesAndTheObjectOnce) {
         auto* scope = driver.scope();
         auto* ivi = driver.ivi();
         auto* object = driver.object();
-        // A second call loads nothing: the paths now lead nowhere.
-        setRuntimeLibraryPaths({kAbsent, kAbsent});
+        // A second call keeps the tables and the object.
         EXPECT_EQ(driver.loadRuntimeLibraries(vi), VI_SUCCESS);
         EXPECT_EQ(driver.scope(), scope);
         EXPECT_EQ(driver.ivi(), ivi);
@@ -207,52 +207,58 @@ TEST_F(RuntimeLoading, AFailedLoadNamesTheLibraryInItsElaboration) {
     }
 }
 
-TEST_F(RuntimeLoading, AGenericLibraryLackingAnEntryKeepsItsTableAndGoesOnNextTime) {
+// A library lacking an entry binds no table: every auto-setup reports it and
+// tries again, until the library it loads has every entry.
+TEST_F(RuntimeLoading, AGenericLibraryLackingAnEntryFailsEveryCallAndIsBoundOnceComplete) {
     inOwnProcess([] {
         Driver driver;
         const ViSession vi = openSession(driver);
         setRuntimeLibraryPaths({VUSCOPE_LACKING_PATH, IVI_PATH});
-        EXPECT_EQ(driver.loadRuntimeLibraries(vi), -52005);
-        EXPECT_EQ(takeError(vi), -52005);
-        ASSERT_NE(driver.scope(), nullptr);
-        EXPECT_EQ(driver.ivi(), nullptr);
-        EXPECT_EQ(driver.object(), nullptr);
+        for (int call = 0; call < 2; ++call) {
+            SCOPED_TRACE(call);
+            EXPECT_EQ(driver.loadRuntimeLibraries(vi), -52005);
+            EXPECT_EQ(takeError(vi), -52005);
+            EXPECT_TRUE(driver.noneSet());
+        }
+        setRuntimeLibraryPaths({VUSCOPE_PATH, IVI_PATH});
         EXPECT_EQ(driver.loadRuntimeLibraries(vi), VI_SUCCESS);
+        ASSERT_NE(driver.scope(), nullptr);
         EXPECT_NE(driver.ivi(), nullptr);
         EXPECT_NE(driver.object(), nullptr);
-        EXPECT_FALSE(driver.scope()->has_vuDavuv_RevokeControl());
-        EXPECT_TRUE(driver.scope()->has_vuDavuv_FreeServer());
-        EXPECT_EQ(driver.scope()->vuDavuv_RevokeControl(vi, nullptr), -52005);
+        EXPECT_TRUE(driver.scope()->has_vuDavuv_RevokeControl());
     });
 }
 
-TEST_F(RuntimeLoading, AnAbsentOrLackingEngineKeepsTheScopeTableAndIsLoadedAloneLater) {
+// The generic table bound before a failed engine stays bound: the next call
+// binds the engine alone, whichever way it failed.
+TEST_F(RuntimeLoading, AnAbsentOrLackingEngineKeepsTheScopeTableAndIsBoundAloneLater) {
     for (const char* engine : {kAbsent, IVI_LACKING_PATH}) {
         SCOPED_TRACE(engine);
         inOwnProcess([engine] {
             Driver driver;
             const ViSession vi = openSession(driver);
             setRuntimeLibraryPaths({VUSCOPE_PATH, engine});
-            EXPECT_EQ(driver.loadRuntimeLibraries(vi), -52005);
-            EXPECT_EQ(takeError(vi), -52005);
-            ASSERT_NE(driver.scope(), nullptr);
-            EXPECT_EQ(driver.ivi() != nullptr, engine != kAbsent);
-            EXPECT_EQ(driver.object(), nullptr);
+            for (int call = 0; call < 2; ++call) {
+                EXPECT_EQ(driver.loadRuntimeLibraries(vi), -52005);
+                EXPECT_EQ(takeError(vi), -52005);
+                ASSERT_NE(driver.scope(), nullptr);
+                EXPECT_EQ(driver.ivi(), nullptr);
+                EXPECT_EQ(driver.object(), nullptr);
+            }
             auto* scope = driver.scope();
-            // Only the engine is loaded now: the generic library's path leads nowhere.
-            setRuntimeLibraryPaths({kAbsent, IVI_PATH});
+            setRuntimeLibraryPaths({VUSCOPE_PATH, IVI_PATH});
             EXPECT_EQ(driver.loadRuntimeLibraries(vi), VI_SUCCESS);
             EXPECT_EQ(driver.scope(), scope);
             ASSERT_NE(driver.ivi(), nullptr);
+            EXPECT_TRUE(driver.ivi()->has_Ivi_GetViInt64EntryFromCmdValue());
             EXPECT_NE(driver.object(), nullptr);
-            if (engine != kAbsent) {
-                EXPECT_FALSE(driver.ivi()->has_Ivi_GetViInt64EntryFromCmdValue());
-            }
         });
     }
 }
 
-TEST_F(RuntimeLoading, TwoSessionsHoldTheirOwnTablesAndClosingOneLeavesTheOther) {
+// Driver objects share the process's tables, each with an auto-setup object
+// of its own; one going leaves the tables to the other.
+TEST_F(RuntimeLoading, TwoSessionsShareTheTablesAndClosingOneLeavesThemToTheOther) {
     inOwnProcess([] {
         auto first = std::make_unique<Driver>();
         Driver second;
@@ -260,8 +266,10 @@ TEST_F(RuntimeLoading, TwoSessionsHoldTheirOwnTablesAndClosingOneLeavesTheOther)
         const ViSession viSecond = openSession(second);
         EXPECT_EQ(vuDavuv3710_AutoSetup(viFirst), VI_SUCCESS);
         EXPECT_EQ(vuDavuv3710_AutoSetup(viSecond), VI_SUCCESS);
-        EXPECT_NE(first->scope(), second.scope());
-        EXPECT_NE(first->ivi(), second.ivi());
+        ASSERT_NE(first->scope(), nullptr);
+        ASSERT_NE(first->ivi(), nullptr);
+        EXPECT_EQ(first->scope(), second.scope());
+        EXPECT_EQ(first->ivi(), second.ivi());
         EXPECT_NE(first->object(), second.object());
         ASSERT_EQ(Ivi_SetAttributeViAddr(viFirst, VI_NULL, kDriverObjectAttribute, 0, nullptr),
                   VI_SUCCESS);
@@ -275,13 +283,16 @@ TEST_F(RuntimeLoading, TwoSessionsHoldTheirOwnTablesAndClosingOneLeavesTheOther)
     });
 }
 
-TEST_F(RuntimeLoading, AutoSetupLoadsOnceRunsEveryTimeAndReachesTheDriversOwnExports) {
+TEST_F(RuntimeLoading, AutoSetupBindsOnceRunsEveryTimeAndReachesTheDriversOwnExports) {
     inOwnProcess([] {
         Driver driver;
         const ViSession vi = openSession(driver);
         EXPECT_EQ(vuDavuv3710_AutoSetup(vi), VI_SUCCESS);
-        setRuntimeLibraryPaths({kAbsent, kAbsent});
+        auto* scope = driver.scope();
+        auto* ivi = driver.ivi();
         EXPECT_EQ(vuDavuv3710_AutoSetup(vi), VI_SUCCESS);
+        EXPECT_EQ(driver.scope(), scope);
+        EXPECT_EQ(driver.ivi(), ivi);
         EXPECT_EQ(gLog.created, 1);
         EXPECT_EQ(gLog.runs, 2);
         // Through the generic scope library to vuDavuv3710_GetAttributeViInt32

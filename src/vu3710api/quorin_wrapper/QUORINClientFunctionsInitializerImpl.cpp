@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "support/vudynlib/KeptBinding.h"
+#include "support/vudynlib/LoadLock.h"
 #include "support/vudynlib/vudynlib.h"
 
 namespace quorin_wrapper {
@@ -14,26 +16,37 @@ namespace {
 
 std::atomic<const char*> libraryOverride{nullptr};
 
+// The eight functions as the library binds them.
+struct BoundFunctions {
+    QUORINLibraryFunctions functions{};
+
+    // The record's members are function pointers in name order; each is
+    // filled from the symbol of the same index (null once a lookup failed).
+    void resolve(void* library, vuerr::Status& status) noexcept {
+        void* symbols[std::size(kQuorinFunctionNames)];
+        for (size_t i = 0; i < std::size(kQuorinFunctionNames); ++i)
+            symbols[i] = vudynlib_symbol(library, kQuorinFunctionNames[i], status);
+        std::memcpy(&functions, symbols, sizeof functions);
+    }
+};
+
+// The process's binding (the load lock held): every client copies it, none
+// unloads the library.
+constinit vudynlib::KeptBinding<BoundFunctions> binding;
+
 }  // namespace
 
 QUORINClientFunctionsInitializerImpl::QUORINClientFunctionsInitializerImpl(
-    QUORINLibraryFunctions& functions) noexcept
-    : handle_(nullptr) {
+    QUORINLibraryFunctions& functions) noexcept {
+    const vudynlib::LoadLock inside;
     const char* path = libraryOverride.load();
-    handle_ =
-        vudynlib_load(path != nullptr ? path : kQuorinLibrary, RTLD_NOW | RTLD_GLOBAL, loadStatus_);
-    // The record's members are function pointers in name order; each is
-    // filled from the symbol of the same index (null once a lookup failed).
-    void* symbols[std::size(kQuorinFunctionNames)];
-    for (size_t i = 0; i < std::size(kQuorinFunctionNames); ++i) {
-        symbols[i] = vudynlib_symbol(handle_, kQuorinFunctionNames[i], loadStatus_);
-    }
-    std::memcpy(&functions, symbols, sizeof functions);
+    const BoundFunctions* bound =
+        binding.bind(path != nullptr ? path : kQuorinLibrary, RTLD_NOW | RTLD_GLOBAL, loadStatus_);
+    functions = bound != nullptr ? bound->functions : QUORINLibraryFunctions{};
 }
 
 QUORINClientFunctionsInitializerImpl::~QUORINClientFunctionsInitializerImpl() {
     loadStatus_.release();
-    if (handle_ != nullptr) vudynlib_close(handle_);
 }
 
 bool QUORINClientFunctionsInitializerImpl::isLoaded(vuerr::Status* status) {
@@ -43,7 +56,8 @@ bool QUORINClientFunctionsInitializerImpl::isLoaded(vuerr::Status* status) {
 }
 
 void QUORINClientFunctionsInitializerImpl::setLibraryForTesting(const char* path) noexcept {
-    libraryOverride = path;
+    const vudynlib::LoadLock inside;
+    if (libraryOverride.exchange(path) != path) binding.forget();
 }
 
 }  // namespace quorin_wrapper

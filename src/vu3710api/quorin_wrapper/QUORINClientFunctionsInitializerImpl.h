@@ -1,7 +1,10 @@
-// Loads the synchronisation library once, at construction, and fills the
-// wrapper's function record in binding order; the first failure (library or
-// symbol) stays in the load status and leaves every later function unbound.
-// The library is closed at destruction.
+// Fills the wrapper's function record from the process's binding of the
+// synchronisation library, which the first client makes (the library loaded
+// and its functions looked up in binding order, inside the load lock) and
+// which no client unmakes: the library stays loaded after the last session,
+// so that no close unmaps an object while another thread may fork. A failed
+// binding (library or symbol) stays in this client's load status, with every
+// function unbound, and the next client tries again.
 #pragma once
 
 #include "quorin_wrapper/QUORINClientFunctionsInitializer.h"
@@ -19,12 +22,12 @@ class QUORINClientFunctionsInitializerImpl : public QUORINClientFunctionsInitial
 
     bool isLoaded(vuerr::Status* status) override;
 
-    // Test seam: loads path instead of the library's name (null restores
-    // it; the text must outlive its use).
+    // Test seam: binds path instead of the library's name (null restores
+    // it; the text must outlive its use). A changed path is bound afresh by
+    // the next client; the library bound before stays loaded.
     static void setLibraryForTesting(const char* path) noexcept;
 
   private:
-    void* handle_;
     vuerr::Status loadStatus_;
 };
 

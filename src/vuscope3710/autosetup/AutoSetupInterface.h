@@ -1,6 +1,6 @@
 // What the driver object knows of its auto-setup object: it creates one over
-// the session's two run-time function tables (which the object does not own),
-// runs it at every auto-setup and deletes it before the tables.
+// the process's two run-time function tables (which the object does not own),
+// runs it at every auto-setup and deletes it at its own end.
 #pragma once
 
 #include "ivi.h"

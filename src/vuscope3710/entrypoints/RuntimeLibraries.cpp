@@ -1,4 +1,4 @@
-// The driver object's loading of the run-time libraries and its auto-setup
+// The driver objects' binding of the run-time libraries and their auto-setup
 // entry.
 #include "entrypoints/RuntimeLibraries.h"
 
@@ -11,7 +11,8 @@
 #include "entrypoints/IVILibrary.h"
 #include "entrypoints/VUDavuvLibrary.h"
 #include "support/status/LibraryIdentity.h"
-#include "support/vudynlib/vudynlib.h"
+#include "support/vudynlib/KeptBinding.h"
+#include "support/vudynlib/LoadLock.h"
 #include "vuDavuvCommon/SessionLanguage.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuDavuvSDI/ErrorConverter.h"
@@ -36,22 +37,23 @@ const char* orDefault(const char* path, const char* name) noexcept {
     return path != nullptr ? path : name;
 }
 
-// Loads the library at path (a failed load names the library itself) and
-// binds a new table of it; the table is stored in member whatever the binding
-// reported. The status tells the outcome; true when the binding failed.
-template <typename Table>
-bool loadTable(const char* path, Table*& member, vuerr::Status& status) noexcept {
-    void* handle = vudynlib_load(path, kLoadFlags, status);
-    if (status.isError()) return false;
-    Table* table = new (std::nothrow) Table();
-    if (table == nullptr) {
-        status.code = kOutOfMemory;
-        return false;
+// The two tables as the process binds them: every entry looked up in the
+// loaded library, a missing one reported with the first's context.
+struct GenericScopeTable : vuscope_wrapper::VUDavuvLibrary {
+    void resolve(void* library, vuerr::Status& status) noexcept {
+        loadSymbols(library, functions(), status, "", "");
     }
-    loadSymbols(handle, table->functions(), status, "", "");
-    member = table;
-    return status.isError();
-}
+};
+struct IviEngineTable : ivi_wrapper::IVILibrary {
+    void resolve(void* library, vuerr::Status& status) noexcept {
+        loadSymbols(library, functions(), status, "", "");
+    }
+};
+
+// The process's bindings (the load lock held): every driver object shares
+// them; none unloads a library.
+constinit vudynlib::KeptBinding<GenericScopeTable> genericScopeBinding;
+constinit vudynlib::KeptBinding<IviEngineTable> iviEngineBinding;
 
 }  // namespace
 
@@ -61,9 +63,11 @@ RuntimeLibraryPaths runtimeLibraryPaths() noexcept {
 }
 
 RuntimeLibraryPaths setRuntimeLibraryPaths(RuntimeLibraryPaths paths) noexcept {
+    const vudynlib::LoadLock inside;
     const RuntimeLibraryPaths previous = runtimeLibraryPaths();
-    gGenericScopePath = paths.genericScope;
-    gIviEnginePath = paths.iviEngine;
+    if (gGenericScopePath.exchange(paths.genericScope) != paths.genericScope)
+        genericScopeBinding.forget();
+    if (gIviEnginePath.exchange(paths.iviEngine) != paths.iviEngine) iviEngineBinding.forget();
     return previous;
 }
 
@@ -81,14 +85,23 @@ vuscopeautosetup::AutoSetupCreator setAutoSetupCreator(
 
 ViStatus cvuDavuvBasicImpl::loadRuntimeLibraries(ViSession vi) {
     vuerr::Status status;
-    const RuntimeLibraryPaths paths = runtimeLibraryPaths();
     // The library whose binding failed, named in the error information.
     const char* failed = nullptr;
-    if (genericScopeTable_ == nullptr && loadTable(paths.genericScope, genericScopeTable_, status))
-        failed = paths.genericScope;
-    if (!status.isError() && iviEngineTable_ == nullptr &&
-        loadTable(paths.iviEngine, iviEngineTable_, status))
-        failed = paths.iviEngine;
+    {
+        // Bound by the process's first auto-setup; later calls find them bound.
+        const vudynlib::LoadLock inside;
+        const RuntimeLibraryPaths paths = runtimeLibraryPaths();
+        if (auto* scope = genericScopeBinding.bind(paths.genericScope, kLoadFlags, status))
+            genericScopeTable_ = scope;
+        else
+            failed = paths.genericScope;
+        if (failed == nullptr) {
+            if (auto* engine = iviEngineBinding.bind(paths.iviEngine, kLoadFlags, status))
+                iviEngineTable_ = engine;
+            else
+                failed = paths.iviEngine;
+        }
+    }
     if (!status.isError() && autoSetup_ == nullptr) {
         autoSetup_ = autoSetupCreator()(static_cast<int>(vi), channelCount_, genericScopeTable_,
                                         iviEngineTable_);

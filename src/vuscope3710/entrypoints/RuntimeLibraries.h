@@ -1,7 +1,10 @@
-// The libraries the auto-setup drives the driver through, loaded by name at a
-// session's first auto-setup: the generic scope library and the IVI engine.
-// Their file names, and the creator of the auto-setup object, can be replaced
-// by tests.
+// The libraries the auto-setup drives the driver through: the generic scope
+// library and the IVI engine, each loaded by name and its table bound at most
+// once per process, inside the driver's load lock, at the process's first
+// auto-setup (a failed load or a missing entry is reported by that
+// auto-setup and tried again by the next); every driver object shares the
+// tables, and neither library is unloaded. Their file names, and the creator
+// of the auto-setup object, can be replaced by tests.
 #pragma once
 
 #include "autosetup/AutoSetupInterface.h"
@@ -18,7 +21,9 @@ struct RuntimeLibraryPaths {
 
 // The paths the loading opens (the two names above unless a test replaced them).
 RuntimeLibraryPaths runtimeLibraryPaths() noexcept;
-// Replaces the paths (a null member: its default name) and returns the previous ones.
+// Replaces the paths (a null member: its default name) and returns the
+// previous ones; a library whose path changed is bound afresh at the next
+// auto-setup (the one bound before stays loaded).
 RuntimeLibraryPaths setRuntimeLibraryPaths(RuntimeLibraryPaths paths) noexcept;
 
 // The creator the loading uses; the default one makes a

@@ -31,10 +31,6 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
     fetchSignatures_ = nullptr;
     delete autoSetup_;
     autoSetup_ = nullptr;
-    delete iviEngineTable_;
-    iviEngineTable_ = nullptr;
-    delete genericScopeTable_;
-    genericScopeTable_ = nullptr;
 }
 
 void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {

@@ -115,9 +115,11 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViInt32 p2pStreamCount_ = 1;
     APIAttributeMap attributeMap_;  // attribute identifier -> typed attribute object
     RememberedLists rememberedLists_;
-    // Made by loadRuntimeLibraries at the first auto-setup; owned.
+    // The process's tables of the two run-time libraries, taken by
+    // loadRuntimeLibraries (shared by every driver object, never freed).
     vuscope_wrapper::VUDavuvLibrary* genericScopeTable_ = nullptr;
     ivi_wrapper::IVILibrary* iviEngineTable_ = nullptr;
+    // Made by loadRuntimeLibraries at the object's first auto-setup; owned.
     vuscopeautosetup::AutoSetupInterface* autoSetup_ = nullptr;  // over the two tables
     // The records of a multi-waveform fetch, reused by the session's fetches
     // (under the session lock).

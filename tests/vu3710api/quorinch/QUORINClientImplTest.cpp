@@ -96,6 +96,23 @@ TEST(QUORINClientImplTest, ALibraryLackingOneFunctionIsUnusable) {
     EXPECT_EQ(standIn.registrationCount(), 0u);
 }
 
+// Clients bind the library once and leave it loaded: after the last client
+// and the test's own close it is still there (no close unmaps an object
+// while another thread may fork).
+TEST(QUORINClientImplTest, TheBoundLibraryStaysLoadedAfterTheLastClient) {
+    {
+        QuorinStandIn standIn;
+        QUORIN_REQUIRE_STAND_IN(standIn);
+        for (uint64_t session : {7u, 8u}) {
+            auto client = bareClient(session);
+            client->registerSession(static_cast<uint32_t>(session));
+            EXPECT_TRUE(client->isRegistered());
+        }
+        EXPECT_EQ(standIn.registrationCount(), 0u);
+    }
+    EXPECT_TRUE(QuorinStandIn::isLoaded());
+}
+
 TEST(QUORINClientImplTest, RegistrationPassesTheSessionAndBothRecords) {
     QuorinStandIn standIn;
     QUORIN_REQUIRE_STAND_IN(standIn);

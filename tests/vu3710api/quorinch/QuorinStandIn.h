@@ -1,7 +1,8 @@
 // Test helper: the synchronisation library stand-in of the build tree, opened
 // for its controls while the test runs, and chosen as the library that
-// clients load. Its state is reset at both ends of the test, and the library
-// is gone once the test closed it.
+// clients bind. Its state is reset at both ends of the test. Once a client
+// bound it, the library stays loaded for the life of the process: the test's
+// own close leaves it there, and no later test finds it unloaded.
 #pragma once
 
 #include <dlfcn.h>
@@ -28,6 +29,8 @@ class QuorinStandIn {
   public:
     QuorinStandIn() {
         if (kStandInLibrary == nullptr) return;
+        if (keptByAClient && !isLoaded())
+            ADD_FAILURE() << kStandInLibrary << " was unloaded after a client had bound it";
         handle_ = dlopen(kStandInLibrary, RTLD_NOW | RTLD_GLOBAL);
         if (handle_ == nullptr) return;
         resolve(reset, "vuquorin_standin_reset");
@@ -66,13 +69,20 @@ class QuorinStandIn {
         if (handle_ == nullptr) return;
         reset();
         dlclose(handle_);
-        // Nothing else keeps it loaded: a library that bound one of its symbols
-        // would keep it for good, and a later load of the library by name
-        // would find it there.
-        if (void* still = dlopen(kStandInLibrary, RTLD_NOW | RTLD_NOLOAD)) {
-            dlclose(still);
-            ADD_FAILURE() << kStandInLibrary << " is still loaded after the test closed it";
-        }
+        // A client's binding keeps it for good (the test's own close unloads
+        // it only where no client bound it yet); once kept, it stays.
+        const bool loaded = isLoaded();
+        if (keptByAClient && !loaded)
+            ADD_FAILURE() << kStandInLibrary << " was unloaded after a client had bound it";
+        keptByAClient = keptByAClient || loaded;
+    }
+
+    // Whether the library is loaded in the process (a look-up that loads
+    // nothing).
+    static bool isLoaded() {
+        void* loaded = dlopen(kStandInLibrary, RTLD_NOW | RTLD_NOLOAD);
+        if (loaded != nullptr) dlclose(loaded);
+        return loaded != nullptr;
     }
     QuorinStandIn(const QuorinStandIn&) = delete;
     QuorinStandIn& operator=(const QuorinStandIn&) = delete;
@@ -133,6 +143,10 @@ class QuorinStandIn {
     uint32_t (*getRefTimestamp)(uint32_t, uint32_t, uint64_t*, uint64_t*, vuStatus*) = nullptr;
 
   private:
+    // Set once the library stayed loaded after a test closed it: a client
+    // bound it, and it is never unloaded from then on.
+    static inline bool keptByAClient = false;
+
     template <typename Function>
     void resolve(Function& function, const char* name) {
         function = reinterpret_cast<Function>(dlsym(handle_, name));

@@ -225,16 +225,21 @@ struct LoggedAutoSetup : vuscopeautosetup::AutoSetupInterface {
     DestructionLog& log_;
 };
 
-TEST(DeviceIndependentLayer, DestructionEndsWithTheAutoSetupObjectThenTheEngineTableThenTheScopeTable) {
+// The run-time tables are the process's, shared by every driver object: the
+// object's destruction ends with its auto-setup object and leaves them.
+TEST(DeviceIndependentLayer, DestructionEndsWithTheAutoSetupObjectAndLeavesTheSharedTables) {
     DestructionLog log;
     {
-        DeviceLayerStub driver;
-        driver.installLibraries(1, {new CountedLibrary(log), nullptr}, {new CountedSamples(log), nullptr});
-        driver.installRuntimeMembers(new LoggedScopeTable(log), new LoggedEngineTable(log),
-                                     new LoggedAutoSetup(log));
+        LoggedScopeTable scope(log);
+        LoggedEngineTable engine(log);
+        {
+            DeviceLayerStub driver;
+            driver.installLibraries(1, {new CountedLibrary(log), nullptr},
+                                    {new CountedSamples(log), nullptr});
+            driver.installRuntimeMembers(&scope, &engine, new LoggedAutoSetup(log));
+        }
+        EXPECT_EQ(log, (DestructionLog{"library", "samples", "auto-setup object"}));
     }
-    EXPECT_EQ(log, (DestructionLog{"library", "samples", "auto-setup object", "IVI engine table",
-                                   "generic scope table"}));
 }
 
 TEST(DeviceIndependentLayer, DestructionWithoutMeasurementArraysIsClean) {

@@ -34,7 +34,8 @@ class DeviceLayerStub : public vuscopecommon::cvuDavuvBasicImpl {
         }
         fetchSignatures_ = new tMeasFetchSignature[static_cast<size_t>(channels)]{};
     }
-    // The run-time function tables and the auto-setup object (owned from now on).
+    // The run-time function tables (the caller's) and the auto-setup object
+    // (owned from now on).
     void installRuntimeMembers(vuscope_wrapper::VUDavuvLibrary* scope, ivi_wrapper::IVILibrary* ivi,
                                vuscopeautosetup::AutoSetupInterface* autoSetup) {
         genericScopeTable_ = scope;

@@ -1,5 +1,5 @@
 // The driver getter stand-in, opened by the test to script it; the reader
-// under test opens and closes it again for every read.
+// under test loads it once for the process and keeps it.
 #pragma once
 
 #include <dlfcn.h>
@@ -34,7 +34,7 @@ class DriverGetterStub {
     DriverGetterStub(const DriverGetterStub&) = delete;
     DriverGetterStub& operator=(const DriverGetterStub&) = delete;
 
-    // Whether the library is still loaded once this holder lets go.
+    // Whether the library is loaded (whoever holds it).
     static bool stillLoaded() {
         void* handle = dlopen(kPath, RTLD_NOW | RTLD_NOLOAD);
         if (handle != nullptr) dlclose(handle);

@@ -1,11 +1,24 @@
 #include "impexp/importexport/GetDesiredAttributeHelper.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
+#include "impexp/importexport/DriverGetter.h"
 #include "miivi/iviwrapper/IviWrapper.h"
+#include "support/PlatformTesting.h"
+#include "support/vudynlib/LoadLock.h"
 #include "vuscope3710_aux/AuxTesting.h"
+#include "testing/LoaderCounts.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
 namespace {
@@ -195,26 +208,124 @@ TEST_F(DesiredValueReaderTest, AnUnloadableLibraryFailsBeforeAnyGetter) {
     EXPECT_EQ(stub_.callCount(), 0);
 }
 
-// Without the test's own handle, nothing keeps the stand-in loaded after the
-// reads: every load was matched by a close, also on the failing paths.
-TEST(DesiredValueReaderLoads, AreBalanced) {
+// Without the test's own handle: the reads load the library once for the
+// process and none per read, the failing ones included; it stays loaded
+// after them (no read maps or unmaps an object).
+TEST(DesiredValueReaderLoads, OnePerProcessNonePerRead) {
     IviStandIn_Reset();
     ViSession vi = 0;
     ASSERT_EQ(Ivi_SpecificDriverNew("vuDavuv", "", &vi), VI_SUCCESS);
     ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kInt32, "I32", 3, 0, nullptr, nullptr, nullptr),
               VI_SUCCESS);
-    ASSERT_FALSE(auxtest::DriverGetterStub::stillLoaded());
     miivi::IviWrapper wrapper(vi);
     impexp::GetDesiredAttributeHelper reader(auxtest::DriverGetterStub::kPath, "vuDavuv3710_");
+    const vutest::LoaderCounts before = vutest::loaderCounts();
     ViInt32 value = 0;
     reader.getAttributeViInt32(wrapper, "", kInt32, &value);
     EXPECT_EQ(value, 3);
-    ViAddr address = nullptr;
-    EXPECT_EQ(auxtest::raised([&] { reader.getAttributeViAddr(wrapper, "", kAddr, &address); }).code,
-              -52005);
-    EXPECT_LT(auxtest::raised([&] { reader.getAttributeViInt32(wrapper, "", 42, &value); }).code, 0);
-    EXPECT_FALSE(auxtest::DriverGetterStub::stillLoaded());
+    const vutest::LoaderCounts first = vutest::loaderCounts();
+    EXPECT_LE(first.added - before.added, 1u);
+    for (int read = 0; read < 3; ++read) {
+        value = 0;
+        reader.getAttributeViInt32(wrapper, "", kInt32, &value);
+        EXPECT_EQ(value, 3);
+        ViAddr address = nullptr;
+        EXPECT_EQ(
+            auxtest::raised([&] { reader.getAttributeViAddr(wrapper, "", kAddr, &address); }).code,
+            -52005);
+        EXPECT_LT(auxtest::raised([&] { reader.getAttributeViInt32(wrapper, "", 42, &value); }).code,
+                  0);
+    }
+    const vutest::LoaderCounts after = vutest::loaderCounts();
+    EXPECT_EQ(after.added, first.added);
+    EXPECT_EQ(after.removed, before.removed);
+    EXPECT_TRUE(auxtest::DriverGetterStub::stillLoaded());
     IviStandIn_Reset();
+}
+
+// Set by a prepare handler of the test's own, registered after the
+// libraries' and so run before theirs: the fork has begun (null outside the
+// fork below).
+std::atomic<std::atomic<bool>*> forkBegun{nullptr};
+
+void markForkBegun() {
+    if (std::atomic<bool>* begun = forkBegun.load()) *begun = true;
+}
+
+// Where the load lock's hook parks the next thread that takes the lock once
+// armed: as a thread that maps an object (the loader's state says objects
+// are being added), until the fork has begun.
+std::atomic<bool> parkArmed{false};
+std::atomic<bool>* parkRelease = nullptr;
+std::atomic<bool>* parkInside = nullptr;
+
+void parkInsideLoad() {
+    if (!parkArmed.exchange(false)) return;
+    auto* state = static_cast<r_debug*>(dlsym(RTLD_DEFAULT, "_r_debug"));
+    state->r_state = r_debug::RT_ADD;
+    *parkInside = true;
+    while (!*parkRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    state->r_state = r_debug::RT_CONSISTENT;
+}
+
+void waitFor(const std::atomic<bool>& flag) {
+    while (!flag) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The first read of a library's getter binds it inside the load lock: a fork
+// waits for it, and a child whose first act is a load (as a plug-in's or a
+// name-service module's), then a getter of its own, ends under its alarm. The
+// reader's library is a copy of the stand-in under a name of its own, so
+// that the read is the process's first of it. No thread starts or ends
+// across the fork.
+TEST_F(DesiredValueReaderTest, AChildForkedWhileAReadBindsItsGetterLoadsAndReads) {
+    static const bool registered = pthread_atfork(markForkBegun, nullptr, nullptr) == 0;
+    ASSERT_TRUE(registered);
+    vutest::TempDirectory directory;
+    const std::string copy = directory.file("libvu-getter-copy.so");
+    std::error_code error;
+    std::filesystem::copy_file(auxtest::DriverGetterStub::kPath, copy, error);
+    ASSERT_FALSE(error) << error.message();
+    impexp::GetDesiredAttributeHelper reader(copy.c_str(), "vuDavuv3710_");
+    miivi::IviWrapper wrapper(vi_);
+    std::atomic<bool> begun{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> forked{false};
+    ViInt32 value = 0;
+    parkRelease = &begun;
+    parkInside = &inside;
+    vudynlib::setLoadHook(parkInsideLoad);
+    parkArmed = true;
+    std::thread first([&] {
+        reader.getAttributeViInt32(wrapper, "CH1", kInt32, &value);
+        finished = true;
+        waitFor(forked);
+    });
+    while (!inside && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(inside) << "the getter was bound outside the load lock";
+    forkBegun = &begun;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        if (dlopen(nullptr, RTLD_NOW) == nullptr) _exit(1);
+        const impexp::DriverGetter getter(copy, "vuDavuv3710_GetAttributeWithOptionsViInt32");
+        _exit(getter.as<void*>() != nullptr ? 0 : 2);
+    }
+    forkBegun = nullptr;
+    forked = true;
+    first.join();
+    parkArmed = false;
+    vudynlib::setLoadHook(nullptr);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                : "ended with " + std::to_string(WEXITSTATUS(status)) +
+                                      " (127: the loader found its state inconsistent)");
+    EXPECT_EQ(value, -7);
 }
 
 }  // namespace

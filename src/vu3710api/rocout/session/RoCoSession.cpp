@@ -3,12 +3,18 @@
 #include <atomic>
 
 #include "support/status/Exception.h"
+#include "support/vudynlib/KeptBinding.h"
+#include "support/vudynlib/LoadLock.h"
 
 namespace rocout {
 
 namespace {
 
 std::atomic<const char*> libraryOverride{nullptr};
+
+// The process's binding (the load lock held): every session copies its
+// table, none unloads the library.
+constinit vudynlib::KeptBinding<vurocoapi::dynlib::RoCoLib> binding;
 
 // Calls call(&status) with a fresh status and returns its result; an error in
 // the status is thrown when the call returns (not while another exception is
@@ -22,7 +28,8 @@ auto withStatus(Call&& call) {
 }  // namespace
 
 void RoCoSession::setLibraryForTesting(const char* path) noexcept {
-    libraryOverride = path;
+    const vudynlib::LoadLock inside;
+    if (libraryOverride.exchange(path) != path) binding.forget();
 }
 
 const char* RoCoSession::libraryName() noexcept {
@@ -30,8 +37,9 @@ const char* RoCoSession::libraryName() noexcept {
     return path != nullptr ? path : kLibraryName;
 }
 
-RoCoSession::RoCoSession() noexcept : functions_(&library_.table()) {
-    library_.loadAndResolve(libraryName(), kLoadFlags, loadStatus_);
+RoCoSession::RoCoSession() noexcept : functions_(&table_) {
+    const vudynlib::LoadLock inside;
+    if (const auto* bound = binding.bind(libraryName(), kLoadFlags, loadStatus_)) table_ = *bound;
 }
 
 RoCoSession::~RoCoSession() {
@@ -39,7 +47,6 @@ RoCoSession::~RoCoSession() {
         if (routeSession_ != nullptr) functions_->destroySessionEntry(routeSession_);
         if (resetSession_ != nullptr) functions_->destroySessionEntry(resetSession_);
     }
-    library_.close();
     loadStatus_.release();
 }
 

@@ -1,6 +1,10 @@
-// The route-control session of a real device: loads the route-control
-// library by name when it is built, resolves its function table, and offers
-// the library's operations as RoCoSessionInterface. Library sessions are
+// The route-control session of a real device: takes the route-control
+// library's function table when it is built, and offers the library's
+// operations as RoCoSessionInterface. The library is loaded by name and its
+// table resolved by the process's first such session, inside the device
+// library's load lock, and never unloaded (no close unmaps an object while
+// another thread may fork); a failed load or resolution is tried again by
+// the next session, and so fails every one while it lasts. Library sessions are
 // created when first needed: one for routes and terminals, and one per
 // device reset. A missing library or function is reported by the first
 // operation that needs it (-52005 with the loader's context), never by the
@@ -14,7 +18,6 @@
 #include "rocout/dynlib/RoCoLib.h"
 #include "rocout/session/RoCoSessionInterface.h"
 #include "support/status/Status.h"
-#include "support/vudynlib/AutoLib.h"
 
 namespace rocout {
 
@@ -24,8 +27,9 @@ class RoCoSession : public RoCoSessionInterface {
     // RTLD_NOW | RTLD_GLOBAL.
     static constexpr int kLoadFlags = 258;
 
-    // The library loaded by sessions built from now on; null restores
-    // kLibraryName. The text must outlive its use.
+    // The library bound for sessions built from now on; null restores
+    // kLibraryName. The text must outlive its use. A changed path is bound
+    // afresh by the next session; the library bound before stays loaded.
     static void setLibraryForTesting(const char* path) noexcept;
     static const char* libraryName() noexcept;
 
@@ -33,7 +37,7 @@ class RoCoSession : public RoCoSessionInterface {
     RoCoSession(const RoCoSession&) = delete;
     RoCoSession& operator=(const RoCoSession&) = delete;
     // Destroys the route session and then the reset session (when the library
-    // offers destroySession), unloads the library.
+    // offers destroySession); the library stays loaded.
     ~RoCoSession() override;
 
     // The outcome of loading the library and resolving its functions.
@@ -81,7 +85,7 @@ class RoCoSession : public RoCoSessionInterface {
     Handle routeSession_ = nullptr;
     Handle resetSession_ = nullptr;
     vuerr::Status loadStatus_;
-    vudynlib::AutoLibWithInterface<vurocoapi::dynlib::RoCoLib> library_;
+    vurocoapi::dynlib::RoCoLib table_;
     const vurocoapi::dynlib::RoCoLib* functions_;
 };
 

@@ -1,19 +1,23 @@
-// One exported getter of the driver library, found by name in the library
-// loaded for one read; the library is closed again when this goes away.
+// One exported getter of the driver library, found by the library's name and
+// its own. The process binds each getter once, inside the auxiliary library's
+// load lock: the library is loaded by the first getter that names it and
+// never unloaded, so that no read maps or unmaps an object while another
+// thread may fork. A failed load or look-up is not kept: each read that needs
+// it fails at it again.
 #pragma once
 
 #include <string>
 
 #include "miivi/iviwrapper/IviWrapperInterface.h"
 #include "support/status/StatusCode.h"
-#include "support/vudynlib/AutoLib.h"
 
 namespace impexp {
 
 class DriverGetter {
   public:
-    // Loads library (bind now, global symbols) and looks symbol up; either
-    // failure throws its status (-52005 with the loader's context).
+    // The getter symbol of library (loaded with bind now, global symbols,
+    // when the process has not loaded it yet); either failure throws its
+    // status (-52005 with the loader's context).
     DriverGetter(const std::string& library, const std::string& symbol);
 
     template <typename Function>
@@ -22,7 +26,6 @@ class DriverGetter {
     }
 
   private:
-    vudynlib::AutoLib library_;
     void* address_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // Reads attributes' desired values (the values last asked for, before
 // coercion) through the driver library's exported getters with option 1. The
-// library is loaded by file name for each read and closed after it; nothing
-// is kept between reads.
+// library is loaded by file name and each getter looked up once per process
+// (DriverGetter); a failed load or look-up fails each read that needs it.
 #pragma once
 
 #include <string>

@@ -9,10 +9,13 @@
 namespace session_test {
 
 // Chooses the IVI engine the session lock is loaded from (null: none that
-// loads) and unloads it again at the end.
+// loads) and unloads it again at the end. An engine an earlier session bound
+// (a session of a test that chose none, which finds the synchronisation
+// library a test kept loaded) is let go first.
 class ScopedIviEngine {
   public:
     explicit ScopedIviEngine(const char* path) {
+        vusdo::lockStep::releaseIviLibraryAtExit(&vusdo::lockStep::clientLockOnce());
         vusdo::lockStep::setIviLibraryForTesting(path != nullptr ? path : "/nonexistent/libivi.so");
     }
     ~ScopedIviEngine() {
