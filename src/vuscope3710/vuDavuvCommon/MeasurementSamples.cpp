@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <limits>
 #include <new>
-#include <utility>
 
 #include "entrypoints/FlatBuffer.h"
 #include "entrypoints/WindowSizeQuery.h"
@@ -203,19 +202,19 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
         samples.increment = 1.0 / rate;
         return VI_SUCCESS;
     }
-    // The record comes into memory of its own and takes the samples' place
-    // only when the fetch succeeded: a failed fetch leaves the samples, the
-    // record the libraries hold and the signature of where the samples came
-    // from as they were. The fetch leaves the read pointers.
-    measArray fetched;
-    if (fetched.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
+    // The record becomes current only when its fetch succeeded: a failed
+    // fetch leaves the record the libraries hold (samples half fetched are
+    // no samples: with no signature the next request fetches again before
+    // anything is computed from them). The fetch leaves the read pointers.
+    if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     WaveformInfoRecord record{};
-    tFlatBuffer destination(vi, kDoubleSamples, fetched.data, &record, true);
+    tFlatBuffer destination(vi, kDoubleSamples, samples.data, &record, true);
     const ViStatus status = fetchIntoDestination(vi, name, static_cast<ViInt32>(n), kDoubleSamples,
                                                  nullptr, timeout, &record, &destination);
-    if (status < 0) return status;
-    std::swap(samples.data, fetched.data);
-    std::swap(samples.capacity, fetched.capacity);
+    if (status < 0) {
+        fetchSignatures_[channel] = tMeasFetchSignature{};
+        return status;
+    }
     samples.count = record.sampleCount > 0 ? static_cast<uint32_t>(record.sampleCount) : 0u;
     if (samples.count > n) samples.count = n;
     samples.firstX = record.relativeStartTime;
