@@ -29,14 +29,14 @@ class MeasurementAcquisition : public OnTestDevice {
     void setInt64(ViAttr attribute, ViInt64 value) {
         ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", attribute, value), 0) << errorText(vi);
     }
-    // Channel 0's samples from the read pointer on (count -1: none delivered
-    // on a refusal) and the position of the first, from the record's start.
+    // What a fetch of channel 0 delivered (count -1: refused) and the
+    // position of its first sample, in samples from the trigger.
     struct Piece {
         ViInt32 count = -1;
         double firstSample = -1.0;
         std::vector<ViReal64> volts;
     };
-    Piece fetchFromTheReadPointer(ViInt32 samples) {
+    Piece fetchChannel0(ViInt32 samples) {
         Piece piece;
         piece.volts.assign(static_cast<size_t>(samples), 0.0);
         vu3710API_WaveformInfo info{};
@@ -52,8 +52,7 @@ class MeasurementAcquisition : public OnTestDevice {
     // Channel 0's whole record, as a fetch from its start delivers it.
     Piece wholeRecord() {
         setInt32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER);
-        Piece record = fetchFromTheReadPointer(kSamples);
-        return record;
+        return fetchChannel0(kSamples);
     }
 };
 
@@ -81,7 +80,7 @@ TEST_P(MeasurementAcquisition, AMeasurementLeavesTheReadPointers) {
         ASSERT_NO_FATAL_FAILURE(
             setInt32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER));
         if (c.before > 0) {
-            EXPECT_EQ(fetchFromTheReadPointer(c.before).count, c.before);
+            EXPECT_EQ(fetchChannel0(c.before).count, c.before);
         }
         // The measurements count from the record's first sample.
         ASSERT_NO_FATAL_FAILURE(
@@ -108,7 +107,7 @@ TEST_P(MeasurementAcquisition, AMeasurementLeavesTheReadPointers) {
         EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "", VUSCOPE_ATTR_POINTS_DONE, &pointsDone), 0)
             << errorText(vi);
         EXPECT_EQ(pointsDone, kSamples - c.before);
-        const Piece rest = fetchFromTheReadPointer(kSamples);
+        const Piece rest = fetchChannel0(kSamples);
         EXPECT_EQ(rest.count, kSamples - c.before);
         EXPECT_NEAR(rest.firstSample - wholeRecord().firstSample, c.before, 1e-6);
         if (GetParam().real) {
