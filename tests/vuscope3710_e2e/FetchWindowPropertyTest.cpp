@@ -252,8 +252,6 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
             ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES,
                                                       -1),
                       0);
-            // The measurement's fetch moved the read pointer: start again.
-            if (relativeTo == kReadPointer) continue;
         }
         std::vector<ViInt16> codes;
         ViInt32 points = -1;

@@ -313,6 +313,7 @@ TEST_P(RunningRecords, TheHistogramsAnswerEachRecordAtAnyBinCount) {
 // clear (of its id or of all), then the same request on the same
 // acquisition: the current record alone, as a fresh session gives it; the
 // next acquisition adds its record once. The statistics of a scalar likewise.
+// A refused request leaves the current record as it was.
 TEST_P(RunningRecords, AClearRestartsWithTheCurrentRecord) {
     struct Case {
         const char* name;
@@ -372,6 +373,74 @@ TEST_P(RunningRecords, AClearRestartsWithTheCurrentRecord) {
     EXPECT_EQ(s.mean[0], s.value[0]);
     EXPECT_EQ(s.min[0], s.value[0]);
     EXPECT_EQ(s.max[0], s.value[0]);
+
+    // Records 0 and 1 of three measured, then a request of record 2 refused
+    // (a window past the record, no sample, or the record not triggered
+    // yet): the current record stays record 1, so that a clear restarts with
+    // it alone and record 2 enters after it.
+    struct Refusal {
+        const char* name;
+        ViAttr attribute;  // 0: the record is not triggered yet
+        ViInt64 value;
+        ViInt64 restored;
+        ViStatus code;
+    };
+    const Refusal refusals[] = {
+        {"past its end", VUSCOPE_ATTR_FETCH_OFFSET, 5000, 0,
+         static_cast<ViStatus>(0xBFFA810Eu)},
+        {"without a sample", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0, -1,
+         static_cast<ViStatus>(0xBFFA2002u)},
+        {"not triggered", 0, 0, 0, static_cast<ViStatus>(0xBFFA2003u)},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const bool untriggered = r.attribute == 0;
+        if (untriggered) {
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, 0.0, 3, VI_TRUE), 0)
+                << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+            for (int edge = 0; edge < 2; ++edge) {
+                ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+            }
+        } else {
+            ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3));
+        }
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+        ASSERT_NO_FATAL_FAILURE(select(1, 0));
+        hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM);
+        stats(VUSCOPE_VAL_VOLTAGE_MAX);
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 1));
+        ASSERT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM)[0], 2 * kSamples);
+        ASSERT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX).count[0], 2);
+
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 2));
+        if (!untriggered) {
+            ASSERT_NO_FATAL_FAILURE(setInt64(r.attribute, r.value));
+        }
+        const ViReal64 timeout = untriggered ? 0.2 : 5.0;
+        std::vector<ViReal64> bins(4 * kSamples);
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0", timeout, VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                                                    4 * kSamples, bins.data(), &info),
+                  r.code);
+        ViReal64 value = 0.0, mean = 0.0, stdev = 0.0, min = 0.0, max = 0.0;
+        ViInt32 count = 0;
+        EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, "0", timeout, VUSCOPE_VAL_VOLTAGE_MAX,
+                                                    &value, &mean, &stdev, &min, &max, &count),
+                  r.code);
+        if (untriggered) {
+            ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(setInt64(r.attribute, r.restored));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 2));
+        EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM)[0], 2 * kSamples);
+        EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX).count[0], 2);
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0));
+    }
 }
 
 // A running step, a clear of it, a request of its id (status 0), and the
@@ -462,7 +531,7 @@ TEST_P(RunningRecords, AChangeBetweenTwoRequestsReplacesTheRecord) {
 // Channel 0 multiplies by channel 1, whose array gain is 2: a step added to
 // channel 1 (or cleared from it) between two requests of one acquisition
 // reaches channel 0's product, as a session with the steps from the start
-// gives it.
+// gives it; so does a clear that restarts channel 1's running step.
 TEST_P(RunningRecords, AStepOfTheOtherChannelReachesTheTwoChannelStep) {
     const auto setUp = [&](bool gainStep) {
         ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "1", VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 2.0), 0)
@@ -496,6 +565,37 @@ TEST_P(RunningRecords, AStepOfTheOtherChannelReachesTheTwoChannelStep) {
         EXPECT_NEAR(fromTheStart / plain, 2.0, 0.2);
         EXPECT_NEAR(again / plain, 1.0, 0.1);
     }
+
+    // Channel 1 averages as a step over three acquisitions; a clear of its
+    // average restarts it with the current record alone, and channel 0's
+    // product then takes channel 1's record as it now is.
+    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
+    ASSERT_NO_FATAL_FAILURE(step("1", VUSCOPE_VAL_ARRAY_AVERAGE));
+    ASSERT_NO_FATAL_FAILURE(step("0", VUSCOPE_VAL_MULTIPLY_CHANNELS));
+    std::vector<ViReal64> before;
+    for (const double offset : {0.0, 1.0, 2.0}) {
+        ASSERT_NO_FATAL_FAILURE(acquire(offset, 1, "0,1"));
+        array(VUSCOPE_VAL_NO_MEASUREMENT, "1");
+        before = array(VUSCOPE_VAL_NO_MEASUREMENT);
+    }
+    ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ARRAY_AVERAGE, "1"));
+    const std::vector<ViReal64> other = array(VUSCOPE_VAL_NO_MEASUREMENT, "1");
+    const std::vector<ViReal64> product = array(VUSCOPE_VAL_NO_MEASUREMENT);
+    const std::vector<ViReal64> own = raw();
+    ASSERT_EQ(other.size(), own.size());
+    std::vector<ViReal64> expected(own.size());
+    for (size_t i = 0; i < own.size(); ++i) expected[i] = own[i] * other[i];
+    if (GetParam().real) {
+        EXPECT_TRUE(isMeanOf(product, {expected}));
+    } else {
+        // The noise of the simulated device's fetches, well inside 2 %.
+        const auto mean = [](const std::vector<ViReal64>& v) {
+            return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+        };
+        EXPECT_NEAR(mean(product) / mean(expected), 1.0, 0.02);
+    }
+    EXPECT_NE(product, before);
+    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
     vi = VI_NULL;
 }
 

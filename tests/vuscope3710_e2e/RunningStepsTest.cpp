@@ -266,6 +266,7 @@ TEST_P(RunningSteps, TheAveragesSizeAfterTheWindowShrankIsWhatItDelivers) {
 // With one sample measured, the size question refuses what the fetch
 // refuses, with the same text: a histogram of one sample, an interpolation
 // whose order leaves no range, and a step that leaves no sample (naming it).
+// And it answers for the window asked, not for one an earlier question asked.
 TEST_P(RunningSteps, ASizeQuestionRefusesWhatTheFetchRefuses) {
     struct Case {
         const char* name;
@@ -315,6 +316,74 @@ TEST_P(RunningSteps, ASizeQuestionRefusesWhatTheFetchRefuses) {
         ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
     }
     EXPECT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1), 0);
+
+    // The size answers for the window asked: a window A measured, the size
+    // asked at another window B, then at A again gives A's size, the count
+    // the measurement at A delivers.
+    struct Setting {
+        ViAttr attribute;  // 0: none
+        ViInt64 atA;
+        ViInt64 atB;
+    };
+    struct Window {
+        const char* name;
+        Setting settings[2];
+    };
+    constexpr ViInt64 kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
+    const Window others[] = {
+        {"sample count", {{VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1, 500}, {}}},
+        {"offset", {{VUSCOPE_ATTR_FETCH_OFFSET, 0, 600}, {}}},
+        {"trigger",
+         {{VUSCOPE_ATTR_FETCH_RELATIVE_TO, kPretrigger, VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER}, {}}},
+        {"record",
+         {{VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, 1}, {VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1, 250}}},
+    };
+    const auto set = [&](const Window& w, bool atB) {
+        for (const Setting& setting : w.settings) {
+            if (setting.attribute == 0) continue;
+            const ViInt64 value = atB ? setting.atB : setting.atA;
+            const ViStatus status =
+                setting.attribute == VUSCOPE_ATTR_FETCH_RELATIVE_TO
+                    ? vuDavuv3710_SetAttributeViInt32(vi, "", setting.attribute,
+                                                      static_cast<ViInt32>(value))
+                    : vuDavuv3710_SetAttributeViInt64(vi, "", setting.attribute, value);
+            ASSERT_EQ(status, 0) << errorText(vi);
+        }
+    };
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 50.0, 2, VI_TRUE), 0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    // One record a request: the measurement gives one waveform.
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1), 0)
+        << errorText(vi);
+    for (const ViInt32 function :
+         {VUSCOPE_VAL_NO_MEASUREMENT, VUSCOPE_VAL_AMPLITUDE_SPECTRUM, VUSCOPE_VAL_DERIVATIVE}) {
+        for (const Window& w : others) {
+            SCOPED_TRACE(std::to_string(function) + ", another " + w.name);
+            std::vector<ViReal64> values(4 * kSamples);
+            vu3710API_WaveformInfo info{};
+            ASSERT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, function, 4 * kSamples,
+                                                        values.data(), &info),
+                      0)
+                << errorText(vi);
+            const ViInt32 atA = info.sampleCount;
+            ASSERT_NO_FATAL_FAILURE(set(w, true));
+            ViInt32 size = -1;
+            ASSERT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, function, &size), 0) << errorText(vi);
+            EXPECT_NE(size, atA) << "the other window gives another size";
+            ASSERT_NO_FATAL_FAILURE(set(w, false));
+            EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, function, &size), 0) << errorText(vi);
+            EXPECT_EQ(size, atA);
+            info = vu3710API_WaveformInfo{};
+            EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, function, 4 * kSamples,
+                                                        values.data(), &info),
+                      0)
+                << errorText(vi);
+            EXPECT_EQ(info.sampleCount, atA);
+        }
+    }
+    EXPECT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, -1), 0);
 }
 
 // The other channel's settings as they are now refuse its record (its

@@ -61,6 +61,10 @@ class iFetchDestination {
     // waveform's samples (its information record's sampleCount): the fetch
     // then asks the device for the size of its window instead of reading.
     virtual bool takesSizesOnly() const { return false; }
+    // True for a destination whose fetch leaves every read pointer as it is
+    // (a measurement's samples, which come from a window that no read
+    // pointer places).
+    virtual bool keepsReadPointers() const { return false; }
 };
 
 }  // namespace vuscopecommon

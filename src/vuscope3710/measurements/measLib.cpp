@@ -300,8 +300,11 @@ int32_t measLib::clearStats(uint32_t id) {
         object->resetStats();
         if (context_.isStep(object)) stepsAgain_ = true;
     }
-    // Nothing computed before the restart stands for a result after it.
+    // Nothing computed before the restart stands for a result after it, the
+    // partner's two-channel results from the record the steps give out
+    // included: a restart of a step changes the partner as a step change does.
     context_.recordGeneration += 1;
+    if (stepsAgain_) revision_ += 1;
     return context_.status;
 }
 

@@ -50,6 +50,9 @@ class measLib {
     // until the next markNewWaveform, length queries take a record of count
     // samples at increment, as acquired (before the steps).
     virtual void markRecordNotFetched(uint32_t count, double increment);
+    // The samples are current again: length queries take them (the mark of
+    // markRecordNotFetched is dropped).
+    void markSamplesCurrent() { unfetched_ = UnfetchedRecord{}; }
     // Runs the processing steps of a new waveform (nothing when they ran);
     // sampleCount, sampleFirstX and sampleIncrement then describe the
     // processed record. The status.

@@ -16,6 +16,9 @@ inline constexpr int32_t kDeviceFetchWaveformCountAttribute = 1150503;
 // window that fetch computes (int64, no channel, read only): reading it
 // refuses what that fetch refuses, and reads no sample.
 inline constexpr int32_t kDeviceFetchWindowSizeAttribute = 1150516;
+// While true, the device's fetches leave every read pointer as it is (bool,
+// no channel, false at the open).
+inline constexpr int32_t kDeviceFetchKeepsReadPointersAttribute = 1150517;
 
 // Marks, for every channel of the session in index order, whether its index is
 // in indices. A negative status stops at once; otherwise the first warning.

@@ -24,6 +24,7 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
     void markRecordNotFetched(uint32_t count, double increment) override {
         library_.markRecordNotFetched(count, increment);
     }
+    void markSamplesCurrent() override { library_.markSamplesCurrent(); }
     int32_t computeScalar(int32_t id, double* value) override {
         return library_.computeScalar(static_cast<uint32_t>(id), value);
     }

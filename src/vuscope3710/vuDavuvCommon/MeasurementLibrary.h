@@ -28,6 +28,9 @@ class iMeasurementLibrary {
     // until the next markNewWaveform, sizes are those of a record of count
     // samples at increment as acquired. The samples stay as they are.
     virtual void markRecordNotFetched(uint32_t count, double increment) = 0;
+    // The samples are those of the request after all: sizes are theirs again
+    // (what markRecordNotFetched marked is dropped). A double keeps no mark.
+    virtual void markSamplesCurrent() {}
     virtual int32_t computeScalar(int32_t id, double* value) = 0;
     virtual int32_t computeStatistics(int32_t id, double* result, double* mean, double* stdev,
                                       double* min, double* max, int32_t* count) = 0;

@@ -7,8 +7,9 @@
 #include <limits>
 #include <new>
 
-#include "measurements/measArray.h"
+#include "entrypoints/FlatBuffer.h"
 #include "entrypoints/WindowSizeQuery.h"
+#include "measurements/measArray.h"
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -191,42 +192,41 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
         measurementLibraries_[channel]->markRecordNotFetched(delivered, 1.0 / rate);
         return VI_SUCCESS;
     }
-    if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
-    // The record of this acquisition the samples hold: fetched again, it is
-    // the same record to the libraries.
-    const auto markRecord = [&]() {
-        for (ViInt32 library : {channel, channelCount_ + channel})
-            measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_,
-                                                               signature.recordNumber);
-    };
     if (n == 0) {
         // A count of 0 fetches nothing: every measurement fails for want of
-        // samples.
+        // samples. No record was fetched: the record the libraries hold
+        // stays theirs.
         fetchSignatures_[channel] = tMeasFetchSignature{};
-        markRecord();
         samples.count = n;
         samples.firstX = 0.0;
         samples.increment = 1.0 / rate;
         return VI_SUCCESS;
     }
-    markRecord();
-    const uint64_t acquisition = measurementAcquisition_;
+    // The record becomes current only when its fetch succeeded: a failed
+    // fetch leaves the record the libraries hold (samples half fetched are
+    // no samples: with no signature the next request fetches again before
+    // anything is computed from them). The fetch leaves the read pointers.
+    if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     WaveformInfoRecord record{};
-    const ViStatus fetched = fetchIntoDestination(vi, name, static_cast<ViInt32>(n),
-                                                  kDoubleSamples, samples.data, timeout, &record,
-                                                  nullptr);
-    // A fetch that found a new acquisition marked every library stale.
-    if (measurementAcquisition_ != acquisition) markRecord();
-    // Samples half fetched are no samples: the next request fetches again.
-    // The signature is taken after the fetch, which marks every channel's
-    // samples stale when it finds a new acquisition.
-    fetchSignatures_[channel] = fetched < 0 ? tMeasFetchSignature{} : signature;
-    if (fetched < 0) return fetched;
+    tFlatBuffer destination(vi, kDoubleSamples, samples.data, &record, true);
+    const ViStatus status = fetchIntoDestination(vi, name, static_cast<ViInt32>(n), kDoubleSamples,
+                                                 nullptr, timeout, &record, &destination);
+    if (status < 0) {
+        fetchSignatures_[channel] = tMeasFetchSignature{};
+        return status;
+    }
     samples.count = record.sampleCount > 0 ? static_cast<uint32_t>(record.sampleCount) : 0u;
     if (samples.count > n) samples.count = n;
     samples.firstX = record.relativeStartTime;
     samples.increment = record.sampleInterval;
-    return fetched;
+    // The signature is taken after the fetch, which marks every channel's
+    // samples stale when it finds a new acquisition; a record of this
+    // acquisition fetched again is the same record to the libraries.
+    fetchSignatures_[channel] = signature;
+    for (ViInt32 library : {channel, channelCount_ + channel})
+        measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_,
+                                                           signature.recordNumber);
+    return status;
 }
 
 ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
@@ -286,9 +286,12 @@ ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
     // Samples marked stale have no signature: they are fetched once, and the
     // samples fetched are current while the library stays new until it
     // computes (a request that does not compute the other channel's library
-    // fetches its samples no more).
+    // fetches its samples no more). Samples found current answer the sizes
+    // too, whatever window an earlier size question asked about.
     const auto outOfDate = [&](ViInt32 k) {
-        return signature.differs(fetchSignatures_[k]) || invalid != VI_FALSE;
+        const bool current = !signature.differs(fetchSignatures_[k]) && invalid == VI_FALSE;
+        if (current) measurementLibraries_[k]->markSamplesCurrent();
+        return !current;
     };
     if (outOfDate(channel)) {
         const ViStatus refreshed = refreshMeasurementSamples(vi, channel, name, signature,

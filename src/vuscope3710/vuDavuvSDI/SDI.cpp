@@ -354,7 +354,8 @@ ViStatus tSDI::getAttributeWithOptionsOtherType(const char*, int32_t, int32_t, v
 
 ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                      int32_t bytesPerSample, void** waveforms,
-                     vu3710API_WaveformInfo* informationBase, double timeout) {
+                     vu3710API_WaveformInfo* informationBase, double timeout,
+                     bool keepReadPointers) {
     return run([&](vuerr::Status& s) {
         vuhtl::Vector<uint32_t>& order = fetchOrder_;
         vuhtl::Vector<uint32_t>& sorted = fetchSorted_;
@@ -384,10 +385,21 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
         // The device gets valid arrays even when they hold nothing.
         void* noData[1] = {};
         vu3710API_WaveformInfo* noInformation[1] = {};
+        if (keepReadPointers) {
+            vu3710API_SetAttributeBoolean(
+                handle_, "", vuscopecommon::kDeviceFetchKeepsReadPointersAttribute, true, &s);
+        }
         if (!s.isError()) {
             vu3710API_Fetch(handle_, data.empty() ? noData : data.begin(),
                             information.empty() ? noInformation : information.begin(), timeout,
                             &s);
+        }
+        // Only this fetch keeps them, whatever its outcome.
+        if (keepReadPointers) {
+            vuerr::Status restore;
+            vu3710API_SetAttributeBoolean(
+                handle_, "", vuscopecommon::kDeviceFetchKeepsReadPointersAttribute, false, &restore);
+            restore.release();
         }
         // The device keeps a sample type it has no fetch for (the complex
         // types) and would refuse every later fetch query of the session over

@@ -78,10 +78,12 @@ class tSDI : public vuscopecommon::AttributeHandlerInterface {
                                                       int32_t options, void* out);
     // Fetches the waveforms of the parser's channels: the device receives
     // them record by record, channels ascending, each pointing at the
-    // caller's entry of the caller's channel order.
+    // caller's entry of the caller's channel order. With keepReadPointers
+    // the device's fetch leaves every read pointer as it is.
     virtual ViStatus fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                            int32_t bytesPerSample, void** waveforms,
-                           vu3710API_WaveformInfo* informationBase, double timeout);
+                           vu3710API_WaveformInfo* informationBase, double timeout,
+                           bool keepReadPointers = false);
     // The samples a fetch of samples per waveform of the marked channels
     // delivers of its first record, from the device's fetch window: refused
     // as that fetch would be; nothing is read.

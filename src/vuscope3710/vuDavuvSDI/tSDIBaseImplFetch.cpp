@@ -166,7 +166,7 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
     if (!sequence.add(
             destination->prepare(count, sampleCount, waveforms, 1, pointers, &information)) ||
         !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),
-                                     information, timeout)))
+                                     information, timeout, destination->keepsReadPointers())))
         return sequence.result;
     cachedChannelData_.store(std::span<const uint32_t>(indices.data(), indices.size()), sampleCount,
                              waveforms, sampleType, pointers.data(), information);

@@ -47,7 +47,8 @@ DataConsumerInterface& FetchContext::prepareConsumer() {
 int64_t FetchContext::getStartPosition() {
     if (parameters_->relativeTo != FetchRelativeTo::ReadPointer) return parameters_->offset;
     const auto lowest = static_cast<uint32_t>(std::countr_zero(channelMask_));
-    const uint64_t position = cache_->getPosition(lowest, record_, !asksOnly_);
+    const uint64_t position =
+        cache_->getPosition(lowest, record_, !asksOnly_ && !keepsReadPointers_);
     return boost::numeric_cast<int64_t>(position) + parameters_->offset;
 }
 
@@ -67,7 +68,7 @@ void FetchContext::setWaveformTiming(double absoluteStart, double relativeStart)
 
 void FetchContext::completeFetch(uint64_t start, uint64_t count) {
     for (WaveformInfo* info : infos_) info->sampleCount = static_cast<int32_t>(count);
-    if (count == 0) return;
+    if (count == 0 || keepsReadPointers_) return;
     for (uint64_t mask = channelMask_; mask != 0; mask &= mask - 1) {
         cache_->setPosition(static_cast<uint32_t>(std::countr_zero(mask)), record_, start + count);
     }

@@ -58,13 +58,18 @@ class FetchContext {
     // The context computes a window and fetches nothing: it leaves every
     // read pointer as it is.
     void askOnly() noexcept { asksOnly_ = true; }
+    // The context fetches as any other and leaves every read pointer as it
+    // is (a fetch that does not read relative to them, a driver
+    // measurement's).
+    void keepReadPointers() noexcept { keepsReadPointers_ = true; }
     // The reference code, with the read pointer read as the record's start.
     FetchRelativeTo getEffectiveRelativeTo() const noexcept;
     double getXIncrement() const noexcept { return 1.0 / parameters_->decimatedSampleRate; }
     double getResidualDelay() const noexcept { return parameters_->residualDelay; }
     void setWaveformTiming(double absoluteStart, double relativeStart) noexcept;
     // Writes count into every channel's sampleCount; when count is not 0 the
-    // group's read pointers move to just after the last sample delivered.
+    // group's read pointers move to just after the last sample delivered,
+    // unless the context keeps them.
     void completeFetch(uint64_t start, uint64_t count);
 
   private:
@@ -80,6 +85,7 @@ class FetchContext {
     double timeOffset_ = 0.0;
     bool hasTimeOffset_ = false;
     bool asksOnly_ = false;
+    bool keepsReadPointers_ = false;
 };
 
 }  // namespace vusdo

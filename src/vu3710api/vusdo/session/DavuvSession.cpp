@@ -76,7 +76,8 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       routingSession_(std::move(routingSession)),
       hardwareIsDone_(hardware_.get()),
       readPointerCache_(hardware_->getNumberOfChannels()),
-      stateDelegate_(hardware_.get(), &readPointerCache_, &triggerTimes_),
+      // The flag is built further down; the delegate keeps its address only.
+      stateDelegate_(hardware_.get(), &readPointerCache_, &triggerTimes_, &fetchCacheInvalid_),
       stateMachine_(vucodes::kDeviceIsRunning.code, hardwareIsDone_, stateDelegate_),
       policies_(stateMachine_, stateDelegate_),
       mappedPolicies_(vucodes::kDeviceIsRunning.code, stateMachine_, registry_),
@@ -92,6 +93,8 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       fetchWindowSize_(kFetchWindowSize, registry_, [this] { return getFetchWindowSize(); }),
       fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false),
       fetchCacheInvalidRegistration_(registry_, fetchCacheInvalid_),
+      fetchKeepsReadPointers_(kFetchKeepsReadPointers, nullptr, false, false),
+      fetchKeepsReadPointersRegistration_(registry_, fetchKeepsReadPointers_),
       timeCoordinator_(registry_),
       syncClient_(activeSyncSessionClientFactory()(*this)) {
     registerSyncSession();

@@ -58,6 +58,10 @@ class DavuvSession : public atat::Session {
     // The samples the next fetch delivers of its first record (read-only
     // int64): see getFetchWindowSize.
     static constexpr int32_t kFetchWindowSize = 1150516;
+    // While true, the session's fetches leave every read pointer as it is
+    // (bool, no channel, false at the open): the driver sets it around the
+    // fetch of a measurement, which reads no sample relative to them.
+    static constexpr int32_t kFetchKeepsReadPointers = 1150517;
 
     DavuvSession(std::shared_ptr<HardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routingSession,
@@ -237,6 +241,8 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<long> fetchWindowSize_;
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
+    atat::Attribute<bool> fetchKeepsReadPointers_;
+    atat::AttributeRegistration fetchKeepsReadPointersRegistration_;
     TimeCoordinator timeCoordinator_;
     AliasedAttributeMap aliases_;
     std::unique_ptr<SyncSessionClientInterface> syncClient_;

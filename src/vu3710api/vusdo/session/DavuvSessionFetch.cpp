@@ -118,7 +118,9 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
 
     checkHardwareStatusForQuery();
     const FetchTimer timer(timeout);
+    const bool keepReadPointers = fetchKeepsReadPointers_.getValue();
     for (FetchContext& context : contexts) {
+        if (keepReadPointers) context.keepReadPointers();
         computeRecordTimeOffset(context, timer.getRemainingMilliseconds());
         try {
             hardware_->fetch(context, timer.getRemainingMilliseconds());

@@ -7,8 +7,12 @@ namespace vusdo {
 
 StateDelegate::StateDelegate(HardwareInterface* hardware,
                              ReadPointerCacheInterface* readPointerCache,
-                             RecordTriggerTimeTable* triggerTimes) noexcept
-    : hardware_(hardware), readPointerCache_(readPointerCache), triggerTimes_(triggerTimes) {}
+                             RecordTriggerTimeTable* triggerTimes,
+                             atat::Attribute<bool>* fetchCacheInvalid) noexcept
+    : hardware_(hardware),
+      readPointerCache_(readPointerCache),
+      triggerTimes_(triggerTimes),
+      fetchCacheInvalid_(fetchCacheInvalid) {}
 
 // The device session sets the expert before any step; a step without one is
 // refused in every build (not only where assertions are compiled in).
@@ -39,6 +43,12 @@ void StateDelegate::initiate() {
     readPointerCache_->resetAll();
     initiated_ = true;
     triggerTimes_->clear();
+}
+
+void StateDelegate::uncommit() {
+    const bool discarded = initiated_;
+    initiated_ = false;
+    if (discarded && fetchCacheInvalid_ != nullptr) fetchCacheInvalid_->setValue(true);
 }
 
 void StateDelegate::abort() {

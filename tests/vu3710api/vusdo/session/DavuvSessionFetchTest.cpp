@@ -69,9 +69,34 @@ TEST(DavuvSessionFetch, NeedsAnInitiatedAcquisition) {
     s.session.initiate();
     s.fetch(-1);
     EXPECT_EQ(s.fetched.size(), 1u);
-    // A write steps the session back below committed: no data of that setting.
+    EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
+    // A write steps the session back below committed: no data of that
+    // setting, and the samples a fetch kept are out of date.
     s.attribute<long>(1150001).setValue(2);
+    EXPECT_TRUE(s.attribute<bool>(1100148).getValue());
     EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+}
+
+// While 1150517 is true the fetch delivers as any other and leaves the read
+// pointers; then they move again.
+TEST(DavuvSessionFetch, AFetchThatKeepsTheReadPointersLeavesThem) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b11, 0, 1, 1000);
+    s.hardware->fetchAction = [](vusdo::FetchContext& context, int32_t) {
+        context.completeFetch(0, 300);
+    };
+    s.session.initiate();
+    const auto positions = [&] {
+        vusdo::ReadPointerCache& cache = s.session.readPointerCache();
+        return std::vector<uint64_t>{cache.getPosition(0, 0, false), cache.getPosition(1, 0, false)};
+    };
+    s.attribute<bool>(1150517).setValue(true);
+    s.fetch(-1);
+    EXPECT_EQ(s.infos[0].sampleCount, 300);
+    EXPECT_EQ(positions(), (std::vector<uint64_t>{0, 0}));
+    s.attribute<bool>(1150517).setValue(false);
+    s.fetch(-1);
+    EXPECT_EQ(positions(), (std::vector<uint64_t>{300, 300}));
 }
 
 TEST(DavuvSessionFetch, ImmediateFetchTakesWhatIsThere) {
