@@ -641,6 +641,26 @@ TEST_F(FetchWindowProperty, EachChannelReadsFromItsOwnPointerOnBothDevices) {
     }
 }
 
+// Where the fetch refuses its start, the points available refuse it with the
+// fetch's own code: negative offsets from the start of the record.
+TEST_F(FetchWindowProperty, PointsDoneRefusesAStartWithTheFetchsCode) {
+    Session s(handle);
+    Acquisition a;
+    a.rate = 250e6;
+    a.length = 1000;
+    a.position = 50.0;
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}));
+    for (const int64_t offset : {-1, -2, -999, -4001}) {
+        SCOPED_TRACE(offset);
+        const Fetched f = s.fetch(kStart, offset, -1, 0, 1, 1, 1001);
+        EXPECT_EQ(f.code, kNegativeFromStart) << s.error();
+        double points = -1.0;
+        EXPECT_EQ(vu3710API_GetAttributeDouble(handle, nullptr, kPointsDone, &points, nullptr),
+                  kNegativeFromStart);
+    }
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+}
+
 TEST_F(FetchWindowProperty, SeededSequencesOnBothDevices) {
     export_test::Simulated simulated;
     ASSERT_EQ(simulated.code, 0) << simulated.text;
