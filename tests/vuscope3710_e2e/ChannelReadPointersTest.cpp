@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "FetchWindowAttributes.h"
 #include "SessionErrorText.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
@@ -41,6 +42,16 @@ struct Fetched {
     const ViInt16* samples(size_t waveform, ViInt32 room) const {
         return codes.data() + waveform * static_cast<size_t>(room);
     }
+    // A failed fetch: every count and information 0, every sample as it was.
+    void expectNothingDelivered() const {
+        for (const vu3710API_WaveformInfo& info : infos) {
+            EXPECT_EQ(info.sampleCount, 0);
+            EXPECT_EQ(info.gain, 0.0);
+            EXPECT_EQ(info.relativeStartTime, 0.0);
+        }
+        EXPECT_TRUE(
+            std::all_of(codes.begin(), codes.end(), [](ViInt16 v) { return v == kUnwritten; }));
+    }
 };
 
 class ChannelReadPointers : public OnTestDevice {
@@ -65,18 +76,7 @@ class ChannelReadPointers : public OnTestDevice {
         }
     }
     void window(ViInt32 relativeTo, ViInt64 offset, ViInt64 first = 0, ViInt64 records = 1) {
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
-                                                  relativeTo),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, offset), 0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, first),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, records),
-                  0)
-            << errorText(vi);
+        setFetchWindow(vi, relativeTo, offset, first, records);
     }
     // FetchBinary16 of list into waveforms of room samples, every output
     // filled beforehand with values no fetch writes.
@@ -168,7 +168,7 @@ TEST_P(ChannelReadPointers, PointsDoneAnswersForTheChannelNamed) {
     EXPECT_EQ(points(nullptr), 700.0);
     ViReal64 value = 0.0;
     EXPECT_EQ(pointsDone("0,1", value), kUnknownChannelName);
-    EXPECT_LT(pointsDone("7", value), 0);
+    EXPECT_EQ(pointsDone("7", value), kUnknownChannelName);
     ViReal64 backlog = -1.0;
     EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "1", VUSCOPE_ATTR_BACKLOG, &backlog), 0)
         << errorText(vi);
@@ -268,13 +268,7 @@ TEST_P(ChannelReadPointers, AFetchOfSeveralRecordsIsAllOrNothing) {
                 EXPECT_EQ(first.infos[2].sampleCount, 0);
             } else {
                 ASSERT_EQ(first.code, kMaxTimeExceeded);
-                for (const vu3710API_WaveformInfo& info : first.infos) {
-                    EXPECT_EQ(info.sampleCount, 0);
-                    EXPECT_EQ(info.gain, 0.0);
-                    EXPECT_EQ(info.relativeStartTime, 0.0);
-                }
-                EXPECT_TRUE(std::all_of(first.codes.begin(), first.codes.end(),
-                                        [](ViInt16 v) { return v == kUnwritten; }));
+                first.expectNothingDelivered();
             }
             // Record 0's read pointer: at its end after the delivery, else unmoved.
             ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0));
@@ -322,13 +316,7 @@ TEST_P(ChannelReadPointers, AFailedFetchDeliversNoWaveform) {
         ASSERT_NO_FATAL_FAILURE(window(w.relativeTo, w.offset, w.first, w.records));
         const Fetched binary = fetch16("0,1", 4, 100);
         EXPECT_LT(binary.code, 0);
-        for (const vu3710API_WaveformInfo& info : binary.infos) {
-            EXPECT_EQ(info.sampleCount, 0);
-            EXPECT_EQ(info.gain, 0.0);
-            EXPECT_EQ(info.relativeStartTime, 0.0);
-        }
-        EXPECT_TRUE(std::all_of(binary.codes.begin(), binary.codes.end(),
-                                [](ViInt16 v) { return v == kUnwritten; }));
+        binary.expectNothingDelivered();
 
         std::vector<ViReal64> volts(400, 9.5);
         std::vector<vu3710API_WaveformInfo> infos(4);

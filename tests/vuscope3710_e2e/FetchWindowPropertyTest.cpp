@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FetchWindowAttributes.h"
 #include "SessionErrorText.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
@@ -97,18 +98,7 @@ class FetchWindowDriverProperty : public OnTestDevice {
         ASSERT_EQ(length, a.length);
     }
     void window(ViInt32 relativeTo, ViInt64 offset, ViInt64 first, ViInt64 records) {
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
-                                                  relativeTo),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, offset), 0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, first),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, records),
-                  0)
-            << errorText(vi);
+        setFetchWindow(vi, relativeTo, offset, first, records);
     }
     // FetchBinary16 of the channels of list into waveforms of room samples
     // each, the outputs filled beforehand with what no fetch writes.

@@ -68,6 +68,15 @@ struct Acquisition {
     double delay = 0.0;
 };
 
+// One record of 1000 samples at 250 MS/s, the trigger in its middle.
+Acquisition thousandSamples() {
+    Acquisition a;
+    a.rate = 250e6;
+    a.length = 1000;
+    a.position = 50.0;
+    return a;
+}
+
 std::ostream& operator<<(std::ostream& out, const Acquisition& a) {
     return out << a.rate << " S/s, " << a.length << " samples at " << a.position << " %, "
                << a.records << " record(s), delay " << a.delay << " s";
@@ -474,10 +483,7 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
 TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
     constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
     Session s(handle);
-    Acquisition a;
-    a.rate = 250e6;
-    a.length = 1000;
-    a.position = 50.0;
+    Acquisition a = thousandSamples();
     ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
     const Fetched waiting = s.fetch(kNow, -10, 10, 0, 1, 1, 11, 0.0);
     EXPECT_EQ(waiting.code, kNoDataAvailable) << s.error();
@@ -504,10 +510,7 @@ TEST_F(FetchWindowProperty, AFetchOfSeveralRecordsIsAllOrNothingOnBothDevices) {
     constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
     export_test::Simulated simulated;
     ASSERT_EQ(simulated.code, 0) << simulated.text;
-    Acquisition a;
-    a.rate = 250e6;
-    a.length = 1000;
-    a.position = 50.0;
+    Acquisition a = thousandSamples();
     a.records = 3;
     const struct {
         int32_t relativeTo;
@@ -575,10 +578,7 @@ TEST_F(FetchWindowProperty, AFetchOfSeveralRecordsIsAllOrNothingOnBothDevices) {
 TEST_F(FetchWindowProperty, EachChannelReadsFromItsOwnPointerOnBothDevices) {
     export_test::Simulated simulated;
     ASSERT_EQ(simulated.code, 0) << simulated.text;
-    Acquisition a;
-    a.rate = 250e6;
-    a.length = 1000;
-    a.position = 50.0;
+    Acquisition a = thousandSamples();
     for (const bool onBoard : {true, false}) {
         SCOPED_TRACE(onBoard ? "board model" : "simulated device");
         const unsigned long session = onBoard ? handle : simulated.handle;
@@ -645,10 +645,7 @@ TEST_F(FetchWindowProperty, EachChannelReadsFromItsOwnPointerOnBothDevices) {
 // fetch's own code: negative offsets from the start of the record.
 TEST_F(FetchWindowProperty, PointsDoneRefusesAStartWithTheFetchsCode) {
     Session s(handle);
-    Acquisition a;
-    a.rate = 250e6;
-    a.length = 1000;
-    a.position = 50.0;
+    Acquisition a = thousandSamples();
     ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}));
     for (const int64_t offset : {-1, -2, -999, -4001}) {
         SCOPED_TRACE(offset);

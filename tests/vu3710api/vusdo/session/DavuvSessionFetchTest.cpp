@@ -186,12 +186,18 @@ TEST(DavuvSessionFetch, ARefusedFetchZeroesItsOwnInformation) {
         vuerr::throwError(static_cast<int32_t>(0xBFFA810Fu), VUERR_CONTEXT_CODE("injected"));
     };
     s.session.initiate();
-    for (vusdo::WaveformInfo& info : s.infos) info.sampleCount = 777;
+    for (vusdo::WaveformInfo& info : s.infos) {
+        info.sampleCount = 777;
+        info.gain = 3.0;
+    }
     EXPECT_EQ(atat_test::captureError([&] { s.fetch(0.5); }).code,
               static_cast<int32_t>(0xBFFA810Fu));
-    EXPECT_EQ(s.infos[0].sampleCount, 0);
-    EXPECT_EQ(s.infos[1].sampleCount, 0);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.infos[i].sampleCount, 0) << "entry " << i;
+        EXPECT_EQ(s.infos[i].gain, 0.0) << "entry " << i;
+    }
     EXPECT_EQ(s.infos[2].sampleCount, 777);
+    EXPECT_EQ(s.infos[2].gain, 3.0);
 }
 
 TEST(DavuvSessionFetch, PointsDoneCountsTheChannelNamedOrTheLowestSelected) {
