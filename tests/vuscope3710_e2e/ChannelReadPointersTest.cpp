@@ -91,6 +91,17 @@ class ChannelReadPointers : public OnTestDevice {
         f.code = vuDavuv3710_FetchBinary16(vi, list, timeout, room, f.codes.data(), f.infos.data());
         return f;
     }
+    // Both channels' whole record into whole (the board model gives the
+    // same samples again), then a new acquisition of it with the fetches
+    // relative to the read pointer.
+    void wholeRecordThenReadPointer(Fetched& whole) {
+        ASSERT_NO_FATAL_FAILURE(acquire(1));
+        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0));
+        whole = fetch16("0,1", 2, kLength);
+        ASSERT_EQ(whole.code, 0) << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(acquire(1));
+        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0));
+    }
     ViStatus pointsDone(const char* channel, ViReal64& points) {
         points = -1.0;
         return vuDavuv3710_GetAttributeViReal64(vi, channel, VUSCOPE_ATTR_POINTS_DONE, &points);
@@ -125,12 +136,8 @@ TEST_P(ChannelReadPointers, ChannelsReadInTurnEachReadTheirWholeRecord) {
         for (const ViInt32 step : {37, 999, 4097}) {
             SCOPED_TRACE(testing::Message() << order.first << " then " << order.second << ", "
                                             << step << " samples a fetch");
-            ASSERT_NO_FATAL_FAILURE(acquire(1));
-            ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0));
-            const Fetched whole = fetch16("0,1", 2, kLength);
-            ASSERT_EQ(whole.code, 0) << errorText(vi);
-            ASSERT_NO_FATAL_FAILURE(acquire(1));
-            ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0));
+            Fetched whole;
+            ASSERT_NO_FATAL_FAILURE(wholeRecordThenReadPointer(whole));
             for (const char* channel : {order.first, order.second}) {
                 const size_t index = channel[0] == '0' ? 0 : 1;
                 ViInt32 read = 0;
@@ -199,12 +206,8 @@ TEST_P(ChannelReadPointers, ATwoChannelFetchStartsEachChannelAtItsOwnPointer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "starts " << c.starts[0] << "/" << c.starts[1]);
-        ASSERT_NO_FATAL_FAILURE(acquire(1));
-        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0));
-        const Fetched whole = fetch16("0,1", 2, kLength);
-        ASSERT_EQ(whole.code, 0) << errorText(vi);
-        ASSERT_NO_FATAL_FAILURE(acquire(1));
-        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0));
+        Fetched whole;
+        ASSERT_NO_FATAL_FAILURE(wholeRecordThenReadPointer(whole));
         for (const Step& step : c.before) {
             ASSERT_EQ(fetch16(step.list, 1, step.samples).code, 0) << errorText(vi);
         }
