@@ -84,11 +84,13 @@ std::vector<FetchContext>& DavuvSession::prepareFetchContexts(Tables&& tables, u
 namespace {
 
 // A failed fetch delivers nothing: every information it would have written
-// reads 0 (its samples count 0), whatever an earlier call left there.
+// reads 0 (its samples count 0), whatever an earlier call left there. The
+// table ends at its first null entry (such a table is refused: what follows
+// the null entry need not be there).
 void clearInformation(WaveformInfo* const* infos, uint64_t entries) noexcept {
     if (infos == nullptr) return;
-    for (uint64_t i = 0; i < entries; ++i) {
-        if (infos[i] != nullptr) std::memset(infos[i], 0, sizeof *infos[i]);
+    for (uint64_t i = 0; i < entries && infos[i] != nullptr; ++i) {
+        std::memset(infos[i], 0, sizeof *infos[i]);
     }
 }
 
