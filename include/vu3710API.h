@@ -207,10 +207,16 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * The read pointer (VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER) is kept per
  * channel and record: every fetch that delivers samples of a record leaves
  * it just after the last of them (each record of a fetch of several walks on
- * its own), a record a fetch refuses keeps its own, and an initiate sets every one back
- * to the record's first sample. The points available (1150082, 1150084) are
- * the samples of the fetch's first record a fetch with these attributes
- * would still deliver, 0 once the read pointer has passed the record's last.
+ * its own, and each channel starts and ends at its own read pointer, also
+ * where the channels have read to different positions), a failed fetch
+ * moves none, and an initiate sets every one back to the record's first
+ * sample. The points available (1150082, 1150084) are the samples of the
+ * fetch's first record a fetch with these attributes would still deliver of
+ * the lowest fetch-selected channel (0 when no channel is selected, as such
+ * a fetch delivers nothing), read under a channel's name ("0", "1") those of
+ * that channel; 0 once the read pointer has passed the record's last, and 0
+ * for a record not started yet (still awaiting its trigger). Where the fetch
+ * refuses its start the count is refused with the fetch's code.
  * Every fetch-selected channel must be enabled (VUSCOPE_ATTR_CHANNEL_ENABLED)
  * in the acquisition: a fetch selecting one that is not, also when no
  * channel is enabled, is refused with 0xBFFA2004 before any sample is read,
@@ -231,7 +237,9 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * and, for the integer types, the gain and offset that turn a sample into
  * volts (volts = sample * gain + offset).
  *
- * timeout: seconds to wait for the data (-1 no limit, 0 only what is there),
+ * timeout: seconds to wait for the data (-1 no limit, 0 only what is there:
+ * the records acquired, with the record in progress once it has started;
+ * a record still awaiting its trigger is left out, its info's count 0),
  * on the simulated device as on a module. The fetch holds the session: the
  * software edge a record waits for (vu3710API_SendSoftwareTriggerEdge) must
  * be sent before it, since no other call on the session runs until it ends.
@@ -249,7 +257,11 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * record's first sample, 0xBFFA810E a start more than one past the record's
  * last sample, 0xBFFA8125
  * records past the last of the acquisition, 0xBFFA2003 a record's trigger
- * time that never came. */
+ * time that never came. A fetch is all or nothing: a failed one delivers no
+ * waveform (every info it was given, once the number of entries is known, is
+ * zeroed, count 0) and moves no read pointer, also where it fails on a later
+ * record of several; the records are fetched last first, so that one not
+ * acquired in time fails the fetch before any sample is written. */
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                         vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
 /* Sends a software edge to a trigger of the acquisition (trigger: the trigger

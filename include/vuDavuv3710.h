@@ -815,7 +815,7 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
 
 /* ---- Fetch and read ---- */
 
-/* Fetches the acquired waveforms of the channels in volts, waiting up to timeout for records not yet acquired, on the simulated device as on a module. The fetch holds the session: a software trigger edge a record waits for (SendSoftwareTriggerEdge) must be sent before the fetch, since no other call on the session runs until the fetch ends.
+/* Fetches the acquired waveforms of the channels in volts, waiting up to timeout for records not yet acquired, on the simulated device as on a module. The fetch holds the session: a software trigger edge a record waits for (SendSoftwareTriggerEdge) must be sent before the fetch, since no other call on the session runs until the fetch ends. With timeout 0 a record still awaiting its trigger is left out (its count 0). Relative to the read pointer (VUSCOPE_ATTR_FETCH_RELATIVE_TO) each channel starts and ends at its own read pointer. A fetch is all or nothing, in this and every other fetch form: a failed one delivers no waveform (once the number of waveforms is known, each record of wfmInfo reads 0, its count too; the single-waveform forms set actualPoints and their other outputs to 0), leaves every sample as it was and moves no read pointer, also where it fails on a later record of several (the records are fetched last first, so that one not acquired in time fails the fetch before any sample is written).
  *   channelList  the channels, e.g. "0,1"
  *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
  *   numSamples   samples per waveform
@@ -1997,7 +1997,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetAttributeViInt32(ViSession vi, ViConstString c
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViInt64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt64* value);
 
 /* Reads a ViReal64 attribute.
- *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ; an attribute without channel takes "" and ignores any name given
+ *   channelName  a channel ("0", "1") of a per-channel attribute, where "" or VI_NULL reads every channel: their common value, or 0xBFFA4028 when they differ (VUSCOPE_ATTR_POINTS_DONE and VUSCOPE_ATTR_BACKLOG answer for one channel: "" and VI_NULL for the lowest enabled one, a list refused with 0xBFFA0020); an attribute without channel takes "" and ignores any name given
  *   attributeId  the attribute
  *   value        receives the value (required) */
 VU_EXPORT ViStatus vuDavuv3710_GetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId, ViReal64* value);

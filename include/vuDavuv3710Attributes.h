@@ -26,9 +26,12 @@
  * record's first sample before any fetch of it. Every initiate sets every read pointer back to its
  * record's first sample, and each fetch (a measurement's fetch excepted) moves the read pointers
  * of the records and channels it delivers past their samples, so that fetches relative to the read
- * pointer (offset 0) read a record in pieces, one after the other. The driver's waveform
- * measurements take PRETRIGGER, START and TRIGGER only: with READ_POINTER or NOW a measurement is
- * refused with 0xBFFA4017. */
+ * pointer (offset 0) read a record in pieces, one after the other. A fetch of several channels
+ * starts and ends each channel at its own read pointer, also where the channels have read to
+ * different positions; a failed fetch moves none (one of several records moves them only once
+ * every record succeeded). The points available (1150082) count a channel's samples from its own
+ * read pointer. The driver's waveform measurements take PRETRIGGER, START and TRIGGER only: with
+ * READ_POINTER or NOW a measurement is refused with 0xBFFA4017. */
 #define VUSCOPE_ATTR_FETCH_RELATIVE_TO                                1150077 /* int32, VUSCOPE_VAL_FETCH_RELATIVE_TO_* */
 #define VUSCOPE_ATTR_FETCH_OFFSET                                     1150078 /* int64 */
 #define VUSCOPE_ATTR_FETCH_RECORD_NUMBER                              1150079 /* int64 */

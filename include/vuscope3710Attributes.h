@@ -64,16 +64,21 @@
 /* The records of the acquisition acquired so far. ViInt64, read only. */
 #define VUSCOPE_ATTR_RECORDS_DONE 1150083
 
-/* The samples of the record that a fetch with the fetch attributes (VUSCOPE_ATTR_FETCH_*)
- * would still deliver: those acquired from its first sample to the record's last
- * (ActualRecordLength samples from its first pretrigger sample), 0 or the fetch's refusal
- * where the fetch refuses its start; relative to the read pointer the samples of the record
- * not yet read, 0 once its last has been. It counts the fetch's first record
- * (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes several; 0 before the
- * acquisition has come to the record. ViReal64, read only. */
+/* The samples of the channel's record that a fetch of the channel with the fetch attributes
+ * (VUSCOPE_ATTR_FETCH_*) would still deliver: those acquired from its first sample to the
+ * record's last (ActualRecordLength samples from its first pretrigger sample), 0 or the
+ * fetch's refusal (its code) where the fetch refuses its start; relative to the read pointer
+ * the samples of the record the channel has not yet read (each channel keeps its own read
+ * pointer), 0 once its last has been. Name one channel ("0", "1"): a list of several ("0,1")
+ * is refused with 0xBFFA0020, as is a name the session does not have ("7"); "" and VI_NULL
+ * answer for the lowest enabled channel (channel 0 when none is enabled), the channel a fetch
+ * of the enabled channels starts with, as the auto-setup's wait reads it. It counts the
+ * fetch's first record (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes several; 0
+ * before the record has started (a record still awaiting its trigger has not). ViReal64, per
+ * channel, read only. */
 #define VUSCOPE_ATTR_POINTS_DONE 1150082
 
-/* As VUSCOPE_ATTR_POINTS_DONE. ViReal64, read only. */
+/* As VUSCOPE_ATTR_POINTS_DONE. ViReal64, per channel, read only. */
 #define VUSCOPE_ATTR_BACKLOG 1150084
 
 /* The device's acquisition memory in bytes. ViInt64, read only. */

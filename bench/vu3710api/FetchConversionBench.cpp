@@ -379,7 +379,11 @@ BENCHMARK(BM_ConvertPlaced)->Apply(placementArguments)->Iterations(16);
 
 // One fetch of 64 records of 4096 samples on channels 0-2 (two groups):
 // everything but the strategy's prepare is per record; allocations per record.
+// staged 1: the read pointers are committed once every record succeeded (a
+// failed fetch moves none); staged 0, the baseline: each record's pointers
+// move as it completes.
 void BM_FetchLoopPerRecord(benchmark::State& state) {
+    const bool staged = state.range(0) != 0;
     vusdo::FetchParameters parameters;
     parameters.samplesPerRecord = 4096;
     parameters.numberOfRecords = 64;
@@ -414,6 +418,10 @@ void BM_FetchLoopPerRecord(benchmark::State& state) {
             consumer.getResult(channels, produced);
             context.completeFetch(static_cast<uint64_t>(start), produced);
             context.setWaveformTiming(0.0, 0.0);
+            if (!staged) context.commitReadPointers();
+        }
+        if (staged) {
+            for (auto& context : contexts) context.commitReadPointers();
         }
         perRecordAllocations += vubench::allocationCount() - before;
         strategy.endFetch();
@@ -423,6 +431,6 @@ void BM_FetchLoopPerRecord(benchmark::State& state) {
         static_cast<double>(perRecordAllocations) / static_cast<double>(state.iterations() * 64);
 }
 
-BENCHMARK(BM_FetchLoopPerRecord);
+BENCHMARK(BM_FetchLoopPerRecord)->ArgName("staged")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -410,8 +410,12 @@ TEST_F(FetchEntriesTest, ANullEntryIsRefusedBeforeAnythingIsWritten) {
             EXPECT_EQ(vu3710API_Fetch(h, buffers, infos, 5.0, &status), kInvalidParameter);
             EXPECT_NE(status.text().find('"' + argument + '"'), std::string::npos)
                 << status.text();
+            // No sample written; the failed fetch delivers no waveform: the
+            // information records before a null one read 0, the rest are
+            // not the fetch's to touch.
             for (size_t i = 0; i < kEntries; ++i) {
-                EXPECT_EQ(info[i].sampleCount, -7) << i;
+                const bool zeroed = inBuffers || i < nulled;
+                EXPECT_EQ(info[i].sampleCount, zeroed ? 0 : -7) << i;
                 for (const int16_t sample : data[i]) ASSERT_EQ(sample, 0x5A5A) << i;
             }
         }

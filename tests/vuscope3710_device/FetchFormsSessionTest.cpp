@@ -111,14 +111,16 @@ TEST_F(FetchFormsSession, SingleFormsRefuseSeveralWaveforms) {
         for (ViReal64 field : fields) EXPECT_EQ(field, 0.0);
 
         // One channel of two records: the single-waveform function refuses
-        // before it writes or fetches.
+        // before it fetches; it delivers no waveform (count and outputs 0)
+        // and writes no sample.
         ViReal64 x0 = -7, dx = -7;
         actual = -1;
         EXPECT_EQ(vuDavuv3710_FetchWaveform(vi, "0", kSamples, samples.data(), &actual, &x0, &dx),
                   static_cast<ViStatus>(0xBFFA402B));
         elaboration(vi);
-        EXPECT_EQ(actual, -1);
-        EXPECT_EQ(x0, -7.0);
+        EXPECT_EQ(actual, 0);
+        EXPECT_EQ(x0, 0.0);
+        EXPECT_EQ(dx, 0.0);
         EXPECT_EQ(std::count(samples.begin(), samples.end(), -7.0), 2 * kSamples);
 
         // The read refuses before enabling or starting anything.

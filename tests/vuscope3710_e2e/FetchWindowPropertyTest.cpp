@@ -2,13 +2,15 @@
 // sample rates, trigger delays (some leaving a residual below the board's
 // delay step), reference positions and record counts; every reference point,
 // offsets and counts inside, across and outside the record, in several fetch
-// forms. Each window starts at the record's sample the reference point and
-// offset name (the read pointer's per channel and record), is refused before
-// the record (0xBFFA810F) and more than one past its last (0xBFFA810E), and
-// ends at its last; on the board model every sample is the record's sample at
-// its index, on the simulated device the counts and statuses are checked. A
-// read loop driven by VUSCOPE_ATTR_POINTS_DONE reads every sample of every
-// record once and ends.
+// forms, of channel 0, channel 1 or both. Each window starts at the record's
+// sample the reference point and offset name (the read pointer's per channel
+// and record), is refused before the record (0xBFFA810F) and more than one
+// past its last (0xBFFA810E), and ends at its last; a refused call delivers
+// nothing and moves no read pointer; on the board model every sample is the
+// record's sample at its index, on the simulated device the counts and
+// statuses are checked. A read loop driven by VUSCOPE_ATTR_POINTS_DONE (read
+// per channel, with VUSCOPE_ATTR_BACKLOG) reads every sample of every record
+// once and ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FetchWindowAttributes.h"
 #include "SessionErrorText.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
@@ -35,6 +38,7 @@ constexpr ViInt32 kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
 constexpr ViInt32 kNow = VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW;
 constexpr ViInt32 kStart = VUSCOPE_VAL_FETCH_RELATIVE_TO_START;
 constexpr ViInt32 kTrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER;
+constexpr ViInt16 kUnwritten = 0x5A5A;
 
 struct Acquisition {
     ViReal64 rate = 0.0;
@@ -94,30 +98,29 @@ class FetchWindowDriverProperty : public OnTestDevice {
         ASSERT_EQ(length, a.length);
     }
     void window(ViInt32 relativeTo, ViInt64 offset, ViInt64 first, ViInt64 records) {
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO,
-                                                  relativeTo),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, offset), 0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, first),
-                  0)
-            << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, records),
-                  0)
-            << errorText(vi);
+        setFetchWindow(vi, relativeTo, offset, first, records);
     }
-    // FetchBinary16 of channel 0 into waveforms of room samples each.
-    ViStatus fetch16(ViInt32 room, ViInt32 waveforms, std::vector<ViInt16>& codes,
-                     std::vector<vu3710API_WaveformInfo>& infos) {
-        codes.assign(static_cast<size_t>(room) * static_cast<size_t>(waveforms), 0x5A5A);
-        infos.assign(static_cast<size_t>(waveforms), vu3710API_WaveformInfo{});
-        return vuDavuv3710_FetchBinary16(vi, "0", 5.0, room, codes.data(), infos.data());
+    // FetchBinary16 of the channels of list into waveforms of room samples
+    // each, the outputs filled beforehand with what no fetch writes.
+    ViStatus fetch16(const char* list, ViInt32 room, ViInt32 waveforms,
+                     std::vector<ViInt16>& codes, std::vector<vu3710API_WaveformInfo>& infos) {
+        codes.assign(static_cast<size_t>(room) * static_cast<size_t>(waveforms), kUnwritten);
+        vu3710API_WaveformInfo filled{};
+        filled.sampleCount = -7;
+        filled.gain = 3.0;
+        infos.assign(static_cast<size_t>(waveforms), filled);
+        return vuDavuv3710_FetchBinary16(vi, list, 5.0, room, codes.data(), infos.data());
     }
-    double pointsDone() {
+    // The channel's points available; its backlog reads the same.
+    double pointsDone(const char* channel) {
         ViReal64 points = -1.0;
-        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_POINTS_DONE, &points), 0)
+        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, channel, VUSCOPE_ATTR_POINTS_DONE, &points),
+                  0)
             << errorText(vi);
+        ViReal64 backlog = -1.0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, channel, VUSCOPE_ATTR_BACKLOG, &backlog), 0)
+            << errorText(vi);
+        EXPECT_EQ(backlog, points) << "the backlog of channel " << channel;
         return points;
     }
     void runSequence(uint32_t seed);
@@ -137,51 +140,72 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
     const bool onBoard = GetParam().real;
     std::mt19937 rng(seed);
     const Acquisition a = randomAcquisition(rng);
+    // The channels of the fetches: one or both (the single-waveform forms
+    // take the list's first).
+    static constexpr const char* kLists[] = {"0", "1", "0,1"};
+    static const std::vector<std::vector<ViInt32>> kChannels = {{0}, {1}, {0, 1}};
+    const size_t listIndex = std::uniform_int_distribution<size_t>(0, 2)(rng);
+    const char* const list = kLists[listIndex];
+    const std::vector<ViInt32>& channels = kChannels[listIndex];
+    const std::string first = std::to_string(channels.front());
+    const size_t c = channels.size();
     SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << a.rate << " S/s, " << a.length
                                     << " samples at " << a.position << " %, " << a.records
-                                    << " record(s), delay " << a.delay << " s");
+                                    << " record(s), delay " << a.delay << " s, channels " << list);
     const auto pretrigger = static_cast<ViInt64>(
         std::min(std::trunc(a.position / 100.0 * a.length), static_cast<double>(a.length)));
     const size_t length = static_cast<size_t>(a.length);
 
-    // The whole records of channel 0 from their first pretrigger sample.
+    // The whole records of both channels from their first pretrigger sample.
     ASSERT_NO_FATAL_FAILURE(acquire(a));
     std::vector<ViInt16> whole;
     std::vector<vu3710API_WaveformInfo> infos;
     ASSERT_NO_FATAL_FAILURE(window(kPretrigger, 0, 0, -1));
-    ASSERT_EQ(fetch16(a.length, a.records, whole, infos), 0) << errorText(vi);
+    ASSERT_EQ(fetch16("0,1", a.length, 2 * a.records, whole, infos), 0) << errorText(vi);
     for (const vu3710API_WaveformInfo& info : infos) ASSERT_EQ(info.sampleCount, a.length);
-    const auto sampleOf = [&](ViInt64 record, ViInt64 index) {
-        return whole[static_cast<size_t>(record) * length + static_cast<size_t>(index)];
+    const auto sampleOf = [&](ViInt64 record, ViInt32 channel, ViInt64 index) {
+        return whole[(static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)) * length +
+                     static_cast<size_t>(index)];
     };
 
     // A read loop driven by the points available, on a new acquisition (an
     // initiate sets the read pointers back): record by record, or every
-    // record at once (the points are the first record's).
+    // record at once (the points are the first record's). Every channel of
+    // the list has read as far, the other channel nothing.
     ASSERT_NO_FATAL_FAILURE(acquire(a));
     const ViInt32 step = std::uniform_int_distribution<ViInt32>(1, a.length + 3)(rng);
     const bool together = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
     SCOPED_TRACE(testing::Message() << "read loop of " << step << " samples"
                                     << (together ? ", every record at once" : ""));
     for (ViInt64 r = 0; r < (together ? 1 : a.records); ++r) {
-        const ViInt32 waveforms = together ? a.records : 1;
+        const ViInt32 records = together ? a.records : 1;
+        const auto waveforms = static_cast<ViInt32>(records * static_cast<ViInt32>(c));
         ASSERT_NO_FATAL_FAILURE(window(kReadPointer, 0, r, together ? -1 : 1));
         ViInt64 read = 0;
         for (ViInt64 fetches = 0;; ++fetches) {
-            const double points = pointsDone();
+            const double points = pointsDone(first.c_str());
             ASSERT_EQ(points, static_cast<double>(a.length - read)) << "after " << read;
+            for (const ViInt32 channel : {0, 1}) {
+                const bool listed =
+                    std::find(channels.begin(), channels.end(), channel) != channels.end();
+                ASSERT_EQ(pointsDone(std::to_string(channel).c_str()),
+                          static_cast<double>(listed ? a.length - read : a.length))
+                    << "channel " << channel << " after " << read;
+            }
             if (points == 0.0) break;
             ASSERT_LE(fetches, a.length) << "the loop does not end";
             const auto want = static_cast<ViInt32>(std::min<double>(points, step));
             std::vector<ViInt16> codes;
-            ASSERT_EQ(fetch16(want, waveforms, codes, infos), 0) << errorText(vi);
+            ASSERT_EQ(fetch16(list, want, waveforms, codes, infos), 0) << errorText(vi);
             for (ViInt32 w = 0; w < waveforms; ++w) {
                 ASSERT_EQ(infos[static_cast<size_t>(w)].sampleCount, want) << "waveform " << w;
                 if (!onBoard) continue;
+                const ViInt32 channel = channels[static_cast<size_t>(w) % c];
+                const ViInt64 record = r + w / static_cast<ViInt32>(c);
                 for (ViInt32 i = 0; i < want; ++i) {
                     ASSERT_EQ(codes[static_cast<size_t>(w) * static_cast<size_t>(want) +
                                     static_cast<size_t>(i)],
-                              sampleOf(r + w, read + i))
+                              sampleOf(record, channel, read + i))
                         << "waveform " << w << " sample " << read + i;
                 }
             }
@@ -189,20 +213,27 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
         }
     }
 
-    // Random windows in three forms on a new acquisition. The read position
-    // per record: after the last sample of the fetch that last gave some.
+    // Random windows in three forms on a new acquisition, a failing call
+    // among them now and then. The read position per record and channel:
+    // after the last sample of the fetch that last gave some.
     ASSERT_NO_FATAL_FAILURE(acquire(a));
-    std::vector<ViInt64> positions(static_cast<size_t>(a.records), 0);
+    std::vector<ViInt64> positions(static_cast<size_t>(a.records) * 2, 0);
+    const auto position = [&](ViInt64 record, ViInt32 channel) -> ViInt64& {
+        return positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
+    };
     static constexpr ViInt32 kReferences[] = {kStart, kTrigger, kPretrigger, kNow, kReadPointer};
     for (int n = 0; n < 10; ++n) {
         const ViInt32 relativeTo = kReferences[std::uniform_int_distribution<size_t>(0, 4)(rng)];
         const int form = std::uniform_int_distribution<int>(0, 2)(rng);
-        // FetchBinary16: records from first; FetchWaveformFromOffset: record
-        // 0; FetchMultiBinary16Waveform: its own.
-        const ViInt64 first =
+        // FetchBinary16: the list, records from firstRecord; the single
+        // forms the list's first channel: FetchWaveformFromOffset record 0,
+        // FetchMultiBinary16Waveform its own.
+        const ViInt64 firstRecord =
             form == 1 ? 0 : std::uniform_int_distribution<ViInt64>(0, a.records - 1)(rng);
         const ViInt64 many =
-            form == 0 ? std::uniform_int_distribution<ViInt64>(1, a.records - first)(rng) : 1;
+            form == 0 ? std::uniform_int_distribution<ViInt64>(1, a.records - firstRecord)(rng)
+                      : 1;
+        const size_t fetched = form == 0 ? c : 1;  // channels of the call
         ViInt64 sample = 0;
         switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
             case 0: sample = 0; break;
@@ -212,28 +243,29 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
             default: sample = std::uniform_int_distribution<ViInt64>(0, a.length)(rng); break;
         }
         ViInt64 offset = sample - windowStart(relativeTo, 0, a.length, pretrigger,
-                                              positions[static_cast<size_t>(first)]);
+                                              position(firstRecord, channels.front()));
         if (relativeTo == kReadPointer && many > 1) offset = 0;
         const ViInt32 room = std::uniform_int_distribution<ViInt32>(1, 2 * a.length + 2)(rng);
         SCOPED_TRACE(testing::Message() << "form " << form << ", relative to " << relativeTo
                                         << ", offset " << offset << ", " << room
-                                        << " samples, records " << first << " + " << many);
-        ASSERT_NO_FATAL_FAILURE(window(relativeTo, form == 0 ? offset : 0, first, many));
+                                        << " samples, records " << firstRecord << " + " << many);
+        ASSERT_NO_FATAL_FAILURE(window(relativeTo, form == 0 ? offset : 0, firstRecord, many));
         ViInt32 expected = 0;
         if (relativeTo == kStart && offset < 0) expected = kNegativeFromStart;
         if (relativeTo == kNow && offset > 0) expected = kPositiveFromNow;
-        std::vector<ViInt64> starts(static_cast<size_t>(many));
-        for (ViInt64 w = 0; w < many && expected == 0; ++w) {
-            const size_t k = static_cast<size_t>(w);
-            starts[k] = windowStart(relativeTo, offset, a.length, pretrigger,
-                                    positions[static_cast<size_t>(first + w)]);
-            if (starts[k] < 0) {
+        const size_t waveforms = static_cast<size_t>(many) * fetched;
+        std::vector<ViInt64> starts(waveforms);
+        for (size_t w = 0; w < waveforms && expected == 0; ++w) {
+            const ViInt64 record = firstRecord + static_cast<ViInt64>(w / fetched);
+            starts[w] = windowStart(relativeTo, offset, a.length, pretrigger,
+                                    position(record, channels[w % fetched]));
+            if (starts[w] < 0) {
                 expected = relativeTo == kReadPointer ? kNegativeFromStart : kStartBeforeRecord;
-            } else if (starts[k] > a.length) {
+            } else if (starts[w] > a.length) {
                 expected = kStartPastRecord;
             }
         }
-        if (form == 0 && many == 1) {
+        if (form == 0 && many == 1 && c == 1) {
             // The size of the measurement's waveform, asked before its fetch.
             ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES,
                                                       room),
@@ -244,7 +276,7 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
             std::vector<ViReal64> values(static_cast<size_t>(room));
             vu3710API_WaveformInfo info{};
             const ViStatus measured = vuDavuv3710_FetchArrayMeasurement(
-                vi, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT, room, values.data(), &info);
+                vi, list, 5.0, VUSCOPE_VAL_NO_MEASUREMENT, room, values.data(), &info);
             EXPECT_EQ(sized, measured) << "the size asked before the fetch";
             if (sized == 0 && measured == 0) {
                 EXPECT_EQ(size, info.sampleCount);
@@ -258,30 +290,46 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
         ViReal64 x0 = 0.0, dx = 0.0, gain = 0.0, scale = 0.0;
         ViStatus code = 0;
         if (form == 0) {
-            code = fetch16(room, static_cast<ViInt32>(many), codes, infos);
+            code = fetch16(list, room, static_cast<ViInt32>(waveforms), codes, infos);
         } else if (form == 1) {
             std::vector<ViReal64> volts(static_cast<size_t>(room));
-            code = vuDavuv3710_FetchWaveformFromOffset(vi, "0", static_cast<ViInt32>(offset), room,
-                                                       volts.data(), &points, &x0, &dx);
+            code = vuDavuv3710_FetchWaveformFromOffset(vi, first.c_str(), static_cast<ViInt32>(offset),
+                                                       room, volts.data(), &points, &x0, &dx);
         } else {
-            codes.assign(static_cast<size_t>(room), 0x5A5A);
+            codes.assign(static_cast<size_t>(room), kUnwritten);
             code = vuDavuv3710_FetchMultiBinary16Waveform(
-                vi, "0", static_cast<ViInt32>(first), static_cast<ViInt32>(offset), room,
-                codes.data(), &points, &x0, &dx, &gain, &scale);
+                vi, first.c_str(), static_cast<ViInt32>(firstRecord), static_cast<ViInt32>(offset),
+                room, codes.data(), &points, &x0, &dx, &gain, &scale);
         }
         ASSERT_EQ(code, expected) << errorText(vi);
-        if (expected != 0) continue;
-        for (ViInt64 w = 0; w < many; ++w) {
-            const size_t k = static_cast<size_t>(w);
+        if (expected != 0) {
+            // A failed call delivers nothing: counts and information 0, no
+            // sample written, no read pointer moved (the positions stay).
+            if (form == 0) {
+                for (const vu3710API_WaveformInfo& info : infos) {
+                    EXPECT_EQ(info.sampleCount, 0);
+                    EXPECT_EQ(info.gain, 0.0);
+                }
+            } else {
+                EXPECT_EQ(points, 0);
+                EXPECT_EQ(dx, 0.0);
+            }
+            EXPECT_TRUE(std::all_of(codes.begin(), codes.end(),
+                                    [](ViInt16 v) { return v == kUnwritten; }));
+            continue;
+        }
+        for (size_t w = 0; w < waveforms; ++w) {
+            const ViInt64 record = firstRecord + static_cast<ViInt64>(w / fetched);
+            const ViInt32 channel = channels[w % fetched];
             const ViInt64 count = std::min<ViInt64>(std::min<ViInt64>(room, a.length),
-                                                    a.length - starts[k]);
-            const ViInt32 delivered = form == 0 ? infos[k].sampleCount : points;
+                                                    a.length - starts[w]);
+            const ViInt32 delivered = form == 0 ? infos[w].sampleCount : points;
             ASSERT_EQ(delivered, count) << "waveform " << w;
-            if (count > 0) positions[static_cast<size_t>(first + w)] = starts[k] + count;
+            if (count > 0) position(record, channel) = starts[w] + count;
             if (!onBoard || form == 1) continue;
             for (ViInt64 i = 0; i < count; ++i) {
-                ASSERT_EQ(codes[k * static_cast<size_t>(room) + static_cast<size_t>(i)],
-                          sampleOf(first + w, starts[k] + i))
+                ASSERT_EQ(codes[w * static_cast<size_t>(room) + static_cast<size_t>(i)],
+                          sampleOf(record, channel, starts[w] + i))
                     << "waveform " << w << " sample " << i;
             }
         }

@@ -178,6 +178,8 @@ uint64_t MultirecordAcquisition::getAvailableSamples(uint64_t record, uint32_t s
                                                      int64_t offset,
                                                      const vumrecacq::RecordSpan* span) {
     requireComplete();
+    // A start the fetch refuses is refused here as the fetch refuses it.
+    hwControl_->checkFetchRange(record, 1, selector, 0, offset);
     const bool bounded = span != nullptr && span->length != 0 && committed_.finiteSamples;
     // The window fetchRecord takes (see there).
     if (bounded && selector == vumrecacq::kRelativeToStartOfRecord && offset >= 0)

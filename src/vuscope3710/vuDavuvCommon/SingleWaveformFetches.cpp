@@ -3,7 +3,8 @@
 // point count, relative initial X and X increment (and, binary, gain and
 // offset) through the generic multi fetch or read. A channel whose fetch
 // attributes select more than one waveform is refused with 0xBFFA402B before
-// anything is fetched: the single outputs hold one waveform only.
+// anything is fetched: the single outputs hold one waveform only. A failed
+// call sets the count and the waveform's outputs to 0 and leaves the samples.
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/FetchSteps.h"
@@ -56,9 +57,21 @@ struct OneWaveform {
     ViReal64* scaleOffset = nullptr;
 };
 
+// A failed fetch delivers no waveform: its count and the outputs that
+// describe the waveform read 0; the samples stay as they were.
+ViStatus clearedOnFailure(const OneWaveform& request, ViStatus status) noexcept {
+    if (status >= 0) return status;
+    for (ViReal64* output : {request.initialX, request.xIncrement, request.gain,
+                             request.scaleOffset}) {
+        if (output != nullptr) *output = 0.0;
+    }
+    if (request.actualPoints != nullptr) *request.actualPoints = 0;
+    return status;
+}
+
 // Fetches (read: enables, starts and then fetches with timeout) one waveform.
-ViStatus fetchOne(cvuDavuvBasicImpl& driver, ViSession vi, const OneWaveform& request,
-                  bool read = false, ViReal64 timeout = 0.0) {
+ViStatus fetchOneWaveform(cvuDavuvBasicImpl& driver, ViSession vi, const OneWaveform& request,
+                          bool read, ViReal64 timeout) {
     StatusSequence sequence;
     ViInt32 waveforms = 0;
     if (!sequence.add(driver.actualNumWfms(vi, request.channel, &waveforms)))
@@ -83,11 +96,16 @@ ViStatus fetchOne(cvuDavuvBasicImpl& driver, ViSession vi, const OneWaveform& re
     return sequence.result;
 }
 
+ViStatus fetchOne(cvuDavuvBasicImpl& driver, ViSession vi, const OneWaveform& request,
+                  bool read = false, ViReal64 timeout = 0.0) {
+    return clearedOnFailure(request, fetchOneWaveform(driver, vi, request, read, timeout));
+}
+
 ViStatus fetchOneAt(cvuDavuvBasicImpl& driver, ViSession vi, const FetchPosition& position,
                     const OneWaveform& request) {
     StatusSequence sequence;
     if (sequence.add(writeFetchPosition(vi, position))) sequence.add(fetchOne(driver, vi, request));
-    return sequence.result;
+    return clearedOnFailure(request, sequence.result);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The driver object's typed attribute access: registration of the attribute
 // objects, the spreaders that apply a set, check or get to each member of a
-// channel or stream list (reads demand one value for all), the read-option
+// channel or stream list (reads demand one value for all; an attribute that
+// answers for one channel reads that one), the read-option
 // filter, and reset, reset-all, export and import over the attribute map.
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "support/vuhtl/Vector.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/Elaborations.h"
+#include "vuDavuvCommon/OneChannelAttributes.h"
 #include "vuDavuvCommon/RepCapMembers.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuDavuvSDI/attributetable/AttributeRegistration.h"
@@ -49,6 +51,13 @@ ViStatus forEachMember(cvuDavuvBasicImpl& driver, ViSession vi, const char* list
     }
     tRepCapParser* parser = channel ? static_cast<tRepCapParser*>(driver.getChannelParser())
                                     : static_cast<tRepCapParser*>(driver.getP2PStreamListParser());
+    if (channel && answersForOneChannel(id)) {
+        vuhtl::String name;
+        const ViStatus chosen = oneChannelOf(parser, vi, list, name);
+        if (sequence.add(chosen)) sequence.add(visit(name.c_str(), true));
+        name.freeStorage();
+        return sequence.result;
+    }
     // A list accepted before has the same members: no new parse. The walk is
     // over a copy, as a visit may write further lists.
     RememberedLists::Members remembered;

@@ -2,6 +2,7 @@
 // destination every fetch form goes through, the number of waveforms a fetch
 // returns, the scaling and normalisation coefficients of channels, and the
 // fetch from the cached channel data.
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -99,6 +100,21 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
                                             ViInt32 numSamples, ViInt32 sampleType, void* samples,
                                             ViReal64 timeout, WaveformInfoRecord* info,
                                             iFetchDestination* destination) {
+    int32_t waveforms = 0;
+    const ViStatus fetched = fetchWaveforms(vi, channelList, numSamples, sampleType, samples,
+                                            timeout, info, destination, waveforms);
+    // A failed fetch delivers no waveform: each record of the caller's
+    // array reads 0 (its count too), the samples stay as they were.
+    if (fetched < 0 && info != nullptr && waveforms > 0) {
+        std::fill_n(info, static_cast<size_t>(waveforms), WaveformInfoRecord{});
+    }
+    return fetched;
+}
+
+ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, ViInt32 numSamples,
+                                      ViInt32 sampleType, void* samples, ViReal64 timeout,
+                                      WaveformInfoRecord* info, iFetchDestination* destination,
+                                      int32_t& waveforms) {
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     // A negative count would reach the device as its "whole record" and the
     // waveforms would overlap in the caller's memory; the device would also
@@ -137,7 +153,6 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
         if (!enabled) return refused(vi, kChannelNotEnabled, kChannelNotEnabledMessage);
     }
 
-    int32_t waveforms = 0;
     ViInt64 records = 0;
     ViInt64 recordNumber = 0;
     if (!sequence.add(vuscopecommon::setDeviceFetchChannels(

@@ -306,8 +306,11 @@ TEST_F(FetchForms, SingleWaveformFormsRefuseSeveralWaveformsBeforeWritingOrFetch
     }
     EXPECT_EQ(std::count(driver_.steps.begin(), driver_.steps.end(), "count"), 6);
     EXPECT_EQ(driver_.steps.size(), 6u);  // nothing enabled, started or fetched
-    EXPECT_EQ(actual, -7);
-    for (ViReal64 value : {x0, dx, gain, offset, waveform[0]}) EXPECT_EQ(value, -7.0);
+    // The refused call delivers no waveform: its count and the waveform's
+    // outputs read 0, its samples are as they were.
+    EXPECT_EQ(actual, 0);
+    for (ViReal64 value : {x0, dx, gain, offset}) EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(waveform[0], -7.0);
     EXPECT_EQ(binary[0], -7);
 }
 

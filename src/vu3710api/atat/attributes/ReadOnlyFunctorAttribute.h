@@ -1,6 +1,6 @@
 // A computed read-only attribute together with what it uses: the bound
 // function, the getter that calls it on every read, the refusal of writes and
-// the registration under (identifier, "").
+// the registration under (identifier, channel name), "" by default.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +21,15 @@ class ReadOnlyFunctorAttribute {
   public:
     using Function = boost::function<T()>;
 
-    // Builds the attribute (session-wide, dirty, default T{}, null range) and
-    // registers it; a registry error destroys what was built and propagates.
+    // Builds the attribute (session-wide unless a channel is named, dirty,
+    // default T{}, null range) and registers it; a registry error destroys
+    // what was built and propagates.
     ReadOnlyFunctorAttribute(int32_t identifier, AttributeRegistry& registry,
-                             const Function& function)
+                             const Function& function, const char* channelName = nullptr)
         : function_(function),
           getter_(function_),
           setter_(kErrorAttributeNotSettable),
-          attribute_(identifier, nullptr, true, T{}, nullptr, &getter_, &setter_),
+          attribute_(identifier, channelName, true, T{}, nullptr, &getter_, &setter_),
           registration_(registry, attribute_) {}
     ReadOnlyFunctorAttribute(const ReadOnlyFunctorAttribute&) = delete;
     ReadOnlyFunctorAttribute& operator=(const ReadOnlyFunctorAttribute&) = delete;

@@ -42,7 +42,8 @@ class AcquisitionEngine {
     // selector: 0 start, 1 trigger, 2 pretrigger, 3 now, 4 read pointer.
     // With a span (as fetchRecord takes it, not changed here) the count is
     // the record's samples that fetchRecord would deliver from the window's
-    // start, 0 where it refuses the start.
+    // start, 0 where it refuses the start. An offset fetchRecord refuses for
+    // the selector (negative from the start) is refused with its code.
     virtual uint64_t getAvailableSamples(uint64_t record, uint8_t selector, int64_t offset,
                                          const vumrecacq::RecordSpan* span = nullptr) = 0;
     virtual uint32_t getTimestampWordsPerRecord() = 0;

@@ -97,8 +97,20 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     // the most recent sample of a record written to its end is its last.
     const bool triggerRelative = vusdo::isTriggerRelativeFetch(relativeTo);
     const bool mostRecent = relativeTo == static_cast<int32_t>(vusdo::FetchRelativeTo::Now);
-    // A fetch of the most recent samples takes the record as it is: its
-    // timestamps are looked at once.
+    // A fetch of the most recent samples takes the record as it is once it
+    // has started: it waits the time-out for the record's start timestamp,
+    // and one that never came fails the fetch before a sample is written.
+    if (mostRecent && !hasTimestamps(readRecordTimestamps(acquisition, record, timeoutMs,
+                                                          kNeedStart, words),
+                                     kNeedStart)) {
+        if (timeoutMs != 0) {
+            vumrecacq_errors::raise(VUMRECACQ_CODE(kErrorTimeoutError), kSource, __LINE__,
+                                    "operation timed out");
+        }
+        vucodes::raise(vucodes::kNoDataAvailable, kSource, __LINE__,
+                       [](vuxlator::json1::OrderedDataWriter&) {});
+    }
+    // Its other timestamps are looked at once.
     std::optional<int64_t> shift =
         residualDelayShift(record, residualDelay, dt, mostRecent ? 0 : timeoutMs);
     if (!shift) {
@@ -187,6 +199,11 @@ uint64_t UmbraHardware::getAvailableSamples(uint64_t record, int32_t relativeTo,
     const vumrecacq::AcquisitionStatus status = acquisition.getStatus();
     valid = false;
     if ((!status.done && !status.recordInProgress) || status.recordsAcquired < record) return 0;
+    // A record still awaiting its trigger has no start timestamp yet: it has
+    // not started, and a fetch of it would deliver nothing.
+    const vuDavuvFPGA::RecordTimestamps t =
+        readRecordTimestamps(acquisition, record, 0, kNeedStart, timestampWords_);
+    if (!hasTimestamps(t, kNeedStart)) return 0;
     valid = true;
     // The record as the fetch places it (its timestamps looked at once: a
     // record not triggered yet has no samples of its own yet).

@@ -68,9 +68,14 @@ void FetchContext::setWaveformTiming(double absoluteStart, double relativeStart)
 
 void FetchContext::completeFetch(uint64_t start, uint64_t count) {
     for (WaveformInfo* info : infos_) info->sampleCount = static_cast<int32_t>(count);
-    if (count == 0 || keepsReadPointers_) return;
+    stagedPosition_ = count == 0 || keepsReadPointers_ ? 0 : start + count;
+}
+
+void FetchContext::commitReadPointers() {
+    if (stagedPosition_ == 0) return;
     for (uint64_t mask = channelMask_; mask != 0; mask &= mask - 1) {
-        cache_->setPosition(static_cast<uint32_t>(std::countr_zero(mask)), record_, start + count);
+        cache_->setPosition(static_cast<uint32_t>(std::countr_zero(mask)), record_,
+                            stagedPosition_);
     }
 }
 

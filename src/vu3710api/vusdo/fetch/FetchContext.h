@@ -1,8 +1,8 @@
 // One unit of fetch work: one record of the acquisition for one channel group.
 // The fetch strategy creates it, the session's fetch orders and trims it, and
 // the hardware's fetch executes it: it reads where to start, how many samples
-// to take and into which consumer, and writes back the timing, the sample
-// count and the read pointers.
+// to take and into which consumer, and writes back the timing and the sample
+// count; the read pointers it moves are kept until the whole fetch commits them.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +68,12 @@ class FetchContext {
     double getResidualDelay() const noexcept { return parameters_->residualDelay; }
     void setWaveformTiming(double absoluteStart, double relativeStart) noexcept;
     // Writes count into every channel's sampleCount; when count is not 0 the
-    // group's read pointers move to just after the last sample delivered,
+    // group's read pointers are to move to just after the last sample
+    // delivered, once the whole fetch has succeeded (commitReadPointers),
     // unless the context keeps them.
     void completeFetch(uint64_t start, uint64_t count);
+    // Moves the group's read pointers as the completed fetch staged them.
+    void commitReadPointers();
 
   private:
     uint64_t record_;
@@ -86,6 +89,8 @@ class FetchContext {
     bool hasTimeOffset_ = false;
     bool asksOnly_ = false;
     bool keepsReadPointers_ = false;
+    // The read position the completed fetch leaves, 0 for none.
+    uint64_t stagedPosition_ = 0;
 };
 
 }  // namespace vusdo

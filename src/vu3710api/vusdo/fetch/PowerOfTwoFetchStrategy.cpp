@@ -27,7 +27,37 @@ uint32_t lowestChannels(uint32_t mask, unsigned count) {
     return group;
 }
 
+// Whether, in some record of the fetch, a channel of group has read further
+// than the group's lowest channel.
+bool readPointersDiffer(uint32_t group, const FetchParameters& parameters,
+                        ReadPointerCache& cache) {
+    const auto lowest = static_cast<uint32_t>(std::countr_zero(group));
+    for (uint64_t r = 0; r < parameters.numberOfRecords; ++r) {
+        const uint64_t record = parameters.firstRecord + r;
+        const uint64_t position = cache.getPosition(lowest, record, false);
+        for (uint32_t mask = group & (group - 1); mask != 0; mask &= mask - 1) {
+            const auto channel = static_cast<uint32_t>(std::countr_zero(mask));
+            if (cache.getPosition(channel, record, false) != position) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+ChannelGroups splitAtDifferentReadPointers(const ChannelGroups& groups,
+                                           const FetchParameters& parameters,
+                                           ReadPointerCache& cache) {
+    ChannelGroups split;
+    for (const uint32_t group : groups) {
+        if (std::popcount(group) < 2 || !readPointersDiffer(group, parameters, cache)) {
+            split.push_back(group);
+            continue;
+        }
+        for (uint32_t mask = group; mask != 0; mask &= mask - 1) split.push_back(mask & (~mask + 1u));
+    }
+    return split;
+}
 
 ChannelGroups powerOfTwoChannelGroups(uint32_t channelMask) {
     ChannelGroups groups;
@@ -132,8 +162,13 @@ std::vector<FetchContext>& PowerOfTwoFetchStrategy::prepare(
                 .addUsageUInt64("kUsageTypeMaxValue", kMaximumSamples);
         });
     }
-    const ChannelGroups groups =
+    ChannelGroups groups =
         powerOfTwoChannelGroups(static_cast<uint32_t>(parameters.channels.to_ulong()));
+    // A group starts and ends at one position: channels that have read to
+    // different positions are fetched one by one.
+    if (parameters.relativeTo == FetchRelativeTo::ReadPointer) {
+        groups = splitAtDifferentReadPointers(groups, parameters, cache);
+    }
 
     if (coefficientGroups_.size() < groups.size()) coefficientGroups_.resize(groups.size());
     for (size_t g = 0; g < groups.size(); ++g) {

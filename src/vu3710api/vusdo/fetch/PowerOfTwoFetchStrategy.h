@@ -1,7 +1,9 @@
 // The fetch strategy of this device: the enabled channels are split into
 // groups by the binary decomposition of their count (largest group first,
-// lowest channels first), each group gets one data consumer, and every record
-// gets one fetch context per group. A strategy kept from one fetch to the next
+// lowest channels first), a group whose channels have read a record of a
+// read-pointer fetch to different positions is split into its channels, each
+// group gets one data consumer, and every record gets one fetch context per
+// group. A strategy kept from one fetch to the next
 // reuses its storage: a repeated fetch allocates nothing here.
 #pragma once
 
@@ -17,10 +19,10 @@
 namespace vusdo {
 
 // The group masks of a channel mask, in group order: one group per set bit of
-// the channel count, which is at most 32.
+// the channel count, which is at most 32, or after a split one per channel.
 class ChannelGroups {
   public:
-    static constexpr size_t kMaximum = 6;
+    static constexpr size_t kMaximum = 32;
 
     void push_back(uint32_t group) noexcept { masks_[count_++] = group; }
     size_t size() const noexcept { return count_; }
@@ -35,6 +37,11 @@ class ChannelGroups {
 };
 
 ChannelGroups powerOfTwoChannelGroups(uint32_t channelMask);
+// groups, each group whose channels have read to different positions of a
+// record of the fetch split into its channels (in channel order).
+ChannelGroups splitAtDifferentReadPointers(const ChannelGroups& groups,
+                                           const FetchParameters& parameters,
+                                           ReadPointerCache& cache);
 
 class PowerOfTwoFetchStrategy final : public FetchStrategyInterface {
   public:

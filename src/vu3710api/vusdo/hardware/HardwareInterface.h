@@ -105,7 +105,8 @@ class HardwareInterface : public SynchronizationInterface {
     // written from the fetch's first sample to the record's last, placed as
     // the fetch places them (the record's length, the residual trigger
     // delay), 0 where the fetch refuses its start; valid tells whether the
-    // engine has come to the record.
+    // record has started (the engine has come to it and it awaits its
+    // trigger no longer): a record not started gives 0.
     virtual uint64_t getAvailableSamples(uint64_t record, int32_t relativeTo, int64_t offset,
                                          const FetchParameters& parameters, bool& valid) = 0;
     virtual bool readTriggerStatus() = 0;

@@ -97,6 +97,14 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       fetchKeepsReadPointersRegistration_(registry_, fetchKeepsReadPointers_),
       timeCoordinator_(registry_),
       syncClient_(activeSyncSessionClientFactory()(*this)) {
+    for (uint32_t channel = 0; channel < hardware_->getNumberOfChannels(); ++channel) {
+        const std::string name = std::to_string(channel);
+        for (const int32_t identifier : {kPointsDone, kFetchBacklog}) {
+            channelPointsDone_.push_back(std::make_unique<atat::ReadOnlyFunctorAttribute<double>>(
+                identifier, registry_, [this, channel] { return getPointsDone(channel); },
+                name.c_str()));
+        }
+    }
     registerSyncSession();
 }
 
@@ -271,9 +279,9 @@ AcquisitionStatus DavuvSession::getAcquisitionStatus() {
     return AcquisitionStatus::Complete;
 }
 
-double DavuvSession::getPointsDone() {
+double DavuvSession::getPointsDone(std::optional<uint32_t> channel) {
     std::optional<uint64_t> record;
-    return static_cast<double>(getPointsAvailable(record, nullptr));
+    return static_cast<double>(getPointsAvailable(record, nullptr, channel));
 }
 
 uint64_t DavuvSession::getRecordsDone() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 
 #include "amiss/sessionState/SmartSessionStateTransition.h"
@@ -120,14 +121,17 @@ class DavuvSession : public atat::Session {
     virtual AcquisitionStatus getAcquisitionStatus();
     // The samples of record (none given: the fetch's first record, which is
     // then stored) that a fetch with the fetch attributes would still
-    // deliver from its position to the record's last sample: relative to
-    // the read pointer those not yet read, 0 once the last has been; started
-    // tells whether the acquisition has come to the record.
-    virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started);
-    virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started);
+    // deliver from its position to the record's last sample of channel (none
+    // given: the lowest fetch-selected channel, 0 samples when none is):
+    // relative to the read pointer those not yet read, 0 once the last has
+    // been; started tells whether the record has started.
+    virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started,
+                                        std::optional<uint32_t> channel = std::nullopt);
+    virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started,
+                                            std::optional<uint32_t> channel = std::nullopt);
     // getPointsAvailable of the fetch's first record (where a fetch takes
     // several records, the first of them), as a double.
-    virtual double getPointsDone();
+    virtual double getPointsDone(std::optional<uint32_t> channel = std::nullopt);
     // The samples a fetch with the fetch attributes as they are delivers of
     // its first record for the lowest fetch-selected channel, once that
     // record is written to its end: the count of the window that fetch
@@ -206,8 +210,13 @@ class DavuvSession : public atat::Session {
     // fetch-selected channel that is not enabled, then makes the contexts over
     // the tables that tables(entries) gives (it may refuse them first).
     // Defined beside its two callers, in DavuvSessionFetch.cpp.
+    // entries receives the number of entries once the parameters are resolved.
     template <typename Tables>
-    std::vector<FetchContext>& prepareFetchContexts(Tables&& tables);
+    std::vector<FetchContext>& prepareFetchContexts(Tables&& tables, uint64_t& entries);
+    // Fetches every context, the last record first (so that a fetch that
+    // times out does so before it writes a sample), then commits the read
+    // pointers they staged.
+    void fetchContexts(std::vector<FetchContext>& contexts, double timeout);
     // Merges a non-zero local status into the calling thread's per-call status.
     void mergeIntoCallStatus(vuerr::Status& local);
     // The hardware status check of a query: warnings reach the per-call status.
@@ -236,6 +245,8 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<long> recordsDone_;
     atat::ReadOnlyFunctorAttribute<double> pointsDone_;
     atat::ReadOnlyFunctorAttribute<double> fetchBacklog_;
+    // The two under each channel's name: the points of that channel.
+    std::vector<std::unique_ptr<atat::ReadOnlyFunctorAttribute<double>>> channelPointsDone_;
     atat::ReadOnlyFunctorAttribute<AcquisitionStatus> acquisitionStatus_;
     atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
     atat::ReadOnlyFunctorAttribute<long> fetchWindowSize_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -64,52 +65,81 @@ bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
 }
 
 template <typename Tables>
-std::vector<FetchContext>& DavuvSession::prepareFetchContexts(Tables&& tables) {
+std::vector<FetchContext>& DavuvSession::prepareFetchContexts(Tables&& tables, uint64_t& entries) {
     if (!stateDelegate_.isInitiated()) {
         sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
     // The session's own copy, which keeps its storage from one fetch to the next.
     fetchParameters_ = stateDelegate_.fetchVerify();
     const FetchParameters& parameters = fetchParameters_;
+    entries = static_cast<uint64_t>(parameters.channels.count()) * parameters.numberOfRecords;
     // A channel that is not enabled has no record of its own in the acquired
     // data: fetching it would deal out another channel's samples.
     requireEnabledFetchChannels(parameters.channels);
-    const uint64_t entries =
-        static_cast<uint64_t>(parameters.channels.count()) * parameters.numberOfRecords;
     const FetchTables target = tables(entries);
     return fetchStrategy_.prepare(parameters, readPointerCache_, parameters.scaling, target.buffers,
                                   target.infos);
 }
 
+namespace {
+
+// A failed fetch delivers nothing: every information it would have written
+// reads 0 (its samples count 0), whatever an earlier call left there. The
+// table ends at its first null entry (such a table is refused: what follows
+// the null entry need not be there).
+void clearInformation(WaveformInfo* const* infos, uint64_t entries) noexcept {
+    if (infos == nullptr) return;
+    for (uint64_t i = 0; i < entries && infos[i] != nullptr; ++i) {
+        std::memset(infos[i], 0, sizeof *infos[i]);
+    }
+}
+
+}  // namespace
+
 int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, double timeout) {
     atat::SessionLock lock(*this);
-    // One buffer and one information per entry, all checked before any
-    // sample is written.
-    std::vector<FetchContext>& contexts = prepareFetchContexts([&](uint64_t entries) {
-        vucodes::requireEntries(buffers, entries, "buffers", kFetchSource, __LINE__);
-        vucodes::requireEntries(infos, entries, "infos", kFetchSource, __LINE__);
-        return FetchTables{buffers, infos};
-    });
-    const FetchParameters& parameters = fetchParameters_;
+    uint64_t entries = 0;
+    try {
+        // One buffer and one information per entry, all checked before any
+        // sample is written.
+        std::vector<FetchContext>& contexts = prepareFetchContexts(
+            [&](uint64_t count) {
+                vucodes::requireEntries(buffers, count, "buffers", kFetchSource, __LINE__);
+                vucodes::requireEntries(infos, count, "infos", kFetchSource, __LINE__);
+                return FetchTables{buffers, infos};
+            },
+            entries);
+        fetchContexts(contexts, timeout);
+    } catch (...) {
+        clearInformation(infos, entries);
+        throw;
+    }
+    return 0;
+}
 
+void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double timeout) {
+    const FetchParameters& parameters = fetchParameters_;
     if (timeout == 0.0) {
         const uint64_t done = hardware_->getRecordStatus();
         if (done < parameters.firstRecord + parameters.numberOfRecords) {
-            std::optional<uint64_t> current = done;
-            bool started = false;
-            const uint64_t available = computePointsAvailable(current, &started);
-            const bool keepCurrent =
-                started &&
-                (available > 0 || !isTriggerRelativeFetch(static_cast<int32_t>(parameters.relativeTo)));
-            std::erase_if(contexts, [&](const FetchContext& context) {
+            // The record in progress, per channel group: kept once it has
+            // started, with the samples it has (a trigger-relative fetch
+            // takes none before they come).
+            const bool triggerRelative =
+                isTriggerRelativeFetch(static_cast<int32_t>(parameters.relativeTo));
+            std::erase_if(contexts, [&](FetchContext& context) {
                 const uint64_t record = context.getRecordNumber();
-                return record > done || (record == done && !keepCurrent);
+                if (record > done) return true;
+                if (record < done) return false;
+                std::optional<uint64_t> current = done;
+                bool started = false;
+                const uint64_t available = computePointsAvailable(
+                    current, &started,
+                    static_cast<uint32_t>(std::countr_zero(context.getChannelMask())));
+                if (!started || (available == 0 && triggerRelative)) return true;
+                context.limitSampleCount(available);
+                return false;
             });
-            if (started) {
-                for (FetchContext& context : contexts) {
-                    if (context.getRecordNumber() == done) context.limitSampleCount(available);
-                }
-            }
             if (contexts.empty()) {
                 sessionErrors::raise(vucodes::kNoDataAvailable, __LINE__);
             }
@@ -119,11 +149,13 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
     checkHardwareStatusForQuery();
     const FetchTimer timer(timeout);
     const bool keepReadPointers = fetchKeepsReadPointers_.getValue();
-    for (FetchContext& context : contexts) {
-        if (keepReadPointers) context.keepReadPointers();
-        computeRecordTimeOffset(context, timer.getRemainingMilliseconds());
+    // The last record first: the records come in order, so that one that
+    // does not come in time fails the fetch before any sample is written.
+    for (auto context = contexts.rbegin(); context != contexts.rend(); ++context) {
+        if (keepReadPointers) context->keepReadPointers();
+        computeRecordTimeOffset(*context, timer.getRemainingMilliseconds());
         try {
-            hardware_->fetch(context, timer.getRemainingMilliseconds());
+            hardware_->fetch(*context, timer.getRemainingMilliseconds());
         } catch (const FetchStalledException&) {
             stateDelegate_.forceRecommit();
             hardware_->unconfigure();
@@ -131,9 +163,10 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
             throw;
         }
     }
+    // Every record succeeded: the read pointers move.
+    for (FetchContext& context : contexts) context.commitReadPointers();
     fetchStrategy_.endFetch();
     fetchCacheInvalid_.setValue(false);
-    return 0;
 }
 
 long DavuvSession::getFetchWindowSize() {
@@ -141,29 +174,38 @@ long DavuvSession::getFetchWindowSize() {
     std::vector<WaveformInfo> information;
     std::vector<WaveformInfo*> infos;
     std::vector<void*> buffers;
-    std::vector<FetchContext>& contexts = prepareFetchContexts([&](uint64_t entries) {
-        information.resize(entries);
-        infos.resize(entries);
-        buffers.assign(entries, nullptr);
-        for (uint64_t i = 0; i < entries; ++i) infos[i] = &information[i];
-        return FetchTables{buffers.data(), infos.data()};
-    });
+    uint64_t entries = 0;
+    std::vector<FetchContext>& contexts = prepareFetchContexts(
+        [&](uint64_t count) {
+            information.resize(count);
+            infos.resize(count);
+            buffers.assign(count, nullptr);
+            for (uint64_t i = 0; i < count; ++i) infos[i] = &information[i];
+            return FetchTables{buffers.data(), infos.data()};
+        },
+        entries);
     if (contexts.empty()) return 0;
     FetchContext& first = contexts.front();
     first.askOnly();
     return boost::numeric_cast<long>(hardware_->fetchWindowSize(first));
 }
 
-uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started) {
+uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started,
+                                              std::optional<uint32_t> channel) {
+    if (started != nullptr) *started = false;
     if (!stateDelegate_.isInitiated()) return 0;
     const FetchParameters& parameters = stateDelegate_.fetchVerify();
+    if (!channel) {
+        // No channel selected: a fetch delivers nothing.
+        const auto mask = static_cast<uint32_t>(parameters.channels.to_ulong());
+        if (mask == 0) return 0;
+        channel = static_cast<uint32_t>(std::countr_zero(mask));
+    }
     if (!record) record = parameters.firstRecord;
     int32_t relativeTo = static_cast<int32_t>(parameters.relativeTo);
     int64_t offset = parameters.offset;
     if (parameters.relativeTo == FetchRelativeTo::ReadPointer) {
-        const uint32_t mask = static_cast<uint32_t>(parameters.channels.to_ulong());
-        const uint32_t lowest = mask == 0 ? 0 : static_cast<uint32_t>(std::countr_zero(mask));
-        offset += boost::numeric_cast<int64_t>(readPointerCache_.getPosition(lowest, *record, false));
+        offset += boost::numeric_cast<int64_t>(readPointerCache_.getPosition(*channel, *record, false));
         relativeTo = static_cast<int32_t>(FetchRelativeTo::Start);
     }
     // The record's samples from the fetch position on, as the fetch places
@@ -175,8 +217,9 @@ uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, b
     return available;
 }
 
-uint64_t DavuvSession::getPointsAvailable(std::optional<uint64_t>& record, bool* started) {
-    const uint64_t available = computePointsAvailable(record, started);
+uint64_t DavuvSession::getPointsAvailable(std::optional<uint64_t>& record, bool* started,
+                                          std::optional<uint32_t> channel) {
+    const uint64_t available = computePointsAvailable(record, started, channel);
     checkHardwareStatusForQuery();
     return available;
 }

@@ -46,7 +46,7 @@ static_assert(countForm(Form::R0x4) == 20 && countForm(Form::R0x10) == 19);
 static_assert(countForm(Form::R0x10Special) == 6);
 static_assert(countForm(Form::D) == 18 && countForm(Form::E) == 25);
 static_assert(countRows([](const IviAttributeRow& r) { return numbered(r) && r.addedToEngine(); }) == 200);
-static_assert(countCapability(Capability::Channel) == 30);
+static_assert(countCapability(Capability::Channel) == 32);
 static_assert(countCapability(Capability::P2PStreams) == 19);
 
 // Sections follow one another in definition order, so each is one run.

@@ -195,6 +195,7 @@ TEST_F(UmbraHardwareFetchTest, AvailableSamplesUseTheSelectorOfTheRelativeTo) {
         int32_t relativeTo;
         int selector;
     };
+    fakes.state.timestamps[2] = {word(1, 1000)};  // the record has started
     for (const Case& c : {Case{482, 0}, Case{483, 1}, Case{481, 3}, Case{388, 4}, Case{477, 2},
                           Case{9999, 2}}) {
         fakes.log.clear();
@@ -213,6 +214,7 @@ TEST_F(UmbraHardwareFetchTest, AvailableSamplesOfARecordNotReached) {
         uint64_t record;
         bool valid;
     };
+    for (const uint64_t record : {1u, 3u, 4u}) fakes.state.timestamps[record] = {word(1, 1000)};
     for (const Case& c : {Case{{false, true, 3, false}, 4, false},
                           Case{{false, false, 9, false}, 1, false},
                           Case{{false, false, 9, true}, 1, true},
@@ -223,6 +225,24 @@ TEST_F(UmbraHardwareFetchTest, AvailableSamplesOfARecordNotReached) {
         EXPECT_EQ(valid, c.valid) << c.record;
         EXPECT_EQ(samples, c.valid ? 77u : 0u);
     }
+}
+
+// The record in progress has started once it has its start timestamp: one
+// still awaiting its trigger has none, no samples of its own and is not
+// started (a fetch at time-out 0 leaves it out).
+TEST_F(UmbraHardwareFetchTest, ARecordAwaitingItsTriggerHasNotStarted) {
+    fakes.state.engineStatus = {false, true, 3, false};
+    bool valid = true;
+    fakes.state.timestamps[3] = {};
+    EXPECT_EQ(hardware->getAvailableSamples(3, 482, 0, parameters, valid), 0u);
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(fakes.log.matching("engine.getAvailableSamples").empty());
+    fakes.state.timestamps[3] = {word(2, 1500)};  // a reference alone is no start
+    EXPECT_EQ(hardware->getAvailableSamples(3, 482, 0, parameters, valid), 0u);
+    EXPECT_FALSE(valid);
+    fakes.state.timestamps[3] = {word(1, 1000)};
+    EXPECT_EQ(hardware->getAvailableSamples(3, 482, 0, parameters, valid), 77u);
+    EXPECT_TRUE(valid);
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ class SimulatedTest : public ::testing::Test {
         vusdo::PowerOfTwoFetchStrategy strategy;
         auto& contexts = strategy.prepare(p, cache, p.scaling, buffers.data(), infoPointers.data());
         for (auto& context : contexts) target->fetch(context, timeoutMs);
+        // As the session does once every context succeeded.
+        for (auto& context : contexts) context.commitReadPointers();
         return infos;
     }
 

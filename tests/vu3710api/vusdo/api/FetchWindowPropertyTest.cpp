@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vu3710API.h"
@@ -38,6 +40,8 @@ using export_test::lastError;
 
 constexpr int32_t kProductCode = static_cast<int32_t>(vuumbraconfig::kProductCodeUmbra1GSps);
 constexpr int32_t kPointsDone = 1150082;
+constexpr int32_t kRecordsDone = 1150083;
+constexpr int32_t kBacklog = 1150084;
 constexpr int32_t kStartBeforeRecord = static_cast<int32_t>(0xBFFA810Fu);
 constexpr int32_t kStartPastRecord = static_cast<int32_t>(0xBFFA810Eu);
 constexpr int32_t kNegativeFromStart = static_cast<int32_t>(0xBFFA8109u);
@@ -63,6 +67,15 @@ struct Acquisition {
     int64_t records = 1;
     double delay = 0.0;
 };
+
+// One record of 1000 samples at 250 MS/s, the trigger in its middle.
+Acquisition thousandSamples() {
+    Acquisition a;
+    a.rate = 250e6;
+    a.length = 1000;
+    a.position = 50.0;
+    return a;
+}
 
 std::ostream& operator<<(std::ostream& out, const Acquisition& a) {
     return out << a.rate << " S/s, " << a.length << " samples at " << a.position << " %, "
@@ -148,10 +161,16 @@ class Session {
         f.code = vu3710API_Fetch(handle_, buffers.data(), infos.data(), timeout, nullptr);
         return f;
     }
-    double pointsDone() {
+    // The points available of the lowest fetch-selected channel (channel
+    // nullptr), or of the channel named; the backlog reads the same.
+    double pointsDone(const char* channel = nullptr) {
         double points = -1.0;
-        EXPECT_EQ(vu3710API_GetAttributeDouble(handle_, nullptr, kPointsDone, &points, nullptr), 0)
+        EXPECT_EQ(vu3710API_GetAttributeDouble(handle_, channel, kPointsDone, &points, nullptr), 0)
             << lastError(handle_);
+        double backlog = -1.0;
+        EXPECT_EQ(vu3710API_GetAttributeDouble(handle_, channel, kBacklog, &backlog, nullptr), 0)
+            << lastError(handle_);
+        EXPECT_EQ(backlog, points) << "the backlog";
         return points;
     }
     void abort() { ASSERT_EQ(vu3710API_Abort(handle_, nullptr), 0) << lastError(handle_); }
@@ -320,6 +339,14 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
         for (int fetches = 0;; ++fetches) {
             const double points = s.pointsDone();
             ASSERT_EQ(points, static_cast<double>(a.length - read)) << "after " << read;
+            // Every selected channel has read as far; the others nothing.
+            for (const int channel : {0, 1}) {
+                const bool chosen = std::find(channels.begin(), channels.end(), channel) !=
+                                    channels.end();
+                ASSERT_EQ(s.pointsDone(std::to_string(channel).c_str()),
+                          static_cast<double>(chosen ? a.length - read : a.length))
+                    << "channel " << channel << " after " << read;
+            }
             if (points == 0.0) break;
             ASSERT_LE(fetches, a.length) << "the loop does not end";
             const int64_t want = std::min<int64_t>(static_cast<int64_t>(points), step);
@@ -396,8 +423,14 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
         }
         ASSERT_EQ(f.code, expected) << s.error();
         if (expected != 0) {
-            for (const vu3710API_WaveformInfo& info : f.infos) {
-                EXPECT_LE(info.sampleCount, 0) << "a refused fetch reports samples";
+            // A refused fetch delivers nothing and moves no read pointer
+            // (positions, checked by the fetches that follow, stay).
+            for (size_t w = 0; w < waveforms; ++w) {
+                EXPECT_EQ(f.infos[w].sampleCount, 0) << "a refused fetch reports samples";
+                EXPECT_EQ(f.infos[w].gain, 0.0) << "a refused fetch reports a gain";
+                EXPECT_TRUE(std::all_of(f.data[w].begin(), f.data[w].end(),
+                                        [](int16_t v) { return v == kUnwritten; }))
+                    << "a refused fetch wrote samples";
             }
             continue;
         }
@@ -450,10 +483,7 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
 TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
     constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
     Session s(handle);
-    Acquisition a;
-    a.rate = 250e6;
-    a.length = 1000;
-    a.position = 50.0;
+    Acquisition a = thousandSamples();
     ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
     const Fetched waiting = s.fetch(kNow, -10, 10, 0, 1, 1, 11, 0.0);
     EXPECT_EQ(waiting.code, kNoDataAvailable) << s.error();
@@ -469,6 +499,162 @@ TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
     ASSERT_EQ(walked.code, 0) << s.error();
     ASSERT_EQ(walked.infos[0].sampleCount, a.length);
     EXPECT_EQ(walked.data[0], record.data[0]);
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+}
+
+// Three software-triggered records, one edge sent: a fetch of the three
+// delivers the record that came (time-out 0: the record awaiting its trigger
+// left out, status 0) or fails (a time-out) with every count 0, no sample
+// written and no read pointer moved; after the other edges it delivers all.
+TEST_F(FetchWindowProperty, AFetchOfSeveralRecordsIsAllOrNothingOnBothDevices) {
+    constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    Acquisition a = thousandSamples();
+    a.records = 3;
+    const struct {
+        int32_t relativeTo;
+        int64_t offset;
+    } selectors[] = {
+        {kStart, 0}, {kReadPointer, 0}, {kPretrigger, 0}, {kTrigger, -500}, {kNow, -1000}};
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        Session s(session);
+        for (const auto& selector : selectors) {
+            for (const double timeout : {0.0, 0.05}) {
+                SCOPED_TRACE(testing::Message() << (onBoard ? "board model" : "simulated device")
+                                                << ", relative to " << selector.relativeTo
+                                                << ", time-out " << timeout << " s");
+                ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+                ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(session, 2, nullptr), 0) << s.error();
+                int64_t done = 0;
+                for (int tries = 0; tries < 5000 && done < 1; ++tries) {
+                    ASSERT_EQ(vu3710API_GetAttributeInt64(session, nullptr,
+                                                          kRecordsDone, &done,
+                                                          nullptr),
+                              0)
+                        << s.error();
+                    if (done < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                ASSERT_GE(done, 1) << "record 0 was not acquired";
+                const Fetched first =
+                    s.fetch(selector.relativeTo, selector.offset, -1, 0, -1, 3, 1001, timeout);
+                if (timeout == 0.0) {
+                    ASSERT_EQ(first.code, 0) << s.error();
+                    EXPECT_EQ(first.infos[0].sampleCount, 1000);
+                    EXPECT_EQ(first.infos[1].sampleCount, 0);
+                    EXPECT_EQ(first.infos[2].sampleCount, 0);
+                } else {
+                    ASSERT_EQ(first.code, kTimedOut) << s.error();
+                    for (size_t w = 0; w < 3; ++w) {
+                        EXPECT_EQ(first.infos[w].sampleCount, 0) << "waveform " << w;
+                        EXPECT_EQ(first.data[w], std::vector<int16_t>(1001, kUnwritten))
+                            << "waveform " << w;
+                    }
+                }
+                ASSERT_NO_FATAL_FAILURE(s.set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer));
+                ASSERT_NO_FATAL_FAILURE(s.set64(VUSCOPE_ATTR_FETCH_OFFSET, 0));
+                EXPECT_EQ(s.pointsDone(), first.code == 0 ? 0.0 : 1000.0) << "record 0";
+                for (int edge = 0; edge < 2; ++edge) {
+                    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(session, 2, nullptr), 0)
+                        << s.error();
+                }
+                const Fetched retry =
+                    s.fetch(selector.relativeTo, selector.offset, -1, 0, -1, 3, 1001, 5.0);
+                ASSERT_EQ(retry.code, 0) << s.error();
+                const bool readBefore = first.code == 0 && selector.relativeTo == kReadPointer;
+                EXPECT_EQ(retry.infos[0].sampleCount, readBefore ? 0 : 1000);
+                EXPECT_EQ(retry.infos[1].sampleCount, 1000);
+                EXPECT_EQ(retry.infos[2].sampleCount, 1000);
+                ASSERT_NO_FATAL_FAILURE(s.abort());
+            }
+        }
+    }
+}
+
+// Each channel reads from its own read pointer, also in a fetch of both;
+// the points available answer under a channel's name for that channel,
+// without one for the lowest fetch-selected channel, 0 with none selected.
+TEST_F(FetchWindowProperty, EachChannelReadsFromItsOwnPointerOnBothDevices) {
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    Acquisition a = thousandSamples();
+    for (const bool onBoard : {true, false}) {
+        SCOPED_TRACE(onBoard ? "board model" : "simulated device");
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        Session s(session);
+        ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0, 1}));
+        const Fetched whole = s.fetch(kPretrigger, 0, -1, 0, 1, 2, 1000);
+        ASSERT_EQ(whole.code, 0) << s.error();
+        ASSERT_NO_FATAL_FAILURE(s.abort());
+        ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}));
+        ASSERT_EQ(s.fetch(kReadPointer, 0, 300, 0, 1, 1, 300).code, 0) << s.error();
+        const auto points = [&](const char* channel) {
+            double value = -1.0;
+            EXPECT_EQ(vu3710API_GetAttributeDouble(session, channel, kPointsDone, &value, nullptr),
+                      0)
+                << s.error();
+            return value;
+        };
+        EXPECT_EQ(points(nullptr), 700.0);
+        EXPECT_EQ(points("0"), 700.0);
+        EXPECT_EQ(points("1"), 1000.0);
+        for (const int channel : {0, 1}) {
+            ASSERT_EQ(vu3710API_SetAttributeBoolean(session, std::to_string(channel).c_str(),
+                                                    VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                    channel == 1, nullptr),
+                      0);
+        }
+        EXPECT_EQ(points(nullptr), 1000.0);
+        ASSERT_EQ(s.fetch(kReadPointer, 0, 100, 0, 1, 1, 100).code, 0) << s.error();
+        EXPECT_EQ(points(nullptr), 900.0);
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(session, "1", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                false, nullptr),
+                  0);
+        EXPECT_EQ(points(nullptr), 0.0);
+        EXPECT_EQ(points("0"), 700.0);
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(session, "0", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                true, nullptr),
+                  0);
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(session, "1", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                true, nullptr),
+                  0);
+        const Fetched both = s.fetch(kReadPointer, 0, 50, 0, 1, 2, 50);
+        ASSERT_EQ(both.code, 0) << s.error();
+        const int64_t starts[] = {300, 100};
+        const double dt = 1.0 / a.rate;
+        for (size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(both.infos[k].sampleCount, 50) << "channel " << k;
+            EXPECT_NEAR(both.infos[k].relativeStartTime,
+                        whole.infos[k].relativeStartTime + static_cast<double>(starts[k]) * dt,
+                        onBoard ? 1e-3 * dt : 1.001 * dt)
+                << "channel " << k;
+            if (!onBoard) continue;
+            for (size_t i = 0; i < 50; ++i) {
+                ASSERT_EQ(both.data[k][i], whole.data[k][static_cast<size_t>(starts[k]) + i])
+                    << "channel " << k << " sample " << i;
+            }
+        }
+        EXPECT_EQ(points("0"), 650.0);
+        EXPECT_EQ(points("1"), 850.0);
+        ASSERT_NO_FATAL_FAILURE(s.abort());
+    }
+}
+
+// Where the fetch refuses its start, the points available refuse it with the
+// fetch's own code: negative offsets from the start of the record.
+TEST_F(FetchWindowProperty, PointsDoneRefusesAStartWithTheFetchsCode) {
+    Session s(handle);
+    Acquisition a = thousandSamples();
+    ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}));
+    for (const int64_t offset : {-1, -2, -999, -4001}) {
+        SCOPED_TRACE(offset);
+        const Fetched f = s.fetch(kStart, offset, -1, 0, 1, 1, 1001);
+        EXPECT_EQ(f.code, kNegativeFromStart) << s.error();
+        double points = -1.0;
+        EXPECT_EQ(vu3710API_GetAttributeDouble(handle, nullptr, kPointsDone, &points, nullptr),
+                  kNegativeFromStart);
+    }
     ASSERT_NO_FATAL_FAILURE(s.abort());
 }
 

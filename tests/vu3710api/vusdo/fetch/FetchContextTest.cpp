@@ -45,6 +45,10 @@ TEST_F(FetchContextTest, ReadPointerFetchesContinueWhereTheLastOneEnded) {
     record3.completeFetch(0, 1000);
     EXPECT_EQ(infos[0].sampleCount, 1000);
     EXPECT_EQ(infos[1].sampleCount, 1000);
+    // The pointers move when the fetch commits them, not before.
+    EXPECT_EQ(cache.getPosition(2, 3, false), 0u);
+    EXPECT_EQ(context(3).getStartPosition(), 0);
+    record3.commitReadPointers();
     // The whole group moved; the lowest channel gives the start.
     EXPECT_EQ(cache.getPosition(2, 3, false), 1000u);
     EXPECT_EQ(context(3).getStartPosition(), 1000);
@@ -57,7 +61,9 @@ TEST_F(FetchContextTest, ReadPointerFetchesContinueWhereTheLastOneEnded) {
     // first sample and leaves record 3 where it was, also when a fetch moves
     // it in between (as one fetch of several records does).
     EXPECT_EQ(context(4).getStartPosition(), 0);
-    context(4).completeFetch(0, 300);
+    auto record4 = context(4);
+    record4.completeFetch(0, 300);
+    record4.commitReadPointers();
     EXPECT_EQ(context(3).getStartPosition(), 1000);
     EXPECT_EQ(context(4).getStartPosition(), 300);
     // An initiate forgets them all.
@@ -71,6 +77,7 @@ TEST_F(FetchContextTest, FetchOfNothingKeepsTheReadPointerButWritesTheCount) {
     auto record5 = context(5);
     infos[0].sampleCount = 77;
     record5.completeFetch(40, 0);
+    record5.commitReadPointers();
     EXPECT_EQ(infos[0].sampleCount, 0);
     EXPECT_EQ(cache.getPosition(1, 5, false), 40u);
     EXPECT_EQ(context(5).getStartPosition(), 40);

@@ -106,6 +106,56 @@ TEST_F(StrategyTest, ThreeChannelsOverTwoRecordsWalkBothTablesInStep) {
     EXPECT_EQ(infoStorage[6].padding, 0xABABABABu);
 }
 
+// A read-pointer fetch splits a group whose channels have read one of its
+// records to different positions: each channel then starts at its own
+// pointer, its scaling and entries its own.
+TEST_F(StrategyTest, AReadPointerFetchSplitsAGroupWhosePointersDiffer) {
+    const struct {
+        uint32_t mask;
+        std::vector<std::pair<uint32_t, uint64_t>> positions;  // channel, position in record 8
+        std::vector<uint64_t> masks;                           // of the contexts, records 7, 8
+        std::vector<int64_t> starts;
+    } cases[] = {
+        {0b11, {}, {0b11, 0b11}, {0, 0}},
+        {0b11, {{0, 300}, {1, 300}}, {0b11, 0b11}, {0, 300}},
+        {0b11, {{0, 300}}, {0b01, 0b10, 0b01, 0b10}, {0, 0, 300, 0}},
+        {0b11, {{1, 100}}, {0b01, 0b10, 0b01, 0b10}, {0, 0, 0, 100}},
+        {0b111, {{0, 5}, {2, 9}}, {0b01, 0b10, 0b100, 0b01, 0b10, 0b100}, {0, 0, 0, 5, 0, 9}},
+        {0b111, {{2, 9}}, {0b11, 0b100, 0b11, 0b100}, {0, 0, 0, 9}},
+    };
+    for (const auto& c : cases) {
+        vusdo::ReadPointerCache pointers(32);
+        for (const auto& [channel, position] : c.positions) pointers.setPosition(channel, 8, position);
+        auto p = parametersFor(c.mask, 2, 10, FetchDataType::Int16);
+        p.firstRecord = 7;
+        p.relativeTo = vusdo::FetchRelativeTo::ReadPointer;
+        vusdo::PowerOfTwoFetchStrategy strategy;
+        auto& contexts = strategy.prepare(p, pointers, p.scaling, buffers.data(), infos.data());
+        std::vector<uint64_t> masks;
+        std::vector<int64_t> starts;
+        size_t entry = 0;
+        for (auto& context : contexts) {
+            masks.push_back(context.getChannelMask());
+            starts.push_back(context.getStartPosition());
+            for (void* buffer : context.getOutputBuffers()) EXPECT_EQ(buffer, buffers[entry++]);
+        }
+        EXPECT_EQ(masks, c.masks) << std::hex << c.mask;
+        EXPECT_EQ(starts, c.starts) << std::hex << c.mask;
+        // A split channel carries its own coefficients.
+        for (size_t k = 0; k < static_cast<size_t>(std::popcount(c.mask)); ++k) {
+            EXPECT_EQ(infoStorage[k].gain, p.scaling[k].gain) << "channel " << k;
+        }
+    }
+    // Other reference points keep the groups.
+    vusdo::ReadPointerCache pointers(32);
+    pointers.setPosition(0, 0, 300);
+    auto p = parametersFor(0b11, 1, 10, FetchDataType::Int16);
+    vusdo::PowerOfTwoFetchStrategy strategy;
+    const auto& contexts = strategy.prepare(p, pointers, p.scaling, buffers.data(), infos.data());
+    ASSERT_EQ(contexts.size(), 1u);
+    EXPECT_EQ(contexts[0].getChannelMask(), 0b11u);
+}
+
 TEST_F(StrategyTest, AKeptStrategyPreparesEveryFetchAfresh) {
     vusdo::PowerOfTwoFetchStrategy strategy;
     const struct {

@@ -12,6 +12,7 @@
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/vuapal/FakeClock.h"
 #include "vu3710api/vusdo/session/DavuvSessionFixture.h"
+#include "support/status/Exception.h"
 #include "vusdo/hardware/FetchStalledException.h"
 #include "vusdo/session/DavuvSession.h"
 
@@ -106,9 +107,10 @@ TEST(DavuvSessionFetch, ImmediateFetchTakesWhatIsThere) {
         std::map<uint64_t, uint64_t> available;  // of the current record 1
         std::vector<std::pair<uint64_t, uint64_t>> expected;
     } cases[] = {
-        {R::Start, {{1, 100}}, {{0, 1000}, {1, 100}}},
-        {R::Trigger, {{1, 100}}, {{0, 1000}, {1, 100}}},
-        {R::Start, {{1, 0}}, {{0, 1000}, {1, 0}}},
+        // The last record is fetched first.
+        {R::Start, {{1, 100}}, {{1, 100}, {0, 1000}}},
+        {R::Trigger, {{1, 100}}, {{1, 100}, {0, 1000}}},
+        {R::Start, {{1, 0}}, {{1, 0}, {0, 1000}}},
         {R::Trigger, {{1, 0}}, {{0, 1000}}},  // started, nothing yet: dropped
         {R::Start, {}, {{0, 1000}}},          // not started: dropped
     };
@@ -151,8 +153,101 @@ TEST(DavuvSessionFetch, RecordsFetchedInFullWhenComplete) {
     s.hardware->answers.recordStatus = 10;
     s.session.initiate();
     s.fetch(0);
-    EXPECT_EQ(s.fetched, (std::vector<std::pair<uint64_t, uint64_t>>{{4, 500}, {5, 500}}));
+    EXPECT_EQ(s.fetched, (std::vector<std::pair<uint64_t, uint64_t>>{{5, 500}, {4, 500}}));
     EXPECT_EQ(s.hardware->count("getAvailableSamples"), 0u);
+}
+
+// A fetch of several records commits only when every record succeeded: one
+// that fails on any record zeroes every information it was given and moves
+// no read pointer; its retry reads every record from the start.
+TEST(DavuvSessionFetch, AFetchOfSeveralRecordsIsAllOrNothing) {
+    for (const uint64_t failing : {0u, 1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "record " << failing << " fails");
+        FetchSession s;
+        s.expert.parameters = fetchParameters(0b11, 0, 3, 1000);
+        s.expert.parameters.relativeTo = vusdo::FetchRelativeTo::ReadPointer;
+        bool fail = true;
+        s.hardware->fetchAction = [&](vusdo::FetchContext& context, int32_t) {
+            s.fetched.push_back(
+                {context.getRecordNumber(), static_cast<uint64_t>(context.getStartPosition())});
+            if (fail && context.getRecordNumber() == failing) {
+                vuerr::throwError(kTriggerTimeUnavailable, VUERR_CONTEXT_CODE("injected"));
+            }
+            context.completeFetch(static_cast<uint64_t>(context.getStartPosition()), 400);
+        };
+        s.session.initiate();
+        for (vusdo::WaveformInfo& info : s.infos) {
+            info.sampleCount = 777;
+            info.gain = 3.0;
+        }
+        EXPECT_EQ(atat_test::captureError([&] { s.fetch(0.5); }).code, kTriggerTimeUnavailable);
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(s.infos[i].sampleCount, 0) << "entry " << i;
+            EXPECT_EQ(s.infos[i].gain, 0.0) << "entry " << i;
+        }
+        for (uint32_t channel = 0; channel < 2; ++channel) {
+            for (uint64_t record = 0; record < 3; ++record) {
+                EXPECT_EQ(s.session.readPointerCache().getPosition(channel, record, false), 0u);
+            }
+        }
+        fail = false;
+        s.fetched.clear();
+        s.fetch(0.5);
+        using Starts = std::vector<std::pair<uint64_t, uint64_t>>;
+        EXPECT_EQ(s.fetched, (Starts{{2, 0}, {1, 0}, {0, 0}}));
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(s.infos[i].sampleCount, 400) << "entry " << i;
+        s.fetched.clear();
+        s.fetch(0.5);
+        EXPECT_EQ(s.fetched, (Starts{{2, 400}, {1, 400}, {0, 400}}));
+    }
+}
+
+// Entries beyond those of the fetch are not the fetch's: a refusal zeroes
+// only its own, also where it refuses a fetch-selected channel.
+TEST(DavuvSessionFetch, ARefusedFetchZeroesItsOwnInformation) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b1, 0, 2, 1000);
+    s.hardware->fetchAction = [](vusdo::FetchContext&, int32_t) {
+        vuerr::throwError(static_cast<int32_t>(0xBFFA810Fu), VUERR_CONTEXT_CODE("injected"));
+    };
+    s.session.initiate();
+    for (vusdo::WaveformInfo& info : s.infos) {
+        info.sampleCount = 777;
+        info.gain = 3.0;
+    }
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(0.5); }).code,
+              static_cast<int32_t>(0xBFFA810Fu));
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.infos[i].sampleCount, 0) << "entry " << i;
+        EXPECT_EQ(s.infos[i].gain, 0.0) << "entry " << i;
+    }
+    EXPECT_EQ(s.infos[2].sampleCount, 777);
+    EXPECT_EQ(s.infos[2].gain, 3.0);
+}
+
+TEST(DavuvSessionFetch, PointsDoneCountsTheChannelNamedOrTheLowestSelected) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b10, 0, 1, 1000);
+    s.expert.parameters.relativeTo = vusdo::FetchRelativeTo::ReadPointer;
+    s.hardware->available = {{0, 1000}};
+    s.session.initiate();
+    s.session.readPointerCache().setPosition(0, 0, 300);
+    s.session.readPointerCache().setPosition(1, 0, 100);
+    const auto asked = [&](const char* channel) {
+        s.hardware->clear();
+        s.attribute<double>(1150082, channel).getValue();
+        return s.hardware->callsTo("getAvailableSamples");
+    };
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(asked(""), (Calls{"getAvailableSamples(0,482,100)"}));
+    EXPECT_EQ(asked("0"), (Calls{"getAvailableSamples(0,482,300)"}));
+    EXPECT_EQ(asked("1"), (Calls{"getAvailableSamples(0,482,100)"}));
+    // No channel selected: a fetch delivers nothing, and so the count is 0.
+    s.expert.parameters.channels = 0;
+    EXPECT_EQ(asked(""), Calls{});
+    EXPECT_EQ(s.attribute<double>(1150082).getValue(), 0.0);
+    EXPECT_EQ(s.attribute<double>(1150084).getValue(), 0.0);
+    EXPECT_EQ(asked("0"), (Calls{"getAvailableSamples(0,482,300)"}));
 }
 
 TEST(DavuvSessionFetch, StalledFetchRecommitsUnconfiguresAndUncommits) {

@@ -51,7 +51,7 @@ TEST(IviAttributeTable, TotalsByFormCapabilityAndSection) {
     EXPECT_EQ(forms, (std::map<Form, int>{{Form::W, 135}, {Form::WSpecial, 2}, {Form::R0x4, 20},
                                           {Form::R0x10, 19}, {Form::R0x10Special, 6}, {Form::D, 18},
                                           {Form::E, 25}}));
-    EXPECT_EQ(capabilities[Capability::Channel], 30);
+    EXPECT_EQ(capabilities[Capability::Channel], 32);
     EXPECT_EQ(capabilities[Capability::P2PStreams], 19);
     EXPECT_EQ(writtenTypes, (std::map<ValueType, int>{{ValueType::Int32, 40}, {ValueType::Real64, 35},
                                                       {ValueType::Boolean, 26}, {ValueType::String, 26},

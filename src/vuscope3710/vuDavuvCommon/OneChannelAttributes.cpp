@@ -1,0 +1,55 @@
+#include "vuDavuvCommon/OneChannelAttributes.h"
+
+#include "vuDavuv3710Attributes.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/RepCapMembers.h"
+#include "vuscope3710Attributes.h"
+#include "vuslid/SidlErrors.h"
+
+namespace vuscopecommon {
+
+bool answersForOneChannel(ViAttr id) noexcept {
+    return id == VUSCOPE_ATTR_POINTS_DONE || id == VUSCOPE_ATTR_BACKLOG;
+}
+
+ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
+                      vuhtl::String& name) {
+    MemberNames members;
+    const ViStatus parsed = parseMembers(parser, vi, list, members);
+    if (parsed < 0) return parsed;
+    vuslid::LocalStatus grow;
+    if (!tRepCapParser::isBlankList(list)) {
+        if (members.names.size() != 1) {
+            Ivi_SetErrorInfo(vi, VI_FALSE, kUnknownChannelName, 0,
+                             "The attribute answers for one channel: name one channel, not a list.");
+            return kUnknownChannelName;
+        }
+        name.assignCString(members.names[0].c_str(), grow);
+    } else {
+        if (members.names.size() == 0) {
+            Ivi_SetErrorInfo(vi, VI_FALSE, kUnknownChannelName, 0, "The session has no channel.");
+            return kUnknownChannelName;
+        }
+        // Every channel in index order: the first enabled one, else the first.
+        size_t chosen = 0;
+        for (size_t i = 0; i < members.names.size(); ++i) {
+            ViBoolean enabled = VI_FALSE;
+            const ViStatus read = Ivi_GetAttributeViBoolean(vi, members.names[i].c_str(),
+                                                            VUSCOPE_ATTR_CHANNEL_ENABLED, 0,
+                                                            &enabled);
+            if (read < 0) return read;
+            if (enabled) {
+                chosen = i;
+                break;
+            }
+        }
+        name.assignCString(members.names[chosen].c_str(), grow);
+    }
+    if (grow.isError()) {
+        Ivi_SetErrorInfo(vi, VI_FALSE, kOutOfMemory, 0, VI_NULL);
+        return kOutOfMemory;
+    }
+    return parsed;
+}
+
+}  // namespace vuscopecommon

@@ -1,0 +1,22 @@
+// The per-channel attributes that answer for one channel only: the points a
+// fetch of the channel would still deliver (VUSCOPE_ATTR_POINTS_DONE,
+// VUSCOPE_ATTR_BACKLOG). A read names one channel; a list of several is
+// refused; "" or VI_NULL answer for the lowest enabled channel, the channel
+// a fetch of the enabled channels starts with (channel 0 when none is).
+#pragma once
+
+#include "ivi.h"
+#include "support/vuhtl/String.h"
+#include "vuDavuvCommon/RepCapParser.h"
+
+namespace vuscopecommon {
+
+bool answersForOneChannel(ViAttr id) noexcept;
+
+// The one channel a read of such an attribute with list answers for, into
+// name; a list of several channels is refused with 0xBFFA0020 (recorded),
+// a list the parser refuses with the parser's error.
+ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
+                      vuhtl::String& name);
+
+}  // namespace vuscopecommon
