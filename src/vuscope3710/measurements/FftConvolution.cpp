@@ -365,23 +365,8 @@ long addNonFinite(const double* x, long nx, const double* h, long nh, const Magn
 // The outputs that no sample other than 0 reaches are 0, as their direct
 // sum is: the lowest level's transforms, which cover the whole record,
 // would leave them the rounding of that level's samples in their block.
-// With fewer zeros than taps no output between the first and the last
-// sample other than 0 lacks one in its reach: only the ends are looked at.
-void clearUnreached(const double* x, long nx, long nh, long zeros, double* y) {
+void clearUnreached(const double* x, long nx, long nh, double* y) {
     const long total = nx + nh - 1;
-    if (zeros < nh) {
-        long first = 0;
-        while (first < nx && x[first] == 0.0) ++first;
-        if (first == nx) {
-            std::fill(y, y + total, 0.0);
-            return;
-        }
-        long last = nx - 1;
-        while (x[last] == 0.0) --last;
-        std::fill(y, y + first, 0.0);
-        std::fill(y + last + nh, y + total, 0.0);
-        return;
-    }
     // The outputs after the reach of sample `last` and before sample i's.
     long last = -nh;
     for (long i = 0; i < nx; ++i) {
@@ -392,32 +377,12 @@ void clearUnreached(const double* x, long nx, long nh, long zeros, double* y) {
     if (last + nh < total) std::fill(y + last + nh, y + total, 0.0);
 }
 
-// The direct sums of a joined lowest level (MagnitudeLevels) may take
-// 1/kJoinedShare of the record's transforms.
-constexpr double kJoinedShare = 32.0;
-
-// The outputs that the samples of a joined lowest level reach and no larger
-// or non-finite sample does take the direct sum of those samples: the
-// transform, whose blocks carry the level above, would leave them its
-// rounding.
-void addJoinedReach(const double* x, long nx, const double* h, long nh, const MagnitudeLevels& levels,
-                    double* y) {
-    const long* joined = levels.joined();
-    MagnitudeLevels::forEachSoleOutput(x, nx, nh, levels.joinedLimit(), joined, levels.joinedCount(),
-                                       std::numeric_limits<long>::max(), [&](long k, long first, long end) {
-                                           double sum = 0.0;
-                                           for (long g = first; g < end; ++g) sum += x[joined[g]] * h[k - joined[g]];
-                                           y[k] = sum;
-                                           return true;
-                                       });
-}
-
 }  // namespace
 
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
     if (nh <= 0 || nx <= 0) return kCountNotPositive;
     if (!allFinite(h, nh)) return directConvolve(x, nx, h, nh, y);
-    const MagnitudeLevels levels(x, nx, nh, blockConvolutionCost(nx, nh) / (kJoinedShare * kDirectStepCost));
+    const MagnitudeLevels levels(x, nx);
     if (!levels.ok()) return kAllocationFailed;
     const int tapScale = tapExponent(h, nh);
     const int lowest = transformExponent(levels.lowestTop());
@@ -435,8 +400,7 @@ long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) 
     } else if (unit != 0) {
         for (long k = 0; k < total; ++k) y[k] = scaleByPowerOfTwo(y[k], unit);
     }
-    if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, levels.zeroCount(), y);
-    if (levels.joinedCount() > 0) addJoinedReach(x, nx, h, nh, levels, y);
+    if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, y);
     return addNonFinite(x, nx, h, nh, levels, y);
 }
 

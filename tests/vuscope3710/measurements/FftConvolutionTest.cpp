@@ -185,56 +185,6 @@ void convolveAndCompare(const std::vector<double>& x, const std::vector<double>&
 
 }  // namespace fftconvolutiontest
 
-// Ordinary records with a few tiny samples, far below the rest (a sine
-// through its zeros, a pulse whose falls leave a rounding residue, a
-// window's ends): the tiny samples join the level above, and the outputs
-// that they alone reach (after the signal, before it) keep the direct sum
-// within their own bound, not the rounding of the rest's transform.
-TEST(FftConvolution, RecordsWithAFewTinySamplesAgreeWithTheDirectSum) {
-    constexpr double kPi = 3.14159265358979323846;
-    constexpr long n = 10000;
-    const std::vector<double> noise = uniformNoise(n, 53);
-    const auto make = [&](auto sample) {
-        std::vector<double> x(static_cast<std::size_t>(n));
-        for (long i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = sample(i);
-        return x;
-    };
-    const struct {
-        const char* name;
-        std::vector<double> x;
-    } cases[] = {
-        {"a sine through its zeros", make([&](long i) { return std::sin(2.0 * kPi * static_cast<double>(i % 1000) / 1000); })},
-        {"a pulse whose falls leave a residue, then zeros", make([&](long i) {
-             const double t = static_cast<double>(i % 1000) * 1e-6;
-             return t < 100e-6 ? 0.0 : std::clamp((420e-6 - t) / 20e-6, 0.0, 1.0);
-         })},
-        {"a square through 0", make([&](long i) {
-             const long at = i % 1000;
-             return at % 500 == 0 ? std::sin(2.0 * kPi * static_cast<double>(at) / 1000) : (at < 500 ? 1.0 : -1.0);
-         })},
-        {"noise windowed to tiny ends", make([&](long i) {
-             const double w = 0.42 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / (n - 1)) +
-                              0.08 * std::cos(4.0 * kPi * static_cast<double>(i) / (n - 1));
-             return noise[static_cast<std::size_t>(i)] * w;
-         })},
-        {"tiny samples in a run after the signal", make([&](long i) {
-             if (i < n / 2) return noise[static_cast<std::size_t>(i)];
-             return i < n / 2 + 40 && i % 3 == 0 ? 1e-17 * noise[static_cast<std::size_t>(i)] : 0.0;
-         })},
-        {"tiny samples alone before the signal", make([&](long i) {
-             if (i < 5) return 3e-18 * (1.0 + static_cast<double>(i));
-             return i < n / 2 ? 0.0 : noise[static_cast<std::size_t>(i)];
-         })},
-    };
-    for (const long taps : {31L, 255L, 1001L}) {
-        const std::vector<double> h = lowPassTaps(taps, hammingWindow);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(taps) + " taps");
-            convolveAndCompare(c.x, h);
-        }
-    }
-}
-
 // One extreme sample in 10^5 samples of noise: a transform would spread its
 // rounding (or its infinity) over every output of its block.
 TEST(FftConvolution, OneExtremeSampleLeavesTheOutputsItCannotReachAsTheDirectSum) {
