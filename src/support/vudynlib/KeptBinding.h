@@ -2,6 +2,9 @@
 // the first bind, never unloaded, its function table resolved until a
 // resolution succeeds. Every member is used with the library's load lock
 // (LoadLock.h) held, so that no object is mapped while another thread forks.
+// Nor is the table ever destroyed: a thread still calling into the library
+// while the process exits (its static objects then destroyed) finds it
+// whole.
 #pragma once
 
 #include "support/status/Status.h"
@@ -15,7 +18,9 @@ namespace vudynlib {
 template <typename Table>
 class KeptBinding {
   public:
-    constexpr KeptBinding() noexcept = default;
+    constexpr KeptBinding() noexcept : table_{} {}
+    // Leaves the table as it is (see above).
+    constexpr ~KeptBinding() {}
     KeptBinding(const KeptBinding&) = delete;
     KeptBinding& operator=(const KeptBinding&) = delete;
 
@@ -50,7 +55,10 @@ class KeptBinding {
   private:
     void* library_ = nullptr;
     bool bound_ = false;
-    Table table_{};
+    // In a union, so that the binding's destruction leaves it alone.
+    union {
+        Table table_;
+    };
 };
 
 }  // namespace vudynlib
