@@ -241,7 +241,8 @@ TEST_P(RunningRecords, ARequestAskedAgainAnswersAsTheFirst) {
 // entered; a window changed between two requests replaces every record's
 // hits; a clear keeps the current record's, and a record of the acquisition
 // asked after it enters once more; a bin count changed and cleared between
-// two requests lays the bins out anew, each record counted in the new bins.
+// two requests lays the bins out anew, the current record's samples counted
+// in them first and each other record after it.
 TEST_P(RunningRecords, TheHistogramsAnswerEachRecordAtAnyBinCount) {
     struct Case {
         ViInt32 bins;
@@ -253,8 +254,9 @@ TEST_P(RunningRecords, TheHistogramsAnswerEachRecordAtAnyBinCount) {
              {VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_SIZE}) {
             ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "0", size, c.bins), 0) << errorText(vi);
         }
-        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
         ASSERT_NO_FATAL_FAILURE(acquire(0.0, c.records));
+        // A clear before the acquisition's first request keeps nothing.
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS));
         ASSERT_NO_FATAL_FAILURE(select(c.records));
         const auto hitsOf = [&](ViInt32 function) {
             std::vector<ViReal64> v(static_cast<size_t>(c.records));
@@ -279,8 +281,9 @@ TEST_P(RunningRecords, TheHistogramsAnswerEachRecordAtAnyBinCount) {
         ASSERT_NO_FATAL_FAILURE(select(1, 0));
         EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS)[0], 2 * 999);
 
-        // The bins stay as laid out until the clear: then the records enter
-        // the new ones from their samples.
+        // The bins stay as laid out until the clear: then the current record
+        // (the last) enters the new ones from its samples, and the others
+        // after it.
         ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "0", VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE,
                                                   c.bins / 2),
                   0)
@@ -292,8 +295,10 @@ TEST_P(RunningRecords, TheHistogramsAnswerEachRecordAtAnyBinCount) {
         for (ViReal64& h : afterTwo) h += 2 * 999;
         EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), afterTwo);
         ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_VOLTAGE_HISTOGRAM));
-        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(kSamples));
-        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), upTo(kSamples));
+        std::vector<ViReal64> lastFirst = upTo(kSamples);
+        std::rotate(lastFirst.begin(), lastFirst.begin() + 1, lastFirst.end());
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), lastFirst);
+        EXPECT_EQ(hitsOf(VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS), lastFirst);
         ViInt32 laidOut = 0;
         EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, &laidOut), 0)
             << errorText(vi);

@@ -110,32 +110,72 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
     const measRecordKey& key = context->recordKey;
     auto* entry = records_.find(key);
     if (entry != nullptr && entry->input == context->inputGeneration) {
+        if (!holdSamples(x, n, increment, firstX)) {
+            fail(kOutOfMemory);
+            return;
+        }
         foldTo(records_.indexOf(*entry) + 1);
-        newHits_ = static_cast<double>(entry->contribution.bins.size());
+        newHits_ = static_cast<double>(entry->contribution.count);
         return;
     }
-    std::vector<uint32_t> bins;
+    RecordHits room;  // for the new hits, where the record has too little of its own
     try {
-        bins.resize(n);
+        if (!holdSamples(x, n, increment, firstX)) throw std::bad_alloc();
+        if (entry == nullptr || entry->contribution.room < n) room = roomFor(n);
         if (entry == nullptr) {
             // A new record enters after every record taken.
             foldTo(records_.entries().size());
-            if (records_.otherAcquisition(key)) records_.start(key);
-            entry = &records_.append(key, 0, RecordHits{});
+            if (records_.otherAcquisition(key)) startAcquisition(key);
+            entry = &records_.append(key, 0, std::move(room));
         }
     } catch (const std::bad_alloc&) {
         fail(kOutOfMemory);
         return;
     }
     entry->input = context->inputGeneration;
-    bins.resize(binSamples(x, n, increment, firstX, bins.data()));
     // The histogram holds the sum of its records' hits (counts, exact): a
-    // record's former hits leave it before its new ones enter.
+    // record's former hits, and those of the records after it, leave it
+    // before its new ones enter.
     const std::size_t index = records_.indexOf(*entry);
-    if (records_.folded() > index) foldTo(index);
-    entry->contribution.bins = std::move(bins);
-    foldTo(index + 1);
-    newHits_ = static_cast<double>(entry->contribution.bins.size());
+    foldTo(index);
+    RecordHits& record = entry->contribution;
+    if (room.bins != nullptr) record = std::move(room);
+    record.count = enterSamples(x, n, increment, firstX, record.bins.get());
+    records_.setFolded(index + 1);
+    newHits_ = static_cast<double>(record.count);
+}
+
+measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n) {
+    while (!spare_.empty()) {
+        RecordHits spare = std::move(spare_.back());
+        spare_.pop_back();
+        if (spare.room >= n) return spare;
+    }
+    return RecordHits{std::make_unique_for_overwrite<uint32_t[]>(n), n, 0};
+}
+
+void measRunVoltageHistogram::startAcquisition(const measRecordKey& key) {
+    auto& entries = records_.entries();
+    spare_.reserve(spare_.size() + entries.size());
+    for (auto& entry : entries) spare_.push_back(std::move(entry.contribution));
+    records_.start(key);
+}
+
+bool measRunVoltageHistogram::holdSamples(const double* x, uint32_t n, double increment,
+                                          double firstX) {
+    const measRecordKey& key = context->recordKey;
+    if (lastTaken_.input == context->inputGeneration && lastTaken_.key == key) return true;
+    lastTaken_.input = 0;
+    try {
+        lastTaken_.x.assign(x, x + n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    lastTaken_.key = key;
+    lastTaken_.input = context->inputGeneration;
+    lastTaken_.increment = increment;
+    lastTaken_.firstX = firstX;
+    return true;
 }
 
 void measRunVoltageHistogram::foldTo(std::size_t n) {
@@ -148,19 +188,25 @@ void measRunVoltageHistogram::foldTo(std::size_t n) {
 
 void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
     double* const hits = array.data;
-    for (const uint32_t bin : record.bins) hits[bin] += step;
+    const uint32_t* const bins = record.bins.get();
+    for (uint32_t i = 0; i < record.count; ++i) hits[bins[i]] += step;
 }
 
-uint32_t measRunVoltageHistogram::binSamples(const double* x, uint32_t n, double, double,
-                                             uint32_t* bins) {
+uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, double, double,
+                                               uint32_t* bins) {
     const double count = array.count;
+    double* const hits = array.data;
     return withBinMap([=](auto binOf) {
-        uint32_t inside = 0;
+        uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
             const double b = binOf(x[i]);
-            if (b >= 0 && b < count) bins[inside++] = static_cast<uint32_t>(b);
+            if (b >= 0 && b < count) {
+                const auto bin = static_cast<uint32_t>(b);
+                hits[bin] += 1.0;
+                *next++ = bin;
+            }
         }
-        return inside;
+        return static_cast<uint32_t>(next - bins);
     });
 }
 
@@ -195,16 +241,24 @@ int32_t measRunVoltageHistogram::resetBins() {
         return kOutOfMemory;
     }
     std::fill_n(array.data, array.count, 0.0);
-    // The records kept by the restart stay where their bins did.
-    const bool sameBins =
-        array.count == formerCount && array.firstX == formerFirst && array.increment == formerWidth;
-    // (Elsewhere the bins its samples fell into are no bins of the new
-    // layout: the record enters again from its samples.)
-    if (!sameBins) records_.clear();
     records_.setFolded(0);
-    foldTo(records_.entries().size());
-    if (!records_.entries().empty())
-        newHits_ = static_cast<double>(records_.entries().back().contribution.bins.size());
+    // The record a restart kept (the current one, taken last) enters from
+    // its samples; without them, it stays where its bins did when the bins
+    // are laid out as they were, and is dropped elsewhere (its hits are in
+    // no bin of the new layout).
+    auto& kept = records_.entries();
+    if (!kept.empty() && lastTaken_.input == kept.front().input &&
+        lastTaken_.key.record == kept.front().record) {
+        RecordHits& record = kept.front().contribution;
+        record.count = enterSamples(lastTaken_.x.data(), static_cast<uint32_t>(lastTaken_.x.size()),
+                                    lastTaken_.increment, lastTaken_.firstX, record.bins.get());
+        records_.setFolded(1);
+    } else if (array.count != formerCount || array.firstX != formerFirst ||
+               array.increment != formerWidth) {
+        records_.clear();
+    }
+    foldTo(kept.size());
+    if (!kept.empty()) newHits_ = static_cast<double>(kept.back().contribution.count);
     return kSuccess;
 }
 
@@ -253,19 +307,24 @@ int32_t measRunTimeHistogram::setupBins() {
     return kSuccess;
 }
 
-uint32_t measRunTimeHistogram::binSamples(const double* x, uint32_t n, double increment,
-                                          double firstX, uint32_t* bins) {
+uint32_t measRunTimeHistogram::enterSamples(const double* x, uint32_t n, double increment,
+                                            double firstX, uint32_t* bins) {
     const measSettings& s = settings();
     const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
     const double count = array.count;
+    double* const hits = array.data;
     return withBinMap([=](auto binOf) {
-        uint32_t inside = 0;
+        uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
             if (!(x[i] > low && x[i] < high)) continue;
             const double b = binOf(i * increment + firstX);
-            if (b >= 0 && b < count) bins[inside++] = static_cast<uint32_t>(b);
+            if (b >= 0 && b < count) {
+                const auto bin = static_cast<uint32_t>(b);
+                hits[bin] += 1.0;
+                *next++ = bin;
+            }
         }
-        return inside;
+        return static_cast<uint32_t>(next - bins);
     });
 }
 

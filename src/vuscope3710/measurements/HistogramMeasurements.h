@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "RecordScale.h"
@@ -86,8 +87,9 @@ class measHistogram : public baseArrayMeas {
 // order taken); a new input of a record taken in the current acquisition (a
 // fetch again, the steps run again, a new window) replaces the hits it gave.
 // Beside the one array of bins it keeps, per record of the acquisition, the
-// bins its samples fell into: a record enters and leaves in a pass over its
-// samples, whatever the number of bins.
+// bins its samples fell into, and the samples of the record taken last: a
+// record enters and leaves in a pass over its samples, whatever the number
+// of bins.
 class measRunVoltageHistogram : public measHistogram {
   public:
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
@@ -99,7 +101,7 @@ class measRunVoltageHistogram : public measHistogram {
     double outputIncrement(uint32_t n, double increment) override;
     // Restarts the histogram with the current record's hits alone (when it
     // took them): the bins are laid out again at its next computation, and
-    // those hits stay where the bins stay as they were. Then the statistics.
+    // the record enters them from its samples. Then the statistics.
     void resetStats() override;
     // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
     virtual int32_t resetBins();
@@ -113,27 +115,53 @@ class measRunVoltageHistogram : public measHistogram {
 
   protected:
     // Writes the bin of each sample inside the bins, in sample order, to
-    // bins (room for count); the number written.
-    virtual uint32_t binSamples(const double* data, uint32_t count, double increment, double firstX,
-                                uint32_t* bins);
+    // bins (room for count) and counts it into the histogram, in one pass;
+    // the number written.
+    virtual uint32_t enterSamples(const double* data, uint32_t count, double increment,
+                                  double firstX, uint32_t* bins);
 
     bool needsReset = true;
 
   private:
-    // What a record added: the bin of each of its samples inside the bins.
+    // What a record added: the bin of each of its samples inside the bins
+    // (count of them, in room for room).
     struct RecordHits {
-        std::vector<uint32_t> bins;
+        std::unique_ptr<uint32_t[]> bins;
+        uint32_t room = 0;
+        uint32_t count = 0;
     };
     // Takes the record the histogram computes over; sets the status.
     void take(const double* data, uint32_t count, double increment, double firstX);
+    // Room for the bins of n samples: a spare one, or new (may throw
+    // std::bad_alloc).
+    RecordHits roomFor(uint32_t n);
+    // Drops the records of the former acquisition, whose room becomes
+    // spare, and takes key's (may throw std::bad_alloc, the records kept).
+    void startAcquisition(const measRecordKey& key);
     // Brings the bins to the hits before the acquisition and those of its
     // first n records, folding records in or out.
     void foldTo(std::size_t n);
     // Adds step (1 or -1) to the bin of each sample of record.
     void fold(const RecordHits& record, double step);
 
+    // The samples of the record taken last, as they came: the record a
+    // restart keeps enters the bins laid out anew from them (its bins in a
+    // former layout, or under former volt bounds, are none of the new ones).
+    struct TakenSamples {
+        measRecordKey key;
+        uint64_t input = 0;  // 0: none held
+        std::vector<double> x;
+        double increment = 0.0;
+        double firstX = 0.0;
+    };
+    // Holds the samples of key's record (a copy); false without memory.
+    bool holdSamples(const double* data, uint32_t count, double increment, double firstX);
+
     double newHits_ = 0.0;
     measRunningRecords<RecordHits> records_;
+    TakenSamples lastTaken_;
+    // The room of the former acquisition's records, for the next ones.
+    std::vector<RecordHits> spare_;
 };
 
 // Accumulating time histogram (id 4005): samples strictly between the volt
@@ -146,8 +174,8 @@ class measRunTimeHistogram : public measRunVoltageHistogram {
     int32_t boundsRefusal() const override;
 
   protected:
-    uint32_t binSamples(const double* data, uint32_t count, double increment, double firstX,
-                        uint32_t* bins) override;
+    uint32_t enterSamples(const double* data, uint32_t count, double increment, double firstX,
+                          uint32_t* bins) override;
 };
 
 // Mean of an accumulating histogram (ids 2000, 3000); delivers the standard

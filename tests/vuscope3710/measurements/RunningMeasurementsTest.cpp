@@ -333,6 +333,56 @@ TEST_F(RunningMeasurementsTest, ARecordFetchedAgainKeepsItsPlace) {
     EXPECT_EQ(array(4000).values, constant(2.0));
 }
 
+// Two records of an acquisition in an accumulated histogram, then the bins
+// laid out anew by a clear (another count, other bounds, other volt bounds
+// of the time histogram) and the earlier record asked again: the clear kept
+// the current record, which enters the new bins from its samples, and the
+// earlier record enters after it; the histogram is that of a library given
+// the two records in that order under the new settings.
+TEST_F(RunningMeasurementsTest, AClearThatLaysTheBinsOutAnewKeepsTheCurrentRecord) {
+    struct Case {
+        const char* name;
+        uint32_t id;
+        std::function<void(measSettings&)> change;
+        double hits;
+    };
+    const Case cases[] = {
+        {"voltage, bin count", 4004, [](measSettings& s) { s.voltageHistogramSize = 128; }, 16},
+        {"voltage, bounds", 4004, [](measSettings& s) { s.voltageHistogramLow = -5.0; }, 16},
+        {"time, bin count", 4005, [](measSettings& s) { s.timeHistogramSize = 128; }, 16},
+        // Record 1 (3 V) leaves the volt bounds, record 0 (1 V) stays.
+        {"time, volt bounds", 4005, [](measSettings& s) { s.timeHistogramHighVolts = 2.0; }, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto take = [&](measArray& s, measLib& l, int64_t record) {
+            load(s, l, constant(record == 0 ? 1.0 : 3.0), 0.0, 1e-6);
+            l.markAcquiredRecord(1, record);
+            return array(l, c.id);
+        };
+        measArray s;
+        measLib l(&s);
+        take(s, l, 0);
+        take(s, l, 1);
+        c.change(l.settings);
+        ASSERT_EQ(l.clearStats(c.id), 0);
+        const Array got = take(s, l, 0);
+        ASSERT_EQ(got.status, 0);
+        double hits = 0.0;
+        for (double h : got.values) hits += h;
+        EXPECT_EQ(hits, c.hits);
+
+        measArray freshSamples;
+        measLib fresh(&freshSamples);
+        c.change(fresh.settings);
+        take(freshSamples, fresh, 1);
+        const Array want = take(freshSamples, fresh, 0);
+        EXPECT_EQ(got.values, want.values);
+        EXPECT_EQ(got.firstX, want.firstX);
+        EXPECT_EQ(got.increment, want.increment);
+    }
+}
+
 // The average against a direct model of its rule, bit for bit: seeded
 // sequences of acquisitions of one or several records, records fetched
 // again with the same values, with other values and with another length,
