@@ -6,5 +6,7 @@ namespace vubench {
 
 // Allocations through operator new since the program started.
 long allocationCount() noexcept;
+// Bytes held by blocks from operator new (as malloc sized them) not yet deleted.
+long bytesHeldThroughNew() noexcept;
 
 }  // namespace vubench

@@ -1,14 +1,27 @@
 // The replaced global operator new of this benchmark program: every form
-// counts one allocation and takes its memory from malloc.
+// counts one allocation and the bytes it holds, and takes its memory from
+// malloc.
 #include "AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace {
 
 std::atomic<long> count{0};
+std::atomic<long> bytes{0};
+
+void* counted(void* p) noexcept {
+    if (p != nullptr) bytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
+void release(void* p) noexcept {
+    if (p != nullptr) bytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
 
 }  // namespace
 
@@ -16,39 +29,43 @@ long vubench::allocationCount() noexcept {
     return count.load(std::memory_order_relaxed);
 }
 
+long vubench::bytesHeldThroughNew() noexcept {
+    return bytes.load(std::memory_order_relaxed);
+}
+
 // Kept out of line so that the compiler never pairs an inlined free() with
 // a call of operator new.
 [[gnu::noinline]] void* operator new(std::size_t size) {
     count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = counted(std::malloc(size == 0 ? 1 : size))) return p;
     throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t size) {
     return ::operator new(size);
 }
 [[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 [[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 [[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 // The non-throwing forms must come from the same allocator as the others.
 [[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
+    return counted(std::malloc(size == 0 ? 1 : size));
 }
 [[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return ::operator new(size, tag);
 }
 [[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 [[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }

@@ -1,16 +1,21 @@
 // Earlier code paths of the running measurements, kept as same-run baselines
-// of RunningBench: the accumulated histogram that kept a whole array of bins
+// of RunningBench (their entries out of line, so that a profile counts each
+// on its own): the accumulated histogram that kept a whole array of bins
 // per record of the acquisition (zero-filled, binned into and walked to fold
 // it in), the one that binned each record into its one array and kept
-// nothing per record, and the average that took itself again over every
+// nothing per record, the statistics that took themselves again over the
+// acquisition's records whenever a record's value changed, and the average that took itself again over every
 // record of the acquisition whenever a record came with new values.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "measurements/measStats.h"
 
 namespace runningbaselines {
 
@@ -41,23 +46,79 @@ class HistogramOfWholeArrays {
     explicit HistogramOfWholeArrays(Bins bins)
         : bins_(bins), hits_(static_cast<size_t>(bins.number), 0.0) {}
     void startAcquisition() { records_.clear(); }
-    // Takes record (a new one when past the records kept); the hits it added.
-    double take(size_t record, const double* x, uint32_t n) {
+    // Takes record with new input (a record after those kept, or one kept
+    // whose hits it replaces); the hits it added.
+    [[gnu::noinline]] double take(int64_t record, const double* x, uint32_t n) {
+        Entry* entry = find(record);
         std::vector<double> hits(hits_.size(), 0.0);
+        if (entry == nullptr) entry = &records_.emplace_back(Entry{record, {}, 0.0});
         const double added = bins_.count(x, n, hits.data());
-        if (record >= records_.size()) records_.resize(record + 1);
-        std::vector<double>& former = records_[record];
+        const std::vector<double>& former = entry->hits;
         for (size_t i = 0; i < hits_.size(); ++i)
             hits_[i] += hits[i] - (i < former.size() ? former[i] : 0.0);
-        former = std::move(hits);
+        entry->hits = std::move(hits);
+        entry->added = added;
         return added;
     }
     const std::vector<double>& hits() const { return hits_; }
 
   private:
+    struct Entry {
+        int64_t record;
+        std::vector<double> hits;
+        double added;
+    };
+    Entry* find(int64_t record) {
+        for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+            if (it->record == record) return &*it;
+        return nullptr;
+    }
+
     Bins bins_;
     std::vector<double> hits_;
-    std::vector<std::vector<double>> records_;
+    std::vector<Entry> records_;
+};
+
+// The statistics over the records that, when a record came again with
+// another value, took themselves again from the statistics before the
+// acquisition over every record, and answered a record taken again as it
+// was with the statistics as they were.
+class StatisticsRebuiltOnChange {
+  public:
+    [[gnu::noinline]] void take(measStats& stats, uint64_t acquisition, int64_t record, double value) {
+        if (Entry* entry = find(acquisition, record)) {
+            if (std::bit_cast<uint64_t>(entry->value) == std::bit_cast<uint64_t>(value)) return;
+            entry->value = value;
+            stats = before_;
+            for (const Entry& e : records_) stats.add(&e.value);
+            return;
+        }
+        if (!started_ || acquisition != acquisition_) {
+            before_ = stats;
+            records_.clear();
+            acquisition_ = acquisition;
+            started_ = true;
+        }
+        records_.push_back(Entry{record, value});
+        stats.add(&value);
+    }
+
+  private:
+    struct Entry {
+        int64_t record;
+        double value;
+    };
+    Entry* find(uint64_t acquisition, int64_t record) {
+        if (!started_ || acquisition != acquisition_) return nullptr;
+        for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+            if (it->record == record) return &*it;
+        return nullptr;
+    }
+
+    measStats before_;
+    std::vector<Entry> records_;
+    uint64_t acquisition_ = 0;
+    bool started_ = false;
 };
 
 // A histogram that bins each record into its one array and keeps nothing per
@@ -65,7 +126,7 @@ class HistogramOfWholeArrays {
 class HistogramOfOneArray {
   public:
     explicit HistogramOfOneArray(Bins bins) : bins_(bins), hits_(static_cast<size_t>(bins.number), 0.0) {}
-    double take(const double* x, uint32_t n) { return bins_.count(x, n, hits_.data()); }
+    [[gnu::noinline]] double take(const double* x, uint32_t n) { return bins_.count(x, n, hits_.data()); }
     const std::vector<double>& hits() const { return hits_; }
 
   private:

@@ -5,25 +5,34 @@
 // identity marked, then its compute, as a request reaches it) against the
 // histogram that kept a whole array of bins per record and the one that kept
 // nothing per record, with the heap each keeps after the acquisition; and
-// the same records requested again (each waveform answering the histogram
-// right after its record entered) against their first request. The array
-// average: K records of 10,000 samples requested again through the library,
-// each with new values (a device that draws new noise at each fetch) or as
-// it was, in µs per record, against the average that took itself again
-// over every record for each record replaced, and beside the same records
-// fetched and delivered as they are.
+// the records requested first and again (each waveform answering the
+// histogram right after its record entered) against the whole arrays. The
+// statistics of a scalar, first and again, against the statistics taken
+// again over the records at each change. The array average: K records of
+// 10,000 samples requested again through the library, each with new values
+// (a device that draws new noise at each fetch) or as it was, in µs per
+// record, against the average that took itself again over every record for
+// each record replaced, and beside the same records fetched and delivered
+// as they are.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchRecords.h"
 #include "RunningBaselines.h"
 #include "SecondsPerCall.h"
 #include "measurements/baseMeas.h"
 #include "measurements/measLib.h"
+#include "measurements/measRecordKey.h"
+#include "measurements/measRunningStats.h"
+#include "measurements/measStats.h"
 
 namespace {
 
@@ -31,6 +40,7 @@ using runningbaselines::AverageRebuiltPerRecord;
 using runningbaselines::Bins;
 using runningbaselines::HistogramOfOneArray;
 using runningbaselines::HistogramOfWholeArrays;
+using runningbaselines::StatisticsRebuiltOnChange;
 
 std::vector<std::vector<double>> noiseRecords(size_t records, uint32_t n, uint64_t seed) {
     std::vector<std::vector<double>> all;
@@ -46,12 +56,29 @@ double heapInUse() {
     return static_cast<double>(m.uordblks + m.hblkhd);
 }
 
+// Resident bytes of the process.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Bytes held by blocks from operator new: exact where the heap's own count
+// keeps small blocks freed for reuse as in use.
+double heldThroughNew() {
+    return static_cast<double>(vubench::bytesHeldThroughNew());
+}
+
 // A library whose accumulated voltage histogram has bins over ±10 V, laid
-// out; records enter through the histogram's own computation.
+// out (by a record of two samples); records enter through the histogram's
+// own computation.
 struct HistogramRig {
-    HistogramRig(int32_t bins, const std::vector<double>& first) {
+    explicit HistogramRig(int32_t bins) {
         lib.settings.voltageHistogramSize = bins;
-        load(samples, first);
+        load(samples, std::vector<double>{0.0, 0.0});
         lib.markAcquiredRecord(acquisition, 0);
         double v = 0;
         ok = lib.computeScalar(4004, &v) == 0;
@@ -87,23 +114,28 @@ void BM_HistogramAcquisitionBesideEarlierPaths(benchmark::State& state) {
     const auto x = noiseRecords(records, 1000, 7);
     const Bins layout{-10.0, 20.0 / bins, static_cast<double>(bins)};
     const double heapBefore = heapInUse();
-    HistogramRig rig(bins, x[0]);
+    const double residentBefore = residentBytes();
+    HistogramRig rig(bins);
+    const double heapLaidOut = heapInUse();
+    const double laidOut = heldThroughNew();
     double sink = 0;
     const auto measured = [&] { sink += rig.acquisitionOf(x); };
     measured();
-    const double keptNow = heapInUse() - heapBefore;
+    const double heapAfter = heapInUse();
+    const double residentGrowth = residentBytes() - residentBefore;
+    const double keptByRecords = heldThroughNew() - laidOut;
     double keptWhole = 0;
     {
-        const double before = heapInUse();
+        const double before = heldThroughNew();
         HistogramOfWholeArrays whole(layout);
-        for (size_t k = 0; k < records; ++k) whole.take(k, x[k].data(), 1000);
-        keptWhole = heapInUse() - before;
+        for (size_t k = 0; k < records; ++k) whole.take(static_cast<int64_t>(k), x[k].data(), 1000);
+        keptWhole = heldThroughNew() - before;
     }
     HistogramOfWholeArrays whole(layout);
     HistogramOfOneArray one(layout);
     const auto wholeArrays = [&] {
         whole.startAcquisition();
-        for (size_t k = 0; k < records; ++k) sink += whole.take(k, x[k].data(), 1000);
+        for (size_t k = 0; k < records; ++k) sink += whole.take(static_cast<int64_t>(k), x[k].data(), 1000);
     };
     const auto oneArray = [&] {
         for (size_t k = 0; k < records; ++k) sink += one.take(x[k].data(), 1000);
@@ -114,7 +146,13 @@ void BM_HistogramAcquisitionBesideEarlierPaths(benchmark::State& state) {
     state.counters["us/acquisition"] = now * 1e6;
     state.counters["vs_whole_arrays"] = now / wholeTime;
     state.counters["vs_one_array"] = now / oneTime;
-    state.counters["kept_MB"] = keptNow / 1e6;
+    state.counters["kept_MB"] = (heapAfter - heapBefore) / 1e6;
+    // The heap's bins are aligned to whole huge pages: the alignment's
+    // slack is counted in the heap but never touched.
+    state.counters["laid_out_MB"] = (heapLaidOut - heapBefore) / 1e6;
+    state.counters["resident_growth_MB"] = residentGrowth / 1e6;
+    // What the records of the acquisition keep beside the bins laid out.
+    state.counters["records_kept_kB"] = keptByRecords / 1e3;
     state.counters["whole_arrays_kept_MB"] = keptWhole / 1e6;
     state.counters["bin_array_MB"] = bins * 8.0 / 1e6;
     if (!rig.ok) state.SkipWithError("the histogram failed");
@@ -124,27 +162,102 @@ BENCHMARK(BM_HistogramAcquisitionBesideEarlierPaths)
     ->ArgsProduct({{65536, 1048576}, {1, 16, 64}})
     ->Unit(benchmark::kMicrosecond);
 
-// The records of an acquisition requested again, in order (each waveform the
-// histogram right after its record entered), against their first request.
-void BM_HistogramRequestAgainBesideTheFirst(benchmark::State& state) {
+// An acquisition's records requested, first (a new acquisition each time)
+// or again in order (each record fetched again, so that its hits are
+// replaced, and each waveform the histogram right after its record
+// entered), against the histogram that kept a whole array of bins per
+// record, in µs per record, with the heap each keeps for the acquisition's
+// records; the records requested again also against their first request.
+void BM_HistogramRequestsBesideTheWholeArrays(benchmark::State& state) {
     const auto bins = static_cast<int32_t>(state.range(0));
     const auto records = static_cast<size_t>(state.range(1));
+    const bool again = state.range(2) != 0;
     const auto x = noiseRecords(records, 1000, 11);
-    HistogramRig rig(bins, x[0]);
+    const Bins layout{-10.0, 20.0 / bins, static_cast<double>(bins)};
+    HistogramRig rig(bins);
+    const double laidOut = heldThroughNew();
     double sink = rig.acquisitionOf(x);
-    const auto again = [&] { sink += rig.again(x); };
+    const double kept = heldThroughNew() - laidOut;
     const auto first = [&] { sink += rig.acquisitionOf(x); };
-    for (auto _ : state) again();
-    const auto [againTime, firstTime] = vubench::medianSecondsPerCallInTurn(5, again, first);
+    const auto measured = [&] {
+        if (again)
+            sink += rig.again(x);
+        else
+            first();
+    };
+    double keptWhole = 0;
+    HistogramOfWholeArrays whole(layout);
+    {
+        const double before = heldThroughNew();
+        for (size_t k = 0; k < records; ++k) whole.take(static_cast<int64_t>(k), x[k].data(), 1000);
+        keptWhole = heldThroughNew() - before;
+    }
+    const auto wholeArrays = [&] {
+        if (!again) whole.startAcquisition();
+        for (size_t k = 0; k < records; ++k) sink += whole.take(static_cast<int64_t>(k), x[k].data(), 1000);
+    };
+    for (auto _ : state) measured();
+    const auto [now, wholeTime, firstTime] = vubench::medianSecondsPerCallInTurn(5, measured, wholeArrays, first);
     benchmark::DoNotOptimize(sink);
-    state.counters["us/record_again"] = againTime * 1e6 / static_cast<double>(records);
-    state.counters["vs_first"] = againTime / firstTime;
+    const auto perRecord = 1e6 / static_cast<double>(records);
+    state.counters["us/record"] = now * perRecord;
+    state.counters["whole_arrays_us/record"] = wholeTime * perRecord;
+    state.counters["vs_whole_arrays"] = now / wholeTime;
+    if (again) state.counters["vs_first"] = now / firstTime;
+    state.counters["records_kept_kB"] = kept / 1e3;
+    state.counters["whole_arrays_kept_MB"] = keptWhole / 1e6;
     if (!rig.ok) state.SkipWithError("the histogram failed");
 }
-BENCHMARK(BM_HistogramRequestAgainBesideTheFirst)
-    ->ArgNames({"bins", "records"})
-    ->Args({65536, 1000})
+BENCHMARK(BM_HistogramRequestsBesideTheWholeArrays)
+    ->ArgNames({"bins", "records", "again"})
+    ->ArgsProduct({{65536}, {1, 3, 64, 1000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The statistics of a scalar over an acquisition's records (one value a
+// record), requested first (a new acquisition each time) or again in order
+// (each waveform the statistics right after its record entered), against
+// the statistics that took themselves again over the records whenever a
+// value changed (and answered a record taken again as they were), in ns
+// per record, with the heap each keeps for the acquisition's records.
+void BM_RunningStatisticsBesideTheRebuild(benchmark::State& state) {
+    const auto records = static_cast<size_t>(state.range(0));
+    const bool again = state.range(1) != 0;
+    const std::vector<double> values = benchrecords::noise(static_cast<uint32_t>(records), 13, 5.0);
+    measStats stats, oldStats;
+    measRunningStats running;
+    StatisticsRebuiltOnChange old;
+    uint64_t acquisition = 1, oldAcquisition = 1;
+    int32_t failed = 0;
+    const auto take = [&](uint64_t a) {
+        for (size_t k = 0; k < records; ++k)
+            failed |= running.take(stats, measRecordKey{a, static_cast<int64_t>(k)}, values[k]);
+        benchmark::DoNotOptimize(&stats);
+    };
+    const auto oldTake = [&](uint64_t a) {
+        for (size_t k = 0; k < records; ++k) old.take(oldStats, a, static_cast<int64_t>(k), values[k]);
+        benchmark::DoNotOptimize(&oldStats);
+    };
+    double held = heldThroughNew();
+    take(acquisition);
+    const double kept = heldThroughNew() - held;
+    held = heldThroughNew();
+    oldTake(oldAcquisition);
+    const double keptOld = heldThroughNew() - held;
+    const auto measured = [&] { take(again ? acquisition : ++acquisition); };
+    const auto rebuilt = [&] { oldTake(again ? oldAcquisition : ++oldAcquisition); };
+    for (auto _ : state) measured();
+    const auto [now, before] = vubench::medianSecondsPerCallInTurn(5, measured, rebuilt);
+    const auto perRecord = 1e9 / static_cast<double>(records);
+    state.counters["ns/record"] = now * perRecord;
+    state.counters["rebuild_ns/record"] = before * perRecord;
+    state.counters["vs_rebuild"] = now / before;
+    state.counters["kept_B"] = kept;
+    state.counters["rebuild_kept_B"] = keptOld;
+    if (failed != 0) state.SkipWithError("a value was not taken");
+}
+BENCHMARK(BM_RunningStatisticsBesideTheRebuild)
+    ->ArgNames({"records", "again"})
+    ->ArgsProduct({{1, 3, 64, 1000}, {0, 1}});
 
 // K records of 10^4 samples requested again through the library (ARRAY_AVERAGE
 // of each), with new values (1) or as they were (0), against the average
