@@ -384,21 +384,23 @@
 /* Bins of the accumulated voltage histogram (VUSCOPE_VAL_VOLTAGE_HISTOGRAM); 0 fails the
  * measurements (the accumulated histogram keeps the bins it started with until
  * ClearWaveformMeasurementStats of it, or of all, or a reset: a new size or edge, written with
- * status 0, takes effect at the first record after the clear). ViInt32, per channel, read and
- * write; 0 to VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX, a write outside fails with
- * 0xBFFA0010; default 256. */
+ * status 0, lays the bins out at the first measurement after the clear, the record the clear
+ * kept counted in them). ViInt32, per channel, read and write; 0 to
+ * VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX, a write outside fails with 0xBFFA0010; default
+ * 256. */
 #define VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE 1150021
 
 /* The voltage histogram's lower edge in volts (the accumulated histogram keeps the bins it
  * started with until ClearWaveformMeasurementStats of it, or of all, or a reset: a new size or
- * edge, written with status 0, takes effect at the first record after the clear). ViReal64,
- * per channel, read and write; default -10.0. */
+ * edge, written with status 0, lays the bins out at the first measurement after the clear, the
+ * record the clear kept counted in them). ViReal64, per channel, read and write; default
+ * -10.0. */
 #define VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_LOW_VOLTS 1150022
 
 /* The voltage histogram's upper edge in volts (the accumulated histogram keeps the bins it
  * started with until ClearWaveformMeasurementStats of it, or of all, or a reset: a new size or
- * edge, written with status 0, takes effect at the first record after the clear). ViReal64,
- * per channel, read and write; default 10.0. */
+ * edge, written with status 0, lays the bins out at the first measurement after the clear, the
+ * record the clear kept counted in them). ViReal64, per channel, read and write; default 10.0. */
 #define VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_HIGH_VOLTS 1150023
 
 /* Bins of the accumulated time histogram (VUSCOPE_VAL_TIME_HISTOGRAM); 0 fails the
