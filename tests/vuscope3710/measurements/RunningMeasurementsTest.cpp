@@ -333,6 +333,35 @@ TEST_F(RunningMeasurementsTest, ARecordFetchedAgainKeepsItsPlace) {
     EXPECT_EQ(array(4000).values, constant(2.0));
 }
 
+// Records of other lengths in the accumulated histograms: longer ones in a
+// later acquisition (whose records take the room the former acquisition's
+// left) and a record replaced by a longer one; every sample counts once.
+TEST_F(RunningMeasurementsTest, LongerRecordsEnterTheHistogramsWhole) {
+    struct Step {
+        uint64_t acquisition;
+        int64_t record;
+        std::size_t samples;
+        double hits;  // the histogram's after the step
+    };
+    const Step steps[] = {
+        {1, 0, 8, 8}, {1, 1, 4, 12}, {2, 0, 16, 28}, {2, 1, 40, 68}, {2, 1, 64, 92}, {3, 0, 200, 292},
+    };
+    for (const uint32_t id : {4004u, 4005u}) {
+        SCOPED_TRACE(id);
+        measArray s;
+        measLib l(&s);
+        for (const Step& step : steps) {
+            load(s, l, std::vector<double>(step.samples, 1.0), 0.0, 1e-6);
+            l.markAcquiredRecord(step.acquisition, step.record);
+            const Array got = array(l, id);
+            ASSERT_EQ(got.status, 0);
+            double hits = 0.0;
+            for (double h : got.values) hits += h;
+            EXPECT_EQ(hits, step.hits) << "acquisition " << step.acquisition << ", record " << step.record;
+        }
+    }
+}
+
 // Two records of an acquisition in an accumulated histogram, then the bins
 // laid out anew by a clear (another count, other bounds, other volt bounds
 // of the time histogram) and the earlier record asked again: the clear kept
