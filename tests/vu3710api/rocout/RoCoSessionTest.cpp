@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "rocout/session/RoCoSession.h"
 #include "rocout/session/RoCoSessionNull.h"
 #include "support/vudynlib/vudynlib.h"
+#include "testing/LibraryLackingEntries.h"
 #include "testing/LoaderCounts.h"
 #include "testing/RaisedStatus.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
@@ -127,14 +127,9 @@ TEST(RoCoSession, ALibraryThatFailsToBindStaysLoadedAndFailsEverySession) {
         {
             char directory[] = "/tmp/vu-roco-kept-XXXXXX";
             if (mkdtemp(directory) == nullptr) std::exit(2);
-            const std::string copy = std::string(directory) + "/libvurocoapi-lacking.so.1";
-            void* mathematics = dlopen("libm.so.6", RTLD_NOW | RTLD_NOLOAD);
-            link_map* map = nullptr;
-            if (mathematics == nullptr || dlinfo(mathematics, RTLD_DI_LINKMAP, &map) != 0)
-                std::exit(2);
-            std::error_code error;
-            std::filesystem::copy_file(map->l_name, copy, error);
-            if (error) std::exit(2);
+            const std::string copy =
+                vutest::copyOfLibraryLackingEntries(directory, "libvurocoapi-lacking.so.1");
+            if (copy.empty()) std::exit(2);
             LibraryOverride lacking(copy.c_str());
             const vutest::LoaderCounts before = vutest::loaderCounts();
             for (int round = 0; round < 3; ++round) {
@@ -148,6 +143,7 @@ TEST(RoCoSession, ALibraryThatFailsToBindStaysLoadedAndFailsEverySession) {
             }
             const vutest::LoaderCounts after = vutest::loaderCounts();
             void* kept = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+            std::error_code error;
             std::filesystem::remove_all(directory, error);
             std::fprintf(stderr, "mapped %llu, unmapped %llu, kept %d\n",
                          after.added - before.added, after.removed - before.removed,
