@@ -45,7 +45,7 @@ struct OpenedEngine {
     void* handle = nullptr;
     char path[PATH_MAX] = "";
 };
-OpenedEngine opened;
+constinit OpenedEngine opened;
 
 std::atomic<const char*> libraryOverride{nullptr};
 std::atomic<int32_t> loadCount{0};
