@@ -24,6 +24,7 @@
 
 #include "vuscope3710_device/DeviceReservation.h"
 #include "vuscope3710_device/SessionTesting.h"
+#include "vuslid/GroupFileNames.h"
 
 namespace vutest {
 namespace {
@@ -197,6 +198,7 @@ TEST_F(StateFolderSessions, AnUnusableStateFolderIsRefusedByName) {
     };
     const std::string state = this->state();
     const std::string elsewhere = root_ + "/elsewhere";
+    const std::string groupFile = root_ + "/group";
     const auto nothing = [] {};
     // The files of an earlier run, in a folder of root's that a user's link
     // leads to: they must stay as they are.
@@ -297,22 +299,28 @@ TEST_F(StateFolderSessions, AnUnusableStateFolderIsRefusedByName) {
          {},
          nothing},
         // The folder an administrator prepared for a group, which others
-        // may not even read: the user is told which group to join, not to
-        // open the folder to everyone.
+        // may not even read: the user is told which group to join, by the
+        // name the group file gives it, not to open the folder to everyone.
         {"a user outside the prepared folder's group",
          &kOutsider,
-         [this, state] {
+         [this, state, groupFile] {
              ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
              ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
              ASSERT_EQ(chown(state.c_str(), 0, kSharedGroup), 0);
              ASSERT_EQ(chmod(state.c_str(), 02770), 0);
+             std::ofstream(groupFile) << "root:x:0:\nvushared:x:40000:40001,40002\n";
+             vuslid::setGroupFileForTesting(groupFile.c_str());
          },
          nothing,
          kStateFolderRefused,
          {state + " (owner uid 0, group gid 40000, mode 2770)",
-          "shared by the group gid 40000, of which this program's user is not a member",
-          "add this user to the group gid 40000"},
-         nothing},
+          "shared by the group vushared (gid 40000), of which this program's user is not a "
+          "member",
+          "add this user to the group vushared (gid 40000)"},
+         [groupFile] {
+             vuslid::setGroupFileForTesting(nullptr);
+             fs::remove(groupFile);
+         }},
         {"a lock file has a second name",
          nullptr,
          [this, state, lockFile] {

@@ -2,11 +2,12 @@
 // first driver calls: opens that succeed and opens that are refused, closes,
 // fetches, measurements and exports. The forked children open, use and
 // close sessions of their own, close the one they inherited, or end at
-// once or by exit() with a session still open. Each opening thread and each
-// child counts its steps (a driver call done, its start, its end) where the
-// test sees them; one that is under way and makes no step for a while, or a
-// stress process in which nothing makes a step (its forks do not count), is
-// hung: the test ends the process with its children and fails, naming it.
+// once or by exit() with a session still open. Each opening thread, the
+// thread that starts them and each child counts its steps (a driver call
+// done, its start, its end) where the test sees them; one that is under way
+// and makes no step for a while, or a stress process in which nothing makes
+// a step (its forks do not count), is hung: the test ends the process with
+// its children and fails, naming it.
 // The while grows as the usable cores are fewer, so that a slow machine is
 // not taken for a hang, and the processes' threads are fewer there. The
 // threads that only open start four at a time: a fork that waits for one of
@@ -90,13 +91,15 @@ int threadsByCores(int atEightCores, int atOnce) {
 
 // The steps of a stress process, in memory it shares with the test and with
 // its children: a count for its child of the moment, for its main thread's
-// own driver calls (before and after the forking) and for each opening thread
-// of the moment by its place in its group, each with whether it is under way.
+// own driver calls (before and after the forking), for the thread that starts
+// the opening threads (a group started, a group joined) and for each opening
+// thread of the moment by its place in its group, each with whether it is
+// under way.
 // A process's forks are not steps, nor is a child's start: a child's steps
 // are its driver calls, and the count of children forked only restarts the
 // child's slot's watch.
 struct Progress {
-    enum Slot { kChild, kMain, kOpener, kSlots = kOpener + kMostAtOnce };
+    enum Slot { kChild, kMain, kStarter, kOpener, kSlots = kOpener + kMostAtOnce };
     std::atomic<unsigned long> steps[kSlots];
     std::atomic<bool> underWay[kSlots];
     std::atomic<unsigned> childKind;
@@ -116,6 +119,7 @@ static_assert(std::atomic<unsigned long>::is_always_lock_free);
 std::string slotName(int slot) {
     if (slot == Progress::kChild) return "its child";
     if (slot == Progress::kMain) return "its main thread's driver calls";
+    if (slot == Progress::kStarter) return "its thread that starts the opening threads";
     return "its opening thread " + std::to_string(slot - Progress::kOpener + 1) + " of a group";
 }
 
@@ -324,11 +328,16 @@ int firstCalls(unsigned kind, ViSession kept) {
 // Starts threads atOnce at a time (kMostAtOnce at most), each making its
 // first driver calls as kinds gives (null: each opens and closes a simulated
 // session) on the count of its place in its group, and sets done once all
-// have ended. The Failure bits found go to failed.
-void startThreads(unsigned seed, int threads, int atOnce, bool mixed, ViSession kept,
+// have ended. The Failure bits found go to failed. Its own count steps as it
+// starts a group and as it has joined one; parked (a test of the watch) it
+// waits for ever before its first group.
+void startThreads(unsigned seed, int threads, int atOnce, bool mixed, bool parked, ViSession kept,
                   std::atomic<bool>& done, std::atomic<int>& failed) {
+    beginSlot(Progress::kStarter);
+    while (parked) pause();
     std::mt19937 random(seed ^ 0x5bd1e995u);
     for (int started = 0; started < threads; started += atOnce) {
+        stepDone();
         std::thread group[kMostAtOnce];
         for (int place = 0; place < atOnce; ++place) {
             const unsigned kind = mixed ? static_cast<unsigned>(random()) : 0u;
@@ -341,6 +350,7 @@ void startThreads(unsigned seed, int threads, int atOnce, bool mixed, ViSession 
         }
         for (int place = 0; place < atOnce; ++place) group[place].join();
     }
+    endSlot(Progress::kStarter);
     done = true;
 }
 
@@ -348,15 +358,16 @@ void startThreads(unsigned seed, int threads, int atOnce, bool mixed, ViSession 
 // random while new threads, atOnce at a time, make their first driver calls.
 // Its exit code is the Failure bits found; the test ends it when anything
 // hangs.
-[[noreturn]] void stressProcess(unsigned seed, int threads, int atOnce, bool mixed) {
+[[noreturn]] void stressProcess(unsigned seed, int threads, int atOnce, bool mixed,
+                                bool parkedStarter) {
     beginSlot(Progress::kMain);
     ViSession kept = VI_NULL;
     if (openSimulated("PXI1Slot2", &kept) != 0) _exit(kKeptSessionFailed);
     endSlot(Progress::kMain);
     std::atomic<bool> done{false};
     std::atomic<int> threadFailures{0};
-    std::thread starter(startThreads, seed, threads, atOnce, mixed, kept, std::ref(done),
-                        std::ref(threadFailures));
+    std::thread starter(startThreads, seed, threads, atOnce, mixed, parkedStarter, kept,
+                        std::ref(done), std::ref(threadFailures));
     int failed = forkAtRandom(seed, mixed, kept, done);
     beginSlot(Progress::kMain);
     starter.join();
@@ -378,12 +389,12 @@ double secondsNow() {
 
 // Waits for the stress process pid (the leader of its own process group)
 // while watching its board. One of its counts under way that makes no step
-// for hangSeconds() (a child's from its start), or no step nor mark under way
-// changing for that long but the forks' (a new child, or the child's mark),
-// is a hang: the process and its children are killed, and the hang is
-// described in hung. The process's status otherwise.
-int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
-    const double bound = hangSeconds();
+// for bound seconds (a child's from its start; the starting thread's while
+// none of its group is under way, for that one is watched instead), or no
+// step nor mark under way changing for that long but the forks' (a new
+// child, or the child's mark), is a hang: the process and its children are
+// killed, and the hang is described in hung. The process's status otherwise.
+int watchStressProcess(pid_t pid, const Progress& board, int bound, std::string& hung) {
     struct Seen {
         unsigned long steps = 0;
         bool underWay = false;
@@ -408,6 +419,11 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
             childrenSeen = children;
             seen[Progress::kChild].since = now;
         }
+        bool groupUnderWay = false;
+        for (int i = Progress::kOpener; i < Progress::kSlots; ++i)
+            groupUnderWay = groupUnderWay || board.underWay[i].load();
+        // The starter waits for its group, whose threads are watched.
+        if (groupUnderWay) seen[Progress::kStarter].since = now;
         for (int i = 0; i < Progress::kSlots; ++i) {
             const unsigned long steps = board.steps[i].load();
             const bool underWay = board.underWay[i].load();
@@ -434,6 +450,49 @@ int watchStressProcess(pid_t pid, const Progress& board, std::string& hung) {
     }
 }
 
+// The board of a test's stress processes, shared with them.
+class SharedBoard {
+  public:
+    SharedBoard()
+        : memory_(mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
+                       MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {
+        if (memory_ != MAP_FAILED) board_ = new (memory_) Progress;
+    }
+    ~SharedBoard() {
+        if (memory_ != MAP_FAILED) munmap(memory_, sizeof(Progress));
+    }
+    SharedBoard(const SharedBoard&) = delete;
+    SharedBoard& operator=(const SharedBoard&) = delete;
+    Progress* board() const { return board_; }
+
+  private:
+    void* memory_;
+    Progress* board_ = nullptr;
+};
+
+// Runs a stress process of seed on board (cleared first) and watches it for
+// steps made within bound seconds: its status, or -1 with the hang in hung.
+int runStressProcess(Progress& board, unsigned seed, int threads, int atOnce, bool mixed,
+                     bool parkedStarter, int bound, std::string& hung) {
+    board.clear();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        hung = "could not be forked";
+        return -1;
+    }
+    if (pid == 0) {
+        // A group of its own, which a hang's kill ends with its children,
+        // and an end with the test's process should that end first.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1) _exit(kForkFailed);
+        progress = &board;
+        stressProcess(seed, threads, atOnce, mixed, parkedStarter);
+    }
+    setpgid(pid, pid);
+    return watchStressProcess(pid, board, bound, hung);
+}
+
 // Runs count stress processes, one after another, each starting its threads
 // atOnce at a time (threadsByCores of 20 in all) with a seed of its own (from
 // VU_FORK_STRESS_SEED when set), and expects each to end with 0; the first
@@ -444,26 +503,12 @@ void runStressProcesses(int count, int atOnce, bool mixed) {
     const char* given = std::getenv("VU_FORK_STRESS_SEED");
     unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 0))
                                      : static_cast<unsigned>(std::random_device{}());
-    void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
-    Progress* board = new (shared) Progress;
+    SharedBoard shared;
+    ASSERT_NE(shared.board(), nullptr);
     for (int i = 0; i < count; ++i, ++seed) {
-        board->clear();
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // A group of its own, which a hang's kill ends with its children,
-            // and an end with the test's process should that end first.
-            setpgid(0, 0);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() == 1) _exit(kForkFailed);
-            progress = board;
-            stressProcess(seed, threads, atOnce, mixed);
-        }
-        setpgid(pid, pid);
         std::string hung;
-        const int status = watchStressProcess(pid, *board, hung);
+        const int status = runStressProcess(*shared.board(), seed, threads, atOnce, mixed, false,
+                                            hangSeconds(), hung);
         if (!hung.empty()) {
             ADD_FAILURE() << "the process of seed " << seed << " (" << threads << " threads) "
                           << hung;
@@ -472,7 +517,6 @@ void runStressProcesses(int count, int atOnce, bool mixed) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "the process of seed " << seed << " " << describe(status);
     }
-    munmap(shared, sizeof(Progress));
 }
 
 // Enough stress processes, at least eight, for threads opening threads in all
@@ -488,6 +532,18 @@ int processesForThreads(int threads, int atOnce) {
 // call, beside a session the process keeps: kOpeningThreadsInAll in all.
 TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThread) {
     runStressProcesses(processesForThreads(kOpeningThreadsInAll, 4), 4, false);
+}
+
+// The watch names a stress process's thread that starts the opening threads
+// when it stops before a group (no opening thread under way, the main thread
+// forking children that end at once), rather than the process as a whole;
+// under a short bound, so that the hang shows within seconds.
+TEST(ForksBesideFirstCalls, AStarterThatStopsIsNamed) {
+    SharedBoard shared;
+    ASSERT_NE(shared.board(), nullptr);
+    std::string hung;
+    EXPECT_EQ(runStressProcess(*shared.board(), 1, 4, 2, false, true, 2, hung), -1);
+    EXPECT_EQ(hung, "made no step for 2 s: its thread that starts the opening threads");
 }
 
 // Every kind of first call, by threads started in pairs, and children that

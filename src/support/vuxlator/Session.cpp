@@ -1,48 +1,15 @@
 // Translation sessions and their translator cache.
 #include "support/vuxlator/Session.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <new>
 
 #include "support/status/LibraryIdentity.h"
-#include "support/vudynlib/vudynlib.h"
 #include "support/vuxlator/ContextJson.h"
 #include "support/vuxlator/Registration.h"
 #include "support/vuxlator/XlatorDebug.h"
 
 namespace vuxlator {
-
-namespace {
-
-constexpr const char* kDefaultManagerLibrary = "libvuxlator.so.1";
-const char* gManagerLibrary = kDefaultManagerLibrary;
-constexpr const char* kExportingLibrary = "libvu3710api.so.1";
-constexpr const char* kExportedCreate = "vuxlator_exported_create";
-
-using ExportedCreateFn = Xlator* (*)(const char* name, const char* registrationInfo,
-                                     vuStatus* status);
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function, vuerr::Status& status) noexcept {
-    function = reinterpret_cast<Function>(vudynlib_symbol(library, name, status));
-    return function != nullptr;
-}
-
-}  // namespace
-
-const char* managerLibraryName() noexcept {
-    return gManagerLibrary;
-}
-
-void setManagerLibraryForTesting(const char* name) noexcept {
-    gManagerLibrary = name != nullptr ? name : kDefaultManagerLibrary;
-}
-
-const char* exportingLibraryName() noexcept {
-    return kExportingLibrary;
-}
 
 void DestroyLocalXlator::destroy(Xlator* xlator) noexcept {
     if (xlator != nullptr && xlator->destroy != nullptr) xlator->destroy(xlator);
@@ -60,7 +27,6 @@ Session::~Session() {
     cache_.freeStorage();
     if (managerLoaded()) unloadManager();
     managerStatus_.release();
-    if (exportingLibrary_ != nullptr) dlclose(exportingLibrary_);
 }
 
 Xlator* Session::findCached(const char* name) const noexcept {
@@ -86,14 +52,8 @@ Xlator* Session::cache(const char* name, Xlator* xlator, DestroyXlator& deleter,
 }
 
 bool Session::loadManager(vuerr::Status& status) noexcept {
-    managerLibrary_ = vudynlib_load(gManagerLibrary, RTLD_NOW, status);
-    if (managerLibrary_ != nullptr &&
-        lookUp(managerLibrary_, "vuxlatormgr_createSession", manager_.createSession, status) &&
-        lookUp(managerLibrary_, "vuxlatormgr_destroySession", manager_.destroySession, status) &&
-        lookUp(managerLibrary_, "vuxlatormgr_createXlator", manager_.createXlator, status) &&
-        lookUp(managerLibrary_, "vuxlatormgr_destroyXlator", manager_.destroyXlator, status)) {
-        managerSession_ = manager_.createSession(&status);
-    }
+    managerBound_ = keptManagerFunctions(manager_, status);
+    if (managerBound_) managerSession_ = manager_.createSession(&status);
     if (status.isError()) {
         unloadManager();
         managerStatus_.mergeCopy(status);
@@ -103,19 +63,10 @@ bool Session::loadManager(vuerr::Status& status) noexcept {
 }
 
 Xlator* Session::createThroughExport(const char* name, vuerr::Status& status) noexcept {
-    void* library = exportingLibrary_ != nullptr
-                        ? exportingLibrary_
-                        : dlopen(kExportingLibrary, RTLD_NOW | RTLD_NOLOAD);
-    void* symbol = dlsym(library != nullptr ? library : RTLD_DEFAULT, kExportedCreate);
-    if (symbol == nullptr) {
-        if (library != nullptr && library != exportingLibrary_) dlclose(library);
-        return nullptr;
-    }
-    exportingLibrary_ = library;
+    const ExportedCreateFn create = keptExportedCreate();
+    if (create == nullptr) return nullptr;
     const Registration* script = localRegistry().find(vuerr::libraryTranslatorName());
     const char* settings = script != nullptr ? script->registrationInfo() : nullptr;
-    ExportedCreateFn create = nullptr;
-    std::memcpy(&create, &symbol, sizeof create);
     return create(name, settings != nullptr ? settings : "{}", &status);
 }
 
@@ -209,8 +160,7 @@ void Session::unloadManager() noexcept {
         manager_.destroySession(managerSession_);
     managerSession_ = nullptr;
     manager_ = ManagerFunctions{};
-    vudynlib_close(managerLibrary_);
-    managerLibrary_ = nullptr;
+    managerBound_ = false;
 }
 
 Session* createSession(vuerr::Status& status) noexcept {

@@ -1,7 +1,8 @@
 // A translation session: finds translators by name (the library's registry
-// first, then the external translator manager, loaded on first need, and where
+// first, then the external translator manager, bound on first need, and where
 // the manager cannot be loaded the device library's exported translators) and
-// keeps the ones it created until it is destroyed.
+// keeps the ones it created until it is destroyed. The libraries it asks are
+// kept for the process (KeptTranslatorLibraries.h): a session holds none.
 #pragma once
 
 #include <cstdint>
@@ -10,26 +11,10 @@
 #include "support/vuhtl/String.h"
 #include "support/vuhtl/Vector.h"
 #include "support/vuxlator/DestroyXlator.h"
+#include "support/vuxlator/KeptTranslatorLibraries.h"
 #include "support/vuxlator/Xlator.h"
 
 namespace vuxlator {
-
-// The four functions of the external translator manager.
-struct ManagerFunctions {
-    void* (*createSession)(vuStatus* status) = nullptr;
-    void (*destroySession)(void* managerSession) = nullptr;
-    Xlator* (*createXlator)(void* managerSession, const char* name, vuStatus* status,
-                            int32_t flags) = nullptr;
-    void (*destroyXlator)(void* managerSession, Xlator* xlator) = nullptr;
-};
-
-// File name under which the manager library is loaded ("libvuxlator.so.1").
-const char* managerLibraryName() noexcept;
-// Replaces it (null restores the default); tests point it at a stand-in.
-void setManagerLibraryForTesting(const char* name) noexcept;
-// File name of the library whose exported translators a session asks itself
-// when the manager cannot be loaded ("libvu3710api.so.1"), if it is loaded.
-const char* exportingLibraryName() noexcept;
 
 class Session {
   public:
@@ -44,9 +29,10 @@ class Session {
     // The translator is the one named by the context's root "translator" member.
     char* getDynamicDesc(const char* contextJson, uint32_t langAde, const char* format,
                          AllocateFn allocate, void* allocContext, vuerr::Status& status) noexcept;
+    // Ends the session's manager session; the library stays loaded.
     void unloadManager() noexcept;
 
-    bool managerLoaded() const noexcept { return managerLibrary_ != nullptr; }
+    bool managerLoaded() const noexcept { return managerBound_; }
     size_t cachedXlatorCount() const noexcept { return cache_.size(); }
 
   private:
@@ -69,15 +55,13 @@ class Session {
     // library exports it.
     Xlator* createThroughExport(const char* name, vuerr::Status& status) noexcept;
 
-    void* managerLibrary_ = nullptr;
+    bool managerBound_ = false;
     vuerr::Status managerStatus_;
     ManagerFunctions manager_;
     void* managerSession_ = nullptr;
     DestroyLocalXlator destroyLocal_;
     DestroyExportedXlator destroyExported_;
     vuhtl::Vector<CacheEntry> cache_;
-    // The exporting library, held while its translators are cached.
-    void* exportingLibrary_ = nullptr;
 };
 
 // Null at once when the status holds an error; -52000 when out of memory.

@@ -2,7 +2,6 @@
 #include "vuslid/StateDirectory.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "support/status/Exception.h"
 #include "support/vusysq/StandardPaths.h"
+#include "vuslid/GroupFileNames.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuslid {
@@ -74,13 +74,13 @@ bool mayUse(const struct stat& info, mode_t wanted) noexcept {
     return (bits & wanted) == wanted;
 }
 
-// "<name> (gid <gid>)", or "gid <gid>" for a group without a name.
+// "<name> (gid <gid>)", or "gid <gid>" for a group the group file does not
+// name (GroupFileNames.h: not the name service, which this is called where
+// the driver may not use).
 void describeGroup(gid_t gid, char (&out)[160]) noexcept {
-    struct group entry {};
-    struct group* found = nullptr;
-    char buffer[1024];
-    if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        std::snprintf(out, sizeof out, "%s (gid %u)", found->gr_name, static_cast<unsigned>(gid));
+    char name[128];
+    if (groupNameFromFile(gid, name, sizeof name))
+        std::snprintf(out, sizeof out, "%s (gid %u)", name, static_cast<unsigned>(gid));
     else
         std::snprintf(out, sizeof out, "gid %u", static_cast<unsigned>(gid));
 }

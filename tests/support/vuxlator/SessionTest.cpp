@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "support/vudynlib/LoadLock.h"
 #include "support/vuxlator/DefaultXlator.h"
 #include "support/vuxlator/Registration.h"
 #include "support/vuxlator/TranslatorTesting.h"
@@ -68,6 +69,29 @@ TEST(TranslatorSession, ManagerIsAskedForUnregisteredNames) {
     EXPECT_TRUE(session.managerLoaded()) << status.json;
     EXPECT_EQ(status.code, vuerr::kResourceNotFound);
     EXPECT_EQ(session.cachedXlatorCount(), 0u);
+}
+
+int loadLockEntries = 0;
+
+// The manager is bound inside the load lock and kept for the process: a
+// session's end unloads nothing (a child forked while the loader unmapped it
+// would die at its own first load).
+TEST(TranslatorSession, TheManagerStaysLoadedAfterEverySessionEnded) {
+    ManagerLibraryScope present(standInManagerPath());
+    loadLockEntries = 0;
+    vudynlib::setLoadHook([] { ++loadLockEntries; });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        vuxlator::Session session;
+        OwnedStatus status;
+        EXPECT_EQ(session.getXlator("mxlator_elsewhere", status), nullptr);
+        EXPECT_TRUE(session.managerLoaded()) << status.json;
+    }
+    vudynlib::setLoadHook(nullptr);
+    EXPECT_GE(loadLockEntries, 2);
+    void* kept = dlopen(present.name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(kept, nullptr);
+    if (kept != nullptr) dlclose(kept);
 }
 
 // Without the manager, a session asks the loaded device library for its

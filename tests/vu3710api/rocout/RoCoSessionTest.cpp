@@ -1,15 +1,21 @@
 // The route-control session over the stand-in library (loading, the function
 // table, lazy library sessions, errors, device resets, terminal queries) and
 // the null session of simulated devices.
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "rocout/session/RoCoSession.h"
 #include "rocout/session/RoCoSessionNull.h"
 #include "support/vudynlib/vudynlib.h"
+#include "testing/LibraryLackingEntries.h"
+#include "testing/LoaderCounts.h"
 #include "testing/RaisedStatus.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
 
@@ -107,6 +113,48 @@ TEST(RoCoSession, ALibraryWithoutTheFunctionsIsReportedWithTheFirstMissingName) 
     EXPECT_THAT(context, HasSubstr(R"("usage":"kUsageTypeLoaderMessage","value":"undefined symbol: vurocoapi_createSession")"));
     EXPECT_EQ(raised([&] { session.destroyRoute(1); }).code, kInvalidParameter);
     // The destructor skips the clean-up without destroySession.
+}
+
+// A library that loads but lacks the functions (a copy of the C library's
+// mathematics, which nothing else holds) is mapped by the first session and
+// kept: every later session fails on its table again, and none maps or
+// unmaps it (a child forked while the loader unmapped it would die at its
+// own first load). In a process of its own: the copy stays loaded.
+TEST(RoCoSession, ALibraryThatFailsToBindStaysLoadedAndFailsEverySession) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            char directory[] = "/tmp/vu-roco-kept-XXXXXX";
+            if (mkdtemp(directory) == nullptr) std::exit(2);
+            const std::string copy =
+                vutest::copyOfLibraryLackingEntries(directory, "libvurocoapi-lacking.so.1");
+            if (copy.empty()) std::exit(2);
+            LibraryOverride lacking(copy.c_str());
+            const vutest::LoaderCounts before = vutest::loaderCounts();
+            for (int round = 0; round < 3; ++round) {
+                rocout::RoCoSession session;
+                const char* context = session.loadStatus().jsonText();
+                if (session.loadStatus().code != kInvalidParameter || context == nullptr ||
+                    std::string(context).find("vurocoapi_createSession") == std::string::npos) {
+                    std::fprintf(stderr, "round %d: %d\n", round, session.loadStatus().code);
+                    std::exit(3);
+                }
+            }
+            const vutest::LoaderCounts after = vutest::loaderCounts();
+            void* kept = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+            std::error_code error;
+            std::filesystem::remove_all(directory, error);
+            std::fprintf(stderr, "mapped %llu, unmapped %llu, kept %d\n",
+                         after.added - before.added, after.removed - before.removed,
+                         kept != nullptr);
+            std::exit(kept != nullptr && after.added - before.added == 1 &&
+                              after.removed == before.removed
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(RoCoSessionWithStandIn, ResolvesAll57FunctionsAndCreatesTheRouteSessionOnFirstUse) {

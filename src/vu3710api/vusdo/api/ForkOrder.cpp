@@ -33,8 +33,9 @@ namespace {
 //
 // The load lock, inside which the relocation library is loaded at the first
 // look-up of a standard path (as the library loads, or by a holder of the
-// bitfile directory's lock), takes no lock of the library: it comes after
-// the others, before the call statuses' list.
+// bitfile directory's lock) and the IVI engine, the synchronisation library
+// and route control at the first session that needs them, takes no lock of
+// the library: it comes after the others, before the call statuses' list.
 //
 // Not here: each session's own locks (its mutex, error store, state and
 // register bus; see sessionManagerForkSteps); the clock scale's once (the system's

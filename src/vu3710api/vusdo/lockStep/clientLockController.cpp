@@ -5,11 +5,14 @@
 #include <time.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
+#include "support/vudynlib/LoadLock.h"
 #include "support/vudynlib/vudynlib.h"
 
 namespace vusdo::lockStep {
@@ -33,6 +36,16 @@ struct IviEngineBinding {
 };
 IviEngineBinding binding;
 pthread_rwlock_t bindingLock = PTHREAD_RWLOCK_INITIALIZER;
+
+// The engine's library as this process opened it, bound or not: opened once
+// (for each path a test names) and kept, so that a library found without both
+// entry points stays loaded and the next session looks them up again; only
+// the exit hook closes a bound one. Used with the load lock held.
+struct OpenedEngine {
+    void* handle = nullptr;
+    char path[PATH_MAX] = "";
+};
+constinit OpenedEngine opened;
 
 std::atomic<const char*> libraryOverride{nullptr};
 std::atomic<int32_t> loadCount{0};
@@ -103,11 +116,10 @@ nVUAPAL000::tForkSteps engineBindingForkSteps() noexcept {
                 // The child has none of the readers, and its loads and the
                 // exit hook write.
                 pthread_rwlock_init(&bindingLock, nullptr);
-                // A load under way in another thread of the parent is not
-                // waited for: the engine's initialisers may register fork
-                // handlers of their own, which waits until this fork is done.
-                // The child, which has no such thread, loads again when it
-                // needs the engine and did not find it loaded.
+                // The thread that held the guard in the parent is not the
+                // child's (its mapping, inside the load lock, is done or not
+                // begun): the child loads again when it needs the engine and
+                // did not find it loaded.
                 theOnce.busy.store(0);
             }};
 }
@@ -165,24 +177,42 @@ void unlockSession(uintptr_t session, vuStatus* status) {
     mergeEngineCode(out, binding.unlock(session, nullptr), 71);
 }
 
+// The engine's library, opened at the first call for its path and kept.
+// Called with the load lock held.
+void* openEngine(const char* path, vuerr::Status& status) noexcept {
+    if (opened.handle != nullptr && std::strcmp(opened.path, path) == 0) return opened.handle;
+    void* handle = vudynlib_load(path, RTLD_NOW | RTLD_GLOBAL, status);
+    if (handle != nullptr && std::strlen(path) < sizeof opened.path) {
+        opened.handle = handle;
+        std::strcpy(opened.path, path);
+    }
+    return handle;
+}
+
 void loadIviLibrary(nVUAPALS100::tStatus& status) {
     loadCount.fetch_add(1);
     const char* path = libraryOverride.load();
     vuerr::Status loadStatus;
-    void* handle =
-        vudynlib_load(path != nullptr ? path : kIviLibrary, RTLD_NOW | RTLD_GLOBAL, loadStatus);
+    void* handle = nullptr;
     EngineEntry lock = nullptr;
     EngineEntry unlock = nullptr;
-    if (handle != nullptr) {
-        lock =
-            reinterpret_cast<EngineEntry>(vudynlib_symbol(handle, "Ivi_LockSession", loadStatus));
-        unlock =
-            reinterpret_cast<EngineEntry>(vudynlib_symbol(handle, "Ivi_UnlockSession", loadStatus));
+    {
+        // Mapping the engine and looking up its entries: inside the load lock,
+        // which the fork handlers hold, so that no child is forked while the
+        // loader's state is half changed.
+        const vudynlib::LoadLock inside;
+        handle = openEngine(path != nullptr ? path : kIviLibrary, loadStatus);
+        if (handle != nullptr) {
+            lock = reinterpret_cast<EngineEntry>(
+                vudynlib_symbol(handle, "Ivi_LockSession", loadStatus));
+            unlock = reinterpret_cast<EngineEntry>(
+                vudynlib_symbol(handle, "Ivi_UnlockSession", loadStatus));
+        }
     }
-    if (loadStatus.code != 0 && handle != nullptr) {
-        // An engine without both entry points is of no use; the next session
-        // tries again, so this opening is not kept.
-        vudynlib_close(handle);
+    if (loadStatus.code != 0) {
+        // An engine without both entry points is of no use: the session goes
+        // without, and the next one looks them up again in the library,
+        // which stays loaded.
         handle = nullptr;
         lock = nullptr;
         unlock = nullptr;
@@ -209,7 +239,10 @@ int unloadIviLibrary() {
     }
     // Closed once no call can reach it: every wrapper that found the entries
     // has returned (the write lock waited for it), and later ones find none.
-    return handle != nullptr ? vudynlib_close(handle) : 0;
+    if (handle == nullptr) return 0;
+    const vudynlib::LoadLock inside;
+    if (opened.handle == handle) opened = OpenedEngine{};
+    return vudynlib_close(handle);
 }
 
 void releaseIviLibraryAtExit(ClientLockOnce* once) {

@@ -1,7 +1,9 @@
 // The IVI engine's session lock offered to the synchronisation library: the
-// engine library is loaded at run time once per process, and two wrappers
-// report through the library's status convention. The engine is unloaded at
-// process exit; a wrapper never uses it while it is being unloaded.
+// engine library is loaded at run time once per process, inside the library's
+// load lock, and two wrappers report through the library's status convention.
+// A library found without both entry points stays loaded (the next session
+// looks them up again). The engine is unloaded at process exit only; a
+// wrapper never uses it while it is being unloaded.
 #pragma once
 
 #include <atomic>

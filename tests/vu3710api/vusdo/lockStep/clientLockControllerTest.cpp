@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "quorinch/QUORINClientImpl.h"
+#include "support/vudynlib/LoadLock.h"
 #include "support/PlatformTesting.h"
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/quorinch/QuorinStandIn.h"
@@ -112,15 +113,20 @@ ClientLockFunctions loadFrom(const char* path) {
     return record;
 }
 
+std::atomic<int> loadLockEntries{0};
+
 // An engine that cannot be used leaves every session without the lock
-// functions, and each session tries again.
+// functions, and each session tries again, inside the load lock.
 void checkRetriedWithout(Checks& checks, const char* path) {
+    vudynlib::setLoadHook([] { ++loadLockEntries; });
     const ClientLockFunctions first = loadFrom(path);
     const ClientLockFunctions second = loadFrom(path);
+    vudynlib::setLoadHook(nullptr);
     checks.expect(isUnavailable(first), "first unavailable");
     checks.expect(isUnavailable(second), "second unavailable");
     checks.equal(iviLoadCountForTesting(), 2, "loads");
     checks.equal(clientLockOnce().loaded.load(), 0, "loaded");
+    checks.expect(loadLockEntries.load() >= 2, "each try inside the load lock");
 }
 
 // The engine-missing error of a wrapper: code, context and usage.
@@ -244,6 +250,12 @@ TEST_F(ClientLockControllerTest, AbsentEngineIsRetriedByEverySession) {
 TEST_F(ClientLockControllerTest, EngineLackingAnEntryPointIsNotUsed) {
     runInOwnProcess([](Checks& checks) {
         checkRetriedWithout(checks, VU_TEST_IVI_LOCK_INCOMPLETE_LIBRARY);
+
+        // The library stays loaded: a child forked while it was unmapped
+        // would die at its own first load.
+        void* kept = dlopen(VU_TEST_IVI_LOCK_INCOMPLETE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        checks.expect(kept != nullptr, "incomplete engine still loaded");
+        if (kept != nullptr) dlclose(kept);
 
         // The lock entry alone is not kept either.
         OwnedStatus status;
