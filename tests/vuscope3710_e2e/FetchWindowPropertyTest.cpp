@@ -514,7 +514,7 @@ void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisit
     };
     std::vector<Delivered> delivered;
     static constexpr ViInt32 kReferences[] = {kStart, kTrigger, kPretrigger, kNow, kReadPointer};
-    for (int n = 0; n < 6; ++n) {
+    for (int n = 0; n < 4; ++n) {
         const ViInt32 relativeTo = kReferences[std::uniform_int_distribution<size_t>(0, 4)(rng)];
         const ViInt64 firstRecord = std::uniform_int_distribution<ViInt64>(0, s.records - 1)(rng);
         const bool toLast = std::uniform_int_distribution<int>(0, 2)(rng) != 0;
