@@ -449,6 +449,45 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                             model[c][k].restart(acquisition, currentRecord[c]);
                 }
             };
+            // The sizes of kind's waveforms of channel c at another window,
+            // then at the window set: each what a request there delivers,
+            // nothing changed by the other.
+            const auto sizesElsewhere = [&](int c, int kind) {
+                Setting other = now;
+                const ViInt64 sizes2[] = {-1, 999, 500, 250};
+                const ViInt64 offsets[] = {0, 40, 250};
+                const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER};
+                switch (pick(3)) {
+                    case 0: other.samples = sizes2[pick(4)]; break;
+                    case 1: other.offset = offsets[pick(3)]; break;
+                    default: other.relativeTo = points[pick(3)]; break;
+                }
+                // Behind a running step a size follows what the step holds.
+                if (runningStep(now.steps[c]) < 0) {
+                    ASSERT_NO_FATAL_FAILURE(window(other));
+                    askSizes(where + ", size at another window", settingOf(other), kind, c, start,
+                             fetched, sizes);
+                    if (kind == Processed && now.steps[0].empty() && now.steps[1].empty()) {
+                        ViInt32 size = -1;
+                        const ViStatus status =
+                            vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
+                        sizes.push_back({where + ", ActualMeasWfmSize at another window",
+                                         settingOf(other), kind, 0, start, status, size});
+                    }
+                    ASSERT_NO_FATAL_FAILURE(window(now));
+                    askSizes(where + ", size back at the window", settingOf(now), kind, c, start,
+                             fetched, sizes);
+                    if (kind == Processed && now.steps[0].empty() && now.steps[1].empty()) {
+                        ViInt32 size = -1;
+                        const ViStatus status =
+                            vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
+                        sizes.push_back({where + ", ActualMeasWfmSize back at the window",
+                                         settingOf(now), kind, 0, start, status, size});
+                    }
+                }
+            };
             if (roll < 8) {
                 now.offsetIndex = static_cast<int>(pick(3));
                 now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
@@ -504,45 +543,9 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     steps.push_back(step);
                 }
             } else if (roll < 46) {
-                // The sizes at another window, then at the window set: each
-                // what a request there delivers, nothing changed by the other.
-                const int c = static_cast<int>(pick(2));
                 const int kinds[] = {Processed, VoltageHistogram, TimeHistogram};
-                const int kind = kinds[pick(3)];
-                Setting other = now;
-                const ViInt64 sizes2[] = {-1, 999, 500, 250};
-                const ViInt64 offsets[] = {0, 40, 250};
-                const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER,
-                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
-                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER};
-                switch (pick(3)) {
-                    case 0: other.samples = sizes2[pick(4)]; break;
-                    case 1: other.offset = offsets[pick(3)]; break;
-                    default: other.relativeTo = points[pick(3)]; break;
-                }
-                // Behind a running step a size follows what the step holds.
-                if (runningStep(now.steps[c]) < 0) {
-                    ASSERT_NO_FATAL_FAILURE(window(other));
-                    askSizes(where + ", size at another window", settingOf(other), kind, c, start,
-                             fetched, sizes);
-                    if (kind == Processed && now.steps[0].empty() && now.steps[1].empty()) {
-                        ViInt32 size = -1;
-                        const ViStatus status =
-                            vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
-                        sizes.push_back({where + ", ActualMeasWfmSize at another window",
-                                         settingOf(other), kind, 0, start, status, size});
-                    }
-                    ASSERT_NO_FATAL_FAILURE(window(now));
-                    askSizes(where + ", size back at the window", settingOf(now), kind, c, start,
-                             fetched, sizes);
-                    if (kind == Processed && now.steps[0].empty() && now.steps[1].empty()) {
-                        ViInt32 size = -1;
-                        const ViStatus status =
-                            vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
-                        sizes.push_back({where + ", ActualMeasWfmSize back at the window",
-                                         settingOf(now), kind, 0, start, status, size});
-                    }
-                }
+                const int c = static_cast<int>(pick(2));
+                ASSERT_NO_FATAL_FAILURE(sizesElsewhere(c, kinds[pick(3)]));
             } else if (roll < 54) {
                 // A request that fails, of any record: past the record, of
                 // no sample, or on records not yet triggered (a new
@@ -664,6 +667,11 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
                             currentRecord[c] = start + n - 1;
                     requests.push_back(std::move(r));
+                }
+                // Now and then the sizes of the records just measured, at
+                // another window and back.
+                if (channel != 2 && pick(3) == 0) {
+                    ASSERT_NO_FATAL_FAILURE(sizesElsewhere(channel, Processed));
                 }
             }
         }
