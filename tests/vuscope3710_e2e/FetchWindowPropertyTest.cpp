@@ -21,15 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FetchWindowAttributes.h"
+#include "NothingDelivered.h"
 #include "SessionErrorText.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
@@ -124,9 +123,8 @@ class FetchWindowDriverProperty : public OnTestDevice {
     }
     // FetchBinary16 of the channels of list into waveforms of room samples
     // each, the outputs filled beforehand with what no fetch writes.
-    ViStatus fetch16(const char* list, ViInt32 room, ViInt32 waveforms,
-                     std::vector<ViInt16>& codes, std::vector<vu3710API_WaveformInfo>& infos,
-                     ViReal64 timeout = 5.0) {
+    ViStatus fetch16(const char* list, ViInt32 room, ViInt32 waveforms, std::vector<ViInt16>& codes,
+                     std::vector<vu3710API_WaveformInfo>& infos, ViReal64 timeout = 5.0) {
         codes.assign(static_cast<size_t>(room) * static_cast<size_t>(waveforms), kUnwritten);
         infos.assign(static_cast<size_t>(waveforms), filledInfo());
         return vuDavuv3710_FetchBinary16(vi, list, timeout, room, codes.data(), infos.data());
@@ -138,18 +136,6 @@ class FetchWindowDriverProperty : public OnTestDevice {
         filled.gain = 3.0;
         filled.relativeStartTime = 7.0;
         return filled;
-    }
-    // A failed call delivered nothing: every count and information 0, no
-    // sample written.
-    static void expectNothingDelivered(const std::vector<ViInt16>& codes,
-                                       const std::vector<vu3710API_WaveformInfo>& infos) {
-        for (const vu3710API_WaveformInfo& info : infos) {
-            EXPECT_EQ(info.sampleCount, 0);
-            EXPECT_EQ(info.gain, 0.0);
-            EXPECT_EQ(info.relativeStartTime, 0.0);
-        }
-        EXPECT_TRUE(std::all_of(codes.begin(), codes.end(),
-                                [](ViInt16 v) { return v == kUnwritten; }));
     }
     // Every read pointer where positions (per record, then channel) say:
     // the points available of each channel and record from its pointer
@@ -164,17 +150,6 @@ class FetchWindowDriverProperty : public OnTestDevice {
             ASSERT_EQ(pointsDone(channel.c_str()), static_cast<double>(points))
                 << "the read pointer of channel " << channel << " in record " << record;
         }
-    }
-    // Waits until count records of the acquisition are acquired.
-    void awaitRecords(ViInt64 count) {
-        for (int tries = 0; tries < 5000; ++tries) {
-            ViInt64 done = 0;
-            ASSERT_EQ(vuDavuv3710_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_RECORDS_DONE, &done), 0)
-                << errorText(vi);
-            if (done >= count) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        FAIL() << "the acquisition did not come to " << count << " records";
     }
     void sendEdges(ViInt32 edges) {
         for (ViInt32 e = 0; e < edges; ++e) {
@@ -392,7 +367,7 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
             // A failed call delivers nothing: counts and information 0, no
             // sample written, no read pointer moved (the positions stay).
             if (form == 0) {
-                expectNothingDelivered(codes, infos);
+                expectNothingDelivered(codes, infos, kUnwritten);
             } else {
                 EXPECT_EQ(points, 0);
                 EXPECT_EQ(x0, 0.0);
@@ -455,9 +430,9 @@ void FetchWindowDriverProperty::measureBetweenFetches(std::mt19937& rng, const c
     std::vector<vu3710API_WaveformInfo> infos(n, filledInfo());
     const ViStatus expected = refused ? kMeasurementRelativeTo : 0;
     if (what == 0) {
-        EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, list, 5.0, VUSCOPE_VAL_VOLTAGE_MAX,
-                                               values.data()),
-                  expected)
+        EXPECT_EQ(
+            vuDavuv3710_FetchMeasurement(vi, list, 5.0, VUSCOPE_VAL_VOLTAGE_MAX, values.data()),
+            expected)
             << errorText(vi);
     } else if (what == 2) {
         ViInt32 size = -1;
@@ -476,9 +451,9 @@ void FetchWindowDriverProperty::measureBetweenFetches(std::mt19937& rng, const c
             }
         }
         if (refused) {
-            EXPECT_TRUE(std::all_of(values.begin(), values.end(),
-                                    [](ViReal64 v) { return v == kUnwrittenValue; }))
-                << "a refused measurement wrote values";
+            EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](ViReal64 v) {
+                return v == kUnwrittenValue;
+            })) << "a refused measurement wrote values";
         }
     }
     ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer),
@@ -495,14 +470,14 @@ void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisit
     Acquisition s = a;
     s.records = std::max<ViInt32>(a.records, 2);
     const ViInt32 edges = std::uniform_int_distribution<ViInt32>(1, s.records - 1)(rng);
-    SCOPED_TRACE(testing::Message() << s.records << " software-triggered records, " << edges
-                                    << " edge(s) sent");
+    SCOPED_TRACE(testing::Message()
+                 << s.records << " software-triggered records, " << edges << " edge(s) sent");
     const size_t c = channels.size();
     const auto pretrigger = static_cast<ViInt64>(
         std::min(std::trunc(s.position / 100.0 * s.length), static_cast<double>(s.length)));
     ASSERT_NO_FATAL_FAILURE(acquire(s, true));
     ASSERT_NO_FATAL_FAILURE(sendEdges(edges));
-    ASSERT_NO_FATAL_FAILURE(awaitRecords(edges));
+    ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, edges));
     std::vector<ViInt64> positions(static_cast<size_t>(s.records) * 2, 0);
     // What each successful fetch delivered, checked against the whole
     // records at the end: record, channel, first sample, samples.
@@ -523,15 +498,15 @@ void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisit
                    : std::uniform_int_distribution<ViInt64>(1, s.records - firstRecord)(rng);
         // A start inside every record (the read pointer's own).
         const ViInt64 sample = std::uniform_int_distribution<ViInt64>(0, s.length)(rng);
-        const ViInt64 offset =
-            relativeTo == kReadPointer ? 0 : sample - windowStart(relativeTo, 0, s.length, pretrigger, 0);
+        const ViInt64 offset = relativeTo == kReadPointer
+                                   ? 0
+                                   : sample - windowStart(relativeTo, 0, s.length, pretrigger, 0);
         const ViReal64 timeout = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? 0.0 : 0.05;
         const ViInt32 room = std::uniform_int_distribution<ViInt32>(1, s.length + 2)(rng);
-        SCOPED_TRACE(testing::Message() << "fetch " << n << ": relative to " << relativeTo
-                                        << ", offset " << offset << ", " << room
-                                        << " samples, records " << firstRecord << " + "
-                                        << (toLast ? "-1" : std::to_string(many))
-                                        << ", time-out " << timeout << " s");
+        SCOPED_TRACE(testing::Message()
+                     << "fetch " << n << ": relative to " << relativeTo << ", offset " << offset
+                     << ", " << room << " samples, records " << firstRecord << " + "
+                     << (toLast ? "-1" : std::to_string(many)) << ", time-out " << timeout << " s");
         ASSERT_NO_FATAL_FAILURE(window(relativeTo, offset, firstRecord, toLast ? -1 : many));
         // A record not yet triggered: time-out 0 leaves it out (a fetch of
         // none such fails), a time-out fails the whole fetch.
@@ -546,20 +521,23 @@ void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisit
             fetch16(list, room, static_cast<ViInt32>(waveforms), codes, infos, timeout);
         ASSERT_EQ(code, expected) << errorText(vi);
         if (expected != 0) {
-            expectNothingDelivered(codes, infos);
+            expectNothingDelivered(codes, infos, kUnwritten);
         } else {
             for (size_t w = 0; w < waveforms; ++w) {
                 const ViInt64 record = firstRecord + static_cast<ViInt64>(w / c);
                 const ViInt32 channel = channels[w % c];
-                ViInt64& at = positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
+                ViInt64& at =
+                    positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
                 const ViInt64 start = windowStart(relativeTo, offset, s.length, pretrigger, at);
                 const ViInt64 count =
                     record >= edges ? 0 : std::min<ViInt64>(room, s.length - start);
                 ASSERT_EQ(infos[w].sampleCount, count) << "waveform " << w;
                 if (count == 0) continue;
                 at = start + count;
-                const auto from = codes.begin() + static_cast<ptrdiff_t>(w * static_cast<size_t>(room));
-                delivered.push_back({record, channel, start, std::vector<ViInt16>(from, from + count)});
+                const auto from =
+                    codes.begin() + static_cast<ptrdiff_t>(w * static_cast<size_t>(room));
+                delivered.push_back(
+                    {record, channel, start, std::vector<ViInt16>(from, from + count)});
             }
         }
         ASSERT_NO_FATAL_FAILURE(expectPointers(positions, s.length, edges));
@@ -574,10 +552,12 @@ void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisit
     for (size_t w = 0; w < static_cast<size_t>(waveforms); ++w) {
         const auto record = static_cast<ViInt64>(w / c);
         const ViInt32 channel = channels[w % c];
-        const ViInt64 at = positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
+        const ViInt64 at =
+            positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
         ASSERT_EQ(infos[w].sampleCount, s.length - at) << "the rest of waveform " << w;
         const auto from = codes.begin() + static_cast<ptrdiff_t>(w * static_cast<size_t>(s.length));
-        delivered.push_back({record, channel, at, std::vector<ViInt16>(from, from + (s.length - at))});
+        delivered.push_back(
+            {record, channel, at, std::vector<ViInt16>(from, from + (s.length - at))});
     }
     // On the board model every delivered sample is the record's at its index.
     if (onBoard) {
@@ -586,7 +566,8 @@ void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisit
         ASSERT_NO_FATAL_FAILURE(window(kPretrigger, 0, 0, -1));
         ASSERT_EQ(fetch16("0,1", s.length, 2 * s.records, whole, infos), 0) << errorText(vi);
         for (const Delivered& d : delivered) {
-            const size_t base = (static_cast<size_t>(d.record) * 2 + static_cast<size_t>(d.channel)) * length;
+            const size_t base =
+                (static_cast<size_t>(d.record) * 2 + static_cast<size_t>(d.channel)) * length;
             for (size_t i = 0; i < d.samples.size(); ++i) {
                 ASSERT_EQ(d.samples[i], whole[base + static_cast<size_t>(d.start) + i])
                     << "record " << d.record << ", channel " << d.channel << ", sample "

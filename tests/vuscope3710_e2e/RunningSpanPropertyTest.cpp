@@ -21,13 +21,12 @@
 // is held right after it entered (a request asked again, each of its
 // waveforms, among them), and a clear keeps the channel's current record
 // alone; every other result against a reference session given the same
-// settings and steps before an acquisition of the same settings (which measures each setting in turn: the last one measured in a
-// session of its own gives the same). A running step (the average or a
-// histogram, the last of its channel) holds what the model holds of the
-// records the steps before it give. The board model's records are fixed, so
-// there every value is checked; the simulated device draws new noise at every
-// fetch, so there only what does not depend on it: statuses, lengths (the
-// average's that of the shortest record it holds), the hits (every sample
+// settings and steps before an acquisition of the same settings (which measures each setting in
+// turn: the last one measured in a session of its own gives the same). A running step (the average
+// or a histogram, the last of its channel) holds what the model holds of the records the steps
+// before it give. The board model's records are fixed, so there every value is checked; the
+// simulated device draws new noise at every fetch, so there only what does not depend on it:
+// statuses, lengths (the average's that of the shortest record it holds), the hits (every sample
 // lies within the histograms) and the statistics' counts. A failure names
 // the seed, the operation and the request.
 #include <gtest/gtest.h>
@@ -277,8 +276,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
     ViStatus refusedRequest(int kind, int c, int waveforms, ViReal64 timeout) {
         const char* channel = c == 0 ? "0" : c == 1 ? "1" : "0,1";
         const size_t n = static_cast<size_t>(waveforms);
-        std::vector<ViReal64> value(n, kUnwrittenValue), mean = value, stdev = value,
-                                                         min = value, max = value;
+        std::vector<ViReal64> value(n, kUnwrittenValue), mean = value, stdev = value, min = value,
+                                                         max = value;
         std::vector<ViInt32> count(n, 0);
         std::vector<ViReal64> all(n * kSamples, kUnwrittenValue);
         vu3710API_WaveformInfo filled{};
@@ -292,8 +291,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                                                        value.data(), mean.data(), stdev.data(),
                                                        min.data(), max.data(), count.data());
         } else if (kind == ScalarMax || kind == ScalarRms) {
-            status = vuDavuv3710_FetchMeasurement(vi, channel, timeout, kFunction[kind],
-                                                  value.data());
+            status =
+                vuDavuv3710_FetchMeasurement(vi, channel, timeout, kFunction[kind], value.data());
         } else {
             status = vuDavuv3710_FetchArrayMeasurement(vi, channel, timeout, kFunction[kind],
                                                        kSamples, all.data(), infos.data());
@@ -415,19 +414,21 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         int64_t acquisition = 0;
         int64_t currentRecord[2] = {-1, -1};  // the record each channel's measurements fetched last
         ViInt64 start = 0, count = 1;         // the fetch position
-        int forced = -1;         // the next operation's roll where one is chosen
-        int forcedChannel = -1;  // and the channel of its request
+        int forced = -1;                      // the next operation's roll where one is chosen
+        int forcedChannel = -1;               // and the channel of its request
         for (int op = 0; op < 80; ++op) {
             const std::string where = "seed " + std::to_string(seed) + " op " + std::to_string(op);
             SCOPED_TRACE(where);
-            const uint32_t roll = op == 0 ? 0 : forced >= 0 ? static_cast<uint32_t>(forced) : pick(100);
+            const uint32_t roll = op == 0       ? 0
+                                  : forced >= 0 ? static_cast<uint32_t>(forced)
+                                                : pick(100);
             forced = -1;
             // The channel a request or a size question is made of (2: both,
             // where neither channel has a running step).
             const auto requestChannel = [&] {
                 const int channel = static_cast<int>(pick(3));
-                return channel == 2 && (runningStep(now.steps[0]) >= 0 ||
-                                        runningStep(now.steps[1]) >= 0)
+                return channel == 2 &&
+                               (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0)
                            ? 0
                            : channel;
             };
@@ -460,33 +461,33 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                                           VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
                                           VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER};
                 switch (pick(3)) {
-                    case 0: other.samples = sizes2[pick(4)]; break;
-                    case 1: other.offset = offsets[pick(3)]; break;
-                    default: other.relativeTo = points[pick(3)]; break;
+                    case 0:
+                        other.samples = sizes2[pick(4)];
+                        break;
+                    case 1:
+                        other.offset = offsets[pick(3)];
+                        break;
+                    default:
+                        other.relativeTo = points[pick(3)];
+                        break;
                 }
                 // Behind a running step a size follows what the step holds.
-                if (runningStep(now.steps[c]) < 0) {
-                    ASSERT_NO_FATAL_FAILURE(window(other));
-                    askSizes(where + ", size at another window", settingOf(other), kind, c, start,
-                             fetched, sizes);
-                    if (kind == Processed && now.steps[0].empty() && now.steps[1].empty()) {
-                        ViInt32 size = -1;
-                        const ViStatus status =
-                            vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
-                        sizes.push_back({where + ", ActualMeasWfmSize at another window",
-                                         settingOf(other), kind, 0, start, status, size});
-                    }
-                    ASSERT_NO_FATAL_FAILURE(window(now));
-                    askSizes(where + ", size back at the window", settingOf(now), kind, c, start,
-                             fetched, sizes);
-                    if (kind == Processed && now.steps[0].empty() && now.steps[1].empty()) {
-                        ViInt32 size = -1;
-                        const ViStatus status =
-                            vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
-                        sizes.push_back({where + ", ActualMeasWfmSize back at the window",
-                                         settingOf(now), kind, 0, start, status, size});
-                    }
-                }
+                if (runningStep(now.steps[c]) >= 0) return;
+                // At a window: the channel's sizes, and with no step on
+                // either channel (both the same) ActualMeasWfmSize's.
+                const auto askAt = [&](const Setting& at, const std::string& which) {
+                    ASSERT_NO_FATAL_FAILURE(window(at));
+                    askSizes(where + ", size " + which, settingOf(at), kind, c, start, fetched,
+                             sizes);
+                    if (kind != Processed || !now.steps[0].empty() || !now.steps[1].empty())
+                        return;
+                    ViInt32 size = -1;
+                    const ViStatus status = vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
+                    sizes.push_back({where + ", ActualMeasWfmSize " + which, settingOf(at), kind, 0,
+                                     start, status, size});
+                };
+                ASSERT_NO_FATAL_FAILURE(askAt(other, "at another window"));
+                ASSERT_NO_FATAL_FAILURE(askAt(now, "back at the window"));
             };
             if (roll < 8) {
                 now.offsetIndex = static_cast<int>(pick(3));
@@ -568,8 +569,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 const uint32_t how = pick(3);
                 const bool readPointer =
                     now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
-                SCOPED_TRACE(testing::Message() << "a request failing " << how << ", kind "
-                                                << kind << " of channel " << channel);
+                SCOPED_TRACE(testing::Message() << "a request failing " << how << ", kind " << kind
+                                                << " of channel " << channel);
                 ViStatus expected = 0;
                 ViStatus status = 0;
                 if (how == 2) {

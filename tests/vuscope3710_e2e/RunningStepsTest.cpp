@@ -120,15 +120,15 @@ TEST_P(RunningSteps, ARequestOfNoSampleIsRefusedAfterTheStepsAreCleared) {
     ASSERT_NO_FATAL_FAILURE(acquire(0.5));
     for (const bool cleared : {false, true}) {
         for (const int form : {0, 1, 2}) {
-            SCOPED_TRACE(testing::Message() << (cleared ? "steps cleared" : "steps kept")
-                                            << ", form " << form);
+            SCOPED_TRACE(testing::Message()
+                         << (cleared ? "steps cleared" : "steps kept") << ", form " << form);
             ASSERT_NO_FATAL_FAILURE(addStep(VUSCOPE_VAL_ARRAY_GAIN));
             EXPECT_EQ(arrayOf(VUSCOPE_VAL_NO_MEASUREMENT).size(), static_cast<size_t>(kSamples));
             if (cleared) {
                 ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
             }
-            ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0),
-                      0)
+            ASSERT_EQ(
+                vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0), 0)
                 << errorText(vi);
             constexpr ViReal64 kUnwritten = -1234.5;
             ViReal64 value = kUnwritten, mean = kUnwritten, stdev = kUnwritten, min = kUnwritten,
@@ -138,11 +138,12 @@ TEST_P(RunningSteps, ARequestOfNoSampleIsRefusedAfterTheStepsAreCleared) {
             vu3710API_WaveformInfo info{};
             ViStatus status = 0;
             if (form == 0) {
-                status = vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value);
+                status =
+                    vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value);
             } else if (form == 1) {
-                status = vuDavuv3710_FetchMeasurementStats(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX,
-                                                           &value, &mean, &stdev, &min, &max,
-                                                           &count);
+                status =
+                    vuDavuv3710_FetchMeasurementStats(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value,
+                                                      &mean, &stdev, &min, &max, &count);
             } else {
                 status = vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT,
                                                            kSamples, values.data(), &info);

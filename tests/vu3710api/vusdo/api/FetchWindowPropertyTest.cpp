@@ -110,9 +110,9 @@ void expectNothingDelivered(const Fetched& f) {
         EXPECT_EQ(f.infos[w].sampleCount, 0) << "a failed fetch reports samples";
         EXPECT_EQ(f.infos[w].gain, 0.0) << "a failed fetch reports a gain";
         EXPECT_EQ(f.infos[w].relativeStartTime, 0.0) << "a failed fetch reports a time";
-        EXPECT_TRUE(std::all_of(f.data[w].begin(), f.data[w].end(),
-                                [](int16_t v) { return v == kUnwritten; }))
-            << "a failed fetch wrote samples";
+        EXPECT_TRUE(std::all_of(f.data[w].begin(), f.data[w].end(), [](int16_t v) {
+            return v == kUnwritten;
+        })) << "a failed fetch wrote samples";
     }
 }
 
@@ -214,7 +214,8 @@ class Session {
         ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_FETCH_OFFSET, 0));
         ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
         for (size_t r = 0; r < positions.size() / c; ++r) {
-            ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, static_cast<int64_t>(r)));
+            ASSERT_NO_FATAL_FAILURE(
+                set64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, static_cast<int64_t>(r)));
             for (const int channel : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << "channel " << channel << " in record " << r);
                 const auto at = std::find(channels.begin(), channels.end(), channel);
@@ -229,9 +230,9 @@ class Session {
         }
     }
     void keepReadPointers(bool keep) {
-        ASSERT_EQ(vu3710API_SetAttributeBoolean(handle_, nullptr, kFetchKeepsReadPointers, keep,
-                                                nullptr),
-                  0)
+        ASSERT_EQ(
+            vu3710API_SetAttributeBoolean(handle_, nullptr, kFetchKeepsReadPointers, keep, nullptr),
+            0)
             << lastError(handle_);
     }
     void sendEdges(int64_t edges) {
@@ -582,8 +583,8 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
                 if (code == 0) {
                     EXPECT_EQ(points, 0.0) << "points available before the record";
                 } else {
-                    EXPECT_EQ(code, relativeTo == kReadPointer ? kNegativeFromStart
-                                                               : kStartBeforeRecord)
+                    EXPECT_EQ(code,
+                              relativeTo == kReadPointer ? kNegativeFromStart : kStartBeforeRecord)
                         << "points available before the record";
                 }
             }
@@ -606,8 +607,8 @@ void FetchWindowProperty::runUntriggered(std::mt19937& rng, const Acquisition& a
     Acquisition soft = a;
     soft.records = std::max<int64_t>(a.records, 2);
     const int64_t edges = std::uniform_int_distribution<int64_t>(1, soft.records - 1)(rng);
-    SCOPED_TRACE(testing::Message() << soft.records << " software-triggered records, " << edges
-                                    << " edge(s) sent");
+    SCOPED_TRACE(testing::Message()
+                 << soft.records << " software-triggered records, " << edges << " edge(s) sent");
     const size_t c = channels.size();
     const auto pretrigger = static_cast<int64_t>(
         std::min<double>(std::trunc(soft.position / 100.0 * static_cast<double>(soft.length)),
@@ -644,11 +645,10 @@ void FetchWindowProperty::runUntriggered(std::mt19937& rng, const Acquisition& a
                 ? -1
                 : std::uniform_int_distribution<int64_t>(1, soft.length + 2)(rng);
         const double timeout = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? 0.0 : 0.05;
-        SCOPED_TRACE(testing::Message() << "fetch " << n << ": relative to " << relativeTo
-                                        << ", offset " << offset << ", " << requested
-                                        << " samples, records " << first << " + "
-                                        << (toLast ? "-1" : std::to_string(many)) << ", time-out "
-                                        << timeout << " s");
+        SCOPED_TRACE(testing::Message()
+                     << "fetch " << n << ": relative to " << relativeTo << ", offset " << offset
+                     << ", " << requested << " samples, records " << first << " + "
+                     << (toLast ? "-1" : std::to_string(many)) << ", time-out " << timeout << " s");
         const size_t waveforms = static_cast<size_t>(many) * c;
         const Fetched f = s.fetch(relativeTo, offset, requested, first, toLast ? -1 : many,
                                   waveforms, soft.length + 3, timeout);
@@ -681,7 +681,8 @@ void FetchWindowProperty::runUntriggered(std::mt19937& rng, const Acquisition& a
                 if (count == 0) continue;
                 positions[whole] = start + count;
                 delivered.push_back(
-                    {whole, start, std::vector<int16_t>(f.data[w].begin(), f.data[w].begin() + count)});
+                    {whole, start,
+                     std::vector<int16_t>(f.data[w].begin(), f.data[w].begin() + count)});
             }
         }
         ASSERT_NO_FATAL_FAILURE(s.expectPointers(positions, channels, soft.length, edges));
@@ -693,13 +694,13 @@ void FetchWindowProperty::runUntriggered(std::mt19937& rng, const Acquisition& a
     for (size_t w = 0; w < positions.size(); ++w) {
         const int64_t count = soft.length - positions[w];
         ASSERT_EQ(rest.infos[w].sampleCount, count) << "the rest of waveform " << w;
-        delivered.push_back({w, positions[w],
-                             std::vector<int16_t>(rest.data[w].begin(), rest.data[w].begin() + count)});
+        delivered.push_back(
+            {w, positions[w],
+             std::vector<int16_t>(rest.data[w].begin(), rest.data[w].begin() + count)});
     }
     // On the board model every delivered sample is the record's at its index.
     if (onBoard) {
-        const Fetched whole =
-            s.fetch(kPretrigger, 0, -1, 0, -1, positions.size(), soft.length + 1);
+        const Fetched whole = s.fetch(kPretrigger, 0, -1, 0, -1, positions.size(), soft.length + 1);
         ASSERT_EQ(whole.code, 0) << s.error();
         for (const Delivered& d : delivered) {
             for (size_t i = 0; i < d.samples.size(); ++i) {
