@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FetchWindowAttributes.h"
+#include "NothingDelivered.h"
 #include "SessionErrorText.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
@@ -43,15 +42,7 @@ struct Fetched {
         return codes.data() + waveform * static_cast<size_t>(room);
     }
     // A failed fetch: every count and information 0, every sample as it was.
-    void expectNothingDelivered() const {
-        for (const vu3710API_WaveformInfo& info : infos) {
-            EXPECT_EQ(info.sampleCount, 0);
-            EXPECT_EQ(info.gain, 0.0);
-            EXPECT_EQ(info.relativeStartTime, 0.0);
-        }
-        EXPECT_TRUE(
-            std::all_of(codes.begin(), codes.end(), [](ViInt16 v) { return v == kUnwritten; }));
-    }
+    void expectNothingDelivered() const { ::expectNothingDelivered(codes, infos, kUnwritten); }
 };
 
 class ChannelReadPointers : public OnTestDevice {
@@ -110,17 +101,6 @@ class ChannelReadPointers : public OnTestDevice {
         ViReal64 value = -1.0;
         EXPECT_EQ(pointsDone(channel, value), 0) << channel << ": " << errorText(vi);
         return value;
-    }
-    // Waits until count records of the acquisition are acquired.
-    void awaitRecords(ViInt64 count) {
-        for (int tries = 0; tries < 5000; ++tries) {
-            ViInt64 done = 0;
-            ASSERT_EQ(vuDavuv3710_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_RECORDS_DONE, &done), 0)
-                << errorText(vi);
-            if (done >= count) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        FAIL() << "the acquisition did not come to " << count << " records";
     }
 };
 
@@ -260,7 +240,7 @@ TEST_P(ChannelReadPointers, AFetchOfSeveralRecordsIsAllOrNothing) {
             ASSERT_NO_FATAL_FAILURE(acquire(3, true));
             ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, kReferenceTriggerEdge), 0)
                 << errorText(vi);
-            ASSERT_NO_FATAL_FAILURE(awaitRecords(1));
+            ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, 1));
             ASSERT_NO_FATAL_FAILURE(window(selector.relativeTo, selector.offset, 0, -1));
             const Fetched first = fetch16("0", 3, kLength, timeout);
             const bool delivered = first.code == 0;
@@ -278,7 +258,7 @@ TEST_P(ChannelReadPointers, AFetchOfSeveralRecordsIsAllOrNothing) {
             EXPECT_EQ(points("0"), delivered ? 0.0 : static_cast<ViReal64>(kLength));
             ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, kReferenceTriggerEdge), 0)
                 << errorText(vi);
-            ASSERT_NO_FATAL_FAILURE(awaitRecords(2));
+            ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, 2));
             ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, kReferenceTriggerEdge), 0)
                 << errorText(vi);
             ASSERT_NO_FATAL_FAILURE(window(selector.relativeTo, selector.offset, 0, -1));

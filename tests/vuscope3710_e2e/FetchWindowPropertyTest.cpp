@@ -10,16 +10,25 @@
 // record's sample at its index, on the simulated device the counts and
 // statuses are checked. A read loop driven by VUSCOPE_ATTR_POINTS_DONE (read
 // per channel, with VUSCOPE_ATTR_BACKLOG) reads every sample of every record
-// once and ends.
+// once and ends, measurements of the records asked between its fetches
+// (which move no read pointer). On software-triggered records whose edges
+// came for some records only, fetches of several records with time-out 0
+// deliver the records that came (the others none), with time-out 0.05 s fail
+// where a record has not come; a failed call writes no sample, zeroes every
+// count and information and moves no read pointer, so that once the other
+// edges came a read from the read pointers delivers every sample not yet
+// delivered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "FetchWindowAttributes.h"
+#include "NothingDelivered.h"
 #include "SessionErrorText.h"
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
@@ -33,12 +42,17 @@ constexpr ViStatus kStartBeforeRecord = static_cast<ViStatus>(0xBFFA810Fu);
 constexpr ViStatus kStartPastRecord = static_cast<ViStatus>(0xBFFA810Eu);
 constexpr ViStatus kNegativeFromStart = static_cast<ViStatus>(0xBFFA8109u);
 constexpr ViStatus kPositiveFromNow = static_cast<ViStatus>(0xBFFA810Au);
+constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
+constexpr ViStatus kNoDataAvailable = static_cast<ViStatus>(0xBFFA4016u);
+constexpr ViStatus kMeasurementRelativeTo = static_cast<ViStatus>(0xBFFA4017u);
 constexpr ViInt32 kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
 constexpr ViInt32 kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
 constexpr ViInt32 kNow = VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW;
 constexpr ViInt32 kStart = VUSCOPE_VAL_FETCH_RELATIVE_TO_START;
 constexpr ViInt32 kTrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER;
 constexpr ViInt16 kUnwritten = 0x5A5A;
+constexpr ViReal64 kUnwrittenValue = -1234.5;
+constexpr ViInt32 kSoftwareEdge = 2;
 
 struct Acquisition {
     ViReal64 rate = 0.0;
@@ -77,7 +91,9 @@ Acquisition randomAcquisition(std::mt19937& rng) {
 
 class FetchWindowDriverProperty : public OnTestDevice {
   protected:
-    void acquire(const Acquisition& a) {
+    // Initiates an acquisition of a; with the immediate trigger it waits
+    // for its end, with the software trigger for no edge.
+    void acquire(const Acquisition& a, bool software = false) {
         ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
                                                 VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                   0)
@@ -86,13 +102,18 @@ class FetchWindowDriverProperty : public OnTestDevice {
                                                         a.records, VI_TRUE),
                   0)
             << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(software ? vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, a.delay)
+                           : vuDavuv3710_ConfigureTriggerImmediate(vi),
+                  0)
+            << errorText(vi);
         ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "", VUSCOPE_ATTR_TRIGGER_DELAY_TIME,
                                                    a.delay),
                   0)
             << errorText(vi);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        if (!software) {
+            ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        }
         ViInt32 length = 0;
         ASSERT_EQ(vuDavuv3710_ActualRecordLength(vi, &length), 0) << errorText(vi);
         ASSERT_EQ(length, a.length);
@@ -102,15 +123,47 @@ class FetchWindowDriverProperty : public OnTestDevice {
     }
     // FetchBinary16 of the channels of list into waveforms of room samples
     // each, the outputs filled beforehand with what no fetch writes.
-    ViStatus fetch16(const char* list, ViInt32 room, ViInt32 waveforms,
-                     std::vector<ViInt16>& codes, std::vector<vu3710API_WaveformInfo>& infos) {
+    ViStatus fetch16(const char* list, ViInt32 room, ViInt32 waveforms, std::vector<ViInt16>& codes,
+                     std::vector<vu3710API_WaveformInfo>& infos, ViReal64 timeout = 5.0) {
         codes.assign(static_cast<size_t>(room) * static_cast<size_t>(waveforms), kUnwritten);
+        infos.assign(static_cast<size_t>(waveforms), filledInfo());
+        return vuDavuv3710_FetchBinary16(vi, list, timeout, room, codes.data(), infos.data());
+    }
+    // An information record as no call leaves it.
+    static vu3710API_WaveformInfo filledInfo() {
         vu3710API_WaveformInfo filled{};
         filled.sampleCount = -7;
         filled.gain = 3.0;
-        infos.assign(static_cast<size_t>(waveforms), filled);
-        return vuDavuv3710_FetchBinary16(vi, list, 5.0, room, codes.data(), infos.data());
+        filled.relativeStartTime = 7.0;
+        return filled;
     }
+    // Every read pointer where positions (per record, then channel) say:
+    // the points available of each channel and record from its pointer
+    // (none in a record not yet acquired, from record acquired on).
+    void expectPointers(const std::vector<ViInt64>& positions, ViInt32 length,
+                        ViInt64 acquired = INT64_MAX) {
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const ViInt64 record = static_cast<ViInt64>(k / 2);
+            const std::string channel = std::to_string(k % 2);
+            ASSERT_NO_FATAL_FAILURE(window(kReadPointer, 0, record, 1));
+            const ViInt64 points = record < acquired ? length - positions[k] : 0;
+            ASSERT_EQ(pointsDone(channel.c_str()), static_cast<double>(points))
+                << "the read pointer of channel " << channel << " in record " << record;
+        }
+    }
+    void sendEdges(ViInt32 edges) {
+        for (ViInt32 e = 0; e < edges; ++e) {
+            ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, kSoftwareEdge), 0) << errorText(vi);
+        }
+    }
+    // A measurement of the loop's records between two of its fetches: on
+    // a window of a reference point the measurements take (of all or some
+    // samples), or on the read pointer, which they refuse.
+    void measureBetweenFetches(std::mt19937& rng, const char* list, ViInt32 length,
+                               ViInt32 waveforms);
+    // The software-triggered records and their failing fetches.
+    void runUntriggered(std::mt19937& rng, const Acquisition& a, const char* list,
+                        const std::vector<ViInt32>& channels);
     // The channel's points available; its backlog reads the same.
     double pointsDone(const char* channel) {
         ViReal64 points = -1.0;
@@ -182,6 +235,7 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
         const auto waveforms = static_cast<ViInt32>(records * static_cast<ViInt32>(c));
         ASSERT_NO_FATAL_FAILURE(window(kReadPointer, 0, r, together ? -1 : 1));
         ViInt64 read = 0;
+        int measured = 0;
         for (ViInt64 fetches = 0;; ++fetches) {
             const double points = pointsDone(first.c_str());
             ASSERT_EQ(points, static_cast<double>(a.length - read)) << "after " << read;
@@ -193,7 +247,13 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
                     << "channel " << channel << " after " << read;
             }
             if (points == 0.0) break;
-            ASSERT_LE(fetches, a.length) << "the loop does not end";
+            ASSERT_LE(fetches, a.length + measured) << "the loop does not end";
+            if (measured < 4 && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+                ++measured;
+                // The next iteration's points show the pointers where they were.
+                ASSERT_NO_FATAL_FAILURE(measureBetweenFetches(rng, list, a.length, waveforms));
+                continue;
+            }
             const auto want = static_cast<ViInt32>(std::min<double>(points, step));
             std::vector<ViInt16> codes;
             ASSERT_EQ(fetch16(list, want, waveforms, codes, infos), 0) << errorText(vi);
@@ -286,13 +346,14 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
                       0);
         }
         std::vector<ViInt16> codes;
+        std::vector<ViReal64> volts;
         ViInt32 points = -1;
-        ViReal64 x0 = 0.0, dx = 0.0, gain = 0.0, scale = 0.0;
+        ViReal64 x0 = 7.0, dx = 7.0, gain = 7.0, scale = 7.0;
         ViStatus code = 0;
         if (form == 0) {
             code = fetch16(list, room, static_cast<ViInt32>(waveforms), codes, infos);
         } else if (form == 1) {
-            std::vector<ViReal64> volts(static_cast<size_t>(room));
+            volts.assign(static_cast<size_t>(room), kUnwrittenValue);
             code = vuDavuv3710_FetchWaveformFromOffset(vi, first.c_str(), static_cast<ViInt32>(offset),
                                                        room, volts.data(), &points, &x0, &dx);
         } else {
@@ -306,16 +367,21 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
             // A failed call delivers nothing: counts and information 0, no
             // sample written, no read pointer moved (the positions stay).
             if (form == 0) {
-                for (const vu3710API_WaveformInfo& info : infos) {
-                    EXPECT_EQ(info.sampleCount, 0);
-                    EXPECT_EQ(info.gain, 0.0);
-                }
+                expectNothingDelivered(codes, infos, kUnwritten);
             } else {
                 EXPECT_EQ(points, 0);
+                EXPECT_EQ(x0, 0.0);
                 EXPECT_EQ(dx, 0.0);
+                if (form == 2) {
+                    EXPECT_EQ(gain, 0.0);
+                    EXPECT_EQ(scale, 0.0);
+                }
+                EXPECT_TRUE(std::all_of(codes.begin(), codes.end(),
+                                        [](ViInt16 v) { return v == kUnwritten; }));
+                EXPECT_TRUE(std::all_of(volts.begin(), volts.end(),
+                                        [](ViReal64 v) { return v == kUnwrittenValue; }));
             }
-            EXPECT_TRUE(std::all_of(codes.begin(), codes.end(),
-                                    [](ViInt16 v) { return v == kUnwritten; }));
+            ASSERT_NO_FATAL_FAILURE(expectPointers(positions, a.length));
             continue;
         }
         for (size_t w = 0; w < waveforms; ++w) {
@@ -331,6 +397,181 @@ void FetchWindowDriverProperty::runSequence(uint32_t seed) {
                 ASSERT_EQ(codes[w * static_cast<size_t>(room) + static_cast<size_t>(i)],
                           sampleOf(record, channel, starts[w] + i))
                     << "waveform " << w << " sample " << i;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(expectPointers(positions, a.length));
+    }
+    ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+
+    ASSERT_NO_FATAL_FAILURE(runUntriggered(rng, a, list, channels));
+}
+
+void FetchWindowDriverProperty::measureBetweenFetches(std::mt19937& rng, const char* list,
+                                                      ViInt32 length, ViInt32 waveforms) {
+    const int what = std::uniform_int_distribution<int>(0, 3)(rng);
+    const bool refused = what == 3;
+    const ViInt64 samples = std::uniform_int_distribution<int>(0, 1)(rng) == 0
+                                ? -1
+                                : std::uniform_int_distribution<ViInt64>(2, length + 5)(rng);
+    const ViInt64 count = samples < 0 ? length : std::min<ViInt64>(samples, length);
+    const ViInt32 relativeTo = refused                                              ? kReadPointer
+                               : std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? kPretrigger
+                                                                                    : kStart;
+    SCOPED_TRACE(testing::Message() << "measurement " << what << " of " << samples
+                                    << " samples relative to " << relativeTo);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, relativeTo),
+              0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, samples),
+              0)
+        << errorText(vi);
+    const auto n = static_cast<size_t>(waveforms);
+    std::vector<ViReal64> values(n * static_cast<size_t>(length), kUnwrittenValue);
+    std::vector<vu3710API_WaveformInfo> infos(n, filledInfo());
+    const ViStatus expected = refused ? kMeasurementRelativeTo : 0;
+    if (what == 0) {
+        EXPECT_EQ(
+            vuDavuv3710_FetchMeasurement(vi, list, 5.0, VUSCOPE_VAL_VOLTAGE_MAX, values.data()),
+            expected)
+            << errorText(vi);
+    } else if (what == 2) {
+        ViInt32 size = -1;
+        EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_NO_MEASUREMENT, &size), expected)
+            << errorText(vi);
+        EXPECT_EQ(size, count);
+    } else {
+        const ViStatus code = vuDavuv3710_FetchArrayMeasurement(
+            vi, list, 5.0, VUSCOPE_VAL_NO_MEASUREMENT, length, values.data(), infos.data());
+        EXPECT_EQ(code, expected) << errorText(vi);
+        for (const vu3710API_WaveformInfo& info : infos) {
+            EXPECT_EQ(info.sampleCount, refused ? 0 : count);
+            if (refused) {
+                EXPECT_EQ(info.gain, 0.0);
+                EXPECT_EQ(info.relativeStartTime, 0.0);
+            }
+        }
+        if (refused) {
+            EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](ViReal64 v) {
+                return v == kUnwrittenValue;
+            })) << "a refused measurement wrote values";
+        }
+    }
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer),
+              0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1), 0)
+        << errorText(vi);
+}
+
+void FetchWindowDriverProperty::runUntriggered(std::mt19937& rng, const Acquisition& a,
+                                               const char* list,
+                                               const std::vector<ViInt32>& channels) {
+    const bool onBoard = GetParam().real;
+    Acquisition s = a;
+    s.records = std::max<ViInt32>(a.records, 2);
+    const ViInt32 edges = std::uniform_int_distribution<ViInt32>(1, s.records - 1)(rng);
+    SCOPED_TRACE(testing::Message()
+                 << s.records << " software-triggered records, " << edges << " edge(s) sent");
+    const size_t c = channels.size();
+    const auto pretrigger = static_cast<ViInt64>(
+        std::min(std::trunc(s.position / 100.0 * s.length), static_cast<double>(s.length)));
+    ASSERT_NO_FATAL_FAILURE(acquire(s, true));
+    ASSERT_NO_FATAL_FAILURE(sendEdges(edges));
+    ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, edges));
+    std::vector<ViInt64> positions(static_cast<size_t>(s.records) * 2, 0);
+    // What each successful fetch delivered, checked against the whole
+    // records at the end: record, channel, first sample, samples.
+    struct Delivered {
+        ViInt64 record;
+        ViInt32 channel;
+        ViInt64 start;
+        std::vector<ViInt16> samples;
+    };
+    std::vector<Delivered> delivered;
+    static constexpr ViInt32 kReferences[] = {kStart, kTrigger, kPretrigger, kNow, kReadPointer};
+    for (int n = 0; n < 4; ++n) {
+        const ViInt32 relativeTo = kReferences[std::uniform_int_distribution<size_t>(0, 4)(rng)];
+        const ViInt64 firstRecord = std::uniform_int_distribution<ViInt64>(0, s.records - 1)(rng);
+        const bool toLast = std::uniform_int_distribution<int>(0, 2)(rng) != 0;
+        const ViInt64 many =
+            toLast ? s.records - firstRecord
+                   : std::uniform_int_distribution<ViInt64>(1, s.records - firstRecord)(rng);
+        // A start inside every record (the read pointer's own).
+        const ViInt64 sample = std::uniform_int_distribution<ViInt64>(0, s.length)(rng);
+        const ViInt64 offset = relativeTo == kReadPointer
+                                   ? 0
+                                   : sample - windowStart(relativeTo, 0, s.length, pretrigger, 0);
+        const ViReal64 timeout = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? 0.0 : 0.05;
+        const ViInt32 room = std::uniform_int_distribution<ViInt32>(1, s.length + 2)(rng);
+        SCOPED_TRACE(testing::Message()
+                     << "fetch " << n << ": relative to " << relativeTo << ", offset " << offset
+                     << ", " << room << " samples, records " << firstRecord << " + "
+                     << (toLast ? "-1" : std::to_string(many)) << ", time-out " << timeout << " s");
+        ASSERT_NO_FATAL_FAILURE(window(relativeTo, offset, firstRecord, toLast ? -1 : many));
+        // A record not yet triggered: time-out 0 leaves it out (a fetch of
+        // none such fails), a time-out fails the whole fetch.
+        const ViInt64 lastRecord = firstRecord + many - 1;
+        const ViStatus expected = timeout > 0.0 && lastRecord >= edges ? kMaxTimeExceeded
+                                  : firstRecord >= edges               ? kNoDataAvailable
+                                                                       : 0;
+        const size_t waveforms = static_cast<size_t>(many) * c;
+        std::vector<ViInt16> codes;
+        std::vector<vu3710API_WaveformInfo> infos;
+        const ViStatus code =
+            fetch16(list, room, static_cast<ViInt32>(waveforms), codes, infos, timeout);
+        ASSERT_EQ(code, expected) << errorText(vi);
+        if (expected != 0) {
+            expectNothingDelivered(codes, infos, kUnwritten);
+        } else {
+            for (size_t w = 0; w < waveforms; ++w) {
+                const ViInt64 record = firstRecord + static_cast<ViInt64>(w / c);
+                const ViInt32 channel = channels[w % c];
+                ViInt64& at =
+                    positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
+                const ViInt64 start = windowStart(relativeTo, offset, s.length, pretrigger, at);
+                const ViInt64 count =
+                    record >= edges ? 0 : std::min<ViInt64>(room, s.length - start);
+                ASSERT_EQ(infos[w].sampleCount, count) << "waveform " << w;
+                if (count == 0) continue;
+                at = start + count;
+                const auto from =
+                    codes.begin() + static_cast<ptrdiff_t>(w * static_cast<size_t>(room));
+                delivered.push_back(
+                    {record, channel, start, std::vector<ViInt16>(from, from + count)});
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(expectPointers(positions, s.length, edges));
+    }
+    // The other edges: a read from the read pointers delivers the rest.
+    ASSERT_NO_FATAL_FAILURE(sendEdges(s.records - edges));
+    ASSERT_NO_FATAL_FAILURE(window(kReadPointer, 0, 0, -1));
+    std::vector<ViInt16> codes;
+    std::vector<vu3710API_WaveformInfo> infos;
+    const auto waveforms = static_cast<ViInt32>(static_cast<size_t>(s.records) * c);
+    ASSERT_EQ(fetch16(list, s.length, waveforms, codes, infos), 0) << errorText(vi);
+    for (size_t w = 0; w < static_cast<size_t>(waveforms); ++w) {
+        const auto record = static_cast<ViInt64>(w / c);
+        const ViInt32 channel = channels[w % c];
+        const ViInt64 at =
+            positions[static_cast<size_t>(record) * 2 + static_cast<size_t>(channel)];
+        ASSERT_EQ(infos[w].sampleCount, s.length - at) << "the rest of waveform " << w;
+        const auto from = codes.begin() + static_cast<ptrdiff_t>(w * static_cast<size_t>(s.length));
+        delivered.push_back(
+            {record, channel, at, std::vector<ViInt16>(from, from + (s.length - at))});
+    }
+    // On the board model every delivered sample is the record's at its index.
+    if (onBoard) {
+        const size_t length = static_cast<size_t>(s.length);
+        std::vector<ViInt16> whole;
+        ASSERT_NO_FATAL_FAILURE(window(kPretrigger, 0, 0, -1));
+        ASSERT_EQ(fetch16("0,1", s.length, 2 * s.records, whole, infos), 0) << errorText(vi);
+        for (const Delivered& d : delivered) {
+            const size_t base =
+                (static_cast<size_t>(d.record) * 2 + static_cast<size_t>(d.channel)) * length;
+            for (size_t i = 0; i < d.samples.size(); ++i) {
+                ASSERT_EQ(d.samples[i], whole[base + static_cast<size_t>(d.start) + i])
+                    << "record " << d.record << ", channel " << d.channel << ", sample "
+                    << d.start + static_cast<ViInt64>(i);
             }
         }
     }

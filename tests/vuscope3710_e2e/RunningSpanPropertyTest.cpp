@@ -4,9 +4,15 @@
 // FETCH_RECORD_NUMBER), changes of the window (FETCH_MEAS_NUM_SAMPLES,
 // FETCH_OFFSET, FETCH_RELATIVE_TO), processing steps added to and cleared
 // from either channel between two requests of one acquisition (two-channel
-// steps among them), clears of one id and of all, and requests of the array
+// steps among them), clears of one id and of all, requests of the array
 // average, both accumulated histograms, the statistics of two scalars, the
-// scalars themselves and the processed record.
+// scalars themselves and the processed record (some asked twice), the sizes
+// of a request asked at another window and then at the window set (each the
+// size the request delivers there), requests that fail (a window past the
+// record, one of no sample, records not yet triggered: the outputs stay as
+// they were, nothing held or current changes, as a clear and a request of
+// every record that mostly follow show) and resets (the session's results
+// are then those of a newly opened one).
 //
 // Every request is kept with what the rule says it holds, and checked once
 // the sequence ends: a running result (histogram hits and bins, the average,
@@ -15,13 +21,12 @@
 // is held right after it entered (a request asked again, each of its
 // waveforms, among them), and a clear keeps the channel's current record
 // alone; every other result against a reference session given the same
-// settings and steps before an acquisition of the same settings (which measures each setting in turn: the last one measured in a
-// session of its own gives the same). A running step (the average or a
-// histogram, the last of its channel) holds what the model holds of the
-// records the steps before it give. The board model's records are fixed, so
-// there every value is checked; the simulated device draws new noise at every
-// fetch, so there only what does not depend on it: statuses, lengths (the
-// average's that of the shortest record it holds), the hits (every sample
+// settings and steps before an acquisition of the same settings (which measures each setting in
+// turn: the last one measured in a session of its own gives the same). A running step (the average
+// or a histogram, the last of its channel) holds what the model holds of the records the steps
+// before it give. The board model's records are fixed, so there every value is checked; the
+// simulated device draws new noise at every fetch, so there only what does not depend on it:
+// statuses, lengths (the average's that of the shortest record it holds), the hits (every sample
 // lies within the histograms) and the statistics' counts. A failure names
 // the seed, the operation and the request.
 #include <gtest/gtest.h>
@@ -52,6 +57,11 @@ constexpr ViInt32 kMaxRecords = 4;
 // reference points of a measurement's window differ.
 constexpr ViReal64 kReferencePercent = 10.0;
 const ViReal64 kOffsets[2][3] = {{0.0, 0.5, 1.0}, {-0.5, 0.25, 0.75}};
+constexpr ViStatus kStartPastRecord = static_cast<ViStatus>(0xBFFA810Eu);
+constexpr ViStatus kNoSamples = static_cast<ViStatus>(0xBFFA2002u);
+constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
+constexpr ViStatus kMeasurementRelativeTo = static_cast<ViStatus>(0xBFFA4017u);
+constexpr ViReal64 kUnwrittenValue = -1234.5;
 
 // What a request may ask for.
 enum Kind {
@@ -141,6 +151,18 @@ struct Request {
     std::vector<ViInt32> count;
 };
 
+// A size asked apart from the requests (of one waveform), with the setting
+// whose window it was asked at.
+struct SizeQuestion {
+    std::string where;
+    int setting = 0;
+    int kind = 0;
+    int channel = 0;
+    int64_t record = 0;
+    ViStatus status = 0;
+    ViInt32 size = 0;
+};
+
 // A case: a device and the seeds of its sequences (the cases spread over
 // the program's shards).
 struct SpanCase {
@@ -188,7 +210,9 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_VOLTS, span));
         }
     }
-    void acquire(const Setting& s) {
+    // An acquisition of s's settings, finished; with the software trigger
+    // one whose records wait for edges that never come.
+    void acquire(const Setting& s, bool untriggered = false) {
         for (int c = 0; c < 2; ++c) {
             ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, c == 0 ? "0" : "1", 10.0,
                                                     kOffsets[c][s.offsetIndex],
@@ -200,9 +224,14 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                                                         s.records, VI_TRUE),
                   0)
             << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        ASSERT_EQ(untriggered ? vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0)
+                              : vuDavuv3710_ConfigureTriggerImmediate(vi),
+                  0)
+            << errorText(vi);
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
-        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        if (!untriggered) {
+            ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        }
     }
     void window(const Setting& s) {
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, s.samples));
@@ -238,6 +267,60 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 r.arrays.emplace_back(
                     first, first + std::clamp<ViInt32>(r.infos[j].sampleCount, 0, kSamples));
             }
+        }
+    }
+
+    // Requests kind on channel c (2: both) over waveforms waveforms, which
+    // fails: the status, every output checked to be as a failed call leaves
+    // it (result and waveform arrays as they were, information zeroed).
+    ViStatus refusedRequest(int kind, int c, int waveforms, ViReal64 timeout) {
+        const char* channel = c == 0 ? "0" : c == 1 ? "1" : "0,1";
+        const size_t n = static_cast<size_t>(waveforms);
+        std::vector<ViReal64> value(n, kUnwrittenValue), mean = value, stdev = value, min = value,
+                                                         max = value;
+        std::vector<ViInt32> count(n, 0);
+        std::vector<ViReal64> all(n * kSamples, kUnwrittenValue);
+        vu3710API_WaveformInfo filled{};
+        filled.sampleCount = 777;
+        filled.gain = 3.0;
+        filled.relativeStartTime = 7.0;
+        std::vector<vu3710API_WaveformInfo> infos(n, filled);
+        ViStatus status = 0;
+        if (kind == StatsMax || kind == StatsRms) {
+            status = vuDavuv3710_FetchMeasurementStats(vi, channel, timeout, kFunction[kind],
+                                                       value.data(), mean.data(), stdev.data(),
+                                                       min.data(), max.data(), count.data());
+        } else if (kind == ScalarMax || kind == ScalarRms) {
+            status =
+                vuDavuv3710_FetchMeasurement(vi, channel, timeout, kFunction[kind], value.data());
+        } else {
+            status = vuDavuv3710_FetchArrayMeasurement(vi, channel, timeout, kFunction[kind],
+                                                       kSamples, all.data(), infos.data());
+            for (const vu3710API_WaveformInfo& info : infos) {
+                EXPECT_EQ(info.sampleCount, 0) << "a failed request's information";
+                EXPECT_EQ(info.gain, 0.0) << "a failed request's information";
+                EXPECT_EQ(info.relativeStartTime, 0.0) << "a failed request's information";
+            }
+        }
+        const auto unwritten = [](const std::vector<ViReal64>& v) {
+            return std::all_of(v.begin(), v.end(), [](ViReal64 x) { return x == kUnwrittenValue; });
+        };
+        EXPECT_TRUE(unwritten(value) && unwritten(mean) && unwritten(min) && unwritten(max) &&
+                    unwritten(all))
+            << "a failed request wrote results";
+        return status;
+    }
+    // The sizes of kind's waveforms of channel c at the window set, asked
+    // without a measurement (FetchArrayMeasurement of size 0), kept with
+    // the setting it meets.
+    void askSizes(const std::string& where, int setting, int kind, int c, ViInt64 start,
+                  ViInt64 waveforms, std::vector<SizeQuestion>& sizes) {
+        std::vector<vu3710API_WaveformInfo> infos(static_cast<size_t>(waveforms));
+        const ViStatus status = vuDavuv3710_FetchArrayMeasurement(
+            vi, c == 0 ? "0" : "1", 5.0, kFunction[kind], 0, nullptr, infos.data());
+        for (ViInt64 j = 0; j < waveforms; ++j) {
+            sizes.push_back({where, setting, kind, c, start + j, status,
+                             infos[static_cast<size_t>(j)].sampleCount});
         }
     }
 
@@ -316,7 +399,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
     }
 
     // Runs seed's sequence, keeping each request and the settings it met.
-    void run(uint32_t seed, std::vector<Setting>& settings, std::vector<Request>& requests) {
+    void run(uint32_t seed, std::vector<Setting>& settings, std::vector<Request>& requests,
+             std::vector<SizeQuestion>& sizes) {
         std::mt19937 random(seed);
         const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
         std::map<Setting, int> known;
@@ -330,10 +414,81 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         int64_t acquisition = 0;
         int64_t currentRecord[2] = {-1, -1};  // the record each channel's measurements fetched last
         ViInt64 start = 0, count = 1;         // the fetch position
+        int forced = -1;                      // the next operation's roll where one is chosen
+        int forcedChannel = -1;               // and the channel of its request
         for (int op = 0; op < 80; ++op) {
             const std::string where = "seed " + std::to_string(seed) + " op " + std::to_string(op);
             SCOPED_TRACE(where);
-            const uint32_t roll = op == 0 ? 0 : pick(100);
+            const uint32_t roll = op == 0       ? 0
+                                  : forced >= 0 ? static_cast<uint32_t>(forced)
+                                                : pick(100);
+            forced = -1;
+            // The channel a request or a size question is made of (2: both,
+            // where neither channel has a running step).
+            const auto requestChannel = [&] {
+                const int channel = static_cast<int>(pick(3));
+                return channel == 2 &&
+                               (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0)
+                           ? 0
+                           : channel;
+            };
+            const ViInt64 fetched = count < 0 ? now.records - start : count;
+            // A clear of one id (which < 5) or of all, of channel 0, 1 or
+            // both (channels 2): the running sets keep the channel's current
+            // record alone.
+            const auto clear = [&](uint32_t channels, uint32_t which) {
+                const ViInt32 ids[] = {VUSCOPE_VAL_ARRAY_AVERAGE,  VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                                       VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_MAX,
+                                       VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_ALL_MEASUREMENTS};
+                const char* list = channels == 0 ? "0" : channels == 1 ? "1" : "0,1";
+                ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, list, ids[which]), 0)
+                    << errorText(vi);
+                for (int c = 0; c < 2; ++c) {
+                    if (channels != 2 && static_cast<uint32_t>(c) != channels) continue;
+                    for (uint32_t k = 0; k < kRunning; ++k)
+                        if (which == 5 || which == k)
+                            model[c][k].restart(acquisition, currentRecord[c]);
+                }
+            };
+            // The sizes of kind's waveforms of channel c at another window,
+            // then at the window set: each what a request there delivers,
+            // nothing changed by the other.
+            const auto sizesElsewhere = [&](int c, int kind) {
+                Setting other = now;
+                const ViInt64 sizes2[] = {-1, 999, 500, 250};
+                const ViInt64 offsets[] = {0, 40, 250};
+                const ViInt32 points[] = {VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_START,
+                                          VUSCOPE_VAL_FETCH_RELATIVE_TO_TRIGGER};
+                switch (pick(3)) {
+                    case 0:
+                        other.samples = sizes2[pick(4)];
+                        break;
+                    case 1:
+                        other.offset = offsets[pick(3)];
+                        break;
+                    default:
+                        other.relativeTo = points[pick(3)];
+                        break;
+                }
+                // Behind a running step a size follows what the step holds.
+                if (runningStep(now.steps[c]) >= 0) return;
+                // At a window: the channel's sizes, and with no step on
+                // either channel (both the same) ActualMeasWfmSize's.
+                const auto askAt = [&](const Setting& at, const std::string& which) {
+                    ASSERT_NO_FATAL_FAILURE(window(at));
+                    askSizes(where + ", size " + which, settingOf(at), kind, c, start, fetched,
+                             sizes);
+                    if (kind != Processed || !now.steps[0].empty() || !now.steps[1].empty())
+                        return;
+                    ViInt32 size = -1;
+                    const ViStatus status = vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
+                    sizes.push_back({where + ", ActualMeasWfmSize " + which, settingOf(at), kind, 0,
+                                     start, status, size});
+                };
+                ASSERT_NO_FATAL_FAILURE(askAt(other, "at another window"));
+                ASSERT_NO_FATAL_FAILURE(askAt(now, "back at the window"));
+            };
             if (roll < 8) {
                 now.offsetIndex = static_cast<int>(pick(3));
                 now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
@@ -388,27 +543,87 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         << errorText(vi);
                     steps.push_back(step);
                 }
-            } else if (roll < 52) {
-                const ViInt32 ids[] = {VUSCOPE_VAL_ARRAY_AVERAGE,  VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
-                                       VUSCOPE_VAL_TIME_HISTOGRAM, VUSCOPE_VAL_VOLTAGE_MAX,
-                                       VUSCOPE_VAL_VOLTAGE_RMS,    VUSCOPE_VAL_ALL_MEASUREMENTS};
-                const uint32_t which = pick(6);
-                const uint32_t channels = pick(3);  // "0", "1", "0,1"
-                const char* list = channels == 0 ? "0" : channels == 1 ? "1" : "0,1";
-                ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, list, ids[which]), 0)
-                    << errorText(vi);
-                for (int c = 0; c < 2; ++c) {
-                    if (channels != 2 && static_cast<uint32_t>(c) != channels) continue;
-                    for (uint32_t k = 0; k < kRunning; ++k)
-                        if (which == 5 || which == k)
-                            model[c][k].restart(acquisition, currentRecord[c]);
+            } else if (roll < 46) {
+                const int kinds[] = {Processed, VoltageHistogram, TimeHistogram};
+                const int c = static_cast<int>(pick(2));
+                ASSERT_NO_FATAL_FAILURE(sizesElsewhere(c, kinds[pick(3)]));
+            } else if (roll < 54) {
+                // A request that fails, of any record: past the record, of
+                // no sample, or on records not yet triggered (a new
+                // acquisition, then the acquisition the sequence goes on
+                // with). Nothing changes, the current records neither: a
+                // clear of the request's channels mostly follows, then a
+                // running request of every record of its channels.
+                int kind = static_cast<int>(pick(kKinds));
+                const int channel = requestChannel();
+                const int step = channel == 2 ? -1 : runningStep(now.steps[channel]);
+                if (step >= 0) kind = pick(2) == 0 ? Processed : step;
+                // Another record than the channel's current one where there is one.
+                ViInt64 record = pick(static_cast<uint32_t>(now.records));
+                if (record == currentRecord[channel == 1 ? 1 : 0]) {
+                    record = (record + 1) % now.records;
                 }
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
+                const int waveforms = channel == 2 ? 2 : 1;
+                const uint32_t how = pick(3);
+                const bool readPointer =
+                    now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+                SCOPED_TRACE(testing::Message() << "a request failing " << how << ", kind " << kind
+                                                << " of channel " << channel);
+                ViStatus expected = 0;
+                ViStatus status = 0;
+                if (how == 2) {
+                    ASSERT_NO_FATAL_FAILURE(acquire(now, true));
+                    expected = readPointer ? kMeasurementRelativeTo : kMaxTimeExceeded;
+                    status = refusedRequest(kind, channel, waveforms, 0.05);
+                    ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+                    ASSERT_NO_FATAL_FAILURE(acquire(now));
+                    ++acquisition;
+                    currentRecord[0] = currentRecord[1] = -1;
+                } else {
+                    Setting refused = now;
+                    if (how == 0) refused.offset = 5000;
+                    if (how == 1) refused.samples = 0;
+                    ASSERT_NO_FATAL_FAILURE(window(refused));
+                    expected = readPointer ? kMeasurementRelativeTo
+                               : how == 0  ? kStartPastRecord
+                                           : kNoSamples;
+                    status = refusedRequest(kind, channel, waveforms, 5.0);
+                    ASSERT_NO_FATAL_FAILURE(window(now));
+                }
+                EXPECT_EQ(status, expected) << errorText(vi);
+                if (pick(3) != 0) {
+                    ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(channel), 5));
+                }
+                // A request of every record of the channel shows what is held.
+                start = 0;
+                count = -1;
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+                forced = 99;
+                forcedChannel = channel;
+            } else if (roll < 56) {
+                // A reset: every result as in a newly opened session given
+                // the test's settings, no step, nothing held.
+                ASSERT_EQ(vuDavuv3710_reset(vi), 0) << errorText(vi);
+                ASSERT_NO_FATAL_FAILURE(startSession());
+                now.steps[0].clear();
+                now.steps[1].clear();
+                for (auto& channelModel : model)
+                    for (Running& running : channelModel) running = Running{};
+                ASSERT_NO_FATAL_FAILURE(window(now));
+                ASSERT_NO_FATAL_FAILURE(acquire(now));
+                ++acquisition;
+                currentRecord[0] = currentRecord[1] = -1;
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+            } else if (roll < 63) {
+                ASSERT_NO_FATAL_FAILURE(clear(pick(3), pick(6)));
             } else {
-                const int kind = static_cast<int>(pick(kKinds));
-                int channel = static_cast<int>(pick(3));
-                if (channel == 2 &&
-                    (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0))
-                    channel = 0;
+                const int kind = static_cast<int>(pick(forcedChannel >= 0 ? kRunning : kKinds));
+                const int channel = forcedChannel >= 0 ? forcedChannel : requestChannel();
+                forcedChannel = -1;
                 const int stepKind = static_cast<int>(pick(2));
                 // A quarter of the requests asked twice in a row: every
                 // waveform of the second answers as the first.
@@ -423,7 +638,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     // holds: the processed record and the step's own id are asked.
                     r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
                     if (r.step >= 0) r.kind = stepKind == 0 ? Processed : r.step;
-                    const ViInt64 n = count < 0 ? now.records - start : count;
+                    const ViInt64 n = fetched;
                     request(r, static_cast<int>(n) * channels);
                     const int setting = settingOf(now);
                     Setting before = now;
@@ -454,7 +669,28 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                             currentRecord[c] = start + n - 1;
                     requests.push_back(std::move(r));
                 }
+                // Now and then the sizes of the records just measured, at
+                // another window and back.
+                if (channel != 2 && pick(3) == 0) {
+                    ASSERT_NO_FATAL_FAILURE(sizesElsewhere(channel, Processed));
+                }
             }
+        }
+    }
+
+    // Checks each size question against the reference of its setting: the
+    // size its request delivers there, or its refusal.
+    void checkSizes(const std::map<int, Reference>& refs, const std::vector<SizeQuestion>& sizes) {
+        for (const SizeQuestion& q : sizes) {
+            SCOPED_TRACE(q.where + ", kind " + std::to_string(q.kind) + " on channel " +
+                         std::to_string(q.channel) + ", record " + std::to_string(q.record));
+            const Reference& at = refs.at(q.setting);
+            const ViStatus status = at.status[q.channel][q.kind];
+            ASSERT_EQ(q.status, status);
+            if (status != 0) continue;
+            const int slot = q.kind == Processed ? 0 : q.kind;
+            EXPECT_EQ(q.size,
+                      at.infos[q.channel][slot].at(static_cast<size_t>(q.record)).sampleCount);
         }
     }
 
@@ -573,12 +809,13 @@ TEST_P(RunningSpanProperty, ResultsFollowTheModelAndAFreshReference) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::vector<Setting> settings;
         std::vector<Request> requests;
+        std::vector<SizeQuestion> sizes;
         {
             TestDeviceSession session(device());
             vi = session.vi;
             ASSERT_NE(vi, VI_NULL);
             ASSERT_NO_FATAL_FAILURE(startSession());
-            ASSERT_NO_FATAL_FAILURE(run(seed, settings, requests));
+            ASSERT_NO_FATAL_FAILURE(run(seed, settings, requests, sizes));
         }
         // The references, in a session of their own once the sequence's is closed.
         std::map<int, Reference> refs;
@@ -610,6 +847,7 @@ TEST_P(RunningSpanProperty, ResultsFollowTheModelAndAFreshReference) {
         }
         vi = VI_NULL;
         check(refs, requests);
+        checkSizes(refs, sizes);
     }
 }
 

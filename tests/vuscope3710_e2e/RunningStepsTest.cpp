@@ -4,7 +4,8 @@
 // a channel whose steps hold it adds no waveform, the average's size after
 // the window shrank is what the request delivers, and a size question
 // refuses what the fetch then refuses for reasons of the record length and
-// the settings.
+// the settings; a request of no sample is refused, also after the steps
+// that processed the held record were cleared.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,55 @@ class RunningSteps : public OnTestDevice {
         return bad;
     }
 };
+
+// A request of no sample (FETCH_MEAS_NUM_SAMPLES 0) measures nothing, in
+// every form: also where the steps that processed the record the library
+// holds were cleared (which runs the steps again over that record), it is
+// refused (0xBFFA2002) with its outputs as they were.
+TEST_P(RunningSteps, ARequestOfNoSampleIsRefusedAfterTheStepsAreCleared) {
+    ASSERT_NO_FATAL_FAILURE(acquire(0.5));
+    for (const bool cleared : {false, true}) {
+        for (const int form : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << (cleared ? "steps cleared" : "steps kept") << ", form " << form);
+            ASSERT_NO_FATAL_FAILURE(addStep(VUSCOPE_VAL_ARRAY_GAIN));
+            EXPECT_EQ(arrayOf(VUSCOPE_VAL_NO_MEASUREMENT).size(), static_cast<size_t>(kSamples));
+            if (cleared) {
+                ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+            }
+            ASSERT_EQ(
+                vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0), 0)
+                << errorText(vi);
+            constexpr ViReal64 kUnwritten = -1234.5;
+            ViReal64 value = kUnwritten, mean = kUnwritten, stdev = kUnwritten, min = kUnwritten,
+                     max = kUnwritten;
+            ViInt32 count = -1;
+            std::vector<ViReal64> values(kSamples, kUnwritten);
+            vu3710API_WaveformInfo info{};
+            ViStatus status = 0;
+            if (form == 0) {
+                status =
+                    vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value);
+            } else if (form == 1) {
+                status =
+                    vuDavuv3710_FetchMeasurementStats(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value,
+                                                      &mean, &stdev, &min, &max, &count);
+            } else {
+                status = vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT,
+                                                           kSamples, values.data(), &info);
+            }
+            EXPECT_EQ(status, kMeasurementFailed) << errorText(vi);
+            EXPECT_EQ(value, kUnwritten);
+            EXPECT_EQ(max, kUnwritten);
+            EXPECT_EQ(info.sampleCount, 0);
+            EXPECT_THAT(values, testing::Each(kUnwritten));
+            ASSERT_EQ(
+                vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1), 0)
+                << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0"), 0) << errorText(vi);
+        }
+    }
+}
 
 // An ARRAY_AVERAGE step, four acquisitions at offsets 0 to 1.5 V, with or
 // without a size question before each fetch (or once before the first): the

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "SessionErrorText.h"
 #include "vu3710u_testcontrol.h"
@@ -95,6 +97,20 @@ inline void acquireOneRecord(ViSession vi, const char* channels, ViInt32 samples
     ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
     ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
     ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+}
+
+// Waits until count records of the session's acquisition are acquired; a
+// failing read or an acquisition that does not come that far fails the test
+// (call through ASSERT_NO_FATAL_FAILURE).
+inline void awaitRecordsDone(ViSession vi, ViInt64 count) {
+    for (int tries = 0; tries < 5000; ++tries) {
+        ViInt64 done = 0;
+        ASSERT_EQ(vuDavuv3710_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_RECORDS_DONE, &done), 0)
+            << errorText(vi);
+        if (done >= count) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the acquisition did not come to " << count << " records";
 }
 
 // A test run on each of the devices it is instantiated with.

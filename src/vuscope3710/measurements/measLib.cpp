@@ -100,6 +100,9 @@ void measLib::refreshSettings() {
 
 void measLib::restoreAcquiredRecord() {
     if (!context_.samplesProcessed) return;
+    // A request of no sample left the samples empty: the steps run again
+    // over no record, not over the one they processed before it.
+    if (samples_->count == 0) return;
     const measArray& acquired = context_.acquired;
     context_.samplesProcessed = false;
     if (samples_->allocate(acquired.count) != 0) {

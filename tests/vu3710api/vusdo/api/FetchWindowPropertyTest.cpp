@@ -10,7 +10,15 @@
 // delivered sample is the record's sample at its index; on the simulated
 // device (new noise at every fetch) the counts, statuses and first x. A read
 // loop driven by the points available reads every sample of every record
-// once and ends.
+// once and ends, fetches that keep the read pointers (a measurement's)
+// between its fetches. After every fetch each channel's read pointer in
+// each record is where the fetches that succeeded left it. On
+// software-triggered records whose edges came for some records only,
+// fetches of several records with time-out 0 deliver the records that came
+// (the others none), with a time-out fail where a record has not come; a
+// failed fetch writes no sample, zeroes every count and information and
+// moves no read pointer, so that once the other edges came a read from the
+// read pointers delivers every sample not yet delivered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +54,11 @@ constexpr int32_t kStartBeforeRecord = static_cast<int32_t>(0xBFFA810Fu);
 constexpr int32_t kStartPastRecord = static_cast<int32_t>(0xBFFA810Eu);
 constexpr int32_t kNegativeFromStart = static_cast<int32_t>(0xBFFA8109u);
 constexpr int32_t kPositiveFromNow = static_cast<int32_t>(0xBFFA810Au);
+constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
+constexpr int32_t kRecordTimestampsMissing = static_cast<int32_t>(0xBFFA2003u);
+constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
+// While true, fetches leave every read pointer (as a measurement's fetch).
+constexpr int32_t kFetchKeepsReadPointers = 1150517;
 constexpr int32_t kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
 constexpr int32_t kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
 constexpr int32_t kNow = VUSCOPE_VAL_FETCH_RELATIVE_TO_NOW;
@@ -89,6 +102,19 @@ struct Fetched {
     std::vector<std::vector<int16_t>> data;
     std::vector<vu3710API_WaveformInfo> infos;
 };
+
+// A failed fetch delivered nothing: every count and information 0, no
+// sample written.
+void expectNothingDelivered(const Fetched& f) {
+    for (size_t w = 0; w < f.infos.size(); ++w) {
+        EXPECT_EQ(f.infos[w].sampleCount, 0) << "a failed fetch reports samples";
+        EXPECT_EQ(f.infos[w].gain, 0.0) << "a failed fetch reports a gain";
+        EXPECT_EQ(f.infos[w].relativeStartTime, 0.0) << "a failed fetch reports a time";
+        EXPECT_TRUE(std::all_of(f.data[w].begin(), f.data[w].end(), [](int16_t v) {
+            return v == kUnwritten;
+        })) << "a failed fetch wrote samples";
+    }
+}
 
 class Session {
   public:
@@ -151,7 +177,11 @@ class Session {
         Fetched f;
         f.data.assign(waveforms, std::vector<int16_t>(static_cast<size_t>(room), kUnwritten));
         f.infos.assign(waveforms, vu3710API_WaveformInfo{});
-        for (vu3710API_WaveformInfo& info : f.infos) info.sampleCount = -7;
+        for (vu3710API_WaveformInfo& info : f.infos) {
+            info.sampleCount = -7;
+            info.gain = 3.0;
+            info.relativeStartTime = 7.0;
+        }
         std::vector<void*> buffers;
         std::vector<vu3710API_WaveformInfo*> infos;
         for (size_t k = 0; k < waveforms; ++k) {
@@ -172,6 +202,56 @@ class Session {
             << lastError(handle_);
         EXPECT_EQ(backlog, points) << "the backlog";
         return points;
+    }
+    // Every read pointer where positions (per record, then the channels
+    // selected) say: each channel's points available in each record from
+    // its pointer (a channel not selected has read nothing; a record not
+    // yet acquired, from record acquired on, has no points).
+    void expectPointers(const std::vector<int64_t>& positions, const std::vector<int>& channels,
+                        int64_t length, int64_t acquired = INT64_MAX) {
+        const size_t c = channels.size();
+        ASSERT_NO_FATAL_FAILURE(set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer));
+        ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_FETCH_OFFSET, 0));
+        ASSERT_NO_FATAL_FAILURE(set64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
+        for (size_t r = 0; r < positions.size() / c; ++r) {
+            ASSERT_NO_FATAL_FAILURE(
+                set64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, static_cast<int64_t>(r)));
+            for (const int channel : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "channel " << channel << " in record " << r);
+                const auto at = std::find(channels.begin(), channels.end(), channel);
+                const int64_t read =
+                    at == channels.end()
+                        ? 0
+                        : positions[r * c + static_cast<size_t>(at - channels.begin())];
+                const int64_t points = static_cast<int64_t>(r) < acquired ? length - read : 0;
+                ASSERT_EQ(pointsDone(std::to_string(channel).c_str()), static_cast<double>(points))
+                    << "the read pointer of channel " << channel << " in record " << r;
+            }
+        }
+    }
+    void keepReadPointers(bool keep) {
+        ASSERT_EQ(
+            vu3710API_SetAttributeBoolean(handle_, nullptr, kFetchKeepsReadPointers, keep, nullptr),
+            0)
+            << lastError(handle_);
+    }
+    void sendEdges(int64_t edges) {
+        for (int64_t e = 0; e < edges; ++e) {
+            ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle_, 2, nullptr), 0)
+                << lastError(handle_);
+        }
+    }
+    // Waits until count records of the acquisition are acquired.
+    void awaitRecords(int64_t count) {
+        for (int tries = 0; tries < 5000; ++tries) {
+            int64_t done = 0;
+            ASSERT_EQ(vu3710API_GetAttributeInt64(handle_, nullptr, kRecordsDone, &done, nullptr),
+                      0)
+                << lastError(handle_);
+            if (done >= count) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "the acquisition did not come to " << count << " records";
     }
     void abort() { ASSERT_EQ(vu3710API_Abort(handle_, nullptr), 0) << lastError(handle_); }
     std::string error() const { return lastError(handle_); }
@@ -276,6 +356,9 @@ class FetchWindowProperty : public vutest::umbra::BoardRig {
 
     // One seeded sequence on one device.
     void runSequence(uint32_t seed, bool onBoard, unsigned long session);
+    // Its software-triggered records, some of whose edges come late.
+    void runUntriggered(std::mt19937& rng, const Acquisition& a, const std::vector<int>& channels,
+                        bool onBoard, unsigned long session);
 
     rocout_test::StandIn routeControl;
     vutest::umbra::RecordingParts fakes;
@@ -336,6 +419,7 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
         ASSERT_NO_FATAL_FAILURE(s.set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer));
         ASSERT_NO_FATAL_FAILURE(s.set64(VUSCOPE_ATTR_FETCH_OFFSET, 0));
         int64_t read = 0;
+        int kept = 0;
         for (int fetches = 0;; ++fetches) {
             const double points = s.pointsDone();
             ASSERT_EQ(points, static_cast<double>(a.length - read)) << "after " << read;
@@ -348,7 +432,31 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
                     << "channel " << channel << " after " << read;
             }
             if (points == 0.0) break;
-            ASSERT_LE(fetches, a.length) << "the loop does not end";
+            ASSERT_LE(fetches, a.length + kept) << "the loop does not end";
+            if (kept < 4 && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+                // A measurement's fetch of the loop's records, whole or in
+                // part from the first sample: the next points show the read
+                // pointers where they were.
+                ++kept;
+                const int64_t some = std::uniform_int_distribution<int64_t>(1, a.length)(rng);
+                ASSERT_NO_FATAL_FAILURE(s.keepReadPointers(true));
+                const Fetched f =
+                    s.fetch(kPretrigger, 0, some, r, together ? -1 : 1, waveforms, some + 1);
+                ASSERT_NO_FATAL_FAILURE(s.keepReadPointers(false));
+                ASSERT_EQ(f.code, 0) << s.error();
+                for (size_t w = 0; w < waveforms; ++w) {
+                    ASSERT_EQ(f.infos[w].sampleCount, some) << "waveform " << w;
+                    if (!onBoard) continue;
+                    const size_t whole = static_cast<size_t>(r) * c + w;
+                    for (int64_t i = 0; i < some; ++i) {
+                        ASSERT_EQ(f.data[w][static_cast<size_t>(i)],
+                                  records[whole][static_cast<size_t>(i)])
+                            << "waveform " << w << " sample " << i;
+                    }
+                }
+                ASSERT_NO_FATAL_FAILURE(s.set32(VUSCOPE_ATTR_FETCH_RELATIVE_TO, kReadPointer));
+                continue;
+            }
             const int64_t want = std::min<int64_t>(static_cast<int64_t>(points), step);
             const Fetched f =
                 s.fetch(kReadPointer, 0, want, r, together ? -1 : 1, waveforms, want + 1);
@@ -370,8 +478,10 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
     }
     ASSERT_NO_FATAL_FAILURE(s.abort());
 
-    // Random windows on a new acquisition (the read pointers start again).
+    // Random windows on a new acquisition (the read pointers start again),
+    // every record acquired (the points of each are asked).
     ASSERT_NO_FATAL_FAILURE(s.acquire(a, channels));
+    ASSERT_NO_FATAL_FAILURE(s.awaitRecords(a.records));
     // The read position per channel and record: after the last sample of
     // the fetch that last gave samples of it.
     std::vector<int64_t> positions(static_cast<size_t>(a.records) * c, 0);
@@ -425,13 +535,8 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
         if (expected != 0) {
             // A refused fetch delivers nothing and moves no read pointer
             // (positions, checked by the fetches that follow, stay).
-            for (size_t w = 0; w < waveforms; ++w) {
-                EXPECT_EQ(f.infos[w].sampleCount, 0) << "a refused fetch reports samples";
-                EXPECT_EQ(f.infos[w].gain, 0.0) << "a refused fetch reports a gain";
-                EXPECT_TRUE(std::all_of(f.data[w].begin(), f.data[w].end(),
-                                        [](int16_t v) { return v == kUnwritten; }))
-                    << "a refused fetch wrote samples";
-            }
+            expectNothingDelivered(f);
+            ASSERT_NO_FATAL_FAILURE(s.expectPointers(positions, channels, a.length));
             continue;
         }
         const int64_t want = requested < 0 ? a.length : std::min(requested, a.length);
@@ -462,14 +567,145 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
             }
         }
         // The points available of the fetch's first record and first
-        // channel: what a fetch of every sample from its start would give.
+        // channel: what a fetch of every sample from its start would give;
+        // for a start before the record 0 or the fetch's refusal.
         if (relativeTo == kReadPointer || (relativeTo != kNow && offset >= 0) ||
             (relativeTo == kNow && offset <= 0)) {
             const int64_t from = windowStart(relativeTo, offset, a.length, pretrigger,
                                              positions[static_cast<size_t>(first) * c]);
-            const double points = s.pointsDone();
             if (from >= 0 && from <= a.length) {
-                EXPECT_EQ(points, static_cast<double>(a.length - from)) << "points available";
+                EXPECT_EQ(s.pointsDone(), static_cast<double>(a.length - from))
+                    << "points available";
+            } else if (from < 0) {
+                double points = -1.0;
+                const int32_t code =
+                    vu3710API_GetAttributeDouble(session, nullptr, kPointsDone, &points, nullptr);
+                if (code == 0) {
+                    EXPECT_EQ(points, 0.0) << "points available before the record";
+                } else {
+                    EXPECT_EQ(code,
+                              relativeTo == kReadPointer ? kNegativeFromStart : kStartBeforeRecord)
+                        << "points available before the record";
+                }
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(s.expectPointers(positions, channels, a.length));
+    }
+    ASSERT_NO_FATAL_FAILURE(s.abort());
+
+    // Software-triggered records on every other seed (their time-outs take
+    // the program's time).
+    if (seed % 2 == 1) {
+        ASSERT_NO_FATAL_FAILURE(runUntriggered(rng, a, channels, onBoard, session));
+    }
+}
+
+void FetchWindowProperty::runUntriggered(std::mt19937& rng, const Acquisition& a,
+                                         const std::vector<int>& channels, bool onBoard,
+                                         unsigned long session) {
+    Session s(session);
+    Acquisition soft = a;
+    soft.records = std::max<int64_t>(a.records, 2);
+    const int64_t edges = std::uniform_int_distribution<int64_t>(1, soft.records - 1)(rng);
+    SCOPED_TRACE(testing::Message()
+                 << soft.records << " software-triggered records, " << edges << " edge(s) sent");
+    const size_t c = channels.size();
+    const auto pretrigger = static_cast<int64_t>(
+        std::min<double>(std::trunc(soft.position / 100.0 * static_cast<double>(soft.length)),
+                         static_cast<double>(soft.length)));
+    ASSERT_NO_FATAL_FAILURE(s.acquire(soft, channels, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+    ASSERT_NO_FATAL_FAILURE(s.sendEdges(edges));
+    ASSERT_NO_FATAL_FAILURE(s.awaitRecords(edges));
+    std::vector<int64_t> positions(static_cast<size_t>(soft.records) * c, 0);
+    // What each successful fetch delivered, checked against the whole
+    // records at the end: the waveform (record, then channel), first
+    // sample, samples.
+    struct Delivered {
+        size_t whole;
+        int64_t start;
+        std::vector<int16_t> samples;
+    };
+    std::vector<Delivered> delivered;
+    static constexpr int32_t kReferences[] = {kStart, kTrigger, kPretrigger, kNow, kReadPointer};
+    for (int n = 0; n < 4; ++n) {
+        const int32_t relativeTo = kReferences[std::uniform_int_distribution<size_t>(0, 4)(rng)];
+        const int64_t first = std::uniform_int_distribution<int64_t>(0, soft.records - 1)(rng);
+        const bool toLast = std::uniform_int_distribution<int>(0, 2)(rng) != 0;
+        const int64_t many =
+            toLast ? soft.records - first
+                   : std::uniform_int_distribution<int64_t>(1, soft.records - first)(rng);
+        // A start inside every record (the read pointer's own).
+        const int64_t sample = std::uniform_int_distribution<int64_t>(0, soft.length)(rng);
+        const int64_t offset =
+            relativeTo == kReadPointer
+                ? 0
+                : sample - windowStart(relativeTo, 0, soft.length, pretrigger, 0);
+        const int64_t requested =
+            std::uniform_int_distribution<int>(0, 2)(rng) == 0
+                ? -1
+                : std::uniform_int_distribution<int64_t>(1, soft.length + 2)(rng);
+        const double timeout = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? 0.0 : 0.05;
+        SCOPED_TRACE(testing::Message()
+                     << "fetch " << n << ": relative to " << relativeTo << ", offset " << offset
+                     << ", " << requested << " samples, records " << first << " + "
+                     << (toLast ? "-1" : std::to_string(many)) << ", time-out " << timeout << " s");
+        const size_t waveforms = static_cast<size_t>(many) * c;
+        const Fetched f = s.fetch(relativeTo, offset, requested, first, toLast ? -1 : many,
+                                  waveforms, soft.length + 3, timeout);
+        // A record not yet triggered: time-out 0 leaves it out (a fetch of
+        // none such fails), a time-out fails the whole fetch.
+        const int32_t expected = timeout > 0.0 && first + many > edges ? kTimedOut
+                                 : first >= edges                      ? kNoDataAvailable
+                                                                       : 0;
+        if (expected == kTimedOut && onBoard &&
+            (relativeTo == kPretrigger || relativeTo == kTrigger)) {
+            // A trigger-relative fetch on the board whose trigger did not
+            // come may fail for want of the record's timestamps instead.
+            EXPECT_TRUE(f.code == kTimedOut || f.code == kRecordTimestampsMissing)
+                << f.code << ": " << s.error();
+        } else {
+            ASSERT_EQ(f.code, expected) << s.error();
+        }
+        if (expected != 0) {
+            expectNothingDelivered(f);
+        } else {
+            const int64_t want = requested < 0 ? soft.length : std::min(requested, soft.length);
+            for (size_t w = 0; w < waveforms; ++w) {
+                const size_t whole = static_cast<size_t>(first) * c + w;
+                const int64_t record = first + static_cast<int64_t>(w / c);
+                const int64_t start =
+                    windowStart(relativeTo, offset, soft.length, pretrigger, positions[whole]);
+                const int64_t count = record >= edges ? 0 : std::min(want, soft.length - start);
+                ASSERT_EQ(f.infos[w].sampleCount, count) << "waveform " << w;
+                EXPECT_EQ(f.data[w][static_cast<size_t>(count)], kUnwritten) << "waveform " << w;
+                if (count == 0) continue;
+                positions[whole] = start + count;
+                delivered.push_back(
+                    {whole, start,
+                     std::vector<int16_t>(f.data[w].begin(), f.data[w].begin() + count)});
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(s.expectPointers(positions, channels, soft.length, edges));
+    }
+    // The other edges: a read from the read pointers delivers the rest.
+    ASSERT_NO_FATAL_FAILURE(s.sendEdges(soft.records - edges));
+    const Fetched rest = s.fetch(kReadPointer, 0, -1, 0, -1, positions.size(), soft.length + 1);
+    ASSERT_EQ(rest.code, 0) << s.error();
+    for (size_t w = 0; w < positions.size(); ++w) {
+        const int64_t count = soft.length - positions[w];
+        ASSERT_EQ(rest.infos[w].sampleCount, count) << "the rest of waveform " << w;
+        delivered.push_back(
+            {w, positions[w],
+             std::vector<int16_t>(rest.data[w].begin(), rest.data[w].begin() + count)});
+    }
+    // On the board model every delivered sample is the record's at its index.
+    if (onBoard) {
+        const Fetched whole = s.fetch(kPretrigger, 0, -1, 0, -1, positions.size(), soft.length + 1);
+        ASSERT_EQ(whole.code, 0) << s.error();
+        for (const Delivered& d : delivered) {
+            for (size_t i = 0; i < d.samples.size(); ++i) {
+                ASSERT_EQ(d.samples[i], whole.data[d.whole][static_cast<size_t>(d.start) + i])
+                    << "waveform " << d.whole << ", sample " << d.start + static_cast<int64_t>(i);
             }
         }
     }
@@ -481,7 +717,6 @@ void FetchWindowProperty::runSequence(uint32_t seed, bool onBoard, unsigned long
 // count of 0 and leaves the read pointer, so that once the trigger came a
 // fetch relative to it reads the record from its first sample.
 TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
-    constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
     Session s(handle);
     Acquisition a = thousandSamples();
     ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
@@ -507,7 +742,6 @@ TEST_F(FetchWindowProperty, AFailedFetchReportsNoSamplesAndMovesNoReadPointer) {
 // left out, status 0) or fails (a time-out) with every count 0, no sample
 // written and no read pointer moved; after the other edges it delivers all.
 TEST_F(FetchWindowProperty, AFetchOfSeveralRecordsIsAllOrNothingOnBothDevices) {
-    constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
     export_test::Simulated simulated;
     ASSERT_EQ(simulated.code, 0) << simulated.text;
     Acquisition a = thousandSamples();
