@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 
+#include "support/vuapal/ForkOrderHolding.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"
@@ -48,8 +49,14 @@ namespace {
 
 class Held {
   public:
-    Held() noexcept { pthread_mutex_lock(&theRecord().mutex); }
-    ~Held() { pthread_mutex_unlock(&theRecord().mutex); }
+    Held() noexcept {
+        pthread_mutex_lock(&theRecord().mutex);
+        nVUAPAL000::countForkOrderLockTaken();
+    }
+    ~Held() {
+        nVUAPAL000::countForkOrderLockReleased();
+        pthread_mutex_unlock(&theRecord().mutex);
+    }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 };

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "support/vuapal/ForkOrderHolding.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
@@ -26,8 +27,14 @@ std::atomic<void (*)()> removalHook{nullptr};
 
 class TreeChange {
   public:
-    TreeChange() noexcept { pthread_mutex_lock(&treeChanges); }
-    ~TreeChange() { pthread_mutex_unlock(&treeChanges); }
+    TreeChange() noexcept {
+        pthread_mutex_lock(&treeChanges);
+        nVUAPAL000::countForkOrderLockTaken();
+    }
+    ~TreeChange() {
+        nVUAPAL000::countForkOrderLockReleased();
+        pthread_mutex_unlock(&treeChanges);
+    }
     TreeChange(const TreeChange&) = delete;
     TreeChange& operator=(const TreeChange&) = delete;
 };
