@@ -9,8 +9,10 @@
 // a lock of its fork order; each scenario of the table runs once, armed, and
 // fails on any call found, naming it. The libraries' own initialisers and the
 // exit handlers' unloads are outside the scenarios.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,10 @@ const Scenario kScenarios[] = {
      }},
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
+
 // Each entry of the system-configuration stand-in, checked as the
 // interposed calls are.
 void checkSystemConfigurationEntry(const char* entry, const void* caller) {
@@ -217,15 +223,32 @@ TEST_P(ForkUnsafeCalls, RunOnlyInsideALockOfTheCallersForkOrder) {
     ASSERT_TRUE(vu_fork_unsafe_calls_arm(why, sizeof why)) << why;
     GetParam().run();
     const std::size_t found = vu_fork_unsafe_calls_disarm();
-    for (std::size_t i = 0; i < found; ++i) {
-        VuForkUnsafeCall call{};
-        if (vu_fork_unsafe_call(i, &call)) {
-            ADD_FAILURE() << GetParam().name << ": " << call.function << " from " << call.library
-                          << " (+0x" << std::hex << call.offset << std::dec << ") outside its fork order";
-        } else {
-            ADD_FAILURE() << GetParam().name << ": call " << i << " not recorded (the table is full)";
-        }
+    std::size_t listed = 0;
+    for (VuForkUnsafeCall call{}; listed < found && vu_fork_unsafe_call(listed, &call); ++listed) {
+        ADD_FAILURE() << GetParam().name << ": " << call.function << " from " << call.library
+                      << " (+0x" << std::hex << call.offset << std::dec << ") outside its fork order";
     }
+    EXPECT_EQ(found, listed) << GetParam().name << ": calls found beyond those listed";
+}
+
+// The interposer's own check: a call that the driver makes (its address is
+// one of the driver's) from this thread, which holds none of its locks, is
+// recorded with the driver's name; after the disarming nothing is.
+TEST(ForkUnsafeCallsRecorder, RecordsACallFromALibraryOutsideItsLocksWithTheLibrarysName) {
+    ASSERT_NE(vu_fork_unsafe_calls_arm, nullptr);
+    const void* inDriver = dlsym(RTLD_DEFAULT, "vuDavuv3710_close");
+    ASSERT_NE(inDriver, nullptr);
+    char why[256] = "";
+    ASSERT_TRUE(vu_fork_unsafe_calls_arm(why, sizeof why)) << why;
+    vu_fork_unsafe_calls_check("probe", inDriver);
+    vu_fork_unsafe_calls_check("probe from the program", why);
+    ASSERT_EQ(vu_fork_unsafe_calls_disarm(), 1u);
+    VuForkUnsafeCall call{};
+    ASSERT_TRUE(vu_fork_unsafe_call(0, &call));
+    EXPECT_STREQ(call.function, "probe");
+    EXPECT_STREQ(call.library, "libvuscope3710");
+    vu_fork_unsafe_calls_check("probe", inDriver);
+    EXPECT_EQ(vu_fork_unsafe_calls_disarm(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ForkUnsafeCalls, ::testing::ValuesIn(kScenarios),
