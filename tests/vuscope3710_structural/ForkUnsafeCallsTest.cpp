@@ -45,8 +45,12 @@ void close(ViSession vi) {
     EXPECT_EQ(vuDavuv3710_close(vi), 0) << errorText(VI_NULL);
 }
 
-void openAndClose(const char* options) {
-    if (const ViSession vi = open(options); vi != VI_NULL) close(vi);
+// Opens a session, uses it (when use is not null) and closes it.
+void onASession(const char* options, void (*use)(ViSession)) {
+    if (const ViSession vi = open(options); vi != VI_NULL) {
+        if (use != nullptr) use(vi);
+        close(vi);
+    }
 }
 
 // A session with channel 0 enabled, an acquisition of kSamples initiated.
@@ -101,9 +105,9 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
-    {"SimulatedOpenAndClose", [] { openAndClose(kSimulated); }},
-    {"SameProcessOpenAndCloseOnTheBoard", [] { openAndClose(kSameProcess); }},
-    {"AnyProcessOpenAndCloseOnTheBoard", [] { openAndClose(kAnyProcess); }},
+    {"SimulatedOpenAndClose", [] { onASession(kSimulated, nullptr); }},
+    {"SameProcessOpenAndCloseOnTheBoard", [] { onASession(kSameProcess, nullptr); }},
+    {"AnyProcessOpenAndCloseOnTheBoard", [] { onASession(kAnyProcess, nullptr); }},
     {"ASecondOpenOfTheBoardClosesTheFirst",
      [] {
          const ViSession first = open(kSameProcess);
@@ -118,34 +122,10 @@ const Scenario kScenarios[] = {
          if (real != VI_NULL) close(real);
          if (simulated != VI_NULL) close(simulated);
      }},
-    {"FetchAndMeasureSimulated",
-     [] {
-         if (const ViSession vi = open(kSimulated); vi != VI_NULL) {
-             fetchAndMeasure(vi);
-             close(vi);
-         }
-     }},
-    {"FetchAndMeasureOnTheBoard",
-     [] {
-         if (const ViSession vi = open(kSameProcess); vi != VI_NULL) {
-             fetchAndMeasure(vi);
-             close(vi);
-         }
-     }},
-    {"ExportAndImportSimulated",
-     [] {
-         if (const ViSession vi = open(kSimulated); vi != VI_NULL) {
-             exportAndImport(vi);
-             close(vi);
-         }
-     }},
-    {"ExportAndImportOnTheBoard",
-     [] {
-         if (const ViSession vi = open(kSameProcess); vi != VI_NULL) {
-             exportAndImport(vi);
-             close(vi);
-         }
-     }},
+    {"FetchAndMeasureSimulated", [] { onASession(kSimulated, fetchAndMeasure); }},
+    {"FetchAndMeasureOnTheBoard", [] { onASession(kSameProcess, fetchAndMeasure); }},
+    {"ExportAndImportSimulated", [] { onASession(kSimulated, exportAndImport); }},
+    {"ExportAndImportOnTheBoard", [] { onASession(kSameProcess, exportAndImport); }},
     {"AutoSetup",
      [] {
          VuScopeStandIn_Reset();
