@@ -98,6 +98,20 @@ void exportAndImport(ViSession vi) {
         << errorText(vi);
 }
 
+// The reads of the device's records in the system-configuration library
+// that an open session makes: its calibrations' temperatures and dates, and
+// its self-test.
+void readDeviceRecords(ViSession vi) {
+    ViReal64 temperature = 0.0;
+    EXPECT_EQ(vuDavuv3710_CalFetchTemperature(vi, 0, &temperature), 0) << errorText(vi);
+    EXPECT_EQ(temperature, 31.5);  // the stand-in's self-calibration temperature
+    ViInt32 year = 0, month = 0, day = 0;
+    EXPECT_EQ(vuDavuv3710_CalFetchDate(vi, 1, &year, &month, &day), 0) << errorText(vi);
+    ViInt16 result = -1;
+    ViChar message[256] = "";
+    EXPECT_EQ(vuDavuv3710_self_test(vi, &result, message), 0) << errorText(vi);
+}
+
 // A scenario's calls, on a session of its own where it needs one.
 struct Scenario {
     const char* name;
@@ -122,6 +136,7 @@ const Scenario kScenarios[] = {
          if (real != VI_NULL) close(real);
          if (simulated != VI_NULL) close(simulated);
      }},
+    {"DeviceRecordReadsOnTheBoard", [] { onASession(kSameProcess, readDeviceRecords); }},
     {"FetchAndMeasureSimulated", [] { onASession(kSimulated, fetchAndMeasure); }},
     {"FetchAndMeasureOnTheBoard", [] { onASession(kSameProcess, fetchAndMeasure); }},
     {"ExportAndImportSimulated", [] { onASession(kSimulated, exportAndImport); }},
