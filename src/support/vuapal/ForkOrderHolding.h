@@ -14,43 +14,4 @@ int forkOrderLocksHeld() noexcept;
 void countForkOrderLockTaken() noexcept;
 void countForkOrderLockReleased() noexcept;
 
-// Counts one lock of the fork order for its lifetime, for a guard that takes
-// its lock just before and releases it just after.
-class ForkOrderLockHeld {
-  public:
-    ForkOrderLockHeld() noexcept { countForkOrderLockTaken(); }
-    ~ForkOrderLockHeld() { countForkOrderLockReleased(); }
-    ForkOrderLockHeld(const ForkOrderLockHeld&) = delete;
-    ForkOrderLockHeld& operator=(const ForkOrderLockHeld&) = delete;
-};
-
-}  // namespace nVUAPAL000
-
-namespace nVUAPAL000 {
-
-// A standard mutex of the fork order (std::mutex, std::recursive_mutex) whose
-// lock and unlock count the calling thread's holds; the fork handlers take
-// the uncounted one (raw()), which the child makes afresh.
-template <typename Mutex>
-class ForkOrderMutex {
-  public:
-    void lock() {
-        mutex_.lock();
-        countForkOrderLockTaken();
-    }
-    bool try_lock() {
-        if (!mutex_.try_lock()) return false;
-        countForkOrderLockTaken();
-        return true;
-    }
-    void unlock() {
-        countForkOrderLockReleased();
-        mutex_.unlock();
-    }
-    Mutex& raw() noexcept { return mutex_; }
-
-  private:
-    Mutex mutex_;
-};
-
 }  // namespace nVUAPAL000

@@ -8,7 +8,7 @@
 
 #include "AlignedDoubles.h"
 #include "FftTables.h"
-#include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 
 namespace measMath::fft {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 
 namespace vuscopecommon {

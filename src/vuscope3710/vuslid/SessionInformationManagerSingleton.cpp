@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "support/status/Exception.h"
-#include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/Thread.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "support/vuhtl/String.h"

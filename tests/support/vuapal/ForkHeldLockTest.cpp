@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 
 namespace {
 

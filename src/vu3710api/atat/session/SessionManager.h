@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "atat/session/Session.h"
-#include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 
 namespace atat {
 

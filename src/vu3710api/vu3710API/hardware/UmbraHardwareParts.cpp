@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
