@@ -40,6 +40,8 @@ VUSYS_STANDIN_API void vusys_standin_useCaseVariantAlias(void) noexcept;
 VUSYS_STANDIN_API void vusys_standin_useFailedCreation(int32_t code) noexcept;
 VUSYS_STANDIN_API VusysStandInCounters vusys_standin_counters(void) noexcept;
 VUSYS_STANDIN_API void vusys_standin_setCallHook(void (*hook)(void)) noexcept;
+VUSYS_STANDIN_API void vusys_standin_setEntryHook(void (*hook)(const char* entry,
+                                                               const void* caller)) noexcept;
 VUSYS_STANDIN_API void vusys_standin_lastSearchTarget(wchar_t* out, uint32_t size) noexcept;
 VUSYS_STANDIN_API void vusys_standin_lastExpertList(wchar_t* out, uint32_t size) noexcept;
 }
@@ -109,6 +111,13 @@ inline Counters counters() noexcept { return vusys_standin_counters(); }
 // library's own lock, before the call does its work; none when null. A test
 // parks a thread there, as a thread that is inside the library.
 inline void setCallHook(void (*hook)()) noexcept { vusys_standin_setCallHook(hook); }
+// Called at the start of every entry of the library (every method of its
+// objects, the instantiation, reference counting included) with the entry's
+// name and the caller's return address, outside the library's lock; none
+// when null.
+inline void setEntryHook(void (*hook)(const char* entry, const void* caller)) noexcept {
+    vusys_standin_setEntryHook(hook);
+}
 // Copies the last search target and the last instantiation's expert list.
 inline void lastSearchTarget(wchar_t* out, uint32_t size) noexcept {
     vusys_standin_lastSearchTarget(out, size);

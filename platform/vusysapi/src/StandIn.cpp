@@ -83,6 +83,13 @@ State& state() {
 }
 
 std::atomic<void (*)()> callHook{nullptr};
+std::atomic<void (*)(const char*, const void*)> entryHook{nullptr};
+
+// Each entry of the library tells the test's entry hook who called it.
+#define VUSYS_ENTRY(name)                                                      \
+    do {                                                                       \
+        if (auto hook = entryHook.load()) hook(name, __builtin_return_address(0)); \
+    } while (false)
 
 // A call into the library, counted; the test's hook runs inside the lock.
 void countCallLocked() {
@@ -127,11 +134,16 @@ class Object : public Interface {
         --state().counters.liveObjects;
     }
     Result queryInterface(const InterfaceId&, void** out) override {
+        VUSYS_ENTRY("queryInterface");
         if (out != nullptr) *out = nullptr;
         return kNoInterface;
     }
-    uint32_t addRef() override { return ++references_; }
+    uint32_t addRef() override {
+        VUSYS_ENTRY("addRef");
+        return ++references_;
+    }
     uint32_t release() override {
+        VUSYS_ENTRY("release");
         const uint32_t left = --references_;
         if (left == 0) delete this;
         return left;
@@ -163,23 +175,40 @@ class Resource final : public WithReservedSlots<IResource> {
 
     Result reserved13() override { return kNotImplemented; }
     Result reserved14() override { return kNotImplemented; }
-    Result getInt32Property(uint32_t id, int32_t* out) override { return read(id, out); }
-    Result getIndexedInt32Property(uint32_t id, int32_t* out) override { return read(id, out); }
-    Result getUInt32Property(uint32_t id, uint32_t* out) override { return read(id, out); }
-    Result getDoubleProperty(uint32_t id, double* out) override { return read(id, out); }
+    Result getInt32Property(uint32_t id, int32_t* out) override {
+        VUSYS_ENTRY("getInt32Property");
+        return read(id, out);
+    }
+    Result getIndexedInt32Property(uint32_t id, int32_t* out) override {
+        VUSYS_ENTRY("getIndexedInt32Property");
+        return read(id, out);
+    }
+    Result getUInt32Property(uint32_t id, uint32_t* out) override {
+        VUSYS_ENTRY("getUInt32Property");
+        return read(id, out);
+    }
+    Result getDoubleProperty(uint32_t id, double* out) override {
+        VUSYS_ENTRY("getDoubleProperty");
+        return read(id, out);
+    }
     Result getIdentifierProperty(uint32_t id, uint8_t out[16]) override {
+        VUSYS_ENTRY("getIdentifierProperty");
         Identifier value{};
         const Result result = read(id, &value);
         if (result == kOk) std::memcpy(out, value.bytes, 16);
         return result;
     }
     Result getStringProperty(uint32_t id, wchar_t** out) override {
+        VUSYS_ENTRY("getStringProperty");
         std::wstring value;
         const Result result = read(id, &value);
         if (result == kOk) *out = allocateText(value);
         return result;
     }
-    Result getDateProperty(uint32_t id, Date* out) override { return read(id, out); }
+    Result getDateProperty(uint32_t id, Date* out) override {
+        VUSYS_ENTRY("getDateProperty");
+        return read(id, out);
+    }
 
   private:
     template <typename T>
@@ -206,6 +235,7 @@ class Enumerator final : public Object<IEnumResources> {
     explicit Enumerator(std::vector<size_t> indices) : indices_(std::move(indices)) {}
 
     Result next(uint32_t count, IResource** out, uint32_t* fetched) override {
+        VUSYS_ENTRY("next");
         countCall();
         uint32_t n = 0;
         while (n < count && position_ < indices_.size()) out[n++] = new Resource(indices_[position_++]);
@@ -213,6 +243,7 @@ class Enumerator final : public Object<IEnumResources> {
         return n == count ? kOk : kNothingFound;
     }
     Result reset() override {
+        VUSYS_ENTRY("reset");
         position_ = 0;
         return kOk;
     }
@@ -225,6 +256,7 @@ class Enumerator final : public Object<IEnumResources> {
 class Filter final : public WithReservedSlots<IFilter> {
   public:
     Result setStringProperty(uint32_t, const wchar_t* text) override {
+        VUSYS_ENTRY("setStringProperty");
         countCall();
         if (text == nullptr) return kInvalidArgument;
         texts.emplace_back(text);
@@ -252,6 +284,7 @@ bool passes(const ResourceData& resource, const Filter* filter) {
 class Operations final : public Object<IOperations> {
   public:
     Result selfTest(const wchar_t*, int32_t, wchar_t** result) override {
+        VUSYS_ENTRY("selfTest");
         countCall();
         std::lock_guard<std::mutex> lock(state().mutex);
         if (result != nullptr)
@@ -259,6 +292,7 @@ class Operations final : public Object<IOperations> {
         return state().selfTestCode;
     }
     Result selfCalibrate(const wchar_t*, wchar_t** result) override {
+        VUSYS_ENTRY("selfCalibrate");
         countCall();
         std::lock_guard<std::mutex> lock(state().mutex);
         if (result != nullptr)
@@ -270,6 +304,7 @@ class Operations final : public Object<IOperations> {
 class Framework final : public Object<IFramework> {
   public:
     Result queryInterface(const InterfaceId& id, void** out) override {
+        VUSYS_ENTRY("queryInterface");
         countCall();
         if (out == nullptr) return kInvalidArgument;
         *out = nullptr;
@@ -280,6 +315,7 @@ class Framework final : public Object<IFramework> {
     Result reserved3() override { return kNotImplemented; }
     Result findHardware(const wchar_t* target, int32_t, IFilter* filter,
                         IEnumResources** out) override {
+        VUSYS_ENTRY("findHardware");
         countCall();
         if (out == nullptr) return kInvalidArgument;
         *out = nullptr;
@@ -298,10 +334,12 @@ class Framework final : public Object<IFramework> {
     }
     Result refreshProperties(IResource* resource, uint32_t, const uint32_t* ids,
                              int32_t) override {
+        VUSYS_ENTRY("refreshProperties");
         countCall();
         return resource != nullptr && ids != nullptr ? kOk : kInvalidArgument;
     }
     Result findResourceByIdentifier(const wchar_t* identifier, IResource** out) override {
+        VUSYS_ENTRY("findResourceByIdentifier");
         countCall();
         if (identifier == nullptr || out == nullptr) return kInvalidArgument;
         *out = nullptr;
@@ -324,6 +362,7 @@ class Framework final : public Object<IFramework> {
     Result reserved8() override { return kNotImplemented; }
     Result reserved9() override { return kNotImplemented; }
     Result createFilter(IFilter** out) override {
+        VUSYS_ENTRY("createFilter");
         countCall();
         if (out == nullptr) return kInvalidArgument;
         *out = new Filter();
@@ -465,11 +504,16 @@ void vusys_standin_setCallHook(void (*hook)(void)) noexcept {
     callHook.store(hook);
 }
 
+void vusys_standin_setEntryHook(void (*hook)(const char*, const void*)) noexcept {
+    entryHook.store(hook);
+}
+
 }  // extern "C"
 
 extern "C" int32_t vusysInstantiateFramework3(int32_t a, int32_t b, int32_t c,
                                               const wchar_t* expertList,
                                               vusys::IFramework** out) {
+        VUSYS_ENTRY("vusysInstantiateFramework3");
     using namespace vusys;
     int32_t code = 0;
     bool withoutObject = false;

@@ -1,15 +1,14 @@
 #include "support/vuapal/Semaphore.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <new>
 
 #include "support/status/Status.h"
+#include "support/vuapal/ForkHeldLock.h"
 
 // Sets code on a tStatus with the library's component, the source that the
 // semaphore's errors name and the current line.
@@ -45,20 +44,7 @@ int32_t openErrorCode(int error, int32_t mode) {
 // fork does not renew, so a child forked while another thread is inside one
 // of those calls would wait for ever at its own. Constant-initialised;
 // nothing else is taken inside it.
-pthread_mutex_t namedSemaphores = PTHREAD_MUTEX_INITIALIZER;
-std::atomic<void (*)()> namedSemaphoreHook{nullptr};
-
-// Inside the lock around the named semaphores for its lifetime.
-class NamedSemaphoreCall {
-  public:
-    NamedSemaphoreCall() noexcept {
-        pthread_mutex_lock(&namedSemaphores);
-        if (void (*hook)() = namedSemaphoreHook.load(std::memory_order_acquire)) hook();
-    }
-    ~NamedSemaphoreCall() { pthread_mutex_unlock(&namedSemaphores); }
-    NamedSemaphoreCall(const NamedSemaphoreCall&) = delete;
-    NamedSemaphoreCall& operator=(const NamedSemaphoreCall&) = delete;
-};
+constinit ForkHeldLock namedSemaphores;
 
 int32_t waitErrorCode(int error) {
     switch (error) {
@@ -125,7 +111,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode,
     sem_t* handle = SEM_FAILED;
     int error = 0;
     {
-        const NamedSemaphoreCall inside;
+        const ForkHeldLockEntry inside(namedSemaphores);
         handle = sem_open(name_, flags, static_cast<mode_t>(permissions), initialCount);
         error = errno;
     }
@@ -178,7 +164,7 @@ void tSemaphore::close() noexcept {
         if (handle_ == &storage_) {
             sem_destroy(handle_);
         } else {
-            const NamedSemaphoreCall inside;
+            const ForkHeldLockEntry inside(namedSemaphores);
             sem_close(handle_);
         }
         handle_ = nullptr;
@@ -194,19 +180,19 @@ void tSemaphore::unlink() noexcept {
 }
 
 void holdNamedSemaphoresForFork() noexcept {
-    pthread_mutex_lock(&namedSemaphores);
+    namedSemaphores.holdForFork();
 }
 
 void releaseNamedSemaphoresAfterFork() noexcept {
-    pthread_mutex_unlock(&namedSemaphores);
+    namedSemaphores.releaseAfterFork();
 }
 
 void renewNamedSemaphoresInChild() noexcept {
-    new (&namedSemaphores) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    namedSemaphores.renewInChild();
 }
 
 void setNamedSemaphoreHook(void (*hook)()) noexcept {
-    namedSemaphoreHook.store(hook, std::memory_order_release);
+    namedSemaphores.setEntryHook(hook);
 }
 
 }  // namespace nVUAPAL000

@@ -40,6 +40,10 @@ class ThreadOwned {
     }
     static void releaseAfterFork() noexcept { pthread_mutex_unlock(&list().mutex); }
     static void renewInChild() noexcept { pthread_mutex_unlock(&list().mutex); }
+    // Makes the key that frees a thread's T when the thread ends, for the
+    // user's library to call as it loads (otherwise the first use makes it,
+    // where a fork could find it half-made).
+    static void makeKey() noexcept { (void)key(); }
     // Registers the three steps on their own, for a library that has no
     // fork handlers of its own to put them in.
     static bool registerForkHandlers() noexcept {

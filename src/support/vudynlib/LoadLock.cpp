@@ -1,9 +1,6 @@
 #include "support/vudynlib/LoadLock.h"
 
-#include <pthread.h>
-
-#include <atomic>
-#include <new>
+#include "support/vuapal/ForkHeldLock.h"
 
 namespace vudynlib {
 
@@ -11,34 +8,32 @@ namespace {
 
 // Constant-initialised: usable by loads made while the library's own
 // initialisers run.
-pthread_mutex_t loads = PTHREAD_MUTEX_INITIALIZER;
-std::atomic<void (*)()> loadHook{nullptr};
+constinit nVUAPAL000::ForkHeldLock loads;
 
 }  // namespace
 
 LoadLock::LoadLock() noexcept {
-    pthread_mutex_lock(&loads);
-    if (void (*hook)() = loadHook.load()) hook();
+    loads.enter();
 }
 
 LoadLock::~LoadLock() {
-    pthread_mutex_unlock(&loads);
+    loads.leave();
 }
 
 void holdLoadsForFork() noexcept {
-    pthread_mutex_lock(&loads);
+    loads.holdForFork();
 }
 
 void releaseLoadsAfterFork() noexcept {
-    pthread_mutex_unlock(&loads);
+    loads.releaseAfterFork();
 }
 
 void renewLoadsInChild() noexcept {
-    new (&loads) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    loads.renewInChild();
 }
 
 void setLoadHook(void (*hook)()) noexcept {
-    loadHook = hook;
+    loads.setEntryHook(hook);
 }
 
 }  // namespace vudynlib

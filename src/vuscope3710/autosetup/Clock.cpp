@@ -35,4 +35,10 @@ Clock& monotonicClock() noexcept {
     return *clock;
 }
 
+namespace {
+// Made as the library loads, not at a first auto-setup that a fork could
+// find making it.
+[[maybe_unused]] Clock& clockMadeAtLoad = monotonicClock();
+}  // namespace
+
 }  // namespace vuscopeautosetup

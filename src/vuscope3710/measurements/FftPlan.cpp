@@ -100,7 +100,7 @@ const FftPlan* FftPlanCache::get(long m) noexcept {
     if (m < FftPlan::kMinLog2 || m > FftPlan::kMaxLog2) return nullptr;
     const FftPlan* plan = slots_[m].load(std::memory_order_acquire);
     if (plan != nullptr) return plan;
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard lock(mutex_);
     plan = slots_[m].load(std::memory_order_relaxed);
     if (plan != nullptr) return plan;
     std::unique_ptr<FftPlan> made(new (std::nothrow) FftPlan(m));
@@ -111,27 +111,27 @@ const FftPlan* FftPlanCache::get(long m) noexcept {
 }
 
 void FftPlanCache::holdForFork() noexcept {
-    mutex_.lock();
+    mutex_.raw().lock();
     for (const auto& slot : slots_) {
         const FftPlan* plan = slot.load(std::memory_order_relaxed);
-        if (plan != nullptr) plan->mutex_.lock();
+        if (plan != nullptr) plan->mutex_.raw().lock();
     }
 }
 
 void FftPlanCache::releaseAfterFork() noexcept {
     for (long m = FftPlan::kMaxLog2; m >= 0; --m) {
         const FftPlan* plan = slots_[m].load(std::memory_order_relaxed);
-        if (plan != nullptr) plan->mutex_.unlock();
+        if (plan != nullptr) plan->mutex_.raw().unlock();
     }
-    mutex_.unlock();
+    mutex_.raw().unlock();
 }
 
 void FftPlanCache::renewInChild() noexcept {
     for (const auto& slot : slots_) {
         const FftPlan* plan = slot.load(std::memory_order_relaxed);
-        if (plan != nullptr) new (&plan->mutex_) std::mutex;
+        if (plan != nullptr) new (&plan->mutex_.raw()) std::mutex;
     }
-    new (&mutex_) std::mutex;
+    new (&mutex_.raw()) std::mutex;
 }
 
 namespace {
@@ -144,6 +144,10 @@ FftPlanCache& processCache() noexcept {
     static FftPlanCache* const cache = new (storage) FftPlanCache;
     return *cache;
 }
+
+// Made as the library loads, not at a first transform that a fork could find
+// making it.
+[[maybe_unused]] FftPlanCache& cacheMadeAtLoad = processCache();
 
 }  // namespace
 
@@ -218,7 +222,7 @@ FftPlan::~FftPlan() {
 
 FftPlan::Scratch* FftPlan::borrow() const noexcept {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::lock_guard lock(mutex_);
         if (idle_ != nullptr) return std::exchange(idle_, idle_->next_);
     }
     Scratch* scratch = new (std::nothrow) Scratch(tables_);
@@ -230,7 +234,7 @@ FftPlan::Scratch* FftPlan::borrow() const noexcept {
 }
 
 void FftPlan::giveBack(Scratch* scratch) const noexcept {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard lock(mutex_);
     scratch->next_ = idle_;
     idle_ = scratch;
 }

@@ -8,6 +8,7 @@
 
 #include "AlignedDoubles.h"
 #include "FftTables.h"
+#include "support/vuapal/ForkOrderMutex.h"
 
 namespace measMath::fft {
 
@@ -46,7 +47,7 @@ class FftPlan {
 
     FftTables tables_;
     AlignedDoubles storage_;
-    mutable std::mutex mutex_;
+    mutable nVUAPAL000::ForkOrderMutex<std::mutex> mutex_;
     mutable Scratch* idle_ = nullptr;
 };
 
@@ -69,7 +70,7 @@ class FftPlanCache {
     void renewInChild() noexcept;
 
   private:
-    std::mutex mutex_;
+    nVUAPAL000::ForkOrderMutex<std::mutex> mutex_;
     std::atomic<const FftPlan*> slots_[FftPlan::kMaxLog2 + 1];
     std::unique_ptr<FftPlan> owned_[FftPlan::kMaxLog2 + 1];
 };

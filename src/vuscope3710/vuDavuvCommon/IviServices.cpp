@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "support/vuapal/ForkOrderMutex.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 
 namespace vuscopecommon {
@@ -11,7 +12,7 @@ namespace vuscopecommon {
 namespace {
 
 IviServices installed;
-std::mutex installLock;
+nVUAPAL000::ForkOrderMutex<std::mutex> installLock;
 
 }  // namespace
 
@@ -21,22 +22,22 @@ const IviServices& iviServices() noexcept {
 
 IviServices installIviServices(const IviServices& services) noexcept {
     ensureDriverForkHandlers();
-    std::lock_guard<std::mutex> hold(installLock);
+    std::lock_guard hold(installLock);
     const IviServices previous = installed;
     installed = services;
     return previous;
 }
 
 void holdIviServicesForFork() noexcept {
-    installLock.lock();
+    installLock.raw().lock();
 }
 
 void releaseIviServicesAfterFork() noexcept {
-    installLock.unlock();
+    installLock.raw().unlock();
 }
 
 void renewIviServicesInChild() noexcept {
-    new (&installLock) std::mutex;
+    new (&installLock.raw()) std::mutex;
 }
 
 }  // namespace vuscopecommon

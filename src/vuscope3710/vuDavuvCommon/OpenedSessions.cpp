@@ -1,12 +1,10 @@
 // The sessions that the driver's opens made, by process.
 #include "vuDavuvCommon/OpenedSessions.h"
 
-#include <pthread.h>
-
 #include <map>
-#include <new>
 #include <set>
 
+#include "support/vuapal/ForkHeldLock.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"
@@ -16,7 +14,7 @@ namespace vuscopecommon {
 namespace {
 
 struct Record {
-    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    nVUAPAL000::ForkHeldLock lock;
     std::map<ViSession, vuslid::OwningProcess> opened;
     std::set<ViSession> forgotten;  // inherited sessions this process forgot
 };
@@ -32,26 +30,23 @@ Record& theRecord() {
 
 }  // namespace
 
-// The forking thread holds the record's mutex across a fork (ForkHandlers.cpp),
-// so that the child finds the record whole; the child's mutex starts afresh.
+// The forking thread holds the record's lock across a fork (ForkHandlers.cpp),
+// so that the child finds the record whole; the child's lock starts afresh.
 void holdOpenedSessionsForFork() noexcept {
-    pthread_mutex_lock(&theRecord().mutex);
+    theRecord().lock.holdForFork();
 }
 void releaseOpenedSessionsAfterFork() noexcept {
-    pthread_mutex_unlock(&theRecord().mutex);
+    theRecord().lock.releaseAfterFork();
 }
 void renewOpenedSessionsInChild() noexcept {
-    new (&theRecord().mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    theRecord().lock.renewInChild();
 }
 
 namespace {
 
-class Held {
+class Held : nVUAPAL000::ForkHeldLockEntry {
   public:
-    Held() noexcept { pthread_mutex_lock(&theRecord().mutex); }
-    ~Held() { pthread_mutex_unlock(&theRecord().mutex); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
+    Held() noexcept : ForkHeldLockEntry(theRecord().lock) {}
 };
 
 }  // namespace

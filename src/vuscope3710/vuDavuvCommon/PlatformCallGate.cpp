@@ -1,35 +1,28 @@
 // The gate around the platform libraries' session opens and closes.
 #include "vuDavuvCommon/PlatformCallGate.h"
 
-#include <pthread.h>
-
-#include <atomic>
-#include <new>
-
+#include "support/vuapal/ForkHeldLock.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 
 namespace vuscopecommon {
 
 namespace {
 
-// Passers share it, the fork holds it alone. Readers are preferred (the
-// default): a passer that waits for another thread's pass (a device lookup
-// that waits for the framework's creation thread) is never kept out by a
-// fork that waits for the first one.
-pthread_rwlock_t gate = PTHREAD_RWLOCK_INITIALIZER;
-
-std::atomic<void (*)()> entryHook{nullptr};
+// Passers share it, the fork holds it alone. Passers are preferred: a passer
+// that waits for another thread's pass (a device lookup that waits for the
+// framework's creation thread) is never kept out by a fork that waits for the
+// first one.
+constinit nVUAPAL000::ForkHeldLock gate;
 
 }  // namespace
 
 PlatformCall::PlatformCall() noexcept {
     ensureDriverForkHandlers();
-    pthread_rwlock_rdlock(&gate);
-    if (void (*hook)() = entryHook.load(std::memory_order_acquire)) hook();
+    gate.enterShared();
 }
 
 PlatformCall::~PlatformCall() {
-    pthread_rwlock_unlock(&gate);
+    gate.leave();
 }
 
 // The session's lock is taken before the gate: inside it, the disposal waits
@@ -47,19 +40,19 @@ ViStatus disposeIviSession(ViSession vi) noexcept {
 }
 
 void closePlatformCallsForFork() noexcept {
-    pthread_rwlock_wrlock(&gate);
+    gate.holdForFork();
 }
 
 void reopenPlatformCallsAfterFork() noexcept {
-    pthread_rwlock_unlock(&gate);
+    gate.releaseAfterFork();
 }
 
 void renewPlatformCallsInChild() noexcept {
-    new (&gate) pthread_rwlock_t(PTHREAD_RWLOCK_INITIALIZER);
+    gate.renewInChild();
 }
 
 void setPlatformCallEntryHook(void (*hook)()) noexcept {
-    entryHook.store(hook, std::memory_order_release);
+    gate.setEntryHook(hook);
 }
 
 }  // namespace vuscopecommon

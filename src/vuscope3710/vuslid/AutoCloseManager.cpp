@@ -1,13 +1,12 @@
 // Watchers of this process and close requests to other sessions.
 #include "vuslid/AutoCloseManager.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <iterator>
 #include <new>
 #include <vector>
 
+#include "support/vuapal/ForkHeldLock.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
@@ -21,15 +20,12 @@ namespace {
 // fork may wait for. The fork handlers hold this one, so that a child, whose
 // exit walks the tree it copied (stopAll), never copies a change half-made.
 // A holder takes no other lock and destroys no watcher.
-pthread_mutex_t treeChanges = PTHREAD_MUTEX_INITIALIZER;
+constinit nVUAPAL000::ForkHeldLock treeChanges;
 std::atomic<void (*)()> removalHook{nullptr};
 
-class TreeChange {
+class TreeChange : nVUAPAL000::ForkHeldLockEntry {
   public:
-    TreeChange() noexcept { pthread_mutex_lock(&treeChanges); }
-    ~TreeChange() { pthread_mutex_unlock(&treeChanges); }
-    TreeChange(const TreeChange&) = delete;
-    TreeChange& operator=(const TreeChange&) = delete;
+    TreeChange() noexcept : ForkHeldLockEntry(treeChanges) {}
 };
 
 [[maybe_unused]] const bool forkHandlersAtLoad = (vuscopecommon::ensureDriverForkHandlers(), true);
@@ -37,15 +33,15 @@ class TreeChange {
 }  // namespace
 
 void AutoCloseManager::holdTreesForFork() noexcept {
-    pthread_mutex_lock(&treeChanges);
+    treeChanges.holdForFork();
 }
 
 void AutoCloseManager::releaseTreesAfterFork() noexcept {
-    pthread_mutex_unlock(&treeChanges);
+    treeChanges.releaseAfterFork();
 }
 
 void AutoCloseManager::renewTreesInChild() noexcept {
-    new (&treeChanges) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    treeChanges.renewInChild();
 }
 
 void AutoCloseManager::setRemovalHook(void (*hook)()) noexcept {

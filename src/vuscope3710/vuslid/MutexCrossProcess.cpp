@@ -12,6 +12,7 @@
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
+#include "support/vuapal/ForkOrderHolding.h"
 #include "support/vuapal/Semaphore.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
@@ -78,9 +79,11 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bo
                 VUERR_CONTEXT_CODE("vuapalerr_softwareFaultAPALInternalUseOnly"));
     }
     holdObjects();
+    nVUAPAL000::countForkOrderLockTaken();
     next_ = firstObject;
     if (firstObject != nullptr) firstObject->previous_ = this;
     firstObject = this;
+    nVUAPAL000::countForkOrderLockReleased();
     releaseObjects();
 }
 
@@ -130,11 +133,13 @@ void MutexCrossProcess::removeName() noexcept {
 
 MutexCrossProcess::~MutexCrossProcess() {
     holdObjects();
+    nVUAPAL000::countForkOrderLockTaken();
     if (previous_ != nullptr)
         previous_->next_ = next_;
     else
         firstObject = next_;
     if (next_ != nullptr) next_->previous_ = previous_;
+    nVUAPAL000::countForkOrderLockReleased();
     releaseObjects();
     if (mutexInitialised_) pthread_mutex_destroy(&mutex_);
     closeLockFile();  // drops the advisory lock

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/status/Exception.h"
+#include "support/vuapal/ForkOrderHolding.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
@@ -67,6 +68,11 @@ void unlockState() {
 void enterState() {
     vuscopecommon::ensureDriverForkHandlers();
     lockState();
+    nVUAPAL000::countForkOrderLockTaken();
+}
+void leaveState() {
+    nVUAPAL000::countForkOrderLockReleased();
+    unlockState();
 }
 
 // "<16 hex digits><suffix>".
@@ -273,7 +279,7 @@ void endOwnLock() {
         ownFd = -1;
         ownFolder[0] = ownName[0] = '\0';
     }
-    unlockState();
+    leaveState();
 }
 
 ProcessIdentity ownIdentity() {
@@ -292,7 +298,7 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
     const bool held = ownFd >= 0 && std::strcmp(folder.path().c_str(), ownFolder) == 0 &&
                       std::strcmp(name, ownName) == 0 && sameFile(ownFd, folder, name);
     const ProcessIdentity current = ownIdentity();
-    unlockState();
+    leaveState();
     if (held) return current;
 
     // First use, another state folder, or a lock file someone removed.
@@ -322,7 +328,7 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
     }
     const bool made = error == 0 && !failure.isError();
     const ProcessIdentity identity = made ? ownIdentity() : ProcessIdentity{};
-    unlockState();
+    leaveState();
     if (failure.isError())
         status.mergeCopy(failure);
     else if (error != 0)
@@ -333,21 +339,21 @@ ProcessIdentity currentProcessIdentity(vuerr::Status& status) {
 ProcessIdentity recordedProcessIdentity() noexcept {
     enterState();
     const ProcessIdentity identity = ownInstance != 0 ? ownIdentity() : ProcessIdentity{};
-    unlockState();
+    leaveState();
     return identity;
 }
 
 void noteOwnRecords(bool present) noexcept {
     enterState();
     ownRecords = present;
-    unlockState();
+    leaveState();
 }
 
 bool processAlive(const ProcessIdentity& process) noexcept {
     if (process.instance == 0) return false;
     enterState();
     const bool own = process.instance == ownInstance && ownFd >= 0;
-    unlockState();
+    leaveState();
     if (own) return true;
     LockState state = LockState::kUnknown;
     {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"
@@ -20,7 +21,7 @@ struct Holder {
     LocalStatus status;  // the first failure, reported by every later call
     // Outlives the stack: a watcher that finishes a close while the stack is
     // torn down at exit still reaches the manager through getInstance.
-    std::recursive_mutex processMutex;
+    nVUAPAL000::ForkOrderMutex<std::recursive_mutex> processMutex;
     SessionTableStack stack{kSessionInformationName};
 };
 
@@ -30,6 +31,11 @@ Holder& holder() {
     static nVUAPAL000::NeverDestroyed<Holder> instance;
     return *instance;
 }
+
+// Made as the library loads (the table itself is built at the first open,
+// under the process mutex), not at a first open that a fork could find
+// making it.
+[[maybe_unused]] Holder& holderMadeAtLoad = holder();
 
 // The process that registered stopWatchersAtExit. A process forked from it
 // inherits the registration with copies of the table and of the parent's
@@ -60,7 +66,7 @@ std::atomic<unsigned> exitStopKinds{0};
 SessionInformationManager* SessionInformationManagerSingleton::getInstance(vuerr::Status& status) {
     vuscopecommon::ensureDriverForkHandlers();
     Holder& h = holder();
-    std::lock_guard<std::recursive_mutex> hold(h.processMutex);
+    std::lock_guard hold(h.processMutex);
     if (h.status.isError()) {
         status.mergeCopy(h.status);
         return nullptr;
@@ -87,17 +93,17 @@ void SessionInformationManagerSingleton::stopWatchersAtExitAfterOpen(bool simula
 }
 
 void SessionInformationManagerSingleton::holdForFork() noexcept {
-    holder().processMutex.lock();
+    holder().processMutex.raw().lock();
 }
 
 void SessionInformationManagerSingleton::releaseAfterFork() noexcept {
-    holder().processMutex.unlock();
+    holder().processMutex.raw().unlock();
 }
 
 // The child's thread is not the forking thread (the recursive mutex knows
 // its holder by thread id): the mutex is made afresh.
 void SessionInformationManagerSingleton::renewInChild() noexcept {
-    new (&holder().processMutex) std::recursive_mutex;
+    new (&holder().processMutex.raw()) std::recursive_mutex;
 }
 
 }  // namespace vuslid

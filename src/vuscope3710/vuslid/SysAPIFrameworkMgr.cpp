@@ -6,6 +6,7 @@
 #include <new>
 
 #include "support/status/Exception.h"
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/Thread.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "support/vuhtl/String.h"
@@ -36,13 +37,14 @@ class FrameworkInitThread final : public nVUAPAL000::iThread {
 };
 
 // Guards the instance and its controller.
-std::recursive_mutex& managerLock() {
-    static std::recursive_mutex lock;
+using ForkOrderMutex = nVUAPAL000::ForkOrderMutex<std::recursive_mutex>;
+ForkOrderMutex& managerLock() {
+    static ForkOrderMutex lock;
     return lock;
 }
 // Guards the instance's status and framework, which the creating thread writes.
-std::recursive_mutex& frameworkLock() {
-    static std::recursive_mutex lock;
+ForkOrderMutex& frameworkLock() {
+    static ForkOrderMutex lock;
     return lock;
 }
 // Lives for the rest of the process once created.
@@ -67,7 +69,7 @@ void FrameworkInitThread::run() {
         VUSLID_RAISE(local, kSoftwareFault);
     vusys::IFramework* replaced = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> hold(frameworkLock());
+        std::lock_guard hold(frameworkLock());
         status.assign(local);
         finished = true;
         if (!local.isError()) {
@@ -93,7 +95,7 @@ void startThread(FrameworkInitThread& thread, vuerr::Status& status) {
     nVUAPALS100::tStatus apal = toApalStatus(thread.status);
     thread.controller->startThread(&thread, 0, "vuscope3710", apal);
     if (apal.isError()) {
-        std::lock_guard<std::recursive_mutex> hold(frameworkLock());
+        std::lock_guard hold(frameworkLock());
         fromApalStatus(apal, thread.status);
         thread.finished = true;
     }
@@ -113,7 +115,7 @@ struct Released {
 void ensureSystemFramework(const wchar_t* expertList, vuerr::Status& status) {
     if (status.isError()) return;
     vuscopecommon::ensureDriverForkHandlers();
-    std::lock_guard<std::recursive_mutex> hold(managerLock());
+    std::lock_guard hold(managerLock());
     if (instance != nullptr) return;
     instance = new (std::nothrow) FrameworkInitThread();
     if (instance == nullptr) {
@@ -131,7 +133,7 @@ void ensureSystemFramework(const wchar_t* expertList, vuerr::Status& status) {
 
 vusys::IFramework* getSystemFramework(vuerr::Status& status) {
     if (status.isError()) return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(managerLock());
+    std::lock_guard hold(managerLock());
     if (instance == nullptr) {
         VUSLID_RAISE(status, kSoftwareFault);
         return nullptr;
@@ -141,7 +143,7 @@ vusys::IFramework* getSystemFramework(vuerr::Status& status) {
         delete instance->controller;
         instance->controller = nullptr;
     }
-    std::lock_guard<std::recursive_mutex> holdFramework(frameworkLock());
+    std::lock_guard holdFramework(frameworkLock());
     if (instance->status.isError()) status.mergeCopy(instance->status);
     return instance->framework;
 }
@@ -231,21 +233,21 @@ void findHardwareResource(const wchar_t* name, vusys::IResource** resource, vuer
 }
 
 void holdSystemFrameworkForFork() noexcept {
-    managerLock().lock();
-    frameworkLock().lock();
+    managerLock().raw().lock();
+    frameworkLock().raw().lock();
 }
 
 void releaseSystemFrameworkAfterFork() noexcept {
-    frameworkLock().unlock();
-    managerLock().unlock();
+    frameworkLock().raw().unlock();
+    managerLock().raw().unlock();
 }
 
 // The creation thread is the parent's: the child never joins it. A creation
 // that had ended left the child its framework; one that had not is made
 // again by the child's next lookup.
 void renewSystemFrameworkInChild() noexcept {
-    new (&frameworkLock()) std::recursive_mutex;
-    new (&managerLock()) std::recursive_mutex;
+    new (&frameworkLock().raw()) std::recursive_mutex;
+    new (&managerLock().raw()) std::recursive_mutex;
     if (instance == nullptr) return;
     if (instance->controller != nullptr) {
         parentsController = instance->controller;

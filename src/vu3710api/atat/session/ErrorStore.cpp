@@ -3,20 +3,26 @@
 #include <cstring>
 
 #include "atat/session/PosixMutex.h"
+#include "support/vuapal/ForkOrderHolding.h"
 
 namespace atat {
 
 class ErrorStore::Lock {
   public:
-    explicit Lock(pthread_mutex_t& mutex) : mutex_(mutex) {
+    explicit Lock(ErrorStore& store) : mutex_(store.mutex_), counted_(store.inForkOrder_) {
         lockMutex(mutex_, "atat::ErrorStore mutex");
+        if (counted_) nVUAPAL000::countForkOrderLockTaken();
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
-    ~Lock() { unlockMutex(mutex_); }
+    ~Lock() {
+        if (counted_) nVUAPAL000::countForkOrderLockReleased();
+        unlockMutex(mutex_);
+    }
 
   private:
     pthread_mutex_t& mutex_;
+    const bool counted_;
 };
 
 ErrorStore::ErrorStore() {
@@ -29,17 +35,17 @@ ErrorStore::~ErrorStore() {
 }
 
 bool ErrorStore::store(const vuerr::Status& status) {
-    Lock lock(mutex_);
+    Lock lock(*this);
     return stored_.mergeCopy(status);
 }
 
 bool ErrorStore::copyTo(vuerr::Status& status) {
-    Lock lock(mutex_);
+    Lock lock(*this);
     return status.mergeCopy(stored_);
 }
 
 unsigned long ErrorStore::copyJson(char* buffer, unsigned long size) {
-    Lock lock(mutex_);
+    Lock lock(*this);
     const char* text = stored_.jsonText();
     if (text == nullptr) return 0;
     const unsigned long needed = std::strlen(text) + 1;
@@ -52,19 +58,19 @@ unsigned long ErrorStore::copyJson(char* buffer, unsigned long size) {
 }
 
 std::string ErrorStore::json() {
-    Lock lock(mutex_);
+    Lock lock(*this);
     const char* text = stored_.jsonText();
     return text != nullptr ? std::string(text) : std::string();
 }
 
 void ErrorStore::clear() {
-    Lock lock(mutex_);
+    Lock lock(*this);
     stored_.code = 0;
     stored_.resetJson("{}");
 }
 
 int32_t ErrorStore::code() {
-    Lock lock(mutex_);
+    Lock lock(*this);
     return stored_.code;
 }
 
@@ -86,7 +92,11 @@ void ErrorStore::renewAfterForkInChild() noexcept {
 ErrorStore& globalErrorStore() {
     // Never destroyed: a call may still arrive from another library's
     // destructor after this one's statics are gone.
-    static ErrorStore* store = new ErrorStore();
+    static ErrorStore* store = [] {
+        auto* made = new ErrorStore();
+        made->inForkOrder_ = true;
+        return made;
+    }();
     return *store;
 }
 

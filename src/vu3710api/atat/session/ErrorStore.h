@@ -42,8 +42,12 @@ class ErrorStore {
     void renewAfterForkInChild() noexcept;
 
   private:
+    friend ErrorStore& globalErrorStore();
     class Lock;
     pthread_mutex_t mutex_;
+    // The global store's mutex is a lock of the library's fork order, whose
+    // holds count in the thread's; a session's is not.
+    bool inForkOrder_ = false;
     vuerr::Status stored_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atat/session/Session.h"
+#include "support/vuapal/ForkOrderMutex.h"
 
 namespace atat {
 
@@ -29,6 +30,9 @@ inline bool resourceNameEquals(const char* a, const char* b) noexcept {
 template <typename Handle, typename S>
 class SessionManager {
   public:
+    // A lock of the library's fork order: its holds count in the thread's.
+    using Mutex = nVUAPAL000::ForkOrderMutex<std::recursive_mutex>;
+
     using Ref = SessionRef<S>;
 
     SessionManager() = default;
@@ -38,11 +42,11 @@ class SessionManager {
     ~SessionManager() = default;
 
     // Held for a whole open, the search and erase of a close and each lookup.
-    std::recursive_mutex& mutex() noexcept { return mutex_; }
+    Mutex& mutex() noexcept { return mutex_; }
 
     // A counted reference to the session of handle, or null.
     void find(Handle handle, Ref& out) {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         for (const auto& entry : entries_) {
             if (entry.handle == handle && entry.session != nullptr) {
                 out = Ref::share(entry.session);
@@ -68,15 +72,15 @@ class SessionManager {
     // until no other thread holds the mutex (an open under way ends first),
     // so that the child finds the entries whole. In the parent afterwards:
     // releases it.
-    void holdForFork() { mutex_.lock(); }
-    void releaseAfterFork() noexcept { mutex_.unlock(); }
+    void holdForFork() { mutex_.raw().lock(); }
+    void releaseAfterFork() noexcept { mutex_.raw().unlock(); }
     // In the child, which runs one thread: the mutex starts unheld (the
     // forking thread's hold is recorded under a thread the child does not
     // have), and every entry becomes its parent's: still found by its handle
     // and never destroyed here, but no longer counted as open, so that the
     // child may open the resource itself.
     void disownAfterForkInChild() noexcept {
-        new (&mutex_) std::recursive_mutex();
+        new (&mutex_.raw()) std::recursive_mutex();
         for (auto& entry : entries_) entry.inherited = true;
     }
 
@@ -101,7 +105,7 @@ class SessionManager {
     // parent's: it is neither handed over nor destroyed (inherited tells),
     // so that nothing of it is closed from here.
     Ref remove(Handle handle, bool& inherited) {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         inherited = false;
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->handle != handle) continue;
@@ -122,7 +126,7 @@ class SessionManager {
     }
 
     size_t size() {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         return entries_.size();
     }
 
@@ -144,7 +148,7 @@ class SessionManager {
     std::vector<Entry> entries_;
     // The parent's sessions that a forked child closed.
     std::vector<S*> forgotten_;
-    std::recursive_mutex mutex_;
+    Mutex mutex_;
 };
 
 }  // namespace atat

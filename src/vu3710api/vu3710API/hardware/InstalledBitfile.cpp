@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "support/vusysq/InstalledBitfileName.h"
 
@@ -11,8 +12,8 @@ namespace vu3710API {
 
 namespace {
 
-std::mutex& directoryMutex() {
-    static std::mutex mutex;
+nVUAPAL000::ForkOrderMutex<std::mutex>& directoryMutex() {
+    static nVUAPAL000::ForkOrderMutex<std::mutex> mutex;
     return mutex;
 }
 
@@ -43,9 +44,9 @@ InstalledBitfileDirectoryOverride::~InstalledBitfileDirectoryOverride() {
 }
 
 nVUAPAL000::tForkSteps installedBitfileForkSteps() noexcept {
-    return {[]() noexcept { directoryMutex().lock(); },
-            []() noexcept { directoryMutex().unlock(); },
-            []() noexcept { new (&directoryMutex()) std::mutex; }};
+    return {[]() noexcept { directoryMutex().raw().lock(); },
+            []() noexcept { directoryMutex().raw().unlock(); },
+            []() noexcept { new (&directoryMutex().raw()) std::mutex; }};
 }
 
 }  // namespace vu3710API

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
@@ -15,8 +16,8 @@ namespace vu3710API {
 
 namespace {
 
-std::mutex& partsMutex() {
-    static std::mutex mutex;
+nVUAPAL000::ForkOrderMutex<std::mutex>& partsMutex() {
+    static nVUAPAL000::ForkOrderMutex<std::mutex> mutex;
     return mutex;
 }
 
@@ -64,8 +65,8 @@ UmbraHardwarePartsOverride::~UmbraHardwarePartsOverride() {
 }
 
 nVUAPAL000::tForkSteps umbraHardwarePartsForkSteps() noexcept {
-    return {[]() noexcept { partsMutex().lock(); }, []() noexcept { partsMutex().unlock(); },
-            []() noexcept { new (&partsMutex()) std::mutex; }};
+    return {[]() noexcept { partsMutex().raw().lock(); }, []() noexcept { partsMutex().raw().unlock(); },
+            []() noexcept { new (&partsMutex().raw()) std::mutex; }};
 }
 
 }  // namespace vu3710API

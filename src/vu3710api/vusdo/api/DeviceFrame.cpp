@@ -126,7 +126,7 @@ int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
         *handleOut = 0;
         requirePointer(resourceName, "resourceName", __LINE__);
         DeviceSessionManager& manager = sessionManager();
-        std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+        std::lock_guard lock(manager.mutex());
         refuseOpenResource(manager, resourceName);
         vu3710API::UmbraSession* created = nullptr;
         open(created, arguments);
@@ -144,7 +144,7 @@ int32_t runOpenCheckFrame(const char* resourceName, vuStatus* status) {
     try {
         requirePointer(resourceName, "resourceName", __LINE__);
         DeviceSessionManager& manager = sessionManager();
-        std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+        std::lock_guard lock(manager.mutex());
         refuseOpenResource(manager, resourceName);
     } catch (...) {
         handler.handleException();

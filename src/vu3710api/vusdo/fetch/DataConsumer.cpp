@@ -29,6 +29,12 @@ bool useAvx512() noexcept {
     return available;
 }
 
+namespace {
+// Asked as the library loads, not at a first fetch that a fork could find
+// asking.
+[[maybe_unused]] const bool instructionSetsAskedAtLoad = (useAvx2(), useAvx512(), true);
+}  // namespace
+
 }  // namespace conversion
 
 template <typename T, typename Modifier>

@@ -60,6 +60,7 @@ void noEntries(vuxlator::json1::OrderedDataWriter&) {}
 
 nVUAPAL000::tForkSteps threadCallStatusesForkSteps() noexcept {
     using Owned = nVUAPAL000::ThreadOwned<ThreadCallStatuses>;
+    Owned::makeKey();  // asked for as the library loads (ForkOrder.cpp)
     return {Owned::holdForFork, Owned::releaseAfterFork, Owned::renewInChild};
 }
 

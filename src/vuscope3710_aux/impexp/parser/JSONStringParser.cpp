@@ -25,6 +25,42 @@ std::string uriFragment(const Pointer& pointer) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// The schema code keeps function-local statics (its keywords' and types'
+// names, the schema of no constraint), each made at its first use: a schema
+// using each kind of keyword, built and applied to a document it refuses as
+// the library loads, makes them then rather than at a first import that a
+// fork could find making one.
+constexpr const char* kEveryKindOfKeyword = R"({
+  "definitions": {"text": {"type": "string", "minLength": 1, "maxLength": 9, "pattern": "^a",
+                           "enum": ["a"], "format": "x"}},
+  "type": ["object", "array", "string", "number", "integer", "boolean", "null"],
+  "properties": {"x": {"$ref": "#/definitions/text"},
+                 "n": {"type": "number", "minimum": 0, "maximum": 1, "exclusiveMinimum": true,
+                       "exclusiveMaximum": true, "multipleOf": 0.5},
+                 "a": {"type": "array", "items": {"not": {"type": "null"}}, "minItems": 1,
+                       "maxItems": 2, "uniqueItems": true, "additionalItems": false},
+                 "o": {"allOf": [{}], "anyOf": [{}], "oneOf": [{}], "dependencies": {"p": ["q"]},
+                       "patternProperties": {"^z": {}}, "minProperties": 1,
+                       "maxProperties": 2}},
+  "required": ["x"],
+  "additionalProperties": false
+})";
+
+[[maybe_unused]] const bool schemaStaticsMadeAtLoad = [] {
+    rapidjson::Document schemaJson;
+    schemaJson.Parse(kEveryKindOfKeyword);
+    const rapidjson::SchemaDocument schema(schemaJson);
+    rapidjson::Document document;
+    document.Parse(R"({"x": 1, "n": 2, "a": [null, null, null], "o": {}, "y": 0})");
+    rapidjson::SchemaValidator validator(schema);
+    if (!document.Accept(validator)) {
+        (void)uriFragment(validator.GetInvalidSchemaPointer());
+        (void)validator.GetInvalidSchemaKeyword();
+        (void)uriFragment(validator.GetInvalidDocumentPointer());
+    }
+    return true;
+}();
+
 }  // namespace
 
 size_t jsonNestingDepth(const char* text) {

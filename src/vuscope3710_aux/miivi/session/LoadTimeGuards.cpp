@@ -69,6 +69,7 @@ LoadTimeGuard& importExportRegistryGuard() noexcept {
 GuardedConstruction::GuardedConstruction(LoadTimeGuard& guard) : guard_(guard) {
     nVUAPALS100::tStatus::throwOnError(guard_.status);
     guard_.mutex.lock();
+    nVUAPAL000::countForkOrderLockTaken();
 }
 
 }  // namespace miivi

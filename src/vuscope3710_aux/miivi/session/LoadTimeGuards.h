@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/vuapal/ApalStatus.h"
+#include "support/vuapal/ForkOrderHolding.h"
 #include "support/vuapal/Mutex.h"
 
 namespace miivi {
@@ -20,11 +21,14 @@ LoadTimeGuard& sessionRegistryGuard() noexcept;
 LoadTimeGuard& importExportRegistryGuard() noexcept;
 
 // Raises the guard's status when it holds an error, then holds its mutex for
-// the scope.
+// the scope (counted in the thread's locks of the fork order).
 class GuardedConstruction {
   public:
     explicit GuardedConstruction(LoadTimeGuard& guard);
-    ~GuardedConstruction() { guard_.mutex.unlock(); }
+    ~GuardedConstruction() {
+        nVUAPAL000::countForkOrderLockReleased();
+        guard_.mutex.unlock();
+    }
     GuardedConstruction(const GuardedConstruction&) = delete;
     GuardedConstruction& operator=(const GuardedConstruction&) = delete;
 

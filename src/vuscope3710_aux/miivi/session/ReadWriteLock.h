@@ -2,7 +2,8 @@
 // writer that waits (a reader may take it again inside its read); a writer
 // must not take a read lock. Every lock of the process is held by the forking
 // thread across a fork (holdAllForFork), so that a child never starts with a
-// lock that a thread of its parent held: the child has no such thread.
+// lock that a thread of its parent held: the child has no such thread. Its
+// guards (ReadLock, WriteLock) count in the thread's locks of the fork order.
 #pragma once
 
 #include <pthread.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "support/vuapal/ApalStatus.h"
+#include "support/vuapal/ForkOrderHolding.h"
 
 namespace miivi {
 
@@ -51,8 +53,14 @@ class ReadWriteLock {
 
 class ReadLock {
   public:
-    explicit ReadLock(ReadWriteLock& lock) noexcept : lock_(lock) { lock_.lockRead(); }
-    ~ReadLock() { lock_.unlockRead(); }
+    explicit ReadLock(ReadWriteLock& lock) noexcept : lock_(lock) {
+        lock_.lockRead();
+        nVUAPAL000::countForkOrderLockTaken();
+    }
+    ~ReadLock() {
+        nVUAPAL000::countForkOrderLockReleased();
+        lock_.unlockRead();
+    }
     ReadLock(const ReadLock&) = delete;
     ReadLock& operator=(const ReadLock&) = delete;
 
@@ -62,8 +70,14 @@ class ReadLock {
 
 class WriteLock {
   public:
-    explicit WriteLock(ReadWriteLock& lock) noexcept : lock_(lock) { lock_.lockWrite(); }
-    ~WriteLock() { lock_.unlockWrite(); }
+    explicit WriteLock(ReadWriteLock& lock) noexcept : lock_(lock) {
+        lock_.lockWrite();
+        nVUAPAL000::countForkOrderLockTaken();
+    }
+    ~WriteLock() {
+        nVUAPAL000::countForkOrderLockReleased();
+        lock_.unlockWrite();
+    }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 

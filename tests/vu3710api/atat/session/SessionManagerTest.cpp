@@ -36,7 +36,7 @@ using Manager = atat::SessionManager<unsigned long, NamedSession>;
 // Opens a session the way the open export does: constructed with one
 // reference, registered, the open's reference released.
 unsigned long open(Manager& manager, const char* name, std::atomic<int>* destroyed = nullptr) {
-    std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+    std::lock_guard lock(manager.mutex());
     auto session = Manager::Ref::share(new NamedSession(name, destroyed));
     return manager.add(session);
 }
@@ -79,7 +79,7 @@ TEST(SessionManager, AChildForgetsItsParentsSessionsWithoutDestroyingThem) {
     const unsigned long parents = open(manager, "Dev1", &destroyed);
     manager.disownAfterForkInChild();
     {
-        std::lock_guard<std::recursive_mutex> lock(manager.mutex());
+        std::lock_guard lock(manager.mutex());
         EXPECT_FALSE(manager.isResourceOpen("DEV1"));
     }
     Manager::Ref found;

@@ -23,7 +23,7 @@ struct RegisteredSession {
         created->addReference();
         auto session = vusdo::DeviceSessionRef::adopt(created);
         session->stateDelegate().setExpert(expert);
-        std::lock_guard<std::recursive_mutex> lock(vusdo::sessionManager().mutex());
+        std::lock_guard lock(vusdo::sessionManager().mutex());
         handle = vusdo::sessionManager().add(session);
     }
     ~RegisteredSession() { vusdo::runCloseFrame(handle, nullptr); }
