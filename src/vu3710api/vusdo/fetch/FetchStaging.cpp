@@ -1,6 +1,5 @@
 #include "vusdo/fetch/FetchStaging.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace vusdo {
@@ -14,7 +13,9 @@ size_t roundToLine(size_t bytes) noexcept { return (bytes + kLine - 1) / kLine *
 
 }  // namespace
 
-void FetchStaging::FreeBytes::operator()(std::byte* bytes) const noexcept { std::free(bytes); }
+void FetchStaging::FreeBytes::operator()(std::byte* bytes) const noexcept {
+    ::operator delete(bytes, std::align_val_t{kLine});
+}
 
 void FetchStaging::stage(std::span<FetchContext> contexts) {
     size_t bytes = 0;
@@ -23,12 +24,11 @@ void FetchStaging::stage(std::span<FetchContext> contexts) {
         bytes += context.getChannelCount() * roundToLine(context.getStagedBytesPerChannel());
         arrays += context.getChannelCount();
     }
-    if (bytes > capacity_) {  // bytes > 0: aligned_alloc needs a size
+    used_ = bytes;
+    if (bytes > capacity_) {
         memory_.reset();
         capacity_ = 0;
-        void* memory = std::aligned_alloc(kLine, bytes);
-        if (memory == nullptr) throw std::bad_alloc();
-        memory_.reset(static_cast<std::byte*>(memory));
+        memory_.reset(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{kLine})));
         capacity_ = bytes;
     }
     arrays_.resize(arrays);
@@ -45,10 +45,12 @@ void FetchStaging::stage(std::span<FetchContext> contexts) {
     }
 }
 
-void FetchStaging::trim() noexcept {
-    if (capacity_ <= kKeptBytes) return;
-    memory_.reset();
-    capacity_ = 0;
+void FetchStaging::finish() noexcept {
+    if (capacity_ > kKeptBytes && used_ < capacity_ / 2) {
+        memory_.reset();
+        capacity_ = 0;
+    }
+    used_ = 0;
 }
 
 }  // namespace vusdo

@@ -15,13 +15,13 @@ namespace vusdo {
 class FetchStaging {
   public:
     // Points every context of contexts at arrays of its own here, each long
-    // enough for the context's samples (FetchContext::stageInto).
+    // enough for the context's samples (FetchContext::stageInto). A fetch
+    // that stages nothing calls it with no context.
     void stage(std::span<FetchContext> contexts);
-    // Gives up the memory of a staging larger than the one kept for the next
-    // fetch.
-    void trim() noexcept;
+    // Ends a fetch: memory beyond kKeptBytes is given up when this fetch
+    // used less than half of it (a run of like fetches keeps its staging).
+    void finish() noexcept;
 
-    // The bytes kept between fetches.
     static constexpr size_t kKeptBytes = size_t{16} << 20;
 
   private:
@@ -30,6 +30,7 @@ class FetchStaging {
     };
     std::unique_ptr<std::byte, FreeBytes> memory_;
     size_t capacity_ = 0;
+    size_t used_ = 0;
     std::vector<void*> arrays_;
 };
 

@@ -113,7 +113,7 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
         fetchContexts(contexts, timeout);
     } catch (...) {
         clearInformation(infos, entries);
-        fetchStaging_.trim();
+        fetchStaging_.finish();
         throw;
     }
     return 0;
@@ -178,7 +178,7 @@ void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double tim
         context.deliverStagedSamples();
         context.commitReadPointers();
     }
-    fetchStaging_.trim();
+    fetchStaging_.finish();
     fetchStrategy_.endFetch();
     fetchCacheInvalid_.setValue(false);
 }
