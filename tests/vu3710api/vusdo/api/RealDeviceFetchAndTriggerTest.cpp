@@ -911,6 +911,17 @@ TEST_F(RealDeviceFetchAndTrigger, ARefusedLowerRecordDeliversNoSampleOfTheHigher
                         << "record " << k + 1;
                 }
             }
+            // The records a fetch of several delivered from the session's
+            // memory are those a fetch of each alone delivers.
+            for (int64_t record = 0; onBoard && record < 3; ++record) {
+                std::vector<std::vector<int16_t>> alone;
+                ASSERT_NO_FATAL_FAILURE(records(session, record, 1));
+                ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, kLength,
+                                      1, kLength, alone, infos),
+                          0)
+                    << lastError(session);
+                EXPECT_EQ(alone[0], whole[static_cast<size_t>(record)]) << "record " << record;
+            }
             ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
         }
     }
