@@ -815,7 +815,7 @@ VU_EXPORT ViStatus vuDavuv3710_getRefTrigMasterTSCorrection(ViSession vi, ViInt3
 
 /* ---- Fetch and read ---- */
 
-/* Fetches the acquired waveforms of the channels in volts, waiting up to timeout for records not yet acquired, on the simulated device as on a module. The fetch holds the session: a software trigger edge a record waits for (SendSoftwareTriggerEdge) must be sent before the fetch, since no other call on the session runs until the fetch ends. With timeout 0 a record still awaiting its trigger is left out (its count 0). Relative to the read pointer (VUSCOPE_ATTR_FETCH_RELATIVE_TO) each channel starts and ends at its own read pointer. A fetch is all or nothing, in this and every other fetch form: a failed one delivers no waveform (once the number of waveforms is known, each record of wfmInfo reads 0, its count too; the single-waveform forms set actualPoints and their other outputs to 0), leaves every sample as it was and moves no read pointer, also where it fails on a later record of several (the records are fetched last first, so that one not acquired in time fails the fetch before any sample is written).
+/* Fetches the acquired waveforms of the channels in volts, waiting up to timeout for records not yet acquired, on the simulated device as on a module. The fetch holds the session: a software trigger edge a record waits for (SendSoftwareTriggerEdge) must be sent before the fetch, since no other call on the session runs until the fetch ends. With timeout 0 a record still awaiting its trigger is left out (its count 0). Relative to the read pointer (VUSCOPE_ATTR_FETCH_RELATIVE_TO) each channel starts and ends at its own read pointer. A fetch is all or nothing, in this and every other fetch form: a failed one delivers no waveform (each record of wfmInfo of a waveform the request names reads 0, its count too: before the waveforms are counted, the list's channels (one for a list refused) x the records asked, VUSCOPE_ATTR_FETCH_NUM_RECORDS or with -1 those to the last, no more than the acquisition holds from VUSCOPE_ATTR_FETCH_RECORD_NUMBER (one when that record is past the last); the single-waveform forms set actualPoints and their other outputs to 0), leaves every sample as it was and moves no read pointer, also where it fails on a later record of several or on a lower record after the higher ones were read (the records are fetched last first, so that one not acquired in time fails the fetch before any sample is written; the higher records' samples wait in the session's memory until every record succeeded).
  *   channelList  the channels, e.g. "0,1"
  *   timeout      longest wait for the data in seconds (0: what has been acquired; -1: no limit)
  *   numSamples   samples per waveform
@@ -1085,7 +1085,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 measFunction, ViReal64 result[], ViReal64 mean[], ViReal64 stdev[], ViReal64 min[], ViReal64 max[], ViInt32 numInStats[]);
 
-/* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes. A failed call delivers no waveform: measWfm stays as it was, and every wfmInfo record is zeros (sampleCount 0; the first record alone where the request's waveforms cannot be counted).
+/* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes. A failed call delivers no waveform: measWfm stays as it was, and every wfmInfo record of a waveform the request names is zeros (sampleCount 0; before the waveforms are counted, those Fetch names for a failed fetch: the list's channels, one for a list refused, x the records asked).
  *   channelList        the channels
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement
@@ -1171,7 +1171,7 @@ VU_EXPORT ViStatus vuDavuv3710_ClearWaveformProcessing(ViSession vi, ViConstStri
  *   Status 0xBFFA4036: the list selects several waveforms (other acquisition types) */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericFetch(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 numSamples, ViInt32 sampleType, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, void* waveform);
 
-/* Fetches the waveforms of the channels with their information as parallel arrays.
+/* Fetches the waveforms of the channels with their information as parallel arrays. A failed call delivers no waveform: every element of actualSamples and of the information arrays of a waveform the request names is 0 (before the waveforms are counted, those Fetch names for a failed fetch), and the samples stay as they were.
  *   channelList       the channels
  *   timeout           longest wait for the data in seconds
  *   numSamples        samples per waveform
@@ -1237,7 +1237,7 @@ VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiRead(ViSession vi, ViConstString ch
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
 VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchArrayMeasurement(ViSession vi, ViConstString channelList, ViReal64 timeout, ViInt32 arrayMeasFunction, ViInt32 measWfmSize, ViInt32* actualSamples, ViReal64* absoluteInitialX, ViReal64* relativeInitialX, ViReal64* xIncrement, ViReal64* offset, ViReal64* gain, ViReal64* reserved1, ViReal64* reserved2, ViReal64 measWfm[]);
 
-/* Returns an array measurement of each waveform of the channels as parallel arrays. A failed call delivers no waveform: measWfm stays as it was, and every element of actualSamples and of the information arrays is 0 (the first alone where the request's waveforms cannot be counted).
+/* Returns an array measurement of each waveform of the channels as parallel arrays. A failed call delivers no waveform: measWfm stays as it was, and every element of actualSamples and of the information arrays is 0 (before the waveforms are counted, those of each waveform the request names, as Fetch counts them for a failed fetch).
  *   channelList        the channels
  *   timeout            longest wait for the data in seconds
  *   arrayMeasFunction  the array measurement

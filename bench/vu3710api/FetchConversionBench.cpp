@@ -12,8 +12,8 @@
 // same place in a 4 KiB page) and where malloc puts them (one block per
 // channel, or one for all), for the kernels the processor is given and for
 // the baseline and AVX2 ones, against a memcpy and a copy through vector
-// stores of the same bytes. A third walks a whole fetch's contexts and
-// counts allocations per record.
+// stores of the same bytes. (A whole fetch's walk over its contexts is in
+// FetchStagingBench.cpp.)
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -28,7 +28,6 @@
 #include "AllocationCounter.h"
 #include "SecondsPerCall.h"
 #include "vusdo/fetch/DataConsumer.h"
-#include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/fetch/SampleConversion.h"
 #include "vusdo/fetch/SampleConversionDispatch.h"
 
@@ -376,61 +375,5 @@ void placementArguments(benchmark::internal::Benchmark* b) {
 // The ratios come from the same-run baselines; a few calls suffice for the
 // allocation count.
 BENCHMARK(BM_ConvertPlaced)->Apply(placementArguments)->Iterations(16);
-
-// One fetch of 64 records of 4096 samples on channels 0-2 (two groups):
-// everything but the strategy's prepare is per record; allocations per record.
-// staged 1: the read pointers are committed once every record succeeded (a
-// failed fetch moves none); staged 0, the baseline: each record's pointers
-// move as it completes.
-void BM_FetchLoopPerRecord(benchmark::State& state) {
-    const bool staged = state.range(0) != 0;
-    vusdo::FetchParameters parameters;
-    parameters.samplesPerRecord = 4096;
-    parameters.numberOfRecords = 64;
-    parameters.channels = vusdo::ChannelSet(0b111);
-    parameters.dataType = vusdo::FetchDataType::Scaled;
-    parameters.relativeTo = vusdo::FetchRelativeTo::ReadPointer;
-    parameters.numberOfChannels = 3;
-    parameters.decimatedSampleRate = 1e9;
-    parameters.binarySampleWidth = 16;
-    parameters.scaling.assign(3, {0.001, 0.0});
-    const size_t waveforms = 64 * 3;
-    std::vector<std::vector<double>> outputs(waveforms, std::vector<double>(4096));
-    std::vector<void*> buffers;
-    for (auto& output : outputs) buffers.push_back(output.data());
-    std::vector<vusdo::WaveformInfo> infoStorage(waveforms);
-    std::vector<vusdo::WaveformInfo*> infos;
-    for (auto& info : infoStorage) infos.push_back(&info);
-    std::vector<int16_t> raw(4096 * 2, 100);
-    vusdo::ReadPointerCache cache(3);
-
-    long perRecordAllocations = 0;
-    for (auto _ : state) {
-        vusdo::PowerOfTwoFetchStrategy strategy;
-        auto& contexts =
-            strategy.prepare(parameters, cache, parameters.scaling, buffers.data(), infos.data());
-        const long before = vubench::allocationCount();
-        for (auto& context : contexts) {
-            auto& consumer = context.prepareConsumer();
-            const int64_t start = context.getStartPosition();
-            consumer.consume(raw.data(), context.getChannelCount() * 4096 * 2, 0);
-            uint64_t channels = 0, produced = 0;
-            consumer.getResult(channels, produced);
-            context.completeFetch(static_cast<uint64_t>(start), produced);
-            context.setWaveformTiming(0.0, 0.0);
-            if (!staged) context.commitReadPointers();
-        }
-        if (staged) {
-            for (auto& context : contexts) context.commitReadPointers();
-        }
-        perRecordAllocations += vubench::allocationCount() - before;
-        strategy.endFetch();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 64));
-    state.counters["allocs/record"] =
-        static_cast<double>(perRecordAllocations) / static_cast<double>(state.iterations() * 64);
-}
-
-BENCHMARK(BM_FetchLoopPerRecord)->ArgName("staged")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -14,7 +14,9 @@
 //   driver fetches, the other its first 1000 device fetches. Whatever a
 //   process pays on its first calls (lazy binding, first touch of code and
 //   tables, the first use of a translation or an engine path) is inside the
-//   timed calls of its side.
+//   timed calls of its side;
+// - the two writes of the device attribute a measurement's fetch sets and
+//   clears around it, beside a device fetch of 1000 and 10^6 samples.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -122,6 +124,41 @@ void BM_FetchScaledLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchBinary16Large)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FetchScaledLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The two writes of the device's keep-read-pointers attribute (1150517) the
+// driver makes around a measurement's fetch, beside a device fetch of one
+// record of the given length on "0" (binary 16-bit), in turn.
+void BM_KeepReadPointersWrites(benchmark::State& state) {
+    constexpr int32_t kKeepReadPointers = 1150517;
+    MainJobShape shape;
+    shape.channels = 1;
+    shape.records = 1;
+    shape.recordLength = static_cast<ViInt32>(state.range(0));
+    MainJobSessions sessions(loadedExports(), shape);
+    if (!open(state, sessions, VUSCOPE_VAL_FETCH_DATA_TYPE_INT16)) return;
+    const MainJobExports& x = loadedExports();
+    std::vector<ViInt16> samples(static_cast<size_t>(shape.recordLength));
+    std::vector<vu3710API_WaveformInfo> info(1);
+    const auto fetch = [&] { return sessions.deviceFetch(samples.data(), sizeof(ViInt16), info.data()); };
+    const auto writes = [&] {
+        return x.setBoolean(sessions.device(), "", kKeepReadPointers, true, nullptr) |
+               x.setBoolean(sessions.device(), "", kKeepReadPointers, false, nullptr);
+    };
+    if (fetch() < 0 || writes() < 0) {
+        state.SkipWithError("device fetch or write failed");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(writes());
+    const auto [perFetch, perWrites] = vubench::secondsPerCallInTurn(fetch, writes);
+    state.counters["writes_us"] = perWrites * 1e6;
+    state.counters["fetch_us"] = perFetch * 1e6;
+    state.counters["writes_vs_fetch"] = perWrites / perFetch;
+}
+BENCHMARK(BM_KeepReadPointersWrites)
+    ->ArgName("samples")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- The first fetches of a fresh process ----
 

@@ -11,7 +11,9 @@
 //   faults, the transform's tables) is inside it;
 // - the amplitude spectrum's steady request, in this process;
 // - the polynomial interpolation at both limits (order 100, 4,194,304
-//   values), steady, against a fetch of the same record (vs_fetch).
+//   values), steady, against a fetch of the same record (vs_fetch);
+// - a scalar measurement (VUSCOPE_VAL_VOLTAGE_MAX), steady, against a fetch
+//   of the same record (vs_fetch).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -69,6 +71,7 @@ struct Exports : BoundExports {
         bind(library, initiateAcquisition, "vuDavuv3710_InitiateAcquisition");
         bind(library, fetchWaveform, "vuDavuv3710_FetchWaveform");
         bind(library, fetchArrayMeasurement, "vuDavuv3710_FetchArrayMeasurement");
+        bind(library, fetchMeasurement, "vuDavuv3710_FetchMeasurement");
         bind(library, setInt32, "vuDavuv3710_SetAttributeViInt32");
         bind(library, setReal64, "vuDavuv3710_SetAttributeViReal64");
     }
@@ -81,6 +84,7 @@ struct Exports : BoundExports {
     decltype(&vuDavuv3710_InitiateAcquisition) initiateAcquisition = nullptr;
     decltype(&vuDavuv3710_FetchWaveform) fetchWaveform = nullptr;
     decltype(&vuDavuv3710_FetchArrayMeasurement) fetchArrayMeasurement = nullptr;
+    decltype(&vuDavuv3710_FetchMeasurement) fetchMeasurement = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
 };
@@ -133,6 +137,9 @@ class Session {
             "FetchArrayMeasurement",
             x_.fetchArrayMeasurement(vi_, "0", 5.0, function, static_cast<ViInt32>(values.size()),
                                      values.data(), &info));
+    }
+    bool measureScalar(ViInt32 function, double& value) {
+        return step("FetchMeasurement", x_.fetchMeasurement(vi_, "0", 5.0, function, &value));
     }
     // The CPU seconds of call (after a new acquisition), negative when a step failed.
     template <typename Call>
@@ -273,6 +280,21 @@ void BM_AmplitudeSpectrumSteadyRequest(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_AmplitudeSpectrumSteadyRequest)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A scalar measurement's request, whose fetch sets and clears the device's
+// keep-read-pointers attribute around it, beside the plain fetch of the same
+// record (vs_fetch): the two writes' own cost is DriverFetchBench's
+// BM_KeepReadPointersWrites.
+void BM_ScalarMeasurementBesideFetch(benchmark::State& state) {
+    double value = 0.0;
+    steadyRequests(
+        state, [](Session&) { return true; },
+        [&](Session& session) { return session.measureScalar(VUSCOPE_VAL_VOLTAGE_MAX, value); });
+}
+BENCHMARK(BM_ScalarMeasurementBesideFetch)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

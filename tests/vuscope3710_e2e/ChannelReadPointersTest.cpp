@@ -5,8 +5,9 @@
 // refused), a two-channel read-pointer fetch starts each channel at its own
 // pointer, a fetch of several records that fails delivers nothing and moves
 // no pointer (at time-out 0 a record still awaiting its trigger is left
-// out), and a failed call leaves zeroed counts and information but the
-// samples as they were.
+// out; a refusal of a lower record's window writes no sample of the higher
+// records read before it), and a failed call leaves zeroed counts and
+// information but the samples as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +272,56 @@ TEST_P(ChannelReadPointers, AFetchOfSeveralRecordsIsAllOrNothing) {
             EXPECT_EQ(retry.infos[2].sampleCount, kLength);
             ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
         }
+    }
+}
+
+// A refusal of a lower record's window comes after the higher records were
+// read (the last record is fetched first): the fetch still writes no sample
+// of theirs, zeroes every count and moves no pointer, and a fetch of the
+// higher records alone reads them from where they were.
+TEST_P(ChannelReadPointers, ARefusedLowerRecordDeliversNoSampleOfTheHigherOnes) {
+    const bool onBoard = GetParam().real;
+    const struct {
+        const char* name;
+        ViInt32 recordZeroRead;    // before, of record 0
+        ViInt32 higherRecordsRead; // before, of records 1 and 2
+        ViInt64 offset;
+    } cases[] = {
+        {"record 0 read to its end, a start two past it", kLength, 0, 2},
+        {"records 1-2 read to 600, a start 500 before record 0's first", 0, 600, -500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(acquire(3));
+        if (c.recordZeroRead > 0) {
+            ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0, 0, 1));
+            ASSERT_EQ(fetch16("0", 1, c.recordZeroRead).code, 0) << errorText(vi);
+        }
+        if (c.higherRecordsRead > 0) {
+            ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0, 1, 2));
+            ASSERT_EQ(fetch16("0", 2, c.higherRecordsRead).code, 0) << errorText(vi);
+        }
+        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, c.offset, 0, 3));
+        const Fetched refused = fetch16("0", 3, 100);
+        EXPECT_LT(refused.code, 0);
+        refused.expectNothingDelivered();
+        // Records 1 and 2 read on from where they were (the whole records
+        // last: every fetch moves the read pointers).
+        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0, 1, 2));
+        const Fetched higher = fetch16("0", 2, 100);
+        ASSERT_EQ(higher.code, 0) << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, 0, 3));
+        const Fetched whole = fetch16("0", 3, kLength);
+        ASSERT_EQ(whole.code, 0) << errorText(vi);
+        for (size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(higher.infos[k].sampleCount, 100) << "record " << k + 1;
+            if (onBoard) {
+                EXPECT_TRUE(std::equal(higher.samples(k, 100), higher.samples(k, 100) + 100,
+                                       whole.samples(k + 1, kLength) + c.higherRecordsRead))
+                    << "record " << k + 1;
+            }
+        }
+        ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
     }
 }
 

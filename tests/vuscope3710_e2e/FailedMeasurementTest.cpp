@@ -141,8 +141,8 @@ TEST_P(FailedMeasurement, DeliversNoWaveform) {
         const char* name;
         const char* list;
         ViInt64 start;
-        // The waveforms whose information is known to be zeroed: past the
-        // last record their number is not known, and only the first is.
+        // The waveforms whose information is zeroed: those the request
+        // names (past the last record, one record of the list's channels).
         size_t informed;
     };
     const Failure failures[] = {{"channel 1 not enabled", "0,1", 0, 2},

@@ -7,6 +7,7 @@
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/FetchSteps.h"
 #include "vuDavuvCommon/RepCapParser.h"
+#include "vuDavuvCommon/ZeroedFieldOutputs.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 namespace vuscopecommon {
@@ -59,7 +60,12 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetch(ViSession vi, ViConstString chan
     if (actualSamples != nullptr) actualSamples[0] = 0;
     StatusSequence sequence;
     ViInt32 waveforms = 0;
-    if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) return sequence.result;
+    if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) {
+        // No waveform: per waveform the request names, a count and fields of 0.
+        zeroFieldOutputs(waveformsAsked(vi, channelList), actualSamples,
+                         {absoluteInitialX, relativeInitialX, xIncrement, gain, offset});
+        return sequence.result;
+    }
     const size_t count = waveforms > 0 ? static_cast<size_t>(waveforms) : 0;
     // Value-initialised: a record the fetch does not reach reads 0 samples.
     vuhtl::Vector<WaveformInfoRecord>& records = fetchRecords_;

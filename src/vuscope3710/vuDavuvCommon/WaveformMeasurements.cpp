@@ -18,6 +18,7 @@
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/MeasurementErrors.h"
 #include "vuDavuvCommon/RepCapParser.h"
+#include "vuDavuvCommon/ZeroedFieldOutputs.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuslid/SidlErrors.h"
 #include "vuscope3710Attributes.h"
@@ -354,20 +355,27 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
     const ViBoolean fetchSamples =
         (measWfm != nullptr || measWfmSize != 0) ? VI_TRUE : (timeout != 0.0 ? VI_TRUE : VI_FALSE);
 
-    // A failed call gives each waveform a record of zeros (the first alone
-    // while their number is not known) and leaves measWfm as it was: the
-    // waveforms are staged and delivered when every one was measured.
+    // A failed call gives each waveform a record of zeros (before their
+    // number is known, each the request names: the list's channels, one
+    // before the list is read, x the records asked) and leaves measWfm as
+    // it was: the waveforms are staged and delivered when every one was
+    // measured.
     WaveformLoop loop;
     StatusSequence sequence;
     size_t waveforms = 0;
+    bool listRead = false;
     const auto failed = [&](ViStatus status) {
-        std::fill_n(records, std::max<size_t>(waveforms, 1), WaveformInfoRecord{});
+        if (waveforms == 0)
+            waveforms = listRead ? waveformsAsked(vi, channelList) : waveformsAsked(vi, size_t{1});
+        std::fill_n(records, waveforms, WaveformInfoRecord{});
         return status;
     };
     if (!sequence.add(checkMeasurementAcquisitionType(vi)) ||
         !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, loop.records)) ||
-        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)) ||
-        !sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)))
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
+        return failed(sequence.result);
+    listRead = true;
+    if (!sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)))
         return failed(sequence.result);
     waveforms = loop.waveforms > 0 ? static_cast<size_t>(loop.waveforms) : 0;
     StagedArrays staged;
@@ -639,13 +647,17 @@ ViStatus cvuDavuvBasicImpl::wsGenericMultiFetchArrayMeasurement(
     ViReal64* measWfm) {
     if (actualSamples == nullptr) return refused(vi, kNullPointer, kNullArrayOutputMessages[0]);
     // What a failed call leaves: no sample and a record of zeros per waveform
-    // (the first alone while their number is not known).
+    // (while their number is not known, per waveform the request names).
     actualSamples[0] = 0;
     for (ViReal64* field : {absoluteInitialX, relativeInitialX, xIncrement, gain, offset})
         if (field != nullptr) field[0] = 0.0;
     StatusSequence sequence;
     ViInt32 waveforms = 0;
-    if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) return sequence.result;
+    if (!sequence.add(actualNumWfms(vi, channelList, &waveforms))) {
+        zeroFieldOutputs(waveformsAsked(vi, channelList), actualSamples,
+                         {absoluteInitialX, relativeInitialX, xIncrement, gain, offset});
+        return sequence.result;
+    }
     const size_t count = waveforms > 0 ? static_cast<size_t>(waveforms) : 0;
     std::unique_ptr<WaveformInfoRecord[]> records(new (std::nothrow) WaveformInfoRecord[count]());
     if (!records) return recordBare(vi, kOutOfMemory);

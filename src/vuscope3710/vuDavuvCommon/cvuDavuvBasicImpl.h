@@ -91,6 +91,14 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
                                    ViInt32* numInStats);
     ViStatus channelIndices(ViSession vi, ViConstString channelList,
                             vuhtl::Vector<uint32_t>& indices, vuhtl::Vector<vuhtl::String>* names);
+    // The waveforms a request names, for a failed one to zero the information
+    // of each before their count is known (WaveformsAsked.cpp): channels x
+    // the records asked (VUSCOPE_ATTR_FETCH_NUM_RECORDS; -1 those from
+    // VUSCOPE_ATTR_FETCH_RECORD_NUMBER to the acquisition's last), at least 1.
+    size_t waveformsAsked(ViSession vi, size_t channels);
+    // The same for the channels of channelList: a blank list, or one the
+    // parser refuses (as the request refused it before), counts 1 channel.
+    size_t waveformsAsked(ViSession vi, ViConstString channelList);
     ViStatus refreshMeasurementSamples(ViSession vi, ViInt32 channel, ViConstString name,
                                        const tMeasFetchSignature& signature, bool fetchSamples,
                                        ViReal64 timeout, ViReal64 rate);

@@ -83,11 +83,12 @@ class tSDIBaseImpl : public vuscopecommon::cvuDavuvBasicImpl {
     // 0 to 2^31 - 1 is refused with 0xBFFA4001 and error information.
     ViStatus deviceWaveformCount(ViSession vi, int32_t& count);
     // fetchIntoDestination but for the zeroing of the records of a failed
-    // fetch; waveforms receives the fetch's count of waveforms once known.
+    // fetch; waveforms receives the fetch's count of waveforms once known,
+    // channels the list's count of channels once known.
     ViStatus fetchWaveforms(ViSession vi, ViConstString channelList, ViInt32 numSamples,
                             ViInt32 sampleType, void* samples, ViReal64 timeout,
                             WaveformInfoRecord* info, iFetchDestination* destination,
-                            int32_t& waveforms);
+                            int32_t& waveforms, size_t& channels);
     // getScalingCoefficients (scaling) or getNormalizationCoefficients.
     ViStatus coefficients(ViSession vi, ViConstString channelList, ViInt32 bufferSize,
                           void* records, ViInt32* numberOfSets, bool scaling);

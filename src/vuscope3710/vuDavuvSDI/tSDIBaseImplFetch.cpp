@@ -101,12 +101,16 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
                                             ViReal64 timeout, WaveformInfoRecord* info,
                                             iFetchDestination* destination) {
     int32_t waveforms = 0;
+    size_t channels = 0;
     const ViStatus fetched = fetchWaveforms(vi, channelList, numSamples, sampleType, samples,
-                                            timeout, info, destination, waveforms);
+                                            timeout, info, destination, waveforms, channels);
     // A failed fetch delivers no waveform: each record of the caller's
-    // array reads 0 (its count too), the samples stay as they were.
-    if (fetched < 0 && info != nullptr && waveforms > 0) {
-        std::fill_n(info, static_cast<size_t>(waveforms), WaveformInfoRecord{});
+    // array reads 0 (its count too), the samples stay as they were. Before
+    // the device counted them, the waveforms are those the request names.
+    if (fetched < 0 && info != nullptr) {
+        const size_t named = waveforms > 0 ? static_cast<size_t>(waveforms)
+                                           : waveformsAsked(vi, channels);
+        std::fill_n(info, named, WaveformInfoRecord{});
     }
     return fetched;
 }
@@ -114,7 +118,7 @@ ViStatus tSDIBaseImpl::fetchIntoDestination(ViSession vi, ViConstString channelL
 ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, ViInt32 numSamples,
                                       ViInt32 sampleType, void* samples, ViReal64 timeout,
                                       WaveformInfoRecord* info, iFetchDestination* destination,
-                                      int32_t& waveforms) {
+                                      int32_t& waveforms, size_t& channels) {
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     // A negative count would reach the device as its "whole record" and the
     // waveforms would overlap in the caller's memory; the device would also
@@ -143,6 +147,7 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
     int count = 0;
     if (!sequence.add(countOf(vi, *channelParser_, count))) return sequence.result;
     if (count == 0) return refused(vi, kUnknownChannelName, kNoChannelMessage);
+    channels = static_cast<size_t>(count);
     vuhtl::Vector<uint32_t>& indices = fetchIndices_;
     if (!sequence.add(indicesOf(vi, *channelParser_, indices))) return sequence.result;
     for (const uint32_t index : indices) {

@@ -7,6 +7,16 @@
 
 namespace vusdo {
 
+namespace {
+
+// The bytes of one sample of the type (the type's value; at least 1).
+size_t bytesPerSample(FetchDataType type) noexcept {
+    const auto bytes = static_cast<size_t>(type);
+    return bytes != 0 ? bytes : 1;
+}
+
+}  // namespace
+
 FetchContext::FetchContext(uint64_t record, const FetchParameters& parameters,
                            ReadPointerCache& cache, uint64_t channelMask,
                            std::span<void* const> buffers, std::span<WaveformInfo* const> infos,
@@ -40,7 +50,14 @@ void FetchContext::limitSampleCount(uint64_t count) noexcept {
 }
 
 DataConsumerInterface& FetchContext::prepareConsumer() {
-    consumer_->setDestination(buffers_.data(), buffers_.size(), sampleCount_);
+    if (staged_.empty()) {
+        consumer_->setDestination(buffers_.data(), buffers_.size(), sampleCount_);
+    } else {
+        // Never more than the staged arrays hold.
+        const uint64_t room =
+            getStagedBytesPerChannel() / bytesPerSample(parameters_->dataType);
+        consumer_->setDestination(staged_.data(), staged_.size(), room);
+    }
     return *consumer_;
 }
 
@@ -68,6 +85,7 @@ void FetchContext::setWaveformTiming(double absoluteStart, double relativeStart)
 
 void FetchContext::completeFetch(uint64_t start, uint64_t count) {
     for (WaveformInfo* info : infos_) info->sampleCount = static_cast<int32_t>(count);
+    completedCount_ = count;
     stagedPosition_ = count == 0 || keepsReadPointers_ ? 0 : start + count;
 }
 
@@ -76,6 +94,21 @@ void FetchContext::commitReadPointers() {
     for (uint64_t mask = channelMask_; mask != 0; mask &= mask - 1) {
         cache_->setPosition(static_cast<uint32_t>(std::countr_zero(mask)), record_,
                             stagedPosition_);
+    }
+}
+
+size_t FetchContext::getStagedBytesPerChannel() const noexcept {
+    const uint64_t length = getRecordLength();
+    const uint64_t samples = length != 0 && length < sampleCount_ ? length : sampleCount_;
+    return static_cast<size_t>(samples) * bytesPerSample(parameters_->dataType);
+}
+
+void FetchContext::deliverStagedSamples() const noexcept {
+    if (staged_.empty() || completedCount_ == 0) return;
+    const size_t bytes =
+        static_cast<size_t>(completedCount_) * bytesPerSample(parameters_->dataType);
+    for (size_t k = 0; k < buffers_.size() && k < staged_.size(); ++k) {
+        std::memcpy(buffers_[k], staged_[k], bytes);
     }
 }
 

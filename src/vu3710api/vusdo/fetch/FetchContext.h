@@ -2,9 +2,11 @@
 // The fetch strategy creates it, the session's fetch orders and trims it, and
 // the hardware's fetch executes it: it reads where to start, how many samples
 // to take and into which consumer, and writes back the timing and the sample
-// count; the read pointers it moves are kept until the whole fetch commits them.
+// count; the read pointers it moves, and the samples of a staged context, are
+// kept until the whole fetch commits them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,7 +32,11 @@ class FetchContext {
                  DataConsumerInterface& consumer);
 
     uint64_t getRecordNumber() const noexcept { return record_; }
-    std::span<void* const> getOutputBuffers() const noexcept { return buffers_; }
+    // The arrays the samples go to: the staging's while the context is
+    // staged, else the caller's.
+    std::span<void* const> getOutputBuffers() const noexcept {
+        return staged_.empty() ? buffers_ : staged_;
+    }
     uint64_t getChannelCount() const noexcept { return buffers_.size(); }
     uint64_t getChannelMask() const noexcept { return channelMask_; }
     // Sample count = min(count, the parameters' number of samples).
@@ -74,12 +80,22 @@ class FetchContext {
     void completeFetch(uint64_t start, uint64_t count);
     // Moves the group's read pointers as the completed fetch staged them.
     void commitReadPointers();
+    // The bytes one channel's samples can take: the sample count, bounded by
+    // the record's samples where the record has a length.
+    size_t getStagedBytesPerChannel() const noexcept;
+    // The context writes its samples into arrays (one per channel, each
+    // getStagedBytesPerChannel long; not owned) instead of the caller's.
+    void stageInto(std::span<void* const> arrays) noexcept { staged_ = arrays; }
+    // Copies the samples the completed fetch wrote into the staged arrays to
+    // the caller's (nothing for a context that is not staged).
+    void deliverStagedSamples() const noexcept;
 
   private:
     uint64_t record_;
     uint64_t sampleCount_;
     std::span<void* const> buffers_;
     std::span<WaveformInfo* const> infos_;
+    std::span<void* const> staged_;
     const std::vector<ScalingCoefficients>* coefficients_;
     DataConsumerInterface* consumer_;
     uint64_t channelMask_;
@@ -91,6 +107,8 @@ class FetchContext {
     bool keepsReadPointers_ = false;
     // The read position the completed fetch leaves, 0 for none.
     uint64_t stagedPosition_ = 0;
+    // The samples per channel the completed fetch wrote.
+    uint64_t completedCount_ = 0;
 };
 
 }  // namespace vusdo

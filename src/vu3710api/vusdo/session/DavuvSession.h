@@ -22,6 +22,7 @@
 #include "support/status/Status.h"
 #include "vuapal/ForkSteps.h"
 #include "vusdo/fetch/FetchContext.h"
+#include "vusdo/fetch/FetchStaging.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 #include "vusdo/fetch/ReadPointerCache.h"
 #include "vusdo/fetch/WaveformInfo.h"
@@ -214,8 +215,10 @@ class DavuvSession : public atat::Session {
     template <typename Tables>
     std::vector<FetchContext>& prepareFetchContexts(Tables&& tables, uint64_t& entries);
     // Fetches every context, the last record first (so that a fetch that
-    // times out does so before it writes a sample), then commits the read
-    // pointers they staged.
+    // times out does so before it writes a sample), every context but the
+    // one fetched last into the staging, then delivers the staged samples
+    // and commits the read pointers: a fetch that fails on any context
+    // writes no sample into the caller's arrays.
     void fetchContexts(std::vector<FetchContext>& contexts, double timeout);
     // Merges a non-zero local status into the calling thread's per-call status.
     void mergeIntoCallStatus(vuerr::Status& local);
@@ -235,6 +238,7 @@ class DavuvSession : public atat::Session {
     // Kept across fetches so that a repeated fetch reuses their storage.
     FetchParameters fetchParameters_;
     PowerOfTwoFetchStrategy fetchStrategy_;
+    FetchStaging fetchStaging_;
     RecordTriggerTimeTable triggerTimes_;
     StateDelegate stateDelegate_;
     amiss::SmartSessionStateTransition stateMachine_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ int32_t DavuvSession::fetch(void* const* buffers, WaveformInfo* const* infos, do
         fetchContexts(contexts, timeout);
     } catch (...) {
         clearInformation(infos, entries);
+        fetchStaging_.finish();
         throw;
     }
     return 0;
@@ -149,6 +151,13 @@ void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double tim
     checkHardwareStatusForQuery();
     const FetchTimer timer(timeout);
     const bool keepReadPointers = fetchKeepsReadPointers_.getValue();
+    // Every context but the one fetched last writes into the staging: a
+    // refusal of a lower record (its window, its timestamps) comes after
+    // the higher records' samples were read. The one fetched last writes
+    // into the caller's arrays, its refusals coming before its samples.
+    if (contexts.size() > 1) {
+        fetchStaging_.stage(std::span<FetchContext>(contexts).subspan(1));
+    }
     // The last record first: the records come in order, so that one that
     // does not come in time fails the fetch before any sample is written.
     for (auto context = contexts.rbegin(); context != contexts.rend(); ++context) {
@@ -163,8 +172,13 @@ void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double tim
             throw;
         }
     }
-    // Every record succeeded: the read pointers move.
-    for (FetchContext& context : contexts) context.commitReadPointers();
+    // Every record succeeded: the samples are delivered, the read pointers
+    // move.
+    for (FetchContext& context : contexts) {
+        context.deliverStagedSamples();
+        context.commitReadPointers();
+    }
+    fetchStaging_.finish();
     fetchStrategy_.endFetch();
     fetchCacheInvalid_.setValue(false);
 }

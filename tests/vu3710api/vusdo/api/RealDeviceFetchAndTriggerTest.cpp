@@ -1,10 +1,11 @@
 // A real-device session through the exported functions on the board model,
 // with every part this build installs (the synchronisation blocks faked): a
 // fetch delivers exactly the channels it selects, a channel acquired alone
-// is fetched as its record, an acquisition waits for
-// its reference trigger (software or edge) and a fetch that waits in vain
-// times out, and a program that keeps opening and acquiring leaves the
-// model's records empty while recording is off.
+// is fetched as its record, an acquisition waits for its reference trigger
+// (software or edge) and a fetch that waits in vain times out, a fetch
+// refused on a lower record writes no sample of the higher records it read
+// first, and a program that keeps opening and acquiring leaves the model's
+// records empty while recording is off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -816,6 +817,113 @@ TEST_F(RealDeviceFetchAndTrigger, TheReadPointerWalksTheRecordFromItsFirstSample
             }
         }
         ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
+    }
+}
+
+// The records of a fetch come last first: a lower record whose window is
+// refused after the higher ones were read fails the fetch with no sample of
+// theirs written, every count 0 and their read pointers where they were.
+TEST_F(RealDeviceFetchAndTrigger, ARefusedLowerRecordDeliversNoSampleOfTheHigherOnes) {
+    constexpr int64_t kLength = 1000;
+    open();
+    export_test::Simulated simulated;
+    ASSERT_NO_FATAL_FAILURE(silence(simulated));
+    const auto records = [](unsigned long session, int64_t first, int64_t count) {
+        ASSERT_EQ(vu3710API_SetAttributeInt64(session, nullptr, VUSCOPE_ATTR_FETCH_RECORD_NUMBER,
+                                              first, nullptr),
+                  0)
+            << lastError(session);
+        ASSERT_EQ(vu3710API_SetAttributeInt64(session, nullptr, VUSCOPE_ATTR_FETCH_NUM_RECORDS,
+                                              count, nullptr),
+                  0)
+            << lastError(session);
+    };
+    const struct {
+        const char* name;
+        int64_t recordZeroRead;     // before, of record 0
+        int64_t higherRecordsRead;  // before, of records 1 and 2
+        int64_t offset;
+    } cases[] = {
+        {"record 0 read to its end, a start two past it", kLength, 0, 2},
+        {"records 1-2 read to 600, a start 500 before record 0's first", 0, 600, -500},
+    };
+    constexpr int32_t kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (onBoard ? "board model" : "simulated device") << ", " << c.name);
+            ASSERT_NO_FATAL_FAILURE(configureChannels(session, {0}, {0}, kLength, 50.0));
+            ASSERT_EQ(vu3710API_SetAttributeInt64(session, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS,
+                                                  3, nullptr),
+                      0)
+                << lastError(session);
+            ASSERT_EQ(vu3710API_Commit(session, nullptr), 0) << lastError(session);
+            ASSERT_EQ(vu3710API_Initiate(session, nullptr), 0) << lastError(session);
+            std::vector<std::vector<int16_t>> whole, data, higher;
+            std::vector<vu3710API_WaveformInfo> infos;
+            if (c.recordZeroRead > 0) {
+                ASSERT_NO_FATAL_FAILURE(records(session, 0, 1));
+                ASSERT_EQ(fetchWindow(session, kReadPointer, 0, c.recordZeroRead, 1,
+                                      c.recordZeroRead, data, infos),
+                          0)
+                    << lastError(session);
+            }
+            if (c.higherRecordsRead > 0) {
+                ASSERT_NO_FATAL_FAILURE(records(session, 1, 2));
+                ASSERT_EQ(fetchWindow(session, kReadPointer, 0, c.higherRecordsRead, 2,
+                                      c.higherRecordsRead, data, infos),
+                          0)
+                    << lastError(session);
+            }
+            ASSERT_NO_FATAL_FAILURE(records(session, 0, 3));
+            infos.assign(3, vu3710API_WaveformInfo{});
+            EXPECT_LT(fetchWindow(session, kReadPointer, c.offset, 100, 3, 100, data, infos), 0);
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(infos[k].sampleCount, 0) << "record " << k;
+                EXPECT_EQ(std::count(data[k].begin(), data[k].end(), kUnwritten), 100)
+                    << "record " << k;
+            }
+            // Records 1 and 2 read on from where they were (the whole
+            // records last: every fetch moves the read pointers).
+            ASSERT_NO_FATAL_FAILURE(records(session, 1, 2));
+            std::vector<vu3710API_WaveformInfo> higherInfos;
+            ASSERT_EQ(fetchWindow(session, kReadPointer, 0, 100, 2, 100, higher, higherInfos), 0)
+                << lastError(session);
+            ASSERT_NO_FATAL_FAILURE(records(session, 0, 3));
+            ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, kLength, 3,
+                                  kLength, whole, infos),
+                      0)
+                << lastError(session);
+            for (size_t k = 0; k < 2; ++k) {
+                ASSERT_EQ(higherInfos[k].sampleCount, 100) << "record " << k + 1;
+                // The simulated device draws a record's phase (under a
+                // sample) anew at every fetch: its first sample's time tells.
+                const double dt = infos[k + 1].sampleInterval;
+                EXPECT_NEAR(higherInfos[k].relativeStartTime,
+                            infos[k + 1].relativeStartTime +
+                                static_cast<double>(c.higherRecordsRead) * dt,
+                            (onBoard ? 0.1 : 1.001) * dt)
+                    << "record " << k + 1;
+                if (onBoard) {
+                    const auto first = whole[k + 1].begin() + c.higherRecordsRead;
+                    EXPECT_TRUE(std::equal(higher[k].begin(), higher[k].end(), first))
+                        << "record " << k + 1;
+                }
+            }
+            // The records a fetch of several delivered from the session's
+            // memory are those a fetch of each alone delivers.
+            for (int64_t record = 0; onBoard && record < 3; ++record) {
+                std::vector<std::vector<int16_t>> alone;
+                ASSERT_NO_FATAL_FAILURE(records(session, record, 1));
+                ASSERT_EQ(fetchWindow(session, VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER, 0, kLength,
+                                      1, kLength, alone, infos),
+                          0)
+                    << lastError(session);
+                EXPECT_EQ(alone[0], whole[static_cast<size_t>(record)]) << "record " << record;
+            }
+            ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
+        }
     }
 }
 

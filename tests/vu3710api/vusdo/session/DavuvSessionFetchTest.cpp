@@ -47,14 +47,16 @@ struct FetchSession : session_test::SessionWith<TimedHardware> {
         infoPointers.resize(16);
         for (size_t i = 0; i < infoPointers.size(); ++i) {
             infoPointers[i] = &infos[i];
-            buffers[i] = &samples[i];
+            buffers[i] = samples[i].data();
         }
     }
 
     void fetch(double timeout) { session.fetch(buffers.data(), infoPointers.data(), timeout); }
 
-    // The recording hardware writes no sample; every entry must be there.
-    double samples[16] = {};
+    // The recording hardware writes no sample, but a record it completes is
+    // delivered: every entry has room for the records of the fetches here.
+    std::vector<std::vector<double>> samples =
+        std::vector<std::vector<double>>(16, std::vector<double>(1000));
     std::vector<void*> buffers = std::vector<void*>(16);
     vusdo::WaveformInfo infos[16] = {};
     std::vector<vusdo::WaveformInfo*> infoPointers;
