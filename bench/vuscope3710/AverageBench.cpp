@@ -3,14 +3,19 @@
 // request on a new waveform, beside the same run's plain loop of the
 // average's step over a record (the arithmetic alone,
 // a[i] += (x[i] − a[i]) / waveforms), timed in turn: vs_plain is what
-// the library's request path, the copy of the record the average keeps, the
-// check for differences beyond the range and the copy of the result into
-// the caller's buffer cost together. The steady request (the average holds
-// earlier waveforms) and the first request of a fresh library (buffers
-// allocated, nothing averaged before) are separate rows.
+// the library's request path, the check for differences beyond the range
+// and the copy of the result into the caller's buffer cost together. The
+// library is told before each write of its samples, as the driver tells it
+// before each fetch. The steady request (the average holds earlier
+// waveforms) and the first request of a fresh library (buffers allocated,
+// nothing averaged before) are separate rows. And an acquisition of K
+// records of 10^4 samples requested again, each record fetched again with
+// new values (a device that draws new noise at each fetch), in µs per
+// record, beside the same request at K = 8 timed in turn (vs_8_records).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -34,14 +39,16 @@ void BM_AverageSteadyBesideThePlainLoop(benchmark::State& state) {
     const std::vector<double> x = noise(n);
     measArray samples;
     measLib lib(&samples);
+    lib.tellSamplesChanges();
     load(samples, x);
     std::vector<double> out(n);
     uint32_t count = 0;
     double firstX = 0, increment = 0;
     bool failed = false;
-    // A new waveform (of the same samples) each request.
+    // A new waveform (of the same samples, as fetched into them) each request.
     const auto request = [&] {
         lib.markNewWaveform();
+        lib.samplesChanging();
         failed = lib.computeArray(4016, n, out.data(), &count, &firstX, &increment) != 0 || failed;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -89,6 +96,7 @@ void BM_AverageFirstRequestBesideThePlainLoop(benchmark::State& state) {
         state.PauseTiming();
         lib.reset();
         lib = std::make_unique<measLib>(&samples);
+        lib->tellSamplesChanges();
         load(samples, x);  // (a library starts its samples' x axis afresh)
         lib->markNewWaveform();
         state.ResumeTiming();
@@ -117,6 +125,65 @@ BENCHMARK(BM_AverageFirstRequestBesideThePlainLoop)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
+// An acquisition of a number of records of 10^4 samples through a library,
+// each record fetched into the samples and requested (ARRAY_AVERAGE).
+class AcquisitionRig {
+  public:
+    static constexpr uint32_t kSamples = 10000;
+
+    explicit AcquisitionRig(std::size_t records) : records_(records) {
+        lib_.tellSamplesChanges();
+        for (uint64_t set = 0; set < 2; ++set)
+            for (std::size_t k = 0; k < records; ++k)
+                sets_[set].push_back(benchrecords::noise(kSamples, 3 + 2 * set + 7 * k, 9.0));
+        request();
+    }
+    // The acquisition's records requested again, each with new values.
+    void request() {
+        which_ ^= 1;
+        for (std::size_t k = 0; k < records_; ++k) {
+            lib_.samplesChanging();
+            load(samples_, sets_[which_][k]);
+            lib_.markAcquiredRecord(1, static_cast<int64_t>(k));
+            failed_ = lib_.computeArray(4016, kSamples, out_.data(), &count_, &firstX_, &increment_) != 0 ||
+                      count_ != kSamples || failed_;
+        }
+        benchmark::DoNotOptimize(out_.data());
+        benchmark::ClobberMemory();
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    std::size_t records_;
+    std::vector<std::vector<double>> sets_[2];
+    int which_ = 0;
+    measArray samples_;
+    measLib lib_{&samples_};
+    std::vector<double> out_ = std::vector<double>(kSamples);
+    uint32_t count_ = 0;
+    double firstX_ = 0, increment_ = 0;
+    bool failed_ = false;
+};
+
+void BM_AverageRequestAgainBesideEightRecords(benchmark::State& state) {
+    const auto records = static_cast<std::size_t>(state.range(0));
+    AcquisitionRig rig(records), eight(8);
+    const auto again = [&] { rig.request(); };
+    const auto againOfEight = [&] { eight.request(); };
+    for (auto _ : state) again();
+    const auto [now, atEight] = vubench::medianSecondsPerCallInTurn(5, again, againOfEight);
+    const double perRecord = now / static_cast<double>(records);
+    state.counters["us/record"] = perRecord * 1e6;
+    state.counters["vs_8_records"] = perRecord / (atEight / 8.0);
+    if (rig.failed() || eight.failed()) state.SkipWithError("the request failed");
+}
+BENCHMARK(BM_AverageRequestAgainBesideEightRecords)
+    ->ArgName("records")
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(64)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

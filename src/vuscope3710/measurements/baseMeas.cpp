@@ -121,16 +121,24 @@ double baseMeas::fail(int32_t code) const {
 }
 
 double baseArrayMeas::getValue() {
+    delivered_ = false;
     const double v = baseMeas::getValue();
+    const bool delivered = delivered_;
+    delivered_ = false;
     if (status() == 0) {
         measArray& r = result();
         r.count = array.count;
         r.firstX = array.firstX;
         r.increment = array.increment;
-        if (r.data != nullptr && array.data != nullptr)
+        if (!delivered && r.data != nullptr && array.data != nullptr)
             std::copy_n(array.data, std::min(array.count, r.capacity), r.data);
     }
     return v;
+}
+
+double* baseArrayMeas::deliveryBuffer(uint32_t count) const {
+    const measArray& r = result();
+    return r.data != nullptr && r.capacity >= count ? r.data : nullptr;
 }
 
 uint32_t baseArrayMeas::elementCount() {

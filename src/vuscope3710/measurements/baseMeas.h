@@ -40,6 +40,9 @@ class baseMeas {
     // Restarts the statistics with the current record's value alone (when
     // they took one).
     virtual void resetStats();
+    // The library's samples are about to be written (measLib): what the
+    // object keeps by reference to them is copied, or let go.
+    virtual void samplesChanging() {}
     // Delivers a value computed by another object.
     virtual void setValue(const double* x);
     // Result values compute produces for n samples.
@@ -100,5 +103,15 @@ class baseArrayMeas : public baseMeas {
     double xAt(uint32_t i) override;
 
   protected:
+    // The buffer of the result descriptor when it takes count values, else
+    // null: a computation may write its array's values there as it computes
+    // them, and then calls markDelivered, so that getValue does not copy
+    // them again.
+    double* deliveryBuffer(uint32_t count) const;
+    void markDelivered() { delivered_ = true; }
+
     measArray array;
+
+  private:
+    bool delivered_ = false;
 };

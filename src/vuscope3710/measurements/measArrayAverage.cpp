@@ -61,18 +61,20 @@ inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
 }
 #endif
 
-// The record averaged in as one more waveform while it is copied, each
-// sample read and written once: out[i] := a[i] + (x[i] − a[i]) / waveforms
-// and kept[i] := x[i] for n samples (out apart from a or the same). Whether
+// The record averaged in as one more waveform, each sample read and
+// written once: out[i] := a[i] + (x[i] − a[i]) / waveforms for n samples
+// (out apart from a or the same), in the same pass kept[i] := x[i] unless
+// kept is null and delivered[i] := out[i] unless delivered is null. Whether
 // no result left the range, as the overflow and invalid flags tell: without
 // them a difference beyond the range came only from a non-finite x[i] or a
 // NaN a[i], whose plain step gives what addPlainly and addInHalves give (the
 // infinity, or the NaN). Otherwise the caller takes the record again by
 // those two. Written out in pairs of samples where the instructions exist
-// (the same operations as the loop without them), so that the copy stays in
-// the pass: compilers make a loop of its own of it otherwise.
-bool averageStep(double* out, const double* a, const double* x, double* kept, uint32_t n,
-                 double waveforms) {
+// (the same operations as the loop without them), so that the copies stay
+// in the pass: compilers make loops of their own of them otherwise.
+template <bool Copy, bool Deliver>
+bool averageStep(double* out, const double* a, const double* x, double* kept, double* delivered,
+                 uint32_t n, double waveforms) {
     measMath::RangeFlagsWatch watch;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -80,26 +82,45 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, ui
     for (const std::size_t fours = n & ~std::size_t{3}; i < fours; i += 4) {
         const __m128d x0 = _mm_loadu_pd(x + i);
         const __m128d x1 = _mm_loadu_pd(x + i + 2);
-        _mm_storeu_pd(kept + i, x0);
-        _mm_storeu_pd(kept + i + 2, x1);
-        const __m128d a0 = _mm_loadu_pd(a + i);
-        const __m128d a1 = _mm_loadu_pd(a + i + 2);
-        _mm_storeu_pd(out + i, stepTowards(a0, x0, w));
-        _mm_storeu_pd(out + i + 2, stepTowards(a1, x1, w));
+        if constexpr (Copy) {
+            _mm_storeu_pd(kept + i, x0);
+            _mm_storeu_pd(kept + i + 2, x1);
+        }
+        const __m128d s0 = stepTowards(_mm_loadu_pd(a + i), x0, w);
+        const __m128d s1 = stepTowards(_mm_loadu_pd(a + i + 2), x1, w);
+        _mm_storeu_pd(out + i, s0);
+        _mm_storeu_pd(out + i + 2, s1);
+        if constexpr (Deliver) {
+            _mm_storeu_pd(delivered + i, s0);
+            _mm_storeu_pd(delivered + i + 2, s1);
+        }
     }
     for (; i < n; ++i) {
         const __m128d x0 = _mm_load_sd(x + i);
-        _mm_store_sd(kept + i, x0);
-        _mm_store_sd(out + i, stepTowards(_mm_load_sd(a + i), x0, w));
+        if constexpr (Copy) _mm_store_sd(kept + i, x0);
+        const __m128d s0 = stepTowards(_mm_load_sd(a + i), x0, w);
+        _mm_store_sd(out + i, s0);
+        if constexpr (Deliver) _mm_store_sd(delivered + i, s0);
     }
 #else
     for (; i < n; ++i) {
         const double v = x[i];
-        kept[i] = v;
+        if constexpr (Copy) kept[i] = v;
         out[i] = a[i] + (v - a[i]) / waveforms;
+        if constexpr (Deliver) delivered[i] = out[i];
     }
 #endif
     return !watch.end();
+}
+
+// averageStep with the copy and the delivery its buffers ask for.
+bool averageStepInto(double* out, const double* a, const double* x, double* kept, double* delivered,
+                     uint32_t n, double waveforms) {
+    if (kept != nullptr)
+        return delivered != nullptr ? averageStep<true, true>(out, a, x, kept, delivered, n, waveforms)
+                                    : averageStep<true, false>(out, a, x, kept, nullptr, n, waveforms);
+    return delivered != nullptr ? averageStep<false, true>(out, a, x, nullptr, delivered, n, waveforms)
+                                : averageStep<false, false>(out, a, x, nullptr, nullptr, n, waveforms);
 }
 
 // Exchanges the buffers and x axes of two arrays.
@@ -113,12 +134,27 @@ void exchange(measArray& a, measArray& b) {
 
 }  // namespace
 
-uint32_t measArrayAverage::outputLength(uint32_t n) {
-    return value != 0 ? std::min(array.count, n) : n;
+measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increment) {
+    const auto& entries = records_.entries();
+    std::size_t before = entries.size();
+    if (auto* entry = records_.find(context->queriedKey)) before = records_.indexOf(*entry);
+    bool first = true;
+    Shape shape{n, increment};
+    const auto take = [&](uint32_t count, double spacing) {
+        shape.count = std::min(shape.count, count);
+        if (first) shape.increment = spacing;
+        first = false;
+    };
+    if (beforeCount_ != 0) take(before_.count, before_.increment);
+    for (std::size_t i = 0; i < before; ++i)
+        take(entries[i].contribution.count, entries[i].contribution.increment);
+    return shape;
 }
 
-double measArrayAverage::outputIncrement(uint32_t, double increment) {
-    return value != 0 ? array.increment : increment;
+uint32_t measArrayAverage::outputLength(uint32_t n) { return shapeTaking(n, 0.0).count; }
+
+double measArrayAverage::outputIncrement(uint32_t n, double increment) {
+    return shapeTaking(n, increment).increment;
 }
 
 void measArrayAverage::resetStats() {
@@ -129,6 +165,58 @@ void measArrayAverage::resetStats() {
     records_.setFolded(records_.kStartAgain);
     if (const int32_t code = foldTo(records_.entries().size())) fail(code);
     computed = false;
+}
+
+const double* measArrayAverage::valuesOf(const Record& r) const {
+    return r.inSamples ? context->samples->data : r.values.get();
+}
+
+bool measArrayAverage::keptInSamples(const double* x, uint32_t n) const {
+    // With steps the samples are processed in place and the acquired record
+    // is put back into them: only a measurement over samples no step
+    // touches may leave its record there.
+    return context->samplesChangesTold && context->stepCount == 0 && x == context->samples->data &&
+           n == context->samples->count;
+}
+
+void measArrayAverage::keep(Record& r, const double* x, uint32_t n, bool inSamples) {
+    if (inSamples) {
+        r.values.reset();
+    } else {
+        if (r.values == nullptr || r.count != n) r.values = std::make_unique_for_overwrite<double[]>(n);
+        std::copy_n(x, n, r.values.get());
+    }
+    r.count = n;
+    r.inSamples = inSamples;
+}
+
+void measArrayAverage::samplesChanging() {
+    auto& entries = records_.entries();
+    const auto inSamples = [](const auto& e) { return e.contribution.inSamples; };
+    if (std::none_of(entries.begin(), entries.end(), inSamples)) return;
+    // A record of another acquisition has been marked since (the caller's
+    // acquisitions only ever move on): no record of this one comes again,
+    // and the average holds them all. Nothing of them is read any more but
+    // their lengths.
+    if (records_.otherAcquisition(context->recordKey) && records_.folded() == entries.size()) {
+        records_.close();
+        for (auto& e : entries) e.contribution.inSamples = false;
+        return;
+    }
+    // Otherwise the record stays needed: the samples' record becomes a copy.
+    for (auto& e : entries) {
+        Record& r = e.contribution;
+        if (!r.inSamples) continue;
+        r.inSamples = false;
+        r.values.reset(new (std::nothrow) double[r.count]);
+        if (r.values == nullptr) {
+            // It cannot be replaced any more: the acquisition's next records
+            // start a new one, and a request that needs it fails.
+            records_.close();
+            continue;
+        }
+        std::copy_n(context->samples->data, r.count, r.values.get());
+    }
 }
 
 int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment) {
@@ -175,7 +263,9 @@ int32_t measArrayAverage::foldTo(std::size_t n) {
     int32_t code = measLibStatus::kSuccess;
     for (; folded < n; ++folded) {
         const Record& r = entries[folded].contribution;
-        code = add(r.values.get(), r.count, r.firstX, r.increment);
+        const double* values = valuesOf(r);
+        code = values != nullptr ? add(values, r.count, r.firstX, r.increment)
+                                 : measLibStatus::kOutOfMemory;
         if (code != measLibStatus::kSuccess) break;  // (it added nothing)
     }
     records_.setFolded(folded);
@@ -187,27 +277,28 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
     // answers the average the steps hold.
     if (!context->stepsRunning && context->isStep(this)) return value;
     const measRecordKey& key = context->recordKey;
+    const bool inSamples = keptInSamples(x, n);
     auto* entry = records_.find(key);
-    double* copy = nullptr;  // the new entry's
+    double* copy = nullptr;  // the new entry's, when it keeps one
     try {
         if (entry != nullptr) {
             const std::size_t index = records_.indexOf(*entry);
             Record& r = entry->contribution;
             if (entry->input != context->inputGeneration) {
                 entry->input = context->inputGeneration;
-                const bool same = r.count == n &&
-                                  std::memcmp(x, r.values.get(), sizeof(double) * n) == 0 &&
+                const double* held = valuesOf(r);
+                const bool same = held != nullptr && r.count == n &&
+                                  (held == x || std::memcmp(x, held, sizeof(double) * n) == 0) &&
                                   r.firstX == firstX && r.increment == increment;
                 if (!same) {
-                    if (r.count != n) {
-                        r.values = std::make_unique_for_overwrite<double[]>(n);
-                        r.count = n;
-                    }
-                    std::copy_n(x, n, r.values.get());
+                    keep(r, x, n, inSamples);
                     r.firstX = firstX;
                     r.increment = increment;
                     // The average held the values it replaces.
                     if (records_.folded() > index) records_.setFolded(records_.kStartAgain);
+                } else if (inSamples && !r.inSamples) {
+                    r.values.reset();
+                    r.inSamples = true;
                 }
             }
             if (const int32_t code = foldTo(index + 1)) fail(code);
@@ -221,43 +312,47 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
             if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
             return value;
         }
-        copy =
-            records_
-                .append(key, context->inputGeneration,
-                        Record{std::make_unique_for_overwrite<double[]>(n), n, firstX, increment})
-                .contribution.values.get();
+        Record r{nullptr, n, firstX, increment, inSamples};
+        if (!inSamples) r.values = std::make_unique_for_overwrite<double[]>(n);
+        copy = records_.append(key, context->inputGeneration, std::move(r)).contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
         return value;
     }
     const std::size_t records = records_.entries().size();
-    // Another record of the acquisition: averaged in in place while its copy
-    // is written; where a result left the range the average is taken again
-    // over the records.
+    // Another record of the acquisition: averaged in in place (while its copy
+    // is written, when it keeps one); where a result left the range the
+    // average is taken again over the records.
     if (value != 0) {
         const uint32_t count = std::min(n, array.count);
         array.count = count;
         value += 1;
-        const bool plain = averageStep(array.data, array.data, x, copy, count, value);
-        std::copy(x + count, x + n, copy + count);
+        double* delivered = deliveryBuffer(count);
+        const bool plain = averageStepInto(array.data, array.data, x, copy, delivered, count, value);
+        if (copy != nullptr) std::copy(x + count, x + n, copy + count);
+        if (plain && delivered != nullptr) markDelivered();
         records_.setFolded(plain ? records : records_.kStartAgain);
         if (const int32_t code = foldTo(records)) fail(code);
         return value;
     }
-    std::copy_n(x, n, copy);
+    if (copy != nullptr) std::copy_n(x, n, copy);
     if (const int32_t code = foldTo(records)) fail(code);
     return value;
 }
 
 int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const double* x, uint32_t n,
                                            double firstX, double increment) {
-    // The copy of the former acquisition's first record takes the new
-    // record when it has its length (as it has while the records keep
-    // theirs); its values are written as the record is averaged in.
-    Record kept{nullptr, n, firstX, increment};
+    // The record stays in the samples, or the copy of the former
+    // acquisition's first record takes it when it has its length (as it has
+    // while the records keep theirs); its values are written as the record
+    // is averaged in.
+    const bool inSamples = keptInSamples(x, n);
+    Record kept{nullptr, n, firstX, increment, inSamples};
     auto& entries = records_.entries();
-    const bool reused = !entries.empty() && entries.front().contribution.count == n;
-    if (!reused) kept.values = std::make_unique_for_overwrite<double[]>(n);
+    const bool reused = !inSamples && !entries.empty() &&
+                        entries.front().contribution.values != nullptr &&
+                        entries.front().contribution.count == n;
+    if (!inSamples && !reused) kept.values = std::make_unique_for_overwrite<double[]>(n);
     const uint32_t count = value != 0 ? std::min(n, array.count) : n;
     // The buffer the average moves to. (What it held, the average before the
     // former acquisition, no longer counts: no record of that acquisition
@@ -273,7 +368,7 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
         throw;
     }
     if (value == 0) {
-        std::copy_n(x, n, copy);
+        if (copy != nullptr) std::copy_n(x, n, copy);
         beforeCount_ = 0.0;
         before_.count = 0;
         return foldTo(1);
@@ -285,10 +380,13 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
     array.firstX = before_.firstX;
     array.increment = before_.increment;
     value = beforeCount_ + 1;
-    if (!averageStep(array.data, before_.data, x, copy, count, value)) {
+    double* delivered = deliveryBuffer(count);
+    if (averageStepInto(array.data, before_.data, x, copy, delivered, count, value)) {
+        if (delivered != nullptr) markDelivered();
+    } else {
         std::copy_n(before_.data, count, array.data);
         if (!addPlainly(array.data, x, count, value)) addInHalves(array.data, x, count, value);
     }
-    std::copy(x + count, x + n, copy + count);
+    if (copy != nullptr) std::copy(x + count, x + n, copy + count);
     return measLibStatus::kSuccess;
 }

@@ -7,7 +7,11 @@
 // (a fetch again, the steps run again, a new window) replaces the one the
 // record gave: the average is then taken again over the records, its length
 // the least of theirs. Clearing the statistics restarts it with the current
-// record alone (when it took it); each later record enters once.
+// record alone (when it took it); each later record enters once. When the
+// library's caller tells before it writes the samples (measLib), the record
+// the measurement took over the unprocessed samples stays there, kept by
+// reference, until they change; a copy of it is made then only while a
+// record of its acquisition may still replace one or ask for its state.
 #pragma once
 
 #include <cstddef>
@@ -23,21 +27,43 @@ class measArrayAverage : public baseArrayMeas {
     // The average's spacing once a waveform is in it.
     double outputIncrement(uint32_t n, double increment) override;
     void resetStats() override;
+    void samplesChanging() override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
 
   private:
-    // A record as it entered.
+    // The length and spacing of the average a request of the queried record
+    // (measContext::queriedKey) of n samples at increment leaves: the least
+    // length and the first spacing of what came before the acquisition and
+    // of the acquisition's records before that record's place (all of them
+    // for a record not taken yet, or of another acquisition) and of n.
+    struct Shape {
+        uint32_t count;
+        double increment;
+    };
+    Shape shapeTaking(uint32_t n, double increment);
+    // A record as it entered: its values of its own, or (inSamples) those of
+    // the library's samples, which still hold it.
     struct Record {
         std::unique_ptr<double[]> values;
         uint32_t count = 0;
         double firstX = 0.0;
         double increment = 0.0;
+        bool inSamples = false;
     };
+    // The record's values; null when none are kept (its acquisition ended).
+    const double* valuesOf(const Record& r) const;
+    // Whether the record of x (n samples) may stay in the samples: the caller
+    // tells before it writes them, and x is them, unprocessed.
+    bool keptInSamples(const double* x, uint32_t n) const;
+    // Gives record r the values x (its own copy, or a reference to the
+    // samples); may throw std::bad_alloc, leaving r as it was.
+    void keep(Record& r, const double* x, uint32_t n, bool inSamples);
     // Averages the record in as one more waveform; the status.
     int32_t add(const double* x, uint32_t n, double firstX, double increment);
     // The first record of an acquisition: what the average held becomes the
     // average before it, and the record is averaged with it into the other
-    // buffer while it is copied, a pass over the record. The status.
+    // buffer (while it is copied, when it is kept as a copy), a pass over the
+    // record. The status.
     int32_t enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
                              double increment);
     // Brings the average to what came before the acquisition and its first n

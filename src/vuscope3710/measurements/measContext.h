@@ -48,11 +48,19 @@ struct measContext {
     // (the accumulating histograms, the average, the statistics) take each
     // one once.
     measRecordKey recordKey;
+    // The record a length query answers for: the record a request would
+    // take (the one the samples hold, or the one a size question fetched
+    // nothing of).
+    measRecordKey queriedKey;
     // Counts the inputs the running measurements may have taken a record
     // from: a fetch of a record (again) and each run of the steps again over
     // the acquired record make a new one, after which a running measurement
     // that computes over the record replaces what it took from it.
     uint64_t inputGeneration = 1;
+    // The library's caller tells before each write of the samples
+    // (measLib::tellSamplesChanges): the objects may keep what they took
+    // from the samples by reference to them until then.
+    bool samplesChangesTold = false;
     // The processing steps are running (doPreprocess): a running measurement
     // that is one of them takes its input only then.
     bool stepsRunning = false;

@@ -53,10 +53,15 @@ void measLib::registerMeasurements(measArray* samples) {
     if (context_.status == 0) context_.preprocessor = context_.registry.lookup(500);
 }
 
-void measLib::markNewWaveform() {
+measRecordKey measLib::nextOwnKey() const {
     constexpr uint64_t kOwnAcquisition = uint64_t{1} << 63;
+    return measRecordKey{kOwnAcquisition | (ownAcquisitions_ + 1), 0};
+}
+
+void measLib::markNewWaveform() {
+    const measRecordKey key = nextOwnKey();
     ownAcquisitions_ += 1;
-    takeNewWaveform(measRecordKey{kOwnAcquisition | ownAcquisitions_, 0});
+    takeNewWaveform(key);
 }
 
 void measLib::markAcquiredRecord(uint64_t acquisition, int64_t record) {
@@ -74,8 +79,21 @@ void measLib::takeNewWaveform(const measRecordKey& key) {
 }
 bool measLib::isNewWaveform() const { return newWaveform_; }
 
+void measLib::samplesChanging() {
+    if (context_.samplesChangesTold) tellObjectsSamplesChanging();
+}
+
+void measLib::tellObjectsSamplesChanging() {
+    for (const auto& object : context_.objects) object->samplesChanging();
+}
+
 void measLib::markRecordNotFetched(uint32_t count, double increment) {
-    unfetched_ = UnfetchedRecord{true, count, increment};
+    unfetched_ = UnfetchedRecord{true, count, increment, nextOwnKey()};
+}
+
+void measLib::markAcquiredRecordNotFetched(uint32_t count, double increment,
+                                           uint64_t acquisition, int64_t record) {
+    unfetched_ = UnfetchedRecord{true, count, increment, measRecordKey{acquisition, record}};
 }
 uint32_t measLib::sampleCount() const { return samples_->count; }
 double measLib::sampleFirstX() const { return samples_->firstX; }
@@ -92,6 +110,10 @@ void measLib::refreshSettings() {
     *context_.ownSettings = settings;
     if (again) {
         // The same acquired record, a new input of the running measurements.
+        // The steps write the samples (the acquired record put back into
+        // them, their results).
+        if (context_.samplesChangesTold && (context_.stepCount != 0 || context_.samplesProcessed))
+            tellObjectsSamplesChanging();
         restoreAcquiredRecord();
         context_.inputGeneration += 1;
     }
@@ -221,6 +243,7 @@ int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
     const uint32_t held =
         notFetched ? unfetched_.count : (samples_->data != nullptr ? samples_->count : 0u);
     const double spacing = notFetched ? unfetched_.increment : samples_->increment;
+    context_.queriedKey = notFetched ? unfetched_.key : context_.recordKey;
     context_.status = validateMeasInputs(held, spacing, *context_.settings);
     if (context_.status != 0) return context_.status;
     uint32_t n = held;

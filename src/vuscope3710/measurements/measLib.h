@@ -29,6 +29,14 @@ class measLib {
     // measurements and the statistics take it once (a new input of it
     // replaces what they took from it).
     virtual void markAcquiredRecord(uint64_t acquisition, int64_t record);
+    // From now on the caller calls samplesChanging before every write of the
+    // samples (a refill, a fetch into them that may fail, a new buffer):
+    // the running measurements may then keep the record they took as the
+    // samples themselves rather than as a copy of their own. A caller that
+    // writes the samples without telling must not call it.
+    void tellSamplesChanges() { context_.samplesChangesTold = true; }
+    // The samples are about to be written (after tellSamplesChanges).
+    void samplesChanging();
     virtual bool isNewWaveform() const;
     virtual int32_t computeScalar(uint32_t id, double* value);
     virtual int32_t computeStatistics(uint32_t id, double* value, double* mean, double* stdev, double* min,
@@ -48,8 +56,13 @@ class measLib {
                                  double* firstX, double* increment);
     // The samples are out of date and none were fetched for a length query:
     // until the next markNewWaveform, length queries take a record of count
-    // samples at increment, as acquired (before the steps).
+    // samples at increment, as acquired (before the steps), a record of its
+    // own (as after markNewWaveform).
     virtual void markRecordNotFetched(uint32_t count, double increment);
+    // The same for record of acquisition (as markAcquiredRecord would mark
+    // it): the running measurements answer for that record's place.
+    virtual void markAcquiredRecordNotFetched(uint32_t count, double increment,
+                                              uint64_t acquisition, int64_t record);
     // The samples are current again: length queries take them (the mark of
     // markRecordNotFetched is dropped).
     void markSamplesCurrent() { unfetched_ = UnfetchedRecord{}; }
@@ -120,6 +133,8 @@ class measLib {
     };
 
     void registerMeasurements(measArray* samples);
+    // The key of the next record of its own (markNewWaveform).
+    measRecordKey nextOwnKey() const;
     // The samples now hold record of acquisition, fetched anew.
     void takeNewWaveform(const measRecordKey& key);
     // Invalidates the two-channel results when the partner, its samples, its
@@ -128,6 +143,8 @@ class measLib {
     // Puts the acquired record back into the samples when steps processed
     // them, so that the steps run over it again.
     void restoreAcquiredRecord();
+    // Tells every object that the samples are about to be written.
+    void tellObjectsSamplesChanging();
     int32_t twoChannelRule(uint32_t id) const;
     // Refresh, and the checks every computation starts with; the status.
     int32_t prepare(bool clearsNewWaveform);
@@ -164,6 +181,7 @@ class measLib {
         bool marked = false;
         uint32_t count = 0;
         double increment = 0.0;
+        measRecordKey key;
     };
     UnfetchedRecord unfetched_;
     // The last call was a length query, and the step its refusal names.

@@ -26,14 +26,14 @@ class measRunningRecords {
 
     // The entry of key, or null.
     Entry* find(const measRecordKey& key) {
-        if (!started_ || key.acquisition != acquisition_) return nullptr;
+        if (otherAcquisition(key)) return nullptr;
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
             if (it->record == key.record) return &*it;
         return nullptr;
     }
     // Whether key comes from another acquisition than the entries.
     bool otherAcquisition(const measRecordKey& key) const {
-        return !started_ || key.acquisition != acquisition_;
+        return !started_ || closed_ || key.acquisition != acquisition_;
     }
     // The place of entry among the entries.
     std::size_t indexOf(const Entry& entry) const {
@@ -51,7 +51,11 @@ class measRunningRecords {
         folded_ = 0;
         acquisition_ = key.acquisition;
         started_ = true;
+        closed_ = false;
     }
+    // The entries' acquisition takes no record any more: every key is of
+    // another one. The entries stay as they are until the next start.
+    void close() { closed_ = true; }
     // Appends the entry of key (of the entries' acquisition); may throw
     // std::bad_alloc, leaving the entries as they were.
     Entry& append(const measRecordKey& key, uint64_t input, Contribution contribution) {
@@ -74,6 +78,7 @@ class measRunningRecords {
         entries_.clear();
         folded_ = 0;
         started_ = false;
+        closed_ = false;
     }
     std::vector<Entry>& entries() { return entries_; }
 
@@ -81,5 +86,6 @@ class measRunningRecords {
     std::vector<Entry> entries_;
     uint64_t acquisition_ = 0;
     bool started_ = false;
+    bool closed_ = false;
     std::size_t folded_ = 0;
 };

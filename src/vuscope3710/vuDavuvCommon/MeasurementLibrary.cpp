@@ -14,15 +14,23 @@ namespace {
 // driver checked are passed on; unsigned counts come back capped to int32.
 class RealMeasurementLibrary final : public iMeasurementLibrary {
   public:
-    explicit RealMeasurementLibrary(measArray& samples) : library_(&samples) {}
+    // The driver tells before each fetch into the samples.
+    explicit RealMeasurementLibrary(measArray& samples) : library_(&samples) {
+        library_.tellSamplesChanges();
+    }
 
     void markNewWaveform() override { library_.markNewWaveform(); }
     void markAcquiredRecord(uint64_t acquisition, int64_t record) override {
         library_.markAcquiredRecord(acquisition, record);
     }
     bool isNewWaveform() const override { return library_.isNewWaveform(); }
+    void samplesChanging() override { library_.samplesChanging(); }
     void markRecordNotFetched(uint32_t count, double increment) override {
         library_.markRecordNotFetched(count, increment);
+    }
+    void markAcquiredRecordNotFetched(uint32_t count, double increment, uint64_t acquisition,
+                                      int64_t record) override {
+        library_.markAcquiredRecordNotFetched(count, increment, acquisition, record);
     }
     void markSamplesCurrent() override { library_.markSamplesCurrent(); }
     int32_t computeScalar(int32_t id, double* value) override {

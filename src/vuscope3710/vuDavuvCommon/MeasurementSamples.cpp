@@ -189,7 +189,8 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
             if (asked < 0) return asked;
             delivered = std::min(query.firstCount(), n);
         }
-        measurementLibraries_[channel]->markRecordNotFetched(delivered, 1.0 / rate);
+        measurementLibraries_[channel]->markAcquiredRecordNotFetched(
+            delivered, 1.0 / rate, measurementAcquisition_, signature.recordNumber);
         return VI_SUCCESS;
     }
     if (n == 0) {
@@ -206,6 +207,7 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     // fetch leaves the record the libraries hold (samples half fetched are
     // no samples: with no signature the next request fetches again before
     // anything is computed from them). The fetch leaves the read pointers.
+    measurementLibraries_[channel]->samplesChanging();
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     WaveformInfoRecord record{};
     tFlatBuffer destination(vi, kDoubleSamples, samples.data, &record, true);

@@ -42,8 +42,11 @@ class MeasLibFixture : public testing::Test {
         double increment;
     };
 
+    // Tells the library before it writes the samples, as the driver does
+    // (it counts only where the test made the library take the tellings).
     static void load(measArray& s, measLib& l, const std::vector<double>& values, double firstX = 0.0,
                      double increment = 1.0) {
+        l.samplesChanging();
         s.allocate(static_cast<uint32_t>(values.size()));
         std::copy(values.begin(), values.end(), s.data);
         s.count = static_cast<uint32_t>(values.size());

@@ -426,6 +426,10 @@ TEST_F(RunningMeasurementsTest, AClearThatLaysTheBinsOutAnewKeepsTheCurrentRecor
 // after it entered), each
 // sample stepping a := a + (x − a) / k, in halves where x − a is not finite;
 // its length the least of the records', its x axis the first record's.
+// Length queries before a request, of the samples or of a record not
+// fetched yet, answer the length the request then delivers. The same with
+// the library told before each write of the samples (as the driver tells
+// it), where the record it took may stay in the samples.
 TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
     struct Taken {
         int64_t record;
@@ -436,116 +440,146 @@ TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
         std::vector<double> values;
         double firstX, increment;
     };
-    for (uint64_t seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(seed);
-        measArray s;
-        measLib l(&s);
-        std::mt19937_64 random(seed);
-        const auto pick = [&](uint64_t k) { return random() % k; };
-        const auto makeRecord = [&](uint32_t n) {
-            std::uniform_real_distribution<double> u(-1.0, 1.0);
-            const auto kind = pick(6);
-            Record r{std::vector<double>(n), 0.5 * static_cast<double>(pick(3)),
-                     1e-6 * static_cast<double>(1 + pick(2))};
-            for (double& v : r.values) {
-                switch (pick(4) == 0 ? pick(6) : kind) {
-                    case 0: v = u(random); break;
-                    case 1: v = u(random) * 1e308; break;
-                    case 2: v = pick(2) != 0 ? DBL_MAX : -DBL_MAX; break;
-                    case 3: v = u(random) * 1e-310; break;
-                    case 4: v = pick(2) != 0 ? 0.0 : -0.0; break;
-                    default: v = u(random) * 1e300; break;
-                }
+    // The model's average after record of the records taken (the current
+    // acquisition's from start), and the waveforms in it.
+    const auto model = [](const std::vector<Taken>& taken, std::size_t start, int64_t record) {
+        std::size_t upTo = taken.size();  // the records up to the current one
+        for (std::size_t i = start; i < taken.size(); ++i)
+            if (taken[i].record == record) upTo = i + 1;
+        std::vector<double> a;
+        double waveforms = 0;
+        for (std::size_t j = 0; j < upTo; ++j) {
+            const Taken& t = taken[j];
+            if (waveforms == 0) a.assign(t.values.size(), 0.0);
+            a.resize(std::min(a.size(), t.values.size()));
+            waveforms += 1;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const double x = t.values[i];
+                a[i] = std::isfinite(x - a[i]) ? a[i] + (x - a[i]) / waveforms
+                                                : a[i] + (0.5 * x - 0.5 * a[i]) / (0.5 * waveforms);
             }
-            return r;
-        };
-        std::vector<Taken> taken;          // the records averaged, in order
-        std::size_t acquisitionStart = 0;  // the first of them of the current acquisition
-        uint64_t acquisition = 1;
-        int64_t record = 0, records = 1;
-        uint32_t length = 17;
-        Record current = makeRecord(length);
-        const auto fetch = [&] {
-            load(s, l, current.values, current.firstX, current.increment);
-            l.markAcquiredRecord(acquisition, record);
-        };
-        fetch();
-        bool takenCurrent = false;
-        for (int op = 0; op < 200; ++op) {
-            const auto kind = pick(10);
-            if (kind < 2) {  // the next acquisition
-                ++acquisition;
-                record = 0;
-                records = 1;
-                acquisitionStart = taken.size();
-                current = makeRecord(length);
-                fetch();
-                takenCurrent = false;
-            } else if (kind < 4) {  // its next record
-                record = records++;
-                current = makeRecord(length);
-                fetch();
-                takenCurrent = false;
-            } else if (kind < 7) {
-                // a record of it again: the same values, others, or another length
-                record = static_cast<int64_t>(pick(static_cast<uint64_t>(records)));
-                bool same = false;
-                for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
-                    if (taken[i].record == record && kind == 4) {
-                        current = Record{taken[i].values, taken[i].firstX, taken[i].increment};
-                        same = true;
+        }
+        return std::make_pair(a, waveforms);
+    };
+    // The records taken once the current record is (its latest input).
+    const auto takenWith = [](std::vector<Taken> taken, std::size_t start, Taken entry) {
+        bool replaced = false;
+        for (std::size_t i = start; i < taken.size(); ++i)
+            if (taken[i].record == entry.record) {
+                taken[i] = entry;
+                replaced = true;
+            }
+        if (!replaced) taken.push_back(std::move(entry));
+        return taken;
+    };
+    for (const bool told : {false, true}) {
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (told ? ", told of writes" : ""));
+            measArray s;
+            measLib l(&s);
+            if (told) l.tellSamplesChanges();
+            std::mt19937_64 random(seed);
+            const auto pick = [&](uint64_t k) { return random() % k; };
+            const auto makeRecord = [&](uint32_t n) {
+                std::uniform_real_distribution<double> u(-1.0, 1.0);
+                const auto kind = pick(6);
+                Record r{std::vector<double>(n), 0.5 * static_cast<double>(pick(3)),
+                         1e-6 * static_cast<double>(1 + pick(2))};
+                for (double& v : r.values) {
+                    switch (pick(4) == 0 ? pick(6) : kind) {
+                        case 0: v = u(random); break;
+                        case 1: v = u(random) * 1e308; break;
+                        case 2: v = pick(2) != 0 ? DBL_MAX : -DBL_MAX; break;
+                        case 3: v = u(random) * 1e-310; break;
+                        case 4: v = pick(2) != 0 ? 0.0 : -0.0; break;
+                        default: v = u(random) * 1e300; break;
                     }
-                if (!same) {
-                    if (kind == 6) length = 12 + static_cast<uint32_t>(pick(10));
+                }
+                return r;
+            };
+            std::vector<Taken> taken;          // the records averaged, in order
+            std::size_t acquisitionStart = 0;  // the first of them of the current acquisition
+            uint64_t acquisition = 1;
+            int64_t record = 0, records = 1;
+            uint32_t length = 17;
+            Record current = makeRecord(length);
+            // The fetch of the current record, asked its length first (not
+            // fetched) when query.
+            const auto fetch = [&](bool query) {
+                if (query) {
+                    const Taken entry{record, current.values, current.firstX, current.increment};
+                    const auto expected =
+                        model(takenWith(taken, acquisitionStart, entry), acquisitionStart, record).first;
+                    l.markAcquiredRecordNotFetched(static_cast<uint32_t>(current.values.size()),
+                                                   current.increment, acquisition, record);
+                    const auto asked = RunningMeasurementsTest::length(l, 4016);
+                    EXPECT_EQ(asked.first, 0);
+                    EXPECT_EQ(asked.second, expected.size()) << "not fetched";
+                }
+                load(s, l, current.values, current.firstX, current.increment);
+                l.markAcquiredRecord(acquisition, record);
+            };
+            fetch(false);
+            bool takenCurrent = false;
+            for (int op = 0; op < 200; ++op) {
+                SCOPED_TRACE(op);
+                const auto kind = pick(10);
+                if (kind < 2) {  // the next acquisition
+                    ++acquisition;
+                    record = 0;
+                    records = 1;
+                    acquisitionStart = taken.size();
                     current = makeRecord(length);
-                }
-                fetch();
-                takenCurrent = false;
-            } else if (kind < 8) {  // a clear keeps the current record when it was taken
-                ASSERT_EQ(l.clearStats(pick(2) != 0 ? 4016 : 10000), 0);
-                std::vector<Taken> kept;
-                for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
-                    if (taken[i].record == record) kept.push_back(taken[i]);
-                taken = kept;
-                acquisitionStart = 0;
-            } else {  // a request: the current record taken, then the model's average
-                if (!takenCurrent) {
-                    Taken entry{record, current.values, current.firstX, current.increment};
-                    bool replaced = false;
+                    fetch(pick(2) != 0);
+                    takenCurrent = false;
+                } else if (kind < 4) {  // its next record
+                    record = records++;
+                    current = makeRecord(length);
+                    fetch(pick(2) != 0);
+                    takenCurrent = false;
+                } else if (kind < 7) {
+                    // a record of it again: the same values, others, or another length
+                    record = static_cast<int64_t>(pick(static_cast<uint64_t>(records)));
+                    bool same = false;
                     for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
-                        if (taken[i].record == record) {
-                            taken[i] = entry;
-                            replaced = true;
+                        if (taken[i].record == record && kind == 4) {
+                            current = Record{taken[i].values, taken[i].firstX, taken[i].increment};
+                            same = true;
                         }
-                    if (!replaced) taken.push_back(entry);
-                    takenCurrent = true;
-                }
-                std::size_t upTo = taken.size();  // the records up to the current one
-                for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
-                    if (taken[i].record == record) upTo = i + 1;
-                std::vector<double> a;
-                double waveforms = 0;
-                for (std::size_t j = 0; j < upTo; ++j) {
-                    const Taken& t = taken[j];
-                    if (waveforms == 0) a.assign(t.values.size(), 0.0);
-                    a.resize(std::min(a.size(), t.values.size()));
-                    waveforms += 1;
-                    for (std::size_t i = 0; i < a.size(); ++i) {
-                        const double x = t.values[i];
-                        a[i] = std::isfinite(x - a[i]) ? a[i] + (x - a[i]) / waveforms
-                                                        : a[i] + (0.5 * x - 0.5 * a[i]) / (0.5 * waveforms);
+                    if (!same) {
+                        if (kind == 6) length = 12 + static_cast<uint32_t>(pick(10));
+                        current = makeRecord(length);
                     }
+                    fetch(pick(2) != 0);
+                    takenCurrent = false;
+                } else if (kind < 8) {  // a clear keeps the current record when it was taken
+                    ASSERT_EQ(l.clearStats(pick(2) != 0 ? 4016 : 10000), 0);
+                    std::vector<Taken> kept;
+                    for (std::size_t i = acquisitionStart; i < taken.size(); ++i)
+                        if (taken[i].record == record) kept.push_back(taken[i]);
+                    taken = kept;
+                    acquisitionStart = 0;
+                } else {  // a request: the current record taken, then the model's average
+                    const auto asked = RunningMeasurementsTest::length(l, 4016);
+                    if (!takenCurrent) {
+                        taken = takenWith(taken, acquisitionStart,
+                                          Taken{record, current.values, current.firstX, current.increment});
+                        takenCurrent = true;
+                    }
+                    const auto [a, waveforms] = model(taken, acquisitionStart, record);
+                    const Array got = array(l, 4016);
+                    ASSERT_EQ(got.status, 0);
+                    ASSERT_EQ(got.values.size(), a.size());
+                    EXPECT_EQ(asked.first, 0);
+                    EXPECT_EQ(asked.second, a.size()) << "length asked first";
+                    for (std::size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ(std::bit_cast<uint64_t>(got.values[i]), std::bit_cast<uint64_t>(a[i]))
+                            << "sample " << i << ": " << got.values[i] << " for " << a[i];
+                    EXPECT_EQ(got.firstX, taken.front().firstX);
+                    EXPECT_EQ(got.increment, taken.front().increment);
+                    const Scalar averaged = scalar(l, 4016);
+                    EXPECT_EQ(averaged.value, waveforms);
                 }
-                const Array got = array(l, 4016);
-                ASSERT_EQ(got.status, 0) << "operation " << op;
-                ASSERT_EQ(got.values.size(), a.size()) << "operation " << op;
-                for (std::size_t i = 0; i < a.size(); ++i)
-                    ASSERT_EQ(std::bit_cast<uint64_t>(got.values[i]), std::bit_cast<uint64_t>(a[i]))
-                        << "operation " << op << ", sample " << i << ": " << got.values[i] << " for " << a[i];
-                EXPECT_EQ(got.firstX, taken.front().firstX) << "operation " << op;
-                EXPECT_EQ(got.increment, taken.front().increment) << "operation " << op;
-                const Scalar averaged = scalar(l, 4016);
-                EXPECT_EQ(averaged.value, waveforms) << "operation " << op;
             }
         }
     }
