@@ -177,15 +177,14 @@ TEST_P(MeasurementSize, RefusesAFilterFrequencyAsTheFetch) {
 // (the integral and the derivative of two samples, which take a neighbour on
 // each side; an IIR filter whose transient, 20 % by default, takes the one
 // sample) is refused by the size question and the measurement alike, never
-// answered with 0 values. The running average is left out: what it holds
-// from the larger windows decides its size.
+// answered with 0 values. The running average among them: each narrower
+// window is a new input of the same record, which replaces what it gave.
 TEST_P(MeasurementSize, RefusesARecordThatLeavesNoValueAsTheFetch) {
     std::map<std::pair<ViInt32, ViInt64>, ViStatus> measured;
     for (const ViInt64 n : {3, 2, 1}) {
         setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, n);
         for (ViInt32 function = VUSCOPE_VAL_NO_MEASUREMENT; function <= VUSCOPE_VAL_IMPULSE;
              ++function) {
-            if (function == VUSCOPE_VAL_ARRAY_AVERAGE) continue;
             SCOPED_TRACE("function " + std::to_string(function) + " of " + std::to_string(n) +
                          " samples");
             const Answer asked = size(function);
@@ -207,6 +206,51 @@ TEST_P(MeasurementSize, RefusesARecordThatLeavesNoValueAsTheFetch) {
         EXPECT_EQ(measured[row], kMeasurementFailed)
             << "function " << row.first << " of " << row.second << " samples";
     EXPECT_EQ(measured[std::make_pair(VUSCOPE_VAL_DERIVATIVE, ViInt64{3})], 0);
+    setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
+}
+
+// The running average's size is the length of what the request will
+// deliver: the least of what came before the acquisition, of the records
+// before the record's place and of the record at the window asked. A wider
+// window of the record it holds replaces that record; a clear keeps the
+// current record alone; the next acquisition's record is averaged with all
+// that came before.
+TEST_P(MeasurementSize, OfTheRunningAverageIsWhatItsRequestDelivers) {
+    struct Step {
+        const char* name;
+        ViInt64 samples;
+        bool clear;
+        bool acquire;
+    };
+    const Step steps[] = {
+        {"one sample", 1, false, false},
+        {"a wider window of the same record", 2, false, false},
+        {"wider again", 5, false, false},
+        {"narrower", 3, false, false},
+        {"after a clear, one sample", 1, true, false},
+        {"after a clear, wider", 4, false, false},
+        {"the next acquisition, wider still", 6, false, true},
+        {"the next acquisition's record, wider", 8, false, false},
+        {"the whole record after a clear", -1, true, false},
+        {"the next acquisition, the whole record", -1, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.acquire) {
+            ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        }
+        if (step.clear) {
+            ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, "0", VUSCOPE_VAL_ARRAY_AVERAGE), 0)
+                << errorText(vi);
+        }
+        ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, step.samples));
+        const Answer asked = size(VUSCOPE_VAL_ARRAY_AVERAGE);
+        const Answer got = fetched(VUSCOPE_VAL_ARRAY_AVERAGE);
+        EXPECT_EQ(asked.status, 0) << asked.text;
+        EXPECT_EQ(got.status, 0) << got.text;
+        EXPECT_EQ(asked.count, got.count);
+    }
     setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
 }
 
