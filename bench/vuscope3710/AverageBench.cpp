@@ -11,7 +11,8 @@
 // nothing averaged before) are separate rows. And an acquisition of K
 // records of 10^4 samples requested again, each record fetched again with
 // new values (a device that draws new noise at each fetch), in µs per
-// record, beside the same request at K = 8 timed in turn (vs_8_records).
+// record, beside the same request at K = 8 timed in turn (vs_8_records),
+// and the records delivered as fetched (NO_MEASUREMENT) alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -140,14 +141,15 @@ class AcquisitionRig {
                 sets_[set].push_back(benchrecords::noise(kSamples, 3 + 2 * set + 7 * k, 9.0));
         request();
     }
-    // The acquisition's records requested again, each with new values.
-    void request() {
+    // The acquisition's records requested again (id: ARRAY_AVERAGE, or
+    // NO_MEASUREMENT, the records as fetched), each with new values.
+    void request(uint32_t id = 4016) {
         which_ ^= 1;
         for (std::size_t k = 0; k < records_; ++k) {
             lib_.samplesChanging();
             load(samples_, sets_[which_][k]);
             lib_.markAcquiredRecord(1, static_cast<int64_t>(k));
-            failed_ = lib_.computeArray(4016, kSamples, out_.data(), &count_, &firstX_, &increment_) != 0 ||
+            failed_ = lib_.computeArray(id, kSamples, out_.data(), &count_, &firstX_, &increment_) != 0 ||
                       count_ != kSamples || failed_;
         }
         benchmark::DoNotOptimize(out_.data());
@@ -172,11 +174,18 @@ void BM_AverageRequestAgainBesideEightRecords(benchmark::State& state) {
     AcquisitionRig rig(records), eight(8);
     const auto again = [&] { rig.request(); };
     const auto againOfEight = [&] { eight.request(); };
+    // The records delivered as fetched: what the request costs around the
+    // average's own work, the records' memory among it.
+    const auto plain = [&] { rig.request(4000); };
+    const auto plainOfEight = [&] { eight.request(4000); };
     for (auto _ : state) again();
-    const auto [now, atEight] = vubench::medianSecondsPerCallInTurn(5, again, againOfEight);
+    const auto [now, atEight, plainNow, plainAtEight] =
+        vubench::medianSecondsPerCallInTurn(5, again, againOfEight, plain, plainOfEight);
     const double perRecord = now / static_cast<double>(records);
     state.counters["us/record"] = perRecord * 1e6;
     state.counters["vs_8_records"] = perRecord / (atEight / 8.0);
+    state.counters["plain_us/record"] = plainNow * 1e6 / static_cast<double>(records);
+    state.counters["plain_vs_8_records"] = plainNow / static_cast<double>(records) / (plainAtEight / 8.0);
     if (rig.failed() || eight.failed()) state.SkipWithError("the request failed");
 }
 BENCHMARK(BM_AverageRequestAgainBesideEightRecords)

@@ -27,6 +27,12 @@ class measRunningRecords {
     // The entry of key, or null.
     Entry* find(const measRecordKey& key) {
         if (otherAcquisition(key)) return nullptr;
+        // (Each record has one entry; records taken in order sit at their
+        // number's place.)
+        if (key.record >= 0 && static_cast<std::size_t>(key.record) < entries_.size()) {
+            Entry& placed = entries_[static_cast<std::size_t>(key.record)];
+            if (placed.record == key.record) return &placed;
+        }
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
             if (it->record == key.record) return &*it;
         return nullptr;
