@@ -533,6 +533,29 @@ TEST_P(RunningRecords, AChangeBetweenTwoRequestsReplacesTheRecord) {
     }
 }
 
+// Three records of one acquisition averaged together, then the window
+// narrowed and the last record requested alone: it replaces what it gave,
+// and the average is that of the records before it, as they entered, and of
+// it as now measured.
+TEST_P(RunningRecords, ARecordReplacedAloneAveragesItWithTheRecordsBeforeIt) {
+    ASSERT_NO_FATAL_FAILURE(acquire(0.5, 3));
+    std::vector<std::vector<ViReal64>> records;
+    for (ViInt64 k = 0; k < 3; ++k) {
+        ASSERT_NO_FATAL_FAILURE(select(1, k));
+        records.push_back(raw());
+    }
+    ASSERT_NO_FATAL_FAILURE(select(3, 0));
+    const auto together = arrays(VUSCOPE_VAL_ARRAY_AVERAGE, 3);
+    ASSERT_EQ(together.size(), 3u);
+    EXPECT_TRUE(isMeanOf(together[2], records));
+    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 999));
+    ASSERT_NO_FATAL_FAILURE(select(1, 2));
+    for (auto& r : records) r.resize(999);
+    EXPECT_TRUE(isMeanOf(array(VUSCOPE_VAL_ARRAY_AVERAGE), records));
+    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1));
+    ASSERT_NO_FATAL_FAILURE(select(1, 0));
+}
+
 // Channel 0 multiplies by channel 1, whose array gain is 2: a step added to
 // channel 1 (or cleared from it) between two requests of one acquisition
 // reaches channel 0's product, as a session with the steps from the start
