@@ -48,9 +48,9 @@ struct measContext {
     // (the accumulating histograms, the average, the statistics) take each
     // one once.
     measRecordKey recordKey;
-    // The record a length query answers for: the record a request would
-    // take (the one the samples hold, or the one a size question fetched
-    // nothing of).
+    // The record the call answers for: a computation's is recordKey's, a
+    // length query's the record a request would take (the one the samples
+    // hold, or the one a size question fetched nothing of).
     measRecordKey queriedKey;
     // Counts the inputs the running measurements may have taken a record
     // from: a fetch of a record (again) and each run of the steps again over

@@ -169,6 +169,9 @@ int32_t measLib::prepare(bool clearsNewWaveform) {
 void measLib::beginCall(bool lengthQuery) {
     stepsReached_ = false;
     lengthQuery_ = LengthQuery{lengthQuery, 0, 0, false};
+    // A computation takes the record the samples hold (a length query names
+    // its record itself).
+    context_.queriedKey = context_.recordKey;
 }
 
 int32_t measLib::validateBeforeSteps() {

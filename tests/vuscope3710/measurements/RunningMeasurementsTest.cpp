@@ -412,6 +412,40 @@ TEST_F(RunningMeasurementsTest, AClearThatLaysTheBinsOutAnewKeepsTheCurrentRecor
     }
 }
 
+// A record fetched again at another length replaces what it gave, whether
+// the average is a step or a measurement: the average (the processed record,
+// for a step) then has the new length, wider or narrower, and the length
+// query before it answers that length.
+TEST_F(RunningMeasurementsTest, ARecordAtAnotherLengthGivesTheAverageItsLength) {
+    struct Case {
+        const char* name;
+        bool step;
+        uint32_t first, again;
+    };
+    const Case cases[] = {
+        {"measurement, wider", false, 4, 9},
+        {"measurement, narrower", false, 9, 4},
+        {"step, wider", true, 4, 9},
+        {"step, narrower", true, 9, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        measArray s;
+        measLib l(&s);
+        if (c.step) {
+            ASSERT_EQ(l.addProcessingStep(4016), 0);
+        }
+        const uint32_t id = c.step ? 4000 : 4016;
+        for (const uint32_t n : {c.first, c.again}) {
+            const std::vector<double> record = meastest::generate(static_cast<int>(n), [](int i) { return 1.0 + i; });
+            load(s, l, record, 0.0, 1e-3);
+            l.markAcquiredRecord(1, 0);
+            EXPECT_EQ(length(l, id).second, n);
+            EXPECT_EQ(array(l, id).values, record);
+        }
+    }
+}
+
 // The average against a direct model of its rule, bit for bit: seeded
 // sequences of acquisitions of one or several records, records fetched
 // again with the same values, with other values and with another length,
