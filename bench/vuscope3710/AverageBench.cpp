@@ -10,7 +10,7 @@
 // waveforms) and the first request of a fresh library (buffers allocated,
 // nothing averaged before) are separate rows. And an acquisition of K
 // records of 10^4 samples requested again, each record fetched again with
-// new values (a device that draws new noise at each fetch), in µs per
+// new values (drawn at each fetch, as the simulated device draws them), in µs per
 // record, beside the same request at K = 8 timed in turn (vs_8_records),
 // and the records delivered as fetched (NO_MEASUREMENT) alike.
 #include <benchmark/benchmark.h>
@@ -129,25 +129,26 @@ BENCHMARK(BM_AverageFirstRequestBesideThePlainLoop)
     ->Unit(benchmark::kMicrosecond);
 
 // An acquisition of a number of records of 10^4 samples through a library,
-// each record fetched into the samples and requested (ARRAY_AVERAGE).
+// each record fetched into the samples and requested (ARRAY_AVERAGE). The
+// fetch draws new noise into the samples each time, as the simulated device
+// does (a short generator, so that the records' memory is the library's).
 class AcquisitionRig {
   public:
     static constexpr uint32_t kSamples = 10000;
 
     explicit AcquisitionRig(std::size_t records) : records_(records) {
         lib_.tellSamplesChanges();
-        for (uint64_t set = 0; set < 2; ++set)
-            for (std::size_t k = 0; k < records; ++k)
-                sets_[set].push_back(benchrecords::noise(kSamples, 3 + 2 * set + 7 * k, 9.0));
+        samples_.allocate(kSamples);
+        samples_.count = kSamples;
+        samples_.increment = 1e-6;
         request();
     }
     // The acquisition's records requested again (id: ARRAY_AVERAGE, or
     // NO_MEASUREMENT, the records as fetched), each with new values.
     void request(uint32_t id = 4016) {
-        which_ ^= 1;
         for (std::size_t k = 0; k < records_; ++k) {
             lib_.samplesChanging();
-            load(samples_, sets_[which_][k]);
+            fetch();
             lib_.markAcquiredRecord(1, static_cast<int64_t>(k));
             failed_ = lib_.computeArray(id, kSamples, out_.data(), &count_, &firstX_, &increment_) != 0 ||
                       count_ != kSamples || failed_;
@@ -158,9 +159,19 @@ class AcquisitionRig {
     bool failed() const { return failed_; }
 
   private:
+    // Noise within ±9 into the samples (xorshift64).
+    void fetch() {
+        for (uint32_t i = 0; i < kSamples; ++i) {
+            state_ ^= state_ << 13;
+            state_ ^= state_ >> 7;
+            state_ ^= state_ << 17;
+            samples_.data[i] = static_cast<double>(static_cast<int64_t>(state_ >> 11) - (int64_t{1} << 52)) *
+                               (9.0 / 4503599627370496.0);
+        }
+    }
+
     std::size_t records_;
-    std::vector<std::vector<double>> sets_[2];
-    int which_ = 0;
+    uint64_t state_ = 0x9E3779B97F4A7C15u;
     measArray samples_;
     measLib lib_{&samples_};
     std::vector<double> out_ = std::vector<double>(kSamples);

@@ -123,6 +123,22 @@ bool averageStepInto(double* out, const double* a, const double* x, double* kept
                                 : averageStep<false, false>(out, a, x, nullptr, nullptr, n, waveforms);
 }
 
+// to[i] := from[i] for n samples, written past the caches where the
+// instructions exist and to is aligned to 16 bytes (as allocations are): a
+// kept copy of a record is read again only when a record is replaced, and
+// the lines it would take hold the records and averages in use.
+void copyPastCaches(const double* from, double* to, uint32_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if ((reinterpret_cast<std::uintptr_t>(to) & 15) == 0) {
+        for (const std::size_t pairs = n & ~std::size_t{1}; i < pairs; i += 2)
+            _mm_stream_pd(to + i, _mm_loadu_pd(from + i));
+        _mm_sfence();
+    }
+#endif
+    std::copy(from + i, from + n, to + i);
+}
+
 // Exchanges the buffers and x axes of two arrays.
 void exchange(measArray& a, measArray& b) {
     std::swap(a.data, b.data);
@@ -180,10 +196,11 @@ bool measArrayAverage::keptInSamples(const double* x, uint32_t n) const {
 }
 
 void measArrayAverage::keep(Record& r, const double* x, uint32_t n, bool inSamples) {
-    if (inSamples) {
-        r.values.reset();
-    } else {
-        if (r.values == nullptr || r.count != n) r.values = std::make_unique_for_overwrite<double[]>(n);
+    if (!inSamples) {
+        if (r.values == nullptr || r.capacity < n) {
+            r.values = std::make_unique_for_overwrite<double[]>(n);
+            r.capacity = n;
+        }
         std::copy_n(x, n, r.values.get());
     }
     r.count = n;
@@ -200,7 +217,12 @@ void measArrayAverage::samplesChanging() {
     // their lengths.
     if (records_.otherAcquisition(context->recordKey) && records_.folded() == entries.size()) {
         records_.close();
-        for (auto& e : entries) e.contribution.inSamples = false;
+        for (auto& e : entries) {
+            if (!e.contribution.inSamples) continue;
+            e.contribution.inSamples = false;
+            e.contribution.values.reset();
+            e.contribution.capacity = 0;
+        }
         return;
     }
     // Otherwise the record stays needed: the samples' record becomes a copy.
@@ -208,14 +230,17 @@ void measArrayAverage::samplesChanging() {
         Record& r = e.contribution;
         if (!r.inSamples) continue;
         r.inSamples = false;
-        r.values.reset(new (std::nothrow) double[r.count]);
+        if (r.values == nullptr || r.capacity < r.count) {
+            r.values.reset(new (std::nothrow) double[r.count]);
+            r.capacity = r.values != nullptr ? r.count : 0;
+        }
         if (r.values == nullptr) {
             // It cannot be replaced any more: the acquisition's next records
             // start a new one, and a request that needs it fails.
             records_.close();
             continue;
         }
-        std::copy_n(context->samples->data, r.count, r.values.get());
+        copyPastCaches(context->samples->data, r.values.get(), r.count);
     }
 }
 
@@ -296,8 +321,7 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
                     r.increment = increment;
                     // The average held the values it replaces.
                     if (records_.folded() > index) records_.setFolded(records_.kStartAgain);
-                } else if (inSamples && !r.inSamples) {
-                    r.values.reset();
+                } else if (inSamples) {
                     r.inSamples = true;
                 }
             }
@@ -312,8 +336,11 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
             if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
             return value;
         }
-        Record r{nullptr, n, firstX, increment, inSamples};
-        if (!inSamples) r.values = std::make_unique_for_overwrite<double[]>(n);
+        Record r{nullptr, n, 0, firstX, increment, inSamples};
+        if (!inSamples) {
+            r.values = std::make_unique_for_overwrite<double[]>(n);
+            r.capacity = n;
+        }
         copy = records_.append(key, context->inputGeneration, std::move(r)).contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
@@ -347,19 +374,24 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
     // while the records keep theirs); its values are written as the record
     // is averaged in.
     const bool inSamples = keptInSamples(x, n);
-    Record kept{nullptr, n, firstX, increment, inSamples};
+    Record kept{nullptr, n, 0, firstX, increment, inSamples};
     auto& entries = records_.entries();
-    const bool reused = !inSamples && !entries.empty() &&
-                        entries.front().contribution.values != nullptr &&
-                        entries.front().contribution.count == n;
-    if (!inSamples && !reused) kept.values = std::make_unique_for_overwrite<double[]>(n);
+    const bool reused = !entries.empty() && entries.front().contribution.values != nullptr &&
+                        entries.front().contribution.capacity >= n;
+    if (!inSamples && !reused) {
+        kept.values = std::make_unique_for_overwrite<double[]>(n);
+        kept.capacity = n;
+    }
     const uint32_t count = value != 0 ? std::min(n, array.count) : n;
     // The buffer the average moves to. (What it held, the average before the
     // former acquisition, no longer counts: no record of that acquisition
     // comes again.)
     if (value != 0 && before_.allocate(count) != 0) return measLibStatus::kOutOfMemory;
-    if (reused) kept.values = std::move(entries.front().contribution.values);
-    double* copy = kept.values.get();
+    if (reused) {
+        kept.values = std::move(entries.front().contribution.values);
+        kept.capacity = entries.front().contribution.capacity;
+    }
+    double* copy = inSamples ? nullptr : kept.values.get();
     records_.start(key);
     try {
         records_.append(key, context->inputGeneration, std::move(kept));

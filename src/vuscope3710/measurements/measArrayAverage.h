@@ -42,10 +42,12 @@ class measArrayAverage : public baseArrayMeas {
     };
     Shape shapeTaking(uint32_t n, double increment);
     // A record as it entered: its values of its own, or (inSamples) those of
-    // the library's samples, which still hold it.
+    // the library's samples, which still hold it (values, of room for
+    // capacity samples, then waits to take a copy of them).
     struct Record {
         std::unique_ptr<double[]> values;
         uint32_t count = 0;
+        uint32_t capacity = 0;
         double firstX = 0.0;
         double increment = 0.0;
         bool inSamples = false;
