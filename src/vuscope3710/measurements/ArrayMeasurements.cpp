@@ -33,7 +33,9 @@ uint32_t measDirectWriter::startResult(uint32_t m, double firstX, double increme
 double measElementWise::compute(const double* x, uint32_t n, double increment, double firstX) {
     const uint32_t count = startResult(n, firstX, increment);
     double* out = result().data;
-    for (uint32_t i = 0; i < count; ++i) out[i] = op_(x[i], settings());
+    // The settings stay put while a record is taken: read them once.
+    const measSettings& taken = settings();
+    for (uint32_t i = 0; i < count; ++i) out[i] = op_(x[i], taken);
     return 1.0;
 }
 
