@@ -13,6 +13,7 @@
 #include "OutputLevels.h"
 #include "PowerOfTwo.h"
 #include "ScaledOutputs.h"
+#include "TinySampleJoin.h"
 
 namespace measMath {
 namespace {
@@ -362,6 +363,10 @@ long addNonFinite(const double* x, long nx, const double* h, long nh, const Magn
     return kSuccess;
 }
 
+// The direct sums at the outputs that a joined lowest level alone reaches
+// (TinySampleJoin) may take 1/kJoinedShare of the record's transforms.
+constexpr double kJoinedShare = 32.0;
+
 // The outputs that no sample other than 0 reaches are 0, as their direct
 // sum is: the lowest level's transforms, which cover the whole record,
 // would leave them the rounding of that level's samples in their block.
@@ -382,7 +387,8 @@ void clearUnreached(const double* x, long nx, long nh, double* y) {
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
     if (nh <= 0 || nx <= 0) return kCountNotPositive;
     if (!allFinite(h, nh)) return directConvolve(x, nx, h, nh, y);
-    const MagnitudeLevels levels(x, nx);
+    TinySampleJoin join(nx, nh, blockConvolutionCost(nx, nh) / (kJoinedShare * kDirectStepCost));
+    const MagnitudeLevels levels(x, nx, &join);
     if (!levels.ok()) return kAllocationFailed;
     const int tapScale = tapExponent(h, nh);
     const int lowest = transformExponent(levels.lowestTop());
@@ -401,6 +407,7 @@ long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) 
         for (long k = 0; k < total; ++k) y[k] = scaleByPowerOfTwo(y[k], unit);
     }
     if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, y);
+    join.setSoleOutputs(x, h, y);
     return addNonFinite(x, nx, h, nh, levels, y);
 }
 

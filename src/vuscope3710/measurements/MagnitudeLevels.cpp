@@ -4,6 +4,7 @@
 #include <new>
 
 #include "PowerOfTwo.h"
+#include "TinySampleJoin.h"
 
 namespace measMath {
 namespace {
@@ -20,7 +21,7 @@ int binOf(double v) {
 
 }  // namespace
 
-MagnitudeLevels::MagnitudeLevels(const double* x, long nx) noexcept {
+MagnitudeLevels::MagnitudeLevels(const double* x, long nx, TinySampleJoin* join) noexcept {
     // Samples by binary exponent: one pass, no sorting.
     long bins[kExponents] = {};
     long nonFinite = 0;
@@ -44,6 +45,23 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx) noexcept {
         level[b] = static_cast<short>(count_ - 1);
         if (count_ == 1) top = b;
         previous = b;
+    }
+    // A lowest level of a few tiny samples may join the level above.
+    if (count_ >= 2 && join != nullptr) {
+        int aboveTop = top;
+        long tiny = 0;
+        for (int b = 0; b < kExponents; ++b) {
+            if (bins[b] == 0) continue;
+            if (b <= top) tiny += bins[b];
+            if (level[b] == 1) aboveTop = b;
+        }
+        if (join->consider(x, std::ldexp(1.0, top - 1074 + 1), std::ldexp(1.0, aboveTop - 1074 + 1), top - 1074,
+                           tiny)) {
+            for (int b = top + 1; b < kExponents; ++b)
+                if (bins[b] != 0) --level[b];
+            top = aboveTop;
+            --count_;
+        }
     }
     lowestTop_ = top >= 0 ? top - 1074 : 0;
     lowestLimit_ = top >= 0 ? std::ldexp(1.0, lowestTop_ + 1) : 0x1p-1074;
