@@ -49,12 +49,11 @@ std::vector<double> noise(long n) {
     return meastest::uniformNoise(n, 17);
 }
 
-// A window of n values over the noise, its last value its first (symmetric).
-std::vector<double> windowed(long n, long (*window)(double*, long)) {
-    std::vector<double> x = noise(n), w(static_cast<std::size_t>(n), 1.0);
-    window(w.data(), n - 1);
-    w.back() = w.front();
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] *= w[i];
+// The noise through a window step (the window over the record's n samples,
+// as the measurement applies it).
+std::vector<double> windowed(long n, long (*window)(double*, long) noexcept) {
+    std::vector<double> x = noise(n);
+    window(x.data(), n);
     return x;
 }
 
@@ -95,7 +94,8 @@ std::vector<double> record(Signal which, long n) {
             return noise(n);
         case butterworthNoise: {
             const std::vector<double> in = noise(n);
-            measMath::butterworthLowPass(in.data(), n, 4, x.data(), 1e6, 1e5);
+            // The Butterworth step's default order and cutoff.
+            measMath::butterworthLowPass(in.data(), n, 2, x.data(), 1e6, 5e5);
             return x;
         }
     }

@@ -372,14 +372,27 @@ constexpr double kJoinedShare = 32.0;
 // would leave them the rounding of that level's samples in their block.
 void clearUnreached(const double* x, long nx, long nh, double* y) {
     const long total = nx + nh - 1;
-    // The outputs after the reach of sample `last` and before sample i's.
-    long last = -nh;
-    for (long i = 0; i < nx; ++i) {
-        if (x[i] == 0.0) continue;
-        if (last + nh < i) std::fill(y + last + nh, y + i, 0.0);
-        last = i;
+    long first = 0;
+    while (first < nx && x[first] == 0.0) ++first;
+    if (first == nx) {
+        std::fill(y, y + total, 0.0);
+        return;
     }
-    if (last + nh < total) std::fill(y + last + nh, y + total, 0.0);
+    long last = nx - 1;
+    while (x[last] == 0.0) --last;
+    // Before the first sample other than 0, and after the last one's reach.
+    std::fill(y, y + first, 0.0);
+    std::fill(y + last + nh, y + total, 0.0);
+    // Between them only a run of nh zeros or more leaves outputs unreached,
+    // and each such run holds a multiple of nh: the runs found there.
+    for (long p = (first / nh + 1) * nh; p < last; p += nh) {
+        if (x[p] != 0.0) continue;
+        long a = p, b = p;
+        while (x[a - 1] == 0.0) --a;
+        while (x[b + 1] == 0.0) ++b;
+        if (b - a + 1 >= nh) std::fill(y + a + nh - 1, y + b + 1, 0.0);
+        p = b / nh * nh;
+    }
 }
 
 }  // namespace

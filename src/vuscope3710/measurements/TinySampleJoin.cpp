@@ -15,6 +15,9 @@ namespace {
 // A look at a sample (its magnitude against a limit) in steps of the direct sum.
 constexpr double kLookCost = 0.25;
 
+// The samples taken side by side in the pass over the record.
+constexpr long kLanes = 4;
+
 // The samples around an output whose largest magnitude bounds its error:
 // max(128, 4 nh) on either side.
 long nearSpan(long nh) {
@@ -68,19 +71,32 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLim
     for (long c = 0; c < chunks; ++c) {
         const long first = c * chunk;
         const long end = std::min(nx_, first + chunk);
-        double low = 0.0, high = 0.0;
-        bool hit = false;
-        for (long i = first; i < end; ++i) {
+        // Four sums of each apart, so that the maxima do not wait on one another.
+        double low[kLanes] = {}, high[kLanes] = {}, tinyest[kLanes] = {};
+        long i = first;
+        for (; i + kLanes <= end; i += kLanes)
+            for (long u = 0; u < kLanes; ++u) {
+                const double m = std::fabs(x[i + u]);
+                low[u] = std::max(low[u], m < aboveLimit ? m : 0.0);
+                high[u] = std::max(high[u], m >= tinyLimit && m <= DBL_MAX ? m : 0.0);
+                tinyest[u] = std::max(tinyest[u], m < tinyLimit ? m : 0.0);
+            }
+        for (; i < end; ++i) {
             const double m = std::fabs(x[i]);
-            low = std::max(low, m < aboveLimit ? m : 0.0);
-            high = std::max(high, m >= tinyLimit && m <= DBL_MAX ? m : 0.0);
-            hit |= m > 0.0 && m < tinyLimit;
+            low[0] = std::max(low[0], m < aboveLimit ? m : 0.0);
+            high[0] = std::max(high[0], m >= tinyLimit && m <= DBL_MAX ? m : 0.0);
+            tinyest[0] = std::max(tinyest[0], m < tinyLimit ? m : 0.0);
         }
-        below.get()[c] = low;
-        above.get()[c] = high;
-        if (hit)
-            for (long i = first; i < end && n < count; ++i)
-                if (const double m = std::fabs(x[i]); m > 0.0 && m < tinyLimit) tiny[n++] = i;
+        for (long u = 1; u < kLanes; ++u) {
+            low[0] = std::max(low[0], low[u]);
+            high[0] = std::max(high[0], high[u]);
+            tinyest[0] = std::max(tinyest[0], tinyest[u]);
+        }
+        below.get()[c] = low[0];
+        above.get()[c] = high[0];
+        if (tinyest[0] > 0.0)
+            for (long k = first; k < end && n < count; ++k)
+                if (const double m = std::fabs(x[k]); m > 0.0 && m < tinyLimit) tiny[n++] = k;
     }
     if (!withinSpread(below.get(), above.get(), chunks, chunk)) return false;
     tiny_ = std::move(tiny);

@@ -624,6 +624,15 @@ TEST(FftConvolution, OutputsThatNoSampleReachesAreZero) {
         std::fill(c.x.begin(), c.x.begin() + taps / 2, 0.0);
         std::fill(c.x.end() - 2 * taps, c.x.end(), 0.0);
         cases.push_back(c);
+        if (n >= 8 * taps) {
+            c = {"noise with runs of zeros one shorter than the taps, as long, one longer, from a multiple of them on",
+                 noise};
+            std::fill_n(c.x.begin() + n / 4, taps - 1, 0.0);
+            std::fill_n(c.x.begin() + n / 2 + 3, taps, 0.0);
+            std::fill_n(c.x.begin() + 3 * n / 4, taps + 1, 0.0);
+            std::fill_n(c.x.begin() + (n / 8 / taps) * taps, taps, 0.0);
+            cases.push_back(c);
+        }
         for (const Case& r : cases) {
             SCOPED_TRACE(testing::Message() << r.name << ", " << taps << " taps");
             std::vector<double> y(static_cast<std::size_t>(n + taps - 1));
