@@ -1,8 +1,11 @@
 #include "TinySampleJoin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "BlockConvolution.h"
@@ -15,8 +18,79 @@ namespace {
 // A look at a sample (its magnitude against a limit) in steps of the direct sum.
 constexpr double kLookCost = 0.25;
 
-// The samples taken side by side in the pass over the record.
-constexpr long kLanes = 4;
+// The pass over the record: for a stretch of samples, the largest |x| below
+// aboveLimit (what the joined transform carries) and the largest finite |x|
+// from tinyLimit up (what bounds the outputs near it), and each tiny sample
+// (0 < |x| < tinyLimit). Eight samples at a time, in pairs: four maxima of
+// each kind apart, so that they do not wait on one another, and the few
+// groups of eight that hold a tiny sample looked at again one by one. The
+// magnitudes compared are never NaN, so a maximum is a select.
+class ChunkScan {
+  public:
+    struct Maxima {
+        double below;
+        double above;
+    };
+
+    ChunkScan(double tinyLimit, double aboveLimit)
+        : tiny_{tinyLimit, tinyLimit}, limit_{aboveLimit, aboveLimit}, largest_{DBL_MAX, DBL_MAX} {}
+
+    template <typename Tiny>
+    Maxima operator()(const double* x, long first, long end, Tiny&& found) const {
+        constexpr int kPairs = 4;
+        Pair below[kPairs] = {}, above[kPairs] = {};
+        long i = first;
+        for (; i + 2 * kPairs <= end; i += 2 * kPairs) {
+            Mask hit = {};
+            for (int u = 0; u < kPairs; ++u) {
+                Pair v;
+                std::memcpy(&v, x + i + 2 * u, sizeof v);
+                const Pair m = magnitude(v);
+                below[u] = larger(below[u], keep(m, m < limit_));
+                above[u] = larger(above[u], keep(m, (m >= tiny_) & (m <= largest_)));
+                hit |= (m < tiny_) & (m > Pair{});
+            }
+            if ((hit[0] | hit[1]) != 0) one(x, i, i + 2 * kPairs, found);
+        }
+        Maxima result{0.0, 0.0};
+        for (int u = 0; u < kPairs; ++u)
+            for (int k = 0; k < 2; ++k) {
+                result.below = std::max(result.below, below[u][k]);
+                result.above = std::max(result.above, above[u][k]);
+            }
+        const long tail = i;
+        for (; i < end; ++i) {
+            const double m = std::fabs(x[i]);
+            if (m < limit_[0]) result.below = std::max(result.below, m);
+            if (m >= tiny_[0] && m <= DBL_MAX) result.above = std::max(result.above, m);
+        }
+        one(x, tail, end, found);
+        return result;
+    }
+
+  private:
+    using Pair = double __attribute__((vector_size(16)));
+    using Mask = decltype(Pair{} < Pair{});
+
+    static Pair magnitude(Pair v) {
+        return std::bit_cast<Pair>(std::bit_cast<Mask>(v) & Mask{INT64_MAX, INT64_MAX});
+    }
+    // m where the mask is set, else 0.
+    static Pair keep(Pair m, Mask mask) { return std::bit_cast<Pair>(std::bit_cast<Mask>(m) & mask); }
+    static Pair larger(Pair a, Pair b) {
+        const Mask first = a > b;
+        return std::bit_cast<Pair>((std::bit_cast<Mask>(a) & first) | (std::bit_cast<Mask>(b) & ~first));
+    }
+    template <typename Tiny>
+    void one(const double* x, long from, long to, Tiny& found) const {
+        for (long i = from; i < to; ++i)
+            if (const double m = std::fabs(x[i]); m > 0.0 && m < tiny_[0]) found(i);
+    }
+
+    Pair tiny_;
+    Pair limit_;
+    Pair largest_;
+};
 
 // The samples around an output whose largest magnitude bounds its error:
 // max(128, 4 nh) on either side.
@@ -68,35 +142,15 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLim
     // outputs near it are bounded by), and the tiny samples, looked for one
     // by one only in the chunks that hold some.
     long n = 0;
+    const ChunkScan scan(tinyLimit, aboveLimit);
     for (long c = 0; c < chunks; ++c) {
         const long first = c * chunk;
         const long end = std::min(nx_, first + chunk);
-        // Four sums of each apart, so that the maxima do not wait on one another.
-        double low[kLanes] = {}, high[kLanes] = {}, tinyest[kLanes] = {};
-        long i = first;
-        for (; i + kLanes <= end; i += kLanes)
-            for (long u = 0; u < kLanes; ++u) {
-                const double m = std::fabs(x[i + u]);
-                low[u] = std::max(low[u], m < aboveLimit ? m : 0.0);
-                high[u] = std::max(high[u], m >= tinyLimit && m <= DBL_MAX ? m : 0.0);
-                tinyest[u] = std::max(tinyest[u], m < tinyLimit ? m : 0.0);
-            }
-        for (; i < end; ++i) {
-            const double m = std::fabs(x[i]);
-            low[0] = std::max(low[0], m < aboveLimit ? m : 0.0);
-            high[0] = std::max(high[0], m >= tinyLimit && m <= DBL_MAX ? m : 0.0);
-            tinyest[0] = std::max(tinyest[0], m < tinyLimit ? m : 0.0);
-        }
-        for (long u = 1; u < kLanes; ++u) {
-            low[0] = std::max(low[0], low[u]);
-            high[0] = std::max(high[0], high[u]);
-            tinyest[0] = std::max(tinyest[0], tinyest[u]);
-        }
-        below.get()[c] = low[0];
-        above.get()[c] = high[0];
-        if (tinyest[0] > 0.0)
-            for (long k = first; k < end && n < count; ++k)
-                if (const double m = std::fabs(x[k]); m > 0.0 && m < tinyLimit) tiny[n++] = k;
+        const ChunkScan::Maxima m = scan(x, first, end, [&](long i) {
+            if (n < count) tiny[n++] = i;
+        });
+        below.get()[c] = m.below;
+        above.get()[c] = m.above;
     }
     if (!withinSpread(below.get(), above.get(), chunks, chunk)) return false;
     tiny_ = std::move(tiny);
