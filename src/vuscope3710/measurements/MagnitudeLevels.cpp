@@ -34,34 +34,39 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx, TinySampleJoin* join)
         else
             ++zeroCount_;
     }
+    // The exponents present lie within lowest .. highest: the loops below
+    // look at those alone (a record spans a few dozen as a rule).
+    int lowest = 0;
+    while (lowest < kExponents && bins[lowest] == 0) ++lowest;
+    int highest = kExponents - 1;
+    while (highest > lowest && bins[highest] == 0) --highest;
     // The level of each exponent, from the lowest; a gap starts the next.
     short level[kExponents];
     int previous = -kGapLog2 - 1;
     int top = -1;
-    for (int b = 0; b < kExponents; ++b) {
+    int aboveTop = -1;  // the largest exponent of the second level
+    long tiny = 0;      // the samples of the lowest level
+    for (int b = lowest; b <= highest; ++b) {
         level[b] = 0;
         if (bins[b] == 0) continue;
         if (count_ == 0 || b - previous >= kGapLog2) ++count_;
         level[b] = static_cast<short>(count_ - 1);
-        if (count_ == 1) top = b;
+        if (count_ == 1) {
+            top = b;
+            tiny += bins[b];
+        } else if (count_ == 2) {
+            aboveTop = b;
+        }
         previous = b;
     }
     // A lowest level of a few tiny samples may join the level above.
-    if (count_ >= 2 && join != nullptr) {
-        int aboveTop = top;
-        long tiny = 0;
-        for (int b = 0; b < kExponents; ++b) {
-            if (bins[b] == 0) continue;
-            if (b <= top) tiny += bins[b];
-            if (level[b] == 1) aboveTop = b;
-        }
-        if (join->consider(x, std::ldexp(1.0, top - 1074 + 1), std::ldexp(1.0, aboveTop - 1074 + 1), top - 1074,
-                           tiny)) {
-            for (int b = top + 1; b < kExponents; ++b)
-                if (bins[b] != 0) --level[b];
-            top = aboveTop;
-            --count_;
-        }
+    if (count_ >= 2 && join != nullptr &&
+        join->consider(x, std::ldexp(1.0, top - 1074 + 1), std::ldexp(1.0, aboveTop - 1074 + 1), count_ > 2,
+                       top - 1074, tiny)) {
+        for (int b = top + 1; b <= highest; ++b)
+            if (bins[b] != 0) --level[b];
+        top = aboveTop;
+        --count_;
     }
     lowestTop_ = top >= 0 ? top - 1074 : 0;
     lowestLimit_ = top >= 0 ? std::ldexp(1.0, lowestTop_ + 1) : 0x1p-1074;
@@ -73,7 +78,7 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx, TinySampleJoin* join)
         return;
     }
     for (int l = 0; l <= count_ + 1; ++l) starts_[l] = 0;
-    for (int b = 0; b < kExponents; ++b)
+    for (int b = lowest; b <= highest; ++b)
         if (level[b] > 0) starts_[level[b] + 1] += bins[b];
     starts_[count_ + 1] = nonFinite;
     for (int l = 0; l <= count_; ++l) {

@@ -19,12 +19,15 @@ namespace {
 constexpr double kLookCost = 0.25;
 
 // The pass over the record: for a stretch of samples, the largest |x| below
-// aboveLimit (what the joined transform carries) and the largest finite |x|
-// from tinyLimit up (what bounds the outputs near it), and each tiny sample
-// (0 < |x| < tinyLimit). Eight samples at a time, in pairs: four maxima of
-// each kind apart, so that they do not wait on one another, and the few
-// groups of eight that hold a tiny sample looked at again one by one. The
-// magnitudes compared are never NaN, so a maximum is a select.
+// aboveLimit (what the joined transform carries), with kAbove the largest
+// finite |x| from tinyLimit up (what bounds the outputs near it: without
+// levels above aboveLimit, the first serves, as every finite sample lies
+// below it), and each tiny sample (0 < |x| < tinyLimit). Eight samples at a
+// time, in pairs: four maxima of each kind apart, so that they do not wait
+// on one another, and the few groups of eight that hold a tiny sample
+// looked at again one by one. The magnitudes compared are never NaN, so a
+// maximum is a select.
+template <bool kAbove>
 class ChunkScan {
   public:
     struct Maxima {
@@ -47,7 +50,7 @@ class ChunkScan {
                 std::memcpy(&v, x + i + 2 * u, sizeof v);
                 const Pair m = magnitude(v);
                 below[u] = larger(below[u], keep(m, m < limit_));
-                above[u] = larger(above[u], keep(m, (m >= tiny_) & (m <= largest_)));
+                if constexpr (kAbove) above[u] = larger(above[u], keep(m, (m >= tiny_) & (m <= largest_)));
                 hit |= (m < tiny_) & (m > Pair{});
             }
             if ((hit[0] | hit[1]) != 0) one(x, i, i + 2 * kPairs, found);
@@ -129,30 +132,33 @@ void slidingMax(const double* v, long n, long half, double* out, double* fromSta
 
 TinySampleJoin::TinySampleJoin(long nx, long nh, double budget) noexcept : nx_(nx), nh_(nh), budget_(budget) {}
 
-bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLimit, int tinyTop,
+bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLimit, bool higher, int tinyTop,
                               long count) noexcept {
     if (count <= 0 || static_cast<double>(count) * kLookCost > budget_ || nh_ <= 0) return false;
     std::unique_ptr<long[]> tiny(new (std::nothrow) long[static_cast<std::size_t>(count)]);
     const long chunk = chunkLength(nh_);
     const long chunks = (nx_ + chunk - 1) / chunk;
-    ScratchArray below(chunks), above(chunks);
+    ScratchArray below(chunks), above(higher ? chunks : 1);
     if (!tiny || !below.ok() || !above.ok()) return false;
     // One pass: each chunk's largest |x| below aboveLimit (what the joined
     // transform carries) and largest finite |x| from tinyLimit up (what the
     // outputs near it are bounded by), and the tiny samples, looked for one
     // by one only in the chunks that hold some.
-    long n = 0;
-    const ChunkScan scan(tinyLimit, aboveLimit);
-    for (long c = 0; c < chunks; ++c) {
-        const long first = c * chunk;
-        const long end = std::min(nx_, first + chunk);
-        const ChunkScan::Maxima m = scan(x, first, end, [&](long i) {
-            if (n < count) tiny[n++] = i;
-        });
-        below.get()[c] = m.below;
-        above.get()[c] = m.above;
-    }
-    if (!withinSpread(below.get(), above.get(), chunks, chunk)) return false;
+    const auto pass = [&](auto scan) {
+        long n = 0;
+        for (long c = 0; c < chunks; ++c) {
+            const long first = c * chunk;
+            const long end = std::min(nx_, first + chunk);
+            const auto m = scan(x, first, end, [&](long i) {
+                if (n < count) tiny[n++] = i;
+            });
+            below.get()[c] = m.below;
+            if (higher) above.get()[c] = m.above;
+        }
+        return n;
+    };
+    const long n = higher ? pass(ChunkScan<true>(tinyLimit, aboveLimit)) : pass(ChunkScan<false>(tinyLimit, aboveLimit));
+    if (!withinSpread(below.get(), higher ? above.get() : below.get(), chunks, chunk, tinyLimit)) return false;
     tiny_ = std::move(tiny);
     count_ = n;
     tinyLimit_ = tinyLimit;
@@ -175,8 +181,8 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLim
     return true;
 }
 
-bool TinySampleJoin::withinSpread(const double* below, const double* above, long chunks,
-                                  long chunk) const noexcept {
+bool TinySampleJoin::withinSpread(const double* below, const double* above, long chunks, long chunk,
+                                  double tinyLimit) const noexcept {
     // The inputs of the blocks that reach an output of chunk c lie within
     // the taps and one block's inputs of it, on either side.
     const long step = (1L << BlockFilter::blockLog2(nx_, nh_)) - nh_ + 1;
@@ -190,7 +196,7 @@ bool TinySampleJoin::withinSpread(const double* below, const double* above, long
         if (c + 1 < chunks) near = std::max(near, above[c + 1]);
         // No sample of the level above (or higher) within the taps of the
         // chunk's outputs: the joined transform is not theirs.
-        if (near == 0.0) continue;
+        if (near < tinyLimit) continue;
         if (carried.get()[c] > std::ldexp(near, kSpreadLog2)) return false;
     }
     return true;

@@ -23,14 +23,16 @@ class TinySampleJoin {
 
     // Whether the lowest level (the `count` samples other than 0 with |x|
     // below tinyLimit, the largest of binary exponent tinyTop) joins the
-    // level above (those with tinyLimit <= |x| < aboveLimit) in the
+    // level above (those with tinyLimit <= |x| < aboveLimit; `higher` when
+    // levels lie above it) in the
     // transforms: when every output the level above reaches lies, within
     // 2^kSpreadLog2, as high as the blocks that carry it (the largest |x|
     // below aboveLimit within a block's span of it, against the largest
     // finite |x| from tinyLimit up within a few taps of it), and the direct
     // sums at the outputs the tiny samples alone reach, with the looks that
     // find them, take at most the budget. Remembers the tiny samples then.
-    bool consider(const double* x, double tinyLimit, double aboveLimit, int tinyTop, long count) noexcept;
+    bool consider(const double* x, double tinyLimit, double aboveLimit, bool higher, int tinyTop,
+                  long count) noexcept;
 
     bool joined() const noexcept { return joined_; }
 
@@ -51,8 +53,10 @@ class TinySampleJoin {
     // reaches and no other does; the samples looked at.
     long soleReach(const double* x, long i, long& from, long& to) const noexcept;
     // Whether the blocks' rounding stays within the spread at every output
-    // the level above reaches, from the chunks' largest magnitudes.
-    bool withinSpread(const double* below, const double* above, long chunks, long chunk) const noexcept;
+    // the level above reaches, from the chunks' largest magnitudes: below
+    // aboveLimit, and finite (those below tinyLimit do not count).
+    bool withinSpread(const double* below, const double* above, long chunks, long chunk,
+                      double tinyLimit) const noexcept;
 
     long nx_;
     long nh_;
