@@ -1,8 +1,9 @@
 // The long filters' convolution (convolve) on ordinary records that hold a
 // few tiny samples, far below the rest: a sine sampled through its zeros, a
 // pulse whose falling edges leave a rounding residue, a square through 0,
-// and noise after a Blackman or Hanning window or a Butterworth low-pass
-// (their ends and starts); a low-pass at 50 kHz of 1 MS/s (Hamming window)
+// and noise through the Blackman and Hanning window steps and the
+// Butterworth step (its default order and cutoff), which leave such samples
+// or none; a low-pass at 50 kHz of 1 MS/s (Hamming window)
 // of 31, 255 and 1,001 taps, records of 10^3, 10^4 and 10^6 samples. Each
 // row times, in the same run and in turn, the request and the baseline: one
 // block transform of the whole record (blockConvolve) where the cost model
