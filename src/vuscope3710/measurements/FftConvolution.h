@@ -10,7 +10,7 @@ namespace measMath {
 // values of y (y overlaps neither input) by FFT blocks (blockConvolveScaled),
 // sample levels apart (MagnitudeLevels): the lowest level of magnitudes
 // (with the zeros) in blocks of least cost, a lowest level of a few tiny
-// samples joined to the level above where the blocks' rounding stays within
+// samples joined to the one level above where the blocks' rounding stays within
 // the bounds below (TinySampleJoin: the outputs those samples alone reach
 // then take their direct sum, so that records with a few tiny samples take
 // one transform); above it, each output takes the

@@ -59,14 +59,11 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx, TinySampleJoin* join)
         }
         previous = b;
     }
-    // A lowest level of a few tiny samples may join the level above.
-    if (count_ >= 2 && join != nullptr &&
-        join->consider(x, std::ldexp(1.0, top - 1074 + 1), std::ldexp(1.0, aboveTop - 1074 + 1), count_ > 2,
-                       top - 1074, tiny)) {
-        for (int b = top + 1; b <= highest; ++b)
-            if (bins[b] != 0) --level[b];
+    // A lowest level of a few tiny samples below a second, last one may join it.
+    if (count_ == 2 && join != nullptr && join->consider(x, std::ldexp(1.0, top - 1074 + 1), top - 1074, tiny)) {
+        for (int b = top + 1; b <= highest; ++b) level[b] = 0;
         top = aboveTop;
-        --count_;
+        count_ = 1;
     }
     lowestTop_ = top >= 0 ? top - 1074 : 0;
     lowestLimit_ = top >= 0 ? std::ldexp(1.0, lowestTop_ + 1) : 0x1p-1074;

@@ -18,30 +18,20 @@ namespace {
 // A look at a sample (its magnitude against a limit) in steps of the direct sum.
 constexpr double kLookCost = 0.25;
 
-// The pass over the record: for a stretch of samples, the largest |x| below
-// aboveLimit (what the joined transform carries), with kAbove the largest
-// finite |x| from tinyLimit up (what bounds the outputs near it: without
-// levels above aboveLimit, the first serves, as every finite sample lies
-// below it), and each tiny sample (0 < |x| < tinyLimit). Eight samples at a
-// time, in pairs: four maxima of each kind apart, so that they do not wait
-// on one another, and the few groups of eight that hold a tiny sample
-// looked at again one by one. The magnitudes compared are never NaN, so a
-// maximum is a select.
-template <bool kAbove>
+// The pass over the record: for a stretch of samples, the largest finite
+// |x| (what the joined transform carries, and what bounds the outputs near
+// it), and each tiny sample (0 < |x| < tinyLimit). Eight samples at a time,
+// in pairs: four maxima apart, so that they do not wait on one another, and
+// the few groups of eight that hold a tiny sample looked at again one by
+// one. The magnitudes compared are never NaN, so a maximum is a select.
 class ChunkScan {
   public:
-    struct Maxima {
-        double below;
-        double above;
-    };
-
-    ChunkScan(double tinyLimit, double aboveLimit)
-        : tiny_{tinyLimit, tinyLimit}, limit_{aboveLimit, aboveLimit}, largest_{DBL_MAX, DBL_MAX} {}
+    explicit ChunkScan(double tinyLimit) : tiny_{tinyLimit, tinyLimit}, largest_{DBL_MAX, DBL_MAX} {}
 
     template <typename Tiny>
-    Maxima operator()(const double* x, long first, long end, Tiny&& found) const {
+    double operator()(const double* x, long first, long end, Tiny&& found) const {
         constexpr int kPairs = 4;
-        Pair below[kPairs] = {}, above[kPairs] = {};
+        Pair finite[kPairs] = {};
         long i = first;
         for (; i + 2 * kPairs <= end; i += 2 * kPairs) {
             Mask hit = {};
@@ -49,24 +39,16 @@ class ChunkScan {
                 Pair v;
                 std::memcpy(&v, x + i + 2 * u, sizeof v);
                 const Pair m = magnitude(v);
-                below[u] = larger(below[u], keep(m, m < limit_));
-                if constexpr (kAbove) above[u] = larger(above[u], keep(m, (m >= tiny_) & (m <= largest_)));
+                finite[u] = larger(finite[u], keep(m, m <= largest_));
                 hit |= (m < tiny_) & (m > Pair{});
             }
             if ((hit[0] | hit[1]) != 0) one(x, i, i + 2 * kPairs, found);
         }
-        Maxima result{0.0, 0.0};
-        for (int u = 0; u < kPairs; ++u)
-            for (int k = 0; k < 2; ++k) {
-                result.below = std::max(result.below, below[u][k]);
-                result.above = std::max(result.above, above[u][k]);
-            }
+        double result = 0.0;
+        for (int u = 0; u < kPairs; ++u) result = std::max({result, finite[u][0], finite[u][1]});
         const long tail = i;
-        for (; i < end; ++i) {
-            const double m = std::fabs(x[i]);
-            if (m < limit_[0]) result.below = std::max(result.below, m);
-            if (m >= tiny_[0] && m <= DBL_MAX) result.above = std::max(result.above, m);
-        }
+        for (; i < end; ++i)
+            if (const double m = std::fabs(x[i]); m <= DBL_MAX) result = std::max(result, m);
         one(x, tail, end, found);
         return result;
     }
@@ -91,7 +73,6 @@ class ChunkScan {
     }
 
     Pair tiny_;
-    Pair limit_;
     Pair largest_;
 };
 
@@ -132,33 +113,23 @@ void slidingMax(const double* v, long n, long half, double* out, double* fromSta
 
 TinySampleJoin::TinySampleJoin(long nx, long nh, double budget) noexcept : nx_(nx), nh_(nh), budget_(budget) {}
 
-bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLimit, bool higher, int tinyTop,
-                              long count) noexcept {
+bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, long count) noexcept {
     if (count <= 0 || static_cast<double>(count) * kLookCost > budget_ || nh_ <= 0) return false;
     std::unique_ptr<long[]> tiny(new (std::nothrow) long[static_cast<std::size_t>(count)]);
     const long chunk = chunkLength(nh_);
     const long chunks = (nx_ + chunk - 1) / chunk;
-    ScratchArray below(chunks), above(higher ? chunks : 1);
-    if (!tiny || !below.ok() || !above.ok()) return false;
-    // One pass: each chunk's largest |x| below aboveLimit (what the joined
-    // transform carries) and largest finite |x| from tinyLimit up (what the
-    // outputs near it are bounded by), and the tiny samples, looked for one
-    // by one only in the chunks that hold some.
-    const auto pass = [&](auto scan) {
-        long n = 0;
-        for (long c = 0; c < chunks; ++c) {
-            const long first = c * chunk;
-            const long end = std::min(nx_, first + chunk);
-            const auto m = scan(x, first, end, [&](long i) {
-                if (n < count) tiny[n++] = i;
-            });
-            below.get()[c] = m.below;
-            if (higher) above.get()[c] = m.above;
-        }
-        return n;
-    };
-    const long n = higher ? pass(ChunkScan<true>(tinyLimit, aboveLimit)) : pass(ChunkScan<false>(tinyLimit, aboveLimit));
-    if (!withinSpread(below.get(), higher ? above.get() : below.get(), chunks, chunk, tinyLimit)) return false;
+    ScratchArray largest(chunks);
+    if (!tiny || !largest.ok()) return false;
+    // One pass: each chunk's largest finite |x| and the tiny samples.
+    const ChunkScan scan(tinyLimit);
+    long n = 0;
+    for (long c = 0; c < chunks; ++c) {
+        const long first = c * chunk;
+        largest.get()[c] = scan(x, first, std::min(nx_, first + chunk), [&](long i) {
+            if (n < count) tiny[n++] = i;
+        });
+    }
+    if (!withinSpread(largest.get(), chunks, chunk, tinyLimit)) return false;
     tiny_ = std::move(tiny);
     count_ = n;
     tinyLimit_ = tinyLimit;
@@ -181,7 +152,7 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, double aboveLim
     return true;
 }
 
-bool TinySampleJoin::withinSpread(const double* below, const double* above, long chunks, long chunk,
+bool TinySampleJoin::withinSpread(const double* largest, long chunks, long chunk,
                                   double tinyLimit) const noexcept {
     // The inputs of the blocks that reach an output of chunk c lie within
     // the taps and one block's inputs of it, on either side.
@@ -189,13 +160,13 @@ bool TinySampleJoin::withinSpread(const double* below, const double* above, long
     const long half = std::min(chunks, (nh_ + step) / chunk + 2);
     ScratchArray carried(chunks), fromStart(chunks), toEnd(chunks);
     if (!carried.ok() || !fromStart.ok() || !toEnd.ok()) return false;
-    slidingMax(below, chunks, half, carried.get(), fromStart.get(), toEnd.get());
+    slidingMax(largest, chunks, half, carried.get(), fromStart.get(), toEnd.get());
     for (long c = 0; c < chunks; ++c) {
-        double near = above[c];
-        if (c > 0) near = std::max(near, above[c - 1]);
-        if (c + 1 < chunks) near = std::max(near, above[c + 1]);
-        // No sample of the level above (or higher) within the taps of the
-        // chunk's outputs: the joined transform is not theirs.
+        double near = largest[c];
+        if (c > 0) near = std::max(near, largest[c - 1]);
+        if (c + 1 < chunks) near = std::max(near, largest[c + 1]);
+        // No sample of the level above within the taps of the chunk's
+        // outputs: the joined transform is not theirs.
         if (near < tinyLimit) continue;
         if (carried.get()[c] > std::ldexp(near, kSpreadLog2)) return false;
     }

@@ -11,8 +11,8 @@ class TinySampleJoin {
   public:
     // Each output that the level above reaches is left the rounding of the
     // joined transform's blocks, at most 2^kSpreadLog2 times the largest
-    // |x| of that level and the ones above within a few taps' span of it:
-    // far within the bound that the samples near it promise.
+    // |x| within a few taps' span of it: far within the bound that the
+    // samples near it promise.
     static constexpr int kSpreadLog2 = 10;
 
     // For a filter of nh taps on nx samples; the join may cost up to
@@ -21,18 +21,16 @@ class TinySampleJoin {
     TinySampleJoin(const TinySampleJoin&) = delete;
     TinySampleJoin& operator=(const TinySampleJoin&) = delete;
 
-    // Whether the lowest level (the `count` samples other than 0 with |x|
-    // below tinyLimit, the largest of binary exponent tinyTop) joins the
-    // level above (those with tinyLimit <= |x| < aboveLimit; `higher` when
-    // levels lie above it) in the
-    // transforms: when every output the level above reaches lies, within
-    // 2^kSpreadLog2, as high as the blocks that carry it (the largest |x|
-    // below aboveLimit within a block's span of it, against the largest
-    // finite |x| from tinyLimit up within a few taps of it), and the direct
-    // sums at the outputs the tiny samples alone reach, with the looks that
-    // find them, take at most the budget. Remembers the tiny samples then.
-    bool consider(const double* x, double tinyLimit, double aboveLimit, bool higher, int tinyTop,
-                  long count) noexcept;
+    // Whether the lowest of two levels (the `count` samples other than 0
+    // with |x| below tinyLimit, the largest of binary exponent tinyTop) joins
+    // the level above (the other finite samples) in the transforms: when
+    // every output the level above reaches lies, within 2^kSpreadLog2, as
+    // high as the blocks that carry it (the largest finite |x| within a
+    // block's span of it, against the largest within a few taps of it), and
+    // the direct sums at the outputs the tiny samples alone reach, with the
+    // looks that find them, take at most the budget. Remembers the tiny
+    // samples then.
+    bool consider(const double* x, double tinyLimit, int tinyTop, long count) noexcept;
 
     bool joined() const noexcept { return joined_; }
 
@@ -53,10 +51,9 @@ class TinySampleJoin {
     // reaches and no other does; the samples looked at.
     long soleReach(const double* x, long i, long& from, long& to) const noexcept;
     // Whether the blocks' rounding stays within the spread at every output
-    // the level above reaches, from the chunks' largest magnitudes: below
-    // aboveLimit, and finite (those below tinyLimit do not count).
-    bool withinSpread(const double* below, const double* above, long chunks, long chunk,
-                      double tinyLimit) const noexcept;
+    // the level above reaches, from the chunks' largest finite magnitudes
+    // (a chunk whose largest lies below tinyLimit holds none of that level).
+    bool withinSpread(const double* largest, long chunks, long chunk, double tinyLimit) const noexcept;
 
     long nx_;
     long nh_;

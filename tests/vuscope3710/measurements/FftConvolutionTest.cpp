@@ -193,10 +193,11 @@ void convolveAndCompare(const std::vector<double>& x, const std::vector<double>&
 // such samples alone, beside larger or non-finite ones, at the record's
 // ends, subnormal): the tiny samples are transformed with the level above,
 // and the outputs they alone reach keep the direct sum within their own
-// (much smaller) bound, not the rounding of the rest's transform. A level
-// above whose magnitudes spread far within a block's span (noise at 1, then
-// at 2^-40, one level through a ramp between) is not joined: the outputs
-// among the small ones are bounded by the samples near them.
+// (much smaller) bound, not the rounding of the rest's transform. They are
+// not joined to a level with others above it, nor to one whose magnitudes
+// spread far within a block's span (noise at 1, then at 2^-40, one level
+// through a ramp between): the outputs among the small ones are bounded by
+// the samples near them.
 TEST(FftConvolution, RecordsWithAFewTinySamplesAgreeWithTheDirectSum) {
     constexpr double kPi = 3.14159265358979323846;
     constexpr long n = 10000;
@@ -244,7 +245,7 @@ TEST(FftConvolution, RecordsWithAFewTinySamplesAgreeWithTheDirectSum) {
         {"tiny samples beside samples far above the rest", make([&](long i) {
              if (i % 2000 == 1000) return 1e200;
              return i % 250 == 0 ? 1e-20 * at(i) : at(i);
-         }), true},
+         }), false},
         {"tiny samples beside infinities", make([&](long i) {
              if (i == 4000) return HUGE_VAL;
              if (i == 4010 || i == 6005) return -4e-21;
