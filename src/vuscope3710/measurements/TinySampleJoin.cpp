@@ -175,20 +175,31 @@ bool TinySampleJoin::withinSpread(const double* largest, long chunks, long chunk
 
 long TinySampleJoin::soleReach(const double* x, long i, long& from, long& to) const noexcept {
     long looked = 0;
+    const auto other = [&](long p) {
+        ++looked;
+        return !(std::fabs(x[p]) < tinyLimit_);
+    };
     long before = i - nh_;  // the last other sample before i within reach
-    for (long p = i - 1; p > i - nh_ && p >= 0; --p, ++looked)
-        if (!(std::fabs(x[p]) < tinyLimit_)) {
+    for (long p = i - 1; p > i - nh_ && p >= 0; --p)
+        if (other(p)) {
             before = p;
             break;
         }
-    long after = i + nh_;  // the first other sample after i within reach
-    for (long q = i + 1; q < i + nh_ && q < nx_; ++q, ++looked)
-        if (!(std::fabs(x[q]) < tinyLimit_)) {
-            after = q;
+    from = std::max(i, before + nh_);
+    to = i + nh_ - 1;
+    // An other sample after i up to `from` leaves no output (looked for
+    // from `from` down: where samples come in runs, it is found at once);
+    // else the first one after `from` ends the outputs.
+    for (long q = std::min(from, nx_ - 1); q > i; --q)
+        if (other(q)) {
+            to = from - 1;
+            return looked;
+        }
+    for (long q = from + 1; q <= to && q < nx_; ++q)
+        if (other(q)) {
+            to = q - 1;
             break;
         }
-    from = std::max(i, before + nh_);
-    to = std::min(i + nh_ - 1, after - 1);
     return looked;
 }
 
