@@ -13,6 +13,7 @@
 #include "OutputLevels.h"
 #include "PowerOfTwo.h"
 #include "ScaledOutputs.h"
+#include "TinySampleJoin.h"
 
 namespace measMath {
 namespace {
@@ -362,19 +363,36 @@ long addNonFinite(const double* x, long nx, const double* h, long nh, const Magn
     return kSuccess;
 }
 
+// The direct sums at the outputs that a joined lowest level alone reaches
+// (TinySampleJoin) may take 1/kJoinedShare of the record's transforms.
+constexpr double kJoinedShare = 32.0;
+
 // The outputs that no sample other than 0 reaches are 0, as their direct
 // sum is: the lowest level's transforms, which cover the whole record,
 // would leave them the rounding of that level's samples in their block.
 void clearUnreached(const double* x, long nx, long nh, double* y) {
     const long total = nx + nh - 1;
-    // The outputs after the reach of sample `last` and before sample i's.
-    long last = -nh;
-    for (long i = 0; i < nx; ++i) {
-        if (x[i] == 0.0) continue;
-        if (last + nh < i) std::fill(y + last + nh, y + i, 0.0);
-        last = i;
+    long first = 0;
+    while (first < nx && x[first] == 0.0) ++first;
+    if (first == nx) {
+        std::fill(y, y + total, 0.0);
+        return;
     }
-    if (last + nh < total) std::fill(y + last + nh, y + total, 0.0);
+    long last = nx - 1;
+    while (x[last] == 0.0) --last;
+    // Before the first sample other than 0, and after the last one's reach.
+    std::fill(y, y + first, 0.0);
+    std::fill(y + last + nh, y + total, 0.0);
+    // Between them only a run of nh zeros or more leaves outputs unreached,
+    // and each such run holds a multiple of nh: the runs found there.
+    for (long p = (first / nh + 1) * nh; p < last; p += nh) {
+        if (x[p] != 0.0) continue;
+        long a = p, b = p;
+        while (x[a - 1] == 0.0) --a;
+        while (x[b + 1] == 0.0) ++b;
+        if (b - a + 1 >= nh) std::fill(y + a + nh - 1, y + b + 1, 0.0);
+        p = b / nh * nh;
+    }
 }
 
 }  // namespace
@@ -382,7 +400,8 @@ void clearUnreached(const double* x, long nx, long nh, double* y) {
 long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) noexcept {
     if (nh <= 0 || nx <= 0) return kCountNotPositive;
     if (!allFinite(h, nh)) return directConvolve(x, nx, h, nh, y);
-    const MagnitudeLevels levels(x, nx);
+    TinySampleJoin join(nx, nh, blockConvolutionCost(nx, nh) / (kJoinedShare * kDirectStepCost));
+    const MagnitudeLevels levels(x, nx, &join);
     if (!levels.ok()) return kAllocationFailed;
     const int tapScale = tapExponent(h, nh);
     const int lowest = transformExponent(levels.lowestTop());
@@ -401,6 +420,7 @@ long fftConvolve(const double* x, long nx, const double* h, long nh, double* y) 
         for (long k = 0; k < total; ++k) y[k] = scaleByPowerOfTwo(y[k], unit);
     }
     if (levels.zeroCount() > 0) clearUnreached(x, nx, nh, y);
+    join.setSoleOutputs(x, h, y);
     return addNonFinite(x, nx, h, nh, levels, y);
 }
 

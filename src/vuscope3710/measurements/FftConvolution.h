@@ -9,7 +9,11 @@ namespace measMath {
 // Full linear convolution of x (nx values) with h (nh values) into nx+nh-1
 // values of y (y overlaps neither input) by FFT blocks (blockConvolveScaled),
 // sample levels apart (MagnitudeLevels): the lowest level of magnitudes
-// (with the zeros) in blocks of least cost; above it, each output takes the
+// (with the zeros) in blocks of least cost, a lowest level of a few tiny
+// samples joined to the one level above where the blocks' rounding stays within
+// the bounds below (TinySampleJoin: the outputs those samples alone reach
+// then take their direct sum, so that records with a few tiny samples take
+// one transform); above it, each output takes the
 // terms of the samples of its own level (the highest level among the samples
 // that reach it) and the five levels below (those further down lie below
 // 2^-48 of it), in one sum scaled by the power of two of the largest of

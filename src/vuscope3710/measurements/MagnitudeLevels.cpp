@@ -4,6 +4,7 @@
 #include <new>
 
 #include "PowerOfTwo.h"
+#include "TinySampleJoin.h"
 
 namespace measMath {
 namespace {
@@ -20,7 +21,7 @@ int binOf(double v) {
 
 }  // namespace
 
-MagnitudeLevels::MagnitudeLevels(const double* x, long nx) noexcept {
+MagnitudeLevels::MagnitudeLevels(const double* x, long nx, TinySampleJoin* join) noexcept {
     // Samples by binary exponent: one pass, no sorting.
     long bins[kExponents] = {};
     long nonFinite = 0;
@@ -33,17 +34,36 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx) noexcept {
         else
             ++zeroCount_;
     }
+    // The exponents present lie within lowest .. highest: the loops below
+    // look at those alone (a record spans a few dozen as a rule).
+    int lowest = 0;
+    while (lowest < kExponents && bins[lowest] == 0) ++lowest;
+    int highest = kExponents - 1;
+    while (highest > lowest && bins[highest] == 0) --highest;
     // The level of each exponent, from the lowest; a gap starts the next.
     short level[kExponents];
     int previous = -kGapLog2 - 1;
     int top = -1;
-    for (int b = 0; b < kExponents; ++b) {
+    int aboveTop = -1;  // the largest exponent of the second level
+    long tiny = 0;      // the samples of the lowest level
+    for (int b = lowest; b <= highest; ++b) {
         level[b] = 0;
         if (bins[b] == 0) continue;
         if (count_ == 0 || b - previous >= kGapLog2) ++count_;
         level[b] = static_cast<short>(count_ - 1);
-        if (count_ == 1) top = b;
+        if (count_ == 1) {
+            top = b;
+            tiny += bins[b];
+        } else if (count_ == 2) {
+            aboveTop = b;
+        }
         previous = b;
+    }
+    // A lowest level of a few tiny samples below a second, last one may join it.
+    if (count_ == 2 && join != nullptr && join->consider(x, std::ldexp(1.0, top - 1074 + 1), top - 1074, tiny)) {
+        for (int b = top + 1; b <= highest; ++b) level[b] = 0;
+        top = aboveTop;
+        count_ = 1;
     }
     lowestTop_ = top >= 0 ? top - 1074 : 0;
     lowestLimit_ = top >= 0 ? std::ldexp(1.0, lowestTop_ + 1) : 0x1p-1074;
@@ -55,7 +75,7 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx) noexcept {
         return;
     }
     for (int l = 0; l <= count_ + 1; ++l) starts_[l] = 0;
-    for (int b = 0; b < kExponents; ++b)
+    for (int b = lowest; b <= highest; ++b)
         if (level[b] > 0) starts_[level[b] + 1] += bins[b];
     starts_[count_ + 1] = nonFinite;
     for (int l = 0; l <= count_; ++l) {

@@ -10,6 +10,8 @@
 
 namespace measMath {
 
+class TinySampleJoin;
+
 class MagnitudeLevels {
   public:
     // A level is a run of binary exponents (floor(log2 |x|)) of the finite
@@ -18,8 +20,10 @@ class MagnitudeLevels {
     // magnitude of all below it thus starts a level of its own.
     static constexpr int kGapLog2 = 8;
 
-    // Classifies the nx samples of x.
-    MagnitudeLevels(const double* x, long nx) noexcept;
+    // Classifies the nx samples of x. Given a join, the lower of two levels
+    // is offered to it (TinySampleJoin::consider) and, when it takes it,
+    // counted with the level above.
+    MagnitudeLevels(const double* x, long nx, TinySampleJoin* join = nullptr) noexcept;
     MagnitudeLevels(const MagnitudeLevels&) = delete;
     MagnitudeLevels& operator=(const MagnitudeLevels&) = delete;
 

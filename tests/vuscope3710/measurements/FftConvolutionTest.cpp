@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@
 #include "measurements/ArrayKernels.h"
 #include "measurements/BlockConvolution.h"
 #include "measurements/FirCoefficients.h"
+#include "measurements/MagnitudeLevels.h"
+#include "measurements/TinySampleJoin.h"
 #include "measurements/Windows.h"
 #include "vuscope3710Attributes.h"
 
@@ -184,6 +187,88 @@ void convolveAndCompare(const std::vector<double>& x, const std::vector<double>&
 }
 
 }  // namespace fftconvolutiontest
+
+// Records with a few tiny samples, far below the rest (a sine through its
+// zeros, a pulse whose falls leave a rounding residue, a window's ends, and
+// such samples alone, beside larger or non-finite ones, at the record's
+// ends, subnormal): the tiny samples are transformed with the level above,
+// and the outputs they alone reach keep the direct sum within their own
+// (much smaller) bound, not the rounding of the rest's transform. They are
+// not joined to a level with others above it, nor to one whose magnitudes
+// spread far within a block's span (noise at 1, then at 2^-40, one level
+// through a ramp between): the outputs among the small ones are bounded by
+// the samples near them.
+TEST(FftConvolution, RecordsWithAFewTinySamplesAgreeWithTheDirectSum) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr long n = 10000;
+    const std::vector<double> noise = uniformNoise(n, 53);
+    const auto make = [&](auto sample) {
+        std::vector<double> x(static_cast<std::size_t>(n));
+        for (long i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = sample(i);
+        return x;
+    };
+    const auto at = [&](long i) { return noise[static_cast<std::size_t>(i)]; };
+    std::vector<double> blackman = noise;
+    ASSERT_EQ(blackmanWindow(blackman.data(), n), kSuccess);
+    const struct {
+        const char* name;
+        std::vector<double> x;
+        bool joined;  // whether the tiny samples are transformed with the level above
+    } cases[] = {
+        {"a sine through its zeros",
+         make([&](long i) { return std::sin(2.0 * kPi * static_cast<double>(i % 1000) / 1000); }), true},
+        {"a pulse whose falls leave a residue, then zeros", make([&](long i) {
+             const double t = static_cast<double>(i % 1000) * 1e-6;
+             return t < 100e-6 ? 0.0 : std::clamp((420e-6 - t) / 20e-6, 0.0, 1.0);
+         }), true},
+        {"a square through 0", make([&](long i) {
+             const long a = i % 1000;
+             return a % 500 == 0 ? std::sin(2.0 * kPi * static_cast<double>(a) / 1000) : (a < 500 ? 1.0 : -1.0);
+         }), true},
+        {"noise after a Blackman window", blackman, true},
+        {"tiny samples in a run after the signal", make([&](long i) {
+             if (i < n / 2) return at(i);
+             return i < n / 2 + 40 && i % 3 == 0 ? 1e-17 * at(i) : 0.0;
+         }), true},
+        {"tiny samples alone at the record's start", make([&](long i) {
+             if (i < 5) return 3e-18 * (1.0 + static_cast<double>(i));
+             return i < 100 ? 0.0 : at(i);
+         }), true},
+        {"tiny samples alone at the record's end", make([&](long i) {
+             if (i >= n - 4) return -2e-19 * (1.0 + static_cast<double>(n - i));
+             return i < n - 100 ? at(i) : 0.0;
+         }), true},
+        {"subnormal samples alone between runs of the signal", make([&](long i) {
+             if (i >= 2000 && i < 2012) return DBL_TRUE_MIN * static_cast<double>(1 + i % 5) * (i % 3 == 0 ? -1.0 : 1.0);
+             return (i / 1500) % 2 == 0 && i < 6000 ? at(i) : 0.0;
+         }), true},
+        {"tiny samples beside samples far above the rest", make([&](long i) {
+             if (i % 2000 == 1000) return 1e200;
+             return i % 250 == 0 ? 1e-20 * at(i) : at(i);
+         }), false},
+        {"tiny samples beside infinities", make([&](long i) {
+             if (i == 4000) return HUGE_VAL;
+             if (i == 4010 || i == 6005) return -4e-21;
+             return i < 6000 ? at(i) : 0.0;
+         }), true},
+        {"a level spread far within a block, tiny samples at the end", make([&](long i) {
+             if (i < 300) return at(i);
+             if (i < 340) return std::ldexp(at(i) < 0 ? -0.75 : 0.75, -static_cast<int>(i - 299));
+             if (i < 5000) return std::ldexp(0.5 + 0.5 * std::fabs(at(i)), -40) * (at(i) < 0 ? -1.0 : 1.0);
+             return i >= n - 30 && i % 3 == 0 ? 1e-30 : 0.0;
+         }), false},
+    };
+    for (const long taps : {31L, 255L, 1001L}) {
+        const std::vector<double> h = lowPassTaps(taps, hammingWindow);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(taps) + " taps");
+            TinySampleJoin join(n, taps, std::numeric_limits<double>::infinity());
+            const MagnitudeLevels levels(c.x.data(), n, &join);
+            EXPECT_EQ(join.joined(), c.joined);
+            convolveAndCompare(c.x, h);
+        }
+    }
+}
 
 // One extreme sample in 10^5 samples of noise: a transform would spread its
 // rounding (or its infinity) over every output of its block.
@@ -540,6 +625,15 @@ TEST(FftConvolution, OutputsThatNoSampleReachesAreZero) {
         std::fill(c.x.begin(), c.x.begin() + taps / 2, 0.0);
         std::fill(c.x.end() - 2 * taps, c.x.end(), 0.0);
         cases.push_back(c);
+        if (n >= 8 * taps) {
+            c = {"noise with runs of zeros one shorter than the taps, as long, one longer, from a multiple of them on",
+                 noise};
+            std::fill_n(c.x.begin() + n / 4, taps - 1, 0.0);
+            std::fill_n(c.x.begin() + n / 2 + 3, taps, 0.0);
+            std::fill_n(c.x.begin() + 3 * n / 4, taps + 1, 0.0);
+            std::fill_n(c.x.begin() + (n / 8 / taps) * taps, taps, 0.0);
+            cases.push_back(c);
+        }
         for (const Case& r : cases) {
             SCOPED_TRACE(testing::Message() << r.name << ", " << taps << " taps");
             std::vector<double> y(static_cast<std::size_t>(n + taps - 1));

@@ -1,0 +1,240 @@
+#include "TinySampleJoin.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "BlockConvolution.h"
+#include "PowerOfTwo.h"
+#include "ScratchArray.h"
+
+namespace measMath {
+namespace {
+
+// A look at a sample (its magnitude against a limit) in steps of the direct sum.
+constexpr double kLookCost = 0.25;
+
+// The pass over the record: for a stretch of samples, the largest finite
+// |x| (what the joined transform carries, and what bounds the outputs near
+// it), and each tiny sample (0 < |x| < tinyLimit). Eight samples at a time,
+// in pairs: four maxima apart, so that they do not wait on one another, and
+// the few groups of eight that hold a tiny sample looked at again one by
+// one. The magnitudes compared are never NaN, so a maximum is a select.
+class ChunkScan {
+  public:
+    explicit ChunkScan(double tinyLimit) : tiny_{tinyLimit, tinyLimit}, largest_{DBL_MAX, DBL_MAX} {}
+
+    template <typename Tiny>
+    double operator()(const double* x, long first, long end, Tiny&& found) const {
+        constexpr int kPairs = 4;
+        Pair finite[kPairs] = {};
+        long i = first;
+        for (; i + 2 * kPairs <= end; i += 2 * kPairs) {
+            Mask hit = {};
+            for (int u = 0; u < kPairs; ++u) {
+                Pair v;
+                std::memcpy(&v, x + i + 2 * u, sizeof v);
+                const Pair m = magnitude(v);
+                finite[u] = larger(finite[u], keep(m, m <= largest_));
+                hit |= (m < tiny_) & (m > Pair{});
+            }
+            if ((hit[0] | hit[1]) != 0) one(x, i, i + 2 * kPairs, found);
+        }
+        double result = 0.0;
+        for (int u = 0; u < kPairs; ++u) result = std::max({result, finite[u][0], finite[u][1]});
+        const long tail = i;
+        for (; i < end; ++i)
+            if (const double m = std::fabs(x[i]); m <= DBL_MAX) result = std::max(result, m);
+        one(x, tail, end, found);
+        return result;
+    }
+
+  private:
+    using Pair = double __attribute__((vector_size(16)));
+    using Mask = decltype(Pair{} < Pair{});
+
+    static Pair magnitude(Pair v) {
+        return std::bit_cast<Pair>(std::bit_cast<Mask>(v) & Mask{INT64_MAX, INT64_MAX});
+    }
+    // m where the mask is set, else 0.
+    static Pair keep(Pair m, Mask mask) { return std::bit_cast<Pair>(std::bit_cast<Mask>(m) & mask); }
+    static Pair larger(Pair a, Pair b) {
+        const Mask first = a > b;
+        return std::bit_cast<Pair>((std::bit_cast<Mask>(a) & first) | (std::bit_cast<Mask>(b) & ~first));
+    }
+    template <typename Tiny>
+    void one(const double* x, long from, long to, Tiny& found) const {
+        for (long i = from; i < to; ++i)
+            if (const double m = std::fabs(x[i]); m > 0.0 && m < tiny_[0]) found(i);
+    }
+
+    Pair tiny_;
+    Pair largest_;
+};
+
+// The samples around an output whose largest magnitude bounds its error:
+// max(128, 4 nh) on either side.
+long nearSpan(long nh) {
+    return std::max(128L, 4 * nh);
+}
+
+// The chunk of samples whose largest magnitudes are compared: the chunk of
+// an output (of its last input, past the record) and the chunks either side
+// of it lie within the output's near span.
+long chunkLength(long nh) {
+    return std::max(1L, (nearSpan(nh) - nh + 2) / 2);
+}
+
+// out[c] := the largest of v[c - half .. c + half] (clipped to the n values)
+// in three passes whatever half is: the values in groups of 2 half + 1, the
+// largest from each group's start (fromStart) and to its end (toEnd), each
+// window lying in at most two groups.
+void slidingMax(const double* v, long n, long half, double* out, double* fromStart, double* toEnd) {
+    const long width = 2 * half + 1;
+    for (long start = 0; start < n; start += width) {
+        const long end = std::min(n, start + width);
+        double m = 0.0;
+        for (long c = start; c < end; ++c) fromStart[c] = m = std::max(m, v[c]);
+        m = 0.0;
+        for (long c = end - 1; c >= start; --c) toEnd[c] = m = std::max(m, v[c]);
+    }
+    for (long c = 0; c < n; ++c) {
+        const long a = c - half;
+        const double right = fromStart[std::min(c + half, n - 1)];
+        out[c] = a <= 0 ? right : std::max(toEnd[a], right);
+    }
+}
+
+}  // namespace
+
+TinySampleJoin::TinySampleJoin(long nx, long nh, double budget) noexcept : nx_(nx), nh_(nh), budget_(budget) {}
+
+bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, long count) noexcept {
+    if (count <= 0 || static_cast<double>(count) * kLookCost > budget_ || nh_ <= 0) return false;
+    std::unique_ptr<long[]> tiny(new (std::nothrow) long[static_cast<std::size_t>(count)]);
+    const long chunk = chunkLength(nh_);
+    const long chunks = (nx_ + chunk - 1) / chunk;
+    ScratchArray largest(chunks);
+    if (!tiny || !largest.ok()) return false;
+    // One pass: each chunk's largest finite |x| and the tiny samples.
+    const ChunkScan scan(tinyLimit);
+    long n = 0;
+    for (long c = 0; c < chunks; ++c) {
+        const long first = c * chunk;
+        largest.get()[c] = scan(x, first, std::min(nx_, first + chunk), [&](long i) {
+            if (n < count) tiny[n++] = i;
+        });
+    }
+    if (!withinSpread(largest.get(), chunks, chunk, tinyLimit)) return false;
+    tiny_ = std::move(tiny);
+    count_ = n;
+    tinyLimit_ = tinyLimit;
+    tinyTop_ = tinyTop;
+    // The direct sums at the outputs the tiny samples alone reach, a step a
+    // sample, and the looks that find those outputs.
+    double steps = 0.0;
+    const auto mostLooked = static_cast<long>(std::min(budget_ / kLookCost, 0x1p62));
+    const long looked = forEachSoleOutput(x, mostLooked, [&](long, long first, long end) {
+        steps += static_cast<double>(end - first);
+        return steps <= budget_;
+    });
+    steps += kLookCost * static_cast<double>(looked);
+    if (steps > budget_) {
+        tiny_.reset();
+        count_ = 0;
+        return false;
+    }
+    joined_ = true;
+    return true;
+}
+
+bool TinySampleJoin::withinSpread(const double* largest, long chunks, long chunk,
+                                  double tinyLimit) const noexcept {
+    // The inputs of the blocks that reach an output of chunk c lie within
+    // the taps and one block's inputs of it, on either side.
+    const long step = (1L << BlockFilter::blockLog2(nx_, nh_)) - nh_ + 1;
+    const long half = std::min(chunks, (nh_ + step) / chunk + 2);
+    ScratchArray carried(chunks), fromStart(chunks), toEnd(chunks);
+    if (!carried.ok() || !fromStart.ok() || !toEnd.ok()) return false;
+    slidingMax(largest, chunks, half, carried.get(), fromStart.get(), toEnd.get());
+    for (long c = 0; c < chunks; ++c) {
+        double near = largest[c];
+        if (c > 0) near = std::max(near, largest[c - 1]);
+        if (c + 1 < chunks) near = std::max(near, largest[c + 1]);
+        // No sample of the level above within the taps of the chunk's
+        // outputs: the joined transform is not theirs.
+        if (near < tinyLimit) continue;
+        if (carried.get()[c] > std::ldexp(near, kSpreadLog2)) return false;
+    }
+    return true;
+}
+
+long TinySampleJoin::soleReach(const double* x, long i, long& from, long& to) const noexcept {
+    long looked = 0;
+    const auto other = [&](long p) {
+        ++looked;
+        return !(std::fabs(x[p]) < tinyLimit_);
+    };
+    long before = i - nh_;  // the last other sample before i within reach
+    for (long p = i - 1; p > i - nh_ && p >= 0; --p)
+        if (other(p)) {
+            before = p;
+            break;
+        }
+    from = std::max(i, before + nh_);
+    to = i + nh_ - 1;
+    // An other sample after i up to `from` leaves no output (looked for
+    // from `from` down: where samples come in runs, it is found at once);
+    // else the first one after `from` ends the outputs.
+    for (long q = std::min(from, nx_ - 1); q > i; --q)
+        if (other(q)) {
+            to = from - 1;
+            return looked;
+        }
+    for (long q = from + 1; q <= to && q < nx_; ++q)
+        if (other(q)) {
+            to = q - 1;
+            break;
+        }
+    return looked;
+}
+
+template <typename Visit>
+long TinySampleJoin::forEachSoleOutput(const double* x, long mostLooked, Visit&& visit) const noexcept {
+    const long* tiny = tiny_.get();
+    long looked = 0;
+    long first = 0, end = 0;
+    long done = -1;  // the outputs up to here are visited
+    for (long g = 0; g < count_ && looked <= mostLooked; ++g) {
+        long from = 0, to = -1;
+        looked += soleReach(x, tiny[g], from, to);
+        for (long k = std::max(from, done + 1); k <= to; ++k) {
+            while (end < count_ && tiny[end] <= k) ++end;
+            while (first < end && tiny[first] <= k - nh_) ++first;
+            if (!visit(k, first, end)) return looked;
+            done = k;
+        }
+    }
+    return looked;
+}
+
+void TinySampleJoin::setSoleOutputs(const double* x, const double* h, double* y) const noexcept {
+    if (!joined_) return;
+    double largest = 0.0;
+    for (long j = 0; j < nh_; ++j) largest = std::max(largest, std::fabs(h[j]));
+    const int tapTop = largest == 0.0 ? 0 : binaryExponent(largest);
+    const long* tiny = tiny_.get();
+    forEachSoleOutput(x, nx_ * nh_, [&](long k, long first, long end) {
+        double sum = 0.0;
+        for (long g = first; g < end; ++g)
+            sum += scaleByPowerOfTwo(x[tiny[g]], -tinyTop_) * scaleByPowerOfTwo(h[k - tiny[g]], -tapTop);
+        y[k] = scaleByPowerOfTwo(sum, tinyTop_ + tapTop);
+        return true;
+    });
+}
+
+}  // namespace measMath
