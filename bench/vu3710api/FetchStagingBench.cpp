@@ -192,24 +192,20 @@ void walk(benchmark::State& state, Shape shape, uint32_t channelMask, uint64_t r
         benchmark::ClobberMemory();
     }
     const long allocations = vubench::allocationCount() - allocationsBefore;
-    const auto [perBefore, perToday] = vubench::secondsPerCallInTurn(
-        [&] {
-            fetchAsBefore(before);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            fetchToday(today, staging, false);
-            benchmark::ClobberMemory();
-        });
-    const auto [perBeforeAgain, perRunning] = vubench::secondsPerCallInTurn(
-        [&] {
-            fetchAsBefore(before);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            fetchToday(running, staging, true);
-            benchmark::ClobberMemory();
-        });
+    // The baseline and today's walk of rig, timed in turn.
+    const auto beside = [&](FetchRig& rig, bool fallible) {
+        return vubench::secondsPerCallInTurn(
+            [&] {
+                fetchAsBefore(before);
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                fetchToday(rig, staging, fallible);
+                benchmark::ClobberMemory();
+            });
+    };
+    const auto [perBefore, perToday] = beside(today, false);
+    const auto [perBeforeAgain, perRunning] = beside(running, true);
     const double channels = std::popcount(channelMask);
     state.SetLabel(shapeName(shape));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records * samples) *
