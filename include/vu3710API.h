@@ -260,12 +260,14 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * time that never came. A fetch is all or nothing: a failed one delivers no
  * waveform (every info it was given, once the number of entries is known, is
  * zeroed, count 0), writes no sample into the buffers and moves no read
- * pointer, also where it fails on a later record of several; the records are
- * fetched last first, so that one not acquired in time fails the fetch
- * before any sample is written, and the samples of every record but the
- * lowest (fetched last) wait in the session's memory until every record
- * succeeded, so that a record refused after them (its window, its
- * timestamps) leaves the buffers as they were. */
+ * pointer, also where it fails on a later record of several: every record's
+ * refusals that come before its samples are read (the record not acquired
+ * in time, its window, its timestamps) are decided first, the last record
+ * first, before any sample is written. The samples then go straight into
+ * the buffers; only while the acquisition is still running, where a record
+ * can still be overwritten while it is read, do the samples of such a record
+ * and of those read before it (the records above it) wait in the session's
+ * memory until every record succeeded. */
 int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                         vu3710API_WaveformInfo* const* infos, double timeout, vuStatus* status);
 /* Sends a software edge to a trigger of the acquisition (trigger: the trigger

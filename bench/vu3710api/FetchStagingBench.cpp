@@ -1,18 +1,25 @@
 // The session's walk over a fetch's contexts (one per record and channel
 // group), raw 16-bit records converted to volts, as it is beside the walk of
 // commit 7ef4e4f, kept here as the same-run baseline:
-// - today: the last record first, every record but the lowest converted into
-//   the session's staging and copied to the caller's arrays once every
-//   record succeeded, the read pointers committed then;
+// - today: every context settled first, the last record first (the device
+//   decides its refusals before any sample is transferred); then the last
+//   record first, straight into the caller's arrays where no record's
+//   transfer can still fail (an acquisition that is done), else a record
+//   whose transfer can still fail and those transferred before it into the
+//   session's staging, copied to the caller's arrays once every record
+//   succeeded; the read pointers committed then;
 // - 7ef4e4f: the records in order, each converted into the caller's arrays
 //   and its read pointers moved as it completed.
 // Rows: noise, sine and pulse records on one channel, 1 and 8 records of
 // 10^3 to 10^6 samples; and 64 records of 4096 samples on channels 0-2 (two
-// groups). vs_7ef4e4f is the baseline's time over today's (1.0 = as fast;
-// each timed in turn with the other, so that both see the same load),
-// staged_MB the staging one fetch fills, allocs/fetch today's heap
-// allocations per fetch in steady state; first_fetch_vs_steady today's first
-// fetch of a new session (the staging not yet allocated) over its steady one.
+// groups). vs_7ef4e4f is the baseline's time over today's on a done
+// acquisition (1.0 = as fast; each timed in turn with the other, so that
+// both see the same load), running_vs_7ef4e4f the same while every record's
+// transfer can still fail (a running acquisition: everything staged),
+// staged_MB the staging such a fetch fills, allocs/fetch today's heap
+// allocations per fetch in steady state (done acquisition);
+// first_fetch_vs_steady today's first fetch of a new session while running
+// (the staging not yet allocated) over its steady one.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -141,10 +148,19 @@ void fetchAsBefore(FetchRig& rig) {
     rig.strategy.endFetch();
 }
 
-// Today's walk, as the session's fetch makes it.
-void fetchStaged(FetchRig& rig, vusdo::FetchStaging& staging) {
+// Today's walk, as the session's fetch makes it; fallible: every record's
+// transfer can still fail. Settling a context reads where it starts, as the
+// device's settling does.
+void fetchToday(FetchRig& rig, vusdo::FetchStaging& staging, bool fallible) {
     std::vector<vusdo::FetchContext>& contexts = rig.prepare();
-    if (contexts.size() > 1) staging.stage(std::span<vusdo::FetchContext>(contexts).subspan(1));
+    size_t lowestFallible = contexts.size();
+    for (size_t k = contexts.size(); k-- > 0;) {
+        benchmark::DoNotOptimize(contexts[k].getStartPosition());
+        if (fallible) lowestFallible = k;
+    }
+    if (lowestFallible < contexts.size()) {
+        staging.stage(std::span<vusdo::FetchContext>(contexts).subspan(lowestFallible));
+    }
     for (auto context = contexts.rbegin(); context != contexts.rend(); ++context) {
         rig.fetchRecord(*context);
     }
@@ -160,41 +176,48 @@ void walk(benchmark::State& state, Shape shape, uint32_t channelMask, uint64_t r
           uint64_t samples) {
     FetchRig before(shape, channelMask, records, samples);
     FetchRig today(shape, channelMask, records, samples);
+    FetchRig running(shape, channelMask, records, samples);
     // The first fetch of a new session, then the steady ones.
     vusdo::FetchStaging staging;
     using Clock = std::chrono::steady_clock;
     const auto firstStart = Clock::now();
-    fetchStaged(today, staging);
+    fetchToday(running, staging, true);
     const double first = std::chrono::duration<double>(Clock::now() - firstStart).count();
     fetchAsBefore(before);
+    fetchToday(today, staging, false);
 
     const long allocationsBefore = vubench::allocationCount();
     for (auto _ : state) {
-        fetchStaged(today, staging);
+        fetchToday(today, staging, false);
         benchmark::ClobberMemory();
     }
     const long allocations = vubench::allocationCount() - allocationsBefore;
-    const auto [perBefore, perToday] = vubench::secondsPerCallInTurn(
-        [&] {
-            fetchAsBefore(before);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            fetchStaged(today, staging);
-            benchmark::ClobberMemory();
-        });
+    // The baseline and today's walk of rig, timed in turn.
+    const auto beside = [&](FetchRig& rig, bool fallible) {
+        return vubench::secondsPerCallInTurn(
+            [&] {
+                fetchAsBefore(before);
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                fetchToday(rig, staging, fallible);
+                benchmark::ClobberMemory();
+            });
+    };
+    const auto [perBefore, perToday] = beside(today, false);
+    const auto [perBeforeAgain, perRunning] = beside(running, true);
     const double channels = std::popcount(channelMask);
-    const double staged = records > 1 ? static_cast<double>(records - 1) * channels *
-                                            static_cast<double>(samples) * sizeof(double)
-                                      : 0.0;
     state.SetLabel(shapeName(shape));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records * samples) *
                             static_cast<int64_t>(channels));
     state.counters["vs_7ef4e4f"] = perBefore / perToday;
-    state.counters["staged_MB"] = staged / 1e6;
+    state.counters["running_vs_7ef4e4f"] = perBeforeAgain / perRunning;
+    state.counters["staged_MB"] =
+        static_cast<double>(records) * channels * static_cast<double>(samples) * sizeof(double) /
+        1e6;
     state.counters["allocs/fetch"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["first_fetch_vs_steady"] = first / perToday;
+    state.counters["first_fetch_vs_steady"] = first / perRunning;
 }
 
 // Arguments: shape, records, samples per record; one channel.

@@ -380,19 +380,11 @@ void MultirecordAcquisition::waitForRecordSamples(uint64_t record, uint32_t sele
     }
 }
 
-void MultirecordAcquisition::fetchRecord(
-    uint64_t record, uint32_t selector, uint64_t sampleCount, int32_t timeoutMs, int64_t offset,
-    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
-    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
-    uint64_t& timestampWordsWritten, bool channelSelectionChanged, vumrecacq::RecordSpan* span) {
+void MultirecordAcquisition::resolveRecordWindow(uint64_t record, uint32_t selector,
+                                                 uint64_t sampleCount, int32_t timeoutMs,
+                                                 int64_t offset, vumrecacq::RecordSpan* span,
+                                                 uint64_t& first, uint64_t& available) {
     requireComplete();
-    if (timestampBuffer == nullptr)
-        raise(Code{vuerr::kSoftwareFault, "nVUAPALS100_tStatus_kSoftwareFault"}, kSource,
-              __LINE__, "timestamp buffer is missing");
-    if (channelSelectionChanged)
-        hwControl_->updateSampleFormatTraits(vumrecacq::SampleFormatTraits{}, true);
-    uint64_t first = 0;
-    uint64_t available = 0;
     const bool bounded = span != nullptr && span->length != 0 && committed_.finiteSamples;
     // A record of finite samples starts at its first pretrigger sample,
     // wherever the trigger came: so does a fetch from its start. (A negative
@@ -407,6 +399,22 @@ void MultirecordAcquisition::fetchRecord(
     } else if (span != nullptr) {
         span->first = 0;
     }
+}
+
+void MultirecordAcquisition::fetchRecord(
+    uint64_t record, uint32_t selector, uint64_t sampleCount, int32_t timeoutMs, int64_t offset,
+    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
+    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+    uint64_t& timestampWordsWritten, bool channelSelectionChanged, vumrecacq::RecordSpan* span) {
+    requireComplete();
+    if (timestampBuffer == nullptr)
+        raise(Code{vuerr::kSoftwareFault, "nVUAPALS100_tStatus_kSoftwareFault"}, kSource,
+              __LINE__, "timestamp buffer is missing");
+    if (channelSelectionChanged)
+        hwControl_->updateSampleFormatTraits(vumrecacq::SampleFormatTraits{}, true);
+    uint64_t first = 0;
+    uint64_t available = 0;
+    resolveRecordWindow(record, selector, sampleCount, timeoutMs, offset, span, first, available);
     if (available != 0) {
         hwControl_->requestRecordFetch(record, first, available, vumrecacq::RecordRequestOptions{});
         vumrecacq::RecordDataInfo progress;

@@ -88,6 +88,12 @@ class MultirecordAcquisition {
                      uint64_t& firstSample, uint64_t* timestampBuffer, uint64_t timestampCapacity,
                      uint64_t timestampWordsWanted, uint64_t& timestampWordsWritten,
                      bool channelSelectionChanged, vumrecacq::RecordSpan* span = nullptr);
+    // The window fetchRecord takes (first and available, span moved as
+    // there): it waits for the record's samples up to the time-out and
+    // refuses what fetchRecord refuses, transferring nothing.
+    void resolveRecordWindow(uint64_t record, uint32_t selector, uint64_t sampleCount,
+                             int32_t timeoutMs, int64_t offset, vumrecacq::RecordSpan* span,
+                             uint64_t& first, uint64_t& available);
 
     const vumrecacq::AcquisitionSettings& committedSettings() const noexcept { return committed_; }
     const vumrecacq::AcquisitionSettings& coercedSettings() const noexcept { return coerced_; }

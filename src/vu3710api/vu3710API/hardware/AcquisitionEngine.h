@@ -63,6 +63,12 @@ class AcquisitionEngine {
                              vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
                              std::vector<uint64_t>& words, uint64_t& deliveredWords,
                              uint8_t channelSelection) = 0;
+    // The window fetchRecord takes with these arguments, refused as it
+    // refuses it after waiting for the record's samples up to the time-out;
+    // transfers no sample (span is not changed).
+    virtual void settleRecordWindow(uint64_t record, uint8_t selector, uint64_t count,
+                                    int32_t timeoutMs, int64_t start,
+                                    const vumrecacq::RecordSpan& span) = 0;
 };
 
 }  // namespace vu3710API

@@ -51,6 +51,17 @@ void MultirecordAcquisitionEngine::fetchRecord(
                         channelSelection != 0, &span);
 }
 
+void MultirecordAcquisitionEngine::settleRecordWindow(uint64_t record, uint8_t selector,
+                                                      uint64_t count, int32_t timeoutMs,
+                                                      int64_t start,
+                                                      const vumrecacq::RecordSpan& span) {
+    vumrecacq::RecordSpan window = span;
+    uint64_t first = 0;
+    uint64_t available = 0;
+    engine_.resolveRecordWindow(record, selector, count, timeoutMs, start, &window, first,
+                                available);
+}
+
 std::unique_ptr<AcquisitionEngine> makeMultirecordAcquisitionEngine(uint32_t session,
                                                                     vuifw::FIFORegBus& bus,
                                                                     vuifw::Context& board,

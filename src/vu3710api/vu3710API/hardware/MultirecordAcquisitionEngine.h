@@ -54,6 +54,8 @@ class MultirecordAcquisitionEngine : public AcquisitionEngine {
                      vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
                      std::vector<uint64_t>& words, uint64_t& deliveredWords,
                      uint8_t channelSelection) override;
+    void settleRecordWindow(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
+                            int64_t start, const vumrecacq::RecordSpan& span) override;
 
   private:
     hsaiMrecacq::MultirecordAcquisition engine_;

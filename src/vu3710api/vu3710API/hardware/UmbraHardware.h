@@ -21,6 +21,7 @@
 #include "vu3710API/hardware/UmbraHardwareInterface.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
 #include "vuDavuvFPGA_cpp/TimestampUtilities.h"
+#include "vumrecacq/FetchWindow.h"
 
 namespace vuifw {
 class FIFORegBus;
@@ -119,6 +120,9 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     bool getAcquisitionStatus() override;
     void configureFetchFifo(uint32_t depthInBytes) override;
     void fetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
+    // Its transfer can fail while the acquisition is not done (a record
+    // overwritten by a later one).
+    bool settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
     void configureAcquisition(uint64_t records, uint64_t recordLength, uint64_t pretriggerSamples,
                               bool mustFitInMemory, uint32_t enabledChannelMask,
                               uint64_t recordPadding) override;
@@ -167,6 +171,17 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     SynchronizationBlocks& sync();
     ScopeFpgaSubsystems& scope();
 
+    // Where the engine's fetch of a context starts: its selector, its start
+    // and the record's span among the engine's samples.
+    struct FetchPlan {
+        uint8_t selector = 0;
+        int64_t start = 0;
+        vumrecacq::RecordSpan span;
+    };
+    // The refusals of a context's fetch that come before the engine is
+    // asked for its window (the record's start and trigger timestamps,
+    // waited for up to the time-out) and where the engine's fetch starts.
+    FetchPlan planFetch(vusdo::FetchContext& context, int32_t timeoutMs);
     // The whole samples by which the residual trigger delay moves record
     // from the engine's first pretrigger sample (0 without a residual delay),
     // from its timestamps (waited for timeoutMs); none while it lacks them.

@@ -72,22 +72,11 @@ std::optional<int64_t> UmbraHardware::residualDelayShift(uint64_t record, double
     return e > 0 ? static_cast<int64_t>(e / dt + 0.5) : 0;
 }
 
-void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
+UmbraHardware::FetchPlan UmbraHardware::planFetch(vusdo::FetchContext& context,
+                                                  int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
-    ScopeFpgaSubsystems& fpga = scope();
-    const size_t n = acquisition.getTimestampWordsPerRecord();
-    const uint32_t enabled = fpga.getEnabledChannelMask();
-    const uint8_t selection =
-        fpga.selectChannels(getNumberOfChannels(), enabled, context.getChannelMask());
-    std::vector<uint64_t>& words = timestampWords_;
-    uint64_t first = 0;
-    uint64_t delivered = 0;
-    vusdo::DataConsumerInterface& consumer = context.prepareConsumer();
-
     const uint64_t record = context.getRecordNumber();
     const int32_t relativeTo = static_cast<int32_t>(context.getEffectiveRelativeTo());
-    const double residualDelay = context.getResidualDelay();
-    const double rate = capabilities_->getMaximumSampleRate();
     const double dt = context.getXIncrement();
 
     // The record begins at the engine's first pretrigger sample moved by the
@@ -101,7 +90,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     // has started: it waits the time-out for the record's start timestamp,
     // and one that never came fails the fetch before a sample is written.
     if (mostRecent && !hasTimestamps(readRecordTimestamps(acquisition, record, timeoutMs,
-                                                          kNeedStart, words),
+                                                          kNeedStart, timestampWords_),
                                      kNeedStart)) {
         if (timeoutMs != 0) {
             vumrecacq_errors::raise(VUMRECACQ_CODE(kErrorTimeoutError), kSource, __LINE__,
@@ -112,7 +101,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     }
     // Its other timestamps are looked at once.
     std::optional<int64_t> shift =
-        residualDelayShift(record, residualDelay, dt, mostRecent ? 0 : timeoutMs);
+        residualDelayShift(record, context.getResidualDelay(), dt, mostRecent ? 0 : timeoutMs);
     if (!shift) {
         if (triggerRelative) {
             vucodes::raise(vucodes::kRecordTimestampsMissing, kSource, __LINE__,
@@ -130,25 +119,68 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     // A negative offset from the start is refused as such, unmoved.
     const int64_t position = context.getStartPosition();
     const bool fromStart = relativeTo == static_cast<int32_t>(vusdo::FetchRelativeTo::Start);
-    const int64_t start =
-        (mostRecent || (fromStart && position < 0) ? 0 : sampleOffset) + position;
+    return FetchPlan{
+        fetchSelectorOf(relativeTo),
+        (mostRecent || (fromStart && position < 0) ? 0 : sampleOffset) + position,
+        vumrecacq::RecordSpan{static_cast<uint64_t>(sampleOffset), context.getRecordLength()}};
+}
+
+namespace {
+
+// A record without its start timestamp has given nothing: its fetch fails
+// before it reports a count or moves a read pointer.
+void requireStartTimestamp(const vuDavuvFPGA::RecordTimestamps& timestamps) {
+    if (!timestamps.hasStartTrigger) {
+        vucodes::raise(vucodes::kNoDataAvailable, kSource, __LINE__,
+                       [](vuxlator::json1::OrderedDataWriter&) {});
+    }
+}
+
+}  // namespace
+
+bool UmbraHardware::settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) {
+    AcquisitionEngine& acquisition = engine();
+    const uint64_t record = context.getRecordNumber();
+    const FetchPlan plan = planFetch(context, timeoutMs);
+    acquisition.settleRecordWindow(record, plan.selector, context.getSampleCount(), timeoutMs,
+                                   plan.start, plan.span);
+    requireStartTimestamp(
+        readRecordTimestamps(acquisition, record, 0, kNeedStart, timestampWords_));
+    // While the engine still writes, a record of an acquisition whose records
+    // outnumber the memory's record slots can be overwritten by a later one
+    // during its transfer; once it is done, no record changes any more.
+    return !acquisition.getStatus().done;
+}
+
+void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
+    AcquisitionEngine& acquisition = engine();
+    ScopeFpgaSubsystems& fpga = scope();
+    const size_t n = acquisition.getTimestampWordsPerRecord();
+    const uint32_t enabled = fpga.getEnabledChannelMask();
+    const uint8_t selection =
+        fpga.selectChannels(getNumberOfChannels(), enabled, context.getChannelMask());
+    std::vector<uint64_t>& words = timestampWords_;
+    uint64_t first = 0;
+    uint64_t delivered = 0;
+    vusdo::DataConsumerInterface& consumer = context.prepareConsumer();
+
+    const uint64_t record = context.getRecordNumber();
+    const double residualDelay = context.getResidualDelay();
+    const double rate = capabilities_->getMaximumSampleRate();
+    const double dt = context.getXIncrement();
+    FetchPlan plan = planFetch(context, timeoutMs);
     words.assign(n, 0);
-    vumrecacq::RecordSpan span{static_cast<uint64_t>(sampleOffset), context.getRecordLength()};
-    acquisition.fetchRecord(record, fetchSelectorOf(relativeTo), context.getSampleCount(),
-                            timeoutMs, start, span, consumer, first, words, delivered, selection);
+    acquisition.fetchRecord(record, plan.selector, context.getSampleCount(), timeoutMs,
+                            plan.start, plan.span, consumer, first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
     uint64_t produced = 0;
     consumer.getResult(lastChannelCount, produced);
 
-    // A record without its start timestamp has given nothing: the fetch
-    // fails before it reports a count or moves a read pointer.
     keepDelivered(words, delivered, n);
     const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);
-    if (!t.hasStartTrigger) {
-        vucodes::raise(vucodes::kNoDataAvailable, kSource, __LINE__,
-                       [](vuxlator::json1::OrderedDataWriter&) {});
-    }
+    requireStartTimestamp(t);
     // The read pointer counts from the record's first sample.
+    const vumrecacq::RecordSpan& span = plan.span;
     context.completeFetch(first >= span.first ? first - span.first : 0, produced);
     const double firstTime = static_cast<double>(first) * dt;
     const double absolute = static_cast<double>(t.startTrigger) / rate + firstTime;

@@ -37,6 +37,11 @@ void UmbraSimulated::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     vusdo::SimulatedDevice::fetch(context, timeoutMs);
 }
 
+bool UmbraSimulated::settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) {
+    waitForTrigger(context.getRecordNumber(), timeoutMs);
+    return vusdo::SimulatedDevice::settleFetch(context, timeoutMs);
+}
+
 void UmbraSimulated::waitForTrigger(uint64_t record, int32_t timeoutMs) {
     constexpr int64_t kNanosecondsPerMillisecond = 1000000;
     // Between two looks at the record: short enough for a trigger to be

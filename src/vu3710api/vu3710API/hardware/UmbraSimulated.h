@@ -32,6 +32,8 @@ class UmbraSimulated : public vusdo::SimulatedDevice, public UmbraHardwareInterf
     // holds the session, so such a wait ends with the time-out. Otherwise
     // the simulated device's fetch.
     void fetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
+    // The same wait, then the simulated device's check of the window.
+    bool settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
 
   protected:
     // The window a real fetch gives the same request on a complete record,

@@ -1,5 +1,6 @@
-// The scratch memory a fetch of several contexts writes their samples into,
-// so that the caller's arrays receive them only once every context succeeded.
+// The scratch memory the contexts of a fetch write their samples into where
+// a context's transfer can still fail, so that the caller's arrays receive
+// them only once every context succeeded.
 #pragma once
 
 #include <cstddef>

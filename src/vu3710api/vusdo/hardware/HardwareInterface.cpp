@@ -9,4 +9,6 @@ uint64_t HardwareInterface::fetchWindowSize(FetchContext&) {
                    [](vuxlator::json1::OrderedDataWriter&) {});
 }
 
+bool HardwareInterface::settleFetch(FetchContext&, int32_t) { return true; }
+
 }  // namespace vusdo

@@ -88,6 +88,13 @@ class HardwareInterface : public SynchronizationInterface {
     virtual void configureFetchFifo(uint32_t depthInBytes) = 0;
     // Fetches one group of channels of one record into the context.
     virtual void fetch(FetchContext& context, int32_t timeoutMs) = 0;
+    // Decides, before any sample of the context is transferred, every
+    // refusal its fetch gives before its transfer (its record awaited up to
+    // the time-out, its window against the record, its timestamps), by the
+    // code its fetch runs; reads no sample and moves no read pointer.
+    // True when its fetch can still fail once the transfer began. A device
+    // without it leaves every refusal to the fetch (true).
+    virtual bool settleFetch(FetchContext& context, int32_t timeoutMs);
     // The samples the fetch of context delivers once its record is written to
     // its end, from the window that fetch computes, refused as that fetch
     // refuses it; reads no sample and moves no read pointer. A device without

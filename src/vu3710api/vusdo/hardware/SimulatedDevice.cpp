@@ -270,6 +270,11 @@ uint64_t SimulatedDevice::fetchWindowSize(FetchContext& context) {
     return spanOf(context).sampleCount;
 }
 
+bool SimulatedDevice::settleFetch(FetchContext& context, int32_t) {
+    spanOf(context);
+    return false;
+}
+
 void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     generator_.setSampleRate(1.0 / context.getXIncrement());
     const FetchSpan span = spanOf(context);

@@ -154,6 +154,9 @@ class SimulatedDevice : public virtual HardwareInterface {
     void configureFetchFifo(uint32_t) override {}
     // Generates the context's channels; the time-out is not used.
     void fetch(FetchContext& context, int32_t timeoutMs) override;
+    // The span the fetch resolves, refused as there; the generated record
+    // never fails its fetch afterwards.
+    bool settleFetch(FetchContext& context, int32_t timeoutMs) override;
     // The span the fetch resolves (resolveFetchSpan).
     uint64_t fetchWindowSize(FetchContext& context) override;
     void configureAcquisition(uint64_t records, uint64_t recordLength, uint64_t pretriggerSamples,

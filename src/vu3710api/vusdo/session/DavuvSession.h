@@ -214,11 +214,13 @@ class DavuvSession : public atat::Session {
     // entries receives the number of entries once the parameters are resolved.
     template <typename Tables>
     std::vector<FetchContext>& prepareFetchContexts(Tables&& tables, uint64_t& entries);
-    // Fetches every context, the last record first (so that a fetch that
-    // times out does so before it writes a sample), every context but the
-    // one fetched last into the staging, then delivers the staged samples
-    // and commits the read pointers: a fetch that fails on any context
-    // writes no sample into the caller's arrays.
+    // Decides every context's refusals that come before its transfer (the
+    // device's settleFetch), the last record first, then fetches every
+    // context, the last record first: straight into the caller's arrays,
+    // except a context whose transfer can still fail and those transferred
+    // before it, which go into the staging; then delivers the staged samples and
+    // commits the read pointers. A fetch that fails on any context writes no
+    // sample into the caller's arrays.
     void fetchContexts(std::vector<FetchContext>& contexts, double timeout);
     // Merges a non-zero local status into the calling thread's per-call status.
     void mergeIntoCallStatus(vuerr::Status& local);

@@ -151,26 +151,40 @@ void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double tim
     checkHardwareStatusForQuery();
     const FetchTimer timer(timeout);
     const bool keepReadPointers = fetchKeepsReadPointers_.getValue();
-    // Every context but the one fetched last writes into the staging: a
-    // refusal of a lower record (its window, its timestamps) comes after
-    // the higher records' samples were read. The one fetched last writes
-    // into the caller's arrays, its refusals coming before its samples.
-    if (contexts.size() > 1) {
-        fetchStaging_.stage(std::span<FetchContext>(contexts).subspan(1));
-    }
-    // The last record first: the records come in order, so that one that
-    // does not come in time fails the fetch before any sample is written.
-    for (auto context = contexts.rbegin(); context != contexts.rend(); ++context) {
-        if (keepReadPointers) context->keepReadPointers();
-        computeRecordTimeOffset(*context, timer.getRemainingMilliseconds());
+    // Every refusal that comes before a record's samples are transferred is
+    // decided first, the last record first: the records come in order, so
+    // that the wait for the last one covers the others. The lowest context
+    // whose transfer can still fail (none: contexts.size()) decides what is
+    // staged: it and the contexts transferred before it write into the
+    // staging, so that its failure, even in the middle of its samples,
+    // leaves the caller's arrays as they were; those transferred after it
+    // cannot fail and write straight into the caller's.
+    size_t lowestFallible = contexts.size();
+    const auto onDevice = [&](auto&& work) {
         try {
-            hardware_->fetch(*context, timer.getRemainingMilliseconds());
+            work();
         } catch (const FetchStalledException&) {
             stateDelegate_.forceRecommit();
             hardware_->unconfigure();
             stateMachine_.uncommit();
             throw;
         }
+    };
+    for (size_t k = contexts.size(); k-- > 0;) {
+        FetchContext& context = contexts[k];
+        if (keepReadPointers) context.keepReadPointers();
+        computeRecordTimeOffset(context, timer.getRemainingMilliseconds());
+        onDevice([&] {
+            if (hardware_->settleFetch(context, timer.getRemainingMilliseconds())) {
+                lowestFallible = k;
+            }
+        });
+    }
+    if (lowestFallible < contexts.size()) {
+        fetchStaging_.stage(std::span<FetchContext>(contexts).subspan(lowestFallible));
+    }
+    for (auto context = contexts.rbegin(); context != contexts.rend(); ++context) {
+        onDevice([&] { hardware_->fetch(*context, timer.getRemainingMilliseconds()); });
     }
     // Every record succeeded: the samples are delivered, the read pointers
     // move.

@@ -229,6 +229,10 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
         first = state().firstPosition;
         delivered = copy(state().timestamps[record_], words);
     }
+    void settleRecordWindow(uint64_t record_, uint8_t selector, uint64_t count, int32_t timeout,
+                            int64_t start, const vumrecacq::RecordSpan&) override {
+        record("engine.settleRecordWindow", record_, selector, count, timeout, start);
+    }
 
   private:
     static uint64_t copy(const std::vector<uint64_t>& from, std::vector<uint64_t>& to) {

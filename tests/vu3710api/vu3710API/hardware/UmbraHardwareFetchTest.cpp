@@ -56,14 +56,30 @@ class UmbraHardwareFetchTest : public vutest::umbra::HardwareRig {
     // Fetches record 3 of channel 0 and returns its waveform information.
     vusdo::WaveformInfo fetch(int32_t timeoutMs = 0, bool timeOffset = false) {
         vusdo::WaveformInfo info{};
+        withContext(info, [&](vusdo::FetchContext& context) {
+            if (timeOffset) context.setTimeOffset(0.25);
+            hardware->fetch(context, timeoutMs);
+        });
+        return info;
+    }
+    // Settles the fetch of record 3 of channel 0: whether its transfer can
+    // still fail.
+    bool settle(int32_t timeoutMs) {
+        vusdo::WaveformInfo info{};
+        bool fallible = false;
+        withContext(info, [&](vusdo::FetchContext& context) {
+            fallible = hardware->settleFetch(context, timeoutMs);
+        });
+        return fallible;
+    }
+    template <typename Use>
+    void withContext(vusdo::WaveformInfo& info, Use&& use) {
         std::vector<double> samples(parameters.samplesPerRecord);
         void* const buffers[] = {samples.data()};
         vusdo::WaveformInfo* const infos[] = {&info};
         vusdo::FetchContext context(3, parameters, cache, 1, buffers, infos, coefficients,
                                     consumer);
-        if (timeOffset) context.setTimeOffset(0.25);
-        hardware->fetch(context, timeoutMs);
-        return info;
+        use(context);
     }
     vutest::RaisedStatus fetchFailure(int32_t timeoutMs = 0) {
         return vutest::captureRaisedStatus([&] { fetch(timeoutMs); },
@@ -109,6 +125,34 @@ TEST_F(UmbraHardwareFetchTest, FetchStreamsTheRecordAndSetsItsTiming) {
     EXPECT_EQ(info.absoluteStartTime, 1.0 + 4 * 0.5);
     EXPECT_EQ(info.relativeStartTime, -0.5 - 1.75 + 4 * 0.5);
     EXPECT_EQ(info.sampleInterval, 0.5);
+}
+
+// Settling a fetch asks the engine for the window its fetch takes, with the
+// same arguments, refuses what the fetch refuses around the engine's window
+// (a record without its start timestamp) and transfers nothing; the transfer
+// can still fail only while the acquisition is not done.
+TEST_F(UmbraHardwareFetchTest, SettlingDecidesTheFetchsRefusalsAndTransfersNothing) {
+    parameters.relativeTo = FetchRelativeTo::Start;
+    parameters.residualDelay = 1.75;
+    timestamps({word(1, 1000000000), word(2, 1500000000), offsetWord(0.0)});
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "acquisition done" : "acquisition running");
+        fakes.state.engineStatus.done = done;
+        fakes.log.clear();
+        EXPECT_EQ(settle(250), !done);
+        EXPECT_EQ(fakes.log.matching("engine.settleRecordWindow"),
+                  (Calls{"engine.settleRecordWindow(3,0,100,250,13)"}));
+        EXPECT_EQ(fakes.log.count("engine.fetchRecord"), 0u);
+        EXPECT_EQ(fakes.log.count("scope.selectChannels"), 0u);
+        EXPECT_EQ(consumer.boundSamples, 0u);
+    }
+    fetch(250);
+    EXPECT_EQ(fetchRecordCall(), "engine.fetchRecord(3,0,100,250,13,4,1)");
+
+    parameters.residualDelay = 0.0;
+    timestamps({word(2, 6)});  // no start timestamp
+    const auto raised = vutest::captureRaisedStatus([&] { settle(0); }, vutest::umbra::entryAsText);
+    EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA4016u));
 }
 
 TEST_F(UmbraHardwareFetchTest, ResidualDelayMovesATriggerRelativeFetchByWholeSamples) {

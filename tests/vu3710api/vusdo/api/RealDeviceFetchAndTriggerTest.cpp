@@ -911,8 +911,8 @@ TEST_F(RealDeviceFetchAndTrigger, ARefusedLowerRecordDeliversNoSampleOfTheHigher
                         << "record " << k + 1;
                 }
             }
-            // The records a fetch of several delivered from the session's
-            // memory are those a fetch of each alone delivers.
+            // The records a fetch of several delivered are those a fetch of
+            // each alone delivers.
             for (int64_t record = 0; onBoard && record < 3; ++record) {
                 std::vector<std::vector<int16_t>> alone;
                 ASSERT_NO_FATAL_FAILURE(records(session, record, 1));
@@ -924,6 +924,59 @@ TEST_F(RealDeviceFetchAndTrigger, ARefusedLowerRecordDeliversNoSampleOfTheHigher
             }
             ASSERT_EQ(vu3710API_Abort(session, nullptr), 0) << lastError(session);
         }
+    }
+}
+
+// While the acquisition still runs, a record can be overwritten while it is
+// read: a fetch of several records then reads them through the session's
+// memory, and delivers each record's own samples, those a fetch of each
+// alone delivers once the acquisition is done.
+TEST_F(RealDeviceFetchAndTrigger, SeveralRecordsFetchedWhileTheAcquisitionRunsAreTheirOwn) {
+    constexpr int64_t kLength = 1000;
+    open();
+    const auto records = [&](int64_t first, int64_t count) {
+        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_RECORD_NUMBER,
+                                              first, nullptr),
+                  0)
+            << lastError(handle);
+        ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_FETCH_NUM_RECORDS,
+                                              count, nullptr),
+                  0)
+            << lastError(handle);
+    };
+    ASSERT_NO_FATAL_FAILURE(configureChannels(handle, {0}, {0}, kLength, 50.0));
+    ASSERT_EQ(vu3710API_SetAttributeInt64(handle, nullptr, VUSCOPE_ATTR_HORZ_NUM_RECORDS, 3,
+                                          nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_SetAttributeInt32(handle, nullptr, VUSCOPE_ATTR_TRIGGER_TYPE,
+                                          VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE, nullptr),
+              0)
+        << lastError(handle);
+    ASSERT_EQ(vu3710API_Commit(handle, nullptr), 0) << lastError(handle);
+    ASSERT_EQ(vu3710API_Initiate(handle, nullptr), 0) << lastError(handle);
+    for (int edge = 0; edge < 2; ++edge) {
+        ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, kReferenceTrigger, nullptr), 0)
+            << lastError(handle);
+    }
+    constexpr int32_t kPretrigger = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
+    std::vector<std::vector<int16_t>> running;
+    std::vector<vu3710API_WaveformInfo> infos;
+    ASSERT_NO_FATAL_FAILURE(records(0, 2));
+    ASSERT_EQ(fetchWindow(handle, kPretrigger, 0, kLength, 2, kLength, running, infos), 0)
+        << lastError(handle);
+    EXPECT_EQ(board().acquisition().recordsAcquired(), 2u);
+    ASSERT_EQ(vu3710API_SendSoftwareTriggerEdge(handle, kReferenceTrigger, nullptr), 0)
+        << lastError(handle);
+    for (int64_t record = 0; record < 2; ++record) {
+        SCOPED_TRACE(testing::Message() << "record " << record);
+        EXPECT_EQ(infos[static_cast<size_t>(record)].sampleCount, kLength);
+        std::vector<std::vector<int16_t>> alone;
+        std::vector<vu3710API_WaveformInfo> aloneInfos;
+        ASSERT_NO_FATAL_FAILURE(records(record, 1));
+        ASSERT_EQ(fetchWindow(handle, kPretrigger, 0, kLength, 1, kLength, alone, aloneInfos), 0)
+            << lastError(handle);
+        EXPECT_EQ(alone[0], running[static_cast<size_t>(record)]);
     }
 }
 

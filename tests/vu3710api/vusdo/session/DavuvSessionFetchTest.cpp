@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <map>
 #include <numbers>
 #include <string>
@@ -33,7 +35,13 @@ class TimedHardware : public hardware_test::RecordingHardware {
         valid = it != available.end();
         return valid ? it->second : 0;
     }
+    // Answers whether the context's transfer can still fail (without an
+    // action: it can, as a device that leaves every refusal to its fetch).
+    bool settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) override {
+        return settleAction ? settleAction(context, timeoutMs) : true;
+    }
     std::map<uint64_t, uint64_t> available;
+    std::function<bool(vusdo::FetchContext&, int32_t)> settleAction;
 };
 
 struct FetchSession : session_test::SessionWith<TimedHardware> {
@@ -201,6 +209,82 @@ TEST(DavuvSessionFetch, AFetchOfSeveralRecordsIsAllOrNothing) {
         s.fetched.clear();
         s.fetch(0.5);
         EXPECT_EQ(s.fetched, (Starts{{2, 400}, {1, 400}, {0, 400}}));
+    }
+}
+
+// Every record's refusals before its transfer are decided first, the last
+// record first; the records go straight into the caller's arrays but the
+// lowest one whose transfer can still fail and those transferred before it,
+// which are staged: its failure leaves every array as it was, a refusal
+// decided beforehand transfers nothing.
+TEST(DavuvSessionFetch, ARecordWhoseTransferCanStillFailAndThoseBeforeItAreStaged) {
+    struct Row {
+        const char* name;
+        std::optional<uint64_t> fallible;  // the record whose transfer can fail
+        std::optional<uint64_t> failing;   // the record whose transfer fails
+        bool refusedBeforehand;            // record 0's refusal is decided first
+        std::vector<uint64_t> staged;
+    };
+    const Row rows[] = {
+        {"no record can fail", std::nullopt, std::nullopt, false, {}},
+        {"the last record can fail", 2, std::nullopt, false, {2}},
+        {"the middle record can fail", 1, std::nullopt, false, {2, 1}},
+        {"the first record can fail", 0, std::nullopt, false, {2, 1, 0}},
+        {"the first record fails in its transfer", 0, 0, false, {2, 1, 0}},
+        {"the middle record fails in its transfer", 1, 1, false, {2, 1}},
+        {"the first record is refused beforehand", std::nullopt, std::nullopt, true, {}},
+    };
+    constexpr int16_t kBefore = -5;
+    constexpr size_t kSamples = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FetchSession s;
+        s.expert.parameters = fetchParameters(0b1, 0, 3, kSamples);
+        std::vector<std::string> order;
+        s.hardware->settleAction = [&](vusdo::FetchContext& context, int32_t) {
+            const uint64_t record = context.getRecordNumber();
+            order.push_back("settle " + std::to_string(record));
+            if (row.refusedBeforehand && record == 0) {
+                vuerr::throwError(static_cast<int32_t>(0xBFFA810Fu), VUERR_CONTEXT_CODE("refused"));
+            }
+            return row.fallible == record;
+        };
+        std::vector<uint64_t> staged;
+        s.hardware->fetchAction = [&](vusdo::FetchContext& context, int32_t) {
+            const uint64_t record = context.getRecordNumber();
+            order.push_back("fetch " + std::to_string(record));
+            void* const out = context.getOutputBuffers()[0];
+            if (out != s.buffers[record]) staged.push_back(record);
+            std::fill_n(static_cast<int16_t*>(out), kSamples, static_cast<int16_t>(record + 1));
+            if (row.failing == record) {
+                vuerr::throwError(kTriggerTimeUnavailable, VUERR_CONTEXT_CODE("injected"));
+            }
+            context.completeFetch(0, kSamples);
+        };
+        s.session.initiate();
+        for (size_t record = 0; record < 3; ++record) {
+            std::fill_n(static_cast<int16_t*>(s.buffers[record]), kSamples, kBefore);
+        }
+        const bool fails = row.failing.has_value() || row.refusedBeforehand;
+        if (fails) {
+            EXPECT_NE(atat_test::captureError([&] { s.fetch(0.5); }).code, 0);
+        } else {
+            s.fetch(0.5);
+        }
+        using Texts = std::vector<std::string>;
+        EXPECT_EQ(Texts(order.begin(), order.begin() + 3),
+                  (Texts{"settle 2", "settle 1", "settle 0"}));
+        if (row.refusedBeforehand) {
+            EXPECT_EQ(order.size(), 3u);
+        }
+        EXPECT_EQ(staged, row.staged);
+        for (size_t record = 0; record < 3; ++record) {
+            const auto* samples = static_cast<const int16_t*>(s.buffers[record]);
+            const int16_t expected = fails ? kBefore : static_cast<int16_t>(record + 1);
+            for (size_t i = 0; i < kSamples; ++i) {
+                ASSERT_EQ(samples[i], expected) << "record " << record << ", sample " << i;
+            }
+        }
     }
 }
 
