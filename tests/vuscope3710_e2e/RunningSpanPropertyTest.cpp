@@ -27,11 +27,11 @@
 // or a histogram, the last of its channel) holds what the model holds of the records the steps
 // before it give. A two-channel step reading the other channel's average makes that average take
 // the record first; its reference is a session of its own whose average is fed, one acquisition
-// each, the records the model says it held before, then takes the record requested. The board model's records are fixed, so there every value is checked; the
-// simulated device draws new noise at every fetch, so there only what does not depend on it:
-// statuses, lengths (the average's that of the shortest record it holds), the hits (every sample
-// lies within the histograms) and the statistics' counts. A failure names
-// the seed, the operation and the request.
+// each, the records the model says it held before, then takes the record requested. The board
+// model's records are fixed, so there every value is checked; the simulated device draws new noise
+// at every fetch, so there only what does not depend on it: statuses, lengths (the average's that
+// of the shortest record it holds), the hits (every sample lies within the histograms) and the
+// statistics' counts. A failure names the seed, the operation and the request.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -394,31 +394,29 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
 
     // The reference of a situation, in a session of its own: the other
     // channel's average fed the records it held before, one acquisition
-    // each under the settings and steps each was taken with, then an acquisition of the situation's setting and the channel's
-    // record requested alone (the average takes it as the request's did).
-    // Only the situation's record is filled in.
+    // each under the settings and steps each was taken with, then an
+    // acquisition of the situation's setting and the channel's record
+    // requested alone (the average takes it as the request's did). Only the
+    // situation's record is filled in.
     void measureSituation(const Situation& at, const std::vector<Setting>& settings,
                           Reference& ref) {
         const int c = at.channel;
         const int p = 1 - c;
-        const char* channel = c == 0 ? "0" : "1";
-        const char* partner = p == 0 ? "0" : "1";
-        const auto steps = [&](const std::vector<ViInt32>& ofChannel, const std::vector<ViInt32>& ofPartner) {
+        // A setting's steps and window, an acquisition of it, one record of it.
+        const auto setUp = [&](const Setting& s, int64_t record) {
             ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
-            for (const ViInt32 step : ofPartner) {
-                ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, partner, step), 0) << errorText(vi);
-            }
-            for (const ViInt32 step : ofChannel) {
-                ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, step), 0) << errorText(vi);
-            }
-        };
-        for (const Input& in : at.before) {
-            const Setting& s = settings[static_cast<size_t>(in.setting)];
-            ASSERT_NO_FATAL_FAILURE(steps(s.steps[c], s.steps[p]));
+            for (int d = 0; d < 2; ++d)
+                for (const ViInt32 step : s.steps[d]) {
+                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, d == 0 ? "0" : "1", step), 0)
+                        << errorText(vi);
+                }
             ASSERT_NO_FATAL_FAILURE(window(s));
             ASSERT_NO_FATAL_FAILURE(acquire(s));
-            ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, in.record));
+            ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
             ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
+        };
+        for (const Input& in : at.before) {
+            ASSERT_NO_FATAL_FAILURE(setUp(settings[static_cast<size_t>(in.setting)], in.record));
             Request r;
             r.kind = Average;
             r.channel = p;
@@ -426,11 +424,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
             ASSERT_EQ(r.status, 0) << errorText(vi);
         }
         const Setting& s = settings[static_cast<size_t>(at.setting)];
-        ASSERT_NO_FATAL_FAILURE(steps(s.steps[c], s.steps[p]));
-        ASSERT_NO_FATAL_FAILURE(window(s));
-        ASSERT_NO_FATAL_FAILURE(acquire(s));
-        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, at.record));
-        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
+        ASSERT_NO_FATAL_FAILURE(setUp(s, at.record));
         const auto k = static_cast<size_t>(at.record);
         const auto records = static_cast<size_t>(s.records);
         for (const int kind : {Processed, VoltageHistogram, TimeHistogram, ScalarMax, ScalarRms}) {
