@@ -4,7 +4,8 @@
 // FETCH_RECORD_NUMBER), changes of the window (FETCH_MEAS_NUM_SAMPLES,
 // FETCH_OFFSET, FETCH_RELATIVE_TO), processing steps added to and cleared
 // from either channel between two requests of one acquisition (two-channel
-// steps among them), clears of one id and of all, requests of the array
+// steps among them, some reading the other channel's running average), clears
+// of one id and of all (the average a two-channel step reads among them), requests of the array
 // average, both accumulated histograms, the statistics of two scalars, the
 // scalars themselves and the processed record (some asked twice), the sizes
 // of a request asked at another window and then at the window set (each the
@@ -24,11 +25,13 @@
 // settings and steps before an acquisition of the same settings (which measures each setting in
 // turn: the last one measured in a session of its own gives the same). A running step (the average
 // or a histogram, the last of its channel) holds what the model holds of the records the steps
-// before it give. The board model's records are fixed, so there every value is checked; the
-// simulated device draws new noise at every fetch, so there only what does not depend on it:
-// statuses, lengths (the average's that of the shortest record it holds), the hits (every sample
-// lies within the histograms) and the statistics' counts. A failure names
-// the seed, the operation and the request.
+// before it give. A two-channel step reading the other channel's average makes that average take
+// the record first; its reference is a session of its own whose average is fed, one acquisition
+// each, the records the model says it held before, then takes the record requested. The board
+// model's records are fixed, so there every value is checked; the simulated device draws new noise
+// at every fetch, so there only what does not depend on it: statuses, lengths (the average's that
+// of the shortest record it holds), the hits (every sample lies within the histograms) and the
+// statistics' counts. A failure names the seed, the operation and the request.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +104,10 @@ bool twoChannel(const std::vector<ViInt32>& steps) {
                std::end(kTwoChannelSteps);
     });
 }
+// Channel c's two-channel step reads the other channel's running average.
+bool readsAverage(const std::vector<ViInt32> (&steps)[2], int c) {
+    return twoChannel(steps[c]) && runningStep(steps[1 - c]) == Average;
+}
 
 // Everything a record's measurement depends on: the acquisition's settings,
 // the window and both channels' steps.
@@ -120,6 +127,22 @@ struct Setting {
 struct Input {
     int setting;
     int64_t record;
+    int situation = -1;  // where the channel's two-channel step reads the other channel's average
+    bool operator<(const Input& o) const {
+        return std::tie(setting, record, situation) < std::tie(o.setting, o.record, o.situation);
+    }
+};
+
+// A channel's record under a two-channel step that reads the other
+// channel's running average: the records that average held before it took
+// the same record, in the order they entered.
+struct Situation {
+    int setting = 0;
+    int channel = 0;
+    int64_t record = 0;
+    std::vector<Input> before;
+    auto tie() const { return std::tie(setting, channel, record, before); }
+    bool operator<(const Situation& o) const { return tie() < o.tie(); }
 };
 
 // What the reference session gives for a setting, per channel and kind: the
@@ -369,6 +392,64 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         }
     }
 
+    // The reference of a situation, in a session of its own: the other
+    // channel's average fed the records it held before, one acquisition
+    // each under the settings and steps each was taken with, then an
+    // acquisition of the situation's setting and the channel's record
+    // requested alone (the average takes it as the request's did). Only the
+    // situation's record is filled in.
+    void measureSituation(const Situation& at, const std::vector<Setting>& settings,
+                          Reference& ref) {
+        const int c = at.channel;
+        const int p = 1 - c;
+        // A setting's steps and window, an acquisition of it, one record of it.
+        const auto setUp = [&](const Setting& s, int64_t record) {
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
+            for (int d = 0; d < 2; ++d)
+                for (const ViInt32 step : s.steps[d]) {
+                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, d == 0 ? "0" : "1", step), 0)
+                        << errorText(vi);
+                }
+            ASSERT_NO_FATAL_FAILURE(window(s));
+            ASSERT_NO_FATAL_FAILURE(acquire(s));
+            ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
+            ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
+        };
+        for (const Input& in : at.before) {
+            ASSERT_NO_FATAL_FAILURE(setUp(settings[static_cast<size_t>(in.setting)], in.record));
+            Request r;
+            r.kind = Average;
+            r.channel = p;
+            request(r, 1);
+            ASSERT_EQ(r.status, 0) << errorText(vi);
+        }
+        const Setting& s = settings[static_cast<size_t>(at.setting)];
+        ASSERT_NO_FATAL_FAILURE(setUp(s, at.record));
+        const auto k = static_cast<size_t>(at.record);
+        const auto records = static_cast<size_t>(s.records);
+        for (const int kind : {Processed, VoltageHistogram, TimeHistogram, ScalarMax, ScalarRms}) {
+            Request r;
+            r.kind = kind;
+            r.channel = c;
+            request(r, 1);
+            ref.status[c][kind] = r.status;
+            if (kind == ScalarMax || kind == ScalarRms) {
+                ref.scalars[c][kind - ScalarMax].resize(records);
+                ref.scalars[c][kind - ScalarMax][k] = r.value[0];
+                continue;
+            }
+            const int slot = kind == Processed ? 0 : kind;
+            ref.infos[c][slot].resize(records);
+            ref.arrays[c][slot].resize(records);
+            ref.infos[c][slot][k] = r.infos[0];
+            ref.arrays[c][slot][k] = r.arrays[0];
+        }
+        ref.status[c][Average] = ref.status[c][Processed];
+        ref.status[c][StatsMax] = ref.status[c][ScalarMax];
+        ref.status[c][StatsRms] = ref.status[c][ScalarRms];
+        ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
+    }
+
     // Two references of one setting agree (on the simulated device, in what
     // does not depend on the noise).
     void expectSame(const Reference& a, const Reference& b) {
@@ -400,13 +481,19 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
 
     // Runs seed's sequence, keeping each request and the settings it met.
     void run(uint32_t seed, std::vector<Setting>& settings, std::vector<Request>& requests,
-             std::vector<SizeQuestion>& sizes) {
+             std::vector<SizeQuestion>& sizes, std::vector<Situation>& situations) {
         std::mt19937 random(seed);
         const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
         std::map<Setting, int> known;
         const auto settingOf = [&](const Setting& s) {
             const auto [it, added] = known.emplace(s, static_cast<int>(settings.size()));
             if (added) settings.push_back(s);
+            return it->second;
+        };
+        std::map<Situation, int> seen;
+        const auto situationOf = [&](const Situation& at) {
+            const auto [it, added] = seen.emplace(at, static_cast<int>(situations.size()));
+            if (added) situations.push_back(at);
             return it->second;
         };
         Setting now;
@@ -416,6 +503,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         ViInt64 start = 0, count = 1;         // the fetch position
         int forced = -1;                      // the next operation's roll where one is chosen
         int forcedChannel = -1;               // and the channel of its request
+        std::pair<int, int> restartBetween{-1, 0};  // a clear between it and the same request
+        bool afterRestart = false;                  // the next request is that same request
         for (int op = 0; op < 80; ++op) {
             const std::string where = "seed " + std::to_string(seed) + " op " + std::to_string(op);
             SCOPED_TRACE(where);
@@ -471,8 +560,9 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         other.relativeTo = points[pick(3)];
                         break;
                 }
-                // Behind a running step a size follows what the step holds.
-                if (runningStep(now.steps[c]) >= 0) return;
+                // Behind a running step a size follows what the step holds,
+                // the other channel's read by a two-channel step included.
+                if (runningStep(now.steps[c]) >= 0 || readsAverage(now.steps, c)) return;
                 // At a window: the channel's sizes, and with no step on
                 // either channel (both the same) ActualMeasWfmSize's.
                 const auto askAt = [&](const Setting& at, const std::string& which) {
@@ -524,19 +614,43 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 const int c = static_cast<int>(pick(2));
                 const char* channel = c == 0 ? "0" : "1";
                 std::vector<ViInt32>& steps = now.steps[c];
-                if (steps.size() == 2 || runningStep(steps) >= 0 ||
+                if (pick(4) == 0) {
+                    // A two-channel step on the channel reading the other
+                    // channel's average: the other channel's steps before
+                    // it stay, its average keeps what it holds.
+                    std::vector<ViInt32>& other = now.steps[1 - c];
+                    const char* otherName = c == 0 ? "1" : "0";
+                    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
+                    if (runningStep(other) >= 0 || twoChannel(other) || other.size() == 2)
+                        other.clear();
+                    other.push_back(kFunction[Average]);
+                    steps.assign(1, kTwoChannelSteps[pick(3)]);
+                    for (const ViInt32 step : other) {
+                        ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, otherName, step), 0)
+                            << errorText(vi);
+                    }
+                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, steps[0]), 0)
+                        << errorText(vi);
+                } else if (steps.size() == 2 || runningStep(steps) >= 0 ||
                     (!steps.empty() && pick(3) == 0)) {
                     ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, channel), 0) << errorText(vi);
                     steps.clear();
                 } else {
                     // A two-channel step reads the other channel's processed
-                    // record, on one channel at a time.
-                    // A running step comes last and is read by no two-channel step.
+                    // record, on one channel at a time. A running step comes
+                    // last; a two-channel step reads the average among them.
                     const uint32_t what = pick(6);
-                    const bool both =
-                        !twoChannel(now.steps[1 - c]) && runningStep(now.steps[1 - c]) < 0;
+                    const int otherRunning = runningStep(now.steps[1 - c]);
+                    const bool both = !twoChannel(now.steps[1 - c]) &&
+                                      (otherRunning < 0 || otherRunning == Average);
                     const bool read = twoChannel(now.steps[1 - c]);
-                    const ViInt32 step = what < 2 && !read  ? kFunction[pick(3)]
+                    // (A channel reading the other's average keeps no average
+                    // itself: what that average holds never depends on another.)
+                    const ViInt32 step = what < 2 && read && otherRunning < 0 ? kFunction[Average]
+                                         : what < 2 && read ? kOneChannelSteps[pick(2)]
+                                         : what < 2 && readsAverage(now.steps, c)
+                                             ? kFunction[1 + pick(2)]
+                                         : what < 2         ? kFunction[pick(3)]
                                          : what < 4 && both ? kTwoChannelSteps[pick(3)]
                                                             : kOneChannelSteps[pick(2)];
                     ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, step), 0)
@@ -619,11 +733,41 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
             } else if (roll < 63) {
-                ASSERT_NO_FATAL_FAILURE(clear(pick(3), pick(6)));
+                uint32_t channels = pick(3);
+                uint32_t which = pick(6);
+                for (int c = 0; c < 2; ++c)
+                    if (readsAverage(now.steps, c) && pick(2) == 0) {
+                        channels = static_cast<uint32_t>(1 - c);
+                        which = Average;
+                    }
+                // A restart of an average a two-channel step reads: the
+                // reading channel's current record is asked before and after
+                // it (the second time not its time histogram, which the
+                // values do not decide), both times from the samples it holds.
+                for (int c = 0; c < 2 && restartBetween.first < 0; ++c) {
+                    const bool restarted =
+                        (channels == 2 || channels == static_cast<uint32_t>(1 - c)) &&
+                        (which == Average || which == 5);
+                    if (!restarted || !readsAverage(now.steps, c) || currentRecord[c] < 0) continue;
+                    start = currentRecord[c];
+                    count = 1;
+                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+                    forced = 99;
+                    forcedChannel = c;
+                    restartBetween = {static_cast<int>(channels), static_cast<int>(which)};
+                }
+                if (restartBetween.first < 0) {
+                    ASSERT_NO_FATAL_FAILURE(clear(channels, which));
+                }
             } else {
-                const int kind = static_cast<int>(pick(forcedChannel >= 0 ? kRunning : kKinds));
+                int kind = static_cast<int>(pick(forcedChannel >= 0 ? kRunning : kKinds));
+                if (afterRestart && kind == TimeHistogram) kind = Processed;
+                afterRestart = false;
                 const int channel = forcedChannel >= 0 ? forcedChannel : requestChannel();
                 forcedChannel = -1;
+                if (kind == Average && channel != 2 && readsAverage(now.steps, channel))
+                    kind = Processed;
                 const int stepKind = static_cast<int>(pick(2));
                 // A quarter of the requests asked twice in a row: every
                 // waveform of the second answers as the first.
@@ -645,17 +789,37 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     if (r.step >= 0) before.steps[r.channel].pop_back();
                     const int stepInput = settingOf(before);
                     r.beforeStep = stepInput;
+                    // A two-channel step reading the other channel's average
+                    // makes it take the record first, from the steps before it.
+                    const bool readsOther = r.channel != 2 && readsAverage(now.steps, r.channel);
+                    Setting partnerBefore = now;
+                    if (readsOther) partnerBefore.steps[1 - r.channel].pop_back();
+                    const int partnerInput = readsOther ? settingOf(partnerBefore) : -1;
                     for (ViInt64 k = 0; k < n * channels; ++k) {
                         const ViInt64 j = k / channels;
                         const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
-                        const Input input{setting, start + j};
+                        Input input{setting, start + j};
+                        int stepSituation = -1;
+                        if (readsOther) {
+                            // (A failed request changes nothing: its status is
+                            // the situation's all the same.)
+                            Running average = model[1 - c][Average];
+                            average.take(acquisition, start + j, Input{partnerInput, start + j});
+                            std::vector<Input> held = average.upTo(start + j);
+                            held.pop_back();
+                            if (r.status == 0) model[1 - c][Average] = average;
+                            input.situation = situationOf({setting, c, start + j, held});
+                            if (r.step >= 0)
+                                stepSituation = situationOf({stepInput, c, start + j, held});
+                        }
                         r.inputs.push_back(input);
                         r.channels.push_back(c);
                         if (r.status != 0) continue;
                         if (r.step >= 0) {
                             // The step takes the record the steps before it give.
                             Running& running = model[r.channel][r.step];
-                            running.take(acquisition, start + j, Input{stepInput, start + j});
+                            running.take(acquisition, start + j,
+                                         Input{stepInput, start + j, stepSituation});
                             r.held.push_back(running.upTo(start + j));
                             continue;
                         }
@@ -668,6 +832,15 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                         if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
                             currentRecord[c] = start + n - 1;
                     requests.push_back(std::move(r));
+                }
+                if (restartBetween.first >= 0) {
+                    ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(restartBetween.first),
+                                                  static_cast<uint32_t>(restartBetween.second)));
+                    restartBetween.first = -1;
+                    afterRestart = true;
+                    forced = 99;
+                    forcedChannel = channel;
+                    continue;
                 }
                 // Now and then the sizes of the records just measured, at
                 // another window and back.
@@ -695,12 +868,16 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
     }
 
     // Checks each request against the model and the references.
-    void check(const std::map<int, Reference>& refs, const std::vector<Request>& requests) {
+    void check(const std::map<int, Reference>& refs, const std::map<int, Reference>& situations,
+               const std::vector<Request>& requests) {
         const bool exact = device().real;
+        const auto refOf = [&](const Input& in) -> const Reference& {
+            return in.situation >= 0 ? situations.at(in.situation) : refs.at(in.setting);
+        };
         for (const Request& r : requests) {
             SCOPED_TRACE(r.where + ", kind " + std::to_string(r.kind) + " on channel " +
                          std::to_string(r.channel));
-            const Reference& own = refs.at(r.inputs[0].setting);
+            const Reference& own = refOf(r.inputs[0]);
             const ViStatus first = own.status[r.channel == 1 ? 1 : 0][r.kind];
             ASSERT_EQ(r.status, first != 0 || r.channel != 2 ? first : own.status[1][r.kind]);
             if (r.status != 0) continue;
@@ -713,17 +890,18 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     r.kind == Processed && r.step < 0 ? none : r.held[j];
                 // A running step's result is that running measurement's.
                 const int kind = r.step >= 0 ? r.step : r.kind;
-                const Reference& at = r.step >= 0 ? refs.at(r.beforeStep) : own;
+                const Reference& at = r.step >= 0 ? refOf(r.held[j].back()) : refOf(r.inputs[j]);
                 const auto arrayOf = [&](const Input& in, int slot) -> const std::vector<double>& {
-                    return refs.at(in.setting).arrays[c][slot].at(static_cast<size_t>(in.record));
+                    return refOf(in).arrays[c][slot].at(static_cast<size_t>(in.record));
                 };
                 const auto scalarOf = [&](const Input& in, int which) {
-                    return refs.at(in.setting).scalars[c][which].at(static_cast<size_t>(in.record));
+                    return refOf(in).scalars[c][which].at(static_cast<size_t>(in.record));
                 };
                 switch (kind) {
                     case Processed: {
-                        const auto& want = own.arrays[c][0].at(record);
-                        const auto& info = own.infos[c][0].at(record);
+                        const Reference& mine = refOf(r.inputs[j]);
+                        const auto& want = mine.arrays[c][0].at(record);
+                        const auto& info = mine.infos[c][0].at(record);
                         EXPECT_EQ(r.infos[j].sampleCount, info.sampleCount);
                         if (!exact) break;
                         EXPECT_EQ(r.arrays[j], want);
@@ -810,12 +988,13 @@ TEST_P(RunningSpanProperty, ResultsFollowTheModelAndAFreshReference) {
         std::vector<Setting> settings;
         std::vector<Request> requests;
         std::vector<SizeQuestion> sizes;
+        std::vector<Situation> situations;
         {
             TestDeviceSession session(device());
             vi = session.vi;
             ASSERT_NE(vi, VI_NULL);
             ASSERT_NO_FATAL_FAILURE(startSession());
-            ASSERT_NO_FATAL_FAILURE(run(seed, settings, requests, sizes));
+            ASSERT_NO_FATAL_FAILURE(run(seed, settings, requests, sizes, situations));
         }
         // The references, in a session of their own once the sequence's is closed.
         std::map<int, Reference> refs;
@@ -845,8 +1024,18 @@ TEST_P(RunningSpanProperty, ResultsFollowTheModelAndAFreshReference) {
             ASSERT_NO_FATAL_FAILURE(measureReference(last, alone));
             ASSERT_NO_FATAL_FAILURE(expectSame(alone, measured.at(last)));
         }
+        // Each situation's reference, in a session of its own.
+        std::map<int, Reference> situationRefs;
+        for (size_t k = 0; k < situations.size(); ++k) {
+            TestDeviceSession session(device());
+            vi = session.vi;
+            ASSERT_NE(vi, VI_NULL);
+            ASSERT_NO_FATAL_FAILURE(startSession());
+            ASSERT_NO_FATAL_FAILURE(
+                measureSituation(situations[k], settings, situationRefs[static_cast<int>(k)]));
+        }
         vi = VI_NULL;
-        check(refs, requests);
+        check(refs, situationRefs, requests);
         checkSizes(refs, sizes);
     }
 }
