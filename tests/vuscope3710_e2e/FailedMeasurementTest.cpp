@@ -20,6 +20,8 @@ constexpr ViInt32 kSamples = 1000;
 constexpr ViReal64 kRate = 250e6;
 constexpr ViInt32 kSize = 2 * kSamples;
 constexpr ViReal64 kBefore = 777.0;
+// The reference trigger's software edge (SendSoftwareTriggerEdge).
+constexpr ViInt32 kReferenceEdge = 2;
 
 // The caller's outputs for two waveforms, filled before the call.
 struct Outputs {
@@ -172,6 +174,44 @@ TEST_P(FailedMeasurement, DeliversNoWaveform) {
         Outputs o;
         EXPECT_EQ(form.call(vi, "0", o), 0) << errorText(vi);
         EXPECT_NE(form.informs ? o.waveforms[0] : o.results[0], kBefore);
+    }
+}
+
+// Two records on the software trigger, one edge sent: each form measures
+// record 0, then waits in vain for record 1. The failed call leaves the fetch
+// position where the caller set it, so that once the second edge came the
+// same call over both records delivers.
+TEST_P(FailedMeasurement, ALaterRecordsFailureLeavesTheFetchPosition) {
+    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                            1.0, VI_TRUE),
+              0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 50.0, 2, VI_TRUE), 0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 2), 0);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0), 0);
+    ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, kReferenceEdge), 0)
+        << errorText(vi);
+    ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, 1));
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(form.name);
+        Outputs o;
+        EXPECT_LT(form.call(vi, "0", o), 0);
+        expectNothingDelivered(form, o, 2);
+        ViInt64 position = -1;
+        ASSERT_EQ(vuDavuv3710_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, &position),
+                  0);
+        EXPECT_EQ(position, 0);
+    }
+    ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, kReferenceEdge), 0)
+        << errorText(vi);
+    ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, 2));
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(std::string(form.name) + " once both records came");
+        Outputs o;
+        EXPECT_EQ(form.call(vi, "0", o), 0) << errorText(vi);
     }
 }
 

@@ -139,21 +139,27 @@ struct WaveformLoop {
     // measure(c, j) prepares channel c and computes waveform j; it returns the
     // operation's status (an error ends the loop) and sets libraryStatus. A
     // library failure ends the channels of the record and measures no more.
+    // The loop moves the fetch position record by record; it writes the
+    // start record back on every path, a failed one included, so that a
+    // call leaves the position as the caller set it.
     template <typename Measure>
     ViStatus run(ViSession vi, Measure measure) {
         StatusSequence sequence;
         ViInt32 j = 0;
-        for (ViInt64 r = start; r < start + records; ++r) {
-            if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r)))
-                return sequence.result;
+        for (ViInt64 r = start; r < start + records && sequence.result >= 0; ++r) {
+            if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r))) break;
             if (libraryStatus != 0) continue;
             for (size_t k = 0; k < indices.size() && libraryStatus == 0; ++k) {
-                if (!sequence.add(measure(static_cast<ViInt32>(indices[k]), j)))
-                    return sequence.result;
+                if (!sequence.add(measure(static_cast<ViInt32>(indices[k]), j))) break;
                 ++j;
             }
         }
+        if (sequence.result < 0) {
+            setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start);
+            return sequence.result;
+        }
         ranToEnd = true;
+        sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
         return sequence.result;
     }
 };
@@ -267,9 +273,9 @@ ViStatus cvuDavuvBasicImpl::fetchMeasurementStats(ViSession vi, ViConstString ch
 }
 
 // The scalar fetch (statistics false) and the statistical one. The scalar
-// fetch writes the start record back on every path once it was read; the
-// statistical one only after the loop ran to its end. The values go to the
-// caller's arrays only when the call succeeds: a failed call leaves them.
+// The record loop leaves the fetch position as it found it. The values go
+// to the caller's arrays only when the call succeeds: a failed call leaves
+// them.
 ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString channelList,
                                                   ViInt32 measFunction, bool statistics,
                                                   ViReal64 timeout, ViReal64* result,
@@ -277,10 +283,7 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
                                                   ViReal64* max, ViInt32* numInStats) {
     WaveformLoop loop;
     StatusSequence sequence;
-    bool startRead = false;
     const auto finish = [&]() {
-        if (startRead && (!statistics || loop.ranToEnd))
-            setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
         if (loop.ranToEnd && loop.libraryStatus != 0 && sequence.result >= 0)
             return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
                                             loop.partnerFailedStep, loop.partnerSettings);
@@ -289,7 +292,6 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
     if (!statistics) {
         if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
             return sequence.result;
-        startRead = true;
     }
     if (measFunction > kLastScalarFunction || measFunction < 0) {
         sequence.add(refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage));
@@ -306,7 +308,6 @@ ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString ch
     if (statistics) {
         if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
             return finish();
-        startRead = true;
     }
     if (!sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)) ||
         !sequence.add(loop.resolveRecords(vi)))
@@ -402,7 +403,6 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
             return prepared;
         })))
         return failed(sequence.result);
-    setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start);
     if (loop.libraryStatus != 0)
         return failed(reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
                                                loop.partnerFailedStep, loop.partnerSettings));
