@@ -47,6 +47,12 @@ struct OpenedEngine {
 };
 constinit OpenedEngine opened;
 
+// Whether this process ran the load: a child forked after it inherits the
+// binding but did not make it, and its exit leaves the engine to its maker
+// (the unload runs the engine's own exit-time work, and a fork may have
+// copied the loader in the middle of another thread's load).
+std::atomic<bool> loadedHere{false};
+
 std::atomic<const char*> libraryOverride{nullptr};
 std::atomic<int32_t> loadCount{0};
 
@@ -93,6 +99,7 @@ void mergeEngineCode(vuerr::Status& status, int32_t code, uint32_t line) noexcep
 constinit ClientLockOnce theOnce{{0}, {0}, &loadIviLibrary, &unloadIviLibrary, 1};
 
 void releaseAtExit() {
+    if (!loadedHere.load()) return;
     releaseIviLibraryAtExit(&theOnce);
 }
 
@@ -121,6 +128,7 @@ nVUAPAL000::tForkSteps engineBindingForkSteps() noexcept {
                 // begun): the child loads again when it needs the engine and
                 // did not find it loaded.
                 theOnce.busy.store(0);
+                loadedHere.store(false);
             }};
 }
 
@@ -191,6 +199,7 @@ void* openEngine(const char* path, vuerr::Status& status) noexcept {
 
 void loadIviLibrary(nVUAPALS100::tStatus& status) {
     loadCount.fetch_add(1);
+    loadedHere.store(true);
     const char* path = libraryOverride.load();
     vuerr::Status loadStatus;
     void* handle = nullptr;

@@ -2,8 +2,9 @@
 // engine library is loaded at run time once per process, inside the library's
 // load lock, and two wrappers report through the library's status convention.
 // A library found without both entry points stays loaded (the next session
-// looks them up again). The engine is unloaded at process exit only; a
-// wrapper never uses it while it is being unloaded.
+// looks them up again). The engine is unloaded at process exit only, by the
+// process that loaded it (a forked child's exit leaves it); a wrapper never
+// uses it while it is being unloaded.
 #pragma once
 
 #include <atomic>
@@ -59,8 +60,9 @@ ClientLockOnce& clientLockOnce() noexcept;
 
 // The engine's binding and its load-once guard across a fork: the binding's
 // lock is held as a reader (no write under way, so that the child finds the
-// entries whole); in the child it is made afresh and the guard's busy flag
-// cleared (a load under way in the parent is not the child's).
+// entries whole); in the child it is made afresh, the guard's busy flag
+// cleared (a load under way in the parent is not the child's) and the exit
+// hook's unload left to the parent.
 nVUAPAL000::tForkSteps engineBindingForkSteps() noexcept;
 
 // Test seams: loads path instead of the engine (null restores it; the text

@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -289,6 +291,40 @@ TEST_F(ClientLockControllerTest, AfterTheExitUnloadTheWrappersReportTheMissingEn
 
         releaseIviLibraryAtExit(&clientLockOnce());  // nothing left to unload
         releaseIviLibraryAtExit(nullptr);
+    });
+}
+
+// Where a forked child's exit hook would report an unload (the unload takes
+// the load lock).
+int childUnloads = -1;
+
+// The exit hook's unload belongs to the process that loaded the engine: a
+// child forked after the load and ending by exit() leaves it (its exit hook
+// finds the load its parent's).
+TEST_F(ClientLockControllerTest, AForkedChildsExitLeavesTheEngineToItsParent) {
+    runInOwnProcess([](Checks& checks) {
+        ClientLockFunctions record = loadFrom(VU_TEST_IVI_LOCK_LIBRARY);
+        checks.expect(isAvailable(record), "available");
+        int unloads[2];
+        checks.expect(pipe(unloads) == 0, "pipe");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(unloads[0]);
+            childUnloads = unloads[1];
+            vudynlib::setLoadHook([] { (void)!write(childUnloads, "u", 1); });
+            std::exit(0);
+        }
+        close(unloads[1]);
+        checks.expect(pid > 0, "forked");
+        char seen = 0;
+        checks.equal(read(unloads[0], &seen, 1), 0, "the child's exit took the load lock");
+        close(unloads[0]);
+        int status = -1;
+        checks.equal(waitpid(pid, &status, 0), pid, "waited");
+        checks.expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the child ended by exit(0)");
+        TestEngine engine(VU_TEST_IVI_LOCK_LIBRARY);
+        checks.expect(engine.loaded(), "still loaded here");
+        checks.equal(clientLockOnce().loaded.load(), 1, "loaded");
     });
 }
 
