@@ -349,16 +349,26 @@ struct HistogramSums {
     double sxx = 0.0;
 };
 
-// Whether count truncates to 0: an empty bin, which a walk over the bins
-// passes at the cost of a comparison.
-inline bool truncatesToZero(double count) { return count < 1.0 && count > -1.0; }
+// The first of bins from i on whose count does not truncate to 0, bins when
+// none: the walks over the bins pass the empty ones at a comparison each.
+uint32_t nextOccupied(const double* counts, uint32_t i, uint32_t bins) {
+    while (i < bins && counts[i] < 1.0 && counts[i] > -1.0) ++i;
+    return i;
+}
+
+// The first of bins from i on whose count is not 0, bins when none.
+uint32_t nextNonZero(const double* counts, uint32_t i, uint32_t bins) {
+    while (i < bins && counts[i] == 0.0) ++i;
+    return i;
+}
 
 HistogramSums sumsAt(measHistogram& histogram, const RecordScale& scale) {
     HistogramSums s;
     const std::span<const double> counts = histogram.counts();
-    for (uint32_t i = 0; i < counts.size(); ++i) {
-        if (truncatesToZero(counts[i])) continue;
-        const double c = std::trunc(counts[i]);
+    const double* const count = counts.data();
+    const auto bins = static_cast<uint32_t>(counts.size());
+    for (uint32_t i = nextOccupied(count, 0, bins); i < bins; i = nextOccupied(count, i + 1, bins)) {
+        const double c = std::trunc(count[i]);
         const double v = scale.down(histogram.binCentre(i));
         s.total += c;
         s.sx += c * v;
@@ -386,9 +396,10 @@ double measHistogramMean::compute(const double*, uint32_t, double, double) {
     bool occupied = false;
     double largest = 0.0;
     double smallest = kPlainLow;
-    for (uint32_t i = 0; i < counts.size(); ++i) {
-        if (truncatesToZero(counts[i])) continue;
-        const double c = std::trunc(counts[i]);
+    const double* const count = counts.data();
+    const auto bins = static_cast<uint32_t>(counts.size());
+    for (uint32_t i = nextOccupied(count, 0, bins); i < bins; i = nextOccupied(count, i + 1, bins)) {
+        const double c = std::trunc(count[i]);
         const double x = histogram->binCentre(i);
         if (!occupied) lowest = x;
         occupied = true;
@@ -447,11 +458,13 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
                  above2 = measScale::addMultiple(mean, 2, s);
     const double below3 = measScale::addMultiple(mean, -3, s),
                  above3 = measScale::addMultiple(mean, 3, s);
-    for (uint32_t i = 0; i < counts.size(); ++i) {
-        const double c = counts[i];
-        // An empty bin adds to no share and, below the median's rank, moves
-        // no rank.
-        if (c == 0.0 && rank != 0) continue;
+    const double* const count = counts.data();
+    const auto bins = static_cast<uint32_t>(counts.size());
+    // An empty bin adds to no share and moves no rank: it is passed unless
+    // the rank is 0 (no hits), where the first bin is the median.
+    const auto next = [&](uint32_t from) { return rank != 0 ? nextNonZero(count, from, bins) : from; };
+    for (uint32_t i = next(0); i < bins; i = next(i + 1)) {
+        const double c = count[i];
         const double x = histogram->binCentre(i);
         if (c >= static_cast<double>(rank)) {
             dependency(53)->setValue(&x);
