@@ -67,6 +67,17 @@ TEST_F(HistogramMeasurementsTest, AcquisitionsAccumulateUntilTheStatisticsAreCle
     EXPECT_EQ(value(2004), 1000.0);
 }
 
+// Bins of one hit each, empty ones between: every one counts.
+TEST_F(HistogramMeasurementsTest, StatisticsOfBinsOfOneHitEach) {
+    load({centre(100), centre(110), centre(120)});
+    EXPECT_EQ(value(2004), 3.0);
+    EXPECT_DOUBLE_EQ(value(2000), centre(110));
+    EXPECT_EQ(value(2006), centre(100));
+    EXPECT_EQ(value(2005), centre(120));
+    EXPECT_EQ(value(2003), centre(110));  // the median
+    EXPECT_EQ(value(2010), centre(100));  // the first of the fullest
+}
+
 TEST_F(HistogramMeasurementsTest, SingleOccupiedBin) {
     load(std::vector<double>(5, 0.5));
     const double c = centre(134);
