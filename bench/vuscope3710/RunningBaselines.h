@@ -15,9 +15,26 @@
 #include <cstring>
 #include <vector>
 
+#include "measurements/AlignedDoubles.h"
 #include "measurements/measStats.h"
 
 namespace runningbaselines {
+
+// The array of bins, in the memory the library's arrays of doubles take (as
+// the earlier paths' bins did: aligned, and from 2 MiB on offered for huge
+// pages), zero-filled.
+class BinArray {
+  public:
+    explicit BinArray(double number) : size_(static_cast<size_t>(number)), bins_(size_) {
+        std::fill_n(bins_.get(), size_, 0.0);
+    }
+    double* data() const { return bins_.get(); }
+    size_t size() const { return size_; }
+
+  private:
+    size_t size_;
+    measMath::AlignedDoubles bins_;
+};
 
 // A number of bins of width from low.
 struct Bins {
@@ -43,8 +60,7 @@ struct Bins {
 // array of every bin.
 class HistogramOfWholeArrays {
   public:
-    explicit HistogramOfWholeArrays(Bins bins)
-        : bins_(bins), hits_(static_cast<size_t>(bins.number), 0.0) {}
+    explicit HistogramOfWholeArrays(Bins bins) : bins_(bins), hits_(bins.number) {}
     void startAcquisition() { records_.clear(); }
     // Takes record with new input (a record after those kept, or one kept
     // whose hits it replaces); the hits it added.
@@ -54,14 +70,13 @@ class HistogramOfWholeArrays {
         if (entry == nullptr) entry = &records_.emplace_back(Entry{record, {}, 0.0});
         const double added = bins_.count(x, n, hits.data());
         const std::vector<double>& former = entry->hits;
+        double* const all = hits_.data();
         for (size_t i = 0; i < hits_.size(); ++i)
-            hits_[i] += hits[i] - (i < former.size() ? former[i] : 0.0);
+            all[i] += hits[i] - (i < former.size() ? former[i] : 0.0);
         entry->hits = std::move(hits);
         entry->added = added;
         return added;
     }
-    const std::vector<double>& hits() const { return hits_; }
-
   private:
     struct Entry {
         int64_t record;
@@ -75,7 +90,7 @@ class HistogramOfWholeArrays {
     }
 
     Bins bins_;
-    std::vector<double> hits_;
+    BinArray hits_;
     std::vector<Entry> records_;
 };
 
@@ -125,13 +140,12 @@ class StatisticsRebuiltOnChange {
 // record (no record can be replaced).
 class HistogramOfOneArray {
   public:
-    explicit HistogramOfOneArray(Bins bins) : bins_(bins), hits_(static_cast<size_t>(bins.number), 0.0) {}
+    explicit HistogramOfOneArray(Bins bins) : bins_(bins), hits_(bins.number) {}
     [[gnu::noinline]] double take(const double* x, uint32_t n) { return bins_.count(x, n, hits_.data()); }
-    const std::vector<double>& hits() const { return hits_; }
 
   private:
     Bins bins_;
-    std::vector<double> hits_;
+    BinArray hits_;
 };
 
 // The average that keeps a copy of each record of the acquisition and,

@@ -4,7 +4,8 @@
 // bins, the histogram's own computation of each record (the record's
 // identity marked, then its compute, as a request reaches it) against the
 // histogram that kept a whole array of bins per record and the one that kept
-// nothing per record, with the heap each keeps after the acquisition; and
+// nothing per record (also with each record's identity marked, as the
+// histogram's are), with the heap each keeps after the acquisition; and
 // the records requested first and again (each waveform answering the
 // histogram right after its record entered) against the whole arrays. The
 // statistics of a scalar, first and again, against the statistics taken
@@ -140,12 +141,22 @@ void BM_HistogramAcquisitionBesideEarlierPaths(benchmark::State& state) {
     const auto oneArray = [&] {
         for (size_t k = 0; k < records; ++k) sink += one.take(x[k].data(), 1000);
     };
+    // The one array with each record's identity marked as the histogram's
+    // records are (the copy alone skips it).
+    const auto oneArrayMarked = [&] {
+        for (size_t k = 0; k < records; ++k) {
+            rig.lib.markAcquiredRecord(rig.acquisition, static_cast<int64_t>(k));
+            sink += one.take(x[k].data(), 1000);
+        }
+    };
     for (auto _ : state) measured();
-    const auto [now, wholeTime, oneTime] = vubench::medianSecondsPerCallInTurn(5, measured, wholeArrays, oneArray);
+    const auto [now, wholeTime, oneTime, oneMarkedTime] =
+        vubench::medianSecondsPerCallInTurn(5, measured, wholeArrays, oneArray, oneArrayMarked);
     benchmark::DoNotOptimize(sink);
     state.counters["us/acquisition"] = now * 1e6;
     state.counters["vs_whole_arrays"] = now / wholeTime;
     state.counters["vs_one_array"] = now / oneTime;
+    state.counters["vs_one_array_marked"] = now / oneMarkedTime;
     state.counters["kept_MB"] = (heapAfter - heapBefore) / 1e6;
     // The heap's bins are aligned to whole huge pages: the alignment's
     // slack is counted in the heap but never touched.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "MeasStatus.h"
@@ -192,6 +193,16 @@ void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
     for (uint32_t i = 0; i < record.count; ++i) hits[bins[i]] += step;
 }
 
+namespace {
+
+// Whether the bin of quotient q, trunc(q), is one of count bins: q above −1
+// (trunc gives −0 up from there: bin 0) and below count (a whole number).
+// Its bin is then the conversion of q, which truncates as trunc does,
+// without trunc's own sequence of instructions in every sample's loop.
+inline bool insideBins(double q, double count) { return q > -1.0 && q < count; }
+
+}  // namespace
+
 uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, double, double,
                                                uint32_t* bins) {
     const double count = array.count;
@@ -199,9 +210,9 @@ uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, doub
     return withBinMap([=](auto binOf) {
         uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
-            const double b = binOf(x[i]);
-            if (b >= 0 && b < count) {
-                const auto bin = static_cast<uint32_t>(b);
+            const double q = binOf.quotient(x[i]);
+            if (insideBins(q, count)) {
+                const auto bin = static_cast<uint32_t>(q);
                 hits[bin] += 1.0;
                 *next++ = bin;
             }
@@ -317,9 +328,9 @@ uint32_t measRunTimeHistogram::enterSamples(const double* x, uint32_t n, double 
         uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
             if (!(x[i] > low && x[i] < high)) continue;
-            const double b = binOf(i * increment + firstX);
-            if (b >= 0 && b < count) {
-                const auto bin = static_cast<uint32_t>(b);
+            const double q = binOf.quotient(i * increment + firstX);
+            if (insideBins(q, count)) {
+                const auto bin = static_cast<uint32_t>(q);
                 hits[bin] += 1.0;
                 *next++ = bin;
             }
@@ -338,11 +349,26 @@ struct HistogramSums {
     double sxx = 0.0;
 };
 
-HistogramSums sumsAt(measHistogram& histogram, uint32_t bins, const RecordScale& scale) {
+// The first of bins from i on whose count does not truncate to 0, bins when
+// none: the walks over the bins pass the empty ones at a comparison each.
+uint32_t nextOccupied(const double* counts, uint32_t i, uint32_t bins) {
+    while (i < bins && counts[i] < 1.0 && counts[i] > -1.0) ++i;
+    return i;
+}
+
+// The first of bins from i on whose count is not 0, bins when none.
+uint32_t nextNonZero(const double* counts, uint32_t i, uint32_t bins) {
+    while (i < bins && counts[i] == 0.0) ++i;
+    return i;
+}
+
+HistogramSums sumsAt(measHistogram& histogram, const RecordScale& scale) {
     HistogramSums s;
-    for (uint32_t i = 0; i < bins; ++i) {
-        const double c = std::trunc(histogram.valueAt(i));
-        if (c == 0.0) continue;
+    const std::span<const double> counts = histogram.counts();
+    const double* const count = counts.data();
+    const auto bins = static_cast<uint32_t>(counts.size());
+    for (uint32_t i = nextOccupied(count, 0, bins); i < bins; i = nextOccupied(count, i + 1, bins)) {
+        const double c = std::trunc(count[i]);
         const double v = scale.down(histogram.binCentre(i));
         s.total += c;
         s.sx += c * v;
@@ -363,16 +389,17 @@ double measHistogramMean::compute(const double*, uint32_t, double, double) {
     auto* histogram = static_cast<measHistogram*>(dependency(57));
     histogram->getValue();
     if (status() != 0) return value;
-    const uint32_t bins = histogram->elementCount();
+    const std::span<const double> counts = histogram->counts();
     HistogramSums sums;
     double lowest = 0.0, highest = 0.0, mode = 0.0;
     double fullest = 0.0;
     bool occupied = false;
     double largest = 0.0;
     double smallest = kPlainLow;
-    for (uint32_t i = 0; i < bins; ++i) {
-        const double c = std::trunc(histogram->valueAt(i));
-        if (c == 0.0) continue;
+    const double* const count = counts.data();
+    const auto bins = static_cast<uint32_t>(counts.size());
+    for (uint32_t i = nextOccupied(count, 0, bins); i < bins; i = nextOccupied(count, i + 1, bins)) {
+        const double c = std::trunc(count[i]);
         const double x = histogram->binCentre(i);
         if (!occupied) lowest = x;
         occupied = true;
@@ -394,7 +421,7 @@ double measHistogramMean::compute(const double*, uint32_t, double, double) {
     const RecordScale scale = RecordScale::forMagnitude(largest);
     if (scale.scales()) {
         if (smallest < kPlainLow || largest > kPlainHigh)
-            sums = sumsAt(*histogram, bins, scale);
+            sums = sumsAt(*histogram, scale);
         else
             sums = HistogramSums{sums.total, scale.down(sums.sx), scale.down(scale.down(sums.sxx))};
     }
@@ -423,7 +450,7 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
     // Rank of the median among the hits.
     uint64_t rank = (static_cast<uint64_t>(hits) + 1) / 2;
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    const uint32_t bins = histogram->elementCount();
+    const std::span<const double> counts = histogram->counts();
     // mean ± k·s, beyond the range only where the bound truly is.
     const double below1 = measScale::addMultiple(mean, -1, s),
                  above1 = measScale::addMultiple(mean, 1, s);
@@ -431,8 +458,13 @@ double measHistogramMeanPlusStdev::compute(const double*, uint32_t, double, doub
                  above2 = measScale::addMultiple(mean, 2, s);
     const double below3 = measScale::addMultiple(mean, -3, s),
                  above3 = measScale::addMultiple(mean, 3, s);
-    for (uint32_t i = 0; i < bins; ++i) {
-        const double c = histogram->valueAt(i);
+    const double* const count = counts.data();
+    const auto bins = static_cast<uint32_t>(counts.size());
+    // An empty bin adds to no share and moves no rank: it is passed unless
+    // the rank is 0 (no hits), where the first bin is the median.
+    const auto next = [&](uint32_t from) { return rank != 0 ? nextNonZero(count, from, bins) : from; };
+    for (uint32_t i = next(0); i < bins; i = next(i + 1)) {
+        const double c = count[i];
         const double x = histogram->binCentre(i);
         if (c >= static_cast<double>(rank)) {
             dependency(53)->setValue(&x);

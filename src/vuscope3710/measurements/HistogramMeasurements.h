@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "RecordScale.h"
@@ -25,6 +26,13 @@ class measHistogram : public baseArrayMeas {
     // The bins span the samples' extremes: their values decide the width (NaN).
     double outputIncrement(uint32_t n, double increment) override;
     virtual double firstBinCenter() { return array.firstX; }
+    // The counts of the bins as valueAt reads them, read in place: none
+    // unless a computed value stands.
+    std::span<const double> counts() {
+        const uint32_t n = elementCount();
+        if (!computed || n == 0) return {};
+        return {array.data, n};
+    }
     // The centre of bin i, taken in the scaled domain of the bins and scaled
     // back once: bins far out, or narrower than the smallest double, keep
     // centres apart where the first x and the increment alone would not.
@@ -37,9 +45,9 @@ class measHistogram : public baseArrayMeas {
   protected:
     // Calls count(binOf), binOf(x) the bin of x: trunc((x − lowEdge) / width)
     // as a double (NaN for NaN x), in the scaled domain of the bins so that
-    // no difference overflows. binOf is a value of its own, which a loop
-    // keeps in registers while it stores counts; bins at no scale get one
-    // without the multiplication.
+    // no difference overflows; binOf.quotient(x) the same untruncated.
+    // binOf is a value of its own, which a loop keeps in registers while it
+    // stores counts; bins at no scale get one without the multiplication.
     template <typename Count>
     auto withBinMap(Count count) const {
         if (binScale_.scales())
@@ -61,18 +69,20 @@ class measHistogram : public baseArrayMeas {
     double lowEdge = 0.0;
 
   private:
+    // quotient(x) is x's distance from the low edge in bin widths; the
+    // call, its truncation.
     struct PlainBins {
         double lowEdge;
         double width;
-        double operator()(double x) const { return std::trunc((x - lowEdge) / width); }
+        double quotient(double x) const { return (x - lowEdge) / width; }
+        double operator()(double x) const { return std::trunc(quotient(x)); }
     };
     struct ScaledBins {
         double down;
         double scaledLowEdge;
         double scaledWidth;
-        double operator()(double x) const {
-            return std::trunc((x * down - scaledLowEdge) / scaledWidth);
-        }
+        double quotient(double x) const { return (x * down - scaledLowEdge) / scaledWidth; }
+        double operator()(double x) const { return std::trunc(quotient(x)); }
     };
     measScale::RecordScale binScale_;
     double scaledLowEdge_ = 0.0;

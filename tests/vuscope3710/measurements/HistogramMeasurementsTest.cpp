@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -66,6 +67,17 @@ TEST_F(HistogramMeasurementsTest, AcquisitionsAccumulateUntilTheStatisticsAreCle
     EXPECT_EQ(value(2004), 1000.0);
 }
 
+// Bins of one hit each, empty ones between: every one counts.
+TEST_F(HistogramMeasurementsTest, StatisticsOfBinsOfOneHitEach) {
+    load({centre(100), centre(110), centre(120)});
+    EXPECT_EQ(value(2004), 3.0);
+    EXPECT_DOUBLE_EQ(value(2000), centre(110));
+    EXPECT_EQ(value(2006), centre(100));
+    EXPECT_EQ(value(2005), centre(120));
+    EXPECT_EQ(value(2003), centre(110));  // the median
+    EXPECT_EQ(value(2010), centre(100));  // the first of the fullest
+}
+
 TEST_F(HistogramMeasurementsTest, SingleOccupiedBin) {
     load(std::vector<double>(5, 0.5));
     const double c = centre(134);
@@ -122,6 +134,64 @@ TEST_F(HistogramMeasurementsTest, TimeHistogramCountsSamplesInsideTheVoltBounds)
     EXPECT_DOUBLE_EQ(h.increment, 1e-3 / 256);
     // Time spreads evenly: the mean is near the middle of the record.
     EXPECT_NEAR(value(3000), -0.0005 + 499.5e-6, 2e-6);
+}
+
+// Each sample counts into bin trunc((x − low) / width) when that is one of
+// the bins: a sample less than a width below the low edge into bin 0, one a
+// width below or at the high edge into none (as one whose distance rounds
+// onto the high edge), and those next to an inner edge on its side; NaN and
+// the infinities into none. The accumulating histograms
+// at a plain layout, at one beyond 2^256 (taken in its scaled domain), and
+// the time histogram over its times.
+TEST_F(HistogramMeasurementsTest, SamplesAtTheBinEdgesEnterTheBinTheirTruncatedDistanceGives) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        uint32_t id;
+        double low, high;
+        int32_t bins;
+        std::vector<double> x;
+        double firstX, increment;
+        std::vector<double> hits;
+    };
+    const std::vector<Case> cases = {
+        {"volts, plain", 4004, -10.0, 10.0, 256,
+         {-10.078125, -10.05, std::nextafter(-10.0, -inf), -10.0, -9.921875,
+          std::nextafter(-9.921875, -inf), 9.95, 10.0, std::nextafter(10.0, 0.0), nan, inf, -inf, 1e300,
+          -1e300},
+         0.0, 1.0, {}},
+        {"volts, scaled", 4004, -1e300, 1e300, 4,
+         {-1.4e300, -1.6e300, -1e300, 2.5e299, 9.9e299, 1e300, 1.7e308, -inf, nan},
+         0.0, 1.0, {2, 0, 1, 1}},
+        {"time", 4005, 0.0, 4.0, 4, std::vector<double>(13, 0.0), -1.5, 0.5, {3, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        measArray s;
+        measLib l{&s};
+        if (c.id == 4004) {
+            l.settings.voltageHistogramLow = c.low;
+            l.settings.voltageHistogramHigh = c.high;
+            l.settings.voltageHistogramSize = c.bins;
+        } else {
+            l.settings.timeHistogramLowTime = c.low;
+            l.settings.timeHistogramHighTime = c.high;
+            l.settings.timeHistogramSize = c.bins;
+        }
+        load(s, l, c.x, c.firstX, c.increment);
+        const Array h = array(l, c.id);
+        ASSERT_EQ(h.status, 0);
+        std::vector<double> expected = c.hits;
+        if (expected.empty()) {
+            // Bins 0, 1 and 255 of the plain layout.
+            expected.assign(256, 0.0);
+            expected[0] = 4;
+            expected[1] = 1;
+            expected[255] = 1;
+        }
+        EXPECT_EQ(h.values, expected);
+    }
 }
 
 TEST_F(HistogramMeasurementsTest, BoundsOutOfOrder) {
