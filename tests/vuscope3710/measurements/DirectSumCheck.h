@@ -56,10 +56,17 @@ class RangeMax {
 class DirectSumCheck {
   public:
     DirectSumCheck(const double* x, long nx, const double* h, long nh)
-        : x_(x), nx_(nx), h_(h), nh_(nh), magnitudes_(x, nx), nonZeroBefore_(static_cast<std::size_t>(nx) + 1, 0) {
-        for (long i = 0; i < nx; ++i)
+        : x_(x), nx_(nx), h_(h), nh_(nh), magnitudes_(x, nx), nonZeroBefore_(static_cast<std::size_t>(nx) + 1, 0),
+          nonFiniteBefore_(static_cast<std::size_t>(nx) + 1, 0) {
+        for (long i = 0; i < nx; ++i) {
             nonZeroBefore_[static_cast<std::size_t>(i) + 1] = nonZeroBefore_[static_cast<std::size_t>(i)] + (x[i] != 0.0 ? 1 : 0);
-        for (long j = 0; j < nh; ++j) tapSum_ += std::fabs(static_cast<long double>(h[j]));
+            nonFiniteBefore_[static_cast<std::size_t>(i) + 1] =
+                nonFiniteBefore_[static_cast<std::size_t>(i)] + (std::isfinite(x[i]) ? 0 : 1);
+        }
+        for (long j = 0; j < nh; ++j) {
+            tapSum_ += std::fabs(static_cast<long double>(h[j]));
+            nonFiniteTaps_ = nonFiniteTaps_ || !std::isfinite(h[j]);
+        }
         std::vector<double> sorted;
         for (long i = 0; i < nx; ++i)
             if (std::isfinite(x[i]) && x[i] != 0.0) sorted.push_back(std::fabs(x[i]));
@@ -70,7 +77,13 @@ class DirectSumCheck {
     }
 
     // Output k of the full convolution by the direct sum in long double
-    // (optimised in every build: the tests take it at every output).
+    // (optimised in every build: the tests take it at every output). Where
+    // an infinity or a NaN takes part, the finite products are added in their
+    // order and the others only noted, for the sum they make is known without
+    // adding them, and the processor's arithmetic on them takes many times as
+    // long: a long double holds every sum of finite products of doubles, so
+    // the sum in order is NaN after a NaN product or infinities of both
+    // signs, else the infinity of the infinite products, else the finite sum.
 #if defined(__GNUC__) && !defined(__clang__)
     __attribute__((optimize("O2")))
 #endif
@@ -78,8 +91,34 @@ class DirectSumCheck {
         long double sum = 0;
         const long first = std::max(0L, k - nx_ + 1);
         const long last = std::min(k, nh_ - 1);
-        for (long j = first; j <= last; ++j)
-            sum += static_cast<long double>(h_[j]) * static_cast<long double>(x_[k - j]);
+        if (first > last) return sum;
+        if (!nonFiniteTaps_ && nonFiniteBefore_[static_cast<std::size_t>(k - first) + 1] ==
+                                   nonFiniteBefore_[static_cast<std::size_t>(k - last)]) {
+            for (long j = first; j <= last; ++j)
+                sum += static_cast<long double>(h_[j]) * static_cast<long double>(x_[k - j]);
+            return sum;
+        }
+        bool positive = false;
+        bool negative = false;
+        bool nan = false;
+        for (long j = first; j <= last; ++j) {
+            const double tap = h_[j];
+            const double sample = x_[k - j];
+            if (std::isfinite(tap) && std::isfinite(sample)) {
+                sum += static_cast<long double>(tap) * static_cast<long double>(sample);
+                continue;
+            }
+            const long double product = static_cast<long double>(tap) * static_cast<long double>(sample);
+            if (std::isnan(product))
+                nan = true;
+            else if (product > 0)
+                positive = true;
+            else
+                negative = true;
+        }
+        if (nan || (positive && negative)) return std::numeric_limits<long double>::quiet_NaN();
+        if (positive) return std::numeric_limits<long double>::infinity();
+        if (negative) return -std::numeric_limits<long double>::infinity();
         return sum;
     }
 
@@ -152,6 +191,9 @@ class DirectSumCheck {
     RangeMax magnitudes_;
     // The count of samples other than 0 before each index.
     std::vector<long> nonZeroBefore_;
+    // The count of non-finite samples before each index, and whether a tap is one.
+    std::vector<long> nonFiniteBefore_;
+    bool nonFiniteTaps_ = false;
     long double tapSum_ = 0;
     std::vector<Gap> gaps_;
     double largest_ = 0;
