@@ -57,9 +57,14 @@ class DirectSumCheck {
   public:
     DirectSumCheck(const double* x, long nx, const double* h, long nh)
         : x_(x), nx_(nx), h_(h), nh_(nh), magnitudes_(x, nx), nonZeroBefore_(static_cast<std::size_t>(nx) + 1, 0) {
-        for (long i = 0; i < nx; ++i)
+        for (long i = 0; i < nx; ++i) {
             nonZeroBefore_[static_cast<std::size_t>(i) + 1] = nonZeroBefore_[static_cast<std::size_t>(i)] + (x[i] != 0.0 ? 1 : 0);
-        for (long j = 0; j < nh; ++j) tapSum_ += std::fabs(static_cast<long double>(h[j]));
+            if (!std::isfinite(x[i])) nonFinite_.push_back(i);
+        }
+        for (long j = 0; j < nh; ++j) {
+            tapSum_ += std::fabs(static_cast<long double>(h[j]));
+            nonFiniteTaps_ = nonFiniteTaps_ || !std::isfinite(h[j]);
+        }
         std::vector<double> sorted;
         for (long i = 0; i < nx; ++i)
             if (std::isfinite(x[i]) && x[i] != 0.0) sorted.push_back(std::fabs(x[i]));
@@ -70,7 +75,15 @@ class DirectSumCheck {
     }
 
     // Output k of the full convolution by the direct sum in long double
-    // (optimised in every build: the tests take it at every output).
+    // (optimised in every build: the tests take it at every output). The
+    // finite products are added in their order; an infinite or NaN one is
+    // only noted, for the sum it makes is known without adding it, and the
+    // processor's arithmetic on those values takes many times as long: a long
+    // double holds every sum of finite products of doubles, so the sum in
+    // order is NaN after a NaN product or infinities of both signs (the sum
+    // ends there), else the infinity of the infinite products, else the
+    // finite sum. Between the record's non-finite samples the products are
+    // added as they come; infinite or NaN taps have each product looked at.
 #if defined(__GNUC__) && !defined(__clang__)
     __attribute__((optimize("O2")))
 #endif
@@ -78,9 +91,32 @@ class DirectSumCheck {
         long double sum = 0;
         const long first = std::max(0L, k - nx_ + 1);
         const long last = std::min(k, nh_ - 1);
-        for (long j = first; j <= last; ++j)
-            sum += static_cast<long double>(h_[j]) * static_cast<long double>(x_[k - j]);
-        return sum;
+        Specials specials;
+        if (nonFiniteTaps_) {
+            for (long j = first; j <= last; ++j) {
+                const double tap = h_[j];
+                const double sample = x_[k - j];
+                if (std::isfinite(tap) && std::isfinite(sample))
+                    sum += static_cast<long double>(tap) * static_cast<long double>(sample);
+                else if (specials.note(tap, sample))
+                    break;
+            }
+            return specials.sum(sum);
+        }
+        // The window's non-finite samples, met from the highest index down
+        // (the taps' index rising).
+        const auto low = std::lower_bound(nonFinite_.begin(), nonFinite_.end(), k - last);
+        auto next = std::upper_bound(low, nonFinite_.end(), k - first);
+        long j = first;
+        while (next != low) {
+            --next;
+            const long at = k - *next;
+            for (; j < at; ++j) sum += static_cast<long double>(h_[j]) * static_cast<long double>(x_[k - j]);
+            if (specials.note(h_[at], x_[*next])) return specials.sum(sum);
+            j = at + 1;
+        }
+        for (; j <= last; ++j) sum += static_cast<long double>(h_[j]) * static_cast<long double>(x_[k - j]);
+        return specials.sum(sum);
     }
 
     // The bound at output k (one subnormal step added for the rounding of
@@ -133,6 +169,32 @@ class DirectSumCheck {
     }
 
   private:
+    // The infinite and NaN products of a direct sum.
+    struct Specials {
+        bool positive = false;
+        bool negative = false;
+        bool nan = false;
+        // Notes a product of which a factor is not finite; true once the
+        // sum is NaN whatever follows.
+        bool note(double tap, double sample) {
+            const long double product = static_cast<long double>(tap) * static_cast<long double>(sample);
+            if (std::isnan(product))
+                nan = true;
+            else if (product > 0)
+                positive = true;
+            else
+                negative = true;
+            return nan || (positive && negative);
+        }
+        // The sum in order, given the sum of the finite products.
+        long double sum(long double finite) const {
+            if (nan || (positive && negative)) return std::numeric_limits<long double>::quiet_NaN();
+            if (positive) return std::numeric_limits<long double>::infinity();
+            if (negative) return -std::numeric_limits<long double>::infinity();
+            return finite;
+        }
+    };
+
     // Whether a sample other than 0 (a NaN among them) reaches output k.
     bool reachedBySamples(long k) const {
         const long from = std::max(0L, k - nh_ + 1);
@@ -152,6 +214,9 @@ class DirectSumCheck {
     RangeMax magnitudes_;
     // The count of samples other than 0 before each index.
     std::vector<long> nonZeroBefore_;
+    // The indices of the non-finite samples, rising, and whether a tap is one.
+    std::vector<long> nonFinite_;
+    bool nonFiniteTaps_ = false;
     long double tapSum_ = 0;
     std::vector<Gap> gaps_;
     double largest_ = 0;

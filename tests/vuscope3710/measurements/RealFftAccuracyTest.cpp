@@ -32,18 +32,26 @@ class LongDoubleDft {
 
     // Re and Im of X[k] = sum of x[t]*exp(-2*pi*i*k*t/n), with t = a*L + b
     // (L = 2^lowBits_): the sum over b with the line's twiddles of b first,
-    // then each block's sum turned by the twiddle of a*L.
+    // then each block's sum turned by the twiddle of a*L. Optimised in every
+    // build (its inner loop on plain pointers, which calls nothing): the
+    // test sums 2^22 points for each of its lines.
+#if defined(__GNUC__) && !defined(__clang__)
+    __attribute__((optimize("O2")))
+#endif
     void line(long k, long double* re, long double* im) const {
         const long blockLength = 1L << lowBits_;
         std::vector<Twiddle> inner(static_cast<std::size_t>(blockLength));
         for (long b = 0; b < blockLength; ++b) inner[static_cast<std::size_t>(b)] = twiddle(k * b % n_);
+        const double* samples = x_.data();
+        const Twiddle* turns = inner.data();
         long double sumRe = 0, sumIm = 0;
         for (long start = 0; start < n_; start += blockLength) {
             long double blockRe = 0, blockIm = 0;
-            for (long b = 0; b < blockLength && start + b < n_; ++b) {
-                const long double v = x_[static_cast<std::size_t>(start + b)];
-                blockRe += v * inner[static_cast<std::size_t>(b)].re;
-                blockIm += v * inner[static_cast<std::size_t>(b)].im;
+            const long end = std::min(blockLength, n_ - start);
+            for (long b = 0; b < end; ++b) {
+                const long double v = samples[start + b];
+                blockRe += v * turns[b].re;
+                blockIm += v * turns[b].im;
             }
             const Twiddle w = twiddle(k % n_ * start % n_);
             sumRe += w.re * blockRe - w.im * blockIm;
