@@ -73,11 +73,12 @@ endfunction()
 # Test programs compile eight of their own files (the .cpp files under DIR) to
 # an object (a unity build) when VU_UNITY_TESTS is on: test files
 # share most of their headers and template instantiations, so a batch compiles
-# in about the time of two or three of its files. DIR/CompiledAlone.cmake names
-# the files that compile on their own (their file-local names clash with
-# another file's), as a list VU_COMPILED_ALONE of paths relative to DIR. Other
-# sources of the program (the libraries' code some programs take) are never
-# batched.
+# in about the time of two or three of its files. A test file whose file-local
+# names would clash with another file's keeps them in a namespace named after
+# the file, so that every file joins a batch; DIR/CompiledAlone.cmake, where
+# present, names files that compile on their own, as a list VU_COMPILED_ALONE
+# of paths relative to DIR. Other sources of the program (the libraries' code
+# some programs take) are never batched.
 option(VU_UNITY_TESTS "Compile the test programs' files in batches" ON)
 function(vu_compile_in_batches target dir)
   if(VU_UNITY_TESTS)

@@ -17,6 +17,8 @@
 #include "vuscope3710/entrypoints/HostRuntimeTesting.h"
 
 namespace vutest {
+namespace host_destination_session_test {
+
 namespace {
 
 using namespace vuscopecommon;
@@ -180,4 +182,6 @@ TEST_F(HostDestinationSession, MultiWaveformDestinationsReceiveTheFetch) {
 }
 
 }  // namespace
+
+}  // namespace host_destination_session_test
 }  // namespace vutest

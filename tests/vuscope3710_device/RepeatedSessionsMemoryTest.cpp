@@ -16,6 +16,8 @@
 #include "vu3710API.h"
 
 namespace vutest {
+namespace repeated_sessions_memory_test {
+
 namespace {
 
 constexpr int kSamples = 1000;
@@ -82,4 +84,6 @@ TEST_F(RepeatedSessionsMemory, DeviceLibraryCyclesKeepTheirMemory) {
 }
 
 }  // namespace
+
+}  // namespace repeated_sessions_memory_test
 }  // namespace vutest

@@ -18,6 +18,8 @@
 #include "vuscope3710_device/SessionTesting.h"
 
 namespace vutest {
+namespace session_close_race_test {
+
 namespace {
 
 constexpr ViStatus kInvalidSession = code32(0xBFFA1190u);
@@ -273,5 +275,7 @@ TEST_F(SessionCloseRace, FourProcessesTakingOneDeviceFromEachOtherAreAlwaysGrant
 }
 
 }  // namespace
+
+}  // namespace session_close_race_test
 }  // namespace vutest
 #endif

@@ -19,6 +19,8 @@
 #include "vuscope3710_device/SessionTesting.h"
 
 namespace vutest {
+namespace session_lifecycle_test {
+
 namespace {
 
 using vuslid::testing::OwnedStatus;
@@ -545,5 +547,7 @@ TEST_F(SessionClose, CalibrationSessionsAreNotSupported) {
 }
 
 }  // namespace
+
+}  // namespace session_lifecycle_test
 }  // namespace vutest
 #endif

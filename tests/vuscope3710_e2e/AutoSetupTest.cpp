@@ -11,6 +11,8 @@
 #include "vuDavuv3710Attributes.h"
 #include "vuscope_standin.h"
 
+namespace auto_setup_test {
+
 namespace {
 
 constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
@@ -36,3 +38,5 @@ TEST(AutoSetupEndToEnd, ConfiguresASimulatedSessionWithTableValuesAndReusesItsOb
 }
 
 }  // namespace
+
+}  // namespace auto_setup_test

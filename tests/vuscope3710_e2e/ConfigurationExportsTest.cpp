@@ -9,6 +9,8 @@
 #include "SessionErrorText.h"
 #include "vuDavuv3710.h"
 
+namespace configuration_exports_test {
+
 namespace {
 
 constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
@@ -141,3 +143,5 @@ TEST_F(ConfigurationExports, WaitForAcquisitionToFinish) {
 }
 
 }  // namespace
+
+}  // namespace configuration_exports_test

@@ -13,6 +13,8 @@
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
+namespace simulated_trigger_test {
+
 namespace {
 
 constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
@@ -93,3 +95,5 @@ TEST(SimulatedSoftwareTrigger, AFetchAndAWaitInVainLastTheirTimeOut) {
 }
 
 }  // namespace
+
+}  // namespace simulated_trigger_test

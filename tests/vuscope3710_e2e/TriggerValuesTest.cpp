@@ -15,6 +15,8 @@
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
 
+namespace trigger_values_test {
+
 namespace {
 
 struct Case {
@@ -321,3 +323,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, RoutedTriggerValues, testing::Values(kBoardMod
                          testDeviceName);
 
 }  // namespace
+
+}  // namespace trigger_values_test

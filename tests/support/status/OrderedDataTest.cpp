@@ -5,6 +5,8 @@
 #include "support/status/Status.h"
 
 namespace vuerr {
+namespace ordered_data_test {
+
 namespace {
 
 struct OwnedStatus : Status {
@@ -88,4 +90,6 @@ TEST(OrderedData, UsageWriters) {
 }
 
 }  // namespace
+
+}  // namespace ordered_data_test
 }  // namespace vuerr

@@ -8,6 +8,8 @@
 #include "support/status/Status.h"
 
 namespace vuerr {
+namespace status_test {
+
 namespace {
 
 // A status that owns its text for the length of a test.
@@ -196,4 +198,6 @@ TEST(StatusContext, ErrnoWriter) {
 }
 
 }  // namespace
+
+}  // namespace status_test
 }  // namespace vuerr

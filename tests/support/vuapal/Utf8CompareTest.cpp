@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace utf8_compare_test {
+
 namespace {
 
 // Compares copies of a and b held in heap buffers of exactly their size, so
@@ -119,3 +121,5 @@ TEST(Utf8Compare, CaseFoldOfSingleCodePoints) {
 }
 
 }  // namespace
+
+}  // namespace utf8_compare_test

@@ -7,6 +7,8 @@
 #include "support/vumxl/CodeMapping.h"
 #include "support/vuxlator/TranslatorTesting.h"
 
+namespace translate_test {
+
 namespace {
 
 using vutest::ContextStatus;
@@ -118,3 +120,5 @@ TEST(TranslateStatusToText, ShippedFilesDescribeEveryRaisedCode) {
 }
 
 }  // namespace
+
+}  // namespace translate_test

@@ -12,6 +12,8 @@
 #include "support/vusysq/vusysq.h"
 
 namespace vusysq {
+namespace standard_paths_test {
+
 namespace {
 
 using vutest::OwnedStatus;
@@ -237,4 +239,6 @@ TEST(EnsureDirectory, FailuresAreDescribed) {
 }
 
 }  // namespace
+
+}  // namespace standard_paths_test
 }  // namespace vusysq

@@ -13,6 +13,8 @@
 #include "vu3710api/codegen/MapTestSupport.h"
 #include "vu3710api/codegen/RecordingBus.h"
 
+namespace register_map_test {
+
 namespace {
 
 using nVUAPALS100::tStatus;
@@ -487,3 +489,5 @@ TEST(DacMapTest, OneWriteOnlyWord) {
 }
 
 }  // namespace
+
+}  // namespace register_map_test

@@ -12,6 +12,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vumrecacq/EngineErrors.h"
 
+namespace multirecord_acquisition_test {
+
 namespace {
 
 using namespace vumrecacq;
@@ -312,3 +314,5 @@ TEST_F(FacadeTest, TeardownDeletesEveryPartWhenAbortFails) {
 }
 
 }  // namespace
+
+}  // namespace multirecord_acquisition_test

@@ -14,7 +14,10 @@
 #include "midt/DependencyOwner.h"
 #include "midt/DesiredDependency.h"
 #include "midt/NodeBase.h"
+#include "vu3710api/midt/GraphTesting.h"
 #include "vu3710api/midt/TestGraph.h"
+
+namespace builder_base_test {
 
 namespace {
 
@@ -25,12 +28,9 @@ using midt::internal::DesiredDependency;
 using midt::internal::NodeBase;
 using midt_test::FakeDirtyable;
 using midt_test::LoggingBuilder;
+using midt_test::vertexOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-const midt::internal::DependencyInterface* vertexOf(DependencyEnabledInterface& object) {
-    return &object.getDependency();
-}
 
 TEST(BuilderBase, HangsUnderItsRootAndRunsOnTheFirstResolve) {
     Dependency root("Verify Root Node");
@@ -222,3 +222,5 @@ TEST(DependencyDrawing, NodesDrawNothingBuildersABoxAttributeSidesEllipses) {
 }
 
 }  // namespace
+
+}  // namespace builder_base_test

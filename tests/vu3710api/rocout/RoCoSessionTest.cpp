@@ -19,6 +19,8 @@
 #include "testing/RaisedStatus.h"
 #include "vu3710api/rocout/RoCoStandIn.h"
 
+namespace ro_co_session_test {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -342,3 +344,5 @@ TEST(RoCoSessionNull, TerminalAttributeReadsAndComparisonsFail) {
 }
 
 }  // namespace
+
+}  // namespace ro_co_session_test

@@ -15,6 +15,8 @@
 #include "vu3710api/vuUmbraHLConfig/CommitRig.h"
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 
+namespace umbra_hl_commit_hardware_test {
+
 namespace {
 
 using vumrecacq_test::raisedBy;
@@ -382,3 +384,5 @@ TEST_F(UmbraHLCommitHardwareTest, SettlingReArmsTheInterleavingCorrection) {
 }
 
 }  // namespace
+
+}  // namespace umbra_hl_commit_hardware_test

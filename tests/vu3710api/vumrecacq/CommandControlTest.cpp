@@ -6,6 +6,8 @@
 
 #include "FakeEngineBus.h"
 
+namespace command_control_test {
+
 namespace {
 
 using vumrecacq::CommandControl;
@@ -257,3 +259,5 @@ TEST_F(CommandControlTest, CommandsAndStatusBits) {
 }
 
 }  // namespace
+
+}  // namespace command_control_test

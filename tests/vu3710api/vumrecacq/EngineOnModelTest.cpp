@@ -19,6 +19,8 @@
 #include "vumrecacq/TransitionableCommandControl.h"
 #include "vusdo/fetch/DataConsumer.h"
 
+namespace engine_on_model_test {
+
 namespace {
 
 using namespace vumrecacq;
@@ -649,3 +651,5 @@ TEST_F(StateManagerOnModelTest, ABusFailureLeavesTheStateAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace engine_on_model_test

@@ -8,6 +8,8 @@
 #include "vu3710api/vuapal/FakeClock.h"
 #include "vumrecacq/EngineErrors.h"
 
+namespace fetch_manager_test {
+
 namespace {
 
 using namespace vumrecacq;
@@ -462,3 +464,5 @@ TEST_F(FetchManagerTest, BufferSizes) {
 }
 
 }  // namespace
+
+}  // namespace fetch_manager_test

@@ -12,6 +12,8 @@
 #include "vumrecacq/EngineErrors.h"
 #include "vumrecacq/RecordDataStream.h"
 
+namespace hw_control_test {
+
 namespace {
 
 using namespace vumrecacq;
@@ -271,3 +273,5 @@ TEST_F(HWControlTest, FifoConfigurationAndWaitStrategy) {
 }
 
 }  // namespace
+
+}  // namespace hw_control_test

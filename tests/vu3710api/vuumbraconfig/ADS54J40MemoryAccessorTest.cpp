@@ -13,6 +13,8 @@
 #include "support/status/Exception.h"
 #include "vu3710api/vuumbraconfig/SamplePathRig.h"
 
+namespace ads54j40_memory_accessor_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -308,3 +310,5 @@ TEST_F(ADS54J40MemoryAccessorTest, AMissingWindowIsThrownAtConstruction) {
 }
 
 }  // namespace
+
+}  // namespace ads54j40_memory_accessor_test

@@ -10,6 +10,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/CpldRig.h"
 
+namespace cpld_primitive_test {
+
 namespace {
 
 using Writes = std::vector<std::pair<uint64_t, uint64_t>>;
@@ -260,3 +262,5 @@ TEST_F(CPLDPrimitiveTest, ConstructionNeitherReadsNorWrites) {
 }
 
 }  // namespace
+
+}  // namespace cpld_primitive_test

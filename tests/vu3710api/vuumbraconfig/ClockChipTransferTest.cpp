@@ -11,6 +11,8 @@
 #include "vuifw/SubsystemMap.h"
 #include "vuumbraconfig/ByteOffsetRegisterAccessor.h"
 
+namespace clock_chip_transfer_test {
+
 namespace {
 
 using nVUAPALS100::tStatus;
@@ -269,3 +271,5 @@ TEST_F(ClockChipTransferTest, TheChipIgnoresItsReadOnlyWordsAndUnselectedWrites)
 }
 
 }  // namespace
+
+}  // namespace clock_chip_transfer_test

@@ -9,6 +9,8 @@
 #include "vuumbraconfig/CalDACPrimitive.h"
 #include "vuumbraconfig/OffsetDACPrimitive.h"
 
+namespace dac_primitives_test {
+
 namespace {
 
 using Trace = std::vector<std::string>;
@@ -97,3 +99,5 @@ TEST_F(DacPrimitivesTest, TheCalibrationDacStartsWithFiveHundredThousandTicks) {
 }
 
 }  // namespace
+
+}  // namespace dac_primitives_test

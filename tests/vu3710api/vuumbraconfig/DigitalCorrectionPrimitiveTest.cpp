@@ -11,6 +11,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/SamplePathRig.h"
 
+namespace digital_correction_primitive_test {
+
 namespace {
 
 using Map = umbraRegMaps::tDigitalCorrectionRegMap;
@@ -137,3 +139,5 @@ TEST_F(DigitalCorrectionPrimitiveTest, PassThroughRegistersHaveNoShadow) {
 }
 
 }  // namespace
+
+}  // namespace digital_correction_primitive_test

@@ -10,6 +10,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/SamplePathRig.h"
 
+namespace equalization_filter_primitive_test {
+
 namespace {
 
 using Writes = std::vector<std::pair<uint64_t, uint64_t>>;
@@ -202,3 +204,5 @@ TEST_F(EqualizationFilterPrimitiveTest, AFailedFallIsTriedAgainAtOnceAndALoadAft
 }
 
 }  // namespace
+
+}  // namespace equalization_filter_primitive_test

@@ -11,6 +11,8 @@
 #include "vu3710api/vuumbraconfig/SamplePathRig.h"
 #include "vuumbraconfig/SettlingTimersPrimitive.h"
 
+namespace interleaving_offset_correction_primitive_test {
+
 namespace {
 
 using Map = umbraRegMaps::tInterleavingOffsetCorrectionRegMap;
@@ -124,3 +126,5 @@ TEST_F(InterleavingOffsetCorrectionPrimitiveTest, OnlyChannelsZeroAndOneHaveASta
 }
 
 }  // namespace
+
+}  // namespace interleaving_offset_correction_primitive_test

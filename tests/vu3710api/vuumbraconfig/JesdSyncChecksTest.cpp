@@ -8,6 +8,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/ClockingRig.h"
 
+namespace jesd_sync_checks_test {
+
 namespace {
 
 using vumrecacq_test::raisedBy;
@@ -145,3 +147,5 @@ TEST_F(JesdSyncChecksTest, AFailedReadInAWaitIsThrownAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace jesd_sync_checks_test

@@ -12,6 +12,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/ChipRig.h"
 
+namespace phase_dac_primitive_test {
+
 namespace {
 
 using Trace = std::vector<std::string>;
@@ -178,3 +180,5 @@ TEST_F(PhaseDACPrimitiveTest, TheCommandWordMapKeepsTwentyFourBitsAndIsWriteOnly
 }
 
 }  // namespace
+
+}  // namespace phase_dac_primitive_test

@@ -12,6 +12,8 @@
 #include "vu3710api/vuumbraconfig/FrontEndRig.h"
 #include "vuUmbraHLConfig/SettlingDefaults.h"
 
+namespace settling_timers_primitive_test {
+
 namespace {
 
 using Writes = std::vector<std::pair<uint64_t, uint64_t>>;
@@ -230,3 +232,5 @@ TEST_F(SettlingTimersPrimitiveTest, TheBlockMustBeThereInAnAcceptedVersion) {
 }
 
 }  // namespace
+
+}  // namespace settling_timers_primitive_test

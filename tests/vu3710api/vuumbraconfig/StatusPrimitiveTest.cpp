@@ -12,6 +12,8 @@
 #include "vu3710api/vumrecacq/RaisedEngineError.h"
 #include "vu3710api/vuumbraconfig/CpldRig.h"
 
+namespace status_primitive_test {
+
 namespace {
 
 using vumrecacq_test::raisedBy;
@@ -299,3 +301,5 @@ TEST_F(StatusPrimitiveTest, EachStrobeCallWritesOnePulse) {
 }
 
 }  // namespace
+
+}  // namespace status_primitive_test

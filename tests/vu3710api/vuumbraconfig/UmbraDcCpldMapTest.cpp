@@ -5,6 +5,8 @@
 #include "vu3710api/codegen/MapTestSupport.h"
 #include "vu3710api/vuumbraconfig/CpldRig.h"
 
+namespace umbra_dc_cpld_map_test {
+
 namespace {
 
 using Accesses = std::vector<std::pair<uint64_t, uint64_t>>;
@@ -115,3 +117,5 @@ TEST_F(UmbraDcCpldMapTest, DescribeListsFieldsByAscendingBit) {
 }
 
 }  // namespace
+
+}  // namespace umbra_dc_cpld_map_test

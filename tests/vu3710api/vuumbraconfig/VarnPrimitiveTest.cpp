@@ -12,6 +12,8 @@
 #include "vu3710api/vuumbraconfig/ChipRig.h"
 #include "vuumbraconfig/Utilities.h"
 
+namespace varn_primitive_test {
+
 namespace {
 
 using Trace = std::vector<std::string>;
@@ -225,3 +227,5 @@ TEST_F(VarnPrimitiveTest, AChipSpaceTooNewRefusesThePrimitive) {
 }
 
 }  // namespace
+
+}  // namespace varn_primitive_test

@@ -11,6 +11,8 @@
 #include "vuscope3710/entrypoints/HostRuntimeTesting.h"
 
 namespace vutest {
+namespace waveform_object_buffers_test {
+
 namespace {
 
 using namespace vuscopecommon;
@@ -349,4 +351,6 @@ TEST_F(WaveformArrayTest, FailureAfterBindingReleasesTheElementsTaken) {
 }
 
 }  // namespace
+
+}  // namespace waveform_object_buffers_test
 }  // namespace vutest

@@ -7,6 +7,8 @@
 
 #include "KernelTestSupport.h"
 
+namespace iir_filters_test {
+
 using namespace measMath;
 using meastest::ImpulseGain;
 
@@ -187,3 +189,5 @@ TEST(IirFilters, InPlaceEqualsSeparateOutput) {
     EXPECT_EQ(inPlace, apart);
     EXPECT_NE(apart, x);
 }
+
+}  // namespace iir_filters_test

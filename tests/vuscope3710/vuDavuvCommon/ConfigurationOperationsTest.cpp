@@ -16,6 +16,8 @@
 #include "vuscope3710Attributes.h"
 
 namespace vuscopecommon {
+namespace configuration_operations_test {
+
 namespace {
 
 constexpr ViStatus code32(uint32_t code) {
@@ -712,4 +714,6 @@ TEST_F(ConfigurationOperations, ComponentCountFollowsTheInterleaving) {
 }
 
 }  // namespace
+
+}  // namespace configuration_operations_test
 }  // namespace vuscopecommon

@@ -13,6 +13,8 @@
 #include "vuscope3710/vuDavuvCommon/QueryDriverTesting.h"
 
 namespace vuscopecommon {
+namespace inherent_queries_test {
+
 namespace {
 
 constexpr ViStatus kLockWarning = 0x3FFA0002;
@@ -226,4 +228,6 @@ TEST_F(InherentQueries, CalibrateStatuses) {
 }
 
 }  // namespace
+
+}  // namespace inherent_queries_test
 }  // namespace vuscopecommon

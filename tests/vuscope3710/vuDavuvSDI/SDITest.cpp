@@ -17,6 +17,8 @@
 #include "support/PlatformTesting.h"
 #include "vuscope3710/BridgeSessionTesting.h"
 
+namespace sdi_test {
+
 namespace {
 
 constexpr int32_t code32(uint32_t code) {
@@ -352,3 +354,5 @@ TEST_F(Bridge, QueryDeviceReadyFlagsAddsReady) {
 }
 
 }  // namespace
+
+}  // namespace sdi_test

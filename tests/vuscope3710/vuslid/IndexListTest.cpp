@@ -9,6 +9,8 @@
 #include "vuslid/indexParser/parseIndicesString.h"
 
 namespace vuslid {
+namespace index_list_test {
+
 namespace {
 
 using testing::OwnedStatus;
@@ -160,4 +162,6 @@ TEST_F(ChannelNames, TheLargestIndexDoesNotWrapToChannelZero) {
 }
 
 }  // namespace
+
+}  // namespace index_list_test
 }  // namespace vuslid

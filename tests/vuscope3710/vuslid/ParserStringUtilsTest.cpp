@@ -8,6 +8,8 @@
 #include "vuscope3710/vuslid/SidlTesting.h"
 
 namespace vuslid {
+namespace parser_string_utils_test {
+
 namespace {
 
 using testing::OwnedStatus;
@@ -120,4 +122,6 @@ TEST(ParserStringUtils, FixedBufferCopiesAreCutAndEnded) {
 }
 
 }  // namespace
+
+}  // namespace parser_string_utils_test
 }  // namespace vuslid

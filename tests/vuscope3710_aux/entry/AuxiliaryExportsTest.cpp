@@ -25,6 +25,8 @@
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
+namespace auxiliary_exports_test {
+
 namespace {
 
 constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
@@ -467,3 +469,5 @@ TEST_F(AuxiliaryExportsTest, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorText
 }
 
 }  // namespace
+
+}  // namespace auxiliary_exports_test

@@ -11,6 +11,8 @@
 #include "codes/AuxStatusCodes.h"
 #include "codes/DocumentStatusCodes.h"
 
+namespace error_descriptions_test {
+
 namespace {
 
 std::string fileText(const std::string& relativePath) {
@@ -66,3 +68,5 @@ TEST(AuxiliaryErrorDescriptions, EveryCodeAndUsageKindHasItsText) {
 }
 
 }  // namespace
+
+}  // namespace error_descriptions_test

@@ -14,6 +14,8 @@
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
+namespace exportable_attribute_information_test {
+
 namespace {
 
 using impexp::AttributeKey;
@@ -323,3 +325,5 @@ TEST(CopyAttributeValue, CopiesByTypeCode) {
 }
 
 }  // namespace
+
+}  // namespace exportable_attribute_information_test

@@ -21,6 +21,8 @@
 #include "testing/LoaderCounts.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
+namespace get_desired_attribute_helper_test {
+
 namespace {
 
 constexpr ViAttr kInt32 = 1150001;
@@ -329,3 +331,5 @@ TEST_F(DesiredValueReaderTest, AChildForkedWhileAReadBindsItsGetterLoadsAndReads
 }
 
 }  // namespace
+
+}  // namespace get_desired_attribute_helper_test

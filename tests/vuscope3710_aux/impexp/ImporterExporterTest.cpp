@@ -28,6 +28,8 @@
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
 
+namespace importer_exporter_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -543,3 +545,5 @@ TEST_F(ImporterExporterTest, AnImportedBufferIsReadOnlyUpToItsFirstNul) {
     transfers().importBuffer(static_cast<int32_t>(text.size() + 65536), buffer.get());
     expectValues(3, 0.5, "probe");
 }
+
+}  // namespace importer_exporter_test

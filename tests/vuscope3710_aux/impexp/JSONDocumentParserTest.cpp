@@ -13,6 +13,8 @@
 #include "impexp/parser/VersionText.h"
 #include "vuscope3710_aux/AuxTesting.h"
 
+namespace json_document_parser_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -249,3 +251,5 @@ TEST_F(JSONDocumentParserTest, EntityParsersRunInOrderWithTheRegisteredRetargete
 }
 
 }  // namespace
+
+}  // namespace json_document_parser_test

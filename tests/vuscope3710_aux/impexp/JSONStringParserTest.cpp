@@ -8,6 +8,8 @@
 #include "impexp/importexport/DocumentSchemas.h"
 #include "vuscope3710_aux/AuxTesting.h"
 
+namespace json_string_parser_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -129,3 +131,5 @@ TEST(DocumentSchemasTest, HeaderAndAttributesSchemasSplitTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace json_string_parser_test

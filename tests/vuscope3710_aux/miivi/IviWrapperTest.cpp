@@ -7,6 +7,8 @@
 #include "miivi/iviwrapper/TypedAttributeAccess.h"
 #include "vuscope3710_aux/AuxTesting.h"
 
+namespace ivi_wrapper_test {
+
 namespace {
 
 constexpr ViStatus kWarning = 0x3FFA1234;
@@ -150,3 +152,5 @@ TEST_F(StringReadTest, AFailingReadLeavesTheOutStringAndReleasesTheLock) {
 }
 
 }  // namespace
+
+}  // namespace ivi_wrapper_test

@@ -9,6 +9,8 @@
 #include "vu3710api/amiss/StateDoubles.h"
 #include "vu3710api/atat/ErrorJson.h"
 
+namespace smart_session_state_transition_test {
+
 namespace {
 
 using amiss::SmartSessionStateTransition;
@@ -164,3 +166,5 @@ TEST(SmartSessionStateTransitionTest, RunningStatusZeroRefusesWithTheInternalErr
 }
 
 }  // namespace
+
+}  // namespace smart_session_state_transition_test

@@ -12,6 +12,8 @@
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/atat/PolicyDoubles.h"
 
+namespace attribute_test {
+
 namespace {
 
 using atat_test::CallLog;
@@ -422,3 +424,5 @@ TEST(AttributeTest, EnumerationShowsTheIntFaceOnly) {
 }
 
 }  // namespace
+
+}  // namespace attribute_test

@@ -9,6 +9,8 @@
 #include "atat/ranges/NullRange.h"
 #include "vu3710api/atat/ErrorJson.h"
 
+namespace range_test {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -71,3 +73,5 @@ TEST(NullRangeTest, CodeZeroIsNeverRaised) {
 }
 
 }  // namespace
+
+}  // namespace range_test

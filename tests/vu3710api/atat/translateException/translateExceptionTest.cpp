@@ -11,6 +11,8 @@
 #include "support/status/Exception.h"
 #include "testing/RaisedStatus.h"
 
+namespace translate_exception_test {
+
 namespace {
 
 using vutest::OwnedStatus;
@@ -88,3 +90,5 @@ TEST(TranslateExceptionTest, TheFirstErrorStaysAndAWarningIsReplaced) {
 }
 
 }  // namespace
+
+}  // namespace translate_exception_test

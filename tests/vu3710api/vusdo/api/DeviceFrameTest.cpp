@@ -11,6 +11,8 @@
 #include "support/status/Exception.h"
 #include "vusdo/api/DeviceFrame.h"
 
+namespace device_frame_test {
+
 namespace {
 
 struct OwnedStatus : vuerr::Status {
@@ -104,3 +106,5 @@ TEST_F(DeviceFrameTest, ErrorStoreCopiesFollowTheBufferRule) {
 }
 
 }  // namespace
+
+}  // namespace device_frame_test

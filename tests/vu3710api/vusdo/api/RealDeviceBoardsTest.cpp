@@ -22,6 +22,8 @@
 #include "vufpgamodel/Board.h"
 #include "vuumbraconfig/ModelKinds.h"
 
+namespace real_device_boards_test {
+
 namespace {
 
 using export_test::lastError;
@@ -197,3 +199,5 @@ TEST_F(RealDeviceBoardsTest, ARealSessionRefusesToRestartTheSimulatedRandomNumbe
 }
 
 }  // namespace
+
+}  // namespace real_device_boards_test

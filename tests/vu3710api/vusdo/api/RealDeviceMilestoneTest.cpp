@@ -20,6 +20,8 @@
 #include "vufpgamodel/Board.h"
 #include "vuumbraconfig/ModelKinds.h"
 
+namespace real_device_milestone_test {
+
 namespace {
 
 using export_test::lastError;
@@ -141,3 +143,5 @@ TEST_F(RealDeviceMilestoneTest, WithThePxiReferenceAnAbsoluteFineAdjustmentMoves
 }
 
 }  // namespace
+
+}  // namespace real_device_milestone_test

@@ -25,6 +25,8 @@
 #include "vufpgamodel/SamplePathModels.h"
 #include "vuumbraconfig/ModelKinds.h"
 
+namespace real_device_session_test {
+
 namespace {
 
 using vufpgamodel::AcquisitionModel;
@@ -228,3 +230,5 @@ TEST_F(RealDeviceSessionTest, AnEqualizationLoadCutShortInAClosedSessionLeavesTh
 }
 
 }  // namespace
+
+}  // namespace real_device_session_test

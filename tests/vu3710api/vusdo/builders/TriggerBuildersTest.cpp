@@ -11,6 +11,8 @@
 
 #include "vu3710api/vusdo/builders/RuleTesting.h"
 
+namespace trigger_builders_test {
+
 namespace {
 
 using namespace builders_test;
@@ -390,3 +392,5 @@ TEST_F(CoerceTimeQualifier, AnUnknownConditionIsASoftwareFault) {
 }
 
 }  // namespace
+
+}  // namespace trigger_builders_test

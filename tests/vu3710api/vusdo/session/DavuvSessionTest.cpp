@@ -16,6 +16,8 @@
 #include "rocout/session/RoCoSessionNull.h"
 #include "vusdo/hardware/CableSenseInterface.h"
 
+namespace davuv_session_test {
+
 namespace {
 
 using session_test::RecordingSession;
@@ -441,3 +443,5 @@ TEST(DavuvSession, ReleaseAllRoutesWithoutARoutingSessionOnlyTellsTheHardware) {
 }
 
 }  // namespace
+
+}  // namespace davuv_session_test

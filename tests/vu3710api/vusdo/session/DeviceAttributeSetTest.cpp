@@ -25,6 +25,8 @@
 #include "vusdo/session/DeviceAttributeSet.h"
 #include "testing/SourceDir.h"
 
+namespace device_attribute_set_test {
+
 namespace {
 
 using session_test::kDuplicate;
@@ -451,3 +453,5 @@ TEST(DeviceAttributeIdentifiers, AreThePublicHeadersMacros) {
 }
 
 }  // namespace
+
+}  // namespace device_attribute_set_test

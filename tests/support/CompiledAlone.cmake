@@ -1,9 +1,0 @@
-# Files of this test program that compile on their own in its unity build
-# (their file-local names clash with another file's).
-set(VU_COMPILED_ALONE
-  status/OrderedDataTest.cpp
-  status/StatusTest.cpp
-  vuapal/Utf8CompareTest.cpp
-  vumxl/TranslateTest.cpp
-  vusysq/StandardPathsTest.cpp
-)
