@@ -15,6 +15,11 @@ namespace {
 // A look at a sample (its magnitude against a limit) in steps of the direct sum.
 constexpr double kLookCost = 0.25;
 
+// 2^kSpreadLog2: a largest magnitude times it is exact (or the infinity
+// that ldexp would give too), with no call.
+constexpr double kSpread = 0x1p10;
+static_assert(kSpread == static_cast<double>(1L << TinySampleJoin::kSpreadLog2));
+
 // The samples around an output whose largest magnitude bounds its error:
 // max(128, 4 nh) on either side.
 long nearSpan(long nh) {
@@ -126,7 +131,7 @@ bool TinySampleJoin::withinSpread(const double* largest, long chunks, long chunk
         // No sample of the level above within the taps of the chunk's
         // outputs: the joined transform is not theirs.
         if (near < tinyLimit) continue;
-        if (carried.get()[c] > std::ldexp(near, kSpreadLog2)) return false;
+        if (carried.get()[c] > near * kSpread) return false;
     }
     return true;
 }
