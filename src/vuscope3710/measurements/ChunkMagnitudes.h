@@ -1,5 +1,5 @@
 // The largest and the smallest magnitude other than 0 of each chunk of a
-// record, gathered in the pass that sorts its samples by exponent
+// record (and where the smallest lies), gathered in the pass that sorts its samples by exponent
 // (MagnitudeLevels), for the tiny samples' join (TinySampleJoin).
 #pragma once
 
@@ -30,21 +30,24 @@ class ChunkMagnitudes {
     long chunk() const noexcept { return chunk_; }
     long count() const noexcept { return count_; }
 
-    // Chunk c's largest magnitude (non-finite ones among them) and its
+    // Chunk c's largest magnitude (non-finite ones among them), its
     // smallest other than 0 less one (0 wraps to the largest value: a
-    // chunk of zeros keeps it).
-    void set(long c, std::uint64_t largest, std::uint64_t smallestLessOne) noexcept {
+    // chunk of zeros keeps it) and the index of a sample of that magnitude.
+    void set(long c, std::uint64_t largest, std::uint64_t smallestLessOne, long smallestAt) noexcept {
         largest_[c] = largest;
         smallestLessOne_[c] = smallestLessOne;
+        smallestAt_[c] = smallestAt;
     }
     std::uint64_t largest(long c) const noexcept { return largest_[c]; }
     std::uint64_t smallestLessOne(long c) const noexcept { return smallestLessOne_[c]; }
+    long smallestAt(long c) const noexcept { return smallestAt_[c]; }
 
   private:
     long chunk_ = 0;
     long count_ = 0;
     std::unique_ptr<std::uint64_t[]> largest_;
     std::unique_ptr<std::uint64_t[]> smallestLessOne_;
+    std::unique_ptr<long[]> smallestAt_;
 };
 
 }  // namespace measMath

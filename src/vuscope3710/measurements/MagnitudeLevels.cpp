@@ -49,17 +49,19 @@ int lastCounted(const long* bins, int from, int last) {
 // Counts the samples first .. end by the exponent field of their
 // magnitude (ChunkMagnitudes::magnitudeOf) and the zeros, with no branch;
 // with kExtremes, also their largest magnitude and their smallest other
-// than 0, less one.
+// than 0, less one, and where it lies.
 template <bool kExtremes>
 void countFields(const double* x, long first, long end, long* fields, long& zeros, std::uint64_t& largest,
-                 std::uint64_t& smallestLessOne) {
+                 std::uint64_t& smallestLessOne, long& smallestAt) {
     for (long i = first; i < end; ++i) {
         const std::uint64_t magnitude = ChunkMagnitudes::magnitudeOf(x[i]);
         ++fields[magnitude >> 53];
         zeros += magnitude == 0 ? 1 : 0;
         if constexpr (kExtremes) {
             largest = std::max(largest, magnitude);
-            smallestLessOne = std::min(smallestLessOne, magnitude - 1);
+            const std::uint64_t lessOne = magnitude - 1;
+            smallestAt = lessOne < smallestLessOne ? i : smallestAt;
+            smallestLessOne = std::min(smallestLessOne, lessOne);
         }
     }
 }
@@ -73,16 +75,18 @@ MagnitudeLevels::MagnitudeLevels(const double* x, long nx, TinySampleJoin* join)
     long* fields = bins + kFieldOffset;
     long zeros = 0;
     std::uint64_t largest = 0, smallestLessOne = 0;
+    long smallestAt = 0;
     if (ChunkMagnitudes* chunks = join != nullptr ? join->chunkMagnitudes() : nullptr) {
         const long chunk = chunks->chunk();
         for (long c = 0; c < chunks->count(); ++c) {
             largest = 0;
             smallestLessOne = UINT64_MAX;
-            countFields<true>(x, c * chunk, std::min(nx, (c + 1) * chunk), fields, zeros, largest, smallestLessOne);
-            chunks->set(c, largest, smallestLessOne);
+            countFields<true>(x, c * chunk, std::min(nx, (c + 1) * chunk), fields, zeros, largest, smallestLessOne,
+                              smallestAt);
+            chunks->set(c, largest, smallestLessOne, smallestAt);
         }
     } else {
-        countFields<false>(x, 0, nx, fields, zeros, largest, smallestLessOne);
+        countFields<false>(x, 0, nx, fields, zeros, largest, smallestLessOne, smallestAt);
     }
     const long nonFinite = fields[2047];
     const long subnormals = fields[0] - zeros;

@@ -73,10 +73,10 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, lo
     ScratchArray largest(chunks);
     if (!tiny || !largest.ok()) return false;
     // From the chunks' extremes: each chunk's largest finite |x| (looked
-    // for again in a chunk that holds a non-finite sample), and the tiny
-    // samples (0 < |x| < tinyLimit) in the chunks that hold one.
+    // for again in a chunk that holds a non-finite sample), and the chunks
+    // that hold a tiny sample (0 < |x| < tinyLimit).
     const std::uint64_t tinyLessOne = ChunkMagnitudes::magnitudeOf(tinyLimit) - 1;
-    long n = 0;
+    long holding = 0;
     for (long c = 0; c < chunks; ++c) {
         const long first = c * chunk;
         const long end = std::min(nx_, first + chunk);
@@ -88,8 +88,18 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, lo
                     most = std::max(most, m);
         }
         largest.get()[c] = ChunkMagnitudes::valueOf(most);
+        if (chunks_.smallestLessOne(c) < tinyLessOne) ++holding;
+    }
+    // The tiny samples: where each chunk that holds one holds no other, the
+    // smallest of each; else looked for in those chunks.
+    long n = 0;
+    for (long c = 0; c < chunks && n < count; ++c) {
         if (chunks_.smallestLessOne(c) >= tinyLessOne) continue;
-        for (long i = first; i < end && n < count; ++i)
+        if (holding == count) {
+            tiny[n++] = chunks_.smallestAt(c);
+            continue;
+        }
+        for (long i = c * chunk; i < std::min(nx_, (c + 1) * chunk) && n < count; ++i)
             if (ChunkMagnitudes::magnitudeOf(x[i]) - 1 < tinyLessOne) tiny[n++] = i;
     }
     if (!withinSpread(largest.get(), chunks, chunk, tinyLimit)) return false;
@@ -153,7 +163,17 @@ long TinySampleJoin::soleReach(const double* x, long i, long& from, long& to) co
     // An other sample after i up to `from` leaves no output (looked for
     // from `from` down: where samples come in runs, it is found at once);
     // else the first one after `from` ends the outputs.
-    for (long q = std::min(from, nx_ - 1); q > i; --q)
+    const std::uint64_t otherFrom = ChunkMagnitudes::magnitudeOf(tinyLimit_);
+    long q = std::min(from, nx_ - 1);
+    // Four samples at a time while none of them is an other sample.
+    while (q - 4 >= i) {
+        std::uint64_t most = 0;
+        for (int k = 0; k < 4; ++k) most = std::max(most, ChunkMagnitudes::magnitudeOf(x[q - k]));
+        if (most >= otherFrom) break;
+        looked += 4;
+        q -= 4;
+    }
+    for (; q > i; --q)
         if (other(q)) {
             to = from - 1;
             return looked;
