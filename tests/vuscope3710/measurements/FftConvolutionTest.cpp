@@ -257,6 +257,18 @@ TEST(FftConvolution, RecordsWithAFewTinySamplesAgreeWithTheDirectSum) {
              if (i == 3999 || i == 4001 || i == 6005) return 3e-21;
              return i < 6000 ? at(i) : 0.0;
          }), true},
+        {"a tiny sample between single samples the taps apart, among zeros", make([&](long i) {
+             // At 31, 255 and 1,001 taps: the outputs the tiny sample reaches
+             // past the first sample's reach are the second's too.
+             long k = 0;
+             for (const long taps : {31L, 255L, 1001L}) {
+                 const long first = 1000 + 3000 * k++;
+                 if (i == first) return 0.5 + 0.5 * std::fabs(at(i));
+                 if (i == first + 2) return 1e-17;
+                 if (i == first + taps) return -0.75;
+             }
+             return 0.0;
+         }), true},
         {"tiny samples at the edges of the join's chunks, among zeros after the signal", make([&](long i) {
              if (i < n / 2) return at(i);
              // The chunks of 49, 383 and 1,502 samples at 31, 255 and 1,001
