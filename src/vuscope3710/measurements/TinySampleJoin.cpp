@@ -90,6 +90,7 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, lo
         largest.get()[c] = ChunkMagnitudes::valueOf(most);
         if (chunks_.smallestLessOne(c) < tinyLessOne) ++holding;
     }
+    if (!withinSpread(largest.get(), chunks, chunk, tinyLimit)) return false;
     // The tiny samples: where each chunk that holds one holds no other, the
     // smallest of each; else looked for in those chunks.
     long n = 0;
@@ -102,7 +103,6 @@ bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, lo
         for (long i = c * chunk; i < std::min(nx_, (c + 1) * chunk) && n < count; ++i)
             if (ChunkMagnitudes::magnitudeOf(x[i]) - 1 < tinyLessOne) tiny[n++] = i;
     }
-    if (!withinSpread(largest.get(), chunks, chunk, tinyLimit)) return false;
     tiny_ = std::move(tiny);
     count_ = n;
     tinyLimit_ = tinyLimit;
