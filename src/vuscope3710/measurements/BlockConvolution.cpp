@@ -114,7 +114,6 @@ long blockConvolveScaled(const double* x, long nx, double limit, int recordExpon
     BlockFilter filter(h, nh, BlockFilter::blockLog2(nx, nh), tapScale);
     if (!filter.ok()) return kAllocationFailed;
     const long total = nx + nh - 1;
-    std::fill_n(y, total, 0.0);
     const long n = filter.points();
     const long step = filter.inputs();
     double* b = filter.block();
@@ -130,9 +129,14 @@ long blockConvolveScaled(const double* x, long nx, double limit, int recordExpon
         std::fill(b + count, b + n, 0.0);
         filter.filter();
         // Each block of step inputs gives step + nh - 1 <= n outputs: no wrap.
+        // Its first nh - 1 outputs are the last of the block before (none
+        // before the first block): added to those; the rest set as if added
+        // to outputs cleared first (so that -0 gives +0).
         const long outputs = std::min(count + nh - 1, total - start);
+        const long overlap = start == 0 ? 0 : std::min(nh - 1, outputs);
         double* out = y + start;
-        for (long k = 0; k < outputs; ++k) out[k] += b[k];
+        for (long k = 0; k < overlap; ++k) out[k] += b[k];
+        for (long k = overlap; k < outputs; ++k) out[k] = 0.0 + b[k];
     }
     return kSuccess;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -367,6 +369,27 @@ long addNonFinite(const double* x, long nx, const double* h, long nh, const Magn
 // (TinySampleJoin) may take 1/kJoinedShare of the record's transforms.
 constexpr double kJoinedShare = 32.0;
 
+// Whether x[i .. i + 3] are all 0 (of either sign).
+bool fourZeros(const double* x, long i) {
+    std::uint64_t bits[4];
+    std::memcpy(bits, x + i, sizeof bits);
+    return ((bits[0] | bits[1] | bits[2] | bits[3]) << 1) == 0;
+}
+
+// The first and the last sample of the run of zeros through x[p], within
+// first .. last (whose samples are not 0), four samples a look while they
+// are all 0.
+long zeroRunStart(const double* x, long first, long p) {
+    while (p - 4 >= first && fourZeros(x, p - 4)) p -= 4;
+    while (x[p - 1] == 0.0) --p;
+    return p;
+}
+long zeroRunEnd(const double* x, long last, long p) {
+    while (p + 4 <= last && fourZeros(x, p + 1)) p += 4;
+    while (x[p + 1] == 0.0) ++p;
+    return p;
+}
+
 // The outputs that no sample other than 0 reaches are 0, as their direct
 // sum is: the lowest level's transforms, which cover the whole record,
 // would leave them the rounding of that level's samples in their block.
@@ -387,9 +410,8 @@ void clearUnreached(const double* x, long nx, long nh, double* y) {
     // and each such run holds a multiple of nh: the runs found there.
     for (long p = (first / nh + 1) * nh; p < last; p += nh) {
         if (x[p] != 0.0) continue;
-        long a = p, b = p;
-        while (x[a - 1] == 0.0) --a;
-        while (x[b + 1] == 0.0) ++b;
+        const long a = zeroRunStart(x, first, p);
+        const long b = zeroRunEnd(x, last, p);
         if (b - a + 1 >= nh) std::fill(y + a + nh - 1, y + b + 1, 0.0);
         p = b / nh * nh;
     }

@@ -20,9 +20,11 @@ class MagnitudeLevels {
     // magnitude of all below it thus starts a level of its own.
     static constexpr int kGapLog2 = 8;
 
-    // Classifies the nx samples of x. Given a join, the lower of two levels
-    // is offered to it (TinySampleJoin::consider) and, when it takes it,
-    // counted with the level above.
+    // Classifies the nx samples of x. Given a join, the same pass over the
+    // record gathers the extremes of its chunks for it
+    // (TinySampleJoin::chunkMagnitudes), the lower of two levels is offered
+    // to it (TinySampleJoin::consider) and, when it takes it, counted with
+    // the level above.
     MagnitudeLevels(const double* x, long nx, TinySampleJoin* join = nullptr) noexcept;
     MagnitudeLevels(const MagnitudeLevels&) = delete;
     MagnitudeLevels& operator=(const MagnitudeLevels&) = delete;

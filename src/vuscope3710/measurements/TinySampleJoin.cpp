@@ -1,11 +1,8 @@
 #include "TinySampleJoin.h"
 
 #include <algorithm>
-#include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "BlockConvolution.h"
@@ -18,63 +15,10 @@ namespace {
 // A look at a sample (its magnitude against a limit) in steps of the direct sum.
 constexpr double kLookCost = 0.25;
 
-// The pass over the record: for a stretch of samples, the largest finite
-// |x| (what the joined transform carries, and what bounds the outputs near
-// it), and each tiny sample (0 < |x| < tinyLimit). Eight samples at a time,
-// in pairs: four maxima apart, so that they do not wait on one another, and
-// the few groups of eight that hold a tiny sample looked at again one by
-// one. The magnitudes compared are never NaN, so a maximum is a select.
-class ChunkScan {
-  public:
-    explicit ChunkScan(double tinyLimit) : tiny_{tinyLimit, tinyLimit}, largest_{DBL_MAX, DBL_MAX} {}
-
-    template <typename Tiny>
-    double operator()(const double* x, long first, long end, Tiny&& found) const {
-        constexpr int kPairs = 4;
-        Pair finite[kPairs] = {};
-        long i = first;
-        for (; i + 2 * kPairs <= end; i += 2 * kPairs) {
-            Mask hit = {};
-            for (int u = 0; u < kPairs; ++u) {
-                Pair v;
-                std::memcpy(&v, x + i + 2 * u, sizeof v);
-                const Pair m = magnitude(v);
-                finite[u] = larger(finite[u], keep(m, m <= largest_));
-                hit |= (m < tiny_) & (m > Pair{});
-            }
-            if ((hit[0] | hit[1]) != 0) one(x, i, i + 2 * kPairs, found);
-        }
-        double result = 0.0;
-        for (int u = 0; u < kPairs; ++u) result = std::max({result, finite[u][0], finite[u][1]});
-        const long tail = i;
-        for (; i < end; ++i)
-            if (const double m = std::fabs(x[i]); m <= DBL_MAX) result = std::max(result, m);
-        one(x, tail, end, found);
-        return result;
-    }
-
-  private:
-    using Pair = double __attribute__((vector_size(16)));
-    using Mask = decltype(Pair{} < Pair{});
-
-    static Pair magnitude(Pair v) {
-        return std::bit_cast<Pair>(std::bit_cast<Mask>(v) & Mask{INT64_MAX, INT64_MAX});
-    }
-    // m where the mask is set, else 0.
-    static Pair keep(Pair m, Mask mask) { return std::bit_cast<Pair>(std::bit_cast<Mask>(m) & mask); }
-    static Pair larger(Pair a, Pair b) {
-        const Mask first = a > b;
-        return std::bit_cast<Pair>((std::bit_cast<Mask>(a) & first) | (std::bit_cast<Mask>(b) & ~first));
-    }
-    template <typename Tiny>
-    void one(const double* x, long from, long to, Tiny& found) const {
-        for (long i = from; i < to; ++i)
-            if (const double m = std::fabs(x[i]); m > 0.0 && m < tiny_[0]) found(i);
-    }
-
-    Pair tiny_;
-    Pair largest_;
-};
+// 2^kSpreadLog2: a largest magnitude times it is exact (or the infinity
+// that ldexp would give too), with no call.
+constexpr double kSpread = 0x1p10;
+static_assert(kSpread == static_cast<double>(1L << TinySampleJoin::kSpreadLog2));
 
 // The samples around an output whose largest magnitude bounds its error:
 // max(128, 4 nh) on either side.
@@ -111,25 +55,54 @@ void slidingMax(const double* v, long n, long half, double* out, double* fromSta
 
 }  // namespace
 
-TinySampleJoin::TinySampleJoin(long nx, long nh, double budget) noexcept : nx_(nx), nh_(nh), budget_(budget) {}
+TinySampleJoin::TinySampleJoin(long nx, long nh, double budget) noexcept
+    : nx_(nx),
+      nh_(nh),
+      budget_(budget),
+      chunks_(nh > 0 && budget >= kLookCost ? nx : 0, chunkLength(nh)) {}
+
+ChunkMagnitudes* TinySampleJoin::chunkMagnitudes() noexcept {
+    return chunks_.ok() ? &chunks_ : nullptr;
+}
 
 bool TinySampleJoin::consider(const double* x, double tinyLimit, int tinyTop, long count) noexcept {
-    if (count <= 0 || static_cast<double>(count) * kLookCost > budget_ || nh_ <= 0) return false;
+    if (count <= 0 || static_cast<double>(count) * kLookCost > budget_ || !chunks_.ok()) return false;
     std::unique_ptr<long[]> tiny(new (std::nothrow) long[static_cast<std::size_t>(count)]);
-    const long chunk = chunkLength(nh_);
-    const long chunks = (nx_ + chunk - 1) / chunk;
+    const long chunk = chunks_.chunk();
+    const long chunks = chunks_.count();
     ScratchArray largest(chunks);
     if (!tiny || !largest.ok()) return false;
-    // One pass: each chunk's largest finite |x| and the tiny samples.
-    const ChunkScan scan(tinyLimit);
-    long n = 0;
+    // From the chunks' extremes: each chunk's largest finite |x| (looked
+    // for again in a chunk that holds a non-finite sample), and the chunks
+    // that hold a tiny sample (0 < |x| < tinyLimit).
+    const std::uint64_t tinyLessOne = ChunkMagnitudes::magnitudeOf(tinyLimit) - 1;
+    long holding = 0;
     for (long c = 0; c < chunks; ++c) {
         const long first = c * chunk;
-        largest.get()[c] = scan(x, first, std::min(nx_, first + chunk), [&](long i) {
-            if (n < count) tiny[n++] = i;
-        });
+        const long end = std::min(nx_, first + chunk);
+        std::uint64_t most = chunks_.largest(c);
+        if (most >= ChunkMagnitudes::kNonFinite) {
+            most = 0;
+            for (long i = first; i < end; ++i)
+                if (const std::uint64_t m = ChunkMagnitudes::magnitudeOf(x[i]); m < ChunkMagnitudes::kNonFinite)
+                    most = std::max(most, m);
+        }
+        largest.get()[c] = ChunkMagnitudes::valueOf(most);
+        if (chunks_.smallestLessOne(c) < tinyLessOne) ++holding;
     }
     if (!withinSpread(largest.get(), chunks, chunk, tinyLimit)) return false;
+    // The tiny samples: where each chunk that holds one holds no other, the
+    // smallest of each; else looked for in those chunks.
+    long n = 0;
+    for (long c = 0; c < chunks && n < count; ++c) {
+        if (chunks_.smallestLessOne(c) >= tinyLessOne) continue;
+        if (holding == count) {
+            tiny[n++] = chunks_.smallestAt(c);
+            continue;
+        }
+        for (long i = c * chunk; i < std::min(nx_, (c + 1) * chunk) && n < count; ++i)
+            if (ChunkMagnitudes::magnitudeOf(x[i]) - 1 < tinyLessOne) tiny[n++] = i;
+    }
     tiny_ = std::move(tiny);
     count_ = n;
     tinyLimit_ = tinyLimit;
@@ -168,7 +141,7 @@ bool TinySampleJoin::withinSpread(const double* largest, long chunks, long chunk
         // No sample of the level above within the taps of the chunk's
         // outputs: the joined transform is not theirs.
         if (near < tinyLimit) continue;
-        if (carried.get()[c] > std::ldexp(near, kSpreadLog2)) return false;
+        if (carried.get()[c] > near * kSpread) return false;
     }
     return true;
 }
@@ -190,7 +163,17 @@ long TinySampleJoin::soleReach(const double* x, long i, long& from, long& to) co
     // An other sample after i up to `from` leaves no output (looked for
     // from `from` down: where samples come in runs, it is found at once);
     // else the first one after `from` ends the outputs.
-    for (long q = std::min(from, nx_ - 1); q > i; --q)
+    const std::uint64_t otherFrom = ChunkMagnitudes::magnitudeOf(tinyLimit_);
+    long q = std::min(from, nx_ - 1);
+    // Four samples at a time while none of them is an other sample.
+    while (q - 4 >= i) {
+        std::uint64_t most = 0;
+        for (int k = 0; k < 4; ++k) most = std::max(most, ChunkMagnitudes::magnitudeOf(x[q - k]));
+        if (most >= otherFrom) break;
+        looked += 4;
+        q -= 4;
+    }
+    for (; q > i; --q)
         if (other(q)) {
             to = from - 1;
             return looked;

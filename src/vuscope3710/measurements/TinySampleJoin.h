@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "ChunkMagnitudes.h"
+
 namespace measMath {
 
 class TinySampleJoin {
@@ -20,6 +22,10 @@ class TinySampleJoin {
     TinySampleJoin(long nx, long nh, double budget) noexcept;
     TinySampleJoin(const TinySampleJoin&) = delete;
     TinySampleJoin& operator=(const TinySampleJoin&) = delete;
+
+    // The extremes of the record's chunks that the pass over it gathers
+    // for consider (MagnitudeLevels); none when no sample could join.
+    ChunkMagnitudes* chunkMagnitudes() noexcept;
 
     // Whether the lowest of two levels (the `count` samples other than 0
     // with |x| below tinyLimit, the largest of binary exponent tinyTop) joins
@@ -61,6 +67,7 @@ class TinySampleJoin {
     double tinyLimit_ = 0.0;
     int tinyTop_ = 0;
     long count_ = 0;
+    ChunkMagnitudes chunks_;
     std::unique_ptr<long[]> tiny_;
     bool joined_ = false;
 };

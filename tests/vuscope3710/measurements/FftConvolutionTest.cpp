@@ -191,7 +191,8 @@ void convolveAndCompare(const std::vector<double>& x, const std::vector<double>&
 // Records with a few tiny samples, far below the rest (a sine through its
 // zeros, a pulse whose falls leave a rounding residue, a window's ends, and
 // such samples alone, beside larger or non-finite ones, at the record's
-// ends, subnormal): the tiny samples are transformed with the level above,
+// ends and at the edges of the chunks whose extremes the join looks at,
+// subnormal): the tiny samples are transformed with the level above,
 // and the outputs they alone reach keep the direct sum within their own
 // (much smaller) bound, not the rounding of the rest's transform. They are
 // not joined to a level with others above it, nor to one whose magnitudes
@@ -250,6 +251,34 @@ TEST(FftConvolution, RecordsWithAFewTinySamplesAgreeWithTheDirectSum) {
              if (i == 4000) return HUGE_VAL;
              if (i == 4010 || i == 6005) return -4e-21;
              return i < 6000 ? at(i) : 0.0;
+         }), true},
+        {"tiny samples beside a NaN", make([&](long i) {
+             if (i == 4000) return std::nan("");
+             if (i == 3999 || i == 4001 || i == 6005) return 3e-21;
+             return i < 6000 ? at(i) : 0.0;
+         }), true},
+        {"a tiny sample between single samples the taps apart, among zeros", make([&](long i) {
+             // At 31, 255 and 1,001 taps: the outputs the tiny sample reaches
+             // past the first sample's reach are the second's too.
+             long k = 0;
+             for (const long taps : {31L, 255L, 1001L}) {
+                 const long first = 1000 + 3000 * k++;
+                 if (i == first) return 0.5 + 0.5 * std::fabs(at(i));
+                 if (i == first + 2) return 1e-17;
+                 if (i == first + taps) return -0.75;
+             }
+             return 0.0;
+         }), true},
+        {"tiny samples at the edges of the join's chunks, among zeros after the signal", make([&](long i) {
+             if (i < n / 2) return at(i);
+             // The chunks of 49, 383 and 1,502 samples at 31, 255 and 1,001
+             // taps: the last and the first sample of two chunks' pairs.
+             bool edge = false;
+             for (const long chunk : {49L, 383L, 1502L}) {
+                 const long first = (n / 2 / chunk + 2) * chunk;
+                 edge = edge || i == first - 1 || i == first || i == first + chunk - 1 || i == first + chunk;
+             }
+             return edge ? 1e-17 * at(i) : 0.0;
          }), true},
         {"a level spread far within a block, tiny samples at the end", make([&](long i) {
              if (i < 300) return at(i);
@@ -659,6 +688,28 @@ TEST(FftConvolution, OutputsThatNoSampleReachesAreZero) {
             // The others within their bounds: all of them below the tap limit.
             if (taps < VUSCOPE_VAL_MEAS_FILTER_TAPS_MAX) checked.clear();
             expectAsTheDirectSum(r.x, h, y, checked);
+        }
+    }
+}
+
+// The transforms' path at the fewest taps, where runs of zeros lie a few
+// samples from the record's ends and from one another: runs shorter than
+// four samples, as long, longer, and of twice as many, after zeros at the
+// record's start or none; the outputs no sample reaches are 0 and the
+// others within their bounds.
+TEST(FftConvolution, RunsOfZerosAtTheFewestTaps) {
+    for (const long taps : {1L, 2L, 3L, 5L}) {
+        const std::vector<double> h = uniformNoise(taps, 61);
+        for (const long leading : {0L, 1L, 3L, 6L}) {
+            for (const long run : {1L, 3L, 4L, 5L, 8L, 9L}) {
+                SCOPED_TRACE(testing::Message() << taps << " taps, " << leading << " zeros first, runs of " << run);
+                std::vector<double> x = uniformNoise(48, 62);
+                std::fill_n(x.begin(), leading, 0.0);
+                for (long at = leading + 1; at + run < 47; at += run + 3) std::fill_n(x.begin() + at, run, 0.0);
+                std::vector<double> y(x.size() + static_cast<std::size_t>(taps) - 1, 7.0);
+                ASSERT_EQ(fftConvolve(x.data(), static_cast<long>(x.size()), h.data(), taps, y.data()), kSuccess);
+                expectAsTheDirectSum(x, h, y);
+            }
         }
     }
 }
