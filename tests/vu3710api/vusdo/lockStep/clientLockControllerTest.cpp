@@ -303,6 +303,9 @@ int childUnloads = -1;
 // finds the load its parent's).
 TEST_F(ClientLockControllerTest, AForkedChildsExitLeavesTheEngineToItsParent) {
     runInOwnProcess([](Checks& checks) {
+        // A child hung in its exit (an unload behind a lock copied taken)
+        // ends this process, which then fails the test.
+        alarm(60);
         ClientLockFunctions record = loadFrom(VU_TEST_IVI_LOCK_LIBRARY);
         checks.expect(isAvailable(record), "available");
         int unloads[2];
