@@ -2,8 +2,11 @@
 // them relies on them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "VuFpga.h"
 #include "vufpgamodel/Board.h"
@@ -107,6 +110,63 @@ TEST_F(BoardModelTest, EachResourceHasItsOwnBoardAndSessions) {
     vufpgamodel::Board::resetAll();
     EXPECT_EQ(second.callCount("VuFpgaDll_Open"), 0u);
     EXPECT_EQ(board->openSessions(), 0u);
+}
+
+// However many sessions a process opened and closed before, an open gets a
+// handle that no open session has and that the device library takes for a
+// session (bit 13 clear), and the handle still leads to its board: the handles
+// go round the board's range, passing those in use. Once with no session kept
+// open, over the first handle with bit 13; once with sessions kept open while
+// the handles come round to theirs again.
+TEST(BoardModelHandles, EveryOpenGetsAFreeHandleTheDeviceLibraryTakes) {
+    vufpgamodel::ScopedBoard scoped;
+    constexpr uint32_t kNotASessionBit = 0x2000;
+    struct Row {
+        const char* name;
+        int kept;
+    };
+    for (const Row row : {Row{"none kept", 0}, Row{"three kept round the range", 3}}) {
+        SCOPED_TRACE(row.name);
+        vufpgamodel::Board::resetAll();
+        vufpgamodel::Board& board = vufpgamodel::Board::forResource("RIO1");
+        std::set<uint32_t> kept;
+        for (int i = 0; i < row.kept; ++i) {
+            uint32_t handle = 0;
+            ASSERT_EQ(VuFpgaDll_Open("a.lvbitx", nullptr, "RIO1", 0, &handle), 0);
+            kept.insert(handle);
+        }
+        // The first open that went wrong, if any.
+        std::string wrong;
+        uint32_t previous = 0;
+        bool cameRound = false;
+        uint64_t opens = 0;
+        const uint64_t kAtLeast = 8200;
+        const uint64_t kBound = uint64_t{1} << 22;
+        while (wrong.empty() && opens < kBound && (opens < kAtLeast || (row.kept > 0 && !cameRound))) {
+            uint32_t handle = 0;
+            const int32_t opened = VuFpgaDll_Open("a.lvbitx", nullptr, "RIO1", 0, &handle);
+            ++opens;
+            const std::string which = "open " + std::to_string(opens) + " (handle " +
+                                      std::to_string(handle) + "): ";
+            if (opened != 0) {
+                wrong = which + "returned " + std::to_string(opened);
+            } else if ((handle & kNotASessionBit) != 0) {
+                wrong = which + "bit 13 set";
+            } else if (kept.count(handle) != 0) {
+                wrong = which + "the handle of a session kept open";
+            } else if (&vufpgamodel::Board::forSession(handle) != &board) {
+                wrong = which + "leads to another board";
+            } else if (VuFpgaDll_Close(handle, 0) != 0) {
+                wrong = which + "its close failed";
+            }
+            if (handle < previous) cameRound = true;
+            previous = handle;
+        }
+        EXPECT_EQ(wrong, "");
+        EXPECT_TRUE(opens >= kAtLeast && (row.kept == 0 || cameRound)) << opens << " opens";
+        EXPECT_EQ(board.openSessions(), kept.size());
+        for (const uint32_t handle : kept) EXPECT_EQ(VuFpgaDll_Close(handle, 0), 0);
+    }
 }
 
 TEST_F(BoardModelTest, FaultsCountCallsAndFollowResourceNames) {

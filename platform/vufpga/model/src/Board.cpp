@@ -70,6 +70,10 @@ namespace {
 // Each board's session numbers lie in their own range above its base.
 constexpr uint32_t kSessionRange = uint32_t{1} << 20;
 
+// The library marks handles of other kinds than a session with this bit (the
+// device library refuses a session handle that has it): a session's never has.
+constexpr uint32_t kNotASessionBit = 0x2000;
+
 // The boards by resource name, in the order they were made; board k's
 // sessions lie above k * kSessionRange.
 struct Boards {
@@ -377,9 +381,25 @@ int32_t Board::open(const char* bitfile, const char* resource, uint32_t* session
     if (bitfile == nullptr || resource == nullptr || session == nullptr) {
         return VUFPGA_ERROR_INVALID_ARGUMENT;
     }
-    const uint32_t handle = nextSession_++;
+    const uint32_t handle = takeFreeHandle();
+    if (handle == 0) return VUFPGA_ERROR_OUT_OF_MEMORY;
     sessions_.insert(handle);
     *session = handle;
+    return 0;
+}
+
+uint32_t Board::takeFreeHandle() {
+    // The handles go round the board's range (base + 1 up to the next board's
+    // base, not included), so that a closed session's handle comes back as
+    // late as it can.
+    for (uint32_t tried = 1; tried < kSessionRange; ++tried) {
+        const uint32_t candidate = nextSession_;
+        nextSession_ = candidate + 1 - sessionBase_ == kSessionRange ? sessionBase_ + 1
+                                                                      : candidate + 1;
+        if ((candidate & kNotASessionBit) == 0 && sessions_.count(candidate) == 0) {
+            return candidate;
+        }
+    }
     return 0;
 }
 

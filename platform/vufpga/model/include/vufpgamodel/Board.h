@@ -248,6 +248,10 @@ class Board {
 
     // Session numbers of the board start at base + 1.
     explicit Board(uint32_t sessionBase);
+    // The next handle of the board's range free for a new session (none in
+    // use, never one the device library would take for no session), 0 when
+    // every one is in use.
+    uint32_t takeFreeHandle();
     // Logs the call and returns the error it must report, 0 when none.
     int32_t enter(const char* function, uint32_t session, uint32_t resource, uint64_t argument,
                   bool needsSession = true);
