@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <regex>
 #include <string>
@@ -196,6 +197,23 @@ TEST_F(DocumentRenderingTest, DoublesWithoutJsonFormAreRefused) {
 TEST(UTCTimeGetterTest, SecondsWithoutFractionOrZone) {
     const std::string now = impexp::UTCTimeGetter().getUTCTime();
     EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"))) << now;
+}
+
+// The stamp of a calendar time is the C library's UTC time of it: the epoch,
+// a leap day of a century year, the last second of 2099 and of 9999, the day
+// after February of 2100 (a century year without a leap day), and the second
+// before the epoch.
+TEST(UTCTimeGetterTest, StampsAreTheCLibrarysUTCTimes) {
+    for (const std::time_t t :
+         {std::time_t{0}, std::time_t{951782400}, std::time_t{4102444799},
+          std::time_t{253402300799}, std::time_t{4107542400}, std::time_t{-1}}) {
+        SCOPED_TRACE(static_cast<long long>(t));
+        std::tm utc{};
+        ASSERT_NE(gmtime_r(&t, &utc), nullptr);
+        char expected[64] = "";
+        ASSERT_GT(std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%S", &utc), 0u);
+        EXPECT_EQ(impexp::UTCTimeGetter::stampOf(t), expected);
+    }
 }
 
 TEST(BuildVersionTest, GeneratedByNamesThisLibrary) {
