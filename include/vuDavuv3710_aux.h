@@ -114,6 +114,15 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  * removed; those of other users stay, so one that a privileged export had
  * already given to the target's owner stays until that owner's next export in
  * the folder.
+ * A link of /proc (/proc/self/fd/N, and /dev/stdout or /dev/stdin, which
+ * lead there) is followed as the kernel follows it, never by its text: where
+ * it leads to a file that no name leads to (a removed file, a memfd), the
+ * document is written into that very file in place, through the link opened
+ * for writing and truncated, and nothing is made in any folder (a failed
+ * export leaves that file incomplete); where it leads to a named file, that
+ * file is replaced by a new one as above, so that a program run as
+ * `prog >> run.log` that exports to /dev/stdout replaces run.log whole (its
+ * earlier lines are lost) and its later output goes to the old, removed file.
  * A null path: 0xBFFA0010. 0xBFFA0004, with the reason in the error text (a
  * sentence that says why first, then the system's text of the failing call)
  * beside the path: a path that is not a regular file; a file that cannot be
@@ -127,8 +136,10 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession 
  * the read of its attributes finds no more because another file was renamed
  * over its name); an owner or group that cannot be kept; an ACL or
  * extended attribute that cannot be carried over (named); a file that is a
- * mount point (a file bind-mounted over it: it cannot be replaced); and a
- * system call that fails while the new file is written or renamed. */
+ * mount point (a file bind-mounted over it: it cannot be replaced); a link
+ * of /proc that leads nowhere (a descriptor not open: the system's text);
+ * and a system call that fails while the new file (or the file written in
+ * place) is written or renamed. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi,
                                                                     ViConstString filePath);
 
@@ -151,7 +162,11 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi
  * the status of the file looked at once another was renamed over its name:
  * there a name that is renamed over again and again may still be refused
  * after those looks, with 0xBFFA0003 and the sentence that the file looked
- * at could not be opened (import again). Where /proc is not
+ * at could not be opened (import again). A link of /proc (/proc/self/fd/N,
+ * and /dev/stdin, which leads there) is followed as the kernel follows it,
+ * never by its text: the regular file it leads to is read from its start,
+ * also one that no name leads to (a removed file, a memfd, the removed file
+ * in which a shell keeps a large here-document). Where /proc is not
  * mounted the file is opened anew by its name, without waiting, and its type
  * checked on the open descriptor: the regular file the name names by then is
  * read (one whole document where whole files are renamed over it), and a

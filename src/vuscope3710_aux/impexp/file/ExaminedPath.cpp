@@ -117,15 +117,45 @@ bool ExaminedPath::lookAtName() {
     return S_ISLNK(info_.st_mode);
 }
 
-void ExaminedPath::lookThroughKernel() {
+void ExaminedPath::lookThroughProcessLink(const std::string& text) {
     closeDescriptor(file_);
+    // The link itself leads to the file, as the kernel follows it, whatever
+    // its text says: "…/doc.json (deleted)" for a removed file, "/memfd:doc
+    // (deleted)" for a file made without a name, "pipe:[N]" for a pipe.
     file_ = ::openat(folder_, name_.c_str(), O_PATH | O_CLOEXEC);
     if (file_ < 0 || ::fstat(file_, &info_) != 0) {
         error_ = errno;
-        outcome_ = error_ == ENOENT ? Outcome::missing : Outcome::unusable;
+        // A link whose file is gone names nothing that could be made there.
+        outcome_ = Outcome::unusable;
         return;
     }
     outcome_ = Outcome::found;
+    // The text only tells which name leads to the file: where the file has a
+    // name and the text names that very file, the name is the file's path
+    // from here on, as for a path that named it.
+    if (info_.st_nlink > 0 && text.front() == '/') {
+        const int textFolder = ::open(folderOf(text).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const std::string textName = nameOf(text);
+        const int named = textFolder < 0 ? -1
+                                         : ::openat(textFolder, textName.c_str(),
+                                                    O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat namedInfo {};
+        if (named >= 0 && ::fstat(named, &namedInfo) == 0 && namedInfo.st_dev == info_.st_dev &&
+            namedInfo.st_ino == info_.st_ino) {
+            ::close(folder_);
+            ::close(file_);
+            folder_ = textFolder;
+            file_ = named;
+            name_ = textName;
+            info_ = namedInfo;
+            return;
+        }
+        if (named >= 0) ::close(named);
+        if (textFolder >= 0) ::close(textFolder);
+    }
+    // No name leads to the file (or not the one the text gives): it is
+    // reached through the link alone.
+    throughLink_ = true;
 }
 
 void ExaminedPath::follow(const std::string& path) {
@@ -142,7 +172,14 @@ void ExaminedPath::follow(const std::string& path) {
             return;
         }
         name_ = nameOf(hop);
-        if (!lookAtName()) return;
+        if (!lookAtName()) {
+            // Nothing can be made in the kernel's process folders: a name
+            // missing there names nothing to write either.
+            if (outcome_ == Outcome::missing && inProcessFolders(folder_)) {
+                outcome_ = Outcome::unusable;
+            }
+            return;
+        }
         struct stat folderInfo {};
         if (::fstat(folder_, &folderInfo) != 0) {
             error_ = errno;
@@ -163,11 +200,11 @@ void ExaminedPath::follow(const std::string& path) {
             return;
         }
         link.resize(static_cast<size_t>(length));
-        // A link of the kernel's process folders whose text is no absolute
-        // path ("pipe:[N]", "socket:[N]", "anon_inode:[...]") names what has
-        // no path: it is looked at where the kernel leads, still unopened.
-        if (link.front() != '/' && inProcessFolders(folder_)) {
-            lookThroughKernel();
+        // A link of the kernel's process folders leads to a file the process
+        // has open, which may have no name at all: its text is never
+        // followed on its own.
+        if (inProcessFolders(folder_)) {
+            lookThroughProcessLink(link);
             return;
         }
         closeDescriptor(file_);

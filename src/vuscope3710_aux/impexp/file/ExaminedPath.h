@@ -3,10 +3,14 @@
 // the kernel follows it); a symbolic link as the last component is followed
 // by hand, each hop's folder opened relative to the folder of the link, as
 // the kernel's guard of links in shared folders follows it whatever the
-// system's setting (a link of /proc whose text is no absolute path, such as
-// "pipe:[N]" of /dev/stdin or /proc/self/fd/N, leads to what has no path: it
-// is followed as the kernel follows it); and what the last hop names is
-// opened without being opened for reading or writing (O_PATH). Every later look at the file and
+// system's setting; and what the last hop names is opened without being
+// opened for reading or writing (O_PATH). A link of the kernel's process
+// folders (/proc/self/fd/N, which /dev/stdin and /dev/stdout lead to) is a
+// file the process has open, which may have no name: it is opened itself, as
+// the kernel follows it, and its text is only compared with it. Where the
+// text names that very file, that name is the path from there on; otherwise
+// (a removed file, one made without a name, a pipe) the file is reached
+// through the link alone (throughLink). Every later look at the file and
 // every change in its folder goes through the descriptors held here, never
 // through the path again.
 #pragma once
@@ -50,6 +54,12 @@ class ExaminedPath : private boost::noncopyable {
     // and its status; -1 otherwise.
     int file() const { return file_; }
     const struct stat& info() const { return info_; }
+    // Found through a link of the process folders, and no name leads to the
+    // file there (it has none, or the link's text names no file or another
+    // one): folder() and name() are the link's, and the file is read and
+    // written through file() alone (see reopen), never made or replaced
+    // under a name.
+    bool throughLink() const { return throughLink_; }
 
     // What a reopen by name (where /proc is missing) keeps: only the file
     // examined, or whatever regular file the name names by then.
@@ -86,9 +96,10 @@ class ExaminedPath : private boost::noncopyable {
 
   private:
     void follow(const std::string& path);
-    // Looks at what the link name_ in folder_ leads to as the kernel follows
-    // it, and sets the outcome (found, missing or unusable).
-    void lookThroughKernel();
+    // Looks at what the link name_ of the process folders in folder_ leads
+    // to as the kernel follows it, and sets the outcome (found, or unusable
+    // where it leads nowhere); text is the link's text, compared only.
+    void lookThroughProcessLink(const std::string& text);
     // Looks at name_ in folder_ and sets the outcome (found, missing,
     // unusable, foundThenGone), except for a link: then answers true, the
     // outcome still open.
@@ -103,6 +114,7 @@ class ExaminedPath : private boost::noncopyable {
     std::string name_;
     int file_ = -1;
     struct stat info_ {};
+    bool throughLink_ = false;
 };
 
 // A seam for tests that change what a path names while it is looked at.

@@ -27,7 +27,10 @@ class TextFileReader : public TextFileReaderInterface, private boost::noncopyabl
     // the path. A path that is not a regular file (directory, FIFO, device)
     // is refused without being opened; the regular file looked at is opened
     // for reading (the same file, even when its name has been renamed over
-    // meanwhile), and everything after goes through that descriptor.
+    // meanwhile), from its start, and everything after goes through that
+    // descriptor. A link of the process folders (/dev/stdin) leads to the
+    // file it stands for, whether a name leads to it or not (see
+    // ExaminedPath).
     // 0xBFFA0003 with the path and why: missing, a folder of the path that
     // cannot be looked at, or a file not openable (the system's reason); not a
     // regular file, or (where /proc is missing) another file put in its place

@@ -1,6 +1,8 @@
 // Writes an exported document to a file. The document replaces the target in
 // one step, only once it is complete and on disk (see replaceFile): a failed
-// or interrupted export leaves the user's previous file as it was.
+// or interrupted export leaves the user's previous file as it was. A file
+// that no name leads to, reached through a link of the process folders
+// (/proc/self/fd/N of a removed file or a memfd), is written in place instead.
 #pragma once
 
 #include <string>
@@ -29,9 +31,12 @@ class TextFileWriter : public TextFileWriterInterface, private boost::noncopyabl
     // that this process may not replace, a symbolic link in a sticky folder
     // that everyone may write to whose owner is neither this process's user
     // nor the folder's owner (refused as the kernel's guard of such links
-    // refuses it, whatever the system's setting), and an extended attribute
-    // of the file that cannot be read. A symbolic link is otherwise followed:
-    // the file it names is replaced, the link stays.
+    // refuses it, whatever the system's setting), an extended attribute
+    // of the file that cannot be read, and a link of the process folders that
+    // leads nowhere. A symbolic link is otherwise followed: the file it names
+    // is replaced, the link stays. A link of the process folders leading to a
+    // regular file that no name leads to (ExaminedPath::throughLink) needs
+    // only that file to be writable.
     explicit TextFileWriter(const char* path);
     // Writes the bytes to a new file in the folder found that replaces the
     // file found there: with its mode, access ACL and user.* extended
@@ -43,7 +48,10 @@ class TextFileWriter : public TextFileWriterInterface, private boost::noncopyabl
     // system call's reason (the system's text) and the path; with a sentence
     // that says why as well: an owner or group the process may not give the
     // file, an attribute that cannot be carried over, and a target that is a
-    // mount point.
+    // mount point. A file that no name leads to is opened anew through its
+    // link for writing, truncated, written and synchronised instead: a
+    // failure there raises 0xBFFA0004 with the system's reason and leaves it
+    // incomplete.
     void write(const void* data, size_t length) override;
 
   private:

@@ -113,6 +113,32 @@ std::vector<CarriedAttribute> attributesOf(const ExaminedPath& examined) {
     }
 }
 
+// Writes data over the examined file through a descriptor of its own,
+// opened for writing and truncated (the file reached through a link of the
+// process folders, which no name leads to), and brings it to the disk.
+// Throws ReplacementFailure with the failing call's error.
+void writeThrough(const ExaminedPath& examined, const void* data, size_t length) {
+    const int descriptor =
+        examined.reopen(O_WRONLY | O_TRUNC, ExaminedPath::ByName::examinedFileOnly);
+    if (descriptor < 0) throw ReplacementFailure{{}, errno};
+    const auto* bytes = static_cast<const char*>(data);
+    int error = 0;
+    while (length > 0 && error == 0) {
+        const ssize_t written = ::write(descriptor, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = written < 0 ? errno : ENOSPC;
+            break;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    // A file that cannot be synchronised (EINVAL) has nothing to bring to a disk.
+    if (error == 0 && ::fsync(descriptor) != 0 && errno != EINVAL) error = errno;
+    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) throw ReplacementFailure{{}, error};
+}
+
 }  // namespace
 
 void checkFilePath(const char* path) {
@@ -150,6 +176,9 @@ TextFileWriter::TextFileWriter(const char* path) : path(checked(path)), examined
         refuseTarget(this->path, isMountPoint(examined) ? auxcodes::kMountPointNotReplaced : nullptr,
                      error);
     }
+    // A file that no name leads to is written in place, through its link:
+    // nothing is made in a folder.
+    if (examined.throughLink()) return;
     // The new file is made in the target's folder and renamed over the
     // target: the folder must allow both.
     struct stat folderInfo {};
@@ -181,6 +210,10 @@ TextFileWriter::TextFileWriter(const char* path) : path(checked(path)), examined
 
 void TextFileWriter::write(const void* data, size_t length) {
     try {
+        if (examined.throughLink()) {
+            writeThrough(examined, data, length);
+            return;
+        }
         replaceFile(examined.folder(), examined.name(), looks, data, length);
     } catch (const ReplacementFailure& failure) {
         raiseWriteFailure(44, path, failure);

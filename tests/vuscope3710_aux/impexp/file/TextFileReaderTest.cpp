@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -240,6 +241,63 @@ TEST_F(TextFileReaderTest, WhyAPathIsNotReadIsInTheText) {
     EXPECT_EQ(::read(pipeEnds[0], &left, 1), 1) << "the pipe was read";
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+// A path that leads through a link of the process folders to a file with no
+// name that leads to it is read through the link, from its start, whatever
+// the caller's descriptor has done with it; the link's text is never followed
+// on its own: a removed file and a file made without a name (memfd) as
+// /proc/self/fd/N, a removed file as /dev/stdin, and a removed file beside a
+// file whose name is the removed one's link text ("x (deleted)"), which is
+// left unread.
+TEST_F(TextFileReaderTest, AFileWithoutANameIsReadThroughItsLink) {
+    const std::string document = "{\"attributes\": []}";
+    const std::string removedName = directory_ + "/x";
+    const std::string textName = removedName + " (deleted)";
+    writeFile(textName, "the other file");
+    enum class Made { removed, memfd };
+    const struct {
+        const char* name;
+        Made made;
+        bool asStandardInput;
+    } cases[] = {
+        {"a removed file", Made::removed, false},
+        {"a file made without a name", Made::memfd, false},
+        {"a removed file as standard input", Made::removed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int descriptor = -1;
+        if (c.made == Made::memfd) {
+            descriptor = ::memfd_create("doc", MFD_CLOEXEC);
+        } else {
+            descriptor = ::open(removedName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_EQ(::unlink(removedName.c_str()), 0);
+        }
+        ASSERT_GE(descriptor, 0) << std::strerror(errno);
+        // Written by the caller, who leaves its offset at the end.
+        ASSERT_EQ(::write(descriptor, document.data(), document.size()),
+                  static_cast<ssize_t>(document.size()));
+        std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+        const int input = c.asStandardInput ? ::dup(0) : -1;
+        if (c.asStandardInput) {
+            ASSERT_GE(input, 0);
+            ASSERT_EQ(::dup2(descriptor, 0), 0);
+            path = "/dev/stdin";
+        }
+        EXPECT_EQ(readingOf(path), "read:" + document);
+        if (c.asStandardInput) {
+            ASSERT_EQ(::dup2(input, 0), 0);
+            ::close(input);
+        }
+        ::close(descriptor);
+        EXPECT_EQ(fileText(textName), "the other file");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"x (deleted)"});
 }
 
 // A read that fails gives the system's reason: the memory file of a process

@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -998,6 +1000,114 @@ TEST_P(TextFileWriterTest, AThreadWithItsOwnFileTableWritesItsOwnFile) {
         EXPECT_NE(statOf(path_).st_ino, statOf(other).st_ino);
         EXPECT_EQ(entries(), (Texts{"doc.json", "other"}));
         ::unlink(path_.c_str());
+    }
+}
+
+// The whole content of the file open as descriptor, read from its start.
+std::string contentOf(int descriptor) {
+    std::string content;
+    char buffer[65536];
+    off_t at = 0;
+    ssize_t got = 0;
+    while ((got = ::pread(descriptor, buffer, sizeof buffer, at)) > 0) {
+        content.append(buffer, static_cast<size_t>(got));
+        at += got;
+    }
+    return content;
+}
+
+// A path that leads through a link of the process folders to a file that no
+// name leads to writes the document into that file, opened through the link
+// and truncated: the caller reads it through its own descriptor, and nothing
+// is made in any folder. The link's text is never followed on its own (a file
+// whose name is a removed file's link text, "x (deleted)", stays as it was);
+// where it names the file itself, the file is replaced under that name as
+// any named file is (the caller's descriptor keeps the old one). A pipe, or
+// a descriptor not open, is refused with why.
+TEST_P(TextFileWriterTest, AFileWithoutANameIsWrittenThroughItsLink) {
+    const std::string removedName = directory_ + "/x";
+    const std::string textName = removedName + " (deleted)";
+    writeFile(textName, "the other file", 0644);
+    // Longer than the document: what is left of it shows a missing truncation.
+    const std::string previous = document_ + "and more";
+    // Compared whole, described by their sizes (a document is long).
+    const auto holds = [](const std::string& content, const std::string& expected) {
+        return content == expected ? ::testing::AssertionSuccess()
+                                   : ::testing::AssertionFailure()
+                                         << content.size() << " bytes, not the "
+                                         << expected.size() << " expected";
+    };
+    enum class Made { removed, memfd, named, pipe, closed };
+    const struct {
+        const char* name;
+        Made made;
+        bool asStandardOutput;  // /dev/stdout in a child whose output it is
+    } cases[] = {
+        {"a removed file", Made::removed, false},
+        {"a file made without a name", Made::memfd, false},
+        {"a removed file as standard output", Made::removed, true},
+        {"a named file", Made::named, false},
+        {"a pipe", Made::pipe, false},
+        {"a descriptor not open", Made::closed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int descriptor = -1;
+        int pipeEnds[2] = {-1, -1};
+        if (c.made == Made::memfd) {
+            descriptor = ::memfd_create("doc", MFD_CLOEXEC);
+        } else if (c.made == Made::pipe) {
+            ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+            descriptor = pipeEnds[1];
+        } else if (c.made == Made::closed) {
+            // Above the limit: no descriptor of the process (the export's own
+            // among them) has that number.
+            rlimit limit{};
+            ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+            descriptor = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, INT_MAX - 1)) + 1;
+        } else {
+            const std::string name = c.made == Made::named ? path_ : removedName;
+            descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (c.made == Made::removed) {
+                ASSERT_EQ(::unlink(removedName.c_str()), 0);
+            }
+        }
+        if (c.made != Made::closed) {
+            ASSERT_GE(descriptor, 0) << std::strerror(errno);
+        }
+        if (c.made != Made::pipe && c.made != Made::closed) {
+            ASSERT_EQ(::write(descriptor, previous.data(), previous.size()),
+                      static_cast<ssize_t>(previous.size()));
+        }
+        const Texts before = entries();
+        const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+        std::string outcome;
+        if (c.asStandardOutput) {
+            outcome = inChild([&] {
+                if (::dup2(descriptor, 1) != 1) return std::string("no dup2");
+                return outcomeOf("/dev/stdout", document_);
+            });
+        } else {
+            outcome = outcomeOf(path, document_);
+        }
+        if (c.made == Made::pipe) {
+            EXPECT_EQ(outcome, refusal(auxcodes::kNotRegularFile, path));
+        } else if (c.made == Made::closed) {
+            EXPECT_EQ(outcome, refusal({}, path, ENOENT));
+        } else {
+            EXPECT_EQ(outcome, "0");
+        }
+        if (c.made == Made::named) {
+            EXPECT_TRUE(holds(contentOf(descriptor), previous)) << "the caller's descriptor";
+            EXPECT_TRUE(holds(fileText(path_), document_)) << "the name";
+            ::unlink(path_.c_str());
+        } else if (c.made != Made::pipe && c.made != Made::closed) {
+            EXPECT_TRUE(holds(contentOf(descriptor), document_)) << "the caller's descriptor";
+            EXPECT_EQ(entries(), before);
+        }
+        EXPECT_TRUE(holds(fileText(textName), "the other file")) << "the other file";
+        if (c.made == Made::pipe) ::close(pipeEnds[0]);
+        if (c.made != Made::closed) ::close(descriptor);
     }
 }
 
