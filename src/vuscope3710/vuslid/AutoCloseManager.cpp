@@ -179,7 +179,14 @@ void AutoCloseManager::closeSession(const AutoCloseKey& key, int32_t behaviour,
     // holds it fails the request after the reply time-out, as a watcher that
     // does not reply does.
     constexpr uint32_t kLockWaitMs = CrossProcessAutoCloseThreadSignaller::kReplyTimeoutMs;
-    if (!mutex_->lockFor(kLockWaitMs, status)) return;
+    if (!mutex_->lockFor(kLockWaitMs, status)) {
+        if (status.code == vuerr::kWaitTimedOut) {
+            resetStatus(status);
+            VUSLID_RAISE(status, kAutoCloseWaitTimedOut,
+                         SidlEntry::elaboration(kAutoCloseTreeLockHeld));
+        }
+        return;
+    }
     auto signaller = signallers_->create(key, status);
     if (!signaller) {
         mutex_->unlock();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "vuslid/ProcessLiveness.h"
@@ -168,7 +169,15 @@ CrossProcessAutoCloseSharedObjectsFactory::create(const AutoCloseKey& key, vuerr
 
 std::unique_ptr<CrossProcessAutoCloseSharedObjects> CrossProcessAutoCloseSharedObjectsFactory::open(
     const AutoCloseKey& key, vuerr::Status& status) {
-    return make(key, true, status);
+    const bool clean = !status.isError();
+    auto objects = make(key, true, status);
+    // The word memory's lock, waited for as long as a watcher has to answer.
+    if (clean && status.code == vuerr::kWaitTimedOut) {
+        resetStatus(status);
+        VUSLID_RAISE(status, kAutoCloseWaitTimedOut,
+                     SidlEntry::elaboration(kAutoCloseWordLockHeld));
+    }
+    return objects;
 }
 
 namespace {
@@ -327,21 +336,47 @@ bool CrossProcessAutoCloseThread::stop(vuerr::Status& status) {
     return stopThrough(*objects_, status);
 }
 
+namespace {
+
+std::atomic<void (*)(uint32_t)> followerHook{nullptr};
+
+// Sets -52007 with the sentence that says which wait ran out, in place of a
+// bare time-out a lock's wait may have set; another error stays as it is.
+void raiseTimedOut(vuerr::Status& status, const char* why) {
+    if (status.isError() && status.code != vuerr::kWaitTimedOut) return;
+    resetStatus(status);
+    VUSLID_RAISE(status, kAutoCloseWaitTimedOut, SidlEntry::elaboration(why));
+}
+
+// Locks the word memory within milliseconds; a lock that stays held longer
+// gives -52007 with the sentence that says so.
+bool lockWord(FixedSizeSharedMemory& memory, uint32_t milliseconds, vuerr::Status& status) {
+    if (memory.lockFor(milliseconds, status)) return true;
+    if (status.code == vuerr::kWaitTimedOut) raiseTimedOut(status, kAutoCloseWordLockHeld);
+    return false;
+}
+
+// A request (word 1) of this process, posted to the watcher; with the word
+// memory locked.
+void writeOwnRequest(CrossProcessAutoCloseSharedObjects& objects, vuerr::Status& status) {
+    // The identity by which the watcher tells whether this process still
+    // waits; without one (no liveness lock) the word alone counts.
+    LocalStatus identified;
+    writeAutoCloseRequest(objects.memory(), currentProcessIdentity(identified), status);
+    objects.requestSemaphore().post();
+}
+
+}  // namespace
+
 bool CrossProcessAutoCloseThreadSignaller::requestClose(vuerr::Status& status) {
     if (status.isError()) return false;
     FixedSizeSharedMemory& memory = objects_->memory();
     // A lock held longer than the reply time-out: the watcher's process (or
     // another requester's) is stopped or hung. Nothing was asked.
-    if (!memory.lockFor(kReplyTimeoutMs, status)) return false;
+    if (!lockWord(memory, kReplyTimeoutMs, status)) return false;
     const uint32_t word = readAutoCloseWord(memory, status);
     const bool own = word == kWordArmed;
-    if (own) {
-        // The identity by which the watcher tells whether this process still
-        // waits; without one (no liveness lock) the word alone counts.
-        LocalStatus identified;
-        writeAutoCloseRequest(memory, currentProcessIdentity(identified), status);
-        objects_->requestSemaphore().post();
-    }
+    if (own) writeOwnRequest(*objects_, status);
     memory.unlock();
     if (status.isError()) return false;
     // Another request or the owner's own close is being served and the
@@ -362,6 +397,10 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
     auto deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
     auto livenessChecked = Clock::now();
     uint32_t stage = kWordCloseRequested;
+    // The end of the wait for the holder's calls in progress, once one was
+    // waited for: a request of this party's own, made after the one it
+    // followed was withdrawn, waits for calls only for the time left.
+    std::optional<Clock::time_point> callsEnd;
     for (;;) {
         if (own) {
             // The watcher's replies only wake this wait: the word tells.
@@ -378,18 +417,37 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
         // signaller's then stays in the word, as no one can withdraw it.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (!memory.lockFor(static_cast<uint32_t>(std::max<int64_t>(left.count(), kPollMs)),
-                            status))
+        if (!lockWord(memory, static_cast<uint32_t>(std::max<int64_t>(left.count(), kPollMs)),
+                      status))
             return false;
         const uint32_t word = readAutoCloseWord(memory, status);
+        if (!own) {
+            if (auto* hook = followerHook.load()) hook(word);
+        }
         const auto now = Clock::now();
+        if (!own && word == kWordArmed && !status.isError()) {
+            // The request followed was withdrawn (its requester ended, or
+            // gave up its wait) and the session goes on: this party asks in
+            // its place, with the time it has left. Of several that followed
+            // it, the first to read the word asks and the others follow.
+            writeOwnRequest(*objects_, status);
+            memory.unlock();
+            own = true;
+            stage = kWordCloseRequested;
+            deadline = now + std::chrono::milliseconds(kReplyTimeoutMs);
+            continue;
+        }
         if ((word == kWordCloseTaken || word == kWordClosing || word == kWordStop) &&
             word != stage) {
             stage = word;
             deadline = now + std::chrono::milliseconds(closeTimeoutMs_);
+            if (word == kWordCloseTaken) {
+                if (!callsEnd) callsEnd = deadline;
+                deadline = *callsEnd;
+            }
         }
-        // 0: the session has ended. 2: the request followed was withdrawn,
-        // the session goes on.
+        // 0: the session has ended. 2: this party's own request was
+        // withdrawn, the session goes on.
         const bool ended = word == kWordFresh;
         const bool expired = word == kWordArmed || now >= deadline;
         if (!ended && expired && own && (word == kWordCloseRequested || word == kWordCloseTaken))
@@ -397,7 +455,9 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
         memory.unlock();
         if (ended) return !status.isError();
         if (expired) {
-            if (!status.isError()) status.setCode(vuerr::kWaitTimedOut);
+            raiseTimedOut(status, stage == kWordCloseRequested ? kAutoCloseNotAnswered
+                                  : stage == kWordCloseTaken   ? kAutoCloseCallTooLong
+                                                               : kAutoCloseCloseTooLong);
             return false;
         }
         // The watcher's process has ended, and its sessions with it.
@@ -408,6 +468,14 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
         }
     }
 }
+
+namespace crossprocessautoclosetesting {
+
+void setFollowerHook(void (*hook)(uint32_t word)) {
+    followerHook.store(hook);
+}
+
+}  // namespace crossprocessautoclosetesting
 
 std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory::create(
     const AutoCloseKey& key, vuerr::Status& status) {

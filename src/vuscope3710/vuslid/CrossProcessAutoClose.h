@@ -93,8 +93,8 @@ class CrossProcessAutoCloseSharedObjectsFactory {
                                                                vuerr::Status& status);
     // Opens the key's objects only when all of them exist: null with a clean
     // status when the session's watcher has ended (or never was); -52007
-    // when the word memory's lock stays held for the reply time-out (its
-    // holder is stopped or hung); a
+    // with the sentence that says so when the word memory's lock stays held
+    // for the reply time-out (its holder is stopped or hung); a
     // semaphore whose file is not the word memory's owner's (the holder's)
     // is refused with 0xBFFA40C0 naming the file.
     std::unique_ptr<CrossProcessAutoCloseSharedObjects> open(const AutoCloseKey& key,
@@ -198,10 +198,15 @@ class CrossProcessAutoCloseThreadSignaller {
     // not acknowledge it within kReplyTimeoutMs, or when the close waits
     // longer than the close time-out for a call in progress; a close that
     // has started (the watcher's, or the owner's own) is waited for as long
-    // again. A time-out gives -52007. When a close or a stop of the session
-    // is already under way, follows it the same way instead (true when the
-    // session ends, -52007 when that request is withdrawn). With no watcher
-    // left (a closed session) it fails at once: false, and no error.
+    // again. When a close or a stop of the session is already under way,
+    // follows it the same way instead (true when the session ends); when the
+    // request followed is withdrawn (its requester ended or gave up) and the
+    // session goes on, asks in its place, its wait for the holder's calls in
+    // progress counted from its first (so that of several followers one asks
+    // and the others follow it). A time-out gives -52007 with a sentence that
+    // says which wait ran out (the acknowledgement, a call in progress, the
+    // close, or the lock of the word held by a stopped process). With no
+    // watcher left (a closed session) it fails at once: false, and no error.
     bool requestClose(vuerr::Status& status);
 
   private:
@@ -212,6 +217,13 @@ class CrossProcessAutoCloseThreadSignaller {
     ProcessIdentity watcherProcess_;
     uint32_t closeTimeoutMs_;
 };
+
+// A seam for tests: called, when set, each time a party that follows
+// another party's request (or the owner's own close) has read the word, with
+// the word read (under the word memory's lock).
+namespace crossprocessautoclosetesting {
+void setFollowerHook(void (*hook)(uint32_t word));
+}  // namespace crossprocessautoclosetesting
 
 class CrossProcessAutoCloseThreadFactory {
   public:

@@ -49,6 +49,26 @@ inline constexpr SidlCode kStateFolderRefused{static_cast<int32_t>(0xBFFA40C0),
 // An allocation that failed where the driver reports through the engine's
 // error information (session creation, message and text buffers).
 inline constexpr int32_t kAllocationFailed = static_cast<int32_t>(0xBFFF003C);
+// An open that asks another process's session to close, and whose wait for
+// it ran out: the sentence (an elaboration) says which wait.
+inline constexpr SidlCode kAutoCloseWaitTimedOut{vuerr::kWaitTimedOut, "vuapalerr_waitTimedOut"};
+inline constexpr const char* kAutoCloseNotAnswered =
+    "The process that holds the session did not answer the request to close it within 1 s (a "
+    "stopped or hung program): it keeps its session.";
+inline constexpr const char* kAutoCloseCallTooLong =
+    "The call in progress on the session in the process that holds it did not return within "
+    "the time an open waits for it (10 s): that process keeps its session.";
+inline constexpr const char* kAutoCloseCloseTooLong =
+    "The close of the session in the process that holds it did not end within the time an open "
+    "waits for it (10 s).";
+inline constexpr const char* kAutoCloseWordLockHeld =
+    "The lock of the shared word through which an open asks another process to close its "
+    "session stayed held longer than that process has to answer (1 s): a process is stopped or "
+    "hung inside it, and the session's holder keeps its session.";
+inline constexpr const char* kAutoCloseTreeLockHeld =
+    "The lock of the records of sessions that other processes may close stayed held longer "
+    "than 1 s: a process is stopped or hung inside it, and the session's holder keeps its "
+    "session.";
 // A code passed on from a platform library.
 inline constexpr const char* kPassedOnConstant = "error";
 inline constexpr SidlCode passedOn(int32_t code) { return {code, kPassedOnConstant}; }

@@ -150,10 +150,24 @@ class CrossProcessSessionTest : public SessionTableTest {
 
     int32_t reserve(SessionStack& stack) {
         OwnedStatus status;
+        reserveInto(stack, status);
+        return status.code;
+    }
+    // The reservation's code and the sentences (elaborations) it carries.
+    std::string reservation(SessionStack& stack) {
+        OwnedStatus status;
+        reserveInto(stack, status);
+        std::string outcome = std::to_string(status.code);
+        for (const std::string& entry : testing::readStatus(status).entries) {
+            if (entry.find('=') == std::string::npos && entry.rfind("comment:", 0) != 0)
+                outcome += "\n" + entry;
+        }
+        return outcome;
+    }
+    void reserveInto(SessionStack& stack, vuerr::Status& status) {
         ScopedLock guard(*stack.manager, status);
         stack.manager->reserveForThisProcess(guard, kDeviceA, kResourceReserved, 0,
                                              SessionInformationManager::kAllChannels, 0, status);
-        return status.code;
     }
     bool reserved(SessionStack& stack) {
         OwnedStatus status;
@@ -213,13 +227,16 @@ TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOu
         HeldLock held;  // from the ready signal until SIGUSR2
         bool stops;     // stopped before the first request
         int resume;     // the signal sent after it
+        const char* why;  // the sentence of the refusal
     };
     const Case cases[] = {
-        {"a stopped process", 0, HeldLock::kNone, true, SIGCONT},
-        {"a process stopped inside its word's lock", 0, HeldLock::kWord, true, SIGCONT},
-        {"a process stopped inside the tree's lock", 0, HeldLock::kTree, true, SIGCONT},
+        {"a stopped process", 0, HeldLock::kNone, true, SIGCONT, kAutoCloseNotAnswered},
+        {"a process stopped inside its word's lock", 0, HeldLock::kWord, true, SIGCONT,
+         kAutoCloseWordLockHeld},
+        {"a process stopped inside the tree's lock", 0, HeldLock::kTree, true, SIGCONT,
+         kAutoCloseTreeLockHeld},
         {"a call that outlasts the close time-out", kCallUntilReleased, HeldLock::kNone, false,
-         SIGUSR1}};
+         SIGUSR1, kAutoCloseCallTooLong}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto child = owner(2, c.callMs, c.held);
@@ -230,7 +247,7 @@ TEST_F(CrossProcessSessionTest, AHungOwnerFailsTheReservationAfterTheReplyTimeOu
         OwnedStatus status;
         SessionStack stack(base_, status);
         stack.signallers.setCloseTimeoutMs(500);
-        EXPECT_EQ(reserve(stack), -52007);
+        EXPECT_EQ(reservation(stack), "-52007\n" + std::string(c.why));
         EXPECT_TRUE(reserved(stack));
         EXPECT_EQ(wordOnFile(root_, base_), kWordArmed);
         kill(child->pid(), c.resume);
@@ -294,6 +311,59 @@ TEST_F(CrossProcessSessionTest, ARequesterKilledWhileItWaitsLeavesTheHolderItsSe
     EXPECT_EQ(wordOnFile(root_, base_), kWordArmed);
     EXPECT_EQ(reserve(stack), 0);
     EXPECT_EQ(child->wait(), 0);  // its close ran for the second request
+}
+
+// What the follower of a request read of the word, through the follower hook.
+std::atomic<bool> followerReadCloseTaken{false};
+void noteCloseTaken(uint32_t word) {
+    if (word == kWordCloseTaken) followerReadCloseTaken = true;
+}
+struct FollowerHookScope {
+    FollowerHookScope() {
+        followerReadCloseTaken = false;
+        crossprocessautoclosetesting::setFollowerHook(noteCloseTaken);
+    }
+    ~FollowerHookScope() { crossprocessautoclosetesting::setFollowerHook(nullptr); }
+};
+
+// A requester killed while it waits for the holder's close, which waits for
+// the holder's call in progress, while an open of this process follows its
+// request: once the call returns and the request is withdrawn with its
+// requester, the follower asks in its place, and the holder's close runs for
+// it: the follower's reservation is granted.
+TEST_F(CrossProcessSessionTest, AFollowerOfAKilledRequesterAsksInItsPlace) {
+    const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
+    auto child = owner(2, kCallUntilReleased);
+    ASSERT_TRUE(child->waitReady());
+    Child requester([this](int ready) {
+        alarm(30);
+        OwnedStatus status;
+        SessionStack its(base_, status);
+        Child::signalReady(ready);
+        reserve(its);
+        return 0;
+    });
+    ASSERT_TRUE(requester.waitReady());
+    for (int i = 0; i < 2000 && wordOnFile(root_, base_) != kWordCloseTaken; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(wordOnFile(root_, base_), kWordCloseTaken);
+    const FollowerHookScope hook;
+    std::atomic<int32_t> followed{1};
+    std::thread follower([this, &followed] {
+        OwnedStatus status;
+        SessionStack stack(base_, status);
+        followed = reserve(stack);
+    });
+    // The follower is seen following the request before its requester goes.
+    for (int i = 0; i < 2000 && !followerReadCloseTaken; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(followerReadCloseTaken);
+    kill(requester.pid(), SIGKILL);
+    EXPECT_EQ(requester.wait(), -SIGKILL);
+    kill(child->pid(), SIGUSR1);  // the holder's call returns
+    follower.join();
+    EXPECT_EQ(followed.load(), 0);
+    EXPECT_EQ(child->wait(), 0);  // its close ran for the follower
 }
 
 TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
