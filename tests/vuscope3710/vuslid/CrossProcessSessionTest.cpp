@@ -164,6 +164,23 @@ class CrossProcessSessionTest : public SessionTableTest {
         }
         return outcome;
     }
+    // A child that asks for the device (5) and waits, once the holder's
+    // watcher has taken its request; null when that did not come in 10 s.
+    std::unique_ptr<Child> takenRequester() {
+        auto requester = std::make_unique<Child>([this](int ready) {
+            alarm(30);
+            OwnedStatus status;
+            SessionStack its(base_, status);
+            Child::signalReady(ready);
+            reserve(its);
+            return 0;
+        });
+        if (!requester->waitReady()) return nullptr;
+        for (int i = 0; i < 2000 && wordOnFile(root_, base_) != kWordCloseTaken; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (wordOnFile(root_, base_) != kWordCloseTaken) return nullptr;
+        return requester;
+    }
     void reserveInto(SessionStack& stack, vuerr::Status& status) {
         ScopedLock guard(*stack.manager, status);
         stack.manager->reserveForThisProcess(guard, kDeviceA, kResourceReserved, 0,
@@ -286,21 +303,11 @@ TEST_F(CrossProcessSessionTest, ARequesterKilledWhileItWaitsLeavesTheHolderItsSe
     const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
     auto child = owner(2, kCallUntilReleased);
     ASSERT_TRUE(child->waitReady());
-    Child requester([this](int ready) {
-        alarm(30);
-        OwnedStatus status;
-        SessionStack its(base_, status);
-        Child::signalReady(ready);
-        reserve(its);
-        return 0;
-    });
-    ASSERT_TRUE(requester.waitReady());
     // Killed once the holder's watcher has acknowledged the request.
-    for (int i = 0; i < 2000 && wordOnFile(root_, base_) != kWordCloseTaken; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(wordOnFile(root_, base_), kWordCloseTaken);
-    kill(requester.pid(), SIGKILL);
-    EXPECT_EQ(requester.wait(), -SIGKILL);
+    const auto requester = takenRequester();
+    ASSERT_TRUE(requester);
+    kill(requester->pid(), SIGKILL);
+    EXPECT_EQ(requester->wait(), -SIGKILL);
     kill(child->pid(), SIGUSR1);  // the holder's call returns
     for (int i = 0; i < 2000 && wordOnFile(root_, base_) == kWordCloseTaken; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -335,18 +342,8 @@ TEST_F(CrossProcessSessionTest, AFollowerOfAKilledRequesterAsksInItsPlace) {
     const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
     auto child = owner(2, kCallUntilReleased);
     ASSERT_TRUE(child->waitReady());
-    Child requester([this](int ready) {
-        alarm(30);
-        OwnedStatus status;
-        SessionStack its(base_, status);
-        Child::signalReady(ready);
-        reserve(its);
-        return 0;
-    });
-    ASSERT_TRUE(requester.waitReady());
-    for (int i = 0; i < 2000 && wordOnFile(root_, base_) != kWordCloseTaken; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(wordOnFile(root_, base_), kWordCloseTaken);
+    const auto requester = takenRequester();
+    ASSERT_TRUE(requester);
     const FollowerHookScope hook;
     std::atomic<int32_t> followed{1};
     std::thread follower([this, &followed] {
@@ -358,8 +355,8 @@ TEST_F(CrossProcessSessionTest, AFollowerOfAKilledRequesterAsksInItsPlace) {
     for (int i = 0; i < 2000 && !followerReadCloseTaken; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(followerReadCloseTaken);
-    kill(requester.pid(), SIGKILL);
-    EXPECT_EQ(requester.wait(), -SIGKILL);
+    kill(requester->pid(), SIGKILL);
+    EXPECT_EQ(requester->wait(), -SIGKILL);
     kill(child->pid(), SIGUSR1);  // the holder's call returns
     follower.join();
     EXPECT_EQ(followed.load(), 0);
