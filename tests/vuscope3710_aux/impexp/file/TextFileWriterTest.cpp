@@ -1054,8 +1054,12 @@ TEST_P(TextFileWriterTest, AFileWithoutANameIsWrittenThroughItsLink) {
         SCOPED_TRACE(c.name);
         int descriptor = -1;
         int pipeEnds[2] = {-1, -1};
+        // Its link's text: "/memfd:<name> (deleted)", a name the export must
+        // not make.
+        const std::string memfdName = "doc-" + std::to_string(::getpid());
+        const std::string memfdText = "/memfd:" + memfdName + " (deleted)";
         if (c.made == Made::memfd) {
-            descriptor = ::memfd_create("doc", MFD_CLOEXEC);
+            descriptor = ::memfd_create(memfdName.c_str(), MFD_CLOEXEC);
         } else if (c.made == Made::pipe) {
             ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
             descriptor = pipeEnds[1];
@@ -1106,6 +1110,10 @@ TEST_P(TextFileWriterTest, AFileWithoutANameIsWrittenThroughItsLink) {
             EXPECT_EQ(entries(), before);
         }
         EXPECT_TRUE(holds(fileText(textName), "the other file")) << "the other file";
+        if (c.made == Made::memfd) {
+            EXPECT_NE(::access(memfdText.c_str(), F_OK), 0) << memfdText << " was made";
+            ::unlink(memfdText.c_str());
+        }
         if (c.made == Made::pipe) ::close(pipeEnds[0]);
         if (c.made != Made::closed) ::close(descriptor);
     }
