@@ -214,7 +214,9 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * fetch's first record a fetch with these attributes would still deliver of
  * the lowest fetch-selected channel (0 when no channel is selected, as such
  * a fetch delivers nothing), read under a channel's name ("0", "1") those of
- * that channel; 0 once the read pointer has passed the record's last, and 0
+ * that channel (one that is not enabled in the initiated acquisition is
+ * refused with 0xBFFA2004, as a fetch of it is); 0 once the read pointer
+ * has passed the record's last, and 0
  * for a record not started yet (still awaiting its trigger). Where the fetch
  * refuses its start the count is refused with the fetch's code.
  * Every fetch-selected channel must be enabled (VUSCOPE_ATTR_CHANNEL_ENABLED)

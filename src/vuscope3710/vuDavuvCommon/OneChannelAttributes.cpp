@@ -2,11 +2,19 @@
 
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/RepCapMembers.h"
 #include "vuscope3710Attributes.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
+
+namespace {
+
+// The fetch's text for a channel of its list that is not enabled.
+constexpr int kChannelNotEnabledMessage = 3067;
+
+}  // namespace
 
 bool answersForOneChannel(ViAttr id) noexcept {
     return id == VUSCOPE_ATTR_POINTS_DONE || id == VUSCOPE_ATTR_BACKLOG;
@@ -50,6 +58,17 @@ ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
         return kOutOfMemory;
     }
     return parsed;
+}
+
+ViStatus requireNamedChannelEnabled(ViSession vi, const char* list, const char* name) {
+    if (tRepCapParser::isBlankList(list)) return VI_SUCCESS;
+    ViBoolean enabled = VI_FALSE;
+    const ViStatus read =
+        Ivi_GetAttributeViBoolean(vi, name, VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &enabled);
+    if (read < 0 || enabled) return read;
+    vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, kChannelNotEnabled, 0,
+                                         kChannelNotEnabledMessage);
+    return kChannelNotEnabled;
 }
 
 }  // namespace vuscopecommon

@@ -2,7 +2,8 @@
 // fetch of the channel would still deliver (VUSCOPE_ATTR_POINTS_DONE,
 // VUSCOPE_ATTR_BACKLOG). A read names one channel; a list of several is
 // refused; "" or VI_NULL answer for the lowest enabled channel, the channel
-// a fetch of the enabled channels starts with (channel 0 when none is).
+// a fetch of the enabled channels starts with (channel 0 when none is). A
+// read naming a channel that is not enabled is refused as its fetch is.
 #pragma once
 
 #include "ivi.h"
@@ -18,5 +19,10 @@ bool answersForOneChannel(ViAttr id) noexcept;
 // a list the parser refuses with the parser's error.
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
                       vuhtl::String& name);
+
+// A read under the name of a channel (list not blank; name the channel
+// oneChannelOf gave) that is not enabled is refused as a fetch of the
+// channel is: 0xBFFA2001 (recorded). "" and VI_NULL are not refused.
+ViStatus requireNamedChannelEnabled(ViSession vi, const char* list, const char* name);
 
 }  // namespace vuscopecommon

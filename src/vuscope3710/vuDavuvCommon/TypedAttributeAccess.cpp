@@ -96,7 +96,12 @@ template <typename T>
 ViStatus readAcrossRepCaps(cvuDavuvBasicImpl& driver, ViSession vi, const char* list, ViAttr id,
                            ViInt32 option, T* value, Reader<T> reader) {
     T previous{};
+    const bool oneChannel = answersForOneChannel(id);
     return forEachMember(driver, vi, list, id, [&](const char* name, bool first) -> ViStatus {
+        if (oneChannel) {
+            const ViStatus enabled = requireNamedChannelEnabled(vi, list, name);
+            if (enabled < 0) return enabled;
+        }
         const ViStatus read = reader(vi, name, id, option, value);
         if (read < 0 || value == nullptr) return read;
         if (!first && !(*value == previous)) return recorded(vi, kValuesDiffer);

@@ -125,7 +125,9 @@ class DavuvSession : public atat::Session {
     // deliver from its position to the record's last sample of channel (none
     // given: the lowest fetch-selected channel, 0 samples when none is):
     // relative to the read pointer those not yet read, 0 once the last has
-    // been; started tells whether the record has started.
+    // been; started tells whether the record has started. A channel named
+    // that is not enabled in the initiated acquisition is refused as its
+    // fetch is (0xBFFA2004).
     virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started,
                                         std::optional<uint32_t> channel = std::nullopt);
     virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started,

@@ -247,6 +247,12 @@ uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, b
 
 uint64_t DavuvSession::getPointsAvailable(std::optional<uint64_t>& record, bool* started,
                                           std::optional<uint32_t> channel) {
+    // A channel named that is not enabled has no record of its own: the
+    // count is refused as a fetch of the channel is (the fetch checks its
+    // channels before it counts anything).
+    if (channel && stateDelegate_.isInitiated()) {
+        requireEnabledFetchChannels(ChannelSet{}.set(*channel));
+    }
     const uint64_t available = computePointsAvailable(record, started, channel);
     checkHardwareStatusForQuery();
     return available;

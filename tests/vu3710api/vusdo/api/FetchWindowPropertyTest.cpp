@@ -57,6 +57,7 @@ constexpr int32_t kPositiveFromNow = static_cast<int32_t>(0xBFFA810Au);
 constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
 constexpr int32_t kRecordTimestampsMissing = static_cast<int32_t>(0xBFFA2003u);
 constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
+constexpr int32_t kChannelNotEnabled = static_cast<int32_t>(0xBFFA2004u);
 // While true, fetches leave every read pointer (as a measurement's fetch).
 constexpr int32_t kFetchKeepsReadPointers = 1150517;
 constexpr int32_t kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
@@ -132,13 +133,15 @@ class Session {
         ASSERT_EQ(vu3710API_SetAttributeDouble(handle_, nullptr, id, value, nullptr), 0)
             << lastError(handle_);
     }
-    // Both channels enabled, the given ones fetch-selected.
+    // The channels enabled (both by default), the given ones fetch-selected.
     void acquire(const Acquisition& a, const std::vector<int>& selected,
-                 int32_t trigger = VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE) {
+                 int32_t trigger = VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE,
+                 const std::vector<int>& enabled = {0, 1}) {
         for (const int channel : {0, 1}) {
             const std::string name = std::to_string(channel);
+            const bool on = std::find(enabled.begin(), enabled.end(), channel) != enabled.end();
             ASSERT_EQ(vu3710API_SetAttributeBoolean(handle_, name.c_str(),
-                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, true, nullptr),
+                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, on, nullptr),
                       0)
                 << lastError(handle_);
             const bool chosen =
@@ -871,6 +874,41 @@ TEST_F(FetchWindowProperty, EachChannelReadsFromItsOwnPointerOnBothDevices) {
         }
         EXPECT_EQ(points("0"), 650.0);
         EXPECT_EQ(points("1"), 850.0);
+        ASSERT_NO_FATAL_FAILURE(s.abort());
+    }
+}
+
+// Under the name of a channel that is not enabled in the acquisition the
+// points available are refused as a fetch selecting it is (0xBFFA2004);
+// without a name they count the lowest fetch-selected channel.
+TEST_F(FetchWindowProperty, PointsDoneOfAChannelNotEnabledIsRefusedAsItsFetch) {
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    for (const bool onBoard : {true, false}) {
+        SCOPED_TRACE(onBoard ? "board model" : "simulated device");
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        Session s(session);
+        ASSERT_NO_FATAL_FAILURE(
+            s.acquire(thousandSamples(), {1}, VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE, {1}));
+        ASSERT_EQ(s.fetch(kReadPointer, 0, 250, 0, 1, 1, 250).code, 0) << s.error();
+        for (const int32_t attribute : {kPointsDone, kBacklog}) {
+            SCOPED_TRACE(attribute);
+            double value = -1.0;
+            EXPECT_EQ(vu3710API_GetAttributeDouble(session, "0", attribute, &value, nullptr),
+                      kChannelNotEnabled);
+            for (const char* channel : {"1", static_cast<const char*>(nullptr)}) {
+                value = -1.0;
+                EXPECT_EQ(vu3710API_GetAttributeDouble(session, channel, attribute, &value,
+                                                       nullptr),
+                          0)
+                    << s.error();
+                EXPECT_EQ(value, 750.0) << (channel == nullptr ? "no name" : channel);
+            }
+        }
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(session, "0", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                true, nullptr),
+                  0);
+        EXPECT_EQ(s.fetch(kReadPointer, 0, 250, 0, 1, 2, 250).code, kChannelNotEnabled);
         ASSERT_NO_FATAL_FAILURE(s.abort());
     }
 }
