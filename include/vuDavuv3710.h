@@ -1066,7 +1066,7 @@ VU_EXPORT ViStatus vuDavuv3710_ReadMeasurement(ViSession vi, ViConstString chann
 
 /* Returns a scalar measurement of each acquired waveform. A failed call delivers no waveform: result[] stays as it was.
  *   channelList   the channels
- *   timeout       longest wait for the data in seconds
+ *   timeout       longest wait for the data in seconds (-1: no limit); with 0 the request measures only records already acquired, and one that names a record still awaiting its trigger fails whole with 0xBFFA4016 (where Fetch at time-out 0 leaves such a record out, with status 0)
  *   measFunction  the scalar measurement
  *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, result k is of record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required)
  *   Status 0xBFFA4017: VUSCOPE_ATTR_FETCH_RELATIVE_TO is VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER or _NOW, which the measurements cannot use: set _PRETRIGGER, _START or _TRIGGER (nothing is fetched) */
@@ -1074,7 +1074,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurement(ViSession vi, ViConstString chan
 
 /* Returns a scalar measurement of each acquired waveform with its statistics: one running set per channel and measurement that takes one value per acquired record (acquisition and record number), in record order, each waveform's statistics read after its own record entered, also when the record is requested again (the values of the records of earlier acquisitions and those of its own up to it). A request again, a fetch of the record again or a change of a setting adds no value; where the value of a record changes (a change of the settings it reads, of the steps or of the window), it replaces the one the record gave. A two-channel measurement (VUSCOPE_VAL_TIME_DELAY, VUSCOPE_VAL_PHASE_DELAY) measures the other channel's VUSCOPE_VAL_MID_REF_VOLTS of the same waveform as a request of it does: that value enters the other channel's statistics of VUSCOPE_VAL_MID_REF_VOLTS as a request of it on that channel does (and a request there of the same waveform after it adds nothing more). A failed call delivers no waveform: result[] and the statistics' arrays (mean[], stdev[], min[], max[], numInStats[]) stay as they were.
  *   channelList   the channels
- *   timeout       longest wait for the data in seconds
+ *   timeout       longest wait for the data in seconds (-1: no limit); with 0 the request measures only records already acquired, and one that names a record still awaiting its trigger fails whole with 0xBFFA4016 (where Fetch at time-out 0 leaves such a record out, with status 0)
  *   measFunction  the scalar measurement
  *   result        receives one result per waveform, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required)
  *   mean          receives the mean of the measurement's statistics per waveform, in the same order (required)
@@ -1087,7 +1087,7 @@ VU_EXPORT ViStatus vuDavuv3710_FetchMeasurementStats(ViSession vi, ViConstString
 
 /* Returns an array measurement of each acquired waveform. With measWfmSize 0 it asks only for the sizes (wfmInfo's sampleCount, the other fields 0), as ActualMeasWfmSize does: no processing step runs for it and nothing a later measurement reads changes. A failed call delivers no waveform: measWfm stays as it was, and every wfmInfo record of a waveform the request names is zeros (sampleCount 0; before the waveforms are counted, those Fetch names for a failed fetch: the list's channels, one for a list refused, x the records asked).
  *   channelList        the channels
- *   timeout            longest wait for the data in seconds
+ *   timeout            longest wait for the data in seconds (-1: no limit); with 0 the request measures only records already acquired, and one that names a record still awaiting its trigger fails whole with 0xBFFA4016 (where Fetch at time-out 0 leaves such a record out, with status 0)
  *   arrayMeasFunction  the array measurement
  *   measWfmSize        samples per measurement waveform (see ActualMeasWfmSize)
  *   measWfm            receives the measurement waveforms, waveform k from k * measWfmSize, in the order of Fetch's waveforms (with n channels in the list, waveform k is record VUSCOPE_ATTR_FETCH_RECORD_NUMBER + k / n, rounded down, of the list's channel k % n) (required unless the size is 0)
