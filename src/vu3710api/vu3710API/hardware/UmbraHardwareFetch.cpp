@@ -138,23 +138,40 @@ void requireStartTimestamp(const vuDavuvFPGA::RecordTimestamps& timestamps) {
 
 }  // namespace
 
+vusdo::SettledWindow UmbraHardware::findWindow(vusdo::FetchContext& context, int32_t timeoutMs) {
+    const FetchPlan plan = planFetch(context, timeoutMs);
+    vumrecacq::RecordSpan span = plan.span;
+    vusdo::SettledWindow window;
+    engine().settleRecordWindow(context.getRecordNumber(), plan.selector, context.getSampleCount(),
+                                timeoutMs, plan.start, span, window.first, window.count);
+    window.selector = plan.selector;
+    window.start = plan.start;
+    window.recordFirst = span.first;
+    window.recordLength = span.length;
+    return window;
+}
+
 bool UmbraHardware::settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
-    const uint64_t record = context.getRecordNumber();
-    const FetchPlan plan = planFetch(context, timeoutMs);
-    acquisition.settleRecordWindow(record, plan.selector, context.getSampleCount(), timeoutMs,
-                                   plan.start, plan.span);
-    requireStartTimestamp(
-        readRecordTimestamps(acquisition, record, 0, kNeedStart, timestampWords_));
+    const vusdo::SettledWindow window = findWindow(context, timeoutMs);
+    requireStartTimestamp(readRecordTimestamps(acquisition, context.getRecordNumber(), 0,
+                                               kNeedStart, timestampWords_));
+    context.settle(window);
     // While the engine still writes, a record of an acquisition whose records
     // outnumber the memory's record slots can be overwritten by a later one
     // during its transfer; once it is done, no record changes any more.
     return !acquisition.getStatus().done;
 }
 
+void UmbraHardware::checkFetchWindow(vusdo::FetchContext& context) { fetchWindowSize(context); }
+
 void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
     ScopeFpgaSubsystems& fpga = scope();
+    // A settled context's window is transferred as it was found; another
+    // one's is looked for first, as settleFetch looks for it.
+    const vusdo::SettledWindow* const settled = context.getSettledWindow();
+    const vusdo::SettledWindow window = settled != nullptr ? *settled : findWindow(context, timeoutMs);
     const size_t n = acquisition.getTimestampWordsPerRecord();
     const uint32_t enabled = fpga.getEnabledChannelMask();
     const uint8_t selection =
@@ -168,10 +185,9 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     const double residualDelay = context.getResidualDelay();
     const double rate = capabilities_->getMaximumSampleRate();
     const double dt = context.getXIncrement();
-    FetchPlan plan = planFetch(context, timeoutMs);
     words.assign(n, 0);
-    acquisition.fetchRecord(record, plan.selector, context.getSampleCount(), timeoutMs,
-                            plan.start, plan.span, consumer, first, words, delivered, selection);
+    acquisition.transferRecordWindow(record, window.first, window.count, timeoutMs, consumer,
+                                     first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
     uint64_t produced = 0;
     consumer.getResult(lastChannelCount, produced);
@@ -180,8 +196,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);
     requireStartTimestamp(t);
     // The read pointer counts from the record's first sample.
-    const vumrecacq::RecordSpan& span = plan.span;
-    context.completeFetch(first >= span.first ? first - span.first : 0, produced);
+    context.completeFetch(first >= window.recordFirst ? first - window.recordFirst : 0, produced);
     const double firstTime = static_cast<double>(first) * dt;
     const double absolute = static_cast<double>(t.startTrigger) / rate + firstTime;
     double relative = absolute;

@@ -18,7 +18,9 @@
 // (the others none), with a time-out fail where a record has not come; a
 // failed fetch writes no sample, zeroes every count and information and
 // moves no read pointer, so that once the other edges came a read from the
-// read pointers delivers every sample not yet delivered.
+// read pointers delivers every sample not yet delivered; a window a record
+// refuses whatever its trigger is refused before any record is waited for.
+// The points available of a channel not enabled are refused as its fetch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -805,6 +807,64 @@ TEST_F(FetchWindowProperty, AFetchOfSeveralRecordsIsAllOrNothingOnBothDevices) {
                 EXPECT_EQ(retry.infos[2].sampleCount, 1000);
                 ASSERT_NO_FATAL_FAILURE(s.abort());
             }
+        }
+    }
+}
+
+// Three software-triggered records, one edge sent, a time-out far longer
+// than the fetch may take: a window a record refuses whatever its trigger
+// (an offset before or past the record from the start, the pretrigger
+// sample or the trigger; a start from the read pointer past what record 0
+// read) is refused with the window's code before any record is waited for,
+// delivering nothing and moving no read pointer.
+TEST_F(FetchWindowProperty, AWindowARecordRefusesIsRefusedBeforeAnyWait) {
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    constexpr double kTimeout = 3.0;
+    Acquisition a = thousandSamples();
+    a.records = 3;
+    const struct {
+        const char* what;
+        int32_t relativeTo;
+        int64_t offset;
+        bool recordZeroRead;
+        int32_t code;
+    } rows[] = {
+        {"pretrigger +1001", kPretrigger, 1001, false, kStartPastRecord},
+        {"pretrigger -1", kPretrigger, -1, false, kStartBeforeRecord},
+        {"trigger -501", kTrigger, -501, false, kStartBeforeRecord},
+        {"start +1001", kStart, 1001, false, kStartPastRecord},
+        {"start -1", kStart, -1, false, kNegativeFromStart},
+        {"read pointer +1 after record 0 was read", kReadPointer, 1, true, kStartPastRecord},
+    };
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        Session s(session);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << (onBoard ? "board model" : "simulated device")
+                                            << ", " << row.what);
+            ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+            ASSERT_NO_FATAL_FAILURE(s.sendEdges(1));
+            ASSERT_NO_FATAL_FAILURE(s.awaitRecords(1));
+            if (row.recordZeroRead) {
+                ASSERT_EQ(s.fetch(kReadPointer, 0, -1, 0, 1, 1, 1000).code, 0) << s.error();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const Fetched refused =
+                s.fetch(row.relativeTo, row.offset, -1, 0, -1, 3, 1001, kTimeout);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(refused.code, row.code) << s.error();
+            EXPECT_LT(took.count(), kTimeout / 2) << "the fetch waited for a trigger";
+            expectNothingDelivered(refused);
+            // Once the other records came, every sample a read from the read
+            // pointers has not delivered is there to read.
+            ASSERT_NO_FATAL_FAILURE(s.sendEdges(2));
+            const Fetched rest = s.fetch(kReadPointer, 0, -1, 0, -1, 3, 1001, 5.0);
+            ASSERT_EQ(rest.code, 0) << s.error();
+            EXPECT_EQ(rest.infos[0].sampleCount, row.recordZeroRead ? 0 : 1000);
+            EXPECT_EQ(rest.infos[1].sampleCount, 1000);
+            EXPECT_EQ(rest.infos[2].sampleCount, 1000);
+            ASSERT_NO_FATAL_FAILURE(s.abort());
         }
     }
 }
