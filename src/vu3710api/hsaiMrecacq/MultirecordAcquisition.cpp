@@ -401,6 +401,11 @@ void MultirecordAcquisition::resolveRecordWindow(uint64_t record, uint32_t selec
     }
 }
 
+bool MultirecordAcquisition::stillWritingAsTakenIn() const {
+    requireComplete();
+    return hwControl_->isRunningAsTakenIn();
+}
+
 void MultirecordAcquisition::prepareTransfer(const uint64_t* timestampBuffer,
                                              bool channelSelectionChanged) {
     requireComplete();

@@ -102,6 +102,10 @@ class MultirecordAcquisition {
                               uint64_t& firstSample, uint64_t* timestampBuffer,
                               uint64_t timestampCapacity, uint64_t timestampWordsWanted,
                               uint64_t& timestampWordsWritten, bool channelSelectionChanged);
+    // Whether the acquisition still writes records, as the status the engine
+    // took in at its last look (a record's window, a status) tells; it asks
+    // the FPGA nothing, so that an end not taken in yet reads as running.
+    bool stillWritingAsTakenIn() const;
 
     const vumrecacq::AcquisitionSettings& committedSettings() const noexcept { return committed_; }
     const vumrecacq::AcquisitionSettings& coercedSettings() const noexcept { return coerced_; }

@@ -63,6 +63,11 @@ class AcquisitionEngine {
     virtual void settleRecordWindow(uint64_t record, uint8_t selector, uint64_t count,
                                     int32_t timeoutMs, int64_t start, vumrecacq::RecordSpan& span,
                                     uint64_t& first, uint64_t& available) = 0;
+    // Whether the acquisition still writes records, as the status the engine
+    // took in at its last look tells (settleRecordWindow takes in the
+    // record's): it asks the hardware nothing, so that an end not taken in
+    // yet reads as still writing.
+    virtual bool stillWritingAsTakenIn() = 0;
     // Streams the window settleRecordWindow gave (first, available) into the
     // consumer without looking for it again; firstPosition is the first
     // delivered sample counted from the start trigger. Up to words.size()

@@ -52,6 +52,7 @@ class MultirecordAcquisitionEngine : public AcquisitionEngine {
     void settleRecordWindow(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
                             int64_t start, vumrecacq::RecordSpan& span, uint64_t& first,
                             uint64_t& available) override;
+    bool stillWritingAsTakenIn() override { return engine_.stillWritingAsTakenIn(); }
     void transferRecordWindow(uint64_t record, uint64_t first, uint64_t available,
                               int32_t timeoutMs, vusdo::DataConsumerInterface& consumer,
                               uint64_t& firstPosition, std::vector<uint64_t>& words,

@@ -34,6 +34,16 @@ void keepDelivered(std::vector<uint64_t>& words, uint64_t delivered, size_t capa
     words.resize(static_cast<size_t>(std::min<uint64_t>(delivered, capacity)));
 }
 
+// The record's timestamps as the engine has taken them in so far.
+vuDavuvFPGA::RecordTimestamps takenInTimestamps(AcquisitionEngine& engine, uint64_t record,
+                                                size_t n, std::vector<uint64_t>& words) {
+    words.assign(n, 0);
+    uint64_t delivered = 0;
+    engine.getRecordTimestamps(record, words, delivered);
+    keepDelivered(words, delivered, n);
+    return vuDavuvFPGA::decodeRecordTimestamps(words);
+}
+
 }  // namespace
 
 vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, uint64_t record,
@@ -44,12 +54,8 @@ vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, ui
     nVUAPAL000::tTimeoutTimer timer;
     timer.begin(static_cast<uint64_t>(std::max(timeoutMs, 0)), nVUAPAL000::kTimeUnitMillisecond);
     for (;;) {
-        words.assign(n, 0);
         engine.getStatus();  // lets the engine take in pending status messages
-        uint64_t delivered = 0;
-        engine.getRecordTimestamps(record, words, delivered);
-        keepDelivered(words, delivered, n);
-        result = vuDavuvFPGA::decodeRecordTimestamps(words);
+        result = takenInTimestamps(engine, record, n, words);
         // Only the timestamps this caller uses are waited for: a record that
         // never gets an optional one must not hold the session for ever.
         if (hasTimestamps(result, needed)) return result;
@@ -154,13 +160,18 @@ vusdo::SettledWindow UmbraHardware::findWindow(vusdo::FetchContext& context, int
 bool UmbraHardware::settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
     const vusdo::SettledWindow window = findWindow(context, timeoutMs);
-    requireStartTimestamp(readRecordTimestamps(acquisition, context.getRecordNumber(), 0,
-                                               kNeedStart, timestampWords_));
+    // Finding the window took in the record's status: its timestamps and the
+    // acquisition's progress are read as taken in, without asking the
+    // hardware for its status again.
+    requireStartTimestamp(takenInTimestamps(acquisition, context.getRecordNumber(),
+                                            acquisition.getTimestampWordsPerRecord(),
+                                            timestampWords_));
     context.settle(window);
     // While the engine still writes, a record of an acquisition whose records
     // outnumber the memory's record slots can be overwritten by a later one
-    // during its transfer; once it is done, no record changes any more.
-    return !acquisition.getStatus().done;
+    // during its transfer; once it is done, no record changes any more (an
+    // end not taken in yet reads as still writing: the record is staged).
+    return acquisition.stillWritingAsTakenIn();
 }
 
 void UmbraHardware::checkFetchWindow(vusdo::FetchContext& context) { fetchWindowSize(context); }

@@ -227,6 +227,10 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
         first = state().windowFirst;
         available = count;
     }
+    bool stillWritingAsTakenIn() override {
+        record("engine.stillWritingAsTakenIn");
+        return !state().engineStatus.done;
+    }
     void transferRecordWindow(uint64_t record_, uint64_t first, uint64_t available,
                               int32_t timeout, vusdo::DataConsumerInterface&,
                               uint64_t& firstPosition, std::vector<uint64_t>& words,

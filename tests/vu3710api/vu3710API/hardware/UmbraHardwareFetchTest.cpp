@@ -173,19 +173,28 @@ TEST_F(UmbraHardwareFetchTest, SettlingDecidesTheFetchsRefusalsAndTransfersNothi
 }
 
 // The fetch of a settled context transfers the window the settle found:
-// it neither plans the record nor asks the engine for its window again.
+// neither asks the engine for the window twice nor for its status (finding
+// the window took the record's status in): the settle reads the record's
+// timestamps and whether the acquisition still writes as taken in.
 TEST_F(UmbraHardwareFetchTest, ASettledFetchTransfersTheWindowTheSettleFound) {
     parameters.relativeTo = FetchRelativeTo::Start;
-    parameters.residualDelay = 1.75;
     fakes.state.windowFirst = 5;
-    fakes.state.engineStatus.done = true;
     timestamps({word(1, 1000000000), word(2, 1500000000), offsetWord(0.0)});
-    EXPECT_FALSE(settleThenFetch(250));
-    EXPECT_EQ(windowAndTransfer(), (Calls{"engine.settleRecordWindow(3,0,100,250,13)",
-                                          "engine.transferRecordWindow(3,5,100,250,4,1)"}));
-    // The settle read the record's timestamps for its shift and its start;
-    // the fetch reads none before its transfer.
-    EXPECT_EQ(fakes.log.count("engine.getRecordTimestamps"), 2u);
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "acquisition done" : "acquisition running");
+        fakes.state.engineStatus.done = done;
+        fakes.log.clear();
+        EXPECT_EQ(settleThenFetch(250), !done);
+        Calls engineCalls;
+        for (const std::string& entry : fakes.log.entries) {
+            if (entry.find("engine.") == 0) engineCalls.push_back(entry);
+        }
+        EXPECT_EQ(engineCalls,
+                  (Calls{"engine.settleRecordWindow(3,0,100,250,10)",
+                         "engine.getTimestampWordsPerRecord()", "engine.getRecordTimestamps(3)",
+                         "engine.stillWritingAsTakenIn()", "engine.getTimestampWordsPerRecord()",
+                         "engine.transferRecordWindow(3,5,100,250,4,1)"}));
+    }
 }
 
 TEST_F(UmbraHardwareFetchTest, ResidualDelayMovesATriggerRelativeFetchByWholeSamples) {
