@@ -71,11 +71,12 @@
  * the samples of the record the channel has not yet read (each channel keeps its own read
  * pointer), 0 once its last has been. Name one channel ("0", "1"): a list of several ("0,1")
  * is refused with 0xBFFA0020, as is a name the session does not have ("7"), and a channel that
- * is not enabled with 0xBFFA2001, as a fetch of it is; "" and VI_NULL answer for the lowest
- * enabled channel (channel 0 when none is enabled), the channel a fetch of the enabled
- * channels starts with, as the auto-setup's wait reads it. It counts the fetch's first record
- * (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes several; 0 before the record
- * has started (a record still awaiting its trigger has not). ViReal64, per channel, read only. */
+ * is not enabled in the initiated acquisition with 0xBFFA2001, as a fetch of it is; "" and
+ * VI_NULL answer for the lowest enabled channel (channel 0 when none is enabled), the channel
+ * a fetch of the enabled channels starts with, as the auto-setup's wait reads it. It counts
+ * the fetch's first record (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes
+ * several; 0 before the record has started (a record still awaiting its trigger has not).
+ * ViReal64, per channel, read only. */
 #define VUSCOPE_ATTR_POINTS_DONE 1150082
 
 /* As VUSCOPE_ATTR_POINTS_DONE. ViReal64, per channel, read only. */

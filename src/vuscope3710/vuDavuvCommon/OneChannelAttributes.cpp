@@ -60,13 +60,9 @@ ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
     return parsed;
 }
 
-ViStatus requireNamedChannelEnabled(ViSession vi, const char* list, const char* name) {
-    if (tRepCapParser::isBlankList(list)) return VI_SUCCESS;
-    ViBoolean enabled = VI_FALSE;
-    const ViStatus read =
-        Ivi_GetAttributeViBoolean(vi, name, VUSCOPE_ATTR_CHANNEL_ENABLED, 0, &enabled);
-    if (read < 0 || enabled) return read;
-    vumxlDavuvElaborations::setErrorInfo(vi, VI_FALSE, kChannelNotEnabled, 0,
+ViStatus asDriverRead(ViSession vi, ViStatus read) {
+    if (read != kDeviceChannelNotEnabled) return read;
+    vumxlDavuvElaborations::setErrorInfo(vi, VI_TRUE, kChannelNotEnabled, 0,
                                          kChannelNotEnabledMessage);
     return kChannelNotEnabled;
 }

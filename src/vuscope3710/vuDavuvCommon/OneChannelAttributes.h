@@ -3,7 +3,8 @@
 // VUSCOPE_ATTR_BACKLOG). A read names one channel; a list of several is
 // refused; "" or VI_NULL answer for the lowest enabled channel, the channel
 // a fetch of the enabled channels starts with (channel 0 when none is). A
-// read naming a channel that is not enabled is refused as its fetch is.
+// read naming a channel that is not enabled in the initiated acquisition is
+// refused as its fetch is.
 #pragma once
 
 #include "ivi.h"
@@ -20,9 +21,10 @@ bool answersForOneChannel(ViAttr id) noexcept;
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
                       vuhtl::String& name);
 
-// A read under the name of a channel (list not blank; name the channel
-// oneChannelOf gave) that is not enabled is refused as a fetch of the
-// channel is: 0xBFFA2001 (recorded). "" and VI_NULL are not refused.
-ViStatus requireNamedChannelEnabled(ViSession vi, const char* list, const char* name);
+// The status of a read of such an attribute as the driver gives it: the
+// device's refusal of a channel that is not enabled in the initiated
+// acquisition (0xBFFA2004) becomes the refusal of a fetch of the channel,
+// 0xBFFA2001 with the fetch's text (recorded); any other status as read.
+ViStatus asDriverRead(ViSession vi, ViStatus read);
 
 }  // namespace vuscopecommon

@@ -98,11 +98,8 @@ ViStatus readAcrossRepCaps(cvuDavuvBasicImpl& driver, ViSession vi, const char* 
     T previous{};
     const bool oneChannel = answersForOneChannel(id);
     return forEachMember(driver, vi, list, id, [&](const char* name, bool first) -> ViStatus {
-        if (oneChannel) {
-            const ViStatus enabled = requireNamedChannelEnabled(vi, list, name);
-            if (enabled < 0) return enabled;
-        }
-        const ViStatus read = reader(vi, name, id, option, value);
+        ViStatus read = reader(vi, name, id, option, value);
+        if (oneChannel) read = asDriverRead(vi, read);
         if (read < 0 || value == nullptr) return read;
         if (!first && !(*value == previous)) return recorded(vi, kValuesDiffer);
         previous = *value;
