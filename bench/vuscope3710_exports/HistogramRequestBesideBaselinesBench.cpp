@@ -99,7 +99,7 @@ BENCHMARK_CAPTURE(BM_HistogramRequestBesideBaselines, Steady, "steady")
     ->Args({16, 65536})
     ->Args({16, 1048576})
     ->Args({64, 65536})
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HistogramRequestBesideBaselines, First, "first")
