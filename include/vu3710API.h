@@ -214,7 +214,9 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * fetch's first record a fetch with these attributes would still deliver of
  * the lowest fetch-selected channel (0 when no channel is selected, as such
  * a fetch delivers nothing), read under a channel's name ("0", "1") those of
- * that channel; 0 once the read pointer has passed the record's last, and 0
+ * that channel (one that is not enabled in the initiated acquisition is
+ * refused with 0xBFFA2004, as a fetch of it is); 0 once the read pointer
+ * has passed the record's last, and 0
  * for a record not started yet (still awaiting its trigger). Where the fetch
  * refuses its start the count is refused with the fetch's code.
  * Every fetch-selected channel must be enabled (VUSCOPE_ATTR_CHANNEL_ENABLED)
@@ -261,9 +263,15 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * waveform (every info it was given, once the number of entries is known, is
  * zeroed, count 0), writes no sample into the buffers and moves no read
  * pointer, also where it fails on a later record of several: every record's
- * refusals that come before its samples are read (the record not acquired
- * in time, its window, its timestamps) are decided first, the last record
- * first, before any sample is written. The samples then go straight into
+ * refusals that come before its samples are read are decided first, before
+ * any sample is written: those that need no trigger for every record before
+ * any record is waited for, so that a request no trigger can let succeed
+ * fails at once whatever its time-out (a fetch-selected channel not enabled,
+ * a window a record refuses: an offset before the record or more than one
+ * past its last from the start, the pretrigger sample or the trigger, a
+ * start from the read pointer past what the channel has read), then the
+ * others (the record not acquired in time, its timestamps), the last record
+ * first. The samples then go straight into
  * the buffers; only while the acquisition is still running, where a record
  * can still be overwritten while it is read, do the samples of such a record
  * and of those read before it (the records above it) wait in the session's

@@ -70,12 +70,13 @@
  * fetch's refusal (its code) where the fetch refuses its start; relative to the read pointer
  * the samples of the record the channel has not yet read (each channel keeps its own read
  * pointer), 0 once its last has been. Name one channel ("0", "1"): a list of several ("0,1")
- * is refused with 0xBFFA0020, as is a name the session does not have ("7"); "" and VI_NULL
- * answer for the lowest enabled channel (channel 0 when none is enabled), the channel a fetch
- * of the enabled channels starts with, as the auto-setup's wait reads it. It counts the
- * fetch's first record (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes several; 0
- * before the record has started (a record still awaiting its trigger has not). ViReal64, per
- * channel, read only. */
+ * is refused with 0xBFFA0020, as is a name the session does not have ("7"), and a channel that
+ * is not enabled in the initiated acquisition with 0xBFFA2001, as a fetch of it is; "" and
+ * VI_NULL answer for the lowest enabled channel (channel 0 when none is enabled), the channel
+ * a fetch of the enabled channels starts with, as the auto-setup's wait reads it. It counts
+ * the fetch's first record (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes
+ * several; 0 before the record has started (a record still awaiting its trigger has not).
+ * ViReal64, per channel, read only. */
 #define VUSCOPE_ATTR_POINTS_DONE 1150082
 
 /* As VUSCOPE_ATTR_POINTS_DONE. ViReal64, per channel, read only. */
@@ -381,13 +382,16 @@
  * 256. */
 #define VUSCOPE_ATTR_MEAS_LAST_ACQ_HISTOGRAM_SIZE 1150020
 
-/* Bins of the accumulated voltage histogram (VUSCOPE_VAL_VOLTAGE_HISTOGRAM); 0 fails the
- * measurements (the accumulated histogram keeps the bins it started with until
- * ClearWaveformMeasurementStats of it, or of all, or a reset: a new size or edge, written with
- * status 0, lays the bins out at the first measurement after the clear, the record the clear
- * kept counted in them). ViInt32, per channel, read and write; 0 to
- * VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX, a write outside fails with 0xBFFA0010; default
- * 256. */
+/* Bins of the accumulated voltage histogram (VUSCOPE_VAL_VOLTAGE_HISTOGRAM): equal bins from
+ * VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_LOW_VOLTS to _HIGH_VOLTS, bin k of width w holding the
+ * samples from low + k * w up to, not including, low + (k + 1) * w (the sample's bin is
+ * floor((volts - low) / w)); a sample below the lower edge, however near, or at or above the
+ * upper edge counts in no bin. 0 fails the measurements (the accumulated histogram keeps the
+ * bins it started with until ClearWaveformMeasurementStats of it, or of all, or a reset: a new
+ * size or edge, written with status 0, lays the bins out at the first measurement after the
+ * clear, the record the clear kept counted in them). ViInt32, per channel, read and write; 0
+ * to VUSCOPE_VAL_MEAS_VOLTAGE_HISTOGRAM_SIZE_MAX, a write outside fails with 0xBFFA0010;
+ * default 256. */
 #define VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_SIZE 1150021
 
 /* The voltage histogram's lower edge in volts (the accumulated histogram keeps the bins it
@@ -403,25 +407,41 @@
  * record the clear kept counted in them). ViReal64, per channel, read and write; default 10.0. */
 #define VUSCOPE_ATTR_MEAS_VOLTAGE_HISTOGRAM_HIGH_VOLTS 1150023
 
-/* Bins of the accumulated time histogram (VUSCOPE_VAL_TIME_HISTOGRAM); 0 fails the
- * measurements. ViInt32, per channel, read and write; 0 to
- * VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX, a write outside fails with 0xBFFA0010; default
- * 256. */
+/* Bins of the accumulated time histogram (VUSCOPE_VAL_TIME_HISTOGRAM): equal bins of time from
+ * VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_TIME to _HIGH_TIME, bin k of width w holding the
+ * samples from low + k * w up to, not including, low + (k + 1) * w (the sample's bin is
+ * floor((time - low) / w)), each sample counted only when its voltage lies above
+ * VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_VOLTS and below _HIGH_VOLTS; a sample before the lower
+ * edge, however near, or at or after the upper edge counts in no bin. 0 fails the measurements
+ * (the accumulated histogram keeps the bins it started with, its size and time edges, until
+ * ClearWaveformMeasurementStats of it, or of all, or a reset: a new size or time edge, written
+ * with status 0, lays the bins out at the first measurement after the clear, the record the
+ * clear kept counted in them; the volt bounds act at once, on the next record that enters).
+ * ViInt32, per channel, read and write; 0 to VUSCOPE_VAL_MEAS_TIME_HISTOGRAM_SIZE_MAX, a write
+ * outside fails with 0xBFFA0010; default 256. */
 #define VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_SIZE 1150024
 
-/* The lowest voltage of the samples the time histogram counts. ViReal64, per channel, read and
- * write; default -10.0. */
+/* The voltage above which the time histogram counts a sample (a sample at it is not counted);
+ * it acts on the next record that enters the accumulated time histogram, and on the record a
+ * clear keeps. ViReal64, per channel, read and write; default -10.0. */
 #define VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_VOLTS 1150025
 
-/* The highest voltage of the samples the time histogram counts. ViReal64, per channel, read
- * and write; default 10.0. */
+/* The voltage below which the time histogram counts a sample (a sample at it is not counted);
+ * it acts on the next record that enters the accumulated time histogram, and on the record a
+ * clear keeps. ViReal64, per channel, read and write; default 10.0. */
 #define VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_VOLTS 1150026
 
-/* The time histogram's lower edge in seconds from the trigger. ViReal64, per channel, read and
+/* The time histogram's lower edge in seconds from the trigger (the accumulated histogram keeps
+ * the bins it started with until ClearWaveformMeasurementStats of it, or of all, or a reset: a
+ * new size or time edge, written with status 0, lays the bins out at the first measurement
+ * after the clear, the record the clear kept counted in them). ViReal64, per channel, read and
  * write; default -0.0005. */
 #define VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_LOW_TIME 1150027
 
-/* The time histogram's upper edge in seconds from the trigger. ViReal64, per channel, read and
+/* The time histogram's upper edge in seconds from the trigger (the accumulated histogram keeps
+ * the bins it started with until ClearWaveformMeasurementStats of it, or of all, or a reset: a
+ * new size or time edge, written with status 0, lays the bins out at the first measurement
+ * after the clear, the record the clear kept counted in them). ViReal64, per channel, read and
  * write; default 0.0005. */
 #define VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_TIME 1150028
 

@@ -28,11 +28,12 @@ constexpr unsigned kChildAlarmSeconds = 120;
     _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
 }
 
-// In the parent: runs this program with variable=request and returns the
-// child's report line (without its newline); false with failure set when
-// the child could not run or ended without a whole report.
+// In the parent: runs this program with variable=request (and the entries
+// "NAME=value" of extra, each replacing the variable of that name) and
+// returns the child's report line (without its newline); false with failure
+// set when the child could not run or ended without a whole report.
 inline bool runFreshProcess(const char* variable, const std::string& request, std::string& report,
-                            std::string& failure) {
+                            std::string& failure, const std::vector<std::string>& extra = {}) {
     std::error_code error;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
     int pipeEnds[2];
@@ -40,12 +41,20 @@ inline bool runFreshProcess(const char* variable, const std::string& request, st
         failure = "cannot start a child";
         return false;
     }
+    // Whether entry sets the variable name= starts.
+    const auto sets = [](const char* entry, const std::string& name) {
+        return std::strncmp(entry, name.c_str(), name.size()) == 0;
+    };
+    std::vector<std::string> replaced{std::string(variable) + "="};
+    for (const std::string& entry : extra) replaced.push_back(entry.substr(0, entry.find('=') + 1));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, variable, std::strlen(variable)) != 0)
-            environment.emplace_back(*entry);
+        bool kept = true;
+        for (const std::string& name : replaced) kept = kept && !sets(*entry, name);
+        if (kept) environment.emplace_back(*entry);
     }
     environment.push_back(std::string(variable) + "=" + request);
+    environment.insert(environment.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);

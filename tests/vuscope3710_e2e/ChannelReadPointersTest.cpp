@@ -1,10 +1,10 @@
 // Each channel's own read pointer and points, and the all-or-nothing fetch,
 // through the driver on both devices: two channels read in turn each read
 // their whole record, VUSCOPE_ATTR_POINTS_DONE answers for the channel named
-// ("" and VI_NULL for the lowest enabled one, lists and unknown names
-// refused), a two-channel read-pointer fetch starts each channel at its own
-// pointer, a fetch of several records that fails delivers nothing and moves
-// no pointer (at time-out 0 a record still awaiting its trigger is left
+// ("" and VI_NULL for the lowest enabled one, lists, unknown names and a
+// channel not enabled refused), a two-channel read-pointer fetch starts
+// each channel at its own pointer, a fetch of several records that fails
+// delivers nothing and moves no pointer (at time-out 0 a record still awaiting its trigger is left
 // out; a refusal of a lower record's window writes no sample of the higher
 // records read before it), and a failed call leaves zeroed counts and
 // information but the samples as they were.
@@ -31,6 +31,7 @@ constexpr ViReal64 kRate = 250e6;
 constexpr ViInt16 kUnwritten = 0x5A5A;
 constexpr ViInt32 kUnwrittenCount = 777;
 constexpr ViStatus kUnknownChannelName = static_cast<ViStatus>(0xBFFA0020u);
+constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001u);
 constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
 constexpr ViInt32 kReferenceTriggerEdge = 2;
 
@@ -48,10 +49,17 @@ struct Fetched {
 
 class ChannelReadPointers : public OnTestDevice {
   protected:
-    // Both channels enabled, records of kLength samples at kRate, with the
-    // immediate trigger (finished) or the software trigger (initiated only).
-    void acquire(ViInt32 records, bool softwareTrigger = false) {
-        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0,
+    // The channels of list enabled (both by default, the other one
+    // disabled), records of kLength samples at kRate, with the immediate
+    // trigger (finished) or the software trigger (initiated only).
+    void acquire(ViInt32 records, bool softwareTrigger = false, const char* list = "0,1") {
+        for (const char* channel : {"0", "1"}) {
+            ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, channel, VUSCOPE_ATTR_CHANNEL_ENABLED,
+                                                        VI_FALSE),
+                      0)
+                << errorText(vi);
+        }
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, list, 10.0, 0.0,
                                                 VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                   0)
             << errorText(vi);
@@ -163,6 +171,28 @@ TEST_P(ChannelReadPointers, PointsDoneAnswersForTheChannelNamed) {
     EXPECT_EQ(backlog, 900.0);
     // Asking moved nothing.
     EXPECT_EQ(points("0"), 700.0);
+}
+
+// A channel that is not enabled has no record of its own: its points, read
+// under its name, are refused as its fetch is (0xBFFA2001); "" and VI_NULL
+// answer for the lowest enabled channel.
+TEST_P(ChannelReadPointers, PointsDoneOfAChannelNotEnabledIsRefusedAsItsFetch) {
+    ASSERT_NO_FATAL_FAILURE(acquire(1, false, "1"));
+    ASSERT_NO_FATAL_FAILURE(window(VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER, 0));
+    ASSERT_EQ(fetch16("1", 1, 250).code, 0) << errorText(vi);
+    EXPECT_EQ(fetch16("0", 1, 250).code, kChannelNotEnabled);
+    for (const ViAttr attribute : {VUSCOPE_ATTR_POINTS_DONE, VUSCOPE_ATTR_BACKLOG}) {
+        SCOPED_TRACE(attribute);
+        ViReal64 value = -1.0;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", attribute, &value),
+                  kChannelNotEnabled);
+        for (const char* channel : {"1", "", static_cast<const char*>(nullptr)}) {
+            value = -1.0;
+            EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, channel, attribute, &value), 0)
+                << errorText(vi);
+            EXPECT_EQ(value, 750.0) << (channel == nullptr ? "VI_NULL" : channel);
+        }
+    }
 }
 
 // A two-channel read-pointer fetch starts and ends each channel at its own

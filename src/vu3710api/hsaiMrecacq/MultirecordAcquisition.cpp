@@ -401,20 +401,51 @@ void MultirecordAcquisition::resolveRecordWindow(uint64_t record, uint32_t selec
     }
 }
 
-void MultirecordAcquisition::fetchRecord(
-    uint64_t record, uint32_t selector, uint64_t sampleCount, int32_t timeoutMs, int64_t offset,
-    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
-    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
-    uint64_t& timestampWordsWritten, bool channelSelectionChanged, vumrecacq::RecordSpan* span) {
+bool MultirecordAcquisition::stillWritingAsTakenIn() const {
+    requireComplete();
+    return hwControl_->isRunningAsTakenIn();
+}
+
+void MultirecordAcquisition::prepareTransfer(const uint64_t* timestampBuffer,
+                                             bool channelSelectionChanged) {
     requireComplete();
     if (timestampBuffer == nullptr)
         raise(Code{vuerr::kSoftwareFault, "nVUAPALS100_tStatus_kSoftwareFault"}, kSource,
               __LINE__, "timestamp buffer is missing");
     if (channelSelectionChanged)
         hwControl_->updateSampleFormatTraits(vumrecacq::SampleFormatTraits{}, true);
+}
+
+void MultirecordAcquisition::fetchRecord(
+    uint64_t record, uint32_t selector, uint64_t sampleCount, int32_t timeoutMs, int64_t offset,
+    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
+    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+    uint64_t& timestampWordsWritten, bool channelSelectionChanged, vumrecacq::RecordSpan* span) {
+    prepareTransfer(timestampBuffer, channelSelectionChanged);
     uint64_t first = 0;
     uint64_t available = 0;
     resolveRecordWindow(record, selector, sampleCount, timeoutMs, offset, span, first, available);
+    streamRecordWindow(record, first, available, timeoutMs, consumer, firstSample,
+                       timestampBuffer, timestampCapacity, timestampWordsWanted,
+                       timestampWordsWritten);
+}
+
+void MultirecordAcquisition::transferRecordWindow(
+    uint64_t record, uint64_t first, uint64_t available, int32_t timeoutMs,
+    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
+    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+    uint64_t& timestampWordsWritten, bool channelSelectionChanged) {
+    prepareTransfer(timestampBuffer, channelSelectionChanged);
+    streamRecordWindow(record, first, available, timeoutMs, consumer, firstSample,
+                       timestampBuffer, timestampCapacity, timestampWordsWanted,
+                       timestampWordsWritten);
+}
+
+void MultirecordAcquisition::streamRecordWindow(
+    uint64_t record, uint64_t first, uint64_t available, int32_t timeoutMs,
+    vumrecacq::DataConsumerStrategyInterface& consumer, uint64_t& firstSample,
+    uint64_t* timestampBuffer, uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+    uint64_t& timestampWordsWritten) {
     if (available != 0) {
         hwControl_->requestRecordFetch(record, first, available, vumrecacq::RecordRequestOptions{});
         vumrecacq::RecordDataInfo progress;

@@ -94,6 +94,18 @@ class MultirecordAcquisition {
     void resolveRecordWindow(uint64_t record, uint32_t selector, uint64_t sampleCount,
                              int32_t timeoutMs, int64_t offset, vumrecacq::RecordSpan* span,
                              uint64_t& first, uint64_t& available);
+    // The second half of fetchRecord: streams the window resolveRecordWindow
+    // gave (first and available) into the consumer, without looking for it
+    // again; the outputs as fetchRecord's.
+    void transferRecordWindow(uint64_t record, uint64_t first, uint64_t available,
+                              int32_t timeoutMs, vumrecacq::DataConsumerStrategyInterface& consumer,
+                              uint64_t& firstSample, uint64_t* timestampBuffer,
+                              uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+                              uint64_t& timestampWordsWritten, bool channelSelectionChanged);
+    // Whether the acquisition still writes records, as the status the engine
+    // took in at its last look (a record's window, a status) tells; it asks
+    // the FPGA nothing, so that an end not taken in yet reads as running.
+    bool stillWritingAsTakenIn() const;
 
     const vumrecacq::AcquisitionSettings& committedSettings() const noexcept { return committed_; }
     const vumrecacq::AcquisitionSettings& coercedSettings() const noexcept { return coerced_; }
@@ -112,6 +124,15 @@ class MultirecordAcquisition {
                                                     bool recordsMustFit,
                                                     uint32_t timestampWordsPerRecord,
                                                     uint32_t statusFifoRecordCapacity) const;
+    // What a transfer needs first: a complete configuration, a timestamp
+    // buffer, and the sample format read again after a new channel selection.
+    void prepareTransfer(const uint64_t* timestampBuffer, bool channelSelectionChanged);
+    // The transfer of a resolved window (none: the record's timestamps only).
+    void streamRecordWindow(uint64_t record, uint64_t first, uint64_t available, int32_t timeoutMs,
+                            vumrecacq::DataConsumerStrategyInterface& consumer,
+                            uint64_t& firstSample, uint64_t* timestampBuffer,
+                            uint64_t timestampCapacity, uint64_t timestampWordsWanted,
+                            uint64_t& timestampWordsWritten);
     void waitForRecordSamples(uint64_t record, uint32_t selector, uint64_t sampleCount,
                               int64_t offset, int32_t timeoutMs, uint64_t& firstSample,
                               uint64_t& available, vumrecacq::RecordInfo& info);

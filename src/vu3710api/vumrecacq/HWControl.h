@@ -73,6 +73,9 @@ class HWControl final : public HWControlInterface,
     void getRecordStatus(uint64_t record, RecordInfo& info) override {
         statusProcessor_.getRecordInfo(record, true, info);
     }
+    // Whether the acquisition still writes records, as the status messages
+    // taken in so far tell: nothing is asked of the FPGA.
+    bool isRunningAsTakenIn() { return statusProcessor_.isRunning(); }
     uint64_t getTimestampWordsPerRecord(uint64_t& words) override;
     void getRecordTimestamps(uint64_t record, uint64_t* buffer, uint64_t capacity,
                              uint64_t* wordsReturned) override;

@@ -195,11 +195,12 @@ void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
 
 namespace {
 
-// Whether the bin of quotient q, trunc(q), is one of count bins: q above −1
-// (trunc gives −0 up from there: bin 0) and below count (a whole number).
-// Its bin is then the conversion of q, which truncates as trunc does,
-// without trunc's own sequence of instructions in every sample's loop.
-inline bool insideBins(double q, double count) { return q > -1.0 && q < count; }
+// Whether the bin of quotient q, floor(q), is one of count bins: q from 0
+// (a sample below the low edge belongs to no bin, however near) and below
+// count (a whole number). Its bin is then the conversion of q, which for q
+// not negative floors as floor does, without floor's own sequence of
+// instructions in every sample's loop. NaN lies in no bin.
+inline bool insideBins(double q, double count) { return q >= 0.0 && q < count; }
 
 }  // namespace
 

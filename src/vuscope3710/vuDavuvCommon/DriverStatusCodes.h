@@ -35,6 +35,10 @@ inline constexpr ViStatus kQueryTextTooLong = static_cast<ViStatus>(0xBFFA0059);
 inline constexpr ViStatus kUnknownChannelName = static_cast<ViStatus>(0xBFFA0020);
 // A fetch naming a channel that is not enabled.
 inline constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001);
+// The device library's refusal of a fetch-selected channel that is not
+// enabled (its fetch's and its points available's), which the driver gives
+// as kChannelNotEnabled.
+inline constexpr ViStatus kDeviceChannelNotEnabled = static_cast<ViStatus>(0xBFFA2004);
 // An output pointer the operation needs is null.
 inline constexpr ViStatus kNullOutput = static_cast<ViStatus>(0xBFFA0058);
 // Warning of an error query: the instrument keeps no error queue to ask.

@@ -2,11 +2,19 @@
 
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/RepCapMembers.h"
 #include "vuscope3710Attributes.h"
 #include "vuslid/SidlErrors.h"
 
 namespace vuscopecommon {
+
+namespace {
+
+// The fetch's text for a channel of its list that is not enabled.
+constexpr int kChannelNotEnabledMessage = 3067;
+
+}  // namespace
 
 bool answersForOneChannel(ViAttr id) noexcept {
     return id == VUSCOPE_ATTR_POINTS_DONE || id == VUSCOPE_ATTR_BACKLOG;
@@ -50,6 +58,13 @@ ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
         return kOutOfMemory;
     }
     return parsed;
+}
+
+ViStatus asDriverRead(ViSession vi, ViStatus read) {
+    if (read != kDeviceChannelNotEnabled) return read;
+    vumxlDavuvElaborations::setErrorInfo(vi, VI_TRUE, kChannelNotEnabled, 0,
+                                         kChannelNotEnabledMessage);
+    return kChannelNotEnabled;
 }
 
 }  // namespace vuscopecommon

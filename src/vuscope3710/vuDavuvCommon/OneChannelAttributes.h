@@ -2,7 +2,9 @@
 // fetch of the channel would still deliver (VUSCOPE_ATTR_POINTS_DONE,
 // VUSCOPE_ATTR_BACKLOG). A read names one channel; a list of several is
 // refused; "" or VI_NULL answer for the lowest enabled channel, the channel
-// a fetch of the enabled channels starts with (channel 0 when none is).
+// a fetch of the enabled channels starts with (channel 0 when none is). A
+// read naming a channel that is not enabled in the initiated acquisition is
+// refused as its fetch is.
 #pragma once
 
 #include "ivi.h"
@@ -18,5 +20,11 @@ bool answersForOneChannel(ViAttr id) noexcept;
 // a list the parser refuses with the parser's error.
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
                       vuhtl::String& name);
+
+// The status of a read of such an attribute as the driver gives it: the
+// device's refusal of a channel that is not enabled in the initiated
+// acquisition (0xBFFA2004) becomes the refusal of a fetch of the channel,
+// 0xBFFA2001 with the fetch's text (recorded); any other status as read.
+ViStatus asDriverRead(ViSession vi, ViStatus read);
 
 }  // namespace vuscopecommon

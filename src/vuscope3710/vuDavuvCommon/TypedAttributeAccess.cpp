@@ -96,8 +96,10 @@ template <typename T>
 ViStatus readAcrossRepCaps(cvuDavuvBasicImpl& driver, ViSession vi, const char* list, ViAttr id,
                            ViInt32 option, T* value, Reader<T> reader) {
     T previous{};
+    const bool oneChannel = answersForOneChannel(id);
     return forEachMember(driver, vi, list, id, [&](const char* name, bool first) -> ViStatus {
-        const ViStatus read = reader(vi, name, id, option, value);
+        ViStatus read = reader(vi, name, id, option, value);
+        if (oneChannel) read = asDriverRead(vi, read);
         if (read < 0 || value == nullptr) return read;
         if (!first && !(*value == previous)) return recorded(vi, kValuesDiffer);
         previous = *value;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "MeasLibFixture.h"
@@ -136,16 +137,24 @@ TEST_F(HistogramMeasurementsTest, TimeHistogramCountsSamplesInsideTheVoltBounds)
     EXPECT_NEAR(value(3000), -0.0005 + 499.5e-6, 2e-6);
 }
 
-// Each sample counts into bin trunc((x − low) / width) when that is one of
-// the bins: a sample less than a width below the low edge into bin 0, one a
-// width below or at the high edge into none (as one whose distance rounds
-// onto the high edge), and those next to an inner edge on its side; NaN and
-// the infinities into none. The accumulating histograms
-// at a plain layout, at one beyond 2^256 (taken in its scaled domain), and
-// the time histogram over its times.
-TEST_F(HistogramMeasurementsTest, SamplesAtTheBinEdgesEnterTheBinTheirTruncatedDistanceGives) {
+// Each sample counts into bin floor((x − low) / width) when that is one of
+// the bins: a sample below the low edge into none however near it (a
+// distance above −1 truncates to bin 0, floors to −1), one a width below or
+// at the high edge into none (as one whose distance rounds onto the high
+// edge), and those next to an inner edge on its side; NaN and the
+// infinities into none. The accumulating histograms at a plain layout, at
+// one beyond 2^256 (taken in its scaled domain), and the time histogram over
+// its times; each at −1 to 1 in 64 bins with samples half a bin below and
+// at either edge (quotients exact). The hits count what the bins hold.
+TEST_F(HistogramMeasurementsTest, SamplesAtTheBinEdgesEnterTheBinTheirFlooredDistanceGives) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kHalfBin = 1.0 / 64;  // half of a bin of 2 / 64
+    // Samples at times kHalfBin apart from −1 − kHalfBin to 1: those at
+    // the four edge times inside the time histogram's volt bounds, every
+    // other one above them.
+    std::vector<double> edgeTimes(130, 15.0);
+    for (const size_t i : {0u, 1u, 128u, 129u}) edgeTimes[i] = 0.0;
     struct Case {
         const char* what;
         uint32_t id;
@@ -153,18 +162,23 @@ TEST_F(HistogramMeasurementsTest, SamplesAtTheBinEdgesEnterTheBinTheirTruncatedD
         int32_t bins;
         std::vector<double> x;
         double firstX, increment;
-        std::vector<double> hits;
+        std::vector<std::pair<int, double>> occupied;  // the bins that hold hits
     };
     const std::vector<Case> cases = {
         {"volts, plain", 4004, -10.0, 10.0, 256,
          {-10.078125, -10.05, std::nextafter(-10.0, -inf), -10.0, -9.921875,
           std::nextafter(-9.921875, -inf), 9.95, 10.0, std::nextafter(10.0, 0.0), nan, inf, -inf, 1e300,
           -1e300},
-         0.0, 1.0, {}},
+         0.0, 1.0, {{0, 2}, {1, 1}, {255, 1}}},
         {"volts, scaled", 4004, -1e300, 1e300, 4,
          {-1.4e300, -1.6e300, -1e300, 2.5e299, 9.9e299, 1e300, 1.7e308, -inf, nan},
-         0.0, 1.0, {2, 0, 1, 1}},
-        {"time", 4005, 0.0, 4.0, 4, std::vector<double>(13, 0.0), -1.5, 0.5, {3, 2, 2, 2}},
+         0.0, 1.0, {{0, 1}, {2, 1}, {3, 1}}},
+        {"time", 4005, 0.0, 4.0, 4, std::vector<double>(13, 0.0), -1.5, 0.5,
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+        {"volts, half a bin below and at either edge", 4004, -1.0, 1.0, 64,
+         {-1.0 - kHalfBin, -1.0, 1.0 - kHalfBin, 1.0}, 0.0, 1.0, {{0, 1}, {63, 1}}},
+        {"time, half a bin below and at either edge", 4005, -1.0, 1.0, 64, edgeTimes,
+         -1.0 - kHalfBin, kHalfBin, {{0, 1}, {63, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,15 +196,13 @@ TEST_F(HistogramMeasurementsTest, SamplesAtTheBinEdgesEnterTheBinTheirTruncatedD
         load(s, l, c.x, c.firstX, c.increment);
         const Array h = array(l, c.id);
         ASSERT_EQ(h.status, 0);
-        std::vector<double> expected = c.hits;
-        if (expected.empty()) {
-            // Bins 0, 1 and 255 of the plain layout.
-            expected.assign(256, 0.0);
-            expected[0] = 4;
-            expected[1] = 1;
-            expected[255] = 1;
-        }
+        std::vector<double> expected(static_cast<size_t>(c.bins), 0.0);
+        for (const auto& [bin, hits] : c.occupied) expected[static_cast<size_t>(bin)] = hits;
         EXPECT_EQ(h.values, expected);
+        // The histogram's hits: 2004 for the voltage one, 3011 for the time one.
+        const Scalar hits = scalar(l, c.id == 4004 ? 2004 : 3011);
+        EXPECT_EQ(hits.status, 0);
+        EXPECT_EQ(hits.value, sum(expected));
     }
 }
 

@@ -42,24 +42,21 @@ uint32_t MultirecordAcquisitionEngine::getTimestampWordsPerRecord() {
                                                          : static_cast<uint32_t>(words);
 }
 
-void MultirecordAcquisitionEngine::fetchRecord(
-    uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs, int64_t start,
-    vumrecacq::RecordSpan& span, vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
-    std::vector<uint64_t>& words, uint64_t& deliveredWords, uint8_t channelSelection) {
-    engine_.fetchRecord(record, selector, count, timeoutMs, start, consumer, firstPosition,
-                        words.data(), words.size(), words.size(), deliveredWords,
-                        channelSelection != 0, &span);
-}
-
 void MultirecordAcquisitionEngine::settleRecordWindow(uint64_t record, uint8_t selector,
                                                       uint64_t count, int32_t timeoutMs,
-                                                      int64_t start,
-                                                      const vumrecacq::RecordSpan& span) {
-    vumrecacq::RecordSpan window = span;
-    uint64_t first = 0;
-    uint64_t available = 0;
-    engine_.resolveRecordWindow(record, selector, count, timeoutMs, start, &window, first,
+                                                      int64_t start, vumrecacq::RecordSpan& span,
+                                                      uint64_t& first, uint64_t& available) {
+    engine_.resolveRecordWindow(record, selector, count, timeoutMs, start, &span, first,
                                 available);
+}
+
+void MultirecordAcquisitionEngine::transferRecordWindow(
+    uint64_t record, uint64_t first, uint64_t available, int32_t timeoutMs,
+    vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition, std::vector<uint64_t>& words,
+    uint64_t& deliveredWords, uint8_t channelSelection) {
+    engine_.transferRecordWindow(record, first, available, timeoutMs, consumer, firstPosition,
+                                 words.data(), words.size(), words.size(), deliveredWords,
+                                 channelSelection != 0);
 }
 
 std::unique_ptr<AcquisitionEngine> makeMultirecordAcquisitionEngine(uint32_t session,

@@ -49,13 +49,14 @@ class MultirecordAcquisitionEngine : public AcquisitionEngine {
                              uint64_t& delivered) override {
         engine_.getRecordTimestamps(record, words, delivered);
     }
-    void fetchRecord(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
-                     int64_t start, vumrecacq::RecordSpan& span,
-                     vusdo::DataConsumerInterface& consumer, uint64_t& firstPosition,
-                     std::vector<uint64_t>& words, uint64_t& deliveredWords,
-                     uint8_t channelSelection) override;
     void settleRecordWindow(uint64_t record, uint8_t selector, uint64_t count, int32_t timeoutMs,
-                            int64_t start, const vumrecacq::RecordSpan& span) override;
+                            int64_t start, vumrecacq::RecordSpan& span, uint64_t& first,
+                            uint64_t& available) override;
+    bool stillWritingAsTakenIn() override { return engine_.stillWritingAsTakenIn(); }
+    void transferRecordWindow(uint64_t record, uint64_t first, uint64_t available,
+                              int32_t timeoutMs, vusdo::DataConsumerInterface& consumer,
+                              uint64_t& firstPosition, std::vector<uint64_t>& words,
+                              uint64_t& deliveredWords, uint8_t channelSelection) override;
 
   private:
     hsaiMrecacq::MultirecordAcquisition engine_;

@@ -22,6 +22,7 @@
 #include "vu3710API/hardware/UmbraHardwareParts.h"
 #include "vuDavuvFPGA_cpp/TimestampUtilities.h"
 #include "vumrecacq/FetchWindow.h"
+#include "vusdo/fetch/SettledWindow.h"
 
 namespace vuifw {
 class FIFORegBus;
@@ -120,9 +121,12 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     bool getAcquisitionStatus() override;
     void configureFetchFifo(uint32_t depthInBytes) override;
     void fetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
-    // Its transfer can fail while the acquisition is not done (a record
-    // overwritten by a later one).
+    // Keeps the window it found in the context, which fetch then transfers
+    // without looking for it again. Its transfer can fail while the
+    // acquisition is not done (a record overwritten by a later one).
     bool settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) override;
+    // The window against the record written to its end (fetchWindowSize).
+    void checkFetchWindow(vusdo::FetchContext& context) override;
     void configureAcquisition(uint64_t records, uint64_t recordLength, uint64_t pretriggerSamples,
                               bool mustFitInMemory, uint32_t enabledChannelMask,
                               uint64_t recordPadding) override;
@@ -182,6 +186,9 @@ class UmbraHardware : public UmbraHardwareInterface, private boost::noncopyable 
     // asked for its window (the record's start and trigger timestamps,
     // waited for up to the time-out) and where the engine's fetch starts.
     FetchPlan planFetch(vusdo::FetchContext& context, int32_t timeoutMs);
+    // The plan and the window the engine finds for it (waited for up to the
+    // time-out, refused as the engine refuses it); transfers nothing.
+    vusdo::SettledWindow findWindow(vusdo::FetchContext& context, int32_t timeoutMs);
     // The whole samples by which the residual trigger delay moves record
     // from the engine's first pretrigger sample (0 without a residual delay),
     // from its timestamps (waited for timeoutMs); none while it lacks them.

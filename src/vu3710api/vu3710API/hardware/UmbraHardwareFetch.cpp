@@ -34,6 +34,16 @@ void keepDelivered(std::vector<uint64_t>& words, uint64_t delivered, size_t capa
     words.resize(static_cast<size_t>(std::min<uint64_t>(delivered, capacity)));
 }
 
+// The record's timestamps as the engine has taken them in so far.
+vuDavuvFPGA::RecordTimestamps takenInTimestamps(AcquisitionEngine& engine, uint64_t record,
+                                                size_t n, std::vector<uint64_t>& words) {
+    words.assign(n, 0);
+    uint64_t delivered = 0;
+    engine.getRecordTimestamps(record, words, delivered);
+    keepDelivered(words, delivered, n);
+    return vuDavuvFPGA::decodeRecordTimestamps(words);
+}
+
 }  // namespace
 
 vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, uint64_t record,
@@ -44,12 +54,8 @@ vuDavuvFPGA::RecordTimestamps readRecordTimestamps(AcquisitionEngine& engine, ui
     nVUAPAL000::tTimeoutTimer timer;
     timer.begin(static_cast<uint64_t>(std::max(timeoutMs, 0)), nVUAPAL000::kTimeUnitMillisecond);
     for (;;) {
-        words.assign(n, 0);
         engine.getStatus();  // lets the engine take in pending status messages
-        uint64_t delivered = 0;
-        engine.getRecordTimestamps(record, words, delivered);
-        keepDelivered(words, delivered, n);
-        result = vuDavuvFPGA::decodeRecordTimestamps(words);
+        result = takenInTimestamps(engine, record, n, words);
         // Only the timestamps this caller uses are waited for: a record that
         // never gets an optional one must not hold the session for ever.
         if (hasTimestamps(result, needed)) return result;
@@ -138,23 +144,45 @@ void requireStartTimestamp(const vuDavuvFPGA::RecordTimestamps& timestamps) {
 
 }  // namespace
 
+vusdo::SettledWindow UmbraHardware::findWindow(vusdo::FetchContext& context, int32_t timeoutMs) {
+    const FetchPlan plan = planFetch(context, timeoutMs);
+    vumrecacq::RecordSpan span = plan.span;
+    vusdo::SettledWindow window;
+    engine().settleRecordWindow(context.getRecordNumber(), plan.selector, context.getSampleCount(),
+                                timeoutMs, plan.start, span, window.first, window.count);
+    window.selector = plan.selector;
+    window.start = plan.start;
+    window.recordFirst = span.first;
+    window.recordLength = span.length;
+    return window;
+}
+
 bool UmbraHardware::settleFetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
-    const uint64_t record = context.getRecordNumber();
-    const FetchPlan plan = planFetch(context, timeoutMs);
-    acquisition.settleRecordWindow(record, plan.selector, context.getSampleCount(), timeoutMs,
-                                   plan.start, plan.span);
-    requireStartTimestamp(
-        readRecordTimestamps(acquisition, record, 0, kNeedStart, timestampWords_));
+    const vusdo::SettledWindow window = findWindow(context, timeoutMs);
+    // Finding the window took in the record's status: its timestamps and the
+    // acquisition's progress are read as taken in, without asking the
+    // hardware for its status again.
+    requireStartTimestamp(takenInTimestamps(acquisition, context.getRecordNumber(),
+                                            acquisition.getTimestampWordsPerRecord(),
+                                            timestampWords_));
+    context.settle(window);
     // While the engine still writes, a record of an acquisition whose records
     // outnumber the memory's record slots can be overwritten by a later one
-    // during its transfer; once it is done, no record changes any more.
-    return !acquisition.getStatus().done;
+    // during its transfer; once it is done, no record changes any more (an
+    // end not taken in yet reads as still writing: the record is staged).
+    return acquisition.stillWritingAsTakenIn();
 }
+
+void UmbraHardware::checkFetchWindow(vusdo::FetchContext& context) { fetchWindowSize(context); }
 
 void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     AcquisitionEngine& acquisition = engine();
     ScopeFpgaSubsystems& fpga = scope();
+    // A settled context's window is transferred as it was found; another
+    // one's is looked for first, as settleFetch looks for it.
+    const vusdo::SettledWindow* const settled = context.getSettledWindow();
+    const vusdo::SettledWindow window = settled != nullptr ? *settled : findWindow(context, timeoutMs);
     const size_t n = acquisition.getTimestampWordsPerRecord();
     const uint32_t enabled = fpga.getEnabledChannelMask();
     const uint8_t selection =
@@ -168,10 +196,9 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     const double residualDelay = context.getResidualDelay();
     const double rate = capabilities_->getMaximumSampleRate();
     const double dt = context.getXIncrement();
-    FetchPlan plan = planFetch(context, timeoutMs);
     words.assign(n, 0);
-    acquisition.fetchRecord(record, plan.selector, context.getSampleCount(), timeoutMs,
-                            plan.start, plan.span, consumer, first, words, delivered, selection);
+    acquisition.transferRecordWindow(record, window.first, window.count, timeoutMs, consumer,
+                                     first, words, delivered, selection);
     uint64_t lastChannelCount = 0;
     uint64_t produced = 0;
     consumer.getResult(lastChannelCount, produced);
@@ -180,8 +207,7 @@ void UmbraHardware::fetch(vusdo::FetchContext& context, int32_t timeoutMs) {
     const vuDavuvFPGA::RecordTimestamps t = vuDavuvFPGA::decodeRecordTimestamps(words);
     requireStartTimestamp(t);
     // The read pointer counts from the record's first sample.
-    const vumrecacq::RecordSpan& span = plan.span;
-    context.completeFetch(first >= span.first ? first - span.first : 0, produced);
+    context.completeFetch(first >= window.recordFirst ? first - window.recordFirst : 0, produced);
     const double firstTime = static_cast<double>(first) * dt;
     const double absolute = static_cast<double>(t.startTrigger) / rate + firstTime;
     double relative = absolute;

@@ -2,8 +2,9 @@
 // The fetch strategy creates it, the session's fetch orders and trims it, and
 // the hardware's fetch executes it: it reads where to start, how many samples
 // to take and into which consumer, and writes back the timing and the sample
-// count; the read pointers it moves, and the samples of a staged context, are
-// kept until the whole fetch commits them.
+// count (a device that settles the fetch first keeps the window it found
+// here); the read pointers it moves, and the samples of a staged context,
+// are kept until the whole fetch commits them.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "vusdo/fetch/DataConsumerInterface.h"
 #include "vusdo/fetch/FetchModifiers.h"
 #include "vusdo/fetch/ReadPointerCache.h"
+#include "vusdo/fetch/SettledWindow.h"
 #include "vusdo/fetch/WaveformInfo.h"
 #include "vusdo/session/FetchParameters.h"
 
@@ -89,6 +91,15 @@ class FetchContext {
     // Copies the samples the completed fetch wrote into the staged arrays to
     // the caller's (nothing for a context that is not staged).
     void deliverStagedSamples() const noexcept;
+    // The window the device's settleFetch found for the context, which its
+    // fetch then transfers (none until it was settled).
+    void settle(const SettledWindow& window) noexcept {
+        settledWindow_ = window;
+        settled_ = true;
+    }
+    const SettledWindow* getSettledWindow() const noexcept {
+        return settled_ ? &settledWindow_ : nullptr;
+    }
 
   private:
     uint64_t record_;
@@ -109,6 +120,8 @@ class FetchContext {
     uint64_t stagedPosition_ = 0;
     // The samples per channel the completed fetch wrote.
     uint64_t completedCount_ = 0;
+    SettledWindow settledWindow_;
+    bool settled_ = false;
 };
 
 }  // namespace vusdo

@@ -11,4 +11,6 @@ uint64_t HardwareInterface::fetchWindowSize(FetchContext&) {
 
 bool HardwareInterface::settleFetch(FetchContext&, int32_t) { return true; }
 
+void HardwareInterface::checkFetchWindow(FetchContext&) {}
+
 }  // namespace vusdo

@@ -95,6 +95,13 @@ class HardwareInterface : public SynchronizationInterface {
     // True when its fetch can still fail once the transfer began. A device
     // without it leaves every refusal to the fetch (true).
     virtual bool settleFetch(FetchContext& context, int32_t timeoutMs);
+    // Refuses, without waiting for anything, what the fetch of context
+    // refuses of its window whatever the record's progress: the window
+    // against the record written to its end (fetchWindowSize's rule), a
+    // start before the record or more than one past it among them. The
+    // session asks it of every context before it settles any. A device
+    // without it leaves these refusals to settleFetch (nothing refused).
+    virtual void checkFetchWindow(FetchContext& context);
     // The samples the fetch of context delivers once its record is written to
     // its end, from the window that fetch computes, refused as that fetch
     // refuses it; reads no sample and moves no read pointer. A device without

@@ -275,6 +275,8 @@ bool SimulatedDevice::settleFetch(FetchContext& context, int32_t) {
     return false;
 }
 
+void SimulatedDevice::checkFetchWindow(FetchContext& context) { spanOf(context); }
+
 void SimulatedDevice::fetch(FetchContext& context, int32_t) {
     generator_.setSampleRate(1.0 / context.getXIncrement());
     const FetchSpan span = spanOf(context);

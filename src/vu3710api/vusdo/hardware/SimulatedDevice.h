@@ -157,6 +157,8 @@ class SimulatedDevice : public virtual HardwareInterface {
     // The span the fetch resolves, refused as there; the generated record
     // never fails its fetch afterwards.
     bool settleFetch(FetchContext& context, int32_t timeoutMs) override;
+    // The span the fetch resolves, refused as there.
+    void checkFetchWindow(FetchContext& context) override;
     // The span the fetch resolves (resolveFetchSpan).
     uint64_t fetchWindowSize(FetchContext& context) override;
     void configureAcquisition(uint64_t records, uint64_t recordLength, uint64_t pretriggerSamples,

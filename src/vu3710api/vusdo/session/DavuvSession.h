@@ -125,7 +125,9 @@ class DavuvSession : public atat::Session {
     // deliver from its position to the record's last sample of channel (none
     // given: the lowest fetch-selected channel, 0 samples when none is):
     // relative to the read pointer those not yet read, 0 once the last has
-    // been; started tells whether the record has started.
+    // been; started tells whether the record has started. A channel named
+    // that is not enabled in the initiated acquisition is refused as its
+    // fetch is (0xBFFA2004).
     virtual uint64_t getPointsAvailable(std::optional<uint64_t>& record, bool* started,
                                         std::optional<uint32_t> channel = std::nullopt);
     virtual uint64_t computePointsAvailable(std::optional<uint64_t>& record, bool* started,
@@ -214,13 +216,15 @@ class DavuvSession : public atat::Session {
     // entries receives the number of entries once the parameters are resolved.
     template <typename Tables>
     std::vector<FetchContext>& prepareFetchContexts(Tables&& tables, uint64_t& entries);
-    // Decides every context's refusals that come before its transfer (the
-    // device's settleFetch), the last record first, then fetches every
-    // context, the last record first: straight into the caller's arrays,
-    // except a context whose transfer can still fail and those transferred
-    // before it, which go into the staging; then delivers the staged samples and
-    // commits the read pointers. A fetch that fails on any context writes no
-    // sample into the caller's arrays.
+    // Decides every context's refusals that need no trigger (the device's
+    // checkFetchWindow) in record order before any wait, then the others
+    // that come before its transfer (the device's settleFetch, which keeps
+    // the window it found in the context), the last record first, then
+    // fetches every context, the last record first: straight into the
+    // caller's arrays, except a context whose transfer can still fail and
+    // those transferred before it, which go into the staging; then delivers
+    // the staged samples and commits the read pointers. A fetch that fails
+    // on any context writes no sample into the caller's arrays.
     void fetchContexts(std::vector<FetchContext>& contexts, double timeout);
     // Merges a non-zero local status into the calling thread's per-call status.
     void mergeIntoCallStatus(vuerr::Status& local);

@@ -151,14 +151,27 @@ void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double tim
     checkHardwareStatusForQuery();
     const FetchTimer timer(timeout);
     const bool keepReadPointers = fetchKeepsReadPointers_.getValue();
-    // Every refusal that comes before a record's samples are transferred is
-    // decided first, the last record first: the records come in order, so
-    // that the wait for the last one covers the others. The lowest context
-    // whose transfer can still fail (none: contexts.size()) decides what is
-    // staged: it and the contexts transferred before it write into the
-    // staging, so that its failure, even in the middle of its samples,
-    // leaves the caller's arrays as they were; those transferred after it
-    // cannot fail and write straight into the caller's.
+    // Every refusal that needs no trigger is decided for every record, in
+    // record order, before anything is waited for: each window against its
+    // record written to its end (an offset before the record or past it,
+    // from the start, the pretrigger sample or the trigger; a start from
+    // the read pointer past what the channel read). The channels were found
+    // enabled with the contexts. A request that no trigger could let succeed
+    // then fails at once, however long its time-out.
+    for (FetchContext& context : contexts) {
+        if (keepReadPointers) context.keepReadPointers();
+        hardware_->checkFetchWindow(context);
+    }
+    // Every other refusal that comes before a record's samples are
+    // transferred is decided next, the last record first: the records come
+    // in order, so that the wait for the last one covers the others. The
+    // device keeps the window it found in the context for the transfer.
+    // The lowest context whose transfer can still fail (none:
+    // contexts.size()) decides what is staged: it and the contexts
+    // transferred before it write into the staging, so that its failure,
+    // even in the middle of its samples, leaves the caller's arrays as they
+    // were; those transferred after it cannot fail and write straight into
+    // the caller's.
     size_t lowestFallible = contexts.size();
     const auto onDevice = [&](auto&& work) {
         try {
@@ -172,7 +185,6 @@ void DavuvSession::fetchContexts(std::vector<FetchContext>& contexts, double tim
     };
     for (size_t k = contexts.size(); k-- > 0;) {
         FetchContext& context = contexts[k];
-        if (keepReadPointers) context.keepReadPointers();
         computeRecordTimeOffset(context, timer.getRemainingMilliseconds());
         onDevice([&] {
             if (hardware_->settleFetch(context, timer.getRemainingMilliseconds())) {
@@ -247,6 +259,12 @@ uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, b
 
 uint64_t DavuvSession::getPointsAvailable(std::optional<uint64_t>& record, bool* started,
                                           std::optional<uint32_t> channel) {
+    // A channel named that is not enabled has no record of its own: the
+    // count is refused as a fetch of the channel is (the fetch checks its
+    // channels before it counts anything).
+    if (channel && stateDelegate_.isInitiated()) {
+        requireEnabledFetchChannels(ChannelSet{}.set(*channel));
+    }
     const uint64_t available = computePointsAvailable(record, started, channel);
     checkHardwareStatusForQuery();
     return available;

@@ -220,18 +220,25 @@ class FakeEngine : public vu3710API::AcquisitionEngine, Fake {
         }
         delivered = copy(now, words);
     }
-    void fetchRecord(uint64_t record_, uint8_t selector, uint64_t count, int32_t timeout,
-                     int64_t start, vumrecacq::RecordSpan&, vusdo::DataConsumerInterface&,
-                     uint64_t& first, std::vector<uint64_t>& words, uint64_t& delivered,
-                     uint8_t selection) override {
-        record("engine.fetchRecord", record_, selector, count, timeout, start, words.size(),
-               selection);
-        first = state().firstPosition;
-        delivered = copy(state().timestamps[record_], words);
-    }
     void settleRecordWindow(uint64_t record_, uint8_t selector, uint64_t count, int32_t timeout,
-                            int64_t start, const vumrecacq::RecordSpan&) override {
+                            int64_t start, vumrecacq::RecordSpan&, uint64_t& first,
+                            uint64_t& available) override {
         record("engine.settleRecordWindow", record_, selector, count, timeout, start);
+        first = state().windowFirst;
+        available = count;
+    }
+    bool stillWritingAsTakenIn() override {
+        record("engine.stillWritingAsTakenIn");
+        return !state().engineStatus.done;
+    }
+    void transferRecordWindow(uint64_t record_, uint64_t first, uint64_t available,
+                              int32_t timeout, vusdo::DataConsumerInterface&,
+                              uint64_t& firstPosition, std::vector<uint64_t>& words,
+                              uint64_t& delivered, uint8_t selection) override {
+        record("engine.transferRecordWindow", record_, first, available, timeout, words.size(),
+               selection);
+        firstPosition = state().firstPosition;
+        delivered = copy(state().timestamps[record_], words);
     }
 
   private:

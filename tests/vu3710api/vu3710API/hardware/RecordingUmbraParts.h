@@ -79,6 +79,9 @@ struct FakeBoardState {
     std::map<uint64_t, std::vector<uint64_t>> timestamps;
     std::deque<std::vector<uint64_t>> pendingTimestamps;
     uint64_t availableSamples = 77;
+    // The first sample of the window settleRecordWindow finds (its count is
+    // the count asked), and the first position a transfer delivers.
+    uint64_t windowFirst = 0;
     uint64_t firstPosition = 0;
     uint64_t samplesProduced = 0;
     // Scope FPGA.

@@ -85,16 +85,33 @@ class UmbraHardwareFetchTest : public vutest::umbra::HardwareRig {
         return vutest::captureRaisedStatus([&] { fetch(timeoutMs); },
                                            vutest::umbra::entryAsText);
     }
-    // The engine calls before its fetchRecord.
-    Calls engineCallsBeforeFetch() const {
+    // Settles the fetch of record 3 of channel 0, then fetches that
+    // context: whether its transfer could still fail.
+    bool settleThenFetch(int32_t timeoutMs) {
+        vusdo::WaveformInfo info{};
+        bool fallible = false;
+        withContext(info, [&](vusdo::FetchContext& context) {
+            fallible = hardware->settleFetch(context, timeoutMs);
+            hardware->fetch(context, timeoutMs);
+        });
+        return fallible;
+    }
+    // The engine calls before its transfer.
+    Calls engineCallsBeforeTransfer() const {
         Calls before;
         for (const std::string& entry : fakes.log.entries) {
-            if (entry.find("engine.fetchRecord") == 0) break;
+            if (entry.find("engine.transferRecordWindow") == 0) break;
             if (entry.find("engine.") == 0) before.push_back(entry);
         }
         return before;
     }
-    std::string fetchRecordCall() const { return fakes.log.matching("engine.fetchRecord").at(0); }
+    // The engine's window and its transfer, as the log has them.
+    Calls windowAndTransfer() const {
+        Calls calls = fakes.log.matching("engine.settleRecordWindow");
+        for (const std::string& entry : fakes.log.matching("engine.transferRecordWindow"))
+            calls.push_back(entry);
+        return calls;
+    }
     // The timestamp words the engine keeps for record 3.
     void timestamps(std::vector<uint64_t> words) { fakes.state.timestamps[3] = std::move(words); }
 
@@ -114,12 +131,14 @@ TEST_F(UmbraHardwareFetchTest, FetchStreamsTheRecordAndSetsItsTiming) {
     const vusdo::WaveformInfo info = fetch(250);
     // Relative to start too the residual delay moves the record by whole
     // samples (3: 1.25 s past the next sample at 0.5 s each, rounded), read
-    // from the record's timestamps before the fetch.
-    EXPECT_EQ(engineCallsBeforeFetch(),
-              (Calls{"engine.getTimestampWordsPerRecord()", "engine.getTimestampWordsPerRecord()",
-                     "engine.getStatus()", "engine.getRecordTimestamps(3)"}));
+    // from the record's timestamps before the window is looked for.
+    EXPECT_EQ(engineCallsBeforeTransfer(),
+              (Calls{"engine.getTimestampWordsPerRecord()", "engine.getStatus()",
+                     "engine.getRecordTimestamps(3)", "engine.settleRecordWindow(3,0,100,250,13)",
+                     "engine.getTimestampWordsPerRecord()"}));
     EXPECT_EQ(fakes.log.matching("scope.selectChannels"), (Calls{"scope.selectChannels(2,3,1)"}));
-    EXPECT_EQ(fetchRecordCall(), "engine.fetchRecord(3,0,100,250,13,4,1)");
+    EXPECT_EQ(fakes.log.matching("engine.transferRecordWindow"),
+              (Calls{"engine.transferRecordWindow(3,0,100,250,4,1)"}));
     EXPECT_EQ(consumer.boundSamples, 100u);
     EXPECT_EQ(info.sampleCount, 90);
     EXPECT_EQ(info.absoluteStartTime, 1.0 + 4 * 0.5);
@@ -142,17 +161,40 @@ TEST_F(UmbraHardwareFetchTest, SettlingDecidesTheFetchsRefusalsAndTransfersNothi
         EXPECT_EQ(settle(250), !done);
         EXPECT_EQ(fakes.log.matching("engine.settleRecordWindow"),
                   (Calls{"engine.settleRecordWindow(3,0,100,250,13)"}));
-        EXPECT_EQ(fakes.log.count("engine.fetchRecord"), 0u);
+        EXPECT_EQ(fakes.log.count("engine.transferRecordWindow"), 0u);
         EXPECT_EQ(fakes.log.count("scope.selectChannels"), 0u);
         EXPECT_EQ(consumer.boundSamples, 0u);
     }
-    fetch(250);
-    EXPECT_EQ(fetchRecordCall(), "engine.fetchRecord(3,0,100,250,13,4,1)");
 
     parameters.residualDelay = 0.0;
     timestamps({word(2, 6)});  // no start timestamp
     const auto raised = vutest::captureRaisedStatus([&] { settle(0); }, vutest::umbra::entryAsText);
     EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA4016u));
+}
+
+// The fetch of a settled context transfers the window the settle found:
+// neither asks the engine for the window twice nor for its status (finding
+// the window took the record's status in): the settle reads the record's
+// timestamps and whether the acquisition still writes as taken in.
+TEST_F(UmbraHardwareFetchTest, ASettledFetchTransfersTheWindowTheSettleFound) {
+    parameters.relativeTo = FetchRelativeTo::Start;
+    fakes.state.windowFirst = 5;
+    timestamps({word(1, 1000000000), word(2, 1500000000), offsetWord(0.0)});
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "acquisition done" : "acquisition running");
+        fakes.state.engineStatus.done = done;
+        fakes.log.clear();
+        EXPECT_EQ(settleThenFetch(250), !done);
+        Calls engineCalls;
+        for (const std::string& entry : fakes.log.entries) {
+            if (entry.find("engine.") == 0) engineCalls.push_back(entry);
+        }
+        EXPECT_EQ(engineCalls,
+                  (Calls{"engine.settleRecordWindow(3,0,100,250,10)",
+                         "engine.getTimestampWordsPerRecord()", "engine.getRecordTimestamps(3)",
+                         "engine.stillWritingAsTakenIn()", "engine.getTimestampWordsPerRecord()",
+                         "engine.transferRecordWindow(3,5,100,250,4,1)"}));
+    }
 }
 
 TEST_F(UmbraHardwareFetchTest, ResidualDelayMovesATriggerRelativeFetchByWholeSamples) {
@@ -169,8 +211,9 @@ TEST_F(UmbraHardwareFetchTest, ResidualDelayMovesATriggerRelativeFetchByWholeSam
         parameters.residualDelay = c.residualDelay;
         timestamps({word(1, 1000000000), word(2, 2000000000), offsetWord(0.0)});
         fetch();
-        EXPECT_EQ(fetchRecordCall(),
-                  "engine.fetchRecord(3,1,100,0," + std::to_string(c.start) + ",4,1)");
+        EXPECT_EQ(windowAndTransfer(),
+                  (Calls{"engine.settleRecordWindow(3,1,100,0," + std::to_string(c.start) + ")",
+                         "engine.transferRecordWindow(3,0,100,0,4,1)"}));
         EXPECT_EQ(fakes.log.count("engine.getRecordTimestamps"), c.readsTimestamps ? 1u : 0u);
     }
 }
@@ -181,7 +224,8 @@ TEST_F(UmbraHardwareFetchTest, MissingTimestampsFailTheFetch) {
     const auto raised = fetchFailure();
     EXPECT_EQ(raised.code, static_cast<int32_t>(0xBFFA2003u));
     EXPECT_EQ(raised.translator, "mxlator_vu3710API");
-    EXPECT_EQ(fakes.log.count("engine.fetchRecord"), 0u);
+    EXPECT_EQ(fakes.log.count("engine.settleRecordWindow"), 0u);
+    EXPECT_EQ(fakes.log.count("engine.transferRecordWindow"), 0u);
 
     parameters.residualDelay = 0.0;
     timestamps({word(2, 6)});  // no start timestamp

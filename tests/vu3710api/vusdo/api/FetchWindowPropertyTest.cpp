@@ -18,7 +18,9 @@
 // (the others none), with a time-out fail where a record has not come; a
 // failed fetch writes no sample, zeroes every count and information and
 // moves no read pointer, so that once the other edges came a read from the
-// read pointers delivers every sample not yet delivered.
+// read pointers delivers every sample not yet delivered; a window a record
+// refuses whatever its trigger is refused before any record is waited for.
+// The points available of a channel not enabled are refused as its fetch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +59,7 @@ constexpr int32_t kPositiveFromNow = static_cast<int32_t>(0xBFFA810Au);
 constexpr int32_t kTimedOut = static_cast<int32_t>(0xBFFA8117u);
 constexpr int32_t kRecordTimestampsMissing = static_cast<int32_t>(0xBFFA2003u);
 constexpr int32_t kNoDataAvailable = static_cast<int32_t>(0xBFFA4016u);
+constexpr int32_t kChannelNotEnabled = static_cast<int32_t>(0xBFFA2004u);
 // While true, fetches leave every read pointer (as a measurement's fetch).
 constexpr int32_t kFetchKeepsReadPointers = 1150517;
 constexpr int32_t kReadPointer = VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
@@ -132,13 +135,15 @@ class Session {
         ASSERT_EQ(vu3710API_SetAttributeDouble(handle_, nullptr, id, value, nullptr), 0)
             << lastError(handle_);
     }
-    // Both channels enabled, the given ones fetch-selected.
+    // The channels enabled (both by default), the given ones fetch-selected.
     void acquire(const Acquisition& a, const std::vector<int>& selected,
-                 int32_t trigger = VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE) {
+                 int32_t trigger = VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE,
+                 const std::vector<int>& enabled = {0, 1}) {
         for (const int channel : {0, 1}) {
             const std::string name = std::to_string(channel);
+            const bool on = std::find(enabled.begin(), enabled.end(), channel) != enabled.end();
             ASSERT_EQ(vu3710API_SetAttributeBoolean(handle_, name.c_str(),
-                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, true, nullptr),
+                                                    VUSCOPE_ATTR_CHANNEL_ENABLED, on, nullptr),
                       0)
                 << lastError(handle_);
             const bool chosen =
@@ -806,6 +811,64 @@ TEST_F(FetchWindowProperty, AFetchOfSeveralRecordsIsAllOrNothingOnBothDevices) {
     }
 }
 
+// Three software-triggered records, one edge sent, a time-out far longer
+// than the fetch may take: a window a record refuses whatever its trigger
+// (an offset before or past the record from the start, the pretrigger
+// sample or the trigger; a start from the read pointer past what record 0
+// read) is refused with the window's code before any record is waited for,
+// delivering nothing and moving no read pointer.
+TEST_F(FetchWindowProperty, AWindowARecordRefusesIsRefusedBeforeAnyWait) {
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    constexpr double kTimeout = 3.0;
+    Acquisition a = thousandSamples();
+    a.records = 3;
+    const struct {
+        const char* what;
+        int32_t relativeTo;
+        int64_t offset;
+        bool recordZeroRead;
+        int32_t code;
+    } rows[] = {
+        {"pretrigger +1001", kPretrigger, 1001, false, kStartPastRecord},
+        {"pretrigger -1", kPretrigger, -1, false, kStartBeforeRecord},
+        {"trigger -501", kTrigger, -501, false, kStartBeforeRecord},
+        {"start +1001", kStart, 1001, false, kStartPastRecord},
+        {"start -1", kStart, -1, false, kNegativeFromStart},
+        {"read pointer +1 after record 0 was read", kReadPointer, 1, true, kStartPastRecord},
+    };
+    for (const bool onBoard : {true, false}) {
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        Session s(session);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << (onBoard ? "board model" : "simulated device")
+                                            << ", " << row.what);
+            ASSERT_NO_FATAL_FAILURE(s.acquire(a, {0}, VUSCOPE_VAL_TRIGGER_TYPE_SOFTWARE));
+            ASSERT_NO_FATAL_FAILURE(s.sendEdges(1));
+            ASSERT_NO_FATAL_FAILURE(s.awaitRecords(1));
+            if (row.recordZeroRead) {
+                ASSERT_EQ(s.fetch(kReadPointer, 0, -1, 0, 1, 1, 1000).code, 0) << s.error();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const Fetched refused =
+                s.fetch(row.relativeTo, row.offset, -1, 0, -1, 3, 1001, kTimeout);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(refused.code, row.code) << s.error();
+            EXPECT_LT(took.count(), kTimeout / 2) << "the fetch waited for a trigger";
+            expectNothingDelivered(refused);
+            // Once the other records came, every sample a read from the read
+            // pointers has not delivered is there to read.
+            ASSERT_NO_FATAL_FAILURE(s.sendEdges(2));
+            const Fetched rest = s.fetch(kReadPointer, 0, -1, 0, -1, 3, 1001, 5.0);
+            ASSERT_EQ(rest.code, 0) << s.error();
+            EXPECT_EQ(rest.infos[0].sampleCount, row.recordZeroRead ? 0 : 1000);
+            EXPECT_EQ(rest.infos[1].sampleCount, 1000);
+            EXPECT_EQ(rest.infos[2].sampleCount, 1000);
+            ASSERT_NO_FATAL_FAILURE(s.abort());
+        }
+    }
+}
+
 // Each channel reads from its own read pointer, also in a fetch of both;
 // the points available answer under a channel's name for that channel,
 // without one for the lowest fetch-selected channel, 0 with none selected.
@@ -871,6 +934,41 @@ TEST_F(FetchWindowProperty, EachChannelReadsFromItsOwnPointerOnBothDevices) {
         }
         EXPECT_EQ(points("0"), 650.0);
         EXPECT_EQ(points("1"), 850.0);
+        ASSERT_NO_FATAL_FAILURE(s.abort());
+    }
+}
+
+// Under the name of a channel that is not enabled in the acquisition the
+// points available are refused as a fetch selecting it is (0xBFFA2004);
+// without a name they count the lowest fetch-selected channel.
+TEST_F(FetchWindowProperty, PointsDoneOfAChannelNotEnabledIsRefusedAsItsFetch) {
+    export_test::Simulated simulated;
+    ASSERT_EQ(simulated.code, 0) << simulated.text;
+    for (const bool onBoard : {true, false}) {
+        SCOPED_TRACE(onBoard ? "board model" : "simulated device");
+        const unsigned long session = onBoard ? handle : simulated.handle;
+        Session s(session);
+        ASSERT_NO_FATAL_FAILURE(
+            s.acquire(thousandSamples(), {1}, VUSCOPE_VAL_TRIGGER_TYPE_IMMEDIATE, {1}));
+        ASSERT_EQ(s.fetch(kReadPointer, 0, 250, 0, 1, 1, 250).code, 0) << s.error();
+        for (const int32_t attribute : {kPointsDone, kBacklog}) {
+            SCOPED_TRACE(attribute);
+            double value = -1.0;
+            EXPECT_EQ(vu3710API_GetAttributeDouble(session, "0", attribute, &value, nullptr),
+                      kChannelNotEnabled);
+            for (const char* channel : {"1", static_cast<const char*>(nullptr)}) {
+                value = -1.0;
+                EXPECT_EQ(vu3710API_GetAttributeDouble(session, channel, attribute, &value,
+                                                       nullptr),
+                          0)
+                    << s.error();
+                EXPECT_EQ(value, 750.0) << (channel == nullptr ? "no name" : channel);
+            }
+        }
+        ASSERT_EQ(vu3710API_SetAttributeBoolean(session, "0", VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
+                                                true, nullptr),
+                  0);
+        EXPECT_EQ(s.fetch(kReadPointer, 0, 250, 0, 1, 2, 250).code, kChannelNotEnabled);
         ASSERT_NO_FATAL_FAILURE(s.abort());
     }
 }
