@@ -36,6 +36,7 @@
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvSDI/DavuvSysapiImpl.h"
 #include "vuscope3710_device/SessionTesting.h"
+#include "vu_standin_fork.h"
 #include "vusidl/SpecificDriverSession.h"
 
 namespace vutest {
@@ -640,6 +641,153 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstAutoSetupLoadsItsLibrariesLoad
             EXPECT_EQ(setUp, 0) << elaboration(vi);
             EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
             EXPECT_EQ(vuscopecommon::closeSession(kept), 0);
+        },
+        false);
+}
+
+}  // namespace
+}  // namespace locksacrossafork
+}  // namespace vutest
+// A thread parked inside a platform library's call that the libraries make
+// (by a hook of the stand-in, with the stand-in's lock held): the fork waits
+// for it to leave, and the child, which has no such thread, opens and closes
+// a session of its own under an alarm. Each row runs twice: with the
+// stand-ins' fork handlers, and with them switched off, where the libraries
+// alone must keep the fork waiting. A row passes when the thread had left the
+// hook by the time the fork returned (a parent handler of the test's own,
+// run last, looks) and the child ended well.
+namespace vutest {
+namespace locksacrossafork {
+namespace {
+
+// Where a hook parks the next thread that comes by once armed; whether it
+// had left the hook when the last fork returned (-1: no fork looked).
+Parking atPlatformSeam;
+std::atomic<bool> platformSeamLeft{false};
+std::atomic<int> leftWhenTheForkReturned{-1};
+
+void parkAtPlatformSeam() {
+    atPlatformSeam.park([] {}, [] { platformSeamLeft = true; });
+}
+
+void noteTheSeamAsTheForkReturns() {
+    leftWhenTheForkReturned = platformSeamLeft ? 1 : 0;
+}
+
+// The child's part: a session of its own opened and closed under an alarm.
+int openAndCloseInChild(const char* resource, const char* options) {
+    alarm(10);
+    ViSession vi = 0;
+    if (LocksAcrossAFork::open(resource, options, &vi) != 0) return 2;
+    return vuscopecommon::closeSession(vi) == 0 ? 0 : 3;
+}
+
+// One row: park (on a thread of its own) arms atPlatformSeam and makes the
+// call that reaches the hook; the child runs child. Run with the stand-ins'
+// fork handlers on and then off.
+void expectTheForkWaits(const std::function<void()>& park, const std::function<int()>& child) {
+    static const bool registered =
+        pthread_atfork(nullptr, noteTheSeamAsTheForkReturns, nullptr) == 0;
+    ASSERT_TRUE(registered);
+    for (const bool handlersOn : {true, false}) {
+        SCOPED_TRACE(handlersOn ? "with the stand-ins' fork handlers"
+                                : "with the stand-ins' fork handlers switched off");
+        vu_standin_fork_set_handlers(handlersOn ? 1 : 0);
+        platformSeamLeft = false;
+        leftWhenTheForkReturned = -1;
+        const pid_t pid = fork_test::forkBesideParkedThread(park, child);
+        vu_standin_fork_set_handlers(1);
+        ASSERT_GT(pid, 0) << "no thread came by the hook";
+        EXPECT_EQ(leftWhenTheForkReturned.load(), 1)
+            << "the fork returned while the thread was still inside the platform library";
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << howItEnded(status, " (2: the open failed, 3: the close failed)");
+    }
+}
+
+#ifdef VUQUORIN_PATH
+TEST_F(LocksAcrossAFork, AForkWaitsForACloseInsideTheSynchronisationLibrarysUnregistering) {
+    inChild(
+        [] {
+            alarm(120);
+            // Sessions find the synchronisation library by its name.
+            void* library = dlopen(VUQUORIN_PATH, RTLD_NOW | RTLD_GLOBAL);
+            ASSERT_NE(library, nullptr) << dlerror();
+            const auto setHook = reinterpret_cast<void (*)(void (*)())>(
+                dlsym(library, "vuquorin_standin_setUnregisterHook"));
+            ASSERT_NE(setHook, nullptr);
+            setHook(parkAtPlatformSeam);
+            expectTheForkWaits(
+                [] {
+                    ViSession vi = 0;
+                    ASSERT_EQ(open("PXI1Slot8", kSimulated, &vi), 0) << elaboration(VI_NULL);
+                    atPlatformSeam.arm();
+                    EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+                },
+                [] { return openAndCloseInChild("PXI1Slot9", kSimulated); });
+            setHook(nullptr);
+        },
+        false);
+}
+
+#endif
+
+#ifdef VUROCOAPI_PATH
+TEST_F(LocksAcrossAFork, AForkWaitsForABoardCloseInsideTheRouteControlLibrarysRelease) {
+    inChild(
+        [] {
+            alarm(120);
+            // Board sessions find the route-control library by its name.
+            void* library = dlopen(VUROCOAPI_PATH, RTLD_NOW | RTLD_GLOBAL);
+            ASSERT_NE(library, nullptr) << dlerror();
+            const auto setHook = reinterpret_cast<void (*)(void (*)())>(
+                dlsym(library, "vurocoapitest_setDestroyHook"));
+            ASSERT_NE(setHook, nullptr);
+            setHook(parkAtPlatformSeam);
+            expectTheForkWaits(
+                [] {
+                    ViSession vi = 0;
+                    ASSERT_EQ(open("PXI1Slot2", kRealSameProcess, &vi), 0)
+                        << elaboration(VI_NULL);
+                    atPlatformSeam.arm();
+                    EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+                },
+                [] { return openAndCloseInChild("PXI1Slot2", kRealSameProcess); });
+            setHook(nullptr);
+        },
+        false);
+}
+
+#endif
+
+TEST_F(LocksAcrossAFork, AForkWaitsForACallInsideTheEnginesLookUpOfTheSecondOfTwoSessions) {
+    inChild(
+        [] {
+            alarm(120);
+            ViSession first = 0;
+            ViSession second = 0;
+            ASSERT_EQ(open("PXI1Slot7", kSimulated, &first), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &second), 0) << elaboration(VI_NULL);
+            IviStandIn_SetRegistryFindHook(parkAtPlatformSeam);
+            expectTheForkWaits(
+                [first, second] {
+                    // The thread's calls on the first session make the engine
+                    // remember it; its call on the second looks that one up.
+                    ViReal64 rate = 0.0;
+                    EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(
+                                  first, "", VUSCOPE_ATTR_HORZ_SAMPLE_RATE, &rate),
+                              0);
+                    atPlatformSeam.arm();
+                    EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(
+                                  second, "", VUSCOPE_ATTR_HORZ_SAMPLE_RATE, &rate),
+                              0);
+                },
+                [] { return openAndCloseInChild("PXI1Slot9", kSimulated); });
+            IviStandIn_SetRegistryFindHook(nullptr);
+            EXPECT_EQ(vuscopecommon::closeSession(second), 0);
+            EXPECT_EQ(vuscopecommon::closeSession(first), 0);
         },
         false);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vu_standin_fork_mutex.h"
 #include "vuscope_standin.h"
 
 namespace {
@@ -21,6 +22,14 @@ Record& record() {
     static Record& instance = *new Record;
     return instance;
 }
+
+std::mutex& recordLock() {
+    return record().lock;
+}
+
+// Held across a fork (joined as the library loads).
+[[maybe_unused]] const bool forkHandlersJoined =
+    vu_standin_fork::HeldAcrossFork<recordLock>::join();
 
 void copyText(char* target, size_t size, const char* text) {
     if (text == nullptr) text = "";
