@@ -95,8 +95,9 @@ static bool gLogging;
 static _Atomic(void (*)(void)) gDestroyHook;
 
 /* Across a fork the forking thread holds gLock, so that a child never finds
- * it held by a thread it does not have. The lock is recursive: the child's
- * thread (a new thread id) could not unlock it, so the child makes it afresh. */
+ * it held by a thread it does not have. The lock is recursive and refuses the
+ * child's thread (a new thread id) its unlock, which still tells a thread
+ * checker that the lock is free: the child unlocks it, then makes it afresh. */
 static void holdForFork(void) {
     pthread_mutex_lock(&gLock);
 }
@@ -106,6 +107,7 @@ static void releaseAfterFork(void) {
 }
 
 static void renewInChild(void) {
+    pthread_mutex_unlock(&gLock);
     gLock = (pthread_mutex_t)PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 }
 

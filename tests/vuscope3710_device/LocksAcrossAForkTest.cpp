@@ -674,11 +674,18 @@ void noteTheSeamAsTheForkReturns() {
     leftWhenTheForkReturned = platformSeamLeft ? 1 : 0;
 }
 
+// An ordinary session's open, as the fixture's.
+ViStatus openOrdinary(const char* resource, const char* options, ViSession* vi) {
+    int32_t language = 0;
+    return vuscopecommon::openSession(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, options,
+                                      vi, &language, vuscopecommon::kOrdinarySession);
+}
+
 // The child's part: a session of its own opened and closed under an alarm.
 int openAndCloseInChild(const char* resource, const char* options) {
     alarm(10);
     ViSession vi = 0;
-    if (LocksAcrossAFork::open(resource, options, &vi) != 0) return 2;
+    if (openOrdinary(resource, options, &vi) != 0) return 2;
     return vuscopecommon::closeSession(vi) == 0 ? 0 : 3;
 }
 
@@ -707,31 +714,38 @@ void expectTheForkWaits(const std::function<void()>& park, const std::function<i
     }
 }
 
+// Loads the stand-in at path (sessions find it by its name) and has its hook,
+// set by the function named setter, park at the platform seam while the
+// row runs: a thread opens a session on resource with options and closes
+// it, armed; the child opens and closes its own.
+void rowInsideALoadedStandIn(const char* path, const char* setter, const char* resource,
+                             const char* options, const char* childResource) {
+    void* library = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto setHook = reinterpret_cast<void (*)(void (*)())>(dlsym(library, setter));
+    ASSERT_NE(setHook, nullptr) << setter;
+    setHook(parkAtPlatformSeam);
+    expectTheForkWaits(
+        [resource, options] {
+            ViSession vi = 0;
+            ASSERT_EQ(openOrdinary(resource, options, &vi), 0);
+            atPlatformSeam.arm();
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        },
+        [childResource, options] { return openAndCloseInChild(childResource, options); });
+    setHook(nullptr);
+}
+
 #ifdef VUQUORIN_PATH
 TEST_F(LocksAcrossAFork, AForkWaitsForACloseInsideTheSynchronisationLibrarysUnregistering) {
     inChild(
         [] {
             alarm(120);
-            // Sessions find the synchronisation library by its name.
-            void* library = dlopen(VUQUORIN_PATH, RTLD_NOW | RTLD_GLOBAL);
-            ASSERT_NE(library, nullptr) << dlerror();
-            const auto setHook = reinterpret_cast<void (*)(void (*)())>(
-                dlsym(library, "vuquorin_standin_setUnregisterHook"));
-            ASSERT_NE(setHook, nullptr);
-            setHook(parkAtPlatformSeam);
-            expectTheForkWaits(
-                [] {
-                    ViSession vi = 0;
-                    ASSERT_EQ(open("PXI1Slot8", kSimulated, &vi), 0) << elaboration(VI_NULL);
-                    atPlatformSeam.arm();
-                    EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
-                },
-                [] { return openAndCloseInChild("PXI1Slot9", kSimulated); });
-            setHook(nullptr);
+            rowInsideALoadedStandIn(VUQUORIN_PATH, "vuquorin_standin_setUnregisterHook",
+                                    "PXI1Slot8", kSimulated, "PXI1Slot9");
         },
         false);
 }
-
 #endif
 
 #ifdef VUROCOAPI_PATH
@@ -739,27 +753,11 @@ TEST_F(LocksAcrossAFork, AForkWaitsForABoardCloseInsideTheRouteControlLibrarysRe
     inChild(
         [] {
             alarm(120);
-            // Board sessions find the route-control library by its name.
-            void* library = dlopen(VUROCOAPI_PATH, RTLD_NOW | RTLD_GLOBAL);
-            ASSERT_NE(library, nullptr) << dlerror();
-            const auto setHook = reinterpret_cast<void (*)(void (*)())>(
-                dlsym(library, "vurocoapitest_setDestroyHook"));
-            ASSERT_NE(setHook, nullptr);
-            setHook(parkAtPlatformSeam);
-            expectTheForkWaits(
-                [] {
-                    ViSession vi = 0;
-                    ASSERT_EQ(open("PXI1Slot2", kRealSameProcess, &vi), 0)
-                        << elaboration(VI_NULL);
-                    atPlatformSeam.arm();
-                    EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
-                },
-                [] { return openAndCloseInChild("PXI1Slot2", kRealSameProcess); });
-            setHook(nullptr);
+            rowInsideALoadedStandIn(VUROCOAPI_PATH, "vurocoapitest_setDestroyHook", "PXI1Slot2",
+                                    kRealSameProcess, "PXI1Slot2");
         },
         false);
 }
-
 #endif
 
 TEST_F(LocksAcrossAFork, AForkWaitsForACallInsideTheEnginesLookUpOfTheSecondOfTwoSessions) {
