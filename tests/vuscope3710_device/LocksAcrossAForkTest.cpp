@@ -717,7 +717,9 @@ void expectTheForkWaits(const std::function<void()>& park, const std::function<i
 // Loads the stand-in at path (sessions find it by its name) and has its hook,
 // set by the function named setter, park at the platform seam while the
 // row runs: a thread opens a session on resource with options and closes
-// it, armed; the child opens and closes its own.
+// it, armed; the child opens and closes its own. (A board's close inside the
+// route-control stand-in is a row of the fork tests, whose program opens the
+// board as a caller of the driver does.)
 void rowInsideALoadedStandIn(const char* path, const char* setter, const char* resource,
                              const char* options, const char* childResource) {
     void* library = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
@@ -743,18 +745,6 @@ TEST_F(LocksAcrossAFork, AForkWaitsForACloseInsideTheSynchronisationLibrarysUnre
             alarm(120);
             rowInsideALoadedStandIn(VUQUORIN_PATH, "vuquorin_standin_setUnregisterHook",
                                     "PXI1Slot8", kSimulated, "PXI1Slot9");
-        },
-        false);
-}
-#endif
-
-#ifdef VUROCOAPI_PATH
-TEST_F(LocksAcrossAFork, AForkWaitsForABoardCloseInsideTheRouteControlLibrarysRelease) {
-    inChild(
-        [] {
-            alarm(120);
-            rowInsideALoadedStandIn(VUROCOAPI_PATH, "vurocoapitest_setDestroyHook", "PXI1Slot2",
-                                    kRealSameProcess, "PXI1Slot2");
         },
         false);
 }

@@ -359,11 +359,7 @@ void startThreads(unsigned seed, int threads, int atOnce, bool mixed, bool parke
     _exit(failed);
 }
 
-double secondsNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using forkstress::secondsNow;
 
 // Waits for the stress process pid (the leader of its own process group)
 // while watching its board. One of its counts under way that makes no step

@@ -34,6 +34,7 @@
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
+namespace sessionloops {
 namespace {
 
 #ifdef VU_TEST_ASAN
@@ -48,11 +49,7 @@ constexpr int kChildrenAlive = 3;
 constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 constexpr const char* kBoard = "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess";
 
-double secondsNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using forkstress::secondsNow;
 
 // What a stress process shows the test, in memory they share.
 struct Board {
@@ -286,3 +283,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, ForksBesideSessionLoops, ::testing::ValuesIn(kRow
                          });
 
 }  // namespace
+}  // namespace sessionloops

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,13 @@
 #include "testing/AddressSanitizer.h"
 
 namespace forkstress {
+
+// The monotonic clock, in seconds.
+inline double secondsNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // 30 s (60 s with AddressSanitizer, under which an open beside a forking
 // thread on a machine loaded several times over took more than 20 s),

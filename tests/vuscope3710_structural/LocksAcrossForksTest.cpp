@@ -302,7 +302,8 @@ std::string describe(const VuLockFinding& finding) {
 // Runs the scenario on a thread of its own between two forks (the first
 // teaches the fork-held locks as they are before it, the second those the
 // scenario made), armed; the thread's end (which frees what it kept of its
-// sessions) counts as a close. The findings after the second fork.
+// sessions) counts as a close, and what it locks is not judged (no call of
+// the libraries is under way). The findings after the second fork.
 std::vector<VuLockFinding> watch(const Scenario& scenario) {
     EXPECT_GT(vu_lock_watch_learn_fork_held_locks(), 0u) << "a fork held no lock";
     char why[256] = "";
@@ -315,6 +316,7 @@ std::vector<VuLockFinding> watch(const Scenario& scenario) {
         while (!mayEnd) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    vu_lock_watch_stop_judging();
     vu_lock_watch_session_phase(kVuSessionClosing);
     mayEnd = true;
     running.join();

@@ -82,7 +82,9 @@ struct Range {
 Range ranges[kLibraries];
 Range program;
 
+// Watching the sessions' memory; judging the locks and calls too.
 std::atomic<bool> armed{false};
+std::atomic<bool> judging{false};
 std::atomic<int> phase{kVuNoSessionCall};
 
 // The calling thread's part.
@@ -428,19 +430,33 @@ void judgeLock(const char* function, const void* lock, const void* caller) {
         addCandidate(kVuStandInLockNotForkHeld, function, where, lock);
 }
 
+// A mutex shared between processes (the C library's kind bit for it): a
+// fork waits for no such lock, and a child finds it released by its holder.
+bool sharedBetweenProcesses(const pthread_mutex_t* mutex) {
+    constexpr int kProcessSharedKind = 128;
+    return (mutex->__data.__kind & kProcessSharedKind) != 0;
+}
+
 // A lock taken by the calling thread (called after the taking).
 void taken(const char* function, const void* lock, const void* caller) {
     if (self.forking) {
         if (!self.inside) learn(lock, caller);
-    } else if (armed.load(std::memory_order_acquire) && !self.inside) {
+    } else if (judging.load(std::memory_order_acquire) && !self.inside) {
         judgeLock(function, lock, caller);
     }
     push(lock);
 }
 
+void mutexTaken(const char* function, pthread_mutex_t* mutex, const void* caller) {
+    if (sharedBetweenProcesses(mutex) && !self.forking)
+        push(mutex);
+    else
+        taken(function, mutex, caller);
+}
+
 // A call into the C library (or a platform library's entry) by caller.
 void called(const char* function, const void* caller, bool always = false) {
-    if (!armed.load(std::memory_order_acquire) || self.inside || self.forking) return;
+    if (!judging.load(std::memory_order_acquire) || self.inside || self.forking) return;
     const Attribution where = attribute(caller, false);
     if (where.library == kNoLibrary) return;
     Inside inside;
@@ -530,10 +546,16 @@ VU_EXPORT bool vu_lock_watch_arm(char* why, std::size_t size) {
     for (auto& number : slotBlocks) number.store(0, std::memory_order_relaxed);
     blockCount.store(0);
     armed.store(true, std::memory_order_release);
+    judging.store(true, std::memory_order_release);
     return true;
 }
 
+VU_EXPORT void vu_lock_watch_stop_judging() {
+    judging.store(false, std::memory_order_release);
+}
+
 VU_EXPORT void vu_lock_watch_disarm() {
+    judging.store(false, std::memory_order_release);
     armed.store(false, std::memory_order_release);
 }
 
@@ -599,26 +621,26 @@ VU_EXPORT pid_t fork() {
 
 VU_EXPORT int pthread_mutex_lock(pthread_mutex_t* mutex) {
     const int result = next(realMutexLock, "pthread_mutex_lock")(mutex);
-    if (result == 0) taken("pthread_mutex_lock", mutex, __builtin_return_address(0));
+    if (result == 0) mutexTaken("pthread_mutex_lock", mutex, __builtin_return_address(0));
     return result;
 }
 
 VU_EXPORT int pthread_mutex_trylock(pthread_mutex_t* mutex) {
     const int result = next(realMutexTrylock, "pthread_mutex_trylock")(mutex);
-    if (result == 0) taken("pthread_mutex_trylock", mutex, __builtin_return_address(0));
+    if (result == 0) mutexTaken("pthread_mutex_trylock", mutex, __builtin_return_address(0));
     return result;
 }
 
 VU_EXPORT int pthread_mutex_timedlock(pthread_mutex_t* mutex, const timespec* until) {
     const int result = next(realMutexTimedlock, "pthread_mutex_timedlock")(mutex, until);
-    if (result == 0) taken("pthread_mutex_timedlock", mutex, __builtin_return_address(0));
+    if (result == 0) mutexTaken("pthread_mutex_timedlock", mutex, __builtin_return_address(0));
     return result;
 }
 
 VU_EXPORT int pthread_mutex_clocklock(pthread_mutex_t* mutex, clockid_t clock,
                                       const timespec* until) {
     const int result = next(realMutexClocklock, "pthread_mutex_clocklock")(mutex, clock, until);
-    if (result == 0) taken("pthread_mutex_clocklock", mutex, __builtin_return_address(0));
+    if (result == 0) mutexTaken("pthread_mutex_clocklock", mutex, __builtin_return_address(0));
     return result;
 }
 

@@ -11,7 +11,8 @@ extern "C" {
 
 // What a finding breaks.
 enum VuLockRule : int {
-    // A lock that no session owns, taken by a thread holding no fork-held lock.
+    // A lock that no session owns, taken by a thread holding no fork-held lock
+    // (a mutex shared between processes is none of the process's).
     kVuUnheldLock = 1,
     // A lock taken in a platform library's code (or by the runtime below it)
     // by a thread holding no fork-held lock of the three libraries.
@@ -44,6 +45,8 @@ enum VuSessionPhase : int { kVuNoSessionCall = 0, kVuSessionOpening = 1, kVuSess
 // watches from now on. False (why says it) when one of the three libraries
 // is not loaded, or no fork has taught the fork-held locks.
 __attribute__((weak)) bool vu_lock_watch_arm(char* why, std::size_t size);
+// Stops judging the locks and calls; the sessions' memory is still watched.
+__attribute__((weak)) void vu_lock_watch_stop_judging();
 // Stops watching.
 __attribute__((weak)) void vu_lock_watch_disarm();
 __attribute__((weak)) void vu_lock_watch_session_phase(int phase);

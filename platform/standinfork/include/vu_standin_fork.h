@@ -29,6 +29,8 @@
 extern "C" {
 #endif
 
+#define VU_STANDIN_FORK_API __attribute__((visibility("default")))
+
 typedef void (*vu_standin_fork_step)(void);
 
 /* Adds the three steps of one stand-in. The prepare steps run in the
@@ -36,15 +38,15 @@ typedef void (*vu_standin_fork_step)(void);
  * pthread_atfork orders them); each runs only while the handlers are on
  * (the prepare step decides for the whole fork). A step may be null. At most
  * 32 stand-ins join: 0 when joined, -1 when full. */
-int vu_standin_fork_join(vu_standin_fork_step prepare, vu_standin_fork_step parent,
-                         vu_standin_fork_step child);
+VU_STANDIN_FORK_API int vu_standin_fork_join(vu_standin_fork_step prepare, vu_standin_fork_step parent,
+                                             vu_standin_fork_step child);
 
 /* Turns every stand-in's fork handlers on (nonzero, the default) or off, from
  * the next fork on. A test hook. */
-void vu_standin_fork_set_handlers(int on);
+VU_STANDIN_FORK_API void vu_standin_fork_set_handlers(int on);
 
 /* Nonzero while the handlers are on. */
-int vu_standin_fork_handlers_on(void);
+VU_STANDIN_FORK_API int vu_standin_fork_handlers_on(void);
 
 #ifdef __cplusplus
 }
