@@ -76,8 +76,9 @@ ViStatus readRate(ViSession vi) {
 }
 
 // A row: what the process opens first (its sessions, up to two), one turn
-// of the looping thread's calls (their status: below 0 is a failure, which
-// counts where every call must succeed), and what the children open.
+// of the looping thread's calls (their status: below 0 is a failure), and
+// what the children open; whether every call of the loop and of the
+// children must succeed.
 struct Row {
     const char* name;
     int sessions;
@@ -98,7 +99,8 @@ const Row kRows[] = {
     {"CloseLoopOfTheOnlySimulatedSession", 0,
      [](const ViSession*) { return openAndClose(kSimulated); }, true, "PXI1Slot9", kSimulated},
     // The children's opens of the board close the looping thread's session
-    // (and its opens theirs): the calls' results are not the row's concern.
+    // and each other's (and its opens theirs): the calls' results are not
+    // the row's concern, their ends are.
     {"CloseLoopOnTheBoard", 0, [](const ViSession*) { return openAndClose(kBoard); }, false,
      "PXI1Slot2", kBoard},
     {"AttributeReadsOfTwoSessionsInTurn", 2,
@@ -123,19 +125,23 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 // A child's work: a session of its own opened, read and closed, then the
-// local time; 0 when all of it succeeded. Ends at once where it may not
-// allocate.
+// local time; 0 when all of it succeeded (or ended, where the row's calls
+// need not succeed). Ends at once where it may not allocate.
 [[noreturn]] void childWork(const Row& row) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!kChildrenMayAllocate) _exit(0);
+    int failed = 0;
     ViSession vi = VI_NULL;
-    if (openSession(row.childResource, row.childOptions, &vi) < 0) _exit(2);
-    int failed = readRate(vi) < 0 ? 4 : 0;
-    if (vuDavuv3710_close(vi) < 0) failed |= 8;
+    if (openSession(row.childResource, row.childOptions, &vi) < 0) {
+        failed = 2;
+    } else {
+        if (readRate(vi) < 0) failed |= 4;
+        if (vuDavuv3710_close(vi) < 0) failed |= 8;
+    }
     const time_t now = time(nullptr);
     tm local{};
     if (localtime_r(&now, &local) == nullptr) failed |= 16;
-    _exit(failed);
+    _exit(row.everyCallSucceeds ? failed : 0);
 }
 
 // The stress process: opens the row's sessions, starts the looping thread,
