@@ -6,10 +6,11 @@
 
 #define MOST_STAND_INS 32
 
+/* A stand-in's steps; null once it has left (its library unloaded). */
 typedef struct {
-    vu_standin_fork_step prepare;
-    vu_standin_fork_step parent;
-    vu_standin_fork_step child;
+    _Atomic(vu_standin_fork_step) prepare;
+    _Atomic(vu_standin_fork_step) parent;
+    _Atomic(vu_standin_fork_step) child;
 } Steps;
 
 static Steps joined[MOST_STAND_INS];
@@ -22,24 +23,26 @@ static atomic_int handlersOn = 1;
 static int holding;
 static int prepared;
 
+static void run(_Atomic(vu_standin_fork_step)* step) {
+    const vu_standin_fork_step function = atomic_load(step);
+    if (function != NULL) function();
+}
+
 static void prepareAll(void) {
     holding = atomic_load(&handlersOn);
     prepared = atomic_load(&joinedCount);
     if (!holding) return;
-    for (int i = prepared; i-- > 0;)
-        if (joined[i].prepare != NULL) joined[i].prepare();
+    for (int i = prepared; i-- > 0;) run(&joined[i].prepare);
 }
 
 static void parentAll(void) {
     if (!holding) return;
-    for (int i = 0; i < prepared; ++i)
-        if (joined[i].parent != NULL) joined[i].parent();
+    for (int i = 0; i < prepared; ++i) run(&joined[i].parent);
 }
 
 static void childAll(void) {
     if (!holding) return;
-    for (int i = 0; i < prepared; ++i)
-        if (joined[i].child != NULL) joined[i].child();
+    for (int i = 0; i < prepared; ++i) run(&joined[i].child);
 }
 
 __attribute__((constructor)) static void registerHandlers(void) {
@@ -50,10 +53,22 @@ int vu_standin_fork_join(vu_standin_fork_step prepare, vu_standin_fork_step pare
                          vu_standin_fork_step child) {
     const int slot = atomic_fetch_add(&claimed, 1);
     if (slot >= MOST_STAND_INS) return -1;
-    joined[slot] = (Steps){prepare, parent, child};
+    atomic_store(&joined[slot].prepare, prepare);
+    atomic_store(&joined[slot].parent, parent);
+    atomic_store(&joined[slot].child, child);
     /* Stand-ins load one at a time (the loader's lock): slots complete in order. */
     atomic_store(&joinedCount, slot + 1);
     return 0;
+}
+
+void vu_standin_fork_leave(vu_standin_fork_step prepare) {
+    const int count = atomic_load(&joinedCount);
+    for (int i = 0; i < count; ++i) {
+        if (atomic_load(&joined[i].prepare) != prepare) continue;
+        atomic_store(&joined[i].prepare, NULL);
+        atomic_store(&joined[i].parent, NULL);
+        atomic_store(&joined[i].child, NULL);
+    }
 }
 
 void vu_standin_fork_set_handlers(int on) {

@@ -69,9 +69,19 @@ void renewInChild() {
     state().mutex.unlock();
 }
 
-// As the library loads, with the state made first (a fork never finds it half-made).
-[[maybe_unused]] const bool forkHandlersJoined =
-    (state(), vu_standin_fork_join(holdForFork, releaseAfterFork, renewInChild) == 0);
+// Joined as the library loads, with the state made first (a fork never finds
+// it half-made); left as the library is unloaded.
+struct ForkHandlersJoined {
+    ForkHandlersJoined() noexcept {
+        (void)state();
+        joined = vu_standin_fork_join(holdForFork, releaseAfterFork, renewInChild) == 0;
+    }
+    ~ForkHandlersJoined() { vu_standin_fork_leave(holdForFork); }
+    ForkHandlersJoined(const ForkHandlersJoined&) = delete;
+    ForkHandlersJoined& operator=(const ForkHandlersJoined&) = delete;
+    bool joined = false;
+};
+[[maybe_unused]] const ForkHandlersJoined forkHandlersJoined;
 
 }  // namespace
 

@@ -41,6 +41,10 @@ typedef void (*vu_standin_fork_step)(void);
 VU_STANDIN_FORK_API int vu_standin_fork_join(vu_standin_fork_step prepare, vu_standin_fork_step parent,
                                              vu_standin_fork_step child);
 
+/* Takes out the steps joined with this prepare step: a stand-in that can be
+ * unloaded leaves as it is unloaded (its steps would be gone). */
+VU_STANDIN_FORK_API void vu_standin_fork_leave(vu_standin_fork_step prepare);
+
 /* Turns every stand-in's fork handlers on (nonzero, the default) or off, from
  * the next fork on. A test hook. */
 VU_STANDIN_FORK_API void vu_standin_fork_set_handlers(int on);

@@ -17,11 +17,19 @@ namespace vu_standin_fork {
 template <std::mutex& (*mutex)()>
 class HeldAcrossFork {
   public:
-    // For a stand-in loaded by name: its steps run in the joint handlers.
-    static bool join() noexcept {
-        (void)mutex();
-        return vu_standin_fork_join(take, release, release) == 0;
-    }
+    // For a stand-in loaded by name: its steps run in the joint handlers
+    // while a Joined of it (a static object of the library) lives, from the
+    // library's load until it is unloaded.
+    struct Joined {
+        Joined() noexcept {
+            (void)mutex();
+            joined = vu_standin_fork_join(take, release, release) == 0;
+        }
+        ~Joined() { vu_standin_fork_leave(take); }
+        Joined(const Joined&) = delete;
+        Joined& operator=(const Joined&) = delete;
+        bool joined = false;
+    };
     // For a stand-in linked by its callers, registered as it loads (before
     // them): its steps take their place among theirs.
     static bool registerAsLinked() noexcept {

@@ -27,9 +27,8 @@ std::mutex& recordLock() {
     return record().lock;
 }
 
-// Held across a fork (joined as the library loads).
-[[maybe_unused]] const bool forkHandlersJoined =
-    vu_standin_fork::HeldAcrossFork<recordLock>::join();
+// Held across a fork (joined as the library loads, left as it is unloaded).
+[[maybe_unused]] const vu_standin_fork::HeldAcrossFork<recordLock>::Joined forkHandlersJoined;
 
 void copyText(char* target, size_t size, const char* text) {
     if (text == nullptr) text = "";

@@ -26,9 +26,8 @@ std::mutex& faultsLock() {
     return faults().lock;
 }
 
-// Held across a fork (joined as the library loads).
-[[maybe_unused]] const bool forkHandlersJoined =
-    vu_standin_fork::HeldAcrossFork<faultsLock>::join();
+// Held across a fork (joined as the library loads, left as it is unloaded).
+[[maybe_unused]] const vu_standin_fork::HeldAcrossFork<faultsLock>::Joined forkHandlersJoined;
 
 // True when the armed countdown reaches this call.
 bool takeFault(int& countdown) {

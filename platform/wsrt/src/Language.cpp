@@ -21,9 +21,8 @@ std::mutex& languageLock() {
     return language().lock;
 }
 
-// Held across a fork (joined as the library loads).
-[[maybe_unused]] const bool forkHandlersJoined =
-    vu_standin_fork::HeldAcrossFork<languageLock>::join();
+// Held across a fork (joined as the library loads, left as it is unloaded).
+[[maybe_unused]] const vu_standin_fork::HeldAcrossFork<languageLock>::Joined forkHandlersJoined;
 
 }  // namespace
 
