@@ -1,26 +1,28 @@
 // The driver's fork gate (support/vuapal/ForkGate.h, the library's
-// libraryForkGate): every exported function
-// of the library passes it for its whole duration (the generated exports,
-// hand-written bodies included, entrypoints/Exports.table), and so does every
-// thread of the driver's own that calls a platform library (the
-// system-configuration framework's creation thread, a close from an exit
-// handler through the exported close). So every call of the driver into a
-// platform library, the IVI engine's calls on open sessions among them, and
-// every lock the driver or the C and C++ runtimes take on its behalf, is made
-// inside it. The fork handlers hold it alone across a fork, first of the
+// libraryForkGate). Every exported function of the library passes it for its
+// whole duration: the exports are generated from entrypoints/Exports.table,
+// each around its body, the hand-written ones included. So does every thread
+// of the driver's own that calls a platform library (the
+// system-configuration framework's creation thread; a close from an exit
+// handler goes through the exported close). So every call of the driver into
+// a platform library (the IVI engine's calls on open sessions among them),
+// and every lock that the driver or the C and C++ runtimes take on its
+// behalf, is made inside it. The fork handlers hold it alone, first of the
 // driver's locks and before the auxiliary and device libraries' gates
-// (ForkHandlers.cpp): a fork waits until no call is inside, and a child never
-// finds a lock held by a thread it does not have.
-// A thread already inside passes again by its own count; any number of
-// threads pass together, and a passer is never kept out by a fork that waits
-// for another passer. A thread enters it (rather than passing again) holding
-// no lock of the driver's fork order. It leaves it only while it blocks
-// (OutsideDriverGate): in bounded steps of a wait for its session's lock
-// that another call holds, around the device library's calls that wait for a
-// trigger or for a session's other users, while it waits for a cross-process
-// lock or for another process's answer, and around a wait for an
-// acquisition; then it holds no process-wide lock of the driver (its
-// session's own locks may stay held: a child forgets its parent's sessions).
+// (ForkHandlers.cpp): a fork waits until no call is inside.
+// A thread already inside passes again by its own count (a platform call
+// inside an export, an export reached from another); any number of threads
+// pass together, and a passer is never kept out by a fork that waits for
+// another passer. A thread enters it (rather than passing again) holding no
+// lock of the driver's fork order. It leaves it only while it blocks
+// (OutsideDriverGate), holding no other lock of the driver's order: around
+// its calls into the device library that wait (a fetch, a device session's
+// close), the pauses of a wait for an acquisition, a cross-process mutex's
+// wait for another process and the pauses of its bounded tries for the
+// in-process part, and the waits for another process's answer. Its session's
+// own locks may stay held then: a child forgets its parent's sessions. The
+// wait for an IVI session's lock that another call holds is made inside: the
+// engine offers no bounded wait for it.
 #pragma once
 
 #include "ivi.h"
