@@ -28,11 +28,13 @@ constexpr unsigned kChildAlarmSeconds = 120;
     _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
 }
 
-// In the parent: runs this program with variable=request and returns the
-// child's report line (without its newline); false with failure set when
-// the child could not run or ended without a whole report.
+// In the parent: runs this program with variable=request (and the entries
+// of `environment`, NAME=VALUE, in place of the parent's of those names) and
+// returns the child's report line (without its newline); false with failure
+// set when the child could not run or ended without a whole report.
 inline bool runFreshProcess(const char* variable, const std::string& request, std::string& report,
-                            std::string& failure) {
+                            std::string& failure,
+                            const std::vector<std::string>& environment = {}) {
     std::error_code error;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
     int pipeEnds[2];
@@ -40,14 +42,20 @@ inline bool runFreshProcess(const char* variable, const std::string& request, st
         failure = "cannot start a child";
         return false;
     }
-    std::vector<std::string> environment;
+    const auto replaced = [&](const char* entry) {
+        if (std::strncmp(entry, variable, std::strlen(variable)) == 0) return true;
+        for (const std::string& own : environment)
+            if (std::strncmp(entry, own.c_str(), own.find('=') + 1) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, variable, std::strlen(variable)) != 0)
-            environment.emplace_back(*entry);
+        if (!replaced(*entry)) entries.emplace_back(*entry);
     }
-    environment.push_back(std::string(variable) + "=" + request);
+    entries.insert(entries.end(), environment.begin(), environment.end());
+    entries.push_back(std::string(variable) + "=" + request);
     std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
+    for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string name = program;
     char* argv[] = {name.data(), nullptr};
