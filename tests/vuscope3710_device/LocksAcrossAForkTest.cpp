@@ -28,6 +28,7 @@
 #include "measurements/MeasurementFactory.h"
 #include "support/vuapal/Semaphore.h"
 #include "support/vudynlib/LoadLock.h"
+#include "testing/ForkBesideASeam.h"
 #include "testing/ForkBesideParkedThread.h"
 #include "testing/LoaderCounts.h"
 #include "vuDavuv3710.h"
@@ -36,7 +37,6 @@
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvSDI/DavuvSysapiImpl.h"
 #include "vuscope3710_device/SessionTesting.h"
-#include "vu_standin_fork.h"
 #include "vusidl/SpecificDriverSession.h"
 
 namespace vutest {
@@ -660,18 +660,11 @@ namespace vutest {
 namespace locksacrossafork {
 namespace {
 
-// Where a hook parks the next thread that comes by once armed; whether it
-// had left the hook when the last fork returned (-1: no fork looked).
+// Where a hook parks the next thread that comes by once armed.
 Parking atPlatformSeam;
-std::atomic<bool> platformSeamLeft{false};
-std::atomic<int> leftWhenTheForkReturned{-1};
 
 void parkAtPlatformSeam() {
-    atPlatformSeam.park([] {}, [] { platformSeamLeft = true; });
-}
-
-void noteTheSeamAsTheForkReturns() {
-    leftWhenTheForkReturned = platformSeamLeft ? 1 : 0;
+    atPlatformSeam.park([] {}, fork_test::leaveTheSeam);
 }
 
 // An ordinary session's open, as the fixture's.
@@ -690,28 +683,9 @@ int openAndCloseInChild(const char* resource, const char* options) {
 }
 
 // One row: park (on a thread of its own) arms atPlatformSeam and makes the
-// call that reaches the hook; the child runs child. Run with the stand-ins'
-// fork handlers on and then off.
+// call that reaches the hook; the child runs child.
 void expectTheForkWaits(const std::function<void()>& park, const std::function<int()>& child) {
-    static const bool registered =
-        pthread_atfork(nullptr, noteTheSeamAsTheForkReturns, nullptr) == 0;
-    ASSERT_TRUE(registered);
-    for (const bool handlersOn : {true, false}) {
-        SCOPED_TRACE(handlersOn ? "with the stand-ins' fork handlers"
-                                : "with the stand-ins' fork handlers switched off");
-        vu_standin_fork_set_handlers(handlersOn ? 1 : 0);
-        platformSeamLeft = false;
-        leftWhenTheForkReturned = -1;
-        const pid_t pid = fork_test::forkBesideParkedThread(park, child);
-        vu_standin_fork_set_handlers(1);
-        ASSERT_GT(pid, 0) << "no thread came by the hook";
-        EXPECT_EQ(leftWhenTheForkReturned.load(), 1)
-            << "the fork returned while the thread was still inside the platform library";
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << howItEnded(status, " (2: the open failed, 3: the close failed)");
-    }
+    fork_test::expectTheForkWaitsForTheSeam(park, child, "2: the open failed, 3: the close failed");
 }
 
 // Loads the stand-in at path (sessions find it by its name) and has its hook,

@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "testing/ForkBesideASeam.h"
 #include "testing/ForkBesideParkedThread.h"
 #include "vuDavuv3710.h"
-#include "vu_standin_fork.h"
 
 extern "C" void vu_time_hook_set(void (*function)(const void* caller));
 
@@ -37,16 +37,9 @@ constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:
 // A board session that an open in another process (the child) takes over.
 constexpr const char* kBoard = "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess";
 
-// The thread that a seam parks once armed, whether it has left the seam,
-// and whether it had when the last fork returned (-1: no fork looked).
+// The thread that a seam parks once armed.
 std::atomic<bool> armed{false};
 std::atomic<std::thread::id> armedThread{};
-std::atomic<bool> seamLeft{false};
-std::atomic<int> leftWhenTheForkReturned{-1};
-
-void noteTheSeamAsTheForkReturns() {
-    leftWhenTheForkReturned = seamLeft ? 1 : 0;
-}
 
 // True once, on the armed thread.
 bool takeTheArm() {
@@ -55,7 +48,7 @@ bool takeTheArm() {
 
 void parkUntilAMomentAfterTheFork() {
     fork_test::parkUntilTheFork();
-    seamLeft = true;
+    fork_test::leaveTheSeam();
 }
 
 void parkInTheRelease() {
@@ -72,42 +65,18 @@ void parkInTheTimeStamp(const void* caller) {
     if (takeTheArm()) parkUntilAMomentAfterTheFork();
 }
 
-std::string howItEnded(int status, const char* meaning) {
-    return (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                : "ended with " + std::to_string(WEXITSTATUS(status))) +
-           " (14: it hung; " + meaning + ")";
-}
-
 // One row: work runs on a thread of its own (armed there) and reaches the
-// seam; the child runs child (meaning tells its exit codes). With the
-// stand-ins' fork handlers on, then off.
+// seam; the child runs child (meaning tells its exit codes).
 void expectTheForkWaits(const std::function<void()>& work, const std::function<int()>& child,
                         const char* meaning) {
-    static const bool registered =
-        pthread_atfork(nullptr, noteTheSeamAsTheForkReturns, nullptr) == 0;
-    ASSERT_TRUE(registered);
-    for (const bool handlersOn : {true, false}) {
-        SCOPED_TRACE(handlersOn ? "with the stand-ins' fork handlers"
-                                : "with the stand-ins' fork handlers switched off");
-        vu_standin_fork_set_handlers(handlersOn ? 1 : 0);
-        seamLeft = false;
-        leftWhenTheForkReturned = -1;
-        const pid_t pid = fork_test::forkBesideParkedThread(
-            [&] {
-                armedThread = std::this_thread::get_id();
-                armed = true;
-                work();
-                armed = false;
-            },
-            child);
-        vu_standin_fork_set_handlers(1);
-        ASSERT_GT(pid, 0) << "no thread came by the seam";
-        EXPECT_EQ(leftWhenTheForkReturned.load(), 1)
-            << "the fork returned while the thread was still inside the seam";
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << howItEnded(status, meaning);
-    }
+    fork_test::expectTheForkWaitsForTheSeam(
+        [&] {
+            armedThread = std::this_thread::get_id();
+            armed = true;
+            work();
+            armed = false;
+        },
+        child, meaning);
 }
 
 ViStatus openSession(const char* resource, const char* options, ViSession* vi) {
