@@ -11,6 +11,7 @@
 // looks) and the child ended well. (The other such rows are the device
 // tests'.)
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -55,14 +56,22 @@ void parkInTheRelease() {
     if (takeTheArm()) parkUntilAMomentAfterTheFork();
 }
 
-// At the auxiliary library's time() only.
+bool inTheAuxiliaryLibrary(const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "libvuscope3710_aux") != nullptr;
+}
+
+// At the auxiliary library's time() only: its caller, or a frame just above
+// (a sanitizer's runtime stands between where it intercepts time()).
 void parkInTheTimeStamp(const void* caller) {
     if (std::this_thread::get_id() != armedThread.load() || !armed.load()) return;
-    Dl_info info{};
-    if (dladdr(caller, &info) == 0 || info.dli_fname == nullptr ||
-        std::strstr(info.dli_fname, "libvuscope3710_aux") == nullptr)
-        return;
-    if (takeTheArm()) parkUntilAMomentAfterTheFork();
+    bool fromTheAuxiliaryLibrary = inTheAuxiliaryLibrary(caller);
+    void* frames[6];
+    const int count = backtrace(frames, 6);
+    for (int i = 0; i < count && !fromTheAuxiliaryLibrary; ++i)
+        fromTheAuxiliaryLibrary = inTheAuxiliaryLibrary(frames[i]);
+    if (fromTheAuxiliaryLibrary && takeTheArm()) parkUntilAMomentAfterTheFork();
 }
 
 // One row: work runs on a thread of its own (armed there) and reaches the
