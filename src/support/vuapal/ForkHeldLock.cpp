@@ -40,6 +40,10 @@ void ForkHeldLock::releaseAfterFork() noexcept {
 }
 
 void ForkHeldLock::renewInChild() noexcept {
+    // The unlock ends the forking thread's hold for a thread checker; the
+    // lock itself does not take the child's thread (a new thread id) for its
+    // writer, so it is made afresh after.
+    pthread_rwlock_unlock(&lock_);
     new (&lock_) pthread_rwlock_t(PTHREAD_RWLOCK_INITIALIZER);
 }
 
