@@ -59,6 +59,8 @@ if(vu_stand_ins)
   if("VuFpga" IN_LIST vu_stand_ins AND TARGET vufpgamodel)
     list(APPEND vu_stand_ins vufpgamodel)
   endif()
+  # The stand-ins' fork handlers' library, which each of them links.
+  list(APPEND vu_stand_ins vustandinfork)
   foreach(stand_in IN LISTS vu_stand_ins)
     set_target_properties(${stand_in} PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${stand_in}

@@ -11,7 +11,9 @@ set(VU_TEST_COSTS
   vuscope3710_e2e_tests/1-of-4               112
   vuscope3710_e2e_tests/4-of-4               102
   vuscope3710_tests/4-of-4                   100
-  vuscope3710_fork_tests/1-of-2              78
+  vuscope3710_fork_tests/1-of-5              60
+  vuscope3710_fork_tests/2-of-5              60
+  vuscope3710_fork_tests/3-of-5              60
   vuscope3710_tests/3-of-4                   75
   vuscope3710_e2e_tests/2-of-4               70
   vuscope3710_tests/1-of-4                   65
@@ -24,7 +26,8 @@ set(VU_TEST_COSTS
   fuzz_replay.device_query_fuzz              37
   vu3710api_tests/1-of-8                     34
   fuzz_replay.high_level_verify_fuzz         34
-  vuscope3710_fork_tests/2-of-2              33
+  vuscope3710_fork_tests/4-of-5              40
+  vuscope3710_fork_tests/5-of-5              40
   fuzz_replay.sync_blocks_fuzz               31
   fuzz_replay.measlib_fuzz                   31
   fuzz_replay.high_level_commit_fuzz         29

@@ -12,6 +12,7 @@
 
 #include "VuTarnSrv.h"
 #include "VuTarnSrv_testcontrol.h"
+#include "vu_standin_fork_mutex.h"
 
 #ifdef VUTARNSRV_BOARD_MODEL
 #include "vufpgamodel/Board.h"
@@ -86,6 +87,10 @@ std::mutex& lock() {
     static std::mutex mutex;
     return mutex;
 }
+
+// Held across a fork (registered as the library loads).
+[[maybe_unused]] const bool forkHandlersRegistered =
+    vu_standin_fork::HeldAcrossFork<lock>::registerAsLinked();
 
 Server& server() {
     // Never destroyed: a driver call from an exit handler still reaches it.

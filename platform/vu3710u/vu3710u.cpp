@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DefaultAreas.h"
+#include "vu_standin_fork_mutex.h"
 #include "vu3710u.h"
 #include "vu3710u_testcontrol.h"
 
@@ -117,6 +118,10 @@ std::mutex& lock() {
     static std::mutex mutex;
     return mutex;
 }
+
+// Held across a fork (registered as the library loads).
+[[maybe_unused]] const bool forkHandlersRegistered =
+    vu_standin_fork::HeldAcrossFork<lock>::registerAsLinked();
 
 Utility& utility() {
     // Never destroyed: a call from an exit handler, or from a thread still

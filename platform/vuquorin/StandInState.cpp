@@ -1,13 +1,20 @@
 #include "StandInState.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "vu_standin_fork.h"
 
 extern "C" void __lsan_ignore_object(const void*) __attribute__((weak));
 
 namespace vuquorin_standin {
 
 namespace {
+
+// Run by every unregistration with the state's mutex held (null: none).
+std::atomic<void (*)()> unregisterHook{nullptr};
 
 State* makeState() {
     auto* instance = new State;
@@ -45,6 +52,36 @@ bool allocate(vuStatus* status, int32_t size) {
     status->capacity = static_cast<uint32_t>(size);
     return true;
 }
+
+// Across a fork the forking thread holds the state's mutex, so that a child
+// never finds it held by a thread it does not have. The child's condition
+// is made afresh: waiters of the parent's are not there.
+void holdForFork() {
+    state().mutex.lock();
+}
+
+void releaseAfterFork() {
+    state().mutex.unlock();
+}
+
+void renewInChild() {
+    new (&state().callEnded) std::condition_variable;
+    state().mutex.unlock();
+}
+
+// Joined as the library loads, with the state made first (a fork never finds
+// it half-made); left as the library is unloaded.
+struct ForkHandlersJoined {
+    ForkHandlersJoined() noexcept {
+        (void)state();
+        joined = vu_standin_fork_join(holdForFork, releaseAfterFork, renewInChild) == 0;
+    }
+    ~ForkHandlersJoined() { vu_standin_fork_leave(holdForFork); }
+    ForkHandlersJoined(const ForkHandlersJoined&) = delete;
+    ForkHandlersJoined& operator=(const ForkHandlersJoined&) = delete;
+    bool joined = false;
+};
+[[maybe_unused]] const ForkHandlersJoined forkHandlersJoined;
 
 }  // namespace
 
@@ -103,8 +140,13 @@ std::shared_ptr<void> hold(uint32_t key, const Registration& registration) {
     });
 }
 
+void setUnregisterHook(void (*hook)()) {
+    unregisterHook.store(hook, std::memory_order_release);
+}
+
 void unregisterAndWait(uint32_t key, vuStatus* status) {
     std::unique_lock<std::mutex> lock(state().mutex);
+    if (void (*hook)() = unregisterHook.load(std::memory_order_acquire)) hook();
     state().unregistered.push_back(key);
     uint64_t serial = 0;
     if (const auto found = state().registrations.find(key); found != state().registrations.end()) {

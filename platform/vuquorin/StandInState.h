@@ -85,6 +85,9 @@ std::shared_ptr<void> hold(uint32_t key, const Registration& registration);
 // Removes the registration under key and waits, without the state's mutex,
 // until every call the library is making into it has ended.
 void unregisterAndWait(uint32_t key, vuStatus* status);
+// Makes hook (null: none) run inside every unregistration, with the state's
+// mutex held (vuquorin_standin_setUnregisterHook).
+void setUnregisterHook(void (*hook)());
 
 // Appends one line to the callback log.
 void appendLog(std::string line);

@@ -330,6 +330,10 @@ VUQUORIN_EXPORT bool vuquorin_standin_lastMeasurement(uint32_t key, int pass, do
     return true;
 }
 
+VUQUORIN_EXPORT void vuquorin_standin_setUnregisterHook(void (*hook)(void)) {
+    vuquorin_standin::setUnregisterHook(hook);
+}
+
 VUQUORIN_EXPORT void vuquorin_standin_setDoneTimeout(int32_t milliseconds) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().doneTimeoutMs = milliseconds < 0 ? 0 : milliseconds;

@@ -8,6 +8,7 @@
 #define _GNU_SOURCE
 #include <pthread.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -18,6 +19,7 @@
 #include "rocout/dynlib/RoCoLibFunctions.def"
 #include "vuStatus.h"
 #include "vurocoapi_testcontrol.h"
+#include "vu_standin_fork.h"
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -89,6 +91,29 @@ static size_t gLogLength, gLogCapacity;
  * program that never does keeps none, as the real library keeps nothing of
  * its calls. */
 static bool gLogging;
+/* Run by destroySession with gLock held (null: nothing). */
+static _Atomic(void (*)(void)) gDestroyHook;
+
+/* Across a fork the forking thread holds gLock, so that a child never finds
+ * it held by a thread it does not have. The lock is recursive and refuses the
+ * child's thread (a new thread id) its unlock, which still tells a thread
+ * checker that the lock is free: the child unlocks it, then makes it afresh. */
+static void holdForFork(void) {
+    pthread_mutex_lock(&gLock);
+}
+
+static void releaseAfterFork(void) {
+    pthread_mutex_unlock(&gLock);
+}
+
+static void renewInChild(void) {
+    pthread_mutex_unlock(&gLock);
+    gLock = (pthread_mutex_t)PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+}
+
+__attribute__((constructor)) static void joinForkHandlers(void) {
+    vu_standin_fork_join(holdForFork, releaseAfterFork, renewInChild);
+}
 
 static void* grow(void* array, size_t* capacity, size_t needed, size_t elementSize) {
     if (needed <= *capacity) return array;
@@ -366,6 +391,8 @@ void* vurocoapi_createSession(vuStatus* status) {
 void vurocoapi_destroySession(void* session) {
     char s[32];
     pthread_mutex_lock(&gLock);
+    void (*hook)(void) = atomic_load(&gDestroyHook);
+    if (hook != NULL) hook();
     logPrintf("destroySession(%s)\n", handleName(session, kSession, s, sizeof s));
     Object* object = findObject(session, kSession);
     if (object != NULL) {
@@ -782,4 +809,8 @@ EXPORT int32_t vurocoapitest_routeState(int32_t id) {
     const int32_t state = route != NULL ? route->state : 0;
     pthread_mutex_unlock(&gLock);
     return state;
+}
+
+EXPORT void vurocoapitest_setDestroyHook(void (*hook)(void)) {
+    atomic_store(&gDestroyHook, hook);
 }

@@ -69,6 +69,11 @@ int32_t vurocoapitest_liveCount(const char* kind);
 /* State of a route: 1 calculated, 2 reserved, 3 programmed, 0 none. */
 int32_t vurocoapitest_routeState(int32_t id);
 
+/* Makes hook (null: none) run inside every vurocoapi_destroySession, with the
+ * library's lock held. A test parks a thread inside a session's release (the
+ * hook returns when the test lets it) to see what a fork meanwhile does. */
+void vurocoapitest_setDestroyHook(void (*hook)(void));
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,10 @@
-// The exports of the auxiliary library: each one runs its work inside a call
-// frame that turns every failure into a status and IVI error information.
+// The exports of the auxiliary library: each one passes the library's fork
+// gate for its whole duration (miivi/session/LoadTimeGuards.cpp) and runs its
+// work inside a call frame that turns every failure into a status and IVI
+// error information. What may reach the driver's exports (the caller's reset
+// here, the driver's getters) is called outside this library's gate: the
+// driver's gate comes before it in the fork order, so no thread waits for
+// the driver's gate inside this one.
 #include "vuDavuv3710_aux.h"
 
 #include <functional>
@@ -11,10 +16,12 @@
 #include "miivi/iviwrapper/IviWrapper.h"
 #include "miivi/iviwrapper/SessionLockGuard.h"
 #include "miivi/session/LanguageAccessor.h"
+#include "support/vuapal/ForkGate.h"
 
 namespace {
 
 using impexp_auxTemplate::ImportExportSessionBase;
+using nVUAPAL000::ForkGatePass;
 
 // Reports the exception being handled on session vi into status.
 void reportOn(vuerr::Status& status, ViSession vi) {
@@ -80,7 +87,10 @@ ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Imp
     ViStatus resetStatus = VI_SUCCESS;
     const std::function<void()> beforeSetting = [&] {
         if (reset == nullptr) return;
-        resetStatus = reset(vi);
+        {
+            const nVUAPAL000::OutsideForkGate outside;
+            resetStatus = reset(vi);
+        }
         if (resetStatus < 0) throw ResetFailed{};
     };
     const int32_t code = dataCall(vi, [&](ImportExportSessionBase& session) {
@@ -99,6 +109,7 @@ ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Imp
 extern "C" {
 
 ViStatus vuDavuv3710_aux_Initialize(ViSession vi) {
+    const ForkGatePass inside;
     return reportedCall([vi](vuerr::Status&) {
         miivi::IviWrapperFactory factory;
         impexp_auxTemplate::initializeSession(factory, vi);
@@ -106,16 +117,19 @@ ViStatus vuDavuv3710_aux_Initialize(ViSession vi) {
 }
 
 ViStatus vuDavuv3710_aux_Close(ViSession vi) {
+    const ForkGatePass inside;
     return reportedCall(
         [vi](vuerr::Status&) { impexp_auxTemplate::removeImportExportSession(vi); });
 }
 
 ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi) {
+    const ForkGatePass inside;
     return dataCall(
         vi, [](ImportExportSessionBase& session) { return session.getSaverRestorer()->save(); });
 }
 
 ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {
+    const ForkGatePass inside;
     return dataCall(vi, [](ImportExportSessionBase& session) {
         session.getSaverRestorer()->restore();
         return 0;
@@ -124,6 +138,7 @@ ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {
 
 ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                            ViChar configuration[]) {
+    const ForkGatePass inside;
     int32_t result = 0;
     const int32_t code = dataCall(
         vi,
@@ -136,18 +151,21 @@ ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                             const ViChar configuration[]) {
+    const ForkGatePass inside;
     return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(vi, size, configuration,
                                                                         nullptr);
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    const ForkGatePass inside;
     return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
         transfers.resetAndImportBuffer(size, configuration, beforeSetting);
     });
 }
 
 ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    const ForkGatePass inside;
     return dataCall(vi, [filePath](ImportExportSessionBase& session) {
         session.getImporterExporter()->exportFile(filePath);
         return 0;
@@ -155,11 +173,13 @@ ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstS
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    const ForkGatePass inside;
     return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, filePath, nullptr);
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    const ForkGatePass inside;
     return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
         transfers.resetAndImportFile(filePath, beforeSetting);
     });

@@ -28,6 +28,7 @@
 #include "measurements/MeasurementFactory.h"
 #include "support/vuapal/Semaphore.h"
 #include "support/vudynlib/LoadLock.h"
+#include "testing/ForkBesideASeam.h"
 #include "testing/ForkBesideParkedThread.h"
 #include "testing/LoaderCounts.h"
 #include "vuDavuv3710.h"
@@ -640,6 +641,115 @@ TEST_F(LocksAcrossAFork, AChildForkedWhileTheFirstAutoSetupLoadsItsLibrariesLoad
             EXPECT_EQ(setUp, 0) << elaboration(vi);
             EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
             EXPECT_EQ(vuscopecommon::closeSession(kept), 0);
+        },
+        false);
+}
+
+}  // namespace
+}  // namespace locksacrossafork
+}  // namespace vutest
+// A thread parked inside a platform library's call that the libraries make
+// (by a hook of the stand-in, with the stand-in's lock held): the fork waits
+// for it to leave, and the child, which has no such thread, opens and closes
+// a session of its own under an alarm. Each row runs twice: with the
+// stand-ins' fork handlers, and with them switched off, where the libraries
+// alone must keep the fork waiting. A row passes when the thread had left the
+// hook by the time the fork returned (a parent handler of the test's own,
+// run last, looks) and the child ended well.
+namespace vutest {
+namespace locksacrossafork {
+namespace {
+
+// Where a hook parks the next thread that comes by once armed.
+Parking atPlatformSeam;
+
+void parkAtPlatformSeam() {
+    atPlatformSeam.park([] {}, fork_test::leaveTheSeam);
+}
+
+// An ordinary session's open, as the fixture's.
+ViStatus openOrdinary(const char* resource, const char* options, ViSession* vi) {
+    int32_t language = 0;
+    return vuscopecommon::openSession(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, options,
+                                      vi, &language, vuscopecommon::kOrdinarySession);
+}
+
+// The child's part: a session of its own opened and closed under an alarm.
+int openAndCloseInChild(const char* resource, const char* options) {
+    alarm(10);
+    ViSession vi = 0;
+    if (openOrdinary(resource, options, &vi) != 0) return 2;
+    return vuscopecommon::closeSession(vi) == 0 ? 0 : 3;
+}
+
+// One row: park (on a thread of its own) arms atPlatformSeam and makes the
+// call that reaches the hook; the child runs child.
+void expectTheForkWaits(const std::function<void()>& park, const std::function<int()>& child) {
+    fork_test::expectTheForkWaitsForTheSeam(park, child, "2: the open failed, 3: the close failed");
+}
+
+// Loads the stand-in at path (sessions find it by its name) and has its hook,
+// set by the function named setter, park at the platform seam while the
+// row runs: a thread opens a session on resource with options and closes
+// it, armed; the child opens and closes its own. (A board's close inside the
+// route-control stand-in is a row of the fork tests, whose program opens the
+// board as a caller of the driver does.)
+void rowInsideALoadedStandIn(const char* path, const char* setter, const char* resource,
+                             const char* options, const char* childResource) {
+    void* library = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto setHook = reinterpret_cast<void (*)(void (*)())>(dlsym(library, setter));
+    ASSERT_NE(setHook, nullptr) << setter;
+    setHook(parkAtPlatformSeam);
+    expectTheForkWaits(
+        [resource, options] {
+            ViSession vi = 0;
+            ASSERT_EQ(openOrdinary(resource, options, &vi), 0);
+            atPlatformSeam.arm();
+            EXPECT_EQ(vuscopecommon::closeSession(vi), 0);
+        },
+        [childResource, options] { return openAndCloseInChild(childResource, options); });
+    setHook(nullptr);
+}
+
+#ifdef VUQUORIN_PATH
+TEST_F(LocksAcrossAFork, AForkWaitsForACloseInsideTheSynchronisationLibrarysUnregistering) {
+    inChild(
+        [] {
+            alarm(120);
+            rowInsideALoadedStandIn(VUQUORIN_PATH, "vuquorin_standin_setUnregisterHook",
+                                    "PXI1Slot8", kSimulated, "PXI1Slot9");
+        },
+        false);
+}
+#endif
+
+TEST_F(LocksAcrossAFork, AForkWaitsForACallInsideTheEnginesLookUpOfTheSecondOfTwoSessions) {
+    inChild(
+        [] {
+            alarm(120);
+            ViSession first = 0;
+            ViSession second = 0;
+            ASSERT_EQ(open("PXI1Slot7", kSimulated, &first), 0) << elaboration(VI_NULL);
+            ASSERT_EQ(open("PXI1Slot8", kSimulated, &second), 0) << elaboration(VI_NULL);
+            IviStandIn_SetRegistryFindHook(parkAtPlatformSeam);
+            expectTheForkWaits(
+                [first, second] {
+                    // The thread's calls on the first session make the engine
+                    // remember it; its call on the second looks that one up.
+                    ViReal64 rate = 0.0;
+                    EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(
+                                  first, "", VUSCOPE_ATTR_HORZ_SAMPLE_RATE, &rate),
+                              0);
+                    atPlatformSeam.arm();
+                    EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(
+                                  second, "", VUSCOPE_ATTR_HORZ_SAMPLE_RATE, &rate),
+                              0);
+                },
+                [] { return openAndCloseInChild("PXI1Slot9", kSimulated); });
+            IviStandIn_SetRegistryFindHook(nullptr);
+            EXPECT_EQ(vuscopecommon::closeSession(second), 0);
+            EXPECT_EQ(vuscopecommon::closeSession(first), 0);
         },
         false);
 }

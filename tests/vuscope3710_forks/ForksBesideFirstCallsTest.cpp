@@ -8,14 +8,13 @@
 // and makes no step for a while, or a stress process in which nothing makes
 // a step (its forks do not count), is hung: the test ends the process with
 // its children and fails, naming it.
-// The while grows as the usable cores are fewer, so that a slow machine is
-// not taken for a hang, and the processes' threads are fewer there. The
-// threads that only open start four at a time: a fork that waits for one of
+// The work is fixed (the processes, their threads and their groups); only
+// the while before a hang follows the load beside the test (HangWatch.h).
+// The threads that only open start four at a time: a fork that waits for one of
 // them to leave the driver's platform calls finds the others making their
 // first calls inside them. Seeded: a failure names the seed of its process,
 // which VU_FORK_STRESS_SEED runs again.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -34,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "HangWatch.h"
 #include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
@@ -54,40 +54,18 @@ constexpr bool kChildrenMayAllocate = true;
 // about four times as long, so that the test stays well within the suite's
 // time on two busy cores.
 #ifdef VU_TEST_ASAN
-constexpr int kOpeningThreadsInAll = 64;
+constexpr int kOpeningThreadsInAll = 80;
 #else
-constexpr int kOpeningThreadsInAll = 128;
+constexpr int kOpeningThreadsInAll = 160;
 #endif
 
 namespace {
 
-// The cores this process may run on.
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
-
-// How long one under way may go without a step before it counts as hung:
-// 60 s on four usable cores or more (the floor: a sanitized open beside a
-// forking thread on a machine loaded several times over took more than 20 s),
-// 240 s / n on n cores below that (120 s on two, 240 s on one).
-int hangSeconds() {
-    return std::max(60, 240 / usableCores());
-}
-
 // The most opening threads of a stress process that start together.
 constexpr int kMostAtOnce = 4;
 
-// The threads of a stress process that starts them atOnce at a time:
-// atEightCores on eight usable cores or more, fewer in proportion below
-// (whole groups, at least two).
-int threadsByCores(int atEightCores, int atOnce) {
-    const int scaled = atEightCores * std::min(usableCores(), 8) / 8;
-    const int groups = (scaled + atOnce - 1) / atOnce;
-    return std::max(2, groups) * atOnce;
-}
+// The opening threads of each stress process.
+constexpr int kThreadsEach = 20;
 
 // The steps of a stress process, in memory it shares with the test and with
 // its children: a count for its child of the moment, for its main thread's
@@ -381,11 +359,7 @@ void startThreads(unsigned seed, int threads, int atOnce, bool mixed, bool parke
     _exit(failed);
 }
 
-double secondsNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using forkstress::secondsNow;
 
 // Waits for the stress process pid (the leader of its own process group)
 // while watching its board. One of its counts under way that makes no step
@@ -493,13 +467,14 @@ int runStressProcess(Progress& board, unsigned seed, int threads, int atOnce, bo
     return watchStressProcess(pid, board, bound, hung);
 }
 
-// Runs count stress processes, one after another, each starting its threads
-// atOnce at a time (threadsByCores of 20 in all) with a seed of its own (from
+// Runs count stress processes, one after another, each starting its
+// kThreadsEach threads atOnce at a time with a seed of its own (from
 // VU_FORK_STRESS_SEED when set), and expects each to end with 0; the first
 // hang ends the test.
 void runStressProcesses(int count, int atOnce, bool mixed) {
     ASSERT_LE(atOnce, kMostAtOnce);
-    const int threads = threadsByCores(20, atOnce);
+    ASSERT_EQ(kThreadsEach % atOnce, 0);
+    const int threads = kThreadsEach;
     const char* given = std::getenv("VU_FORK_STRESS_SEED");
     unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 0))
                                      : static_cast<unsigned>(std::random_device{}());
@@ -508,7 +483,7 @@ void runStressProcesses(int count, int atOnce, bool mixed) {
     for (int i = 0; i < count; ++i, ++seed) {
         std::string hung;
         const int status = runStressProcess(*shared.board(), seed, threads, atOnce, mixed, false,
-                                            hangSeconds(), hung);
+                                            forkstress::hangSeconds(), hung);
         if (!hung.empty()) {
             ADD_FAILURE() << "the process of seed " << seed << " (" << threads << " threads) "
                           << hung;
@@ -519,19 +494,11 @@ void runStressProcesses(int count, int atOnce, bool mixed) {
     }
 }
 
-// Enough stress processes, at least eight, for threads opening threads in all
-// where each starts threadsByCores(20, atOnce): as many processes of fewer
-// threads where the cores are fewer.
-int processesForThreads(int threads, int atOnce) {
-    const int each = threadsByCores(20, atOnce);
-    return std::max(8, (threads + each - 1) / each);
-}
-
 // A thread forks in a loop, each child ending at once, while threads started
 // four at a time open and close a simulated session as their first driver
 // call, beside a session the process keeps: kOpeningThreadsInAll in all.
 TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThread) {
-    runStressProcesses(processesForThreads(kOpeningThreadsInAll, 4), 4, false);
+    runStressProcesses(kOpeningThreadsInAll / kThreadsEach, 4, false);
 }
 
 // The watch names a stress process's thread that starts the opening threads

@@ -96,6 +96,12 @@ IVI_FUNC void IviStandIn_SetLockSpinTimes(ViInt64 spinNanoseconds, ViInt64 headW
  * to see what a fork meanwhile leaves a child. */
 IVI_FUNC void IviStandIn_SetRegistryHook(void (*hook)(void));
 
+/* Makes hook (null: none) run inside every look-up of a session in the
+ * engine's session table (a call on a handle other than the one the calling
+ * thread used last), with the table's lock held. A test hook, as
+ * IviStandIn_SetRegistryHook. */
+IVI_FUNC void IviStandIn_SetRegistryFindHook(void (*hook)(void));
+
 #ifdef __cplusplus
 }
 #endif

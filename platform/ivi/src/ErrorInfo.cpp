@@ -33,9 +33,8 @@ ErrorInfo& threadErrorInfo() noexcept {
     return ThreadOwned<ErrorInfo>::get();
 }
 
-namespace {
-// As the engine loads (see ThreadOwned.h).
-[[maybe_unused]] const bool forkHandlersRegistered = ThreadOwned<ErrorInfo>::registerForkHandlers();
-}  // namespace
+bool registerErrorInfoForFork() noexcept {
+    return ThreadOwned<ErrorInfo>::registerForkHandlers();
+}
 
 }  // namespace ivistandin

@@ -34,4 +34,8 @@ class ErrorInfo {
 // The calling thread's error information (used for session 0).
 ErrorInfo& threadErrorInfo() noexcept;
 
+// Registers the fork steps of the threads' error information (their list),
+// as the engine loads (ForkHandlers.cpp).
+bool registerErrorInfoForFork() noexcept;
+
 }  // namespace ivistandin

@@ -21,6 +21,8 @@ class LogicalNames {
     void add(const char* name, const char* resourceName, const char* optionString);
     std::optional<Entry> find(const char* name) const;
     void clear();
+    // The lock, for the engine's fork handlers (ForkHandlers.cpp).
+    std::mutex& mutexForFork() noexcept { return mutex_; }
 
   private:
     static std::string key(const char* name);

@@ -27,6 +27,8 @@ class RangeTableStore {
     void setEnd(IviRangeTable* table, ViInt32 index);
     void free(IviRangeTable* table);
     void clear();
+    // The lock, for the engine's fork handlers (ForkHandlers.cpp).
+    std::mutex& mutexForFork() noexcept { return mutex_; }
 
   private:
     struct Owned {

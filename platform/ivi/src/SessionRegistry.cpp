@@ -27,12 +27,14 @@ std::shared_ptr<Session> SessionRegistry::findOrCreate(ViSession vi) {
 
 std::shared_ptr<Session> SessionRegistry::find(ViSession vi) const {
     std::lock_guard guard(mutex_);
+    runFindHook();
     const auto found = sessions_.find(vi);
     return found == sessions_.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<Session> SessionRegistry::find(ViSession vi, std::uint64_t& generation) const {
     std::lock_guard guard(mutex_);
+    runFindHook();
     generation = generation_.load(std::memory_order_relaxed);
     const auto found = sessions_.find(vi);
     return found == sessions_.end() ? nullptr : found->second;

@@ -48,6 +48,13 @@ class SessionRegistry {
     static void setHook(void (*hook)(void)) noexcept {
         hook_.store(hook, std::memory_order_release);
     }
+    // Test hook: run with the registry's lock held by every look-up of a
+    // session (null: none).
+    static void setFindHook(void (*hook)(void)) noexcept {
+        findHook_.store(hook, std::memory_order_release);
+    }
+    // The registry's lock, for the engine's fork handlers (ForkHandlers.cpp).
+    std::mutex& mutexForFork() const noexcept { return mutex_; }
 
   private:
     mutable std::mutex mutex_;
@@ -56,8 +63,13 @@ class SessionRegistry {
     // Read without the instance, so that a call finds it in one load.
     static inline constinit std::atomic<std::uint64_t> generation_{0};
     static inline constinit std::atomic<void (*)(void)> hook_{nullptr};
+    static inline constinit std::atomic<void (*)(void)> findHook_{nullptr};
     static void runHook() {
         if (void (*hook)(void) = hook_.load(std::memory_order_acquire); hook != nullptr) hook();
+    }
+    static void runFindHook() {
+        if (void (*hook)(void) = findHook_.load(std::memory_order_acquire); hook != nullptr)
+            hook();
     }
 };
 

@@ -14,11 +14,11 @@ struct RememberedOwner {
     std::shared_ptr<Session> session;
 };
 
-// As the engine loads (see ThreadOwned.h).
-[[maybe_unused]] const bool forkHandlersRegistered =
-    ThreadOwned<RememberedOwner>::registerForkHandlers();
-
 }  // namespace
+
+bool SessionUse::registerForFork() noexcept {
+    return ThreadOwned<RememberedOwner>::registerForkHandlers();
+}
 
 void SessionUse::lookUp(ViSession vi) {
     std::uint64_t generation = 0;

@@ -43,6 +43,10 @@ class SessionUse {
     Session& operator*() const noexcept { return *session_; }
     Session* operator->() const noexcept { return session_; }
 
+    // Registers the fork steps of the threads' remembered sessions (their
+    // list), as the engine loads (ForkHandlers.cpp).
+    static bool registerForFork() noexcept;
+
   private:
     // From the registry; remembered when no call of the thread is in progress.
     void lookUp(ViSession vi);

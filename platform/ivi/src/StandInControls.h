@@ -55,6 +55,8 @@ class StandInControls {
     int logSize() const;
     bool logEntry(int index, IviStandInCall& call) const;
     void reset();
+    // The lock, for the engine's fork handlers (ForkHandlers.cpp).
+    std::mutex& mutexForFork() noexcept { return mutex_; }
 
   private:
     bool enterActive(const char* function, const CallInfo& info, ViStatus& forced);

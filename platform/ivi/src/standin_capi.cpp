@@ -140,4 +140,8 @@ void IviStandIn_SetRegistryHook(void (*hook)(void)) {
     SessionRegistry::setHook(hook);
 }
 
+void IviStandIn_SetRegistryFindHook(void (*hook)(void)) {
+    SessionRegistry::setFindHook(hook);
+}
+
 }  // extern "C"

@@ -135,6 +135,11 @@ void vuquorin_standin_setDoneTimeout(int32_t milliseconds);
 /* The callback log, each line ended by '\n'; copies it NUL-terminated, cut to
  * size, into buffer (may be null with size 0) and returns its full length. */
 size_t vuquorin_standin_callbackLog(char* buffer, size_t size);
+/* Makes hook (null: none) run inside every vuquorin_unregisterSession, with
+ * the stand-in's lock held. A test parks a thread inside a session's
+ * unregistering (the hook returns when the test lets it) to see what a fork
+ * meanwhile does. */
+void vuquorin_standin_setUnregisterHook(void (*hook)(void));
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vu_standin_fork_mutex.h"
 #include "vuscope_standin.h"
 
 namespace {
@@ -21,6 +22,13 @@ Record& record() {
     static Record& instance = *new Record;
     return instance;
 }
+
+std::mutex& recordLock() {
+    return record().lock;
+}
+
+// Held across a fork (joined as the library loads, left as it is unloaded).
+[[maybe_unused]] const vu_standin_fork::HeldAcrossFork<recordLock>::Joined forkHandlersJoined;
 
 void copyText(char* target, size_t size, const char* text) {
     if (text == nullptr) text = "";

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "vu_standin_fork_mutex.h"
 #include "vusysapi.h"
 #include "vusysapi_standin.h"
 
@@ -81,6 +82,14 @@ State& state() {
     static State& s = *new State;
     return s;
 }
+
+std::mutex& stateLock() {
+    return state().mutex;
+}
+
+// Held across a fork (registered as the library loads).
+[[maybe_unused]] const bool forkHandlersRegistered =
+    vu_standin_fork::HeldAcrossFork<stateLock>::registerAsLinked();
 
 std::atomic<void (*)()> callHook{nullptr};
 std::atomic<void (*)(const char*, const void*)> entryHook{nullptr};

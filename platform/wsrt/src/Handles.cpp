@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "vu_standin_fork_mutex.h"
 #include "wsrt_standin.h"
 
 namespace {
@@ -20,6 +21,13 @@ Faults& faults() {
     static Faults instance;
     return instance;
 }
+
+std::mutex& faultsLock() {
+    return faults().lock;
+}
+
+// Held across a fork (joined as the library loads, left as it is unloaded).
+[[maybe_unused]] const vu_standin_fork::HeldAcrossFork<faultsLock>::Joined forkHandlersJoined;
 
 // True when the armed countdown reaches this call.
 bool takeFault(int& countdown) {

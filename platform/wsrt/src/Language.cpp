@@ -2,6 +2,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "vu_standin_fork_mutex.h"
 #include "wsrt_standin.h"
 
 namespace {
@@ -15,6 +16,13 @@ LanguageName& language() {
     static LanguageName instance;
     return instance;
 }
+
+std::mutex& languageLock() {
+    return language().lock;
+}
+
+// Held across a fork (joined as the library loads, left as it is unloaded).
+[[maybe_unused]] const vu_standin_fork::HeldAcrossFork<languageLock>::Joined forkHandlersJoined;
 
 }  // namespace
 

@@ -16,6 +16,11 @@ void ForkHeldLock::enterShared() noexcept {
     entered();
 }
 
+void ForkHeldLock::enterSharedAgain() noexcept {
+    pthread_rwlock_rdlock(&lock_);
+    countForkOrderLockTaken();
+}
+
 void ForkHeldLock::entered() noexcept {
     countForkOrderLockTaken();
     if (void (*hook)() = entryHook_.load(std::memory_order_acquire)) hook();
@@ -35,7 +40,15 @@ void ForkHeldLock::releaseAfterFork() noexcept {
 }
 
 void ForkHeldLock::renewInChild() noexcept {
+    // The unlock ends the forking thread's hold for a thread checker; the
+    // lock itself does not take the child's thread (a new thread id) for its
+    // writer, so it is made afresh after.
+    pthread_rwlock_unlock(&lock_);
     new (&lock_) pthread_rwlock_t(PTHREAD_RWLOCK_INITIALIZER);
+}
+
+void ForkHeldLock::reenterSharedInChild() noexcept {
+    pthread_rwlock_rdlock(&lock_);
 }
 
 void ForkHeldLock::setEntryHook(void (*hook)()) noexcept {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "support/vuapal/ForkGate.h"
 #include "support/vuapal/NeverDestroyed.h"
 
 namespace nVUAPAL000 {
@@ -12,7 +13,10 @@ namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
-// CLOCK_MONOTONIC, CLOCK_REALTIME, sched_yield and nanosleep.
+// CLOCK_MONOTONIC, CLOCK_REALTIME, sched_yield and nanosleep. A yield or a
+// sleep is a step of a wait (a poll for a trigger, a record, a register, a
+// session's other users): it is made outside the library's fork gate, so that
+// a fork waits for no waiting thread (which comes back in for its next poll).
 class SystemClock final : public iClock {
   public:
     int64_t monotonicNanoseconds() noexcept override {
@@ -27,9 +31,13 @@ class SystemClock final : public iClock {
         return now;
     }
 
-    void yield() noexcept override { sched_yield(); }
+    void yield() noexcept override {
+        const OutsideForkGate outside;
+        sched_yield();
+    }
 
     bool sleep(int64_t nanoseconds) noexcept override {
+        const OutsideForkGate outside;
         if (nanoseconds < 0) nanoseconds = 0;
         timespec request{static_cast<time_t>(nanoseconds / kNanosecondsPerSecond),
                          static_cast<long>(nanoseconds % kNanosecondsPerSecond)};

@@ -1,5 +1,6 @@
 // The process-wide clock through which every wait of the device library reads
-// the time, yields and sleeps; tests replace it with a fake clock.
+// the time, yields and sleeps (the system's yields and sleeps outside the
+// library's fork gate); tests replace it with a fake clock.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // auxiliary library's function of the same name; an import resets every
 // attribute once the document has been read and checked. No driver object is
 // read here.
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
@@ -35,39 +36,35 @@ ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_SaveAttributes(ViSession vi) {
+ViStatus vuexportbodies::SaveAttributes(ViSession vi) {
     return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& l) { return l.saveAttributes(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_RestoreAttributes(ViSession vi) {
+ViStatus vuexportbodies::RestoreAttributes(ViSession vi) {
     return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& l) { return l.restoreAttributes(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+ViStatus vuexportbodies::ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
     return withAuxiliaryLibrary(
         vi, [&](iAuxiliaryLibrary& l) { return l.exportAttributeConfigurationFile(vi, filePath); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                  ViInt8 configuration[]) {
+ViStatus vuexportbodies::ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                            ViInt8 configuration[]) {
     return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& l) {
         return l.exportAttributeConfigurationBuffer(vi, size, configuration);
     });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+ViStatus vuexportbodies::ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
     return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::ResetFunction reset) {
         return l.importAttributeConfigurationFile(vi, filePath, reset);
     });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                  ViInt8 configuration[]) {
+ViStatus vuexportbodies::ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                            ViInt8 configuration[]) {
     return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::ResetFunction reset) {
         return l.importAttributeConfigurationBuffer(vi, size, configuration, reset);
     });
 }
-
-}  // extern "C"

@@ -1,6 +1,7 @@
 // Exports answered by the IVI engine directly rather than by the driver
 // object: an attribute's flags, whether the user set an attribute, the three
 // measurement reference levels, and the classification of a waveform element.
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -49,10 +50,8 @@ bool writeReferenceLevel(ViSession vi, const ReferenceLevelWrite& write, ViReal6
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_GetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32* flags,
-                                                 ViBoolean* exists) {
+ViStatus vuexportbodies::GetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32* flags,
+                                           ViBoolean* exists) {
     ViStatus status = VI_SUCCESS;
     if (enterDroppingLockWarning(vi, status)) {
         if (flags == nullptr || exists == nullptr) {
@@ -72,8 +71,8 @@ VU_EXPORT ViStatus vuDavuv3710_GetAttributeFlags(ViSession vi, ViAttr attributeI
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_AttributeWasSetByUser(ViSession vi, ViConstString channelName,
-                                                     ViAttr attributeId, ViBoolean* wasSet) {
+ViStatus vuexportbodies::AttributeWasSetByUser(ViSession vi, ViConstString channelName,
+                                               ViAttr attributeId, ViBoolean* wasSet) {
     ViStatus status = VI_SUCCESS;
     if (enterSession(vi, status)) {
         if (wasSet == nullptr) {
@@ -91,18 +90,20 @@ VU_EXPORT ViStatus vuDavuv3710_AttributeWasSetByUser(ViSession vi, ViConstString
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ConfigureRefLevels(ViSession vi, ViReal64 low, ViReal64 mid, ViReal64 high) {
+ViStatus vuexportbodies::ConfigureRefLevels(ViSession vi, ViReal64 low, ViReal64 mid,
+                                            ViReal64 high) {
     ViStatus status = VI_SUCCESS;
     if (enterDroppingLockWarning(vi, status)) {
         (void)(writeReferenceLevel(vi, kLowReference, low, status) &&
-            writeReferenceLevel(vi, kMidReference, mid, status) &&
-            writeReferenceLevel(vi, kHighReference, high, status));
+               writeReferenceLevel(vi, kMidReference, mid, status) &&
+               writeReferenceLevel(vi, kHighReference, high, status));
     }
     leaveSession(vi);
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_IsInvalidWfmElement(ViSession vi, ViReal64 elementValue, ViBoolean* isInvalid) {
+ViStatus vuexportbodies::IsInvalidWfmElement(ViSession vi, ViReal64 elementValue,
+                                             ViBoolean* isInvalid) {
     ViStatus status = VI_SUCCESS;
     if (enterSession(vi, status)) {
         ViInt32 type = IVI_VAL_TYPE_NORMAL;
@@ -115,5 +116,3 @@ VU_EXPORT ViStatus vuDavuv3710_IsInvalidWfmElement(ViSession vi, ViReal64 elemen
     leaveSession(vi);
     return status;
 }
-
-}  // extern "C"

@@ -1,5 +1,6 @@
 // The exports that ask about a device rather than a session, and a session's
 // opt-out of its parent session's auto-close.
+#include "entrypoints/ExportBodies.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DeviceQueries.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -23,32 +24,29 @@ ViStatus deviceReady(ViRsrc resourceName, ViConstString channelList, ViBoolean* 
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_GetOpenSessionsInformation(const char* resourceName, char* info,
-                                                          size_t bufferSize,
-                                                          uint64_t* requiredSize) {
+ViStatus vuexportbodies::GetOpenSessionsInformation(const char* resourceName, char* info,
+                                                    size_t bufferSize, uint64_t* requiredSize) {
     return getOpenSessionsInformation(resourceName, info, bufferSize, requiredSize);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_IsDeviceReady(ViRsrc resourceName, ViConstString channelList,
-                                             ViBoolean* ready) {
+ViStatus vuexportbodies::IsDeviceReady(ViRsrc resourceName, ViConstString channelList,
+                                       ViBoolean* ready) {
     return deviceReady(resourceName, channelList, ready);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReady(ViRsrc resourceName, ViConstString channelList,
-                                               ViBoolean* ready, int32_t errorTextSize,
-                                               char* errorText) {
+ViStatus vuexportbodies::WSIsDeviceReady(ViRsrc resourceName, ViConstString channelList,
+                                         ViBoolean* ready, int32_t errorTextSize, char* errorText) {
     return runHostForm([&] { return deviceReady(resourceName, channelList, ready); }, errorTextSize,
                        errorText);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstString channelList,
-                                                  ViBoolean* reserved, int32_t errorTextSize,
-                                                  char* errorText) {
+ViStatus vuexportbodies::WSIsDeviceReserved(ViRsrc resourceName, ViConstString channelList,
+                                            ViBoolean* reserved, int32_t errorTextSize,
+                                            char* errorText) {
     return runHostForm(
         [&] {
-            if (reserved == nullptr) return vumxlDavuvElaborations::reportNullArgument(VI_NULL, 3, 0);
+            if (reserved == nullptr)
+                return vumxlDavuvElaborations::reportNullArgument(VI_NULL, 3, 0);
             int16_t isReserved = 0;
             const ViStatus status =
                 queryDeviceReservation(resourceName, channelList, &isReserved, nullptr);
@@ -58,8 +56,6 @@ VU_EXPORT ViStatus vuDavuv3710_WSIsDeviceReserved(ViRsrc resourceName, ViConstSt
         errorTextSize, errorText);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_DisableParentSessionAutoClose(ViSession vi) {
+ViStatus vuexportbodies::DisableParentSessionAutoClose(ViSession vi) {
     return disableParentSessionAutoClose(vi);
 }
-
-}  // extern "C"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entrypoints/DirectDMAFetch.h"
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "entrypoints/HostArrays.h"
 #include "entrypoints/HostWaveformInfo.h"
@@ -137,11 +138,9 @@ ViStatus directDMAMultiFetchIntoHostArrays(const HostRuntime& runtime, ViSession
 
 }  // namespace vuscopews
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_DirectDMAFetchBinary(ViSession vi, ViConstString channelList,
-                                                    ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
-                                                    vu3710API_WaveformInfo wfmInfo[], ViInt32 d[]) {
+ViStatus vuexportbodies::DirectDMAFetchBinary(ViSession vi, ViConstString channelList,
+                                              ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
+                                              vu3710API_WaveformInfo wfmInfo[], ViInt32 d[]) {
     ViStatus status = VI_SUCCESS;
     if (enterSession(vi, status)) {
         if (d == nullptr) {
@@ -156,9 +155,9 @@ VU_EXPORT ViStatus vuDavuv3710_DirectDMAFetchBinary(ViSession vi, ViConstString 
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstString channelList,
-                                                      ViReal64 timeout, ViInt32 a, ViInt32 b,
-                                                      void* c, void* wfmInfoCluster, ViInt32 d[]) {
+ViStatus vuexportbodies::WSDirectDMAFetchBinary(ViSession vi, ViConstString channelList,
+                                                ViReal64 timeout, ViInt32 a, ViInt32 b, void* c,
+                                                void* wfmInfoCluster, ViInt32 d[]) {
     ViStatus status = VI_SUCCESS;
     ViInt32 count = 0;
     if (enterSession(vi, status) && countWaveforms(vi, channelList, count, status)) {
@@ -181,12 +180,10 @@ VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAFetchBinary(ViSession vi, ViConstStrin
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSDirectDMAMultiFetchBinary(ViSession vi, ViConstString channelList,
-                                                           ViReal64 timeout, ViInt32 a, ViInt32 b,
-                                                           void* c, void* wfmInfoArray,
-                                                           void* valueArray) {
+ViStatus vuexportbodies::WSDirectDMAMultiFetchBinary(ViSession vi, ViConstString channelList,
+                                                     ViReal64 timeout, ViInt32 a, ViInt32 b,
+                                                     void* c, void* wfmInfoArray,
+                                                     void* valueArray) {
     return vuscopews::directDMAMultiFetchIntoHostArrays(vuscopews::hostRuntime(), vi, channelList,
                                                         timeout, a, b, c, wfmInfoArray, valueArray);
 }
-
-}  // extern "C"

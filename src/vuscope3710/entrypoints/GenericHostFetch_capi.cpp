@@ -1,6 +1,7 @@
 // The graphical environment's generic fetch and read exports: each hands its
 // parameters to its body over the process's graphical runtime (the
 // declarations in vuDavuv3710.h give the parameters one by one).
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/GenericHostFetch.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -29,106 +30,98 @@
         VU_OUTPUT_ARGUMENTS      \
     }
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchSelfAlloc(VU_FETCH_PARAMETERS, void* info,
-                                                       void* data) {
+ViStatus vuexportbodies::WSGenericFetchSelfAlloc(VU_FETCH_PARAMETERS, void* info, void* data) {
     return vuscopews::fetchSelfAlloc(vuscopews::hostRuntime(), VU_REQUEST, info, data, 1);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc(VU_FETCH_PARAMETERS, void* infos,
-                                                            void* data) {
+ViStatus vuexportbodies::WSGenericMultiFetchSelfAlloc(VU_FETCH_PARAMETERS, void* infos,
+                                                      void* data) {
     return vuscopews::fetchSelfAlloc(vuscopews::hostRuntime(), VU_REQUEST, infos, data, 2);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchSelfAlloc3D(VU_FETCH_PARAMETERS, void* infos,
-                                                              void* data) {
+ViStatus vuexportbodies::WSGenericMultiFetchSelfAlloc3D(VU_FETCH_PARAMETERS, void* infos,
+                                                        void* data) {
     return vuscopews::fetchSelfAlloc(vuscopews::hostRuntime(), VU_REQUEST, infos, data, 3);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchCluster(VU_FETCH_PARAMETERS, ViInt32, void* info,
-                                                     void* waveform) {
+ViStatus vuexportbodies::WSGenericFetchCluster(VU_FETCH_PARAMETERS, ViInt32, void* info,
+                                               void* waveform) {
     return vuscopews::fetchCluster(vuscopews::hostRuntime(), VU_REQUEST, info, waveform, false);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericReadCluster(VU_FETCH_PARAMETERS, ViInt32, void* info,
-                                                    void* waveform) {
+ViStatus vuexportbodies::WSGenericReadCluster(VU_FETCH_PARAMETERS, ViInt32, void* info,
+                                              void* waveform) {
     return vuscopews::fetchCluster(vuscopews::hostRuntime(), VU_REQUEST, info, waveform, true);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchCluster(VU_FETCH_PARAMETERS, ViInt32, void* infos,
-                                                          void* clusters) {
+ViStatus vuexportbodies::WSGenericMultiFetchCluster(VU_FETCH_PARAMETERS, ViInt32, void* infos,
+                                                    void* clusters) {
     return vuscopews::multiFetchCluster(vuscopews::hostRuntime(), VU_REQUEST, infos, clusters,
                                         false);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadCluster(VU_FETCH_PARAMETERS, ViInt32, void* infos,
-                                                         void* clusters) {
+ViStatus vuexportbodies::WSGenericMultiReadCluster(VU_FETCH_PARAMETERS, ViInt32, void* infos,
+                                                   void* clusters) {
     return vuscopews::multiFetchCluster(vuscopews::hostRuntime(), VU_REQUEST, infos, clusters,
                                         true);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_Info(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
-                                                      void* info, void* waveform) {
+ViStatus vuexportbodies::WSGenericFetchWDT_Info(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                void* info, void* waveform) {
     return vuscopews::fetchWaveformInfo(VU_REQUEST, timestampMode, info, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
-                                                    VU_OUTPUTS(*), void* waveform) {
+ViStatus vuexportbodies::WSGenericFetchWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                              VU_OUTPUTS(*), void* waveform) {
     return vuscopews::fetchWaveform(VU_REQUEST, timestampMode, VU_OUTPUT_STRUCT, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericFetchWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
-                                                 void* waveform) {
+ViStatus vuexportbodies::WSGenericFetchWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*), void* waveform) {
     return vuDavuv3710_WSGenericFetchWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
-                                                   VU_OUTPUTS(*), void* waveform) {
+ViStatus vuexportbodies::WSGenericReadWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                             VU_OUTPUTS(*), void* waveform) {
     return vuscopews::readWaveform(VU_REQUEST, timestampMode, VU_OUTPUT_STRUCT, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericReadWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
-                                                void* waveform) {
+ViStatus vuexportbodies::WSGenericReadWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*), void* waveform) {
     return vuDavuv3710_WSGenericReadWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS, waveform);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_Info(VU_FETCH_PARAMETERS,
-                                                           ViInt32 timestampMode, void* infos,
-                                                           void* waveforms) {
+ViStatus vuexportbodies::WSGenericMultiFetchWDT_Info(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                     void* infos, void* waveforms) {
     return vuscopews::multiFetchWaveformInfo(vuscopews::hostRuntime(), VU_REQUEST, timestampMode,
                                              infos, waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
-                                                         VU_OUTPUTS(*), void* waveforms) {
+ViStatus vuexportbodies::WSGenericMultiFetchWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                   VU_OUTPUTS(*), void* waveforms) {
     return vuscopews::multiFetchWaveform(vuscopews::hostRuntime(), VU_REQUEST, timestampMode,
                                          VU_OUTPUT_STRUCT, waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiFetchWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
-                                                      void* waveforms) {
+ViStatus vuexportbodies::WSGenericMultiFetchWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
+                                                void* waveforms) {
     return vuDavuv3710_WSGenericMultiFetchWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS,
                                                  waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
-                                                        VU_OUTPUTS(*), void* waveforms) {
+ViStatus vuexportbodies::WSGenericMultiReadWDT_TS(VU_FETCH_PARAMETERS, ViInt32 timestampMode,
+                                                  VU_OUTPUTS(*), void* waveforms) {
     return vuscopews::multiReadWaveform(vuscopews::hostRuntime(), VU_REQUEST, timestampMode,
                                         VU_OUTPUT_STRUCT, waveforms);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGenericMultiReadWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
-                                                     void* waveforms) {
+ViStatus vuexportbodies::WSGenericMultiReadWDT(VU_FETCH_PARAMETERS, VU_OUTPUTS(*),
+                                               void* waveforms) {
     return vuDavuv3710_WSGenericMultiReadWDT_TS(VU_FETCH_ARGUMENTS, 1, VU_OUTPUT_ARGUMENTS,
                                                 waveforms);
 }
 
 // Not supported; the refusal is recorded on the session, or as the error of
 // no session for a handle that names none.
-VU_EXPORT ViStatus vuDavuv3710_FetchMultiMinMaxWaveform(ViSession vi, ViConstString, ViReal64,
-                                                        ViInt32, void*, void*) {
+ViStatus vuexportbodies::FetchMultiMinMaxWaveform(ViSession vi, ViConstString, ViReal64, ViInt32,
+                                                  void*, void*) {
     return vuscopecommon::recordOnSessionOrNone(vi, vuscopecommon::kFunctionNotSupported);
 }
-
-}  // extern "C"

@@ -2,6 +2,7 @@
 // invalidation, session locks, coercion and interchange records, and the
 // reset that also applies the default setup. The engine's error for a handle
 // that names no open session is recorded as the error of no session.
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -26,30 +27,27 @@ ViStatus recorded(ViSession vi, ViStatus status) noexcept {
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_InvalidateAllAttributes(ViSession vi) {
+ViStatus vuexportbodies::InvalidateAllAttributes(ViSession vi) {
     return recordIfNoSession(vi, Ivi_InvalidateAllAttributes(vi));
 }
 
-VU_EXPORT ViStatus vuDavuv3710_LockSession(ViSession vi, ViBoolean* callerHasLock) {
+ViStatus vuexportbodies::LockSession(ViSession vi, ViBoolean* callerHasLock) {
     return recordIfNoSession(vi, Ivi_LockSession(vi, callerHasLock));
 }
 
-VU_EXPORT ViStatus vuDavuv3710_UnlockSession(ViSession vi, ViBoolean* callerHasLock) {
+ViStatus vuexportbodies::UnlockSession(ViSession vi, ViBoolean* callerHasLock) {
     return recordIfNoSession(vi, Ivi_UnlockSession(vi, callerHasLock));
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ClearInterchangeWarnings(ViSession vi) {
+ViStatus vuexportbodies::ClearInterchangeWarnings(ViSession vi) {
     return recordIfNoSession(vi, Ivi_ClearInterchangeWarnings(vi));
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ResetInterchangeCheck(ViSession vi) {
+ViStatus vuexportbodies::ResetInterchangeCheck(ViSession vi) {
     return recordIfNoSession(vi, Ivi_ResetInterchangeCheck(vi));
 }
 
-VU_EXPORT ViStatus vuDavuv3710_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize,
-                                                     ViChar record[]) {
+ViStatus vuexportbodies::GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize, ViChar record[]) {
     ViStatus lock = VI_SUCCESS;
     if (!lockSessionRecorded(vi, lock)) {
         leaveSession(vi);
@@ -65,8 +63,8 @@ VU_EXPORT ViStatus vuDavuv3710_GetNextCoercionRecord(ViSession vi, ViInt32 buffe
 }
 
 // No lock: the engine serialises its own interchange list.
-VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize,
-                                                         ViChar warning[]) {
+ViStatus vuexportbodies::GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize,
+                                                   ViChar warning[]) {
     if (warning == nullptr && bufferSize != 0) {
         return vumxlDavuvElaborations::reportNullArgument(vi, kBufferPosition,
                                                           kNullInterchangeWarning);
@@ -74,7 +72,7 @@ VU_EXPORT ViStatus vuDavuv3710_GetNextInterchangeWarning(ViSession vi, ViInt32 b
     return recorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi) {
+ViStatus vuexportbodies::ResetWithDefaults(ViSession vi) {
     ViStatus status = VI_SUCCESS;
     if (lockSession(vi, status) && mergeStatus(status, vuDavuv3710_reset(vi))) {
         mergeStatus(status, Ivi_ApplyDefaultSetup(vi));
@@ -82,5 +80,3 @@ VU_EXPORT ViStatus vuDavuv3710_ResetWithDefaults(ViSession vi) {
     leaveSession(vi);
     return status;
 }
-
-}  // extern "C"

@@ -1,6 +1,7 @@
 // Exports of acquisition control and reset whose steps differ from the plain
 // gate: no remote-session check, a recorded lock status, an abort first, a
 // commit after, an interchange check, or no lock at all.
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
@@ -32,9 +33,7 @@ ViStatus interchangeCheckedGate(ViSession vi, const char* function, Operation&& 
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_RequestPrivilege(ViSession vi, ViInt32 privilege) {
+ViStatus vuexportbodies::RequestPrivilege(ViSession vi, ViInt32 privilege) {
     ViStatus status = VI_SUCCESS;
     if (!lockSession(vi, status)) {
         leaveSession(vi);
@@ -43,7 +42,7 @@ VU_EXPORT ViStatus vuDavuv3710_RequestPrivilege(ViSession vi, ViInt32 privilege)
     return finish(vi, status, [&](cvuDavuvBase& d) { return d.requestPrivilege(vi, privilege); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ResetDevice(ViSession vi) {
+ViStatus vuexportbodies::ResetDevice(ViSession vi) {
     ViStatus status = VI_SUCCESS;
     if (!lockSessionRecorded(vi, status) || !checkRemoteSession(vi, status)) {
         leaveSession(vi);
@@ -52,7 +51,7 @@ VU_EXPORT ViStatus vuDavuv3710_ResetDevice(ViSession vi) {
     return finish(vi, status, [&](cvuDavuvBase& d) { return d.resetDevice(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_reset(ViSession vi) {
+ViStatus vuexportbodies::reset(ViSession vi) {
     ViStatus status = VI_SUCCESS;
     if (!enterSession(vi, status)) {
         leaveSession(vi);
@@ -62,7 +61,7 @@ VU_EXPORT ViStatus vuDavuv3710_reset(ViSession vi) {
     return finish(vi, status, [&](cvuDavuvBase& d) { return d.reset(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_Disable(ViSession vi) {
+ViStatus vuexportbodies::Disable(ViSession vi) {
     ViStatus status = VI_SUCCESS;
     if (lockSessionRecorded(vi, status) && checkRemoteSession(vi, status)) {
         vuDavuv3710_Abort(vi);
@@ -72,26 +71,28 @@ VU_EXPORT ViStatus vuDavuv3710_Disable(ViSession vi) {
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_AdjustSampleClockRelativeDelay(ViSession vi, ViReal64 delay) {
+ViStatus vuexportbodies::AdjustSampleClockRelativeDelay(ViSession vi, ViReal64 delay) {
     ViStatus status = VI_SUCCESS;
-    if (enterSession(vi, status) &&
-        runOperation(vi, status, [&](cvuDavuvBase& d) { return d.adjustSampleClockRelativeDelay(vi, delay); })) {
+    if (enterSession(vi, status) && runOperation(vi, status, [&](cvuDavuvBase& d) {
+            return d.adjustSampleClockRelativeDelay(vi, delay);
+        })) {
         mergeStatus(status, vuDavuv3710_Commit(vi));
     }
     leaveSession(vi);
     return status;
 }
 
-VU_EXPORT ViStatus vuDavuv3710_InitiateAcquisition(ViSession vi) {
+ViStatus vuexportbodies::InitiateAcquisition(ViSession vi) {
     return interchangeCheckedGate(vi, "vuDavuv_InitiateAcquisition",
                                   [&](cvuDavuvBase& d) { return d.initiateAcquisition(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ReadWaveformMeasurement(ViSession vi, ViConstString channel,
-                                                       ViInt32 measFunction, ViInt32 maxTimeMilliseconds,
-                                                       ViReal64* measurement) {
+ViStatus vuexportbodies::ReadWaveformMeasurement(ViSession vi, ViConstString channel,
+                                                 ViInt32 measFunction, ViInt32 maxTimeMilliseconds,
+                                                 ViReal64* measurement) {
     return interchangeCheckedGate(vi, "vuDavuv_ReadWaveformMeasurement", [&](cvuDavuvBase& d) {
-        return d.readWaveformMeasurement(vi, channel, measFunction, maxTimeMilliseconds, measurement);
+        return d.readWaveformMeasurement(vi, channel, measFunction, maxTimeMilliseconds,
+                                         measurement);
     });
 }
 
@@ -100,12 +101,10 @@ VU_EXPORT ViStatus vuDavuv3710_ReadWaveformMeasurement(ViSession vi, ViConstStri
 // to tell a session without one (0xBFFA1190; for a closed session, the
 // engine's error, recorded as the error of no session) from the fetch this
 // driver does not support (0xBFFA0011, recorded).
-VU_EXPORT ViStatus vuDavuv3710_FetchNL(ViSession vi, ViConstString, ViReal64, ViInt32, ViReal64[],
-                                       vu3710API_WaveformInfo[]) {
+ViStatus vuexportbodies::FetchNL(ViSession vi, ViConstString, ViReal64, ViInt32, ViReal64[],
+                                 vu3710API_WaveformInfo[]) {
     ViStatus status = VI_SUCCESS;
     if (findDriverObject(vi, status) == nullptr) return recordIfNoSession(vi, status);
     Ivi_SetErrorInfo(vi, VI_FALSE, kFunctionNotSupported, 0, VI_NULL);
     return kFunctionNotSupported;
 }
-
-}  // extern "C"

@@ -1,6 +1,7 @@
 // The session exports.
 #include <new>
 
+#include "entrypoints/ExportBodies.h"
 #include "entrypoints/SessionExports.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/CloseFunction.h"
@@ -32,11 +33,8 @@ const bool installed = [] {
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean idQuery,
-                                               ViBoolean reset, ViConstString optionString,
-                                               ViSession* newVi) {
+ViStatus vuexportbodies::InitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                                         ViConstString optionString, ViSession* newVi) {
     return guarded([&] {
         int32_t language = 0;
         return vuscopecommon::openSession(resourceName, idQuery, reset, optionString, newVi,
@@ -44,43 +42,41 @@ VU_EXPORT ViStatus vuDavuv3710_InitWithOptions(ViRsrc resourceName, ViBoolean id
     });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_close(ViSession vi) {
+ViStatus vuexportbodies::close(ViSession vi) {
     return guarded([&] { return vuscopecommon::closeSession(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_IviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
-                                       ViSession vi) {
+ViStatus vuexportbodies::IviInit(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                                 ViSession vi) {
     return guarded([&] { return vuscopecommon::iviInit(resourceName, idQuery, reset, vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_IviClose(ViSession vi) {
+ViStatus vuexportbodies::IviClose(ViSession vi) {
     return guarded([&] { return vuscopecommon::iviClose(vi); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_IviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery,
-                                                     ViBoolean reset, ViSession vi,
-                                                     ViConstString bitfilePath) {
+ViStatus vuexportbodies::IviInitWithExtensions(ViRsrc resourceName, ViBoolean idQuery,
+                                               ViBoolean reset, ViSession vi,
+                                               ViConstString bitfilePath) {
     return guarded([&] {
         return vuscopecommon::iviInitWithExtensions(resourceName, idQuery, reset, vi, bitfilePath);
     });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_CalStart(ViRsrc resourceName, ViConstString password,
-                                        ViSession* newVi) {
+ViStatus vuexportbodies::CalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi) {
     return guarded([&] {
         int32_t language = 0;
         return vuscopecommon::openCalibrationSession(resourceName, password, newVi, &language);
     });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_CalEnd(ViSession vi, ViInt32 action) {
+ViStatus vuexportbodies::CalEnd(ViSession vi, ViInt32 action) {
     return guarded([&] { return vuscopecommon::calEnd(vi, action); });
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean idQuery,
-                                                 ViBoolean reset, ViConstString optionString,
-                                                 ViSession* newVi, int32_t errorTextSize,
-                                                 char* errorText) {
+ViStatus vuexportbodies::WSInitWithOptions(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
+                                           ViConstString optionString, ViSession* newVi,
+                                           int32_t errorTextSize, char* errorText) {
     return vuscopecommon::runHostForm(
         [&] {
             return guarded([&] {
@@ -93,14 +89,13 @@ VU_EXPORT ViStatus vuDavuv3710_WSInitWithOptions(ViRsrc resourceName, ViBoolean 
         errorTextSize, errorText);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSClose(ViSession vi, int32_t errorTextSize, char* errorText) {
+ViStatus vuexportbodies::WSClose(ViSession vi, int32_t errorTextSize, char* errorText) {
     return vuscopecommon::runHostForm([&] { return vuDavuv3710_close(vi); }, errorTextSize,
                                       errorText);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString password,
-                                          ViSession* newVi, int32_t errorTextSize,
-                                          char* errorText) {
+ViStatus vuexportbodies::WSCalStart(ViRsrc resourceName, ViConstString password, ViSession* newVi,
+                                    int32_t errorTextSize, char* errorText) {
     return vuscopecommon::runHostForm(
         [&] {
             return guarded([&] {
@@ -111,5 +106,3 @@ VU_EXPORT ViStatus vuDavuv3710_WSCalStart(ViRsrc resourceName, ViConstString pas
         },
         errorTextSize, errorText);
 }
-
-}  // extern "C"

@@ -1,4 +1,5 @@
 // The driver's error-reporting exports.
+#include "entrypoints/ExportBodies.h"
 #include "ivi.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -22,71 +23,67 @@ ViStatus refuseNullErrorOutputs(ViSession vi, const ViStatus* code, ViInt32 size
 
 }  // namespace
 
-extern "C" {
-
-VU_EXPORT int32_t vuDavuv3710_getGlobalLanguage(void) {
-    return getGlobalLanguage();
+int32_t vuexportbodies::getGlobalLanguage(void) {
+    return vuscopecommon::getGlobalLanguage();
 }
 
-VU_EXPORT void vuDavuv3710_setGlobalLanguage(int32_t language) {
-    setGlobalLanguage(language);
+void vuexportbodies::setGlobalLanguage(int32_t language) {
+    vuscopecommon::setGlobalLanguage(language);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_GetErrorMessageWithLanguage(ViSession vi, ViStatus code,
-                                                           ViInt32 bufferSize, ViChar* buffer,
-                                                           int32_t language) {
+ViStatus vuexportbodies::GetErrorMessageWithLanguage(ViSession vi, ViStatus code,
+                                                     ViInt32 bufferSize, ViChar* buffer,
+                                                     int32_t language) {
     return getErrorMessageWithLanguage(vi, code, bufferSize, buffer, language);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_GetErrorMessage(ViSession vi, ViStatus code, ViInt32 bufferSize,
-                                               ViChar* buffer) {
+ViStatus vuexportbodies::GetErrorMessage(ViSession vi, ViStatus code, ViInt32 bufferSize,
+                                         ViChar* buffer) {
     return getErrorMessageWithLanguage(vi, code, bufferSize, buffer, 0);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGetErrorMessage(ViSession vi, ViStatus code, ViInt32 bufferSize,
-                                                 ViChar* buffer) {
+ViStatus vuexportbodies::WSGetErrorMessage(ViSession vi, ViStatus code, ViInt32 bufferSize,
+                                           ViChar* buffer) {
     return getErrorMessageWithLanguage(vi, code, bufferSize, buffer, hostLanguage());
 }
 
-VU_EXPORT ViStatus vuDavuv3710_error_message(ViSession vi, ViStatus code, ViChar message[]) {
+ViStatus vuexportbodies::error_message(ViSession vi, ViStatus code, ViChar message[]) {
     return errorMessage(vi, code, message);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_GetElaborationString(ViSession vi, ViStatus code,
-                                                    ViInt32 bufferSize, ViChar* buffer) {
+ViStatus vuexportbodies::GetElaborationString(ViSession vi, ViStatus code, ViInt32 bufferSize,
+                                              ViChar* buffer) {
     return getElaborationString(vi, code, bufferSize, buffer);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_GetError(ViSession vi, ViStatus* code, ViInt32 bufferSize,
-                                        ViChar* description) {
+ViStatus vuexportbodies::GetError(ViSession vi, ViStatus* code, ViInt32 bufferSize,
+                                  ViChar* description) {
     if (const ViStatus refused = refuseNullErrorOutputs(vi, code, bufferSize, description))
         return refused;
     return getErrorInfoText(vi, code, bufferSize, description, 0);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_WSGetError(ViSession vi, ViStatus* code, ViInt32 bufferSize,
-                                          ViChar* description) {
+ViStatus vuexportbodies::WSGetError(ViSession vi, ViStatus* code, ViInt32 bufferSize,
+                                    ViChar* description) {
     if (const ViStatus refused = refuseNullErrorOutputs(vi, code, bufferSize, description))
         return refused;
     return getErrorInfoText(vi, code, bufferSize, description, hostLanguage());
 }
 
-VU_EXPORT ViStatus vuDavuv3710_GetErrorInfo(ViSession vi, ViStatus* primaryError,
-                                            ViStatus* secondaryError, ViChar errorElaboration[]) {
+ViStatus vuexportbodies::GetErrorInfo(ViSession vi, ViStatus* primaryError,
+                                      ViStatus* secondaryError, ViChar errorElaboration[]) {
     return Ivi_GetErrorInfo(vi, primaryError, secondaryError, errorElaboration);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ClearErrorInfo(ViSession vi) {
+ViStatus vuexportbodies::ClearErrorInfo(ViSession vi) {
     return Ivi_ClearErrorInfo(vi);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_ClearError(ViSession vi) {
+ViStatus vuexportbodies::ClearError(ViSession vi) {
     return Ivi_ClearErrorInfo(vi);
 }
 
-VU_EXPORT ViStatus vuDavuv3710_errorHandler(ViSession vi, ViStatus code, const char* source,
-                                            ViChar errorMessage[]) {
-    return errorHandler(vi, code, source, errorMessage);
+ViStatus vuexportbodies::errorHandler(ViSession vi, ViStatus code, const char* source,
+                                      ViChar errorMessage[]) {
+    return vuscopecommon::errorHandler(vi, code, source, errorMessage);
 }
-
-}  // extern "C"

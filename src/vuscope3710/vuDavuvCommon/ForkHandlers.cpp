@@ -24,17 +24,18 @@ namespace {
 // may hold while it takes another comes before that other one, so that the
 // forking thread never holds a lock that a thread it waits for needs. The
 // parent releases them, and the child renews them, in the reverse order.
-//   - The platform-call gate comes first: a thread inside it waits for no
-//     lock of the driver (it takes the framework's locks below, and no
-//     other) nor for a session's lock of the engine (a disposal takes that
-//     lock before the gate), so the threads inside all leave it, and no
-//     thread passes it while it holds a lock of this list.
+//   - The gate comes first (PlatformCallGate.h): every export passes it for
+//     its whole duration and enters it holding nothing, so every other lock
+//     of this list is taken inside it; a thread inside waits for no lock
+//     that a fork holds before the gate is closed (it leaves the gate for
+//     its blocking waits), so the threads inside all leave it.
 //   - The session-table manager's lock is held while the table is built,
 //     which makes cross-process mutexes and takes the liveness lock.
-//   - The system-configuration framework's locks are taken inside the gate
-//     by the device lookup: the manager's lock (held while the framework's
-//     creation thread is joined) before the framework's; the creation
-//     thread passes the gate and then takes the framework's lock.
+//   - The system-configuration framework's locks are taken by the device
+//     lookup: the manager's lock (held while the framework's creation thread
+//     is joined) before the framework's; the creation thread passes the gate
+//     (a passer is never kept out while another is inside) and then takes
+//     the framework's lock.
 //   - The cross-process mutexes' list, the liveness lock, the record of
 //     opened sessions, the IVI services table, the FFT plans and the
 //     auto-close watchers' trees are each taken with none of the others
@@ -48,16 +49,13 @@ namespace {
 //     scope library inside it, and the first look-up of a standard path
 //     (made where the session table is built, among others) the relocation
 //     library; its holder takes no lock of the driver.
-// No lock of this list is held while the driver calls the auxiliary or the
-// device library, which have fork handlers of their own: whichever library's
-// handlers run first, the forking thread waits for no thread that waits for
-// it. The order across all the libraries and the platform stand-ins is in
-// src/README.md ("Locks across a fork"): the platform libraries' locks,
-// the engine's per-thread lists among them, which a thread inside the gate
-// takes, come after this list.
+// The driver calls the auxiliary and the device library inside its gate and
+// holding none of the other locks of this list; their gates come after this
+// one, so whichever library's other locks a thread holds, the forking thread
+// waits for no thread that waits for it. The order across all the libraries
+// and the platform stand-ins is in src/README.md ("Locks across a fork").
 constexpr ForkParticipant kOrder[] = {
-    {"platform-call gate", closePlatformCallsForFork, reopenPlatformCallsAfterFork,
-     renewPlatformCallsInChild},
+    {"gate", holdDriverGateForFork, releaseDriverGateAfterFork, renewDriverGateInChild},
     {"session-table manager", vuslid::SessionInformationManagerSingleton::holdForFork,
      vuslid::SessionInformationManagerSingleton::releaseAfterFork,
      vuslid::SessionInformationManagerSingleton::renewInChild},

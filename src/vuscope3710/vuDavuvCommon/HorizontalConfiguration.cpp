@@ -10,6 +10,7 @@
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/OperationSteps.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/SessionLock.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuscope3710Attributes.h"
@@ -43,8 +44,8 @@ ViStatus refuseSelector(ViSession vi) {
 
 }  // namespace
 
-// Polls the acquisition status, yielding between polls, until it reports
-// completion. The limit is measured in elapsed (monotonic) time, so that the
+// Polls the acquisition status, yielding between polls (outside the fork
+// gate), until it reports completion. The limit is measured in elapsed (monotonic) time, so that the
 // machine's load neither stretches nor shrinks it.
 ViStatus cvuDavuvBasicImpl::waitForAcquisitionToFinish(ViSession vi, ViInt32 maxTimeMilliseconds) {
     if (maxTimeMilliseconds == 0) return VI_SUCCESS;
@@ -57,7 +58,10 @@ ViStatus cvuDavuvBasicImpl::waitForAcquisitionToFinish(ViSession vi, ViInt32 max
         if (status < 0) return status;
         if (warning == VI_SUCCESS) warning = status;
         if (state == kAcquisitionComplete) return warning;
-        sched_yield();
+        {
+            const OutsideDriverGate outside;
+            sched_yield();
+        }
         if (maxTimeMilliseconds == kNoTimeLimit) continue;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();

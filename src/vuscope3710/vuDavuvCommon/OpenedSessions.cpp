@@ -1,6 +1,7 @@
 // The sessions that the driver's opens made, by process.
 #include "vuDavuvCommon/OpenedSessions.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -13,10 +14,15 @@ namespace vuscopecommon {
 
 namespace {
 
+// Changed only by an open, a close and a forked child's forgetting; read by
+// every call on a session.
 struct Record {
     nVUAPAL000::ForkHeldLock lock;
     std::map<ViSession, vuslid::OwningProcess> opened;
     std::set<ViSession> forgotten;  // inherited sessions this process forgot
+    // Set (and never cleared) once forgotten holds a session: until then, a
+    // call asks nothing under the lock.
+    std::atomic<bool> anyForgotten{false};
 };
 
 // Never destroyed: a close from an exit handler still finds it.
@@ -49,6 +55,15 @@ class Held : nVUAPAL000::ForkHeldLockEntry {
     Held() noexcept : ForkHeldLockEntry(theRecord().lock) {}
 };
 
+// Beside other readers.
+class Read {
+  public:
+    Read() noexcept { theRecord().lock.enterShared(); }
+    ~Read() { theRecord().lock.leave(); }
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+};
+
 }  // namespace
 
 void noteOpenedSession(ViSession vi) noexcept {
@@ -78,6 +93,7 @@ Inheritance forgetIfInherited(ViSession vi) noexcept {
     theRecord().opened.erase(found);
     try {
         theRecord().forgotten.insert(vi);
+        theRecord().anyForgotten.store(true, std::memory_order_release);
     } catch (...) {
         // A later close of the handle is then taken for a close of an
         // unknown one by the engine.
@@ -86,7 +102,8 @@ Inheritance forgetIfInherited(ViSession vi) noexcept {
 }
 
 bool wasForgotten(ViSession vi) noexcept {
-    const Held held;
+    if (!theRecord().anyForgotten.load(std::memory_order_acquire)) return false;
+    const Read read;
     return theRecord().forgotten.count(vi) != 0;
 }
 

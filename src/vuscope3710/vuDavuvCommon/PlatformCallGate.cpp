@@ -1,58 +1,47 @@
-// The gate around the platform libraries' session opens and closes.
+// The driver's fork gate.
 #include "vuDavuvCommon/PlatformCallGate.h"
 
-#include "support/vuapal/ForkHeldLock.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 
 namespace vuscopecommon {
 
+using nVUAPAL000::libraryForkGate;
+
 namespace {
 
-// Passers share it, the fork holds it alone. Passers are preferred: a passer
-// that waits for another thread's pass (a device lookup that waits for the
-// framework's creation thread) is never kept out by a fork that waits for the
-// first one.
-constinit nVUAPAL000::ForkHeldLock gate;
+// Wherever the gate is linked, the handlers that hold it are registered as
+// the library loads.
+[[maybe_unused]] const bool handlersRegistered = (ensureDriverForkHandlers(), true);
 
 }  // namespace
 
-PlatformCall::PlatformCall() noexcept {
-    ensureDriverForkHandlers();
-    gate.enterShared();
-}
-
-PlatformCall::~PlatformCall() {
-    gate.leave();
-}
-
-// The session's lock is taken before the gate: inside it, the disposal waits
-// for no call in progress on the session (which may wait for a lock that the
-// forking thread holds). The unlock after the disposal finds no session and
-// changes nothing (it keeps the engine's locks and unlocks paired); it is
-// made inside the gate too, so that the thread leaves the engine before a
-// waiting fork goes on.
+// Every caller is inside the gate already (an export, or an open's unwinding);
+// the pass here keeps the disposal inside it for any other. The session's
+// lock is taken first: the disposal then waits for no call in progress on the
+// session. The unlock after the disposal finds no session and changes
+// nothing (it keeps the engine's locks and unlocks paired).
 ViStatus disposeIviSession(ViSession vi) noexcept {
-    const bool locked = Ivi_LockSession(vi, nullptr) >= 0;
     const PlatformCall inside;
+    const bool locked = Ivi_LockSession(vi, nullptr) >= 0;
     const ViStatus disposed = Ivi_Dispose(vi);
     if (locked) Ivi_UnlockSession(vi, nullptr);
     return disposed;
 }
 
-void closePlatformCallsForFork() noexcept {
-    gate.holdForFork();
+void holdDriverGateForFork() noexcept {
+    libraryForkGate.holdForFork();
 }
 
-void reopenPlatformCallsAfterFork() noexcept {
-    gate.releaseAfterFork();
+void releaseDriverGateAfterFork() noexcept {
+    libraryForkGate.releaseAfterFork();
 }
 
-void renewPlatformCallsInChild() noexcept {
-    gate.renewInChild();
+void renewDriverGateInChild() noexcept {
+    libraryForkGate.renewInChild();
 }
 
 void setPlatformCallEntryHook(void (*hook)()) noexcept {
-    gate.setEntryHook(hook);
+    libraryForkGate.setEntryHook(hook);
 }
 
 }  // namespace vuscopecommon

@@ -1,47 +1,54 @@
-// The gate around the platform libraries' calls that a fork must not find
-// under way: the IVI engine's creation of a session (with its resource-name
-// lookup and the new session's first attributes) and its disposal, every call
-// into the system-configuration library (its framework creation, the device
-// lookup, and a real session's reads of its device's properties, self-test and
-// self-calibration, and releases of the library's objects), and the first
-// look-up of the graphical host's functions. Any number of threads pass it
-// together, and a thread inside may pass it again; the fork handlers close it
-// across a fork (waiting for the threads inside), so that no thread of the
-// driver is inside one of those calls when the process forks and a child
-// never finds a lock of those libraries held by a thread it does not have.
-// The engine's calls on an open session do not pass it. A thread enters it
-// holding no lock of the driver's fork order (the gate comes first in that
-// order: a passer holding a later lock would keep the forking thread, which
-// holds the gate, waiting for ever); a thread inside waits for no lock of the
-// driver nor of a session, only for the platform library's own locks and for
-// other passers.
+// The driver's fork gate (support/vuapal/ForkGate.h, the library's
+// libraryForkGate). Every exported function of the library passes it for its
+// whole duration: the exports are generated from entrypoints/Exports.table,
+// each around its body, the hand-written ones included. So does every thread
+// of the driver's own that calls a platform library (the
+// system-configuration framework's creation thread; a close from an exit
+// handler goes through the exported close). So every call of the driver into
+// a platform library (the IVI engine's calls on open sessions among them),
+// and every lock that the driver or the C and C++ runtimes take on its
+// behalf, is made inside it. The fork handlers hold it alone, first of the
+// driver's locks and before the auxiliary and device libraries' gates
+// (ForkHandlers.cpp): a fork waits until no call is inside.
+// A thread already inside passes again by its own count (a platform call
+// inside an export, an export reached from another); any number of threads
+// pass together, and a passer is never kept out by a fork that waits for
+// another passer. A thread enters it (rather than passing again) holding no
+// lock of the driver's fork order. It leaves it only while it blocks
+// (OutsideDriverGate), holding no other lock of the driver's order: around
+// its calls into the device library that wait (a fetch, a device session's
+// close), the pauses of a wait for an acquisition, a cross-process mutex's
+// wait for another process and the pauses of its bounded tries for the
+// in-process part, and the waits for another process's answer. Its session's
+// own locks may stay held then: a child forgets its parent's sessions. The
+// wait for an IVI session's lock that another call holds is made inside: the
+// engine offers no bounded wait for it.
 #pragma once
 
 #include "ivi.h"
+#include "support/vuapal/ForkGate.h"
 
 namespace vuscopecommon {
 
-// Inside the gate for its lifetime.
-class PlatformCall {
-  public:
-    PlatformCall() noexcept;
-    ~PlatformCall();
-    PlatformCall(const PlatformCall&) = delete;
-    PlatformCall& operator=(const PlatformCall&) = delete;
-};
+// Inside the gate for its lifetime (a pass by count when already inside).
+using PlatformCall = nVUAPAL000::ForkGatePass;
 
-// The engine's disposal of a session (Ivi_Dispose), inside the gate, with
-// the session's lock taken before.
+// Outside the gate for its lifetime, around a blocking wait (stays inside
+// when the thread holds another lock of the driver's fork order).
+using OutsideDriverGate = nVUAPAL000::OutsideForkGate;
+
+// The engine's disposal of a session (Ivi_Dispose), with the session's lock
+// taken before.
 ViStatus disposeIviSession(ViSession vi) noexcept;
 
 // The fork handlers' part (ForkHandlers.cpp): closes the gate once every
 // thread inside has left, opens it again, and in the child makes it afresh.
-void closePlatformCallsForFork() noexcept;
-void reopenPlatformCallsAfterFork() noexcept;
-void renewPlatformCallsInChild() noexcept;
+void holdDriverGateForFork() noexcept;
+void releaseDriverGateAfterFork() noexcept;
+void renewDriverGateInChild() noexcept;
 
-// A test seam: called by each thread that has just entered the gate, before
-// its first call into a platform library there (none when null).
+// A test seam: called by each thread that has just entered the gate (not one
+// passing again by its count), none when null.
 void setPlatformCallEntryHook(void (*hook)()) noexcept;
 
 }  // namespace vuscopecommon

@@ -15,6 +15,7 @@
 #include "vuDavuv3710Attributes.h"
 #include "vuDavuvCommon/DeviceFetchChannels.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvSDI/DavuvSysapi.h"
@@ -273,6 +274,9 @@ void tSDI::openDevice(bool forceDownload, const char* bitfilePath, vuerr::Status
 
 void tSDI::closeDeviceSession(vuerr::Status& status) {
     if (status.isError() || handle_ == 0) return;
+    // The close waits for the device session's other users: outside the
+    // driver's fork gate (the device library passes its own).
+    const vuscopecommon::OutsideDriverGate outside;
     vu3710API_CloseSession(handle_, &status);
     handle_ = 0;
 }
@@ -390,6 +394,9 @@ ViStatus tSDI::fetch(vuscopecommon::tRepCapParser& channels, int32_t samples,
                 handle_, "", vuscopecommon::kDeviceFetchKeepsReadPointersAttribute, true, &s);
         }
         if (!s.isError()) {
+            // The fetch waits for its records: outside the driver's fork gate
+            // (the device library passes its own, and leaves it as it waits).
+            const vuscopecommon::OutsideDriverGate outside;
             vu3710API_Fetch(handle_, data.empty() ? noData : data.begin(),
                             information.empty() ? noInformation : information.begin(), timeout,
                             &s);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/vuapal/ForkGate.h"
 #include "vuslid/ProcessLiveness.h"
 #include "vuslid/SidlErrors.h"
 
@@ -408,7 +409,9 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
             objects_->replySemaphore().waitFor(kPollMs, woken);
         } else {
             // The replies are for the party that asked (an owner's stop
-            // waits for one): watch the word only.
+            // waits for one): watch the word only (between looks, outside
+            // the fork gate).
+            const nVUAPAL000::OutsideForkGate outside;
             std::this_thread::sleep_for(std::chrono::milliseconds(kFollowPollMs));
         }
         // The lock is waited for until the stage's time runs out (and at

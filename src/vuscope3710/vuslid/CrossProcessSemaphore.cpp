@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "support/vuapal/ForkGate.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "vuslid/SidlErrors.h"
 #include "vuslid/StateDirectory.h"
@@ -159,8 +160,10 @@ void CrossProcessSemaphore::wait(vuerr::Status& status) {
     waitFor(nVUAPAL000::tSemaphore::kWaitForever, status);
 }
 
+// The waits for another process's post are made outside the fork gate.
 bool CrossProcessSemaphore::waitFor(uint32_t milliseconds, vuerr::Status& status) {
     if (status.isError()) return false;
+    const nVUAPAL000::OutsideForkGate outside;
     auto apal = toApalStatus(status);
     const bool taken = semaphore_.wait(milliseconds, apal);
     fromApalStatus(apal, status);
@@ -168,6 +171,7 @@ bool CrossProcessSemaphore::waitFor(uint32_t milliseconds, vuerr::Status& status
 }
 
 bool CrossProcessSemaphore::poll(uint32_t milliseconds) noexcept {
+    const nVUAPAL000::OutsideForkGate outside;
     return semaphore_.timedWait(milliseconds) == 0;
 }
 

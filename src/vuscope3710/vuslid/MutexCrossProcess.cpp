@@ -2,6 +2,7 @@
 #include "vuslid/MutexCrossProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "support/status/Exception.h"
 #include "support/vuafa/FileLock.h"
+#include "support/vuapal/ForkGate.h"
 #include "support/vuapal/ForkOrderHolding.h"
 #include "support/vuapal/Semaphore.h"
 #include "vuDavuvCommon/ForkHandlers.h"
@@ -242,16 +244,29 @@ void MutexCrossProcess::lock(vuerr::Status& status) {
 }
 
 // The in-process mutex, waited for at most milliseconds. Only this process's
-// threads hold it, each for as long as its own wait for the file lock lasts.
+// threads hold it, each for as long as its own wait for the file lock lasts
+// (made outside the fork gate): it is waited for inside the gate in bounded
+// tries, with the pauses between them outside, so that a fork waits for no
+// thread held up here.
 bool MutexCrossProcess::lockInProcess(uint32_t milliseconds, vuerr::Status& status) {
-    if (milliseconds == kWaitForever) {
-        pthread_mutex_lock(&mutex_);
-        return true;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        uint32_t step = kInProcessTryMs;
+        if (milliseconds != kWaitForever) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - Clock::now());
+            step = static_cast<uint32_t>(std::clamp<int64_t>(left.count(), 0, kInProcessTryMs));
+        }
+        const timespec tried = nVUAPAL000::deadlineAfter(step);
+        if (pthread_mutex_timedlock(&mutex_, &tried) == 0) return true;
+        if (milliseconds != kWaitForever && Clock::now() >= deadline) {
+            status.setCode(vuerr::kWaitTimedOut);
+            return false;
+        }
+        const nVUAPAL000::OutsideForkGate outside;
+        sched_yield();
     }
-    const timespec deadline = nVUAPAL000::deadlineAfter(milliseconds);
-    if (pthread_mutex_timedlock(&mutex_, &deadline) == 0) return true;
-    status.setCode(vuerr::kWaitTimedOut);
-    return false;
 }
 
 bool MutexCrossProcess::lockFor(uint32_t milliseconds, vuerr::Status& status) {
@@ -261,6 +276,8 @@ bool MutexCrossProcess::lockFor(uint32_t milliseconds, vuerr::Status& status) {
         const auto start = Clock::now();
         if (!lockInProcess(milliseconds, status)) return false;
         if (openOwnDescription(status) && takeLockDescriptor(status)) {
+            // Another process's hold is waited for outside the fork gate.
+            const nVUAPAL000::OutsideForkGate outside;
             if (milliseconds == kWaitForever) {
                 vuafa::FileLock::lockExclusive(lockedFd_, status);
             } else {

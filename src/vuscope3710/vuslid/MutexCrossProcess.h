@@ -39,7 +39,9 @@ class MutexCrossProcess final : public LockableInterface {
     // As lock, but waits at most milliseconds (kWaitForever: without limit)
     // for another thread or process to release the lock (a process that
     // holds it may be stopped): false with -52007 in status, and nothing
-    // held, when the time runs out.
+    // held, when the time runs out. The wait for another process is made
+    // outside the library's fork gate, the wait for another thread in
+    // bounded tries with the pauses between them outside.
     static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
     bool lockFor(uint32_t milliseconds, vuerr::Status& status);
     void unlock() override;
@@ -61,6 +63,8 @@ class MutexCrossProcess final : public LockableInterface {
     static void resetObjectsInChild() noexcept;
 
   private:
+    // The longest single try for the in-process mutex inside the fork gate.
+    static constexpr uint32_t kInProcessTryMs = 10;
     bool lockInProcess(uint32_t milliseconds, vuerr::Status& status);
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);

@@ -10,6 +10,7 @@
 #include "vuscope3710/entrypoints/HostRuntimeTesting.h"
 
 namespace vutest {
+namespace host_array_buffers_test {
 namespace {
 
 using namespace vuscopecommon;
@@ -405,4 +406,5 @@ TEST_F(ClusterArrayTest, InformationArrayThatCannotGrowLeavesBothArraysEmpty) {
 }
 
 }  // namespace
+}  // namespace host_array_buffers_test
 }  // namespace vutest

@@ -16,6 +16,7 @@
 #include "vufpgamodel/TriggerModel.h"
 #include "vufpgamodel/Recording.h"
 #include "vufpgamodel/WorldTime.h"
+#include "vu_standin_fork.h"
 
 namespace vufpgamodel {
 
@@ -92,29 +93,28 @@ Boards& boards() {
 // Across a fork the forking thread holds every lock of the models (the
 // registry's, each board's, the world time's), so that a child never starts
 // with a lock that another thread of its parent held in the middle of a
-// call: the child has no such thread to release it. In the child the locks
-// start afresh (their owner there has a new thread id, which a recursive
-// lock would not accept for the unlock).
+// call: the child has no such thread to release it. The child's thread
+// releases them as the parent's does (BoardLock.h). Unless the stand-ins'
+// handlers are switched off (vu_standin_fork.h): the forking thread's
+// decision holds for the whole fork.
+bool heldForFork = false;
+
 void lockAllForFork() {
+    heldForFork = vu_standin_fork_handlers_on() != 0;
+    if (!heldForFork) return;
     Boards& registry = boards();
     registry.mutex.lock();
     for (const auto& board : registry.all) board->mutex().lock();
     WorldTime::instance().mutexForFork().lock();
 }
 
-void unlockAllInParent() {
+void unlockAll() {
+    if (!heldForFork) return;
     Boards& registry = boards();
     WorldTime::instance().mutexForFork().unlock();
     for (auto board = registry.all.rbegin(); board != registry.all.rend(); ++board)
         (*board)->mutex().unlock();
     registry.mutex.unlock();
-}
-
-void renewAllInChild() {
-    Boards& registry = boards();
-    new (&WorldTime::instance().mutexForFork()) std::mutex;
-    for (const auto& board : registry.all) new (&board->mutex()) std::recursive_mutex;
-    new (&registry.mutex) std::mutex;
 }
 
 // Registered as the library loads, before the libraries that call the boards
@@ -123,7 +123,7 @@ void renewAllInChild() {
 // lock of those libraries while it waits inside a board call (the device
 // library's session manager, held for a whole open, among them).
 [[maybe_unused]] const bool forkHandlersRegistered =
-    pthread_atfork(lockAllForFork, unlockAllInParent, renewAllInChild) == 0;
+    pthread_atfork(lockAllForFork, unlockAll, unlockAll) == 0;
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "atat/session/Session.h"
 
+#include <cerrno>
+
 #include "atat/session/PosixMutex.h"
+#include "support/vuapal/ForkGate.h"
 #include "vuapal/Clock.h"
 #include "vuapal/trace/Trace.h"
 
@@ -10,7 +13,14 @@ Session::Session() { initMutex(mutex, "atat::Session mutex"); }
 
 Session::~Session() { destroyMutex(mutex); }
 
-void Session::lockSession() { lockMutex(mutex, "atat::Session mutex"); }
+// Another call holds the session (a fetch waiting for its trigger, say): the
+// wait for it is made outside the library's fork gate. The mutex is the
+// session's own, which a forked child never takes.
+void Session::lockSession() {
+    if (pthread_mutex_trylock(&mutex) == 0) return;
+    const nVUAPAL000::OutsideForkGate outside;
+    lockMutex(mutex, "atat::Session mutex");
+}
 
 void Session::waitUntilRefCountIsOne() const {
     static constexpr nVUAPAL000::TraceContext kStuck{__FILE__, __LINE__, "\n"};

@@ -26,11 +26,13 @@ class Session {
     void dropReference() noexcept { referenceCount.fetch_sub(1); }
     int32_t references() const noexcept { return referenceCount.load(); }
     // Returns once no one but the caller holds the session: polls every 5 ms
-    // without a time limit, tracing that it seems stuck after every 1001 polls.
+    // without a time limit (sleeping outside the library's fork gate), tracing
+    // that it seems stuck after every 1001 polls.
     void waitUntilRefCountIsOne() const;
 
     // Locks the session mutex, retrying an interrupted lock; another failure
-    // raises boost::lock_error.
+    // raises boost::lock_error. A wait for another call's hold is made outside
+    // the library's fork gate.
     void lockSession();
     // Unlocks, retrying an interrupted unlock; returns the final result (0).
     int unlockSession() noexcept;

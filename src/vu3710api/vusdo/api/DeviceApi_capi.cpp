@@ -1,7 +1,9 @@
-// The exported device functions: each runs one frame of vusdo/api/DeviceFrame
+// The exported device functions: each passes the library's fork gate for its
+// whole duration (ForkOrder.h) and runs one frame of vusdo/api/DeviceFrame
 // around one session operation.
 #include <string>
 
+#include "support/vuapal/ForkGate.h"
 #include "vu3710API.h"
 #include "vusdo/api/DeviceFrame.h"
 #include "vusdo/api/TypedAttributeAccess.h"
@@ -9,6 +11,7 @@
 
 namespace {
 
+using nVUAPAL000::ForkGatePass;
 using vusdo::DavuvSession;
 using vusdo::requirePointer;
 using vusdo::runSessionFrame;
@@ -64,6 +67,7 @@ VU_EXPORT int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const 
                                         bool forceBitfileDownload, int32_t productCode,
                                         unsigned long* handle, int32_t callerSession,
                                         vuStatus* status) {
+    const ForkGatePass inside;
     const RealOpen arguments{orEmpty(ioResourceDescriptor), resourceName, orEmpty(deviceName),
                              orEmpty(bitfilePath), forceBitfileDownload, productCode,
                              callerSession};
@@ -82,6 +86,7 @@ VU_EXPORT int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescripto
                                                  const char* resourceName, int32_t productCode,
                                                  unsigned long* handle, int32_t callerSession,
                                                  vuStatus* status) {
+    const ForkGatePass inside;
     const SimulatedOpen arguments{orEmpty(ioResourceDescriptor), resourceName, productCode,
                                   callerSession};
     return vusdo::runOpenFrame(
@@ -95,10 +100,12 @@ VU_EXPORT int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescripto
 }
 
 VU_EXPORT int32_t vu3710API_CheckResourceNotOpen(const char* resourceName, vuStatus* status) {
+    const ForkGatePass inside;
     return vusdo::runOpenCheckFrame(resourceName, status);
 }
 
 VU_EXPORT int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status) {
+    const ForkGatePass inside;
     return vusdo::runCloseFrame(handle, status);
 }
 
@@ -106,17 +113,20 @@ VU_EXPORT int32_t vu3710API_GetAttributeWithOptionsString(unsigned long handle,
                                                           const char* channel, int32_t id,
                                                           int32_t options, char* buffer,
                                                           unsigned long size, vuStatus* status) {
+    const ForkGatePass inside;
     return vusdo::runStringReadFrame(handle, channel, id, options, buffer, size, status);
 }
 
 VU_EXPORT int32_t vu3710API_GetAttributeString(unsigned long handle, const char* channel,
                                                int32_t id, char* buffer, unsigned long size,
                                                vuStatus* status) {
+    const ForkGatePass inside;
     return vusdo::runStringReadFrame(handle, channel, id, 0, buffer, size, status);
 }
 
 VU_EXPORT int32_t vu3710API_SetAttributeString(unsigned long handle, const char* channel,
                                                int32_t id, const char* value, vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(value, "value", __LINE__);
         vusdo::setAttributeValue<std::string>(session, id, channel, std::string(value));
@@ -127,14 +137,17 @@ VU_EXPORT int32_t vu3710API_SetAttributeString(unsigned long handle, const char*
     VU_EXPORT int32_t vu3710API_GetAttributeWithOptions##Name(                                     \
         unsigned long handle, const char* channel, int32_t id, int32_t options, CType* value,      \
         vuStatus* status) {                                                                        \
+        const ForkGatePass inside;                                                                 \
         return readAttribute<T>(handle, channel, id, options, value, status);                      \
     }                                                                                              \
     VU_EXPORT int32_t vu3710API_GetAttribute##Name(unsigned long handle, const char* channel,      \
                                                    int32_t id, CType* value, vuStatus* status) {   \
+        const ForkGatePass inside;                                                                 \
         return readAttribute<T>(handle, channel, id, 0, value, status);                            \
     }                                                                                              \
     VU_EXPORT int32_t vu3710API_SetAttribute##Name(unsigned long handle, const char* channel,      \
                                                    int32_t id, CType value, vuStatus* status) {    \
+        const ForkGatePass inside;                                                                 \
         return writeAttribute<T>(handle, channel, id, static_cast<T>(value), status);              \
     }
 
@@ -146,16 +159,19 @@ VU_TYPED_ATTRIBUTE_EXPORTS(Int32, int32_t, int)
 
 VU_EXPORT int32_t vu3710API_GetAttributeUIntPtr(unsigned long handle, const char* channel,
                                                 int32_t id, uintptr_t* value, vuStatus* status) {
+    const ForkGatePass inside;
     return readAttribute<unsigned long>(handle, channel, id, 0, value, status);
 }
 
 VU_EXPORT int32_t vu3710API_SetAttributeUIntPtr(unsigned long handle, const char* channel,
                                                 int32_t id, uintptr_t value, vuStatus* status) {
+    const ForkGatePass inside;
     return writeAttribute<unsigned long>(handle, channel, id, value, status);
 }
 
 VU_EXPORT int32_t vu3710API_ResetAttribute(unsigned long handle, const char* channel, int32_t id,
                                            vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         int32_t identifier = id;
         session.resetAttribute(identifier, orEmpty(channel));
@@ -164,6 +180,7 @@ VU_EXPORT int32_t vu3710API_ResetAttribute(unsigned long handle, const char* cha
 
 VU_EXPORT int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state,
                                             vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(state, "state", __LINE__);
         session.getState(*state);
@@ -171,24 +188,29 @@ VU_EXPORT int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state
 }
 
 VU_EXPORT int32_t vu3710API_Commit(unsigned long handle, vuStatus* status) {
+    const ForkGatePass inside;
     return invoke(handle, &DavuvSession::commit, status);
 }
 
 VU_EXPORT int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status) {
+    const ForkGatePass inside;
     return invoke(handle, &DavuvSession::uncommit, status);
 }
 
 VU_EXPORT int32_t vu3710API_Initiate(unsigned long handle, vuStatus* status) {
+    const ForkGatePass inside;
     return invoke(handle, &DavuvSession::initiate, status);
 }
 
 VU_EXPORT int32_t vu3710API_Abort(unsigned long handle, vuStatus* status) {
+    const ForkGatePass inside;
     return invoke(handle, &DavuvSession::abort, status);
 }
 
 VU_EXPORT int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                                   vu3710API_WaveformInfo* const* infos, double timeout,
                                   vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(buffers, "buffers", __LINE__);
         requirePointer(infos, "infos", __LINE__);
@@ -198,6 +220,7 @@ VU_EXPORT int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
 
 VU_EXPORT int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
                                                     vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         session.sendSoftwareTriggerEdge(static_cast<uint32_t>(trigger));
     });
@@ -205,6 +228,7 @@ VU_EXPORT int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_
 
 VU_EXPORT int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bool enable,
                                                         vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         session.setCableSenseSignalEnable(enable);
     });
@@ -214,6 +238,7 @@ VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, i
                                                          int32_t* out1, int32_t* out2,
                                                          int32_t* out3, double* out4,
                                                          vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(out0, "out0", __LINE__);
         requirePointer(out1, "out1", __LINE__);
@@ -225,12 +250,14 @@ VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, i
 }
 
 VU_EXPORT int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status,
                            [&](DavuvSession& session) { session.releaseAllRoutes(); });
 }
 
 VU_EXPORT int32_t vu3710API_RestartSimulatedRandom(unsigned long handle, uint32_t seed,
                                                    vuStatus* status) {
+    const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         auto* simulated = dynamic_cast<vusdo::SimulatedDevice*>(&session.hardware());
         if (simulated == nullptr) vusdo::raiseApiError(vucodes::kNotSupported, __LINE__);
@@ -240,9 +267,13 @@ VU_EXPORT int32_t vu3710API_RestartSimulatedRandom(unsigned long handle, uint32_
 
 VU_EXPORT unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer,
                                                    unsigned long size) {
+    const ForkGatePass inside;
     return vusdo::copyLastErrorJson(handle, buffer, size);
 }
 
-VU_EXPORT void vu3710API_clearLastError(unsigned long handle) { vusdo::clearLastError(handle); }
+VU_EXPORT void vu3710API_clearLastError(unsigned long handle) {
+    const ForkGatePass inside;
+    vusdo::clearLastError(handle);
+}
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "atat/session/ErrorStore.h"
+#include "support/vuapal/ForkGate.h"
 #include "support/vudynlib/LoadLock.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
@@ -16,7 +17,20 @@ namespace vusdo {
 
 namespace {
 
-// Outermost first. An open holds the session manager from start to end, and
+// Outermost first. The gate comes first: every export passes it for its whole
+// duration (DeviceApi_capi.cpp), entering it holding nothing, so every other
+// lock of the library is taken inside it, and every call of the library into
+// a platform library (the board model, the synchronisation library, route
+// control, the IVI engine's session lock) is made inside it: a close's
+// unregister from the synchronisation library and its release of the
+// route-control session among them. A thread inside waits for no lock that
+// the forking thread takes before it (the driver's and the auxiliary
+// library's gates come before this one; the driver calls into this library
+// from inside its own gate): it leaves the gate only while it waits
+// (vuapal/Clock.cpp: every yield and sleep of the library's waits, the wait
+// for a session's other users at a close among them; a session's mutex held
+// by another call, atat/session/Session.cpp), holding no other lock of this
+// list. An open holds the session manager from start to end, and
 // meanwhile loads the engine's binding, reads the hardware parts and resolves
 // the bitfile in the installed directory: the manager comes before those, so
 // that the forking thread never holds one of them while the open it waits for
@@ -41,8 +55,15 @@ namespace {
 // register bus; see sessionManagerForkSteps); the clock scale's once (the system's
 // once, which a child whose parent was inside it runs afresh); and the trace
 // object, which makes no mutex.
-std::array<ForkOrderEntry, 7> makeOrder() noexcept {
+nVUAPAL000::tForkSteps gateForkSteps() noexcept {
+    return {[]() noexcept { nVUAPAL000::libraryForkGate.holdForFork(); },
+            []() noexcept { nVUAPAL000::libraryForkGate.releaseAfterFork(); },
+            []() noexcept { nVUAPAL000::libraryForkGate.renewInChild(); }};
+}
+
+std::array<ForkOrderEntry, 8> makeOrder() noexcept {
     return {{
+        {"gate", gateForkSteps()},
         {"session manager", sessionManagerForkSteps()},
         {"IVI engine binding and its load-once guard", lockStep::engineBindingForkSteps()},
         {"installed hardware parts", vu3710API::umbraHardwarePartsForkSteps()},
@@ -55,8 +76,8 @@ std::array<ForkOrderEntry, 7> makeOrder() noexcept {
     }};
 }
 
-const std::array<ForkOrderEntry, 7>& order() noexcept {
-    static const std::array<ForkOrderEntry, 7> entries = makeOrder();
+const std::array<ForkOrderEntry, 8>& order() noexcept {
+    static const std::array<ForkOrderEntry, 8> entries = makeOrder();
     return entries;
 }
 

@@ -10,6 +10,7 @@
 
 #include "miivi/iviwrapper/IviWrapperInterface.h"
 #include "support/status/StatusCode.h"
+#include "support/vuapal/ForkGate.h"
 
 namespace impexp {
 
@@ -23,6 +24,15 @@ class DriverGetter {
     template <typename Function>
     Function as() const noexcept {
         return reinterpret_cast<Function>(address_);
+    }
+
+    // Calls the getter (of type Function) outside this library's fork gate:
+    // the driver's export passes the driver's gate, which comes before this
+    // library's in the fork order.
+    template <typename Function, typename... Arguments>
+    ViStatus call(Arguments... arguments) const noexcept {
+        const nVUAPAL000::OutsideForkGate outside;
+        return as<Function>()(arguments...);
     }
 
   private:

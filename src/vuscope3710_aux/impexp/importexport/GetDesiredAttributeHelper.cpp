@@ -37,15 +37,14 @@ void GetDesiredAttributeHelper::getAttributeViString(miivi::IviWrapperInterface&
     using Getter = ViStatus (*)(ViSession, ViConstString, ViAttr, ViInt32, ViInt32, ViChar*);
     const ViSession vi = wrapper.getSession();
     const DriverGetter getter(libraryName_, functionPrefix_ + kGetterStem + "ViString");
-    const auto read = getter.as<Getter>();
-    const ViStatus size = read(vi, channel, attributeId, 1, 0, nullptr);
+    const ViStatus size = getter.call<Getter>(vi, channel, attributeId, 1, 0, nullptr);
     if (size < 0) checkGetterResult(wrapper, size, kTextReadSource, kTextReadLine);
     if (size <= 0) {
         value.clear();
         return;
     }
     std::vector<ViChar> buffer(static_cast<size_t>(size) + 1, '\0');
-    const ViStatus status = read(vi, channel, attributeId, 1, size, buffer.data());
+    const ViStatus status = getter.call<Getter>(vi, channel, attributeId, 1, size, buffer.data());
     checkGetterResult(wrapper, status, kTextReadSource, kTextReadLine);
     value.assign(buffer.data());
 }

@@ -26,7 +26,7 @@ void readDesiredNumeric(const DriverGetter& getter, miivi::IviWrapperInterface& 
                         ViSession vi, const char* channel, ViAttr attributeId, T* value,
                         uint32_t line) {
     using Getter = ViStatus (*)(ViSession, ViConstString, ViAttr, ViInt32, T*);
-    const ViStatus status = getter.as<Getter>()(vi, channel, attributeId, 1, value);
+    const ViStatus status = getter.call<Getter>(vi, channel, attributeId, 1, value);
     checkGetterResult(wrapper, status, kNumericReadSource, line);
 }
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include "miivi/session/ReadWriteLock.h"
+#include "support/vuapal/ForkGate.h"
 #include "support/vuapal/NeverDestroyed.h"
 #include "support/vudynlib/LoadLock.h"
 
@@ -17,8 +18,11 @@ nVUAPAL000::NeverDestroyed<LoadTimeGuard> importExportGuard;
 // The library's fork handlers: the forking thread holds every process-wide
 // lock of the library across a fork, so that a child never starts with one
 // that another thread of its parent held (the child has no such thread to
-// release it). They are taken in the order the library takes them: the
-// guards (the accessor's is held while the session registry is made), then
+// release it). They are taken in the order the library takes them: the gate
+// first (every export passes it for its whole duration, entering it holding
+// nothing, and leaves it where it calls what may reach the driver's exports,
+// whose gate the driver's handlers, registered after these, hold before it),
+// the guards (the accessor's is held while the session registry is made), then
 // the registries' and the accessor's locks, which are never held while a
 // guard is taken. A registry's erase destroys no session under its lock, so
 // no thread waits inside one for a call into the driver. The load lock comes
@@ -26,6 +30,7 @@ nVUAPAL000::NeverDestroyed<LoadTimeGuard> importExportGuard;
 // look-up of a standard path, whatever else the thread holds, and its holder
 // takes no other lock.
 void holdForFork() {
+    nVUAPAL000::libraryForkGate.holdForFork();
     for (LoadTimeGuard* guard : {&*accessorGuard, &*registryGuard, &*importExportGuard})
         guard->mutex.lock();
     ReadWriteLock::holdAllForFork();
@@ -37,6 +42,7 @@ void releaseAfterFork() {
     ReadWriteLock::releaseAllAfterFork();
     for (LoadTimeGuard* guard : {&*importExportGuard, &*registryGuard, &*accessorGuard})
         guard->mutex.unlock();
+    nVUAPAL000::libraryForkGate.releaseAfterFork();
 }
 
 void renewInChild() {
@@ -44,6 +50,7 @@ void renewInChild() {
     ReadWriteLock::renewAllInChild();
     for (LoadTimeGuard* guard : {&*importExportGuard, &*registryGuard, &*accessorGuard})
         guard->mutex.renewInChild();
+    nVUAPAL000::libraryForkGate.renewInChild();
 }
 
 // Registered as the library loads, before the driver library (which links

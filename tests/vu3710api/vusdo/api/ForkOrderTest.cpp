@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "atat/session/ErrorStore.h"
+#include "support/vuapal/ForkGate.h"
 #include "support/vudynlib/LoadLock.h"
 #include "testing/ForkBesideParkedThread.h"
 #include "vu3710API.h"
@@ -114,6 +116,31 @@ TEST_F(ForkOrderTest, AChildUsesTheLibraryWhateverLockAnotherThreadWasInsideAtTh
                     ? std::string("hung")
                     : "status " + std::to_string(status));
     }
+}
+
+// A thread inside an export at the fork (parked where it entered the
+// library's gate): the fork waits until it has left, so the child finds what
+// it did there done.
+std::atomic<bool> parkNextEntry{false};
+std::atomic<bool> leftTheEntry{false};
+
+TEST_F(ForkOrderTest, AForkWaitsForAThreadInsideAnExport) {
+    leftTheEntry = false;
+    parkNextEntry = true;
+    nVUAPAL000::libraryForkGate.setEntryHook([] {
+        if (!parkNextEntry.exchange(false)) return;  // the parked thread's entry only
+        fork_test::parkUntilTheFork();
+        leftTheEntry = true;
+    });
+    const pid_t pid = fork_test::forkBesideParkedThread(
+        [] { (void)vu3710API_CheckResourceNotOpen("ForkGateResource", nullptr); },
+        [] { return leftTheEntry ? 0 : 1; });
+    nVUAPAL000::libraryForkGate.setEntryHook(nullptr);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child was forked while the thread was inside the export (" << status << ")";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vufpgamodel/BoardLock.h"
 #include "vufpgamodel/BusEngine.h"
 #include "vufpgamodel/ClockChipModel.h"
 #include "vufpgamodel/FiltersModel.h"
@@ -139,7 +140,7 @@ class Board {
     // and a running acquisition engine, no faults, empty log. The default
     // resource's board also restarts the world time.
     void reset();
-    std::recursive_mutex& mutex() { return mutex_; }
+    BoardLock& mutex() { return mutex_; }
 
     // Scenario.
     uint32_t addRegister(const std::string& name);
@@ -263,7 +264,7 @@ class Board {
     // CPLD.
     void attachPublicSpace();
 
-    std::recursive_mutex mutex_;
+    BoardLock mutex_;
     BusEngine bus_;
     std::shared_ptr<ClockChipModel> clockChip_;
     std::shared_ptr<FiltersModel> filters_;

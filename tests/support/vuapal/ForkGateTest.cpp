@@ -1,0 +1,231 @@
+// The library's fork gate: a thread inside passes again by its own count, a
+// fork waits for the threads inside and keeps no passer out while it waits,
+// a thread steps outside only while it holds no other lock of the fork order
+// and comes back with its passes, the thread holding the gate for a fork
+// passes it without taking it, and a thread that forks from inside keeps its
+// passes in the child. The last case forks for real with the gate's steps
+// registered as this program's fork handlers.
+#include "support/vuapal/ForkGate.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/vuapal/ForkOrderHolding.h"
+#include "testing/ScopedAlarm.h"
+
+namespace vutest {
+namespace forkgate {
+namespace {
+
+using nVUAPAL000::forkOrderLocksHeld;
+using nVUAPAL000::ForkGate;
+using nVUAPAL000::libraryForkGate;
+using nVUAPAL000::OutsideForkGate;
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::atomic<int> entries{0};
+
+// Counts the entries into the gate (not the passes by count) for its scope.
+class CountedEntries {
+  public:
+    CountedEntries() {
+        entries = 0;
+        libraryForkGate.setEntryHook([] { ++entries; });
+    }
+    ~CountedEntries() { libraryForkGate.setEntryHook(nullptr); }
+    CountedEntries(const CountedEntries&) = delete;
+    CountedEntries& operator=(const CountedEntries&) = delete;
+};
+
+// The forking thread's part, on a thread of its own: holds the gate for a
+// fork (waiting for the threads inside), then lets it go.
+class ForkingThread {
+  public:
+    ForkingThread()
+        : thread_([this] {
+              libraryForkGate.holdForFork();
+              held_ = true;
+              while (!release_) sleepMs(1);
+              libraryForkGate.releaseAfterFork();
+          }) {}
+    ~ForkingThread() {
+        release_ = true;
+        thread_.join();
+    }
+    ForkingThread(const ForkingThread&) = delete;
+    ForkingThread& operator=(const ForkingThread&) = delete;
+
+    bool held() const { return held_; }
+    // Waits until the gate is held for the fork.
+    void waitUntilHeld() const {
+        while (!held_) sleepMs(1);
+    }
+
+  private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> release_{false};
+    std::thread thread_;
+};
+
+TEST(ForkGate, AThreadInsidePassesAgainByItsOwnCount) {
+    const CountedEntries counted;
+    for (int i = 0; i < 3; ++i) libraryForkGate.pass();
+    EXPECT_EQ(entries.load(), 1);
+    EXPECT_EQ(forkOrderLocksHeld(), 1);  // one lock of the order, however many passes
+    EXPECT_TRUE(ForkGate::inside());
+    for (int i = 0; i < 3; ++i) libraryForkGate.leave();
+    EXPECT_FALSE(ForkGate::inside());
+    EXPECT_EQ(forkOrderLocksHeld(), 0);
+}
+
+TEST(ForkGate, AForkWaitsForThePassersAndKeepsNoPasserOutWhileItWaits) {
+    const ScopedAlarm alarm(30);
+    libraryForkGate.pass();
+    ForkingThread forking;
+    sleepMs(50);  // the fork now waits for this thread
+    EXPECT_FALSE(forking.held());
+    std::atomic<bool> passed{false};
+    std::thread([&] {
+        libraryForkGate.pass();  // beside this thread, however long the fork has waited
+        passed = true;
+        libraryForkGate.leave();
+    }).join();
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(forking.held());
+    libraryForkGate.leave();
+    forking.waitUntilHeld();
+}
+
+TEST(ForkGate, AThreadOutsideLetsTheForkThroughAndComesBackWithItsPasses) {
+    const ScopedAlarm alarm(30);
+    libraryForkGate.pass();
+    libraryForkGate.pass();
+    {
+        const OutsideForkGate outside;
+        EXPECT_TRUE(outside.stepped());
+        EXPECT_FALSE(ForkGate::inside());
+        EXPECT_EQ(forkOrderLocksHeld(), 0);
+        const ForkingThread forking;
+        forking.waitUntilHeld();  // no thread inside: the fork goes on
+    }
+    EXPECT_TRUE(ForkGate::inside());
+    EXPECT_EQ(forkOrderLocksHeld(), 1);
+    libraryForkGate.leave();
+    EXPECT_TRUE(ForkGate::inside());
+    libraryForkGate.leave();
+    EXPECT_FALSE(ForkGate::inside());
+}
+
+TEST(ForkGate, AThreadComingBackWaitsForAForkThatHoldsTheGate) {
+    const ScopedAlarm alarm(30);
+    std::atomic<bool> outside{false};
+    std::atomic<bool> back{false};
+    std::atomic<bool> comeBack{false};
+    std::thread waiter([&] {
+        libraryForkGate.pass();
+        {
+            const OutsideForkGate out;
+            outside = true;
+            while (!comeBack) sleepMs(1);
+        }
+        back = true;
+        libraryForkGate.leave();
+    });
+    while (!outside) sleepMs(1);
+    {
+        const ForkingThread forking;
+        forking.waitUntilHeld();
+        comeBack = true;
+        sleepMs(50);
+        EXPECT_FALSE(back);  // kept out while the fork holds the gate
+    }
+    waiter.join();
+    EXPECT_TRUE(back);
+}
+
+TEST(ForkGate, AThreadHoldingAnotherLockOfTheOrderStaysInside) {
+    libraryForkGate.pass();
+    nVUAPAL000::countForkOrderLockTaken();
+    {
+        const OutsideForkGate outside;
+        EXPECT_FALSE(outside.stepped());
+        EXPECT_TRUE(ForkGate::inside());
+    }
+    nVUAPAL000::countForkOrderLockReleased();
+    libraryForkGate.leave();
+    EXPECT_FALSE(ForkGate::inside());
+    const OutsideForkGate outsideWithoutPass;  // not inside at all: nothing to leave
+    EXPECT_FALSE(outsideWithoutPass.stepped());
+}
+
+TEST(ForkGate, TheForkHoldersPassLeavesTheForksHoldInPlace) {
+    const ScopedAlarm alarm(30);
+    libraryForkGate.holdForFork();
+    libraryForkGate.pass();  // a fork handler of another library calling an export
+    EXPECT_TRUE(ForkGate::inside());
+    libraryForkGate.leave();
+    std::atomic<bool> passed{false};
+    std::thread passer([&] {
+        libraryForkGate.pass();
+        passed = true;
+        libraryForkGate.leave();
+    });
+    sleepMs(50);
+    EXPECT_FALSE(passed);  // the fork still holds the gate
+    libraryForkGate.releaseAfterFork();
+    passer.join();
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(ForkGate::inside());
+}
+
+// The gate's steps as this program's fork handlers, registered once.
+void registerGateForkHandlers() {
+    static const bool registered =
+        pthread_atfork([] { libraryForkGate.holdForFork(); },
+                       [] { libraryForkGate.releaseAfterFork(); },
+                       [] { libraryForkGate.renewInChild(); }) == 0;
+    ASSERT_TRUE(registered);
+}
+
+TEST(ForkGate, AThreadForkingFromInsideKeepsItsPassesInTheChild) {
+    const ScopedAlarm alarm(30);
+    registerGateForkHandlers();
+    libraryForkGate.pass();
+    libraryForkGate.pass();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The child's gate is new, entered by its only thread for its passes:
+        // they leave it, and a later fork holds it.
+        ::alarm(10);
+        const bool inside = ForkGate::inside();
+        libraryForkGate.leave();
+        libraryForkGate.leave();
+        const bool left = !ForkGate::inside();
+        libraryForkGate.holdForFork();
+        libraryForkGate.releaseAfterFork();
+        _exit(inside && left ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(ForkGate::inside());
+    libraryForkGate.leave();
+    libraryForkGate.leave();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The parent's gate is free again.
+    const ForkingThread forking;
+    forking.waitUntilHeld();
+}
+
+}  // namespace
+}  // namespace forkgate
+}  // namespace vutest
