@@ -1,10 +1,171 @@
 #include "support/vuapal/ForkGate.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <new>
+
 namespace nVUAPAL000 {
 
 constinit thread_local int forkGatePasses __attribute__((tls_model("initial-exec"))) = 0;
 constinit thread_local bool forkGateHeldForFork __attribute__((tls_model("initial-exec"))) = false;
+constinit thread_local ForkGatePasser* forkGatePasser __attribute__((tls_model("initial-exec"))) =
+    nullptr;
 
 constinit ForkGate libraryForkGate;
+
+namespace {
+
+// Every wait is bounded: a wake-up missed in a race costs at most one step.
+constexpr long kWaitStepNanoseconds = 2'000'000;
+
+void futexWait(std::atomic<uint32_t>& word, uint32_t seen) noexcept {
+    const timespec step{0, kWaitStepNanoseconds};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &step,
+            nullptr, 0);
+}
+
+void futexWakeAll(std::atomic<uint32_t>& word) noexcept {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 0x7fffffff,
+            nullptr, nullptr, 0);
+}
+
+// The key whose destructor drops a thread's record, made as the library
+// loads (not at a first pass, which a fork could find making it).
+struct PasserKey {
+    pthread_key_t key{};
+    bool made = false;
+};
+const PasserKey passerKey = [] {
+    PasserKey k;
+    k.made = pthread_key_create(&k.key, &ForkGate::forgetPasser) == 0;
+    return k;
+}();
+
+}  // namespace
+
+ForkGatePasser* ForkGate::enlist() noexcept {
+    // Out of memory: the thread cannot be told apart from the others and
+    // waits for no fork (it enters without a record) -- never reached in
+    // practice; a record is a few words.
+    ForkGatePasser* me = new (std::nothrow) ForkGatePasser();
+    if (me == nullptr) return nullptr;
+    pthread_mutex_lock(&list_);
+    me->next = first_;
+    if (first_ != nullptr) first_->previous = me;
+    first_ = me;
+    pthread_mutex_unlock(&list_);
+    if (passerKey.made) pthread_setspecific(passerKey.key, me);
+    forkGatePasser = me;
+    return me;
+}
+
+void ForkGate::forgetPasser(void* passer) noexcept {
+    ForkGate& gate = libraryForkGate;
+    auto* me = static_cast<ForkGatePasser*>(passer);
+    pthread_mutex_lock(&gate.list_);
+    if (me->previous != nullptr)
+        me->previous->next = me->next;
+    else
+        gate.first_ = me->next;
+    if (me->next != nullptr) me->next->previous = me->previous;
+    pthread_mutex_unlock(&gate.list_);
+    // The thread may end inside (cancelled): a fork waits for it no more.
+    if (gate.state_.load(std::memory_order_seq_cst) != kOpen) gate.passerLeft();
+    forkGatePasser = nullptr;
+    delete me;
+}
+
+// A thread's first pass, or a pass that met a fork holding the gate: the
+// thread marks itself inside, and backs off while a fork holds the gate.
+void ForkGate::enterSlowly() noexcept {
+    ForkGatePasser* me = forkGatePasser;
+    if (me == nullptr) me = enlist();
+    if (me == nullptr) return;
+    for (;;) {
+        me->inside.store(1, std::memory_order_seq_cst);
+        if (state_.load(std::memory_order_seq_cst) != kForkHolds) return;
+        me->inside.store(0, std::memory_order_seq_cst);
+        passerLeft();
+        waitWhileForkHolds();
+    }
+}
+
+void ForkGate::passerLeft() noexcept {
+    left_.fetch_add(1, std::memory_order_release);
+    futexWakeAll(left_);
+}
+
+void ForkGate::waitWhileForkHolds() noexcept {
+    for (;;) {
+        const uint32_t seen = reopened_.load(std::memory_order_acquire);
+        if (state_.load(std::memory_order_seq_cst) != kForkHolds) return;
+        futexWait(reopened_, seen);
+    }
+}
+
+void ForkGate::reopen() noexcept {
+    reopened_.fetch_add(1, std::memory_order_release);
+    futexWakeAll(reopened_);
+}
+
+// With the list held.
+bool ForkGate::noneInside() const noexcept {
+    for (const ForkGatePasser* p = first_; p != nullptr; p = p->next)
+        if (p->inside.load(std::memory_order_seq_cst) != 0) return false;
+    return true;
+}
+
+// The fork first waits (passers still come in), and holds the gate only once
+// it has seen no thread inside, and again none after it said so: a passer
+// that came in between (it marks itself inside before it looks at the
+// state) keeps the fork waiting. The records' list stays held across the
+// fork, so that the child finds it whole.
+void ForkGate::holdForFork() noexcept {
+    forkGateHeldForFork = forkGatePasses == 0;
+    if (forkGateHeldForFork) {
+        pthread_mutex_lock(&forks_);
+        state_.store(kForkWaits, std::memory_order_seq_cst);
+        for (;;) {
+            const uint32_t seen = left_.load(std::memory_order_acquire);
+            pthread_mutex_lock(&list_);
+            if (noneInside()) {
+                state_.store(kForkHolds, std::memory_order_seq_cst);
+                if (noneInside()) break;
+                state_.store(kForkWaits, std::memory_order_seq_cst);
+                reopen();
+            }
+            pthread_mutex_unlock(&list_);
+            futexWait(left_, seen);
+        }
+    }
+    forkGatePasses += kForkHold;
+}
+
+void ForkGate::releaseAfterFork() noexcept {
+    forkGatePasses -= kForkHold;
+    if (!forkGateHeldForFork) return;
+    forkGateHeldForFork = false;
+    state_.store(kOpen, std::memory_order_seq_cst);
+    pthread_mutex_unlock(&list_);
+    reopen();
+    pthread_mutex_unlock(&forks_);
+}
+
+// The records of the parent's other threads stay listed (the child never
+// frees what their threads own), none of them inside.
+void ForkGate::renewInChild() noexcept {
+    forkGatePasses -= kForkHold;
+    forkGateHeldForFork = false;
+    new (&forks_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    new (&list_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    for (ForkGatePasser* p = first_; p != nullptr; p = p->next)
+        if (p != forkGatePasser) p->inside.store(0, std::memory_order_relaxed);
+    left_.store(0, std::memory_order_relaxed);
+    reopened_.store(0, std::memory_order_relaxed);
+    state_.store(kOpen, std::memory_order_seq_cst);
+}
 
 }  // namespace nVUAPAL000

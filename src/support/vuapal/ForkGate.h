@@ -1,30 +1,45 @@
 // A library's fork gate: every exported function of the library passes it for
-// its whole duration, shared with every other call, and the library's fork
-// handlers hold it alone across a fork (first of the library's locks), so
-// that a fork finds no thread inside the library, whatever lock the library
-// or the runtime below it takes on the library's behalf.
-//   - A thread already inside passes again by its own count, without touching
-//     the lock (an export reached from another export, a callback).
+// its whole duration, beside every other call, and the library's fork
+// handlers hold it across a fork (first of the library's locks), so that a
+// fork finds no thread inside the library, whatever lock the library or the
+// runtime below it takes on the library's behalf.
+//   - A thread already inside passes again by its own count.
 //   - A thread that holds the gate for a fork (a fork handler of another
 //     library calling an export) passes it without taking it.
-//   - Passers are preferred: a thread coming back into the gate after a wait
-//     is never kept out by a fork that waits for another passer.
+//   - Passers are preferred: a fork that waits keeps no passer out (a thread
+//     coming back after a wait, a passer another passer waits for); only a
+//     fork that holds the gate, once no thread is inside, does.
 //   - A thread steps outside (every pass of its own at once) only while it
 //     blocks, and only when it holds no other lock of its library's fork
 //     order; it comes back with the same passes.
+// Each thread marks itself inside in a record of its own, which the forking
+// thread reads: a pass writes no line that another thread's pass writes.
 // The support runtime is compiled into each library: each library has its
 // own gate (libraryForkGate), and its own count of passes per thread.
 #pragma once
 
-#include "support/vuapal/ForkHeldLock.h"
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
 #include "support/vuapal/ForkOrderHolding.h"
 
 namespace nVUAPAL000 {
 
-// The calling thread's passes of its library's gate, and whether it holds
-// the gate for a fork (ForkGate.cpp).
+// A thread's record in its library's gate, from its first pass until it ends.
+struct ForkGatePasser {
+    std::atomic<int> inside{0};
+    ForkGatePasser* previous = nullptr;
+    ForkGatePasser* next = nullptr;
+};
+
+// The calling thread's passes of its library's gate, whether it holds the
+// gate for a fork, and its record (ForkGate.cpp).
 extern constinit thread_local int forkGatePasses __attribute__((tls_model("initial-exec")));
 extern constinit thread_local bool forkGateHeldForFork __attribute__((tls_model("initial-exec")));
+extern constinit thread_local ForkGatePasser* forkGatePasser
+    __attribute__((tls_model("initial-exec")));
 
 class ForkGate {
   public:
@@ -37,11 +52,15 @@ class ForkGate {
             ++forkGatePasses;
             return;
         }
-        forkGatePasses = 1;  // inside already for the entry hook
-        lock_.enterShared();
+        forkGatePasses = 1;
+        enter();
+        countForkOrderLockTaken();
+        if (void (*hook)() = entryHook_.load(std::memory_order_acquire)) hook();
     }
     void leave() noexcept {
-        if (--forkGatePasses == 0) lock_.leave();
+        if (--forkGatePasses != 0) return;
+        countForkOrderLockReleased();
+        exit();
     }
     // Whether the calling thread is inside (or holds the gate for a fork).
     static bool inside() noexcept { return forkGatePasses != 0; }
@@ -53,47 +72,69 @@ class ForkGate {
         const int passes = forkGatePasses;
         if (passes == 0 || passes >= kForkHold || forkOrderLocksHeld() != 1) return 0;
         forkGatePasses = 0;
-        lock_.leave();
+        countForkOrderLockReleased();
+        exit();
         return passes;
     }
     void comeBack(int passes) noexcept {
         if (passes == 0) return;
         forkGatePasses = passes;
-        lock_.enterSharedAgain();
+        enter();
+        countForkOrderLockTaken();
     }
 
-    // The fork handlers' part. A forking thread already inside the gate (a
-    // callback that forks) cannot wait for itself: it keeps the gate as it
-    // holds it, and the fork waits for no other passer.
-    void holdForFork() noexcept {
-        forkGateHeldForFork = forkGatePasses == 0;
-        if (forkGateHeldForFork) lock_.holdForFork();
-        forkGatePasses += kForkHold;
-    }
-    void releaseAfterFork() noexcept {
-        forkGatePasses -= kForkHold;
-        if (forkGateHeldForFork) lock_.releaseAfterFork();
-        forkGateHeldForFork = false;
-    }
+    // The fork handlers' part. The forking thread waits until no thread is
+    // inside and holds the gate across the fork. A forking thread already
+    // inside the gate (a callback that forks) cannot wait for itself: it
+    // keeps its passes, and the fork waits for no other passer.
+    void holdForFork() noexcept;
+    void releaseAfterFork() noexcept;
     // The child's only thread is the forking one: the gate is made afresh,
-    // entered again for the passes that thread had.
-    void renewInChild() noexcept {
-        forkGatePasses -= kForkHold;
-        forkGateHeldForFork = false;
-        lock_.renewInChild();
-        if (forkGatePasses != 0) lock_.reenterSharedInChild();
-    }
+    // with that thread inside where it was.
+    void renewInChild() noexcept;
 
     // A test seam: called by each thread that has just entered (not one
     // passing again by its count, nor one coming back after a wait), none
     // when null.
-    void setEntryHook(void (*hook)()) noexcept { lock_.setEntryHook(hook); }
+    void setEntryHook(void (*hook)()) noexcept { entryHook_.store(hook, std::memory_order_release); }
+
+    // Made as the library loads (ForkGate.cpp): drops a thread's record when
+    // the thread ends.
+    static void forgetPasser(void* passer) noexcept;
 
   private:
     // Far above any depth of nested passes.
     static constexpr int kForkHold = 1 << 24;
+    enum State : int { kOpen, kForkWaits, kForkHolds };
 
-    ForkHeldLock lock_;
+    void enter() noexcept {
+        if (ForkGatePasser* me = forkGatePasser) {
+            me->inside.store(1, std::memory_order_seq_cst);
+            if (state_.load(std::memory_order_seq_cst) != kForkHolds) return;
+        }
+        enterSlowly();
+    }
+    void exit() noexcept {
+        forkGatePasser->inside.store(0, std::memory_order_seq_cst);
+        if (state_.load(std::memory_order_seq_cst) != kOpen) passerLeft();
+    }
+    void enterSlowly() noexcept;
+    ForkGatePasser* enlist() noexcept;
+    void passerLeft() noexcept;
+    void waitWhileForkHolds() noexcept;
+    void reopen() noexcept;
+    bool noneInside() const noexcept;
+
+    std::atomic<int> state_{kOpen};
+    // Bumped by a passer leaving while a fork waits, and by a fork letting
+    // passers in again (futex words).
+    std::atomic<uint32_t> left_{0};
+    std::atomic<uint32_t> reopened_{0};
+    // One fork at a time; the records' list (held by the fork across it).
+    pthread_mutex_t forks_ = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_t list_ = PTHREAD_MUTEX_INITIALIZER;
+    ForkGatePasser* first_ = nullptr;
+    std::atomic<void (*)()> entryHook_{nullptr};
 };
 
 // The gate of the library this code is compiled into.

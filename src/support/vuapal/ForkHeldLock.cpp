@@ -16,11 +16,6 @@ void ForkHeldLock::enterShared() noexcept {
     entered();
 }
 
-void ForkHeldLock::enterSharedAgain() noexcept {
-    pthread_rwlock_rdlock(&lock_);
-    countForkOrderLockTaken();
-}
-
 void ForkHeldLock::entered() noexcept {
     countForkOrderLockTaken();
     if (void (*hook)() = entryHook_.load(std::memory_order_acquire)) hook();
@@ -45,10 +40,6 @@ void ForkHeldLock::renewInChild() noexcept {
     // writer, so it is made afresh after.
     pthread_rwlock_unlock(&lock_);
     new (&lock_) pthread_rwlock_t(PTHREAD_RWLOCK_INITIALIZER);
-}
-
-void ForkHeldLock::reenterSharedInChild() noexcept {
-    pthread_rwlock_rdlock(&lock_);
 }
 
 void ForkHeldLock::setEntryHook(void (*hook)()) noexcept {

@@ -21,18 +21,12 @@ class ForkHeldLock {
     // runs the test hook, if one is set.
     void enter() noexcept;
     void enterShared() noexcept;
-    // As enterShared, without the hook: a holder coming back after a wait.
-    void enterSharedAgain() noexcept;
     void leave() noexcept;
 
     // The fork handlers' part.
     void holdForFork() noexcept;
     void releaseAfterFork() noexcept;
     void renewInChild() noexcept;
-    // In the child, after renewInChild: the forking thread, which was a
-    // shared holder in the parent, holds the new lock the same way (its
-    // entry is counted already).
-    void reenterSharedInChild() noexcept;
 
     // A test seam: called by each caller just after it has entered (none
     // when null).

@@ -10,14 +10,15 @@ extern "C" __attribute__((weak, visibility("default"))) void vu_test_seam_fork_o
 
 namespace nVUAPAL000 {
 
-namespace {
-
 // Constant-initialised: no guard, no allocation, valid from the library's
 // first initialiser on.
-constinit thread_local int locksHeld = 0;
+constinit thread_local int forkOrderLocksHeldByThread
+    __attribute__((tls_model("initial-exec"))) = 0;
+
+namespace {
 
 int locksHeldByCallingThread() {
-    return locksHeld;
+    return forkOrderLocksHeldByThread;
 }
 
 [[maybe_unused]] const bool queryHandedOver = [] {
@@ -27,17 +28,5 @@ int locksHeldByCallingThread() {
 }();
 
 }  // namespace
-
-int forkOrderLocksHeld() noexcept {
-    return locksHeld;
-}
-
-void countForkOrderLockTaken() noexcept {
-    ++locksHeld;
-}
-
-void countForkOrderLockReleased() noexcept {
-    --locksHeld;
-}
 
 }  // namespace nVUAPAL000

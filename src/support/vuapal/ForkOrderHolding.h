@@ -7,11 +7,21 @@
 
 namespace nVUAPAL000 {
 
-// The calling thread's count, in this library (each library keeps its own).
-int forkOrderLocksHeld() noexcept;
+// The calling thread's count, in this library (each library keeps its own:
+// the support runtime is compiled into each).
+extern constinit thread_local int forkOrderLocksHeldByThread
+    __attribute__((tls_model("initial-exec")));
+
+inline int forkOrderLocksHeld() noexcept {
+    return forkOrderLocksHeldByThread;
+}
 
 // A guard's part: one lock more, or one fewer, held by the calling thread.
-void countForkOrderLockTaken() noexcept;
-void countForkOrderLockReleased() noexcept;
+inline void countForkOrderLockTaken() noexcept {
+    ++forkOrderLocksHeldByThread;
+}
+inline void countForkOrderLockReleased() noexcept {
+    --forkOrderLocksHeldByThread;
+}
 
 }  // namespace nVUAPAL000

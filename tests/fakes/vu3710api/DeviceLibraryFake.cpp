@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -44,6 +45,8 @@ struct Script {
 
 struct State {
     std::recursive_mutex lock;
+    // Run by each call of its function before anything else (outside lock).
+    std::map<std::string, std::function<void()>> callHooks;
     std::map<unsigned long, Session> sessions;
     unsigned long nextHandle = 1;
     std::deque<Script> scripts;
@@ -88,6 +91,13 @@ template <typename Work>
 int32_t run(const char* function, unsigned long handle, const char* channel, int32_t attribute,
             std::string value, vuStatus* status, Work work) {
     if (status != nullptr && status->code < 0) return status->code;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::recursive_mutex> hold(state().lock);
+        const auto found = state().callHooks.find(function);
+        if (found != state().callHooks.end()) hook = found->second;
+    }
+    if (hook) hook();
     std::lock_guard<std::recursive_mutex> hold(state().lock);
     state().calls.push_back(
         DeviceCall{function, handle, channel != nullptr ? channel : "", attribute, std::move(value)});
@@ -238,10 +248,19 @@ DeviceLibraryFake& DeviceLibraryFake::instance() {
 
 void DeviceLibraryFake::reset() {
     std::lock_guard<std::recursive_mutex> hold(state().lock);
+    state().callHooks.clear();
     state().sessions.clear();
     state().nextHandle = 1;
     state().scripts.clear();
     state().calls.clear();
+}
+
+void DeviceLibraryFake::setCallHook(const std::string& function, std::function<void()> hook) {
+    std::lock_guard<std::recursive_mutex> hold(state().lock);
+    if (hook)
+        state().callHooks[function] = std::move(hook);
+    else
+        state().callHooks.erase(function);
 }
 
 unsigned long DeviceLibraryFake::addSession() {

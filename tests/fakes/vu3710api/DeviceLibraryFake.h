@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ class DeviceLibraryFake {
     // successors read 1.
     void completeAfterReads(unsigned long handle, int reads);
     void setStartTimestamp(unsigned long handle, const int32_t words[4], double deviceTime);
+
+    // Runs hook at the start of each call of function (empty: none), outside
+    // the fake's own lock, e.g. to hold the call where the device would wait.
+    void setCallHook(const std::string& function, std::function<void()> hook);
 
     std::vector<DeviceCall> calls() const;
     int callCount(const std::string& function) const;

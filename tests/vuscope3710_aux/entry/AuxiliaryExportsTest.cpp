@@ -5,9 +5,11 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
 #include "support/PlatformTesting.h"
+#include "testing/GateBesideAWait.h"
 #include "testing/WaitingFifoWriter.h"
 #include "vuscope3710_aux/AuxTesting.h"
 #include "vuscope3710_aux/impexp/DriverGetterStubAccess.h"
@@ -466,6 +469,67 @@ TEST_F(AuxiliaryExportsTest, TheReasonAFileCannotBeWrittenOrReadIsInTheErrorText
     EXPECT_EQ(takeErrorInfo(vi_).elaboration,
               std::string(std::strerror(EIO)) + "\nFile Path: /proc/self/mem");
     EXPECT_EQ(count(), 5);
+}
+
+}  // namespace
+
+
+// The library's fork gate around its exports: a fork waits for a thread
+// inside an export, and a thread waiting in what may reach the driver's
+// exports (a driver getter, the caller's reset) is outside the gate, so that
+// a fork goes on beside it.
+namespace {
+
+TEST_F(AuxiliaryExportsTest, AForkWaitsForAThreadInsideAnExport) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    const ViSession vi = vi_;
+    fork_test::expectForkWaitsForAThreadInside([vi] { (void)vuDavuv3710_aux_SaveAttributes(vi); });
+}
+
+std::atomic<bool> resetEntered{false};
+std::atomic<bool> resetReleased{false};
+
+ViStatus blockingReset(ViSession) {
+    resetEntered = true;
+    while (!resetReleased) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return VI_SUCCESS;
+}
+
+TEST_F(AuxiliaryExportsTest, AForkGoesOnBesideAThreadInWhatMayReachTheDriver) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+    std::string document = exportText();
+    document.push_back('\0');
+    const ViSession vi = vi_;
+    const auto size = static_cast<ViInt32>(document.size());
+    // The getters' calls have stopped coming: the blocked one waits.
+    const auto blockedInAGetter = [this] {
+        const int calls = stub_.callCount();
+        if (calls == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return stub_.callCount() == calls;
+    };
+    const fork_test::BlockingWait waits[] = {
+        {"a driver getter",
+         [vi, size] {
+             std::string text(static_cast<size_t>(size), '\0');
+             (void)vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, size, text.data());
+         },
+         blockedInAGetter, [this] { stub_.release(); }},
+        {"the caller's reset",
+         [vi, size, &document] {
+             (void)vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                 vi, size, document.data(), blockingReset);
+         },
+         [] { return resetEntered.load(); }, [] { resetReleased = true; }},
+    };
+    for (const fork_test::BlockingWait& wait : waits) {
+        stub_.reset();
+        if (&wait == &waits[0]) stub_.block(kCount, "");
+        resetEntered = false;
+        resetReleased = false;
+        fork_test::expectForkGoesOnBeside(wait);
+    }
 }
 
 }  // namespace

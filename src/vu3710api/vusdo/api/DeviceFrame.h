@@ -104,7 +104,11 @@ int32_t runSessionFrame(unsigned long handle, vuStatus* status, Operation&& oper
 int32_t runStringReadFrame(unsigned long handle, const char* channelName, int32_t identifier,
                            int32_t options, char* buffer, unsigned long size, vuStatus* status);
 
-// The open and close frames, under the manager's mutex.
+// The open and close frames, under the manager's mutex. Both run inside the
+// library's fork gate, which their exports pass: the close's unregister from
+// the synchronisation library and its release of the route-control session
+// among the rest; the close's wait for the session's other users takes
+// neither the manager's mutex nor the gate (it sleeps outside it).
 int32_t runOpenFrame(unsigned long* handleOut, vuStatus* status,
                      void (*open)(vu3710API::UmbraSession*&, const void*), const void* arguments,
                      const char* resourceName);

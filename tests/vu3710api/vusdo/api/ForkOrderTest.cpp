@@ -4,7 +4,9 @@
 // closes the session it inherited, reads the error of a call made without
 // a status, and takes the load lock, which between them take every such lock. One fork per lock; the
 // child has ten seconds (its work takes about one in the sanitized build on a
-// busy machine), then its alarm ends it.
+// busy machine), then its alarm ends it. Then the library's fork gate: a
+// fork waits for a thread inside an export, and goes on beside a thread in a
+// blocking wait.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,9 +16,10 @@
 #include <string>
 
 #include "atat/session/ErrorStore.h"
-#include "support/vuapal/ForkGate.h"
+#include "atat/session/Session.h"
 #include "support/vudynlib/LoadLock.h"
 #include "testing/ForkBesideParkedThread.h"
+#include "testing/GateBesideAWait.h"
 #include "vu3710API.h"
 #include "vu3710API/hardware/InstalledBitfile.h"
 #include "vu3710API/hardware/UmbraHardwareParts.h"
@@ -25,6 +28,7 @@
 #include "vu3710api/vusdo/api/RealDeviceSessions.h"
 #include "vu3710api/vusdo/session/SyncTestScopes.h"
 #include "vu3710api_exports/ExportTesting.h"
+#include "vuapal/Clock.h"
 #include "vusdo/api/DeviceFrame.h"
 #include "vusdo/lockStep/clientLockController.h"
 #include "vuumbraconfig/ModelKinds.h"
@@ -118,29 +122,67 @@ TEST_F(ForkOrderTest, AChildUsesTheLibraryWhateverLockAnotherThreadWasInsideAtTh
     }
 }
 
-// A thread inside an export at the fork (parked where it entered the
-// library's gate): the fork waits until it has left, so the child finds what
-// it did there done.
-std::atomic<bool> parkNextEntry{false};
-std::atomic<bool> leftTheEntry{false};
+// The library's blocking waits leave its gate: the yields and sleeps of its
+// waits (made through the library's clock), the wait for a session's mutex
+// that another call holds, and a close's wait for the session's other users.
+// A fork holds the gate while a thread that entered it waits in each.
+class TestSession final : public atat::Session {
+  public:
+    const char* getResourceName() const override { return "WaitingSession"; }
+};
 
+TEST(DeviceWaits, AForkGoesOnBesideAThreadInEachWait) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> stop{false};
+    TestSession session;
+    const auto reset = [&] {
+        started = false;
+        stop = false;
+    };
+    const fork_test::BlockingWait waits[] = {
+        {"the yields of a poll",
+         [&] {
+             started = true;
+             while (!stop) nVUAPAL000::yieldProcessor();
+         },
+         [&] { return started.load(); }, [&] { stop = true; }},
+        {"the sleeps of a poll",
+         [&] {
+             started = true;
+             while (!stop) nVUAPAL000::sleepNanoseconds(1'000'000);
+         },
+         [&] { return started.load(); }, [&] { stop = true; }},
+        {"a session's mutex that another call holds",
+         [&] {
+             started = true;
+             session.lockSession();
+             session.unlockSession();
+         },
+         [&] { return started.load(); }, [&] { session.unlockSession(); }},
+        {"a close's wait for the session's other users",
+         [&] {
+             started = true;
+             session.waitUntilRefCountIsOne();
+         },
+         [&] { return started.load(); }, [&] { session.dropReference(); }},
+    };
+    for (const fork_test::BlockingWait& wait : waits) {
+        reset();
+        if (&wait == &waits[2]) session.lockSession();  // another call's hold
+        if (&wait == &waits[3]) {
+            session.addReference();  // the closing call's
+            session.addReference();  // another call's
+        }
+        fork_test::expectForkGoesOnBeside(wait);
+        if (&wait == &waits[3]) session.dropReference();
+    }
+}
+
+
+// A thread inside an export at the fork: the fork waits until it has left.
 TEST_F(ForkOrderTest, AForkWaitsForAThreadInsideAnExport) {
-    leftTheEntry = false;
-    parkNextEntry = true;
-    nVUAPAL000::libraryForkGate.setEntryHook([] {
-        if (!parkNextEntry.exchange(false)) return;  // the parked thread's entry only
-        fork_test::parkUntilTheFork();
-        leftTheEntry = true;
-    });
-    const pid_t pid = fork_test::forkBesideParkedThread(
-        [] { (void)vu3710API_CheckResourceNotOpen("ForkGateResource", nullptr); },
-        [] { return leftTheEntry ? 0 : 1; });
-    nVUAPAL000::libraryForkGate.setEntryHook(nullptr);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child was forked while the thread was inside the export (" << status << ")";
+    fork_test::expectForkWaitsForAThreadInside(
+        [] { (void)vu3710API_CheckResourceNotOpen("ForkGateResource", nullptr); });
 }
 
 }  // namespace
