@@ -1,6 +1,7 @@
 #include "impexp/importexport/ExportableAttributeInformation.h"
 
 #include "impexp/importexport/ImportExportErrors.h"
+#include "impexp/importexport/ImportNotUndone.h"
 #include "impexp/importexport/IviValueTypes.h"
 #include "impexp/importexport/JSONAttributeIterator.h"
 #include "impexp/importexport/SettingsSnapshot.h"
@@ -70,7 +71,11 @@ void ExportableAttributeInformation::copyFromContainer(
     SettingsSnapshot::Instances instances;
     instances.reserve(facades_.size());
     for (const Entry& entry : facades_) instances.push_back(entry.facade.get());
-    SettingsSnapshot before(instances);
+    // A caller's step before the sets may write any instance: every value
+    // is taken then.
+    SettingsSnapshot before(instances, beforeSetting
+                                           ? SettingsSnapshot::Values::OfEveryInstance
+                                           : SettingsSnapshot::Values::OfUserSettings);
     try {
         if (beforeSetting) beforeSetting();
         const auto end = JSONAttributeIterator::end(container, documentFacades);
@@ -83,7 +88,8 @@ void ExportableAttributeInformation::copyFromContainer(
             copyAttributeValue(sessionFacade.getType(), *documentFacade, sessionFacade);
         }
     } catch (...) {
-        before.restore();
+        const size_t left = before.restore();
+        if (left != 0) throw ImportNotUndone(std::current_exception(), left);
         throw;
     }
 }

@@ -39,8 +39,10 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
                            JSONAttributeContainerInterface& container) override;
     // Runs beforeSetting (where given), then sets the container's entries in
     // their order. When beforeSetting or a set fails, every instance is put
-    // back as it was before beforeSetting ran (SettingsSnapshot) and the first
-    // failure is raised.
+    // back as it was before beforeSetting ran (SettingsSnapshot: with
+    // beforeSetting given, the values of every instance are taken before it
+    // runs) and the first failure is raised; where an instance could not be
+    // put back, ImportNotUndone is raised, holding that failure.
     void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                            JSONAttributeContainerInterface& container,
                            const std::function<void()>& beforeSetting);
