@@ -198,6 +198,19 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
 
+/* As the two imports above, for a reset that writes no attribute but those
+ * the user set, giving them back to their defaults (the driver's
+ * vuDavuv3710_ResetAllAttributes): only the values of the user's settings
+ * are taken before it, which is all such a reset can change, and no other
+ * attribute is read (a read the driver refuses costs it the making of an
+ * error text). On failure each of them is put back as above; an attribute
+ * that reset wrote beyond them is not put back: pass such a reset to the
+ * imports above. Codes as the imports above. */
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
+
 #ifdef __cplusplus
 }
 #endif

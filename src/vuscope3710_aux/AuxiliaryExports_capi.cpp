@@ -137,6 +137,25 @@ ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Imp
     return resetStatus != VI_SUCCESS ? resetStatus : code;
 }
 
+// The buffer and the file import with reset, taking values before it.
+ViStatus importBufferAfterReset(ViSession vi, ViInt32 size, const ViChar configuration[],
+                                vuDavuv3710_aux_ResetFunction reset,
+                                impexp::SettingsSnapshot::Values values) {
+    return importAfterReset(vi, reset, [&](impexp::ImporterExporterInterface& transfers,
+                                           const std::function<void()>& beforeSetting) {
+        transfers.resetAndImportBuffer(size, configuration, beforeSetting, values);
+    });
+}
+
+ViStatus importFileAfterReset(ViSession vi, ViConstString filePath,
+                              vuDavuv3710_aux_ResetFunction reset,
+                              impexp::SettingsSnapshot::Values values) {
+    return importAfterReset(vi, reset, [&](impexp::ImporterExporterInterface& transfers,
+                                           const std::function<void()>& beforeSetting) {
+        transfers.resetAndImportFile(filePath, beforeSetting, values);
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -188,9 +207,14 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt3
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
-    return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
-        transfers.resetAndImportBuffer(size, configuration, beforeSetting);
-    });
+    return importBufferAfterReset(vi, size, configuration, reset,
+                                  impexp::SettingsSnapshot::Values::OfEveryInstance);
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    return importBufferAfterReset(vi, size, configuration, reset,
+                                  impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 
 ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
@@ -206,9 +230,14 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstS
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
-    return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
-        transfers.resetAndImportFile(filePath, beforeSetting);
-    });
+    return importFileAfterReset(vi, filePath, reset,
+                                impexp::SettingsSnapshot::Values::OfEveryInstance);
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    return importFileAfterReset(vi, filePath, reset,
+                                impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 
 }  // extern "C"

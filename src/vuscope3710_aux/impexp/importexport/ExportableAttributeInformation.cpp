@@ -67,15 +67,14 @@ void ExportableAttributeInformation::copyFromContainer(
 
 void ExportableAttributeInformation::copyFromContainer(
     AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container,
-    const std::function<void()>& beforeSetting) {
+    const std::function<void()>& beforeSetting, SettingsSnapshot::Values values) {
     SettingsSnapshot::Instances instances;
     instances.reserve(facades_.size());
     for (const Entry& entry : facades_) instances.push_back(entry.facade.get());
-    // A caller's step before the sets may write any instance: every value
-    // is taken then.
-    SettingsSnapshot before(instances, beforeSetting
-                                           ? SettingsSnapshot::Values::OfEveryInstance
-                                           : SettingsSnapshot::Values::OfUserSettings);
+    // Without a step before them the sets alone change instances: the user's
+    // settings are all that is taken then.
+    SettingsSnapshot before(instances, beforeSetting ? values
+                                                     : SettingsSnapshot::Values::OfUserSettings);
     try {
         if (beforeSetting) beforeSetting();
         const auto end = JSONAttributeIterator::end(container, documentFacades);
