@@ -28,11 +28,25 @@ constexpr unsigned kChildAlarmSeconds = 120;
     _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
 }
 
+// How a child is started beyond the request: through a launcher (a program
+// that runs the rest of its arguments, as a build tree's
+// platform/with-stand-ins does), and without the variables named (that the
+// launcher sets its own).
+struct ChildStart {
+    std::string launcher;
+    std::vector<std::string> withoutVariables;
+};
+
+// Whether the environment entry sets variable.
+inline bool setsVariable(const char* entry, const std::string& variable) {
+    return std::strncmp(entry, variable.c_str(), variable.size()) == 0 && entry[variable.size()] == '=';
+}
+
 // In the parent: runs this program with variable=request and returns the
 // child's report line (without its newline); false with failure set when
 // the child could not run or ended without a whole report.
 inline bool runFreshProcess(const char* variable, const std::string& request, std::string& report,
-                            std::string& failure) {
+                            std::string& failure, const ChildStart& start = {}) {
     std::error_code error;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
     int pipeEnds[2];
@@ -42,20 +56,24 @@ inline bool runFreshProcess(const char* variable, const std::string& request, st
     }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, variable, std::strlen(variable)) != 0)
-            environment.emplace_back(*entry);
+        bool dropped = setsVariable(*entry, variable);
+        for (const std::string& name : start.withoutVariables) dropped = dropped || setsVariable(*entry, name);
+        if (!dropped) environment.emplace_back(*entry);
     }
     environment.push_back(std::string(variable) + "=" + request);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
+    std::string name = program, launcher = start.launcher;
+    std::vector<char*> argv;
+    if (!launcher.empty()) argv.push_back(launcher.data());
+    argv.push_back(name.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], kChildReportDescriptor);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     report.clear();
