@@ -18,9 +18,10 @@
 // The rows:
 // - Fetch, FetchMeasurement (VUSCOPE_VAL_VOLTAGE_MAX) and
 //   FetchArrayMeasurement (VUSCOPE_VAL_NO_MEASUREMENT) of channel 0, after
-//   an acquisition of 1 or 64 records of 1,000 or 10^6 samples (the fetch
-//   takes every record, the measurements the first), on the simulated
-//   device and on the board model;
+//   an acquisition of 1 or 64 records of 1,000 or 10^6 samples (each takes
+//   every record: one waveform, or value, a record), on the simulated
+//   device and on the board model (whose memory holds no more than 4
+//   records of 10^6 samples: it has no row of 64 such records);
 // - the driver's buffer and file import of a full document: the session's
 //   export after every writable setting the attribute header documents was
 //   read and written back, on every channel.
@@ -264,14 +265,14 @@ class Child {
                 };
             case Operation::Measurement:
                 acquire();
+                waveforms_.assign(static_cast<size_t>(request_.records), 0.0);
                 return [this] {
-                    ViReal64 value = 0.0;
-                    return x_.fetchMeasurement(vi_, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value);
+                    return x_.fetchMeasurement(vi_, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, waveforms_.data());
                 };
             case Operation::ArrayMeasurement:
                 acquire();
-                waveforms_.assign(samples, 0.0);
-                info_.resize(1);
+                waveforms_.assign(samples * static_cast<size_t>(request_.records), 0.0);
+                info_.resize(static_cast<size_t>(request_.records));
                 return [this] {
                     return x_.fetchArrayMeasurement(vi_, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT,
                                                     request_.samples, waveforms_.data(), info_.data());
@@ -366,7 +367,7 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
                 ViInt32 records) {
     const std::vector<Build> list = builds();
     const double work = static_cast<double>(samples) * records;
-    const int calls = operation >= Operation::ImportBuffer ? 20 : work <= 64000 ? 500 : work <= 1e6 ? 20 : 3;
+    const int calls = operation >= Operation::ImportBuffer ? 20 : work <= 64000 ? 500 : work <= 1e6 ? 20 : 2;
     std::vector<std::vector<double>> first(list.size()), steady(list.size());
     std::vector<std::string> leftOut(list.size());
     size_t round = 0;
@@ -422,6 +423,7 @@ const bool registered = [] {
         for (const int device : {0, 1}) {
             for (const ViInt32 samples : {1000, 1000000}) {
                 for (const ViInt32 records : {1, 64}) {
+                    if (device == 1 && samples * static_cast<double>(records) > 4e6) continue;
                     const std::string name = std::string("BM_EarlierBuilds/") +
                                              kOperationNames[static_cast<int>(operation)] + "/" +
                                              kDeviceNames[device] + "/samples:" + std::to_string(samples) +
