@@ -62,7 +62,14 @@ VU_EXPORT ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession v
  * is set again. A value the session refuses when it is set (a setting that
  * cannot change while an acquisition is in progress, a text the current
  * locale cannot convert) ends the import with that status, every attribute
- * put back as it was before the import: an import sets all or nothing.
+ * put back as it was before the import: an import sets all or nothing. An
+ * acquisition initiated before the import is kept where every setting ends
+ * with the value in force it had then (an import refused with every
+ * attribute put back, or one of the settings in force); one that changes a
+ * setting the acquisition depends on discards it, as a direct set does.
+ * Where an attribute could not be put back, the error text says so, with
+ * their number, before the failure's own text, and an acquisition that
+ * depends on such a setting is discarded.
  * size < 0 or a null configuration: 0xBFFA0010; text that
  * is not JSON: 0xBFFA87B6; a document the schema rejects: 0xBFFA87B7; a
  * document of an incompatible model or format: 0xBFFA87B4 / 0xBFFA87B3 /
@@ -195,11 +202,28 @@ typedef ViStatus (*vuDavuv3710_aux_ResetFunction)(ViSession vi);
  * status of reset ends the import with that status and its error
  * information, nothing set, and every attribute the reset had changed put
  * back; a set that fails after the reset puts back every attribute as it was
- * before the reset. A warning of reset is returned when the import then
- * succeeds. A null reset imports without one. */
+ * before the reset. Whatever reset writes, also an attribute the user never
+ * set: the value of every exported attribute is taken before reset runs, and
+ * on failure each one that reads otherwise is written back with that value,
+ * marked as set by the user only where it was (so the acquisition initiated
+ * before is kept as by the imports above). A warning of reset is returned
+ * when the import then succeeds. A null reset imports without one. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
+
+/* As the two imports above, for a reset that writes no attribute but those
+ * the user set, giving them back to their defaults (the driver's
+ * vuDavuv3710_ResetAllAttributes): only the values of the user's settings
+ * are taken before it, which is all such a reset can change, and no other
+ * attribute is read (a read the driver refuses costs it the making of an
+ * error text). On failure each of them is put back as above; an attribute
+ * that reset wrote beyond them is not put back: pass such a reset to the
+ * imports above. Codes as the imports above. */
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
+VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
 
 #ifdef __cplusplus

@@ -324,10 +324,10 @@
 #define VUSCOPE_ATTR_P2P_SAMPLES_TRANSFERRED_PER_RECORD 1150380
 
 /* VI_TRUE when the samples a fetch kept (RequestPrivilege) and those the measurements hold are
- * out of date: a setting changed after the initiate discarded the acquisition they came from,
- * or a synchronised initiate began a new one; the next fetch that succeeds makes it VI_FALSE.
- * While it is VI_TRUE, a measurement fetches again, and refuses as that fetch does. ViBoolean,
- * read only. */
+ * out of date: a setting that holds another value in force than at the initiate discarded the
+ * acquisition they came from (a read judges the settings written since), or a synchronised
+ * initiate began a new one; the next fetch that succeeds makes it VI_FALSE. While it is
+ * VI_TRUE, a measurement fetches again, and refuses as that fetch does. ViBoolean, read only. */
 #define VUSCOPE_ATTR_FETCH_CACHE_INVALID 1100148
 
 /* The channel's low reference level, in the unit of VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS (the

@@ -7,11 +7,14 @@
 // the driver's gate inside this one.
 #include "vuDavuv3710_aux.h"
 
+#include <cstddef>
 #include <functional>
+#include <string>
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/importexport/AuxiliaryInitialisation.h"
 #include "impexp/importexport/ImportExportSession.h"
+#include "impexp/importexport/ImportNotUndone.h"
 #include "miivi/erroraccessor/ReportException.h"
 #include "miivi/iviwrapper/IviWrapper.h"
 #include "miivi/iviwrapper/SessionLockGuard.h"
@@ -78,6 +81,40 @@ int32_t dataCall(ViSession vi, Work&& work, int32_t* result = nullptr) {
 // error information, which the frame leaves alone.
 struct ResetFailed {};
 
+// Runs import(); an import that could not put every setting back raises its
+// own failure again, with the number of settings left in settingsLeft.
+template <typename Import>
+void importNoting(size_t& settingsLeft, Import&& import) {
+    try {
+        import();
+    } catch (const impexp::ImportNotUndone& notUndone) {
+        settingsLeft = notUndone.settingsLeft();
+        notUndone.rethrowFailure();
+    }
+}
+
+// Puts before the error information of vi's failed import that settingsLeft
+// settings stayed as the import made them, so that an acquisition depending
+// on them is discarded (the earlier text follows, as far as the engine hands
+// it out).
+void noteSettingsLeft(ViSession vi, size_t settingsLeft) noexcept {
+    try {
+        miivi::IviWrapper wrapper(vi);
+        const miivi::SessionLockGuard lock(wrapper);
+        ViStatus primary = VI_SUCCESS, secondary = VI_SUCCESS;
+        ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = "";
+        if (wrapper.getErrorInfo(&primary, &secondary, elaboration, 1) < 0) return;
+        std::string text = std::to_string(settingsLeft) +
+                           (settingsLeft == 1 ? " setting" : " settings") +
+                           " could not be put back as before the import: an acquisition "
+                           "initiated before it that depends on them is discarded. ";
+        text += elaboration;
+        wrapper.setErrorInfo(VI_TRUE, primary, secondary, text.c_str(), 1);
+    } catch (...) {
+        // The import's own error information stays.
+    }
+}
+
 // Runs import(transfers, beforeSetting) on vi's session, where beforeSetting
 // runs the caller's reset (none when null) once the document has been read
 // and checked. A failing reset ends the import with its status; a warning of
@@ -85,23 +122,48 @@ struct ResetFailed {};
 template <typename Import>
 ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Import&& import) {
     ViStatus resetStatus = VI_SUCCESS;
-    const std::function<void()> beforeSetting = [&] {
-        if (reset == nullptr) return;
-        {
-            const nVUAPAL000::OutsideForkGate outside;
-            resetStatus = reset(vi);
-        }
-        if (resetStatus < 0) throw ResetFailed{};
-    };
+    // Without a reset there is no step before the sets.
+    std::function<void()> beforeSetting;
+    if (reset != nullptr) {
+        beforeSetting = [&] {
+            {
+                const nVUAPAL000::OutsideForkGate outside;
+                resetStatus = reset(vi);
+            }
+            if (resetStatus < 0) throw ResetFailed{};
+        };
+    }
+    size_t settingsLeft = 0;
     const int32_t code = dataCall(vi, [&](ImportExportSessionBase& session) {
         try {
-            import(*session.getImporterExporter(), beforeSetting);
+            importNoting(settingsLeft,
+                         [&] { import(*session.getImporterExporter(), beforeSetting); });
         } catch (const ResetFailed&) {
         }
         return 0;
     });
+    if (settingsLeft != 0) noteSettingsLeft(vi, settingsLeft);
     if (code < 0 || resetStatus < 0) return code < 0 ? code : resetStatus;
     return resetStatus != VI_SUCCESS ? resetStatus : code;
+}
+
+// The buffer and the file import with reset, taking values before it.
+ViStatus importBufferAfterReset(ViSession vi, ViInt32 size, const ViChar configuration[],
+                                vuDavuv3710_aux_ResetFunction reset,
+                                impexp::SettingsSnapshot::Values values) {
+    return importAfterReset(vi, reset, [&](impexp::ImporterExporterInterface& transfers,
+                                           const std::function<void()>& beforeSetting) {
+        transfers.resetAndImportBuffer(size, configuration, beforeSetting, values);
+    });
+}
+
+ViStatus importFileAfterReset(ViSession vi, ViConstString filePath,
+                              vuDavuv3710_aux_ResetFunction reset,
+                              impexp::SettingsSnapshot::Values values) {
+    return importAfterReset(vi, reset, [&](impexp::ImporterExporterInterface& transfers,
+                                           const std::function<void()>& beforeSetting) {
+        transfers.resetAndImportFile(filePath, beforeSetting, values);
+    });
 }
 
 }  // namespace
@@ -130,10 +192,13 @@ ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi) {
 
 ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {
     const ForkGatePass inside;
-    return dataCall(vi, [](ImportExportSessionBase& session) {
-        session.getSaverRestorer()->restore();
+    size_t settingsLeft = 0;
+    const int32_t code = dataCall(vi, [&](ImportExportSessionBase& session) {
+        importNoting(settingsLeft, [&] { session.getSaverRestorer()->restore(); });
         return 0;
     });
+    if (settingsLeft != 0) noteSettingsLeft(vi, settingsLeft);
+    return code;
 }
 
 ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
@@ -159,9 +224,15 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt3
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
     const ForkGatePass inside;
-    return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
-        transfers.resetAndImportBuffer(size, configuration, beforeSetting);
-    });
+    return importBufferAfterReset(vi, size, configuration, reset,
+                                  impexp::SettingsSnapshot::Values::OfEveryInstance);
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    const ForkGatePass inside;
+    return importBufferAfterReset(vi, size, configuration, reset,
+                                  impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 
 ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
@@ -180,9 +251,15 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstS
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
     const ForkGatePass inside;
-    return importAfterReset(vi, reset, [&](auto& transfers, const auto& beforeSetting) {
-        transfers.resetAndImportFile(filePath, beforeSetting);
-    });
+    return importFileAfterReset(vi, filePath, reset,
+                                impexp::SettingsSnapshot::Values::OfEveryInstance);
+}
+
+ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    const ForkGatePass inside;
+    return importFileAfterReset(vi, filePath, reset,
+                                impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 
 }  // extern "C"

@@ -262,7 +262,7 @@ static void settingTexts(void) {
     const Case changed = {"a fetch after a channel was disabled since the initiate",
                           (ViStatus)0xBFFA402A,
                           {"No acquisition was initiated with the present settings",
-                           "a setting changed after the last initiate"}};
+                           "a setting holds another value in force than at the last initiate"}};
     status = vuDavuv3710_InitiateAcquisition(vi);
     if (status >= 0)
         status = vuDavuv3710_ConfigureChannel(vi, "1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,

@@ -1,8 +1,9 @@
 // The waveform measurements read the acquisition as the fetch does, on both
 // devices: their fetch leaves the read pointers, so that fetches relative to
 // the read pointer deliver every sample whatever is measured between them;
-// and once a setting discards the acquisition they refuse it as the fetch
-// does, where they would otherwise answer from the samples they hold.
+// once a setting discards the acquisition they refuse it as the fetch does,
+// where they would otherwise answer from the samples they hold; and a write
+// that leaves every setting's value in force discards nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,9 +124,11 @@ TEST_P(MeasurementAcquisition, AMeasurementLeavesTheReadPointers) {
 // the same measurement again: refused as a fetch of the channel is (no
 // acquisition with these settings, or the channel not enabled), where it
 // would otherwise answer from the samples it holds; the acquisition
-// initiated again, it measures.
+// initiated again, it measures. Writes that end with the values in force
+// (the vertical or the timing settings written again, a range set away and
+// back) keep the acquisition: the fetch and the measurements answer.
 TEST_P(MeasurementAcquisition, AMeasurementRefusesADiscardedAcquisitionAsTheFetchDoes) {
-    enum class Change { Range, TriggerLevel, ChannelDisabled };
+    enum class Change { Range, TriggerLevel, ChannelDisabled, SameVertical, SameTiming, RangeAwayAndBack };
     struct Case {
         const char* name;
         Change change;
@@ -138,6 +141,9 @@ TEST_P(MeasurementAcquisition, AMeasurementRefusesADiscardedAcquisitionAsTheFetc
         {"channel 1 disabled, channel 1 measured", Change::ChannelDisabled, "1",
          kChannelNotEnabled},
         {"channel 1 disabled, channel 0 measured", Change::ChannelDisabled, "0", kNotInitiated},
+        {"the vertical settings in force written again", Change::SameVertical, "0", 0},
+        {"the timing and trigger in force written again", Change::SameTiming, "1", 0},
+        {"range of channel 0 set away and back", Change::RangeAwayAndBack, "0", 0},
     };
     ViReal64 level = 0.0;
     ASSERT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "", VUSCOPE_ATTR_TRIGGER_LEVEL, &level), 0)
@@ -149,11 +155,21 @@ TEST_P(MeasurementAcquisition, AMeasurementRefusesADiscardedAcquisitionAsTheFetc
         ASSERT_EQ(vuDavuv3710_FetchMeasurement(vi, c.channel, 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value),
                   0)
             << errorText(vi);
-        if (c.change == Change::Range) {
-            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 5.0, 0.0,
+        if (c.change == Change::Range || c.change == Change::SameVertical) {
+            const ViReal64 range = c.change == Change::Range ? 5.0 : 10.0;
+            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", range, 0.0,
                                                     VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
                       0)
                 << errorText(vi);
+        } else if (c.change == Change::SameTiming) {
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 50.0, 1, VI_TRUE), 0)
+                << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        } else if (c.change == Change::RangeAwayAndBack) {
+            for (const ViReal64 range : {5.0, 10.0}) {
+                ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, range), 0)
+                    << errorText(vi);
+            }
         } else if (c.change == Change::TriggerLevel) {
             ASSERT_EQ(
                 vuDavuv3710_SetAttributeViReal64(vi, "", VUSCOPE_ATTR_TRIGGER_LEVEL, level + 0.5), 0)
@@ -174,7 +190,9 @@ TEST_P(MeasurementAcquisition, AMeasurementRefusesADiscardedAcquisitionAsTheFetc
         EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, c.channel, 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value),
                   c.refusal)
             << value;
-        EXPECT_EQ(errorText(vi), fetchText);
+        if (c.refusal != 0) {
+            EXPECT_EQ(errorText(vi), fetchText);
+        }
         std::vector<ViReal64> values(kSamples);
         EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, c.channel, 5.0, VUSCOPE_VAL_NO_MEASUREMENT,
                                                     kSamples, values.data(), &info),

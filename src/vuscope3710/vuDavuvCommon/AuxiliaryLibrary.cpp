@@ -24,7 +24,7 @@ class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
     }
     ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
                                               ResetFunction reset) override {
-        return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, filePath, reset);
+        return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(vi, filePath, reset);
     }
     ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                ViInt8 buffer[]) override {
@@ -33,7 +33,7 @@ class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
     }
     ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
                                                 ResetFunction reset) override {
-        return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+        return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
             vi, size, reinterpret_cast<const ViChar*>(buffer), reset);
     }
 };

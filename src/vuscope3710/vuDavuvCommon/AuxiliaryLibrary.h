@@ -22,7 +22,8 @@ class iAuxiliaryLibrary {
     virtual ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
     // The imports call reset once the whole document has been read and
     // checked, before they set the first attribute (a failing reset ends
-    // them with its status).
+    // them with its status). reset writes no attribute but those the user
+    // set: only their values are taken to be put back on failure.
     virtual ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
                                                       ResetFunction reset) = 0;
     // The document's size with its NUL (size 0), 0 once copied, or an error.

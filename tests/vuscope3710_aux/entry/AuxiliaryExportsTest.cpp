@@ -356,6 +356,53 @@ TEST_F(AuxiliaryExportsTest, AnImportAfterResetResetsOnlyADocumentItCanSet) {
     EXPECT_EQ(count(), 5);
 }
 
+// A setting of the test that refuses one value once armed, as a device may
+// refuse to take back what it had accepted.
+constexpr ViAttr kGuarded = 1150002;
+struct Guard {
+    bool armed = false;
+    ViInt32 refused = 0;
+} guard;
+
+ViStatus guardedWrite(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value) {
+    return guard.armed && value == guard.refused ? kInvalidValue : VI_SUCCESS;
+}
+
+// A caller's reset that changes the guarded setting, arms the refusal of its
+// value before, and fails with its own error information.
+ViStatus resetThatCannotBeUndone(ViSession vi) {
+    Ivi_SetAttributeViInt32(vi, "", kGuarded, 0, 9);
+    guard.armed = true;
+    Ivi_SetErrorInfo(vi, VI_FALSE, static_cast<ViStatus>(0xBFFA4001u), 0, "The reset failed.");
+    return static_cast<ViStatus>(0xBFFA4001u);
+}
+
+// A failed import that cannot put a setting back says so before its own
+// error text, which stays; its status is the failure's.
+TEST_F(AuxiliaryExportsTest, AFailedImportThatCannotPutASettingBackSaysSo) {
+    ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, kGuarded, "GUARDED", 0, IVI_VAL_USE_CALLBACKS_FOR_SIMULATION, nullptr,
+                                      guardedWrite, nullptr),
+              VI_SUCCESS);
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    guard = {false, 4};
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kGuarded, 0, 4), VI_SUCCESS);
+    const std::string text = exportText();
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                  vi_, static_cast<ViInt32>(text.size()), text.c_str(), resetThatCannotBeUndone),
+              static_cast<ViStatus>(0xBFFA4001u));
+    guard.armed = false;
+    ViStatus primary = 0, secondary = 0;
+    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = "";
+    ASSERT_EQ(Ivi_GetErrorInfo(vi_, &primary, &secondary, elaboration), VI_SUCCESS);
+    EXPECT_EQ(primary, static_cast<ViStatus>(0xBFFA4001u));
+    EXPECT_STREQ(elaboration,
+                 "1 setting could not be put back as before the import: an acquisition initiated "
+                 "before it that depends on them is discarded. The reset failed.");
+    ViInt32 guarded = 0;
+    ASSERT_EQ(Ivi_GetAttributeViInt32(vi_, "", kGuarded, 0, &guarded), VI_SUCCESS);
+    EXPECT_EQ(guarded, 9);
+}
+
 }  // namespace
 
 namespace {

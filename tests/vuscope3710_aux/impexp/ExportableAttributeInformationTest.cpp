@@ -245,8 +245,10 @@ TEST_F(ExportableAttributeTest, TypesAndCurrentValuesOfExportedInstances) {
 }
 
 // An import is all or nothing: when the step before the sets (the driver's
-// reset of the instances the user set) or a set fails, every instance reads as before the import, with its
-// mark of a user's setting, and the first failure is raised.
+// reset of the instances the user set, or a caller's step that writes an
+// instance the user never set, marked as set by the user or not) or a set
+// fails, every instance reads as before the import, with its mark of a user's
+// setting, and the first failure is raised.
 TEST_F(ExportableAttributeTest, AFailedImportLeavesEveryInstanceAsItWas) {
     impexp::ExportableAttributeInformation information(begin(), end());
     const int32_t plain = kPlain, perChannel = kPerChannel, text = kText;
@@ -255,6 +257,14 @@ TEST_F(ExportableAttributeTest, AFailedImportLeavesEveryInstanceAsItWas) {
         ASSERT_EQ(Ivi_ResetAttribute(vi_, "CH0", kPerChannel), VI_SUCCESS);
         information.find({plain, "CH9"});
     };
+    // Writes CH1, which the user never set, with the mark of a user's
+    // setting or without it; then fails, or leaves the failure to a set.
+    const auto writeNeverSet = [&](ViInt32 flags, bool fail) -> std::function<void()> {
+        return [&, flags, fail] {
+            ASSERT_EQ(Ivi_SetAttributeViReal64(vi_, "CH1", kPerChannel, flags, 7.0), VI_SUCCESS);
+            if (fail) information.find({plain, "CH9"});
+        };
+    };
     const struct {
         const char* name;
         bool lastEntryFails;
@@ -262,11 +272,20 @@ TEST_F(ExportableAttributeTest, AFailedImportLeavesEveryInstanceAsItWas) {
     } cases[] = {
         {"a set fails", true, {}},
         {"the step before the sets fails", false, resetThenFail},
+        {"the step before writes marked and fails", false, writeNeverSet(0, true)},
+        {"the step before writes marked, then a set fails", true, writeNeverSet(0, false)},
+        {"the step before writes unmarked and fails", false,
+         writeNeverSet(IVI_VAL_DONT_MARK_AS_SET_BY_USER, true)},
+        {"the step before writes unmarked, then a set fails", true,
+         writeNeverSet(IVI_VAL_DONT_MARK_AS_SET_BY_USER, false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kPlain, 0, 31), VI_SUCCESS);
         ASSERT_EQ(Ivi_SetAttributeViReal64(vi_, "CH0", kPerChannel, 0, 4.0), VI_SUCCESS);
+        // A value other than the default that the user did not set.
+        ASSERT_EQ(Ivi_SetAttributeViReal64(vi_, "CH1", kPerChannel, IVI_VAL_DONT_MARK_AS_SET_BY_USER, 3.0),
+                  VI_SUCCESS);
         impexp::AttributeEntryList entries;
         impexp::JSONAttributeContainer container(entries);
         impexp::JSONAttributeFacadeFactory documentFacades(container);
@@ -291,7 +310,7 @@ TEST_F(ExportableAttributeTest, AFailedImportLeavesEveryInstanceAsItWas) {
             const char* channel;
             ViReal64 value;
             bool set;
-        } ranges[] = {{"CH0", 4.0, true}, {"CH1", 1.0, false}, {"CH2", 1.0, false}};
+        } ranges[] = {{"CH0", 4.0, true}, {"CH1", 3.0, false}, {"CH2", 1.0, false}};
         for (const auto& r : ranges) {
             ViReal64 range = 0;
             ASSERT_EQ(Ivi_GetAttributeViReal64(vi_, r.channel, kPerChannel, 0, &range), VI_SUCCESS);

@@ -85,6 +85,7 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       attributeSet_(registry_, policies_, mappedPolicies_,
                     static_cast<int32_t>(hardware_->getNumberOfChannels()), defaults,
                     hardware_.get()),
+      acquisitionSettings_(attributeSet_),
       hardwareInfo_(registry_, hardware_.get()),
       recordsDone_(kRecordsDone, registry_, [this] { return static_cast<long>(getRecordsDone()); }),
       pointsDone_(kPointsDone, registry_, [this] { return getPointsDone(); }),
@@ -92,12 +93,16 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       acquisitionStatus_(kAcquisitionStatus, registry_, [this] { return getAcquisitionStatus(); }),
       autoTriggered_(kAutoTriggered, registry_, [this] { return isAutoTriggered(); }),
       fetchWindowSize_(kFetchWindowSize, registry_, [this] { return getFetchWindowSize(); }),
-      fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false),
+      fetchCacheInvalidFunction_([this] { return judgedFetchCacheInvalid(); }),
+      fetchCacheInvalidGetter_(fetchCacheInvalidFunction_),
+      fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false, nullptr,
+                         &fetchCacheInvalidGetter_),
       fetchCacheInvalidRegistration_(registry_, fetchCacheInvalid_),
       fetchKeepsReadPointers_(kFetchKeepsReadPointers, nullptr, false, false),
       fetchKeepsReadPointersRegistration_(registry_, fetchKeepsReadPointers_),
       timeCoordinator_(registry_),
       syncClient_(activeSyncSessionClientFactory()(*this)) {
+    stateDelegate_.setAcquisitionSettings(acquisitionSettings_);
     for (uint32_t channel = 0; channel < hardware_->getNumberOfChannels(); ++channel) {
         const std::string name = std::to_string(channel);
         for (const int32_t identifier : {kPointsDone, kFetchBacklog}) {
@@ -166,6 +171,7 @@ int32_t DavuvSession::commit() {
 int32_t DavuvSession::uncommit() {
     atat::SessionLock lock(*this);
     stateMachine_.uncommit();
+    stateDelegate_.discard();
     return 0;
 }
 
@@ -271,6 +277,24 @@ void DavuvSession::resetAttribute(int32_t& identifier, const std::string& channe
     registry_.find(identifier, channelName.c_str()).reset();
 }
 
+bool DavuvSession::holdsAcquisition() {
+    if (stateDelegate_.awaitsJudgement()) {
+        try {
+            stateMachine_.verify();
+        } catch (const std::exception&) {
+            // Settings that fail to verify are not those of the acquisition.
+            stateDelegate_.discard();
+        }
+        stateDelegate_.judge();
+    }
+    return stateDelegate_.isInitiated();
+}
+
+bool DavuvSession::judgedFetchCacheInvalid() {
+    holdsAcquisition();
+    return fetchCacheInvalid_.getCoerced();
+}
+
 AcquisitionStatus DavuvSession::getAcquisitionStatus() {
     checkHardwareStatusForQuery();
     if (stateMachine_.getState() == amiss::kStateRunning) {
@@ -286,14 +310,14 @@ double DavuvSession::getPointsDone(std::optional<uint32_t> channel) {
 }
 
 uint64_t DavuvSession::getRecordsDone() {
-    if (!stateDelegate_.isInitiated()) return 0;
+    if (!holdsAcquisition()) return 0;
     const uint64_t count = hardware_->getRecordStatus();
     checkHardwareStatusForQuery();
     return count;
 }
 
 bool DavuvSession::isAutoTriggered() {
-    return stateDelegate_.isInitiated() && hardware_->readTriggerStatus();
+    return holdsAcquisition() && hardware_->readTriggerStatus();
 }
 
 int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) {

@@ -17,6 +17,7 @@
 #include "atat/attributes/Attribute.h"
 #include "atat/attributes/AttributeRegistration.h"
 #include "atat/attributes/AttributeRegistry.h"
+#include "atat/attributes/FunctorGetter.h"
 #include "atat/attributes/ReadOnlyFunctorAttribute.h"
 #include "atat/session/Session.h"
 #include "support/status/Status.h"
@@ -28,6 +29,7 @@
 #include "vusdo/fetch/WaveformInfo.h"
 #include "vusdo/hardware/HardwareInterface.h"
 #include "vusdo/lockStep/AliasedAttributeMap.h"
+#include "vusdo/session/AcquisitionSettings.h"
 #include "vusdo/session/DeviceAttributeSet.h"
 #include "vusdo/session/DeviceDefaults.h"
 #include "vusdo/session/HardwareInfoAttributes.h"
@@ -89,6 +91,7 @@ class DavuvSession : public atat::Session {
     // Forces a recommit first when the hardware lost its configuration; after
     // the commit, a hardware status error fails the call with state 4 kept.
     virtual int32_t commit();
+    // Also discards the acquisition started last.
     virtual int32_t uncommit();
     // Initiates, then relates the device time to the system time.
     virtual int32_t initiate();
@@ -119,6 +122,11 @@ class DavuvSession : public atat::Session {
 
     // The operations below take no lock: they run inside locked operations
     // or attribute reads that already hold the session mutex.
+    // Whether the session holds an acquisition: one was initiated and no
+    // setting it depends on has changed its value in force since. A setting
+    // written after the initiate is judged here, with the settings verified
+    // first (settings that fail to verify discard it).
+    bool holdsAcquisition();
     virtual AcquisitionStatus getAcquisitionStatus();
     // The samples of record (none given: the fetch's first record, which is
     // then stored) that a fetch with the fetch attributes would still
@@ -230,6 +238,9 @@ class DavuvSession : public atat::Session {
     void mergeIntoCallStatus(vuerr::Status& local);
     // The hardware status check of a query: warnings reach the per-call status.
     void checkHardwareStatusForQuery();
+    // What a read of the fetch-cache-invalid flag gives: the flag once the
+    // acquisition is judged (a discard sets it).
+    bool judgedFetchCacheInvalid();
     template <typename T>
     T readAttribute(int32_t identifier, const char* channelName = "");
 
@@ -251,6 +262,7 @@ class DavuvSession : public atat::Session {
     SessionAccessPolicies policies_;
     MappedSetterPolicies mappedPolicies_;
     DeviceAttributeSet attributeSet_;
+    AcquisitionSettings acquisitionSettings_;
     HardwareInfoAttributes hardwareInfo_;
     atat::ReadOnlyFunctorAttribute<long> recordsDone_;
     atat::ReadOnlyFunctorAttribute<double> pointsDone_;
@@ -260,6 +272,8 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<AcquisitionStatus> acquisitionStatus_;
     atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
     atat::ReadOnlyFunctorAttribute<long> fetchWindowSize_;
+    boost::function<bool()> fetchCacheInvalidFunction_;
+    atat::FunctorGetter<bool> fetchCacheInvalidGetter_;
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
     atat::Attribute<bool> fetchKeepsReadPointers_;

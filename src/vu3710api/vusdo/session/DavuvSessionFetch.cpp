@@ -67,7 +67,7 @@ bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
 
 template <typename Tables>
 std::vector<FetchContext>& DavuvSession::prepareFetchContexts(Tables&& tables, uint64_t& entries) {
-    if (!stateDelegate_.isInitiated()) {
+    if (!holdsAcquisition()) {
         sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
     // The session's own copy, which keeps its storage from one fetch to the next.
@@ -233,7 +233,7 @@ long DavuvSession::getFetchWindowSize() {
 uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started,
                                               std::optional<uint32_t> channel) {
     if (started != nullptr) *started = false;
-    if (!stateDelegate_.isInitiated()) return 0;
+    if (!holdsAcquisition()) return 0;
     const FetchParameters& parameters = stateDelegate_.fetchVerify();
     if (!channel) {
         // No channel selected: a fetch delivers nothing.

@@ -30,7 +30,14 @@ void StateDelegate::verify() {
     expert().verify();
 }
 
+void StateDelegate::invalidate() {
+    unjudged_ = true;
+}
+
 void StateDelegate::commit() {
+    judge();
+    if (initiated_ && hardware_->isHardwareConfigured()) return;
+    discard();
     expert().commit();
 }
 
@@ -39,15 +46,32 @@ void StateDelegate::initiate() {
         vucodes::raise(vucodes::kSampleClockNotLocked, "vusdo/session/StateDelegate", __LINE__,
             [](vuxlator::json1::OrderedDataWriter&) {});
     }
+    // Kept before the start: a failure starts nothing.
+    if (settings_ != nullptr) settings_->keep();
     hardware_->initiateAcquisition();
     readPointerCache_->resetAll();
     initiated_ = true;
+    unjudged_ = false;
     triggerTimes_->clear();
 }
 
 void StateDelegate::uncommit() {
+    unjudged_ = true;
+}
+
+void StateDelegate::judge() {
+    if (!awaitsJudgement()) return;
+    if (settings_ == nullptr || !settings_->unchanged()) {
+        discard();
+        return;
+    }
+    unjudged_ = false;
+}
+
+void StateDelegate::discard() {
     const bool discarded = initiated_;
     initiated_ = false;
+    unjudged_ = false;
     if (discarded && fetchCacheInvalid_ != nullptr) fetchCacheInvalid_->setValue(true);
 }
 
@@ -60,6 +84,7 @@ const FetchParameters& StateDelegate::fetchVerify() {
 }
 
 void StateDelegate::forceRecommit() {
+    discard();
     expert().invalidateCommit();
 }
 

@@ -33,15 +33,17 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     // runs when a parser made here has read every entry, before it sets the
     // first attribute of the session. The import is all or nothing: when
     // beforeSetting or a set fails, the session's instances are put back as
-    // they were before beforeSetting ran.
-    AttributeConfigurationEntityFactory(ExportableAttributeInformation* information,
-                                        bool withDefaultValues,
-                                        const std::function<void()>* beforeSetting = nullptr)
+    // they were before beforeSetting ran (values: what is taken of them
+    // before it, ExportableAttributeInformation::copyFromContainer).
+    AttributeConfigurationEntityFactory(
+        ExportableAttributeInformation* information, bool withDefaultValues,
+        const std::function<void()>* beforeSetting = nullptr,
+        SettingsSnapshot::Values values = SettingsSnapshot::Values::OfEveryInstance)
         : information(information),
           container(storage),
           facadeFactory(container),
           withDefaultValues(withDefaultValues),
-          copier(information, beforeSetting) {}
+          copier(information, beforeSetting, values) {}
 
     std::string entityName() override;
     std::string entitySchema() override;
@@ -54,18 +56,20 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     class PreparedCopier : public ImportableAttributeCopierInterface {
       public:
         PreparedCopier(ExportableAttributeInformation* copier,
-                       const std::function<void()>* beforeSetting)
-            : copier(copier), beforeSetting(beforeSetting) {}
+                       const std::function<void()>* beforeSetting, SettingsSnapshot::Values values)
+            : copier(copier), beforeSetting(beforeSetting), values(values) {}
         void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                                JSONAttributeContainerInterface& container) override {
             copier->copyFromContainer(documentFacades, container,
                                       beforeSetting != nullptr ? *beforeSetting
-                                                               : std::function<void()>());
+                                                               : std::function<void()>(),
+                                      values);
         }
 
       private:
         ExportableAttributeInformation* copier;
         const std::function<void()>* beforeSetting;
+        SettingsSnapshot::Values values;
     };
 
     ExportableAttributeInformation* information;

@@ -1,6 +1,7 @@
 #include "impexp/importexport/ExportableAttributeInformation.h"
 
 #include "impexp/importexport/ImportExportErrors.h"
+#include "impexp/importexport/ImportNotUndone.h"
 #include "impexp/importexport/IviValueTypes.h"
 #include "impexp/importexport/JSONAttributeIterator.h"
 #include "impexp/importexport/SettingsSnapshot.h"
@@ -66,11 +67,14 @@ void ExportableAttributeInformation::copyFromContainer(
 
 void ExportableAttributeInformation::copyFromContainer(
     AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container,
-    const std::function<void()>& beforeSetting) {
+    const std::function<void()>& beforeSetting, SettingsSnapshot::Values values) {
     SettingsSnapshot::Instances instances;
     instances.reserve(facades_.size());
     for (const Entry& entry : facades_) instances.push_back(entry.facade.get());
-    SettingsSnapshot before(instances);
+    // Without a step before them the sets alone change instances: the user's
+    // settings are all that is taken then.
+    SettingsSnapshot before(instances, beforeSetting ? values
+                                                     : SettingsSnapshot::Values::OfUserSettings);
     try {
         if (beforeSetting) beforeSetting();
         const auto end = JSONAttributeIterator::end(container, documentFacades);
@@ -83,7 +87,8 @@ void ExportableAttributeInformation::copyFromContainer(
             copyAttributeValue(sessionFacade.getType(), *documentFacade, sessionFacade);
         }
     } catch (...) {
-        before.restore();
+        const size_t left = before.restore();
+        if (left != 0) throw ImportNotUndone(std::current_exception(), left);
         throw;
     }
 }

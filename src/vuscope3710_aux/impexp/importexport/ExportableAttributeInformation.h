@@ -13,6 +13,7 @@
 
 #include "impexp/importexport/AttributeCopierInterfaces.h"
 #include "impexp/importexport/AttributeFacadeIterator.h"
+#include "impexp/importexport/SettingsSnapshot.h"
 
 namespace impexp {
 
@@ -39,11 +40,16 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
                            JSONAttributeContainerInterface& container) override;
     // Runs beforeSetting (where given), then sets the container's entries in
     // their order. When beforeSetting or a set fails, every instance is put
-    // back as it was before beforeSetting ran (SettingsSnapshot) and the first
-    // failure is raised.
+    // back as it was before beforeSetting ran (SettingsSnapshot, whose values
+    // taken before it are those that values names: of every instance, unless
+    // beforeSetting writes only the user's settings) and the first failure
+    // is raised; where an instance could not be put back, ImportNotUndone is
+    // raised, holding that failure.
     void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                            JSONAttributeContainerInterface& container,
-                           const std::function<void()>& beforeSetting);
+                           const std::function<void()>& beforeSetting,
+                           SettingsSnapshot::Values values =
+                               SettingsSnapshot::Values::OfEveryInstance);
 
     // The facade of key; an id exported under other channels raises 0xBFFA0020,
     // an id not exported 0xBFFA000C.

@@ -24,12 +24,13 @@ std::string ImporterExporter::composeSchema() {
 }
 
 void ImporterExporter::importBuffer(int32_t size, const char* configuration) {
-    resetAndImportBuffer(size, configuration, {});
+    resetAndImportBuffer(size, configuration, {}, SettingsSnapshot::Values::OfUserSettings);
 }
 
 void ImporterExporter::resetAndImportBuffer(int32_t size, const char* configuration,
-                                            const std::function<void()>& reset) {
-    AttributeConfigurationEntityFactory factory(&information, false, &reset);
+                                            const std::function<void()>& reset,
+                                            SettingsSnapshot::Values values) {
+    AttributeConfigurationEntityFactory factory(&information, false, &reset, values);
     implementation.importBuffer({factory.createParser()}, size, configuration);
 }
 
@@ -39,12 +40,13 @@ int32_t ImporterExporter::exportBuffer(int32_t size, char* configuration) {
 }
 
 void ImporterExporter::importFile(const char* filePath) {
-    resetAndImportFile(filePath, {});
+    resetAndImportFile(filePath, {}, SettingsSnapshot::Values::OfUserSettings);
 }
 
 void ImporterExporter::resetAndImportFile(const char* filePath,
-                                          const std::function<void()>& reset) {
-    AttributeConfigurationEntityFactory factory(&information, false, &reset);
+                                          const std::function<void()>& reset,
+                                          SettingsSnapshot::Values values) {
+    AttributeConfigurationEntityFactory factory(&information, false, &reset, values);
     const ImporterExporterImplementation::EntityParsers parsers{factory.createParser()};
     TextFileReader reader(filePath);
     implementation.importReader(parsers, reader);

@@ -26,8 +26,10 @@ class ImporterExporter : public ImporterExporterInterface, private boost::noncop
     void importFile(const char* filePath) override;
     void exportFile(const char* filePath) override;
     void resetAndImportBuffer(int32_t size, const char* configuration,
-                              const std::function<void()>& reset) override;
-    void resetAndImportFile(const char* filePath, const std::function<void()>& reset) override;
+                              const std::function<void()>& reset,
+                              SettingsSnapshot::Values values) override;
+    void resetAndImportFile(const char* filePath, const std::function<void()>& reset,
+                            SettingsSnapshot::Values values) override;
     void setValueRetargeter(
         int32_t attributeId,
         std::shared_ptr<AttributeValueRetargeterInterface<std::string>> retargeter) override;

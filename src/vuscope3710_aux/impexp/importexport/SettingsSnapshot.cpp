@@ -4,12 +4,22 @@
 
 namespace impexp {
 
-SettingsSnapshot::SettingsSnapshot(const Instances& instances) {
+SettingsSnapshot::SettingsSnapshot(const Instances& instances, Values values) {
     taken_.reserve(instances.size());
     for (IviAttributeBaseInterface* instance : instances) {
         const bool setByUser = instance->wasSetByUser();
         positions_.emplace(instance, taken_.size());
-        taken_.push_back(Taken{instance, setByUser, setByUser ? read(*instance) : Value{}});
+        Value value;
+        if (setByUser) {
+            value = read(*instance);
+        } else if (values == Values::OfEveryInstance) {
+            try {
+                value = read(*instance);
+            } catch (...) {
+                // Not readable now: given back to the engine only.
+            }
+        }
+        taken_.push_back(Taken{instance, setByUser, std::move(value)});
     }
 }
 
@@ -37,10 +47,7 @@ void SettingsSnapshot::keep(const IviAttributeBaseInterface& instance) {
 void SettingsSnapshot::restore(Taken& taken) {
     IviAttributeBaseInterface& instance = *taken.instance;
     const bool kept = !std::holds_alternative<std::monostate>(taken.value);
-    if (!taken.setByUser) {
-        if (!instance.wasSetByUser() && !kept) return;
-        instance.forgetUserSetting();
-    }
+    if (!taken.setByUser && instance.wasSetByUser()) instance.forgetUserSetting();
     if (!kept) return;
     visitValueType(instance.getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
@@ -57,14 +64,17 @@ void SettingsSnapshot::restore(Taken& taken) {
     });
 }
 
-void SettingsSnapshot::restore() noexcept {
+size_t SettingsSnapshot::restore() noexcept {
+    size_t notPutBack = 0;
     for (Taken& taken : taken_) {
         try {
             restore(taken);
         } catch (...) {
             // The next instance is still put back.
+            ++notPutBack;
         }
     }
+    return notPutBack;
 }
 
 }  // namespace impexp

@@ -21,8 +21,16 @@ class SettingsSnapshot : private boost::noncopyable {
     // The instances of the snapshot, in walk order; borrowed, they outlive it.
     using Instances = std::vector<IviAttributeBaseInterface*>;
 
-    // Takes, for each instance, whether the user set it and, where so, its value.
-    explicit SettingsSnapshot(const Instances& instances);
+    // What is taken of the instances' values: those of the instances the user
+    // set (enough where nothing but the import's own sets and a reset of
+    // what the user set comes before the restore), or of every instance (a
+    // caller's step before the sets may write any).
+    enum class Values { OfUserSettings, OfEveryInstance };
+
+    // Takes, for each instance, whether the user set it and, where values
+    // says so, its value.
+    explicit SettingsSnapshot(const Instances& instances,
+                              Values values = Values::OfUserSettings);
 
     // Takes the value of an instance the user had not set, before its first
     // set by the import (an instance outside the snapshot, or one whose value
@@ -31,11 +39,13 @@ class SettingsSnapshot : private boost::noncopyable {
 
     // Puts back every instance that differs from what was taken: a value set
     // by the user is written again (only into the engine's cache where the
-    // device still holds it, as after a reset refused by the device), an
-    // instance the user had not set is given back to the engine and, where it
-    // then reads otherwise, written with its value unmarked. Every instance is
-    // tried: a failure to put one back is passed over.
-    void restore() noexcept;
+    // device still holds it, as after a reset refused by the device); an
+    // instance the user had not set is given back to the engine where it is
+    // now marked as set by the user and, where its value was taken and it
+    // then reads otherwise, written with that value unmarked. Every instance
+    // is tried: one that cannot be put back is passed over and counted.
+    // Returns the number of instances that could not be put back.
+    size_t restore() noexcept;
 
   private:
     using Value = std::variant<std::monostate, void*, unsigned short, int, long, double,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -81,11 +82,52 @@ TEST(DavuvSessionFetch, NeedsAnInitiatedAcquisition) {
     s.fetch(-1);
     EXPECT_EQ(s.fetched.size(), 1u);
     EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
-    // A write steps the session back below committed: no data of that
-    // setting, and the samples a fetch kept are out of date.
+    // A write that changes a setting's value in force steps the session back
+    // below committed: no data of that setting, and the samples a fetch
+    // kept are out of date.
     s.attribute<long>(1150001).setValue(2);
-    EXPECT_TRUE(s.attribute<bool>(1100148).getValue());
     EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+    EXPECT_TRUE(s.attribute<bool>(1100148).getValue());
+}
+
+// An acquisition is discarded only when a setting it depends on ends with
+// another value in force than at its initiate: a write of the value in
+// force, or away and back, keeps it (the fetch delivers, the samples a fetch
+// kept stay current, and a commit writes nothing: the hardware holds these
+// settings and the samples); a fetch setting is none of them.
+TEST(DavuvSessionFetch, KeepsTheAcquisitionWhileItsSettingsHoldTheirValues) {
+    const struct {
+        const char* name;
+        std::vector<long> records;  // written to 1150001 (1 in force), in turn
+        bool kept;
+    } cases[] = {
+        {"the value in force", {1}, true},
+        {"away and back", {3, 1}, true},
+        {"away", {3}, false},
+        {"back, then away", {1, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchSession s;
+        s.expert.parameters = fetchParameters(0b1, 0, 1, 1000);
+        s.session.initiate();
+        s.fetch(-1);
+        for (const long records : c.records) s.attribute<long>(1150001).setValue(records);
+        s.attribute<long>(1150078).setValue(5);
+        EXPECT_EQ(s.attribute<bool>(1100148).getValue(), !c.kept);
+        s.expert.calls.clear();
+        s.session.commit();
+        const bool committed =
+            std::find(s.expert.calls.begin(), s.expert.calls.end(), "commit") != s.expert.calls.end();
+        EXPECT_EQ(committed, !c.kept);
+        if (c.kept) {
+            s.fetch(-1);
+            EXPECT_EQ(s.fetched.size(), 2u);
+            EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
+        } else {
+            EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+        }
+    }
 }
 
 // While 1150517 is true the fetch delivers as any other and leaves the read

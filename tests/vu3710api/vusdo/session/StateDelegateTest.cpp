@@ -61,7 +61,9 @@ TEST_F(StateDelegateTest, InitiateOnUnconfiguredHardwareFailsAndKeepsStateFour) 
     EXPECT_EQ((std::vector<std::string>{"verify", "commit"}), expert.calls);
 }
 
-TEST_F(StateDelegateTest, InitiateStartsAndAbortKeepsTheStartUntilUncommit) {
+// A step below committed leaves the acquisition to a judgement; without the
+// settings kept at the initiate, the judgement discards it.
+TEST_F(StateDelegateTest, InitiateStartsAndAbortKeepsTheStartUntilAJudgementAfterUncommit) {
     const size_t capacity = triggerTimes.capacity();
     machine.initiate();
     EXPECT_EQ(machine.getState(), amiss::kStateRunning);
@@ -76,9 +78,16 @@ TEST_F(StateDelegateTest, InitiateStartsAndAbortKeepsTheStartUntilUncommit) {
     EXPECT_EQ(hardware.count("abortAcquisition"), 1u);
     EXPECT_TRUE(delegate.isInitiated());
 
+    EXPECT_FALSE(delegate.awaitsJudgement());
+    delegate.judge();
+    EXPECT_TRUE(delegate.isInitiated());
+
     machine.uncommit();
     EXPECT_EQ(machine.getState(), amiss::kStateVerified);
+    EXPECT_TRUE(delegate.awaitsJudgement());
+    delegate.judge();
     EXPECT_FALSE(delegate.isInitiated());
+    EXPECT_FALSE(delegate.awaitsJudgement());
 }
 
 TEST_F(StateDelegateTest, FetchVerifyAndForceRecommitGoToTheExpert) {

@@ -1,0 +1,47 @@
+// The values in force (coerced) of the settings an acquisition depends on, as
+// they were when it was initiated: every attribute of the device attribute
+// set that a write returns to the unverified state (the standard and the
+// mapped attributes), session-wide and of each channel. The settings are
+// looked up once, when the list is built; keeping and comparing them reads
+// the attributes' coerced values only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace vusdo {
+
+class DeviceAttributeSet;
+
+class AcquisitionSettings {
+  public:
+    // The attribute set is not owned and must outlive the list.
+    explicit AcquisitionSettings(DeviceAttributeSet& attributes);
+    AcquisitionSettings(const AcquisitionSettings&) = delete;
+    AcquisitionSettings& operator=(const AcquisitionSettings&) = delete;
+    ~AcquisitionSettings();
+
+    // Takes every setting's value in force (a failure, no memory for a
+    // text, leaves the list partly taken: what it kept then counts for
+    // nothing).
+    void keep();
+    // True when every setting's value in force is the one kept last (before
+    // any keep: the settings' defaults). Exact comparison: -0.0 equals +0.0,
+    // a NaN is never equal.
+    bool unchanged() const;
+
+    size_t size() const noexcept { return settings_.size(); }
+
+  private:
+    class Setting;
+    template <typename T>
+    class TypedSetting;
+    template <typename Attribute>
+    void add(Attribute& attribute);
+    template <typename Group>
+    void addRows(Group& group);
+
+    std::vector<std::unique_ptr<Setting>> settings_;
+};
+
+}  // namespace vusdo
