@@ -133,9 +133,12 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
     if (!sequence.add(
             Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
         return sequence.result;
-    if (invalid) {
-        markMeasurementsStale();
-        cachedChannelData_.clear();
+    // A fetch that only asks for the window's size marks and clears nothing;
+    // a real one finds a new acquisition for the measurements (once) and
+    // drops the samples it kept.
+    if (destination == nullptr || !destination->takesSizesOnly()) {
+        noteFetchCacheInvalid(invalid != VI_FALSE);
+        if (invalid) cachedChannelData_.clear();
     }
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
