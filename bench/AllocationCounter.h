@@ -8,5 +8,8 @@ namespace vubench {
 long allocationCount() noexcept;
 // Bytes held by blocks from operator new (as malloc sized them) not yet deleted.
 long bytesHeldThroughNew() noexcept;
+// Bytes asked of operator new since the program started (the sizes asked,
+// whatever was deleted since).
+long bytesAskedThroughNew() noexcept;
 
 }  // namespace vubench
