@@ -28,11 +28,12 @@ constexpr unsigned kChildAlarmSeconds = 120;
     _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
 }
 
-// In the parent: runs this program with variable=request and returns the
+// In the parent: runs this program with variable=request (and the entries
+// NAME=value of extra in place of the environment's) and returns the
 // child's report line (without its newline); false with failure set when
 // the child could not run or ended without a whole report.
 inline bool runFreshProcess(const char* variable, const std::string& request, std::string& report,
-                            std::string& failure) {
+                            std::string& failure, const std::vector<std::string>& extra = {}) {
     std::error_code error;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
     int pipeEnds[2];
@@ -40,11 +41,19 @@ inline bool runFreshProcess(const char* variable, const std::string& request, st
         failure = "cannot start a child";
         return false;
     }
+    const auto replaced = [&](const char* entry) {
+        if (std::strncmp(entry, variable, std::strlen(variable)) == 0) return true;
+        for (const std::string& given : extra) {
+            const size_t name = given.find('=') + 1;
+            if (std::strncmp(entry, given.c_str(), name) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, variable, std::strlen(variable)) != 0)
-            environment.emplace_back(*entry);
+        if (!replaced(*entry)) environment.emplace_back(*entry);
     }
+    environment.insert(environment.end(), extra.begin(), extra.end());
     environment.push_back(std::string(variable) + "=" + request);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
