@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "BoundExports.h"
+#include "MeasurementExports.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710Attributes.h"
@@ -90,33 +90,7 @@ double median(std::vector<double> v) {
     return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-// The exports a request needs, resolved by name in one build's driver.
-struct Exports : BoundExports {
-    explicit Exports(void* library) {
-        bind(library, initWithOptions, "vuDavuv3710_InitWithOptions");
-        bind(library, close, "vuDavuv3710_close");
-        bind(library, getError, "vuDavuv3710_GetError");
-        bind(library, configureVertical, "vuDavuv3710_ConfigureVertical");
-        bind(library, configureHorizontalTiming, "vuDavuv3710_ConfigureHorizontalTiming");
-        bind(library, configureTriggerImmediate, "vuDavuv3710_ConfigureTriggerImmediate");
-        bind(library, initiateAcquisition, "vuDavuv3710_InitiateAcquisition");
-        bind(library, waitForAcquisition, "vuDavuv3710_WaitForAcquisitionToFinish");
-        bind(library, fetchArrayMeasurement, "vuDavuv3710_FetchArrayMeasurement");
-        bind(library, setInt32, "vuDavuv3710_SetAttributeViInt32");
-        bind(library, setReal64, "vuDavuv3710_SetAttributeViReal64");
-    }
-    decltype(&vuDavuv3710_InitWithOptions) initWithOptions = nullptr;
-    decltype(&vuDavuv3710_close) close = nullptr;
-    decltype(&vuDavuv3710_GetError) getError = nullptr;
-    decltype(&vuDavuv3710_ConfigureVertical) configureVertical = nullptr;
-    decltype(&vuDavuv3710_ConfigureHorizontalTiming) configureHorizontalTiming = nullptr;
-    decltype(&vuDavuv3710_ConfigureTriggerImmediate) configureTriggerImmediate = nullptr;
-    decltype(&vuDavuv3710_InitiateAcquisition) initiateAcquisition = nullptr;
-    decltype(&vuDavuv3710_WaitForAcquisitionToFinish) waitForAcquisition = nullptr;
-    decltype(&vuDavuv3710_FetchArrayMeasurement) fetchArrayMeasurement = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
-};
+using Exports = MeasurementExports;
 
 // ---- The child: one build's requests of one row ----
 

@@ -625,9 +625,8 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 sizes.push_back({where + ", ActualMeasWfmSize before the request", settingOf(now),
                                  kind, 0, start, status, size});
             };
-            if (roll < 8) {
-                now.offsetIndex = static_cast<int>(pick(3));
-                now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
+            // An acquisition of the settings now, its first record selected.
+            const auto newAcquisition = [&] {
                 ASSERT_NO_FATAL_FAILURE(acquire(now));
                 ++acquisition;
                 currentRecord[0] = currentRecord[1] = -1;
@@ -635,6 +634,11 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 count = 1;
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+            };
+            if (roll < 8) {
+                now.offsetIndex = static_cast<int>(pick(3));
+                now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
+                ASSERT_NO_FATAL_FAILURE(newAcquisition());
                 // Now and then the sizes of the acquisition's first request.
                 if (pick(3) == 0) {
                     ASSERT_NO_FATAL_FAILURE(sizesBefore(static_cast<int>(pick(2)), pick(3)));
@@ -837,13 +841,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     EXPECT_EQ(refusedRequest(kind, channel, waveforms, 5.0),
                               readPointer ? kMeasurementRelativeTo : kNotInitiated)
                         << errorText(vi);
-                    ASSERT_NO_FATAL_FAILURE(acquire(now));
-                    ++acquisition;
-                    currentRecord[0] = currentRecord[1] = -1;
-                    start = 0;
-                    count = 1;
-                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
-                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+                    ASSERT_NO_FATAL_FAILURE(newAcquisition());
                 }
                 if (pick(4) != 0) {
                     ASSERT_NO_FATAL_FAILURE(sizesBefore(static_cast<int>(pick(2)), pick(3)));
