@@ -11,5 +11,9 @@ long bytesHeldThroughNew() noexcept;
 // Bytes asked of operator new since the program started (the sizes asked,
 // whatever was deleted since).
 long bytesAskedThroughNew() noexcept;
+// Calls observer with the size of every later allocation through operator new
+// (null: none), before its memory is taken.
+using AllocationObserver = void (*)(long bytes) noexcept;
+void observeAllocations(AllocationObserver observer) noexcept;
 
 }  // namespace vubench

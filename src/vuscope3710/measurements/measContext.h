@@ -77,6 +77,9 @@ struct measContext {
     // samples are no longer the acquired record.
     measArray acquired;
     bool samplesProcessed = false;
+    // The buffer a run of the steps left over (the samples' last one before
+    // the steps' results took their place), kept for the next run.
+    measArray stepsWork;
     // Counts the records the objects compute from: new samples or new
     // settings (measLib::refreshSettings) make a new one, and so does each
     // processing step's result, so that nothing computed from the record

@@ -435,6 +435,10 @@ int32_t measLib::reserveRecords(uint32_t id, const measRecordKey& first, std::si
     context_.settings = active;
     context_.status = status;
     if (code != kSuccess) return code;
+    // The steps keep the acquired record and write into a buffer of their own.
+    if (context_.stepCount != 0 &&
+        (context_.acquired.reserve(samples) != 0 || context_.stepsWork.reserve(n) != 0))
+        return kOutOfMemory;
     baseMeas* object = context_.registry.lookup(id);
     if (const int32_t reserved = object->reserveRecords(first, count, n)) return reserved;
     return object->reserveStatistics(first, count);
