@@ -206,14 +206,19 @@ std::vector<Build> builds(std::string& failure) {
     return all;
 }
 
-// The library path and relocation map of a build's stand-ins, with its driver.
+// The library path and relocation map of a build's stand-ins (as its
+// platform/with-stand-ins sets them), with its driver's folder first.
 std::vector<std::string> environmentOf(const Build& build) {
-    namespace fs = std::filesystem;
-    std::string path = build.folder + "/src";
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(build.folder + "/platform", error))
-        if (entry.is_directory()) path += ":" + entry.path().string();
-    return {"LD_LIBRARY_PATH=" + path,
+    std::ifstream script(build.folder + "/platform/with-stand-ins");
+    std::string line;
+    std::string standIns;
+    const std::string assignment = "LD_LIBRARY_PATH=\"";
+    while (std::getline(script, line)) {
+        if (line.rfind(assignment, 0) != 0) continue;
+        standIns = line.substr(assignment.size());
+        standIns = standIns.substr(0, standIns.find_first_of("$\""));
+    }
+    return {"LD_LIBRARY_PATH=" + build.folder + "/src:" + standIns,
             "VURELOCATIONS_MAP=" + build.folder + "/platform/build-tree-relocations.map"};
 }
 

@@ -70,6 +70,9 @@ ViStatus cvuDavuvBasicImpl::reportRequestFailure(ViSession vi, const tMeasuremen
 }
 
 ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementRequest& request) {
+    // The fetch position as the caller left it.
+    request.positionRecord = request.start;
+    request.positionRecords = request.savedRecords;
     if (request.waveformCount() <= 0) return VI_SUCCESS;
     StatusSequence sequence;
     // An acquisition the engine began or discarded since (a synchronised
@@ -112,9 +115,6 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
 
     // Each channel's window over every record of the request, in list order
     // (the other channel a two-channel result reads after it).
-    if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start)) ||
-        !sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, request.records)))
-        return sequence.result;
     for (const uint32_t index : request.indices) {
         const auto c = static_cast<ViInt32>(index);
         if (c < 0 || c >= channelCount_) return recordBare(vi, kInternalError);
@@ -149,9 +149,11 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
                        (request.kind == tMeasurementRequest::Kind::Array && request.staged);
     if (sized) {
         if (!sequence.add(sizeEveryWaveform())) return sequence.result;
-    } else {
+    } else if (request.waveformCount() > 1) {
         // The records of one request differ only in what the running
-        // measurements hold, which refuses nothing: the first decides.
+        // measurements hold, which refuses nothing: the first decides. (A
+        // request of one waveform is refused by its computation before it
+        // writes or enters anything.)
         for (const uint32_t index : request.indices)
             if (!sequence.add(
                     decideWaveform(vi, request, static_cast<ViInt32>(index), request.start, nullptr)))
@@ -201,6 +203,22 @@ ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementReques
         if (channel.windowKnown) return VI_SUCCESS;
         channel.windowKnown = true;
         if (request.samples == 0) return VI_SUCCESS;
+        // Samples the channel holds of the first record came through this
+        // window of this acquisition; a request of one record fetches it now
+        // (its fetch refuses it, or waits for it, as the request's would).
+        const tMeasFetchSignature& held = fetchSignatures_[k];
+        const bool fetchNow = request.records == 1 && request.kind != tMeasurementRequest::Kind::Sizes;
+        if (requestSignature(request, k, request.start).differs(held) && fetchNow) {
+            const ViStatus fetched = fetchRequestRecord(vi, request, k, request.start);
+            if (fetched < 0) return fetched;
+        }
+        if (!requestSignature(request, k, request.start).differs(held)) {
+            channel.delivered = held.delivered;
+            return VI_SUCCESS;
+        }
+        StatusSequence asking;
+        if (!asking.add(setFetchPosition(vi, request, request.start, request.records)))
+            return asking.result;
         tWindowSizeQuery query;
         const ViStatus asked =
             fetchIntoDestination(vi, ChannelName(k).text, static_cast<ViInt32>(request.samples),
@@ -238,7 +256,7 @@ ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementReques
     return sequence.result;
 }
 
-ViStatus cvuDavuvBasicImpl::fetchRefusal(ViSession vi, const tMeasurementRequest& request,
+ViStatus cvuDavuvBasicImpl::fetchRefusal(ViSession vi, tMeasurementRequest& request,
                                          ViInt32 c, ViStatus asked) {
     // The fetch of the request's first record, then of its last, refuses as
     // the size question did, writing nothing: its refusal, in place of the
@@ -255,8 +273,7 @@ ViStatus cvuDavuvBasicImpl::fetchRefusal(ViSession vi, const tMeasurementRequest
     for (const ViInt64 record : {request.start, request.start + request.records - 1}) {
         WaveformInfoRecord info{};
         tFlatBuffer destination(vi, kMeasurementSampleType, arrivalSamples_->data, &info, true);
-        if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record)) ||
-            !sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1)) ||
+        if (!sequence.add(setFetchPosition(vi, request, record, 1)) ||
             !sequence.add(fetchIntoDestination(vi, ChannelName(c).text, static_cast<ViInt32>(n),
                                                kMeasurementSampleType, nullptr, request.timeout,
                                                &info, &destination)))
@@ -305,9 +322,16 @@ ViStatus cvuDavuvBasicImpl::decideWaveform(ViSession vi, tMeasurementRequest& re
 }
 
 ViStatus cvuDavuvBasicImpl::decideArrival(ViSession vi, tMeasurementRequest& request) {
-    // A size question without a time-out waits for nothing.
+    // A size question without a time-out waits for nothing; a request of
+    // one record fetched it (or holds it) already.
     const bool sizes = request.kind == tMeasurementRequest::Kind::Sizes;
-    if (sizes && request.timeout == 0.0) return VI_SUCCESS;
+    if (sizes ? request.timeout == 0.0 : request.records == 1) return VI_SUCCESS;
+    const auto c = static_cast<ViInt32>(request.indices[0]);
+    const auto n = static_cast<uint32_t>(std::max<ViInt64>(request.samples, 0));
+    const ViInt64 last = request.start + request.records - 1;
+    // Samples the channel holds of the last record arrived.
+    if (n == 0 || !requestSignature(request, c, last).differs(fetchSignatures_[c]))
+        return VI_SUCCESS;
     StatusSequence sequence;
     ViInt32 status = VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE;
     if (!sequence.add(acquisitionStatus(vi, &status))) return sequence.result;
@@ -316,20 +340,12 @@ ViStatus cvuDavuvBasicImpl::decideArrival(ViSession vi, tMeasurementRequest& req
     // is read: the results are staged. The last record arrives last: its
     // fetch waits for the records before it too.
     if (!sizes) request.staged = true;
-    const auto c = static_cast<ViInt32>(request.indices[0]);
-    const auto n = static_cast<uint32_t>(std::max<ViInt64>(request.samples, 0));
-    const ViInt64 last = request.start + request.records - 1;
-    // Samples the channel holds of it arrived.
-    if (n == 0 || !requestSignature(request, c, last).differs(fetchSignatures_[c]))
-        return sequence.result;
     if (arrivalSamples_ == nullptr) {
         arrivalSamples_ = new (std::nothrow) measArray;
         if (arrivalSamples_ == nullptr) return recordBare(vi, kOutOfMemory);
     }
     if (arrivalSamples_->allocate(n) != 0) return recordBare(vi, kOutOfMemory);
-    if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, last)) ||
-        !sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1)))
-        return sequence.result;
+    if (!sequence.add(setFetchPosition(vi, request, last, 1))) return sequence.result;
     WaveformInfoRecord info{};
     tFlatBuffer destination(vi, kMeasurementSampleType, arrivalSamples_->data, &info, true);
     if (!sequence.add(fetchIntoDestination(vi, ChannelName(c).text, static_cast<ViInt32>(n),
@@ -340,34 +356,57 @@ ViStatus cvuDavuvBasicImpl::decideArrival(ViSession vi, tMeasurementRequest& req
     return sequence.result;
 }
 
+ViStatus cvuDavuvBasicImpl::fetchRequestRecord(ViSession vi, tMeasurementRequest& request,
+                                               ViInt32 k, ViInt64 record) {
+    const tMeasFetchSignature signature = requestSignature(request, k, record);
+    if (!signature.differs(fetchSignatures_[k])) return VI_SUCCESS;
+    tMeasurementRequest::Arrived& arrived = request.arrived;
+    if (!arrived.held || arrived.channel != k || arrived.record != record) {
+        StatusSequence sequence;
+        (void)(sequence.add(setFetchPosition(vi, request, record, 1)) &&
+               sequence.add(refreshMeasurementSamples(vi, k, ChannelName(k).text, signature,
+                                                      request.timeout, request.rate)));
+        return sequence.result;
+    }
+    // The record fetched first: its samples become the channel's.
+    arrived.held = false;
+    measurementLibraries_[k]->samplesChanging();
+    measArray& samples = *measurementSamples_[k];
+    samples.swapWith(*arrivalSamples_);
+    const auto n = static_cast<uint32_t>(std::max(signature.sampleCount, 0));
+    samples.count = std::min(static_cast<uint32_t>(std::max(arrived.info.sampleCount, 0)), n);
+    samples.firstX = arrived.info.relativeStartTime;
+    samples.increment = arrived.info.sampleInterval;
+    fetchSignatures_[k] = signature;
+    fetchSignatures_[k].delivered = samples.count;
+    for (ViInt32 library : {k, channelCount_ + k})
+        measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_, record);
+    return VI_SUCCESS;
+}
+
+ViStatus cvuDavuvBasicImpl::setFetchPosition(ViSession vi, tMeasurementRequest& request,
+                                             ViInt64 record, ViInt64 records) {
+    StatusSequence sequence;
+    if (records != request.positionRecords) {
+        if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, records)))
+            return sequence.result;
+        request.positionRecords = records;
+    }
+    if (record != request.positionRecord) {
+        if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record)))
+            return sequence.result;
+        request.positionRecord = record;
+    }
+    return sequence.result;
+}
+
 ViStatus cvuDavuvBasicImpl::prepareWaveformSamples(ViSession vi, tMeasurementRequest& request,
                                                    ViInt32 c, ViInt64 record) {
-    const auto fetch = [&](ViInt32 k) -> ViStatus {
-        const tMeasFetchSignature signature = requestSignature(request, k, record);
-        if (!signature.differs(fetchSignatures_[k])) return VI_SUCCESS;
-        tMeasurementRequest::Arrived& arrived = request.arrived;
-        if (!arrived.held || arrived.channel != k || arrived.record != record)
-            return refreshMeasurementSamples(vi, k, ChannelName(k).text, signature,
-                                             request.timeout, request.rate);
-        // The record fetched first: its samples become the channel's.
-        arrived.held = false;
-        measurementLibraries_[k]->samplesChanging();
-        measArray& samples = *measurementSamples_[k];
-        samples.swapWith(*arrivalSamples_);
-        const auto n = static_cast<uint32_t>(std::max(signature.sampleCount, 0));
-        samples.count = std::min(static_cast<uint32_t>(std::max(arrived.info.sampleCount, 0)), n);
-        samples.firstX = arrived.info.relativeStartTime;
-        samples.increment = arrived.info.sampleInterval;
-        fetchSignatures_[k] = signature;
-        for (ViInt32 library : {k, channelCount_ + k})
-            measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_, record);
-        return VI_SUCCESS;
-    };
     StatusSequence sequence;
-    if (!sequence.add(fetch(c))) return sequence.result;
+    if (!sequence.add(fetchRequestRecord(vi, request, c, record))) return sequence.result;
     const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
     if (!channel.readsOther) return sequence.result;
-    const ViStatus fetched = fetch(channel.other);
+    const ViStatus fetched = fetchRequestRecord(vi, request, channel.other, record);
     // The list's channel was fetched: the channel not enabled is the other
     // one, which the text names.
     sequence.add(fetched == kChannelNotEnabled
@@ -382,12 +421,10 @@ ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& re
     const ViInt32 libraries = 2 * channelCount_;
     for (ViInt32 i = 0; i < libraries; ++i) measurementLibraries_[i]->beginRequest(request.staged);
     StatusSequence sequence;
-    sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
     ViInt32 j = 0;
     for (ViInt64 r = request.start;
          r < request.start + request.records && sequence.result >= 0 && request.libraryStatus == 0;
          ++r) {
-        if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r))) break;
         for (const uint32_t index : request.indices) {
             // (A list that names a channel twice counts it once.)
             if (j >= request.waveforms) {
@@ -418,9 +455,11 @@ ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& re
 }
 
 void cvuDavuvBasicImpl::endMeasurementRequest(ViSession vi, const tMeasurementRequest& request) {
-    if (request.waveformCount() <= 0) return;
-    setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start);
-    setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, request.savedRecords);
+    // The fetch position as the caller set it, where the request moved it.
+    if (request.positionRecord != request.start)
+        setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start);
+    if (request.positionRecords != request.savedRecords)
+        setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, request.savedRecords);
 }
 
 }  // namespace vuscopecommon

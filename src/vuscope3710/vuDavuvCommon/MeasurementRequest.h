@@ -66,6 +66,10 @@ struct tMeasurementRequest {
     uint32_t failedStep = 0;
     uint32_t partnerFailedStep = 0;
     bool partnerSettings = false;
+    // The fetch position as the request last wrote it (as the caller left it
+    // before), which its end writes back.
+    ViInt64 positionRecord = 0;
+    ViInt64 positionRecords = 1;
     // The last record, fetched first to know it arrived while the
     // acquisition was still running: its samples are the channel's when the
     // request comes to it (held), or none (a size question's).

@@ -188,6 +188,7 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     samples.firstX = record.relativeStartTime;
     samples.increment = record.sampleInterval;
     fetchSignatures_[channel] = signature;
+    fetchSignatures_[channel].delivered = samples.count;
     for (ViInt32 library : {channel, channelCount_ + channel})
         measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_,
                                                            signature.recordNumber);

@@ -28,6 +28,8 @@ struct tMeasFetchSignature {
     int32_t fetchRelativeTo = -1;
     int32_t fetchOffset = -1;
     int32_t sampleCount = -1;
+    // The samples the fetch delivered (not part of the position).
+    uint32_t delivered = 0;
 
     bool equals(const tMeasFetchSignature& other) const noexcept {
         return channelIndex == other.channelIndex && recordNumber == other.recordNumber &&
@@ -127,13 +129,21 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViStatus decideChannelWindow(ViSession vi, tMeasurementRequest& request, ViInt32 c);
     // A request's refusal of channel c's window (asked, the size question's),
     // as its fetch refuses it.
-    ViStatus fetchRefusal(ViSession vi, const tMeasurementRequest& request, ViInt32 c,
+    ViStatus fetchRefusal(ViSession vi, tMeasurementRequest& request, ViInt32 c,
                           ViStatus asked);
     ViStatus decideWaveform(ViSession vi, tMeasurementRequest& request, ViInt32 c, ViInt64 record,
                             uint32_t* size);
     ViStatus decideArrival(ViSession vi, tMeasurementRequest& request);
     ViStatus prepareWaveformSamples(ViSession vi, tMeasurementRequest& request, ViInt32 c,
                                     ViInt64 record);
+    // Channel c's samples of record, fetched unless the channel holds them.
+    ViStatus fetchRequestRecord(ViSession vi, tMeasurementRequest& request, ViInt32 c,
+                                ViInt64 record);
+    // The fetch position the request's next fetch or size question takes:
+    // records records from record, written where it differs from what the
+    // request wrote last.
+    ViStatus setFetchPosition(ViSession vi, tMeasurementRequest& request, ViInt64 record,
+                              ViInt64 records);
     tMeasFetchSignature requestSignature(const tMeasurementRequest& request, ViInt32 c,
                                          ViInt64 record) const;
     // Fetches record signature.recordNumber of channel into its samples

@@ -191,6 +191,8 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
         !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),
                                      information, timeout, destination->keepsReadPointers())))
         return sequence.result;
+    // A fetch that succeeded made the device's flag false again.
+    noteFetchCacheInvalid(false);
     cachedChannelData_.store(std::span<const uint32_t>(indices.data(), indices.size()), sampleCount,
                              waveforms, sampleType, pointers.data(), information);
     return sequence.result;
