@@ -14,9 +14,13 @@
 // - Fetching: a request on a new acquisition each time (median of 5), its
 //   fetch of every record timed with it.
 // Counters: vs_<commit>, the median over the rounds of this build's time over
-// that build's (below 1: faster); peak_MB and peak_MB_<commit>, the peak
-// resident size of the process; load, the load average (1 minute) when the
-// row began. The memory row instead runs a NO_MEASUREMENT request over 1,000
+// that build's (below 1: faster); heap_MB and heap_MB_<commit>, the most the
+// timed requests added to what the heap holds through operator new (this
+// program counts it; the driver's arrays among it); added_MB and
+// added_MB_<commit>, what they added to the resident size at its peak (the
+// pages of code they ran first among it); peak_MB and peak_MB_<commit>, the
+// peak resident size of the process; load, the load average (1 minute) when
+// the row began. The memory row instead runs a NO_MEASUREMENT request over 1,000
 // records x 10^4 samples of the simulated device in a process limited to
 // 150 MB of address space: status and status_<commit> (0: it succeeded).
 // Run pinned, e.g. taskset -c 2 bench_vuscope3710_exports
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "MeasurementExports.h"
+#include "AllocationCounter.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710Attributes.h"
@@ -44,7 +49,7 @@
 namespace {
 
 // "<driver library>|<row>" in a child; the child reports
-// "<seconds> <peak KiB> <status>" or "error <text>".
+// "<seconds> <added KiB> <heap KiB> <peak KiB> <status>" or "error <text>".
 constexpr const char* kBoundChildVariable = "VU_BENCH_BOUND_CHILD";
 constexpr const char* kReferencesVariable = "VU_BENCH_REFERENCE_BUILDS";
 constexpr int kRounds = 5;
@@ -82,6 +87,26 @@ double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The process's resident size now (KiB), and the peak since resetPeak.
+long residentKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string name = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + name.size());
+    return 0;
+}
+
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The most the heap held through operator new while observed.
+long heapPeak = 0;
+void watchHeap(long bytes) noexcept {
+    heapPeak = std::max(heapPeak, vubench::bytesHeldThroughNew() + bytes);
 }
 
 double median(std::vector<double> v) {
@@ -142,12 +167,19 @@ std::string measureRow(const std::string& driver, const Row& row) {
         return cpuSeconds() - start;
     };
     if (!acquire()) return failure;
+    if (row.timed == Timed::Steady) request();
+    // What the timed requests add to the resident size and to the heap at
+    // their peak.
+    resetPeak();
+    const long before = residentKiB("VmRSS");
+    const long heapBefore = vubench::bytesHeldThroughNew();
+    heapPeak = heapBefore;
+    vubench::observeAllocations(watchHeap);
     double seconds = 0.0;
     if (row.timed == Timed::First || row.timed == Timed::MemoryLimited) {
         seconds = request();
     } else {
         std::vector<double> times;
-        if (row.timed == Timed::Steady) request();
         for (int i = 0; i < kTimedRequests && status >= 0; ++i) {
             if (row.timed == Timed::Fetching && i > 0 && !acquire()) return failure;
             times.push_back(request());
@@ -158,11 +190,14 @@ std::string measureRow(const std::string& driver, const Row& row) {
         step("FetchArrayMeasurement", status);
         return failure;
     }
+    vubench::observeAllocations(nullptr);
+    const long added = residentKiB("VmHWM") - before;
+    const long heap = (heapPeak - heapBefore) / 1024;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     x.close(vi);
-    return std::to_string(seconds) + " " + std::to_string(usage.ru_maxrss) + " " +
-           std::to_string(status);
+    return std::to_string(seconds) + " " + std::to_string(added) + " " + std::to_string(heap) +
+           " " + std::to_string(usage.ru_maxrss) + " " + std::to_string(status);
 }
 
 [[gnu::constructor]] void boundChild() {
@@ -237,7 +272,8 @@ void boundRow(benchmark::State& state, Row row) {
         return;
     }
     const double load = loadAverage();
-    std::vector<std::vector<double>> seconds(all.size()), peaks(all.size()), statuses(all.size());
+    std::vector<std::vector<double>> seconds(all.size()), added(all.size()), heaps(all.size()),
+        peaks(all.size()), statuses(all.size());
     for (auto _ : state) {
         const int rounds = row.timed == Timed::MemoryLimited ? 1 : kRounds;
         for (int round = 0; round < rounds; ++round) {
@@ -246,16 +282,21 @@ void boundRow(benchmark::State& state, Row row) {
                 const Build& build = all[k];
                 std::string report;
                 double s = 0.0;
+                long grown = 0;
+                long heap = 0;
                 long peak = 0;
                 int status = 0;
                 if (!vubench::runFreshProcess(kBoundChildVariable,
                                               build.folder + "/src/libvuscope3710.so.1|" + encode(row),
                                               report, failure, environmentOf(build)) ||
-                    std::sscanf(report.c_str(), "%lf %ld %d", &s, &peak, &status) != 3) {
+                    std::sscanf(report.c_str(), "%lf %ld %ld %ld %d", &s, &grown, &heap, &peak, &status) !=
+                        5) {
                     state.SkipWithError((build.name + ": " + (failure.empty() ? report : failure)).c_str());
                     return;
                 }
                 seconds[k].push_back(s);
+                added[k].push_back(static_cast<double>(grown) / 1024.0);
+                heaps[k].push_back(static_cast<double>(heap) / 1024.0);
                 peaks[k].push_back(static_cast<double>(peak) / 1024.0);
                 statuses[k].push_back(status);
             }
@@ -263,9 +304,13 @@ void boundRow(benchmark::State& state, Row row) {
         state.SetIterationTime(median(seconds[0]));
     }
     state.counters["load"] = load;
+    state.counters["added_MB"] = median(added[0]);
+    state.counters["heap_MB"] = median(heaps[0]);
     state.counters["peak_MB"] = median(peaks[0]);
     if (row.timed == Timed::MemoryLimited) state.counters["status"] = statuses[0][0];
     for (size_t k = 1; k < all.size(); ++k) {
+        state.counters["added_MB_" + all[k].name] = median(added[k]);
+        state.counters["heap_MB_" + all[k].name] = median(heaps[k]);
         state.counters["peak_MB_" + all[k].name] = median(peaks[k]);
         if (row.timed == Timed::MemoryLimited) {
             state.counters["status_" + all[k].name] = statuses[k][0];

@@ -293,12 +293,13 @@ void measRunVoltageHistogram::restoreRunning() {
     computed = false;
 }
 
-int32_t measRunVoltageHistogram::reserveRecords(const measRecordKey& first, std::size_t count,
-                                                uint32_t samples) {
-    // A record taken again enters a room of its own, one too small for it a
-    // new one, as a new record does.
-    std::size_t rooms = records_.newAmong(first, count);
-    for (std::size_t k = 0; k < count; ++k) {
+int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
+    const measRecordKey& first = taken.first;
+    const uint32_t samples = taken.samples;
+    // A record fetched again enters a room of its own, one too small for it
+    // a new one, as a new record does.
+    std::size_t rooms = records_.newAmong(first, taken.count);
+    for (std::size_t k = 0; k < taken.count && taken.fetched; ++k) {
         const auto* entry =
             records_.find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
         if (entry != nullptr && entry->contribution.room < samples) ++rooms;

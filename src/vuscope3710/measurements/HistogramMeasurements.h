@@ -129,7 +129,7 @@ class measRunVoltageHistogram : public measHistogram {
     void resetStats() override;
     // Room for the hits of the records and the samples of the last, and for
     // the bins when they are to be laid out.
-    int32_t reserveRecords(const measRecordKey& first, std::size_t count, uint32_t samples) override;
+    int32_t reserveRecords(const measRecordsTaken& taken) override;
     // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
     virtual int32_t resetBins();
     virtual uint32_t configuredBinCount() const;

@@ -82,7 +82,7 @@ void baseMeas::getStats(double* mean, double* stdev, double* min, double* max, i
 
 void baseMeas::invalidate() { computed = false; }
 
-int32_t baseMeas::reserveRecords(const measRecordKey&, std::size_t, uint32_t) { return kSuccess; }
+int32_t baseMeas::reserveRecords(const measRecordsTaken&) { return kSuccess; }
 
 int32_t baseMeas::reserveStatistics(const measRecordKey& first, std::size_t count) {
     if (!stats) {

@@ -10,6 +10,7 @@
 #include "measArray.h"
 #include "measDependencyMap.h"
 #include "measRecordKey.h"
+#include "measRecordsTaken.h"
 #include "measRunningStats.h"
 #include "measStats.h"
 
@@ -64,11 +65,11 @@ class baseMeas {
     // Whether compute may refuse a record for its samples' values (a flat
     // record, say), which no length, spacing or setting tells beforehand.
     virtual bool refusesOnValues() const { return false; }
-    // Makes room for what the records count records from first (of up to
-    // samples samples each) add to what the object runs over, so that
-    // taking them asks for no memory: 0, or 4 without memory (what was made
-    // stays, unused). Only the running measurements keep records.
-    virtual int32_t reserveRecords(const measRecordKey& first, std::size_t count, uint32_t samples);
+    // Makes room for what the records taken add to what the object runs
+    // over, so that taking them asks for no memory: 0, or 4 without memory
+    // (what was made stays, unused). Only the running measurements keep
+    // records.
+    virtual int32_t reserveRecords(const measRecordsTaken& taken);
     // The same for the statistics' values of those records.
     int32_t reserveStatistics(const measRecordKey& first, std::size_t count);
 

@@ -219,24 +219,30 @@ void measArrayAverage::makeRoom(Record& r, uint32_t n) {
     r.capacity = n;
 }
 
-int32_t measArrayAverage::reserveRecords(const measRecordKey& first, std::size_t count,
-                                         uint32_t samples) {
+int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
+    const measRecordKey& first = taken.first;
+    const uint32_t samples = taken.samples;
     const bool other = records_.otherAcquisition(first);
     auto& entries = records_.entries();
-    // Each record taken anew keeps a copy of its values (the one kept in the
-    // samples when the samples change), and so does one taken again into
-    // less room, and the one the samples hold now.
-    std::size_t buffers = records_.newAmong(first, count);
-    for (std::size_t k = 0; k < count && !other; ++k) {
+    // Each record taken anew keeps a copy of its values: at once, or (one
+    // kept in the samples) when the samples change, which a request that
+    // fetches does; a record fetched again into less room than it had takes
+    // another, and so does the one the samples hold when they change.
+    const std::size_t fresh = records_.newAmong(first, taken.count);
+    const bool inPlace = context->samplesChangesTold && context->stepCount == 0;
+    std::size_t buffers = inPlace && !taken.fetched ? 0 : fresh;
+    for (std::size_t k = 0; k < taken.count && taken.fetched && !other; ++k) {
         const auto* entry =
             records_.find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
-        if (entry != nullptr && entry->contribution.capacity < samples) ++buffers;
-    }
-    for (const auto& entry : entries)
-        if (entry.contribution.inSamples && entry.contribution.capacity < entry.contribution.count)
+        if (entry != nullptr && !entry->contribution.inSamples && entry->contribution.capacity < samples)
             ++buffers;
+    }
+    if (taken.fetched)
+        for (const auto& entry : entries)
+            if (entry.contribution.inSamples && entry.contribution.capacity < entry.contribution.count)
+                ++buffers;
     try {
-        entries.reserve((other ? 0 : entries.size()) + records_.newAmong(first, count));
+        entries.reserve((other ? 0 : entries.size()) + fresh);
         std::size_t fitting = 0;
         for (const Record& spare : spare_) fitting += spare.capacity >= samples ? 1 : 0;
         spare_.reserve(spare_.size() + (buffers > fitting ? buffers - fitting : 0));
@@ -423,7 +429,9 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
                     r.increment = increment;
                     // The average held the values it replaces.
                     if (records_.folded() > index) records_.setFolded(records_.kStartAgain);
-                } else if (inSamples) {
+                } else if (inSamples && r.values == nullptr) {
+                    // (A copy of its own, the same values, stays: the
+                    // samples need not be copied again when they change.)
                     r.inSamples = true;
                 }
             }

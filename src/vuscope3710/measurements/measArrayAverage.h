@@ -31,7 +31,7 @@ class measArrayAverage : public baseArrayMeas {
     void samplesChanging() override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     // Room for the records' values and for the average they make.
-    int32_t reserveRecords(const measRecordKey& first, std::size_t count, uint32_t samples) override;
+    int32_t reserveRecords(const measRecordsTaken& taken) override;
 
   protected:
     // The average, the one before the acquisition and the records it took,

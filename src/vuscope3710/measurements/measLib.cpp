@@ -416,8 +416,8 @@ bool measLib::mayRefuseOnValues(uint32_t id) const {
     return false;
 }
 
-int32_t measLib::reserveRecords(uint32_t id, const measRecordKey& first, std::size_t count,
-                                uint32_t samples) {
+int32_t measLib::reserveRecords(uint32_t id, const measRecordsTaken& taken) {
+    const uint32_t samples = taken.samples;
     if (context_.ownSettings == nullptr) return kStatisticsMissing;
     // Each step takes a record of the length the steps before it leave,
     // under the settings it was added with; the measurement the last one.
@@ -428,7 +428,9 @@ int32_t measLib::reserveRecords(uint32_t id, const measRecordKey& first, std::si
     for (uint32_t i = 0; i < context_.stepCount && code == kSuccess; ++i) {
         context_.settings = &context_.snapshots[i];
         baseMeas* step = context_.steps[i].object;
-        code = step->reserveRecords(first, count, n);
+        measRecordsTaken entering = taken;
+        entering.samples = n;
+        code = step->reserveRecords(entering);
         const uint32_t m = step->outputLength(n);
         n = std::max(n, m);
     }
@@ -440,8 +442,10 @@ int32_t measLib::reserveRecords(uint32_t id, const measRecordKey& first, std::si
         (context_.acquired.reserve(samples) != 0 || context_.stepsWork.reserve(n) != 0))
         return kOutOfMemory;
     baseMeas* object = context_.registry.lookup(id);
-    if (const int32_t reserved = object->reserveRecords(first, count, n)) return reserved;
-    return object->reserveStatistics(first, count);
+    measRecordsTaken measured = taken;
+    measured.samples = n;
+    if (const int32_t reserved = object->reserveRecords(measured)) return reserved;
+    return object->reserveStatistics(taken.first, taken.count);
 }
 
 void measLib::beginRequest(bool keep) {

@@ -9,6 +9,7 @@
 
 #include "measArray.h"
 #include "measContext.h"
+#include "measRecordsTaken.h"
 #include "measSettings.h"
 
 // True for the two-channel ids 1014, 1018, 4012, 4013, 4014 and 4015.
@@ -130,12 +131,11 @@ class measLib {
     // values (through the measurement, a step, or the partner's steps a
     // two-channel one reads), which no length query tells beforehand.
     bool mayRefuseOnValues(uint32_t id) const;
-    // Makes room for what a request of id over count records from first,
-    // each of up to samples samples as acquired, adds to the running
-    // measurements (the steps' and id's) and to id's statistics, so that
-    // measuring them asks for no memory there: 0, or 4 without memory.
-    int32_t reserveRecords(uint32_t id, const measRecordKey& first, std::size_t count,
-                           uint32_t samples);
+    // Makes room for what a request of id over the records taken (their
+    // samples as acquired) adds to the running measurements (the steps' and
+    // id's) and to id's statistics, so that measuring them asks for no
+    // memory there: 0, or 4 without memory.
+    int32_t reserveRecords(uint32_t id, const measRecordsTaken& taken);
     // A request: from beginRequest the records the library takes become
     // current (what a clear keeps) only when endRequest(true) ends it, and
     // with keep each running measurement (the statistics among them) keeps

@@ -42,9 +42,10 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
         return library_.mayRefuseOnValues(static_cast<uint32_t>(id));
     }
     int32_t reserveRecords(int32_t id, uint64_t acquisition, int64_t first, size_t count,
-                           uint32_t samples) override {
-        return library_.reserveRecords(static_cast<uint32_t>(id), measRecordKey{acquisition, first},
-                                       count, samples);
+                           uint32_t samples, bool fetched) override {
+        return library_.reserveRecords(
+            static_cast<uint32_t>(id),
+            measRecordsTaken{measRecordKey{acquisition, first}, count, samples, fetched});
     }
     void beginRequest(bool keep) override { library_.beginRequest(keep); }
     void endRequest(bool succeeded) override { library_.endRequest(succeeded); }

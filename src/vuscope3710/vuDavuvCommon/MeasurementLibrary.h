@@ -67,9 +67,10 @@ class iMeasurementLibrary {
     virtual bool mayRefuseOnValues(int32_t) const { return true; }
     // Makes room for what a request of id over count records from first of
     // acquisition, each of up to samples samples, adds to the running
-    // measurements and statistics: 0, or a library status (4 without
-    // memory). A double needs none.
-    virtual int32_t reserveRecords(int32_t, uint64_t, int64_t, size_t, uint32_t) { return 0; }
+    // measurements and statistics; fetched when the request fetches their
+    // samples (else the samples hold its one record): 0, or a library
+    // status (4 without memory). A double needs none.
+    virtual int32_t reserveRecords(int32_t, uint64_t, int64_t, size_t, uint32_t, bool) { return 0; }
     // A request: the records it takes become current (what a clear keeps)
     // only when endRequest(true) ends it; with keep (a request that may fail
     // part-way) the library keeps what its running measurements held, and

@@ -179,13 +179,19 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
         const auto records = static_cast<size_t>(request.records);
         for (ViInt32 c = 0; c < channelCount_; ++c) {
             const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+            // (A request of one record fetched it while deciding.)
+            const bool fetched =
+                requestSignature(request, c, request.start).differs(fetchSignatures_[c]) ||
+                request.records > 1;
             int32_t reserved = 0;
             if (channel.listed)
                 reserved = measurementLibraries_[c]->reserveRecords(
-                    request.function, request.acquisition, request.start, records, channel.delivered);
+                    request.function, request.acquisition, request.start, records,
+                    channel.delivered, fetched);
             if (reserved == 0 && channel.read)
                 reserved = measurementLibraries_[c]->reserveRecords(
-                    kStepsOnly, request.acquisition, request.start, records, channel.delivered);
+                    kStepsOnly, request.acquisition, request.start, records, channel.delivered,
+                    fetched);
             if (reserved != 0) return recordBare(vi, kOutOfMemory);
         }
     }
@@ -203,18 +209,22 @@ ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementReques
         if (channel.windowKnown) return VI_SUCCESS;
         channel.windowKnown = true;
         if (request.samples == 0) return VI_SUCCESS;
-        // Samples the channel holds of the first record came through this
-        // window of this acquisition; a request of one record fetches it now
-        // (its fetch refuses it, or waits for it, as the request's would).
+        // A request of one record: samples the channel holds of it came
+        // through this window of this acquisition, or the request fetches it
+        // now (its fetch refuses it, or waits for it, as the request's
+        // would). The device asks a request of several records about all of
+        // them at once (records it has not are refused).
         const tMeasFetchSignature& held = fetchSignatures_[k];
-        const bool fetchNow = request.records == 1 && request.kind != tMeasurementRequest::Kind::Sizes;
-        if (requestSignature(request, k, request.start).differs(held) && fetchNow) {
-            const ViStatus fetched = fetchRequestRecord(vi, request, k, request.start);
-            if (fetched < 0) return fetched;
-        }
-        if (!requestSignature(request, k, request.start).differs(held)) {
-            channel.delivered = held.delivered;
-            return VI_SUCCESS;
+        if (request.records == 1) {
+            if (requestSignature(request, k, request.start).differs(held) &&
+                request.kind != tMeasurementRequest::Kind::Sizes) {
+                const ViStatus fetched = fetchRequestRecord(vi, request, k, request.start);
+                if (fetched < 0) return fetched;
+            }
+            if (!requestSignature(request, k, request.start).differs(held)) {
+                channel.delivered = held.delivered;
+                return VI_SUCCESS;
+            }
         }
         StatusSequence asking;
         if (!asking.add(setFetchPosition(vi, request, request.start, request.records)))
