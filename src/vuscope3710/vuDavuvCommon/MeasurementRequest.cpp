@@ -212,8 +212,8 @@ ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementReques
         // A request of one record: samples the channel holds of it came
         // through this window of this acquisition, or the request fetches it
         // now (its fetch refuses it, or waits for it, as the request's
-        // would). The device asks a request of several records about all of
-        // them at once (records it has not are refused).
+        // would). The device is asked about the first record, and about the
+        // last of several (a record it has not is refused).
         const tMeasFetchSignature& held = fetchSignatures_[k];
         if (request.records == 1) {
             if (requestSignature(request, k, request.start).differs(held) &&
@@ -227,17 +227,22 @@ ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementReques
             }
         }
         StatusSequence asking;
-        if (!asking.add(setFetchPosition(vi, request, request.start, request.records)))
-            return asking.result;
-        tWindowSizeQuery query;
-        const ViStatus asked =
-            fetchIntoDestination(vi, ChannelName(k).text, static_cast<ViInt32>(request.samples),
-                                 kMeasurementSampleType, nullptr, 0.0, nullptr, &query);
-        if (asked < 0)
-            return request.kind == tMeasurementRequest::Kind::Sizes ? asked
-                                                                    : fetchRefusal(vi, request, k, asked);
-        channel.delivered = std::min(query.firstCount(), static_cast<uint32_t>(request.samples));
-        return asked;
+        for (const ViInt64 record : {request.start, request.start + request.records - 1}) {
+            if (record != request.start && request.records == 1) break;
+            tWindowSizeQuery query;
+            if (!asking.add(setFetchPosition(vi, request, record, 1))) return asking.result;
+            const ViStatus asked =
+                fetchIntoDestination(vi, ChannelName(k).text, static_cast<ViInt32>(request.samples),
+                                     kMeasurementSampleType, nullptr, 0.0, nullptr, &query);
+            if (asked < 0)
+                return request.kind == tMeasurementRequest::Kind::Sizes
+                           ? asked
+                           : fetchRefusal(vi, request, k, asked);
+            asking.add(asked);
+            if (record == request.start)
+                channel.delivered = std::min(query.firstCount(), static_cast<uint32_t>(request.samples));
+        }
+        return asking.result;
     };
     tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
     channel.listed = true;

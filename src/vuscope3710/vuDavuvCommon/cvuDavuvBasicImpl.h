@@ -43,7 +43,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
     // Destroys every measurement library (2 x channel count entries, empty
     // ones skipped) and its table, the sample arrays likewise, the fetch
-    // signatures, then the attribute map with its attribute objects. The
+    // signatures and the arrival samples, then the attribute map with its
+    // attribute objects. The
     // auto-setup object, the IVI engine table and the generic scope table go
     // before the map, in that order.
     ~cvuDavuvBasicImpl() override;
@@ -114,7 +115,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // then reads the window and settles every refusal that does not depend
     // on the samples' values (each channel's window and the channel enabled,
     // each library's refusal of the record's length, spacing and settings,
-    // the last record's arrival within the time-out), each waveform's size
+    // the last record's arrival within the time-out; a request of one record
+    // fetches it then, as its measurement would), each waveform's size
     // where the request asks or stages them, and takes the memory the
     // request needs, changing nothing a later request reads but the stale
     // marks of a new acquisition. measure fetches each waveform's samples
