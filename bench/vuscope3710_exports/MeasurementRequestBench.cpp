@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "BoundExports.h"
+#include "MeasurementExports.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710Attributes.h"
@@ -59,35 +59,7 @@ double median(std::vector<double> v) {
     return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-// The driver's exports these rows call, resolved by name.
-struct Exports : BoundExports {
-    explicit Exports(void* library) {
-        bind(library, initWithOptions, "vuDavuv3710_InitWithOptions");
-        bind(library, close, "vuDavuv3710_close");
-        bind(library, getError, "vuDavuv3710_GetError");
-        bind(library, configureVertical, "vuDavuv3710_ConfigureVertical");
-        bind(library, configureHorizontalTiming, "vuDavuv3710_ConfigureHorizontalTiming");
-        bind(library, configureTriggerImmediate, "vuDavuv3710_ConfigureTriggerImmediate");
-        bind(library, initiateAcquisition, "vuDavuv3710_InitiateAcquisition");
-        bind(library, fetchWaveform, "vuDavuv3710_FetchWaveform");
-        bind(library, fetchArrayMeasurement, "vuDavuv3710_FetchArrayMeasurement");
-        bind(library, fetchMeasurement, "vuDavuv3710_FetchMeasurement");
-        bind(library, setInt32, "vuDavuv3710_SetAttributeViInt32");
-        bind(library, setReal64, "vuDavuv3710_SetAttributeViReal64");
-    }
-    decltype(&vuDavuv3710_InitWithOptions) initWithOptions = nullptr;
-    decltype(&vuDavuv3710_close) close = nullptr;
-    decltype(&vuDavuv3710_GetError) getError = nullptr;
-    decltype(&vuDavuv3710_ConfigureVertical) configureVertical = nullptr;
-    decltype(&vuDavuv3710_ConfigureHorizontalTiming) configureHorizontalTiming = nullptr;
-    decltype(&vuDavuv3710_ConfigureTriggerImmediate) configureTriggerImmediate = nullptr;
-    decltype(&vuDavuv3710_InitiateAcquisition) initiateAcquisition = nullptr;
-    decltype(&vuDavuv3710_FetchWaveform) fetchWaveform = nullptr;
-    decltype(&vuDavuv3710_FetchArrayMeasurement) fetchArrayMeasurement = nullptr;
-    decltype(&vuDavuv3710_FetchMeasurement) fetchMeasurement = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
-};
+using Exports = MeasurementExports;
 
 // A simulated session acquiring one record of kSamples on channel "0"; each
 // step returns false with failure() telling what failed.

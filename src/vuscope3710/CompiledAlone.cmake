@@ -2,6 +2,7 @@
 # (their file-local names clash with another file's).
 set(VU_COMPILED_ALONE
   vuDavuvCommon/RepCapMembers.cpp
+  vuDavuvCommon/SessionClose.cpp
   vuDavuvCommon/SessionHelpers.cpp
   vuDavuvCommon/TypedAttributeAccess.cpp
   vuslid/DriverSetupParser.cpp

@@ -254,6 +254,134 @@ TEST_P(MeasurementSize, OfTheRunningAverageIsWhatItsRequestDelivers) {
     setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
 }
 
+// A size asked after a configuration call that discarded the measured
+// acquisition (channel 0's range 10 V to 5 V, with the record length or the
+// window changed) and a new acquisition is the count the request then
+// delivers: of a two-channel measurement, of a channel with a two-channel
+// step, and of the other channel's step asked without a buffer.
+TEST_P(MeasurementSize, AfterASettingChangedIsWhatTheNewAcquisitionDelivers) {
+    struct Change {
+        const char* name;
+        ViInt32 lengthBefore, lengthAfter;
+        ViInt64 windowBefore, windowAfter;
+        ViInt32 delivered;
+    };
+    const Change changes[] = {
+        {"length 500 to 1000", 500, 1000, -1, -1, 1000},
+        {"window 500 to the record", 1000, 1000, 500, -1, 1000},
+        {"length 1000 to 600", 1000, 600, -1, -1, 600},
+    };
+    struct Form {
+        const char* name;
+        const char* stepOn;  // the channel given a two-channel step, or none
+        const char* channel;
+        ViInt32 function;
+        bool actualSize;  // ActualMeasWfmSize, else a request without a buffer
+    };
+    const Form forms[] = {
+        {"two-channel measurement", nullptr, "0", VUSCOPE_VAL_MULTIPLY_CHANNELS, true},
+        {"two-channel step", "0", "0", VUSCOPE_VAL_NO_MEASUREMENT, true},
+        {"the other channel's step", "1", "1", VUSCOPE_VAL_NO_MEASUREMENT, false},
+    };
+    const auto acquire = [&](ViReal64 range, ViInt32 length) {
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", range, 0.0,
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+                  0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, length, 50.0, 1, VI_TRUE), 0)
+            << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    };
+    const auto request = [&](const Form& form) {
+        std::vector<ViReal64> values(kBuffer);
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, form.channel, 5.0, form.function, kBuffer,
+                                                    values.data(), &info),
+                  0)
+            << errorText(vi);
+        return info.sampleCount;
+    };
+    for (const Change& change : changes) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(change.name) + ", " + form.name);
+            if (form.stepOn != nullptr) {
+                ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, form.stepOn,
+                                                            VUSCOPE_VAL_MULTIPLY_CHANNELS),
+                          0)
+                    << errorText(vi);
+            }
+            ASSERT_NO_FATAL_FAILURE(acquire(10.0, change.lengthBefore));
+            ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, change.windowBefore));
+            request(form);
+            ASSERT_NO_FATAL_FAILURE(acquire(5.0, change.lengthAfter));
+            ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, change.windowAfter));
+            ViInt32 size = -1;
+            if (form.actualSize) {
+                EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, form.function, &size), 0) << errorText(vi);
+            } else {
+                vu3710API_WaveformInfo info{};
+                EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, form.channel, 0.0, form.function, 0,
+                                                            VI_NULL, &info),
+                          0)
+                    << errorText(vi);
+                size = info.sampleCount;
+            }
+            const ViInt32 delivered = request(form);
+            EXPECT_EQ(size, delivered);
+            EXPECT_EQ(delivered, change.delivered);
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "0,1"), 0) << errorText(vi);
+        }
+    }
+    setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
+}
+
+// The running average over three records, asked after its records were
+// averaged at a narrower window: each waveform's size is the length the
+// request delivers, which takes the records before it again at the wider
+// window first (one channel, and both: four waveforms of the narrow length
+// of the other channel's records before it).
+TEST_P(MeasurementSize, OfTheRunningAverageOverRecordsIsWhatTheRequestDelivers) {
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 50.0, 3, VI_TRUE), 0)
+        << errorText(vi);
+    struct Row {
+        ViInt64 narrow;
+        const char* channels;
+    };
+    for (const Row row : {Row{500, "0"}, Row{999, "0"}, Row{500, "0,1"}, Row{999, "0,1"}}) {
+        SCOPED_TRACE(std::to_string(row.narrow) + " samples, channels " + row.channels);
+        const size_t waveforms = row.channels[1] == ',' ? 6 : 3;
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 3));
+        std::vector<ViReal64> values(waveforms * kSamples);
+        std::vector<vu3710API_WaveformInfo> info(waveforms);
+        const auto request = [&](ViInt32 size) {
+            EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, row.channels, 5.0,
+                                                        VUSCOPE_VAL_ARRAY_AVERAGE, size,
+                                                        size == 0 ? VI_NULL : values.data(),
+                                                        info.data()),
+                      0)
+                << errorText(vi);
+            std::vector<ViInt32> counts;
+            for (const auto& waveform : info) counts.push_back(waveform.sampleCount);
+            return counts;
+        };
+        ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, row.narrow));
+        request(kSamples);
+        ASSERT_NO_FATAL_FAILURE(setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1));
+        const std::vector<ViInt32> sizes = request(0);
+        const std::vector<ViInt32> delivered = request(kSamples);
+        EXPECT_EQ(sizes, delivered);
+        // Each record replaces what it gave before the average is read after it.
+        EXPECT_EQ(delivered, std::vector<ViInt32>(waveforms, kSamples));
+        ASSERT_EQ(vuDavuv3710_ClearWaveformMeasurementStats(vi, "0,1", VUSCOPE_VAL_ALL_MEASUREMENTS), 0)
+            << errorText(vi);
+    }
+    setSession64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, -1);
+    setSession64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, MeasurementSize,
                          testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
 

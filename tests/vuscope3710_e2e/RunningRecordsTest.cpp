@@ -16,6 +16,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestDevices.h"
@@ -445,6 +446,184 @@ TEST_P(RunningRecords, AClearRestartsWithTheCurrentRecord) {
         EXPECT_EQ(hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM)[0], 2 * kSamples);
         EXPECT_EQ(stats(VUSCOPE_VAL_VOLTAGE_MAX).count[0], 2);
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0));
+    }
+
+    // Records 0 to 2 measured, then the size of record 0 asked with a
+    // time-out (a request without a buffer): it may wait for the record but
+    // takes nothing and makes nothing current, so that a clear keeps record
+    // 2 and record 0 enters after it.
+    for (const char* channel : {"0", "1"}) {
+        SCOPED_TRACE(std::string("a size question of channel ") + channel);
+        ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3, "0,1"));
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS, channel));
+        ASSERT_NO_FATAL_FAILURE(select(3));
+        arrays(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, 3, channel);
+        stats(VUSCOPE_VAL_VOLTAGE_MAX, 3, channel);
+        ASSERT_NO_FATAL_FAILURE(select(1, 0));
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, channel, 5.0, VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                                                    0, VI_NULL, &info),
+                  0)
+            << errorText(vi);
+        EXPECT_GT(info.sampleCount, 0);
+        ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS, channel));
+        // The hits and the statistics' count of record's request.
+        const auto held = [&](ViInt64 record) {
+            setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record);
+            const std::vector<ViReal64> bins = array(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, channel);
+            return std::make_pair(std::accumulate(bins.begin(), bins.end(), 0.0),
+                                  stats(VUSCOPE_VAL_VOLTAGE_MAX, 1, channel).count[0]);
+        };
+        EXPECT_EQ(held(2), std::make_pair(1.0 * kSamples, 1));
+        EXPECT_EQ(held(0), std::make_pair(2.0 * kSamples, 2));
+    }
+    ASSERT_NO_FATAL_FAILURE(select(1, 0));
+}
+
+// A request of the histogram, the statistics or the average over records 1
+// and 2 that fails after records before its failing one could have been
+// measured (record 2 of three not triggered within 0.05 s; channel 1 of
+// "0,1" not enabled, or refusing its step: a Butterworth filter above half
+// the rate), between an
+// acquisition whose records were measured and: the next acquisition;
+// Abort and a new one; a clear of all, then every record. Whatever is asked
+// afterwards answers as in a session that never made the failed request;
+// the failed request writes no output (its arrays filled beforehand stay
+// as they were, its information records are zeros).
+TEST_P(RunningRecords, ARequestThatFailsChangesNothing) {
+    enum class Failure { LateRecord, ChannelNotEnabled, StepRefused };
+    enum class After { NextAcquisition, AbortAndNew, ClearThenEveryRecord };
+    constexpr ViReal64 kUnwritten = -1234.5;
+    struct Answers {
+        std::vector<double> hits;
+        std::vector<ViInt32> counts;
+        std::vector<size_t> lengths;
+        std::vector<ViReal64> maxima, means;
+        std::vector<std::vector<ViReal64>> averages;
+    };
+    // What the running measurements answer for the selected records on "0".
+    const auto answers = [&](int waveforms) {
+        Answers a;
+        a.hits = hits(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, waveforms);
+        const Stats s = stats(VUSCOPE_VAL_VOLTAGE_MAX, waveforms);
+        a.counts = s.count;
+        a.maxima = s.max;
+        a.means = s.mean;
+        a.averages = arrays(VUSCOPE_VAL_ARRAY_AVERAGE, waveforms);
+        for (const auto& average : a.averages) a.lengths.push_back(average.size());
+        return a;
+    };
+    // The three requests on acquisition 2, each refused with code; nothing
+    // of their outputs is written.
+    const auto failingRequests = [&](const char* list, ViReal64 timeout, ViStatus code) {
+        const size_t waveforms = list[1] == ',' ? 4 : 2;
+        std::vector<ViReal64> all(waveforms * kSamples, kUnwritten);
+        vu3710API_WaveformInfo filled{};
+        filled.sampleCount = 777;
+        filled.relativeStartTime = 7.0;
+        for (const ViInt32 function : {VUSCOPE_VAL_VOLTAGE_HISTOGRAM, VUSCOPE_VAL_ARRAY_AVERAGE}) {
+            std::vector<vu3710API_WaveformInfo> info(waveforms, filled);
+            EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, list, timeout, function, kSamples,
+                                                        all.data(), info.data()),
+                      code);
+            for (const auto& record : info) {
+                EXPECT_EQ(record.sampleCount, 0);
+                EXPECT_EQ(record.relativeStartTime, 0.0);
+            }
+        }
+        std::vector<ViReal64> value(waveforms, kUnwritten), mean = value, stdev = value,
+                                                          min = value, max = value;
+        std::vector<ViInt32> count(waveforms, -1);
+        EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, list, timeout, VUSCOPE_VAL_VOLTAGE_MAX,
+                                                    value.data(), mean.data(), stdev.data(),
+                                                    min.data(), max.data(), count.data()),
+                  code);
+        all.insert(all.end(), value.begin(), value.end());
+        all.insert(all.end(), max.begin(), max.end());
+        EXPECT_TRUE(std::all_of(all.begin(), all.end(), [&](ViReal64 v) { return v == kUnwritten; }))
+            << "a failed request wrote results";
+        EXPECT_EQ(count, std::vector<ViInt32>(waveforms, -1));
+    };
+    const auto run = [&](Failure failure, After after, bool failing) {
+        TestDeviceSession session(GetParam());
+        vi = session.vi;
+        Answers a;
+        if (vi == VI_NULL) return a;
+        // Acquisition 1: three records, each measured on channel 0.
+        acquire(0.0, 3, "0,1");
+        select(3);
+        answers(3);
+        // Acquisition 2, whose request fails.
+        const char* list = "0,1";
+        ViReal64 timeout = 5.0;
+        ViStatus code = 0;
+        if (failure == Failure::LateRecord) {
+            list = "0";
+            timeout = 0.05;
+            code = static_cast<ViStatus>(0xBFFA2003u);
+            EXPECT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+            for (int edge = 0; edge < 2; ++edge) {
+                EXPECT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+            }
+            awaitRecordsDone(vi, 2);
+        } else if (failure == Failure::ChannelNotEnabled) {
+            code = static_cast<ViStatus>(0xBFFA2001u);
+            EXPECT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, VI_FALSE),
+                      0)
+                << errorText(vi);
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+            EXPECT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        } else {
+            code = static_cast<ViStatus>(0xBFFA2002u);
+            EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ,
+                                                       600e6),
+                      0)
+                << errorText(vi);
+            step("1", VUSCOPE_VAL_BUTTERWORTH_FILTER);
+            acquire(0.5, 3, "0,1");
+        }
+        // From record 1: a record the request fetched before it failed would
+        // be the one a clear keeps, which every record then shows.
+        select(-1, 1);
+        if (failing) failingRequests(list, timeout, code);
+        // Then the records answer.
+        if (after == After::AbortAndNew) {
+            EXPECT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+        } else if (failure == Failure::LateRecord) {
+            EXPECT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+            EXPECT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        }
+        if (after == After::ClearThenEveryRecord) {
+            clear(VUSCOPE_VAL_ALL_MEASUREMENTS);
+            select(3);
+            a = answers(3);
+        } else {
+            acquire(1.0, 1, "0,1");
+            select(1, 0);
+            a = answers(1);
+        }
+        vi = VI_NULL;
+        return a;
+    };
+    ASSERT_EQ(vuDavuv3710_close(vi), 0);
+    sessionClosed();
+    for (const Failure failure :
+         {Failure::LateRecord, Failure::ChannelNotEnabled, Failure::StepRefused}) {
+        for (const After after :
+             {After::NextAcquisition, After::AbortAndNew, After::ClearThenEveryRecord}) {
+            SCOPED_TRACE("failure " + std::to_string(static_cast<int>(failure)) + ", then " +
+                         std::to_string(static_cast<int>(after)));
+            const Answers without = run(failure, after, false);
+            const Answers with = run(failure, after, true);
+            EXPECT_EQ(with.hits, without.hits);
+            EXPECT_EQ(with.counts, without.counts);
+            EXPECT_EQ(with.lengths, without.lengths);
+            if (!GetParam().real) continue;
+            EXPECT_EQ(with.maxima, without.maxima);
+            EXPECT_EQ(with.means, without.means);
+            EXPECT_EQ(with.averages, without.averages);
+        }
     }
 }
 

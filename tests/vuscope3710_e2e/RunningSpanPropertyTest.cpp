@@ -8,12 +8,19 @@
 // of one id and of all (the average a two-channel step reads among them), requests of the array
 // average, both accumulated histograms, the statistics of two scalars, the
 // scalars themselves and the processed record (some asked twice), the sizes
-// of a request asked at another window and then at the window set (each the
-// size the request delivers there), requests that fail (a window past the
-// record, one of no sample, records not yet triggered: the outputs stay as
-// they were, nothing held or current changes, as a clear and a request of
-// every record that mostly follow show) and resets (the session's results
-// are then those of a newly opened one).
+// of a request asked at another window and then at the window set, and
+// before an acquisition's first request (each the size the request delivers
+// there), requests of one record or of several, of one channel or of "0,1"
+// and "1,0", that fail (a window past the record, one of no sample, records
+// not yet triggered, a later record not triggered in time, channel 1 not
+// enabled or refusing its step: the outputs stay as they were, nothing held
+// or current changes, as a clear and a request of every record that mostly
+// follow show), configuration calls between two requests (another range of
+// a channel discards the acquisition, a request is refused until the next;
+// calls of the values in force keep it, as the model has it, made only
+// where kSameValueConfigurationKeepsTheAcquisition says the device library
+// does) and resets (the session's results are then those of a newly opened
+// one).
 //
 // Every request is kept with what the rule says it holds, and checked once
 // the sequence ends: a running result (histogram hits and bins, the average,
@@ -60,10 +67,18 @@ constexpr ViInt32 kMaxRecords = 4;
 // reference points of a measurement's window differ.
 constexpr ViReal64 kReferencePercent = 10.0;
 const ViReal64 kOffsets[2][3] = {{0.0, 0.5, 1.0}, {-0.5, 0.25, 0.75}};
+const ViReal64 kRanges[2] = {10.0, 5.0};
+// Configuration calls of the values in force between two requests of an
+// acquisition keep it (the rule the model follows, as imports do): until the
+// device library keeps an acquisition a setting of the same value meets,
+// such calls are not made.
+constexpr bool kSameValueConfigurationKeepsTheAcquisition = false;
 constexpr ViStatus kStartPastRecord = static_cast<ViStatus>(0xBFFA810Eu);
 constexpr ViStatus kNoSamples = static_cast<ViStatus>(0xBFFA2002u);
 constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
 constexpr ViStatus kMeasurementRelativeTo = static_cast<ViStatus>(0xBFFA4017u);
+constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001u);
+constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA402Au);
 constexpr ViReal64 kUnwrittenValue = -1234.5;
 
 // What a request may ask for.
@@ -113,12 +128,14 @@ bool readsAverage(const std::vector<ViInt32> (&steps)[2], int c) {
 // the window and both channels' steps.
 struct Setting {
     int offsetIndex = 0;
+    int rangeIndex[2] = {0, 0};  // each channel's of kRanges
     ViInt32 records = 1;
     ViInt64 samples = -1, offset = 0;
     ViInt32 relativeTo = VUSCOPE_VAL_FETCH_RELATIVE_TO_PRETRIGGER;
     std::vector<ViInt32> steps[2];
     auto tie() const {
-        return std::tie(offsetIndex, records, samples, offset, relativeTo, steps[0], steps[1]);
+        return std::tie(offsetIndex, rangeIndex[0], rangeIndex[1], records, samples, offset,
+                        relativeTo, steps[0], steps[1]);
     }
     bool operator<(const Setting& o) const { return tie() < o.tie(); }
 };
@@ -233,15 +250,22 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 setReal(channel, VUSCOPE_ATTR_MEAS_TIME_HISTOGRAM_HIGH_VOLTS, span));
         }
     }
+    // Channel c's vertical settings of s (enabled unless off).
+    void configureVertical(const Setting& s, int c, bool off = false) {
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, c == 0 ? "0" : "1", kRanges[s.rangeIndex[c]],
+                                                kOffsets[c][s.offsetIndex],
+                                                VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0,
+                                                off ? VI_FALSE : VI_TRUE),
+                  0)
+            << errorText(vi);
+    }
     // An acquisition of s's settings, finished; with the software trigger
-    // one whose records wait for edges that never come.
-    void acquire(const Setting& s, bool untriggered = false) {
+    // one whose records wait for edges that never come (edges of them sent);
+    // channel 1 off where asked.
+    void acquire(const Setting& s, bool untriggered = false, int edges = 0,
+                 bool channelOneOff = false) {
         for (int c = 0; c < 2; ++c) {
-            ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, c == 0 ? "0" : "1", 10.0,
-                                                    kOffsets[c][s.offsetIndex],
-                                                    VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
-                      0)
-                << errorText(vi);
+            ASSERT_NO_FATAL_FAILURE(configureVertical(s, c, c == 1 && channelOneOff));
         }
         ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, kReferencePercent,
                                                         s.records, VI_TRUE),
@@ -254,7 +278,12 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
         if (!untriggered) {
             ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+            return;
         }
+        for (int edge = 0; edge < edges; ++edge) {
+            ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+        }
+        ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, edges));
     }
     void window(const Setting& s) {
         ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, s.samples));
@@ -293,11 +322,12 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         }
     }
 
-    // Requests kind on channel c (2: both) over waveforms waveforms, which
-    // fails: the status, every output checked to be as a failed call leaves
-    // it (result and waveform arrays as they were, information zeroed).
+    // Requests kind on channel c (2: both, 3: both from channel 1) over
+    // waveforms waveforms, which fails: the status, every output checked to
+    // be as a failed call leaves it (result and waveform arrays as they were,
+    // information zeroed).
     ViStatus refusedRequest(int kind, int c, int waveforms, ViReal64 timeout) {
-        const char* channel = c == 0 ? "0" : c == 1 ? "1" : "0,1";
+        const char* channel = c == 0 ? "0" : c == 1 ? "1" : c == 2 ? "0,1" : "1,0";
         const size_t n = static_cast<size_t>(waveforms);
         std::vector<ViReal64> value(n, kUnwrittenValue), mean = value, stdev = value, min = value,
                                                          max = value;
@@ -579,9 +609,24 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 ASSERT_NO_FATAL_FAILURE(askAt(other, "at another window"));
                 ASSERT_NO_FATAL_FAILURE(askAt(now, "back at the window"));
             };
-            if (roll < 8) {
-                now.offsetIndex = static_cast<int>(pick(3));
-                now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
+            // The sizes of kind's waveforms (of kRunningKinds) of channel
+            // c at the window set, asked before the next request: each what
+            // that request delivers.
+            const auto sizesBefore = [&](int c, uint32_t which) {
+                const int kinds[] = {Processed, VoltageHistogram, TimeHistogram};
+                const int kind = kinds[which];
+                if (runningStep(now.steps[c]) >= 0 || readsAverage(now.steps, c)) return;
+                const ViInt64 waveforms = count < 0 ? now.records - start : count;
+                askSizes(where + ", size before the request", settingOf(now), kind, c, start,
+                         waveforms, sizes);
+                if (kind != Processed || !now.steps[0].empty() || !now.steps[1].empty()) return;
+                ViInt32 size = -1;
+                const ViStatus status = vuDavuv3710_ActualMeasWfmSize(vi, kFunction[kind], &size);
+                sizes.push_back({where + ", ActualMeasWfmSize before the request", settingOf(now),
+                                 kind, 0, start, status, size});
+            };
+            // An acquisition of the settings now, its first record selected.
+            const auto newAcquisition = [&] {
                 ASSERT_NO_FATAL_FAILURE(acquire(now));
                 ++acquisition;
                 currentRecord[0] = currentRecord[1] = -1;
@@ -589,6 +634,15 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 count = 1;
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+            };
+            if (roll < 8) {
+                now.offsetIndex = static_cast<int>(pick(3));
+                now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
+                ASSERT_NO_FATAL_FAILURE(newAcquisition());
+                // Now and then the sizes of the acquisition's first request.
+                if (pick(3) == 0) {
+                    ASSERT_NO_FATAL_FAILURE(sizesBefore(static_cast<int>(pick(2)), pick(3)));
+                }
             } else if (roll < 20) {
                 start = pick(static_cast<uint32_t>(now.records));
                 const uint32_t how = pick(3);
@@ -661,40 +715,69 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 const int kinds[] = {Processed, VoltageHistogram, TimeHistogram};
                 const int c = static_cast<int>(pick(2));
                 ASSERT_NO_FATAL_FAILURE(sizesElsewhere(c, kinds[pick(3)]));
-            } else if (roll < 54) {
-                // A request that fails, of any record: past the record, of
-                // no sample, or on records not yet triggered (a new
-                // acquisition, then the acquisition the sequence goes on
-                // with). Nothing changes, the current records neither: a
-                // clear of the request's channels mostly follows, then a
-                // running request of every record of its channels.
+            } else if (roll < 55) {
+                // A request that fails, of one record or of several: past
+                // the record, of no sample, on a record not yet triggered (a
+                // new acquisition, then the acquisition the sequence goes on
+                // with), on a later record not triggered in time (likewise),
+                // of "0,1" or "1,0" where channel 1 is not enabled
+                // (likewise) or refuses its step. Nothing changes, the
+                // current records neither: a clear of the request's
+                // channels mostly follows, then a running request of every
+                // record of its channels.
+                uint32_t how = pick(6);
+                if (how == 3 && now.records < 2) how = 2;
+                // (A step refused on channel 1 where it has none of its own.)
+                if (how == 5 && !now.steps[1].empty()) how = 4;
                 int kind = static_cast<int>(pick(kKinds));
-                const int channel = requestChannel();
-                const int step = channel == 2 ? -1 : runningStep(now.steps[channel]);
+                // (Mostly "0,1", whose channel 0 could be measured first.)
+                const int channel = how >= 4 ? (pick(3) == 0 ? 3 : 2) : requestChannel();
+                const int requested = std::min(channel, 2);  // the model's channel
+                const int step = requested == 2 ? -1 : runningStep(now.steps[requested]);
                 if (step >= 0) kind = pick(2) == 0 ? Processed : step;
+                const bool several =
+                    how != 2 && now.records >= 2 && (how >= 3 || pick(2) == 0);
                 // Another record than the channel's current one where there is one.
                 ViInt64 record = pick(static_cast<uint32_t>(now.records));
-                if (record == currentRecord[channel == 1 ? 1 : 0]) {
+                if (record == currentRecord[requested == 1 ? 1 : 0]) {
                     record = (record + 1) % now.records;
                 }
+                if (several) record = 0;
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
-                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
-                const int waveforms = channel == 2 ? 2 : 1;
-                const uint32_t how = pick(3);
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, several ? -1 : 1));
+                const int waveforms = (several ? now.records : 1) * (requested == 2 ? 2 : 1);
                 const bool readPointer =
                     now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
                 SCOPED_TRACE(testing::Message() << "a request failing " << how << ", kind " << kind
-                                                << " of channel " << channel);
+                                                << " of channel " << channel << " over "
+                                                << waveforms << " waveforms");
                 ViStatus expected = 0;
                 ViStatus status = 0;
-                if (how == 2) {
-                    ASSERT_NO_FATAL_FAILURE(acquire(now, true));
-                    expected = readPointer ? kMeasurementRelativeTo : kMaxTimeExceeded;
-                    status = refusedRequest(kind, channel, waveforms, 0.05);
-                    ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+                if (how == 2 || how == 3 || how == 4) {
+                    const int edges = how == 3 ? now.records - 1 : 0;
+                    ASSERT_NO_FATAL_FAILURE(acquire(now, how != 4, edges, how == 4));
+                    expected = readPointer ? kMeasurementRelativeTo
+                               : how == 4  ? kChannelNotEnabled
+                                           : kMaxTimeExceeded;
+                    status = refusedRequest(kind, channel, waveforms, how == 4 ? 5.0 : 0.05);
+                    if (how != 4) {
+                        ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+                    }
                     ASSERT_NO_FATAL_FAILURE(acquire(now));
                     ++acquisition;
                     currentRecord[0] = currentRecord[1] = -1;
+                } else if (how == 5) {
+                    // A filter above half the rate.
+                    ASSERT_NO_FATAL_FAILURE(setReal("1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, 6e8));
+                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "1", VUSCOPE_VAL_BUTTERWORTH_FILTER),
+                              0)
+                        << errorText(vi);
+                    expected = readPointer ? kMeasurementRelativeTo : kNoSamples;
+                    status = refusedRequest(kind, channel, waveforms, 5.0);
+                    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "1"), 0) << errorText(vi);
+                    ASSERT_EQ(
+                        vuDavuv3710_ResetAttribute(vi, "1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ), 0)
+                        << errorText(vi);
                 } else {
                     Setting refused = now;
                     if (how == 0) refused.offset = 5000;
@@ -708,15 +791,19 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 }
                 EXPECT_EQ(status, expected) << errorText(vi);
                 if (pick(3) != 0) {
-                    ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(channel), 5));
+                    ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(requested), 5));
                 }
-                // A request of every record of the channel shows what is held.
+                // A request of every record of the channel shows what is held
+                // (of both only where neither has a running step).
                 start = 0;
                 count = -1;
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
                 forced = 99;
-                forcedChannel = channel;
+                forcedChannel = requested == 2 && (runningStep(now.steps[0]) >= 0 ||
+                                                   runningStep(now.steps[1]) >= 0)
+                                    ? 0
+                                    : requested;
             } else if (roll < 56) {
                 // A reset: every result as in a newly opened session given
                 // the test's settings, no step, nothing held.
@@ -732,6 +819,33 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 currentRecord[0] = currentRecord[1] = -1;
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+            } else if (roll < 59) {
+                // A configuration call between two requests: of the values
+                // in force (the acquisition stays) or of another range of a
+                // channel, which discards the acquisition: a request is then
+                // refused as not initiated and writes nothing, until the
+                // acquisition that follows at once. Then, mostly, the sizes
+                // of the next request, asked before it.
+                const int c = static_cast<int>(pick(2));
+                const bool same = kSameValueConfigurationKeepsTheAcquisition && pick(2) == 0;
+                if (!same) now.rangeIndex[c] = 1 - now.rangeIndex[c];
+                SCOPED_TRACE(testing::Message() << "channel " << c << (same ? " configured as it was"
+                                                                            : " given another range"));
+                ASSERT_NO_FATAL_FAILURE(configureVertical(now, c));
+                if (!same) {
+                    const int channel = requestChannel();
+                    const int kind = static_cast<int>(pick(kKinds));
+                    const int waveforms = static_cast<int>(fetched) * (channel == 2 ? 2 : 1);
+                    const bool readPointer =
+                        now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+                    EXPECT_EQ(refusedRequest(kind, channel, waveforms, 5.0),
+                              readPointer ? kMeasurementRelativeTo : kNotInitiated)
+                        << errorText(vi);
+                    ASSERT_NO_FATAL_FAILURE(newAcquisition());
+                }
+                if (pick(4) != 0) {
+                    ASSERT_NO_FATAL_FAILURE(sizesBefore(static_cast<int>(pick(2)), pick(3)));
+                }
             } else if (roll < 63) {
                 uint32_t channels = pick(3);
                 uint32_t which = pick(6);

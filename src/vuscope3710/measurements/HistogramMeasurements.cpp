@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <span>
 #include <utility>
@@ -95,6 +96,10 @@ double measHistogram::outputIncrement(uint32_t, double) {
 
 double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
                                         double firstX) {
+    if (!context->aboutToChangeRunning(this)) {
+        fail(kOutOfMemory);
+        return 1.0;
+    }
     if (needsReset) {
         if (const int32_t code = resetBins()) {
             fail(code);
@@ -234,10 +239,102 @@ double measRunVoltageHistogram::outputIncrement(uint32_t, double) {
     return needsReset ? configuredBinWidth() : array.increment;
 }
 
+void measHistogram::setBinLayout(const BinLayout& layout) {
+    binScale_ = layout.scale;
+    lowEdge = layout.lowEdge;
+    scaledLowEdge_ = layout.scaledLowEdge;
+    scaledWidth_ = layout.scaledWidth;
+}
+
+namespace {
+
+// to := from's hits, in to's room where it has enough (may throw std::bad_alloc).
+template <typename Hits>
+void copyHits(const Hits& from, Hits& to) {
+    if (to.bins == nullptr || to.room < from.count) {
+        to.bins = std::make_unique_for_overwrite<uint32_t[]>(from.count);
+        to.room = from.count;
+    }
+    std::copy_n(from.bins.get(), from.count, to.bins.get());
+    to.count = from.count;
+}
+
+}  // namespace
+
+bool measRunVoltageHistogram::keepRunning() {
+    if (!baseArrayMeas::keepRunning()) return false;
+    try {
+        if (!kept_) kept_ = std::make_unique<Kept>();
+        Kept& kept = *kept_;
+        if (kept.bins.copyFrom(array) != 0) return false;
+        kept.layout = binLayout();
+        kept.needsReset = needsReset;
+        kept.newHits = newHits_;
+        kept.records.copyFrom(records_, copyHits<RecordHits>);
+        kept.lastTaken.key = lastTaken_.key;
+        kept.lastTaken.input = lastTaken_.input;
+        kept.lastTaken.x = lastTaken_.x;
+        kept.lastTaken.increment = lastTaken_.increment;
+        kept.lastTaken.firstX = lastTaken_.firstX;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void measRunVoltageHistogram::restoreRunning() {
+    baseArrayMeas::restoreRunning();
+    Kept& kept = *kept_;
+    array.swapWith(kept.bins);
+    setBinLayout(kept.layout);
+    needsReset = kept.needsReset;
+    newHits_ = kept.newHits;
+    records_.swap(kept.records);
+    std::swap(lastTaken_, kept.lastTaken);
+    computed = false;
+}
+
+int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
+    const measRecordKey& first = taken.first;
+    const uint32_t samples = taken.samples;
+    // A record fetched again enters a room of its own, one too small for it
+    // a new one, as a new record does.
+    std::size_t rooms = records_.newAmong(first, taken.count);
+    for (std::size_t k = 0; k < taken.count && taken.fetched; ++k) {
+        const auto* entry =
+            records_.find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
+        if (entry != nullptr && entry->contribution.room < samples) ++rooms;
+    }
+    const bool other = records_.otherAcquisition(first);
+    try {
+        records_.entries().reserve((other ? 0 : records_.entries().size()) + rooms);
+        // A new acquisition's records take the former ones' rooms first.
+        spare_.reserve(spare_.size() + (other ? records_.entries().size() : 0) + rooms);
+        // The first record of a new acquisition takes a spare room before
+        // the former records' rooms become spare.
+        const auto fits = [&](const RecordHits& hits) { return hits.room >= samples ? 1u : 0u; };
+        std::size_t fitting = 0;
+        for (const RecordHits& spare : spare_) fitting += fits(spare);
+        std::size_t former = 0;
+        if (other)
+            for (const auto& entry : records_.entries()) former += fits(entry.contribution);
+        const std::size_t wanted =
+            rooms == 0 ? 0 : std::max<std::size_t>(other ? 1 : 0, rooms > former ? rooms - former : 0);
+        for (; fitting < wanted; ++fitting)
+            spare_.push_back(RecordHits{std::make_unique_for_overwrite<uint32_t[]>(samples), samples, 0});
+        lastTaken_.x.reserve(samples);
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    if (needsReset && boundsRefusal() == kSuccess && array.allocate(configuredBinCount()) != 0)
+        return kOutOfMemory;
+    return kSuccess;
+}
+
 void measRunVoltageHistogram::resetStats() {
     needsReset = true;
     computed = false;
-    records_.keepOnly(context->recordKey);
+    records_.keepOnly(context->currentKey);
     baseMeas::resetStats();
 }
 

@@ -25,6 +25,8 @@ class measHistogram : public baseArrayMeas {
     int32_t recordRefusal(uint32_t n) override;
     // The bins span the samples' extremes: their values decide the width (NaN).
     double outputIncrement(uint32_t n, double increment) override;
+    // A flat record spans no bin.
+    bool refusesOnValues() const override { return true; }
     virtual double firstBinCenter() { return array.firstX; }
     // The counts of the bins as valueAt reads them, read in place: none
     // unless a computed value stands.
@@ -65,6 +67,16 @@ class measHistogram : public baseArrayMeas {
     static double binWidthBetween(double low, double high, uint32_t count);
     // The width of the bins in their scaled domain (0 exactly when the span is 0).
     double scaledWidth() const { return scaledWidth_; }
+    // Where the bins lie (beside the array's count, first x and increment),
+    // to be laid out again as they were.
+    struct BinLayout {
+        measScale::RecordScale scale;
+        double lowEdge = 0.0;
+        double scaledLowEdge = 0.0;
+        double scaledWidth = 0.0;
+    };
+    BinLayout binLayout() const { return {binScale_, lowEdge, scaledLowEdge_, scaledWidth_}; }
+    void setBinLayout(const BinLayout& layout);
 
     double lowEdge = 0.0;
 
@@ -109,10 +121,15 @@ class measRunVoltageHistogram : public measHistogram {
     int32_t recordRefusal(uint32_t n) override;
     // The width of the bins laid out, or of those the settings lay out next.
     double outputIncrement(uint32_t n, double increment) override;
+    // Its bins are fixed: every record enters them.
+    bool refusesOnValues() const override { return false; }
     // Restarts the histogram with the current record's hits alone (when it
     // took them): the bins are laid out again at its next computation, and
     // the record enters them from its samples. Then the statistics.
     void resetStats() override;
+    // Room for the hits of the records and the samples of the last, and for
+    // the bins when they are to be laid out.
+    int32_t reserveRecords(const measRecordsTaken& taken) override;
     // Lays out and empties the bins: 0, the layout's failure, 2 for no bin, 4.
     virtual int32_t resetBins();
     virtual uint32_t configuredBinCount() const;
@@ -129,6 +146,10 @@ class measRunVoltageHistogram : public measHistogram {
     // the number written.
     virtual uint32_t enterSamples(const double* data, uint32_t count, double increment,
                                   double firstX, uint32_t* bins);
+    // The bins, their layout, the records' hits and the samples of the
+    // record taken last, beside the statistics.
+    bool keepRunning() override;
+    void restoreRunning() override;
 
     bool needsReset = true;
 
@@ -172,6 +193,16 @@ class measRunVoltageHistogram : public measHistogram {
     TakenSamples lastTaken_;
     // The room of the former acquisition's records, for the next ones.
     std::vector<RecordHits> spare_;
+    // What keepRunning kept (its memory reused from one request to the next).
+    struct Kept {
+        measArray bins;
+        BinLayout layout;
+        bool needsReset = true;
+        double newHits = 0.0;
+        measRunningRecords<RecordHits> records;
+        TakenSamples lastTaken;
+    };
+    std::unique_ptr<Kept> kept_;
 };
 
 // Accumulating time histogram (id 4005): samples strictly between the volt

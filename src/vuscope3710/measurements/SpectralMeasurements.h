@@ -61,4 +61,6 @@ class measDbConversion : public baseMeas {
     // The spectrum's refusal, or two lines or fewer (no line beside DC to
     // refer to).
     int32_t recordRefusal(uint32_t n) override;
+    // A spectrum whose reference line holds nothing has no decibels.
+    bool refusesOnValues() const override { return true; }
 };

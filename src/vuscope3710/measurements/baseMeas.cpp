@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "MeasStatus.h"
 #include "RecordScale.h"
@@ -59,6 +60,10 @@ double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount,
     // One value an acquired record: a repeated request adds nothing, a value
     // computed again for the record (new settings, steps or window) replaces
     // the one it gave.
+    if (!context->aboutToChangeRunning(this)) {
+        status() = kOutOfMemory;
+        return 1.0;
+    }
     if (!stats) status() = createStats(settings().statisticsMode);
     if (stats) {
         if (const int32_t code = statsRecords.take(*stats, context->recordKey, value)) status() = code;
@@ -77,8 +82,55 @@ void baseMeas::getStats(double* mean, double* stdev, double* min, double* max, i
 
 void baseMeas::invalidate() { computed = false; }
 
+int32_t baseMeas::reserveRecords(const measRecordsTaken&) { return kSuccess; }
+
+int32_t baseMeas::reserveStatistics(const measRecordKey& first, std::size_t count) {
+    if (!stats) {
+        // Settings that make none are refused as the computation refuses them.
+        if (createStats(settings().statisticsMode) == kOutOfMemory) return kOutOfMemory;
+        if (!stats) return kSuccess;
+    }
+    return statsRecords.reserve(first, count);
+}
+
+bool baseMeas::keepOnce() {
+    if (!kept_) kept_ = keepRunning();
+    return kept_;
+}
+
+void baseMeas::endKept(bool restore) {
+    if (kept_ && restore) restoreRunning();
+    kept_ = false;
+}
+
+bool baseMeas::keepRunning() {
+    if (!keptStatistics_) {
+        keptStatistics_.reset(new (std::nothrow) KeptStatistics());
+        if (!keptStatistics_) return false;
+    }
+    KeptStatistics& kept = *keptStatistics_;
+    kept.held = stats != nullptr;
+    if (stats) kept.stats = *stats;
+    try {
+        kept.records = statsRecords;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void baseMeas::restoreRunning() {
+    KeptStatistics& kept = *keptStatistics_;
+    if (!kept.held) {
+        stats.reset();
+    } else if (stats) {
+        *stats = kept.stats;
+    }
+    std::swap(statsRecords, kept.records);
+}
+
 void baseMeas::resetStats() {
-    if (stats) statsRecords.restart(*stats, context->recordKey);
+    if (stats) statsRecords.restart(*stats, context->currentKey);
 }
 
 void baseMeas::setValue(const double* x) {

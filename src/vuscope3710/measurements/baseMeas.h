@@ -3,11 +3,14 @@
 // objects a measurement depends on. baseArrayMeas adds an array result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "measArray.h"
 #include "measDependencyMap.h"
+#include "measRecordKey.h"
+#include "measRecordsTaken.h"
 #include "measRunningStats.h"
 #include "measStats.h"
 
@@ -59,6 +62,28 @@ class baseMeas {
     // increment apart, for the frequencies of the active settings (0: none).
     // Computes nothing.
     virtual int32_t spacingRefusal(double) { return 0; }
+    // Whether compute may refuse a record for its samples' values (a flat
+    // record, say), which no length, spacing or setting tells beforehand.
+    virtual bool refusesOnValues() const { return false; }
+    // Makes room for what the records taken add to what the object runs
+    // over, so that taking them asks for no memory: 0, or 4 without memory
+    // (what was made stays, unused). Only the running measurements keep
+    // records.
+    virtual int32_t reserveRecords(const measRecordsTaken& taken);
+    // The same for the statistics' values of those records.
+    int32_t reserveStatistics(const measRecordKey& first, std::size_t count);
+
+    // A request that may fail part-way has each object keep its running
+    // state (its statistics and, for a running measurement, the records it
+    // took) before its first change, and put it back when the request fails
+    // (measContext::aboutToChangeRunning, measLib::endRequest). keepOnce
+    // keeps it unless kept (false without memory: nothing is kept, and the
+    // object is to change nothing); endKept puts it back when restore is
+    // true, and lets go of it either way.
+    bool keepOnce();
+    void endKept(bool restore);
+    bool isKept() const { return kept_; }
+
     // Array access: a scalar object sets status 6 and answers 1.
     virtual uint32_t elementCount();
     virtual double valueAt(uint32_t i);
@@ -67,6 +92,12 @@ class baseMeas {
 
   protected:
     static constexpr uint64_t kNoGeneration = UINT64_MAX;
+
+    // What keepOnce keeps and endKept puts back (the statistics here; a
+    // running measurement adds what it took): keepRunning is false without
+    // memory, restoreRunning puts back what keepRunning kept last.
+    virtual bool keepRunning();
+    virtual void restoreRunning();
 
     // Computed from the record the objects compute from now (new samples,
     // new settings and each processing step's result make everything
@@ -91,6 +122,17 @@ class baseMeas {
     // The values of stats, one an acquired record.
     measRunningStats statsRecords;
     measDependencyMap dependencies;
+
+  private:
+    // The statistics as keepRunning found them (whether there were any);
+    // kept from one request to the next for its memory.
+    struct KeptStatistics {
+        bool held = false;
+        measStats stats;
+        measRunningStats records;
+    };
+    std::unique_ptr<KeptStatistics> keptStatistics_;
+    bool kept_ = false;
 };
 
 class baseArrayMeas : public baseMeas {

@@ -19,6 +19,9 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     measSettings* active = context->settings;
     measArray& samples = *context->samples;
     measArray& work = context->result;
+    // The steps write into the buffer the last run left (the result
+    // descriptor holds no buffer outside a call).
+    work.swapWith(context->stepsWork);
     int32_t& code = context->status;
     if (context->stepCount != 0 && !context->samplesProcessed) {
         measArray& acquired = context->acquired;
@@ -93,6 +96,7 @@ double doPreprocess::compute(const double*, uint32_t, double, double) {
     }
     context->settings = active;
     context->stepsStatus = code;
+    work.swapWith(context->stepsWork);
     if (work.data != nullptr) work.release();
     return 1.0;
 }

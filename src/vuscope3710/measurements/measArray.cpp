@@ -1,5 +1,8 @@
 #include "measArray.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "LargeDoubles.h"
 #include "MeasStatus.h"
 
@@ -37,4 +40,33 @@ int32_t measArray::allocate(uint32_t n) {
         capacity = n;
     }
     return measLibStatus::kSuccess;
+}
+
+int32_t measArray::reserve(uint32_t n) {
+    if (capacity >= n) return measLibStatus::kSuccess;
+    measArray grown;
+    if (grown.allocate(n) != 0) return measLibStatus::kOutOfMemory;
+    if (data != nullptr) std::copy_n(data, std::min(count, capacity), grown.data);
+    std::swap(data, grown.data);
+    std::swap(capacity, grown.capacity);
+    return measLibStatus::kSuccess;
+}
+
+int32_t measArray::copyFrom(const measArray& other) {
+    if (other.data != nullptr) {
+        if (allocate(other.count) != 0) return measLibStatus::kOutOfMemory;
+        std::copy_n(other.data, other.count, data);
+    }
+    count = other.count;
+    firstX = other.firstX;
+    increment = other.increment;
+    return measLibStatus::kSuccess;
+}
+
+void measArray::swapWith(measArray& other) noexcept {
+    std::swap(data, other.data);
+    std::swap(capacity, other.capacity);
+    std::swap(count, other.count);
+    std::swap(firstX, other.firstX);
+    std::swap(increment, other.increment);
 }

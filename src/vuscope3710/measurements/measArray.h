@@ -28,6 +28,14 @@ class measArray {
     // buffer and its capacity move together between arrays). count is not
     // changed. 0, or 4 when the allocation fails.
     int32_t allocate(uint32_t n);
+    // Makes room for n values, keeping the values it holds (count of them):
+    // 0, or 4 when the allocation fails (nothing changed).
+    int32_t reserve(uint32_t n);
+    // Makes this a copy of other (its values, count and x axis), in this
+    // buffer where it has the room: 0, or 4 when the allocation fails.
+    int32_t copyFrom(const measArray& other);
+    // Exchanges the buffers and x axes of this and other.
+    void swapWith(measArray& other) noexcept;
 
     double* data = nullptr;
     double increment = 0.0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -139,21 +140,14 @@ void copyPastCaches(const double* from, double* to, uint32_t n) {
     std::copy(from + i, from + n, to + i);
 }
 
-// Exchanges the buffers and x axes of two arrays.
-void exchange(measArray& a, measArray& b) {
-    std::swap(a.data, b.data);
-    std::swap(a.capacity, b.capacity);
-    std::swap(a.count, b.count);
-    std::swap(a.firstX, b.firstX);
-    std::swap(a.increment, b.increment);
-}
-
 }  // namespace
 
 measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increment) {
     const auto& entries = records_.entries();
+    const measRecordKey& queried = context->queriedKey;
     std::size_t before = entries.size();
-    if (auto* entry = records_.find(context->queriedKey)) before = records_.indexOf(*entry);
+    if (auto* entry = records_.find(queried)) before = records_.indexOf(*entry);
+    const bool sameAcquisition = !records_.otherAcquisition(queried);
     bool first = true;
     Shape shape{n, increment};
     const auto take = [&](uint32_t count, double spacing) {
@@ -162,8 +156,16 @@ measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increme
         first = false;
     };
     if (beforeCount_ != 0) take(before_.count, before_.increment);
-    for (std::size_t i = 0; i < before; ++i)
-        take(entries[i].contribution.count, entries[i].contribution.increment);
+    for (std::size_t i = 0; i < before; ++i) {
+        const auto& entry = entries[i];
+        const bool takenAgain = sameAcquisition && entry.record >= context->queriedAgainFrom &&
+                                entry.record < queried.record;
+        if (takenAgain) {
+            take(n, increment);
+        } else {
+            take(entry.contribution.count, entry.contribution.increment);
+        }
+    }
     return shape;
 }
 
@@ -175,7 +177,7 @@ double measArrayAverage::outputIncrement(uint32_t n, double increment) {
 
 void measArrayAverage::resetStats() {
     baseArrayMeas::resetStats();
-    records_.keepOnly(context->recordKey);
+    records_.keepOnly(context->currentKey);
     before_.count = 0;
     beforeCount_ = 0.0;
     records_.setFolded(records_.kStartAgain);
@@ -197,14 +199,114 @@ bool measArrayAverage::keptInSamples(const double* x, uint32_t n) const {
 
 void measArrayAverage::keep(Record& r, const double* x, uint32_t n, bool inSamples) {
     if (!inSamples) {
-        if (r.values == nullptr || r.capacity < n) {
-            r.values = std::make_unique_for_overwrite<double[]>(n);
-            r.capacity = n;
-        }
+        makeRoom(r, n);
         std::copy_n(x, n, r.values.get());
     }
     r.count = n;
     r.inSamples = inSamples;
+}
+
+void measArrayAverage::makeRoom(Record& r, uint32_t n) {
+    if (r.values != nullptr && r.capacity >= n) return;
+    for (auto spare = spare_.rbegin(); spare != spare_.rend(); ++spare) {
+        if (spare->capacity < n) continue;
+        r.values = std::move(spare->values);
+        r.capacity = spare->capacity;
+        spare_.erase(std::next(spare).base());
+        return;
+    }
+    r.values = std::make_unique_for_overwrite<double[]>(n);
+    r.capacity = n;
+}
+
+int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
+    const measRecordKey& first = taken.first;
+    const uint32_t samples = taken.samples;
+    const bool other = records_.otherAcquisition(first);
+    auto& entries = records_.entries();
+    // Each record taken anew keeps a copy of its values: at once, or (one
+    // kept in the samples) when the samples change, which a request that
+    // fetches does; a record fetched again into less room than it had takes
+    // another, and so does the one the samples hold when they change.
+    const std::size_t fresh = records_.newAmong(first, taken.count);
+    const bool inPlace = context->samplesChangesTold && context->stepCount == 0;
+    std::size_t buffers = inPlace && !taken.fetched ? 0 : fresh;
+    for (std::size_t k = 0; k < taken.count && taken.fetched && !other; ++k) {
+        const auto* entry =
+            records_.find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
+        if (entry != nullptr && !entry->contribution.inSamples && entry->contribution.capacity < samples)
+            ++buffers;
+    }
+    if (taken.fetched)
+        for (const auto& entry : entries)
+            if (entry.contribution.inSamples && entry.contribution.capacity < entry.contribution.count)
+                ++buffers;
+    try {
+        entries.reserve((other ? 0 : entries.size()) + fresh);
+        std::size_t fitting = 0;
+        for (const Record& spare : spare_) fitting += spare.capacity >= samples ? 1 : 0;
+        spare_.reserve(spare_.size() + (buffers > fitting ? buffers - fitting : 0));
+        for (; fitting < buffers; ++fitting) {
+            Record spare;
+            spare.values = std::make_unique_for_overwrite<double[]>(samples);
+            spare.capacity = samples;
+            spare_.push_back(std::move(spare));
+        }
+    } catch (const std::bad_alloc&) {
+        return measLibStatus::kOutOfMemory;
+    }
+    // The average's own buffers: the first record's, the one the average
+    // moves to at a new acquisition (what it holds counts no more then),
+    // and room for the average before the acquisition, kept as it is.
+    if (value == 0 && array.allocate(samples) != 0) return measLibStatus::kOutOfMemory;
+    if (other && value != 0 && before_.allocate(std::min(samples, array.count)) != 0)
+        return measLibStatus::kOutOfMemory;
+    if (beforeCount_ != 0 && array.reserve(before_.count) != 0) return measLibStatus::kOutOfMemory;
+    return measLibStatus::kSuccess;
+}
+
+bool measArrayAverage::keepRunning() {
+    if (!baseArrayMeas::keepRunning()) return false;
+    try {
+        if (!kept_) kept_ = std::make_unique<Kept>();
+        Kept& kept = *kept_;
+        if (kept.array.copyFrom(array) != 0 || kept.before.copyFrom(before_) != 0) return false;
+        kept.value = value;
+        kept.beforeCount = beforeCount_;
+        // A record kept in the samples is kept as a copy: the request may
+        // write other records into them.
+        kept.records.copyFrom(records_, [&](const Record& from, Record& to) {
+            const double* values = valuesOf(from);
+            if (values == nullptr) {
+                to.values.reset();
+                to.capacity = 0;
+            } else {
+                if (to.values == nullptr || to.capacity < from.count) {
+                    to.values = std::make_unique_for_overwrite<double[]>(from.count);
+                    to.capacity = from.count;
+                }
+                std::copy_n(values, from.count, to.values.get());
+            }
+            to.count = from.count;
+            to.firstX = from.firstX;
+            to.increment = from.increment;
+            to.inSamples = false;
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void measArrayAverage::restoreRunning() {
+    baseArrayMeas::restoreRunning();
+    Kept& kept = *kept_;
+    array.swapWith(kept.array);
+    value = kept.value;
+    before_.swapWith(kept.before);
+    beforeCount_ = kept.beforeCount;
+    records_.swap(kept.records);
+    computed = false;
 }
 
 void measArrayAverage::samplesChanging() {
@@ -230,9 +332,11 @@ void measArrayAverage::samplesChanging() {
         Record& r = e.contribution;
         if (!r.inSamples) continue;
         r.inSamples = false;
-        if (r.values == nullptr || r.capacity < r.count) {
-            r.values.reset(new (std::nothrow) double[r.count]);
-            r.capacity = r.values != nullptr ? r.count : 0;
+        try {
+            makeRoom(r, r.count);
+        } catch (const std::bad_alloc&) {
+            r.values.reset();
+            r.capacity = 0;
         }
         if (r.values == nullptr) {
             // It cannot be replaced any more: the acquisition's next records
@@ -301,6 +405,10 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
     // As a step it takes its record while the steps run; a request of it
     // answers the average the steps hold.
     if (!context->stepsRunning && context->isStep(this)) return value;
+    if (!context->aboutToChangeRunning(this)) {
+        fail(measLibStatus::kOutOfMemory);
+        return value;
+    }
     const measRecordKey& key = context->recordKey;
     const bool inSamples = keptInSamples(x, n);
     auto* entry = records_.find(key);
@@ -321,7 +429,9 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
                     r.increment = increment;
                     // The average held the values it replaces.
                     if (records_.folded() > index) records_.setFolded(records_.kStartAgain);
-                } else if (inSamples) {
+                } else if (inSamples && r.values == nullptr) {
+                    // (A copy of its own, the same values, stays: the
+                    // samples need not be copied again when they change.)
                     r.inSamples = true;
                 }
             }
@@ -337,10 +447,7 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
             return value;
         }
         Record r{nullptr, n, 0, firstX, increment, inSamples};
-        if (!inSamples) {
-            r.values = std::make_unique_for_overwrite<double[]>(n);
-            r.capacity = n;
-        }
+        if (!inSamples) makeRoom(r, n);
         copy = records_.append(key, context->inputGeneration, std::move(r)).contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
@@ -378,10 +485,7 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
     auto& entries = records_.entries();
     const bool reused = !entries.empty() && entries.front().contribution.values != nullptr &&
                         entries.front().contribution.capacity >= n;
-    if (!inSamples && !reused) {
-        kept.values = std::make_unique_for_overwrite<double[]>(n);
-        kept.capacity = n;
-    }
+    if (!inSamples && !reused) makeRoom(kept, n);
     const uint32_t count = value != 0 ? std::min(n, array.count) : n;
     // The buffer the average moves to. (What it held, the average before the
     // former acquisition, no longer counts: no record of that acquisition
@@ -406,7 +510,7 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
         return foldTo(1);
     }
     records_.setFolded(1);
-    exchange(array, before_);
+    array.swapWith(before_);
     beforeCount_ = value;
     array.count = count;
     array.firstX = before_.firstX;

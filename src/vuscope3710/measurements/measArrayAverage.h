@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "baseMeas.h"
 #include "measRunningRecords.h"
@@ -29,13 +30,24 @@ class measArrayAverage : public baseArrayMeas {
     void resetStats() override;
     void samplesChanging() override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
+    // Room for the records' values and for the average they make.
+    int32_t reserveRecords(const measRecordsTaken& taken) override;
+
+  protected:
+    // The average, the one before the acquisition and the records it took,
+    // beside the statistics.
+    bool keepRunning() override;
+    void restoreRunning() override;
 
   private:
     // The length and spacing of the average a request of the queried record
     // (measContext::queriedKey) of n samples at increment leaves: the least
     // length and the first spacing of what came before the acquisition and
     // of the acquisition's records before that record's place (all of them
-    // for a record not taken yet, or of another acquisition) and of n.
+    // for a record not taken yet, or of another acquisition) and of n. The
+    // records the request takes again before the queried one
+    // (measContext::queriedAgainFrom) count as they will then be: n samples
+    // at increment.
     struct Shape {
         uint32_t count;
         double increment;
@@ -60,6 +72,10 @@ class measArrayAverage : public baseArrayMeas {
     // Gives record r the values x (its own copy, or a reference to the
     // samples); may throw std::bad_alloc, leaving r as it was.
     void keep(Record& r, const double* x, uint32_t n, bool inSamples);
+    // Gives r room for n values of its own where it has less: a spare
+    // buffer (reserveRecords) that fits, or a new one (may throw
+    // std::bad_alloc, leaving r as it was).
+    void makeRoom(Record& r, uint32_t n);
     // Averages the record in as one more waveform; the status.
     int32_t add(const double* x, uint32_t n, double firstX, double increment);
     // The first record of an acquisition: what the average held becomes the
@@ -79,4 +95,15 @@ class measArrayAverage : public baseArrayMeas {
     measArray before_;
     double beforeCount_ = 0.0;
     measRunningRecords<Record> records_;
+    // Buffers made for records to come (reserveRecords).
+    std::vector<Record> spare_;
+    // What keepRunning kept (its memory reused from one request to the next).
+    struct Kept {
+        measArray array;
+        double value = 0.0;
+        measArray before;
+        double beforeCount = 0.0;
+        measRunningRecords<Record> records;
+    };
+    std::unique_ptr<Kept> kept_;
 };

@@ -1,5 +1,7 @@
 #include "measContext.h"
 
+#include "baseMeas.h"
+
 void measContext::connect(uint32_t fromId, uint32_t toId, int32_t key) {
     if (status != 0) return;
     registry.lookup(fromId)->addDependency(key, registry.lookup(toId));
@@ -9,4 +11,12 @@ bool measContext::isStep(const baseMeas* object) const {
     for (uint32_t i = 0; i < stepCount; ++i)
         if (steps[i].object == object) return true;
     return false;
+}
+
+bool measContext::aboutToChangeRunning(baseMeas* object) {
+    if (!keepingForRollBack || object->isKept()) return true;
+    if (!object->keepOnce()) return false;
+    // Within the room made for every object.
+    keptObjects.push_back(object);
+    return true;
 }

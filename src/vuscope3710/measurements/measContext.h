@@ -48,10 +48,18 @@ struct measContext {
     // (the accumulating histograms, the average, the statistics) take each
     // one once.
     measRecordKey recordKey;
+    // The current record: the one the channel's measurements last took in a
+    // request that succeeded (measLib::endRequest; outside a request, the
+    // one last marked), which a clear keeps alone.
+    measRecordKey currentKey;
     // The record the call answers for: a computation's is recordKey's, a
     // length query's the record a request would take (the one the samples
     // hold, or the one a size question fetched nothing of).
     measRecordKey queriedKey;
+    // The records of queriedKey's acquisition from this one up to the
+    // queried one that the request takes again before it (at the queried
+    // record's window): a length query answers as they will stand then.
+    int64_t queriedAgainFrom = 0;
     // Counts the inputs the running measurements may have taken a record
     // from: a fetch of a record (again) and each run of the steps again over
     // the acquired record make a new one, after which a running measurement
@@ -69,6 +77,9 @@ struct measContext {
     // samples are no longer the acquired record.
     measArray acquired;
     bool samplesProcessed = false;
+    // The buffer a run of the steps left over (the samples' last one before
+    // the steps' results took their place), kept for the next run.
+    measArray stepsWork;
     // Counts the records the objects compute from: new samples or new
     // settings (measLib::refreshSettings) make a new one, and so does each
     // processing step's result, so that nothing computed from the record
@@ -87,6 +98,17 @@ struct measContext {
     measContext& operator=(const measContext&) = delete;
     // The result descriptor never owns a caller's buffer outside a call.
     ~measContext() = default;
+
+    // While a request that may fail part-way runs (measLib::beginRequest),
+    // each object keeps its running state before its first change, listed
+    // here in the order kept, so that a failure puts it back. Room for every
+    // object is made with them.
+    bool keepingForRollBack = false;
+    std::vector<baseMeas*> keptObjects;
+    // object is about to change its running state: while a request may fail
+    // part-way, it keeps what it holds first. False without memory (object
+    // then changes nothing).
+    bool aboutToChangeRunning(baseMeas* object);
 
     // The object of fromId receives the object of toId under key (nothing
     // with a status set).

@@ -51,6 +51,11 @@ void measLib::registerMeasurements(measArray* samples) {
     }
     measFactory::createMeasurements(context_);
     if (context_.status == 0) context_.preprocessor = context_.registry.lookup(500);
+    try {
+        context_.keptObjects.reserve(context_.objects.size());
+    } catch (const std::bad_alloc&) {
+        context_.status = kStatisticsMissing;
+    }
 }
 
 measRecordKey measLib::nextOwnKey() const {
@@ -62,15 +67,21 @@ void measLib::markNewWaveform() {
     const measRecordKey key = nextOwnKey();
     ownAcquisitions_ += 1;
     takeNewWaveform(key);
+    context_.currentKey = key;
 }
 
 void measLib::markAcquiredRecord(uint64_t acquisition, int64_t record) {
     takeNewWaveform(measRecordKey{acquisition, record});
+    if (inRequest_) {
+        tookPart_ = true;
+    } else {
+        context_.currentKey = context_.recordKey;
+    }
 }
 
 void measLib::takeNewWaveform(const measRecordKey& key) {
     newWaveform_ = true;
-    unfetched_ = UnfetchedRecord{};
+    queried_ = QueriedRecord{};
     context_.recordKey = key;
     context_.inputGeneration += 1;
     context_.samplesProcessed = false;
@@ -88,12 +99,18 @@ void measLib::tellObjectsSamplesChanging() {
 }
 
 void measLib::markRecordNotFetched(uint32_t count, double increment) {
-    unfetched_ = UnfetchedRecord{true, count, increment, nextOwnKey()};
+    const measRecordKey key = nextOwnKey();
+    queried_ = QueriedRecord{true, false, count, increment, key, key.record};
 }
 
 void measLib::markAcquiredRecordNotFetched(uint32_t count, double increment,
                                            uint64_t acquisition, int64_t record) {
-    unfetched_ = UnfetchedRecord{true, count, increment, measRecordKey{acquisition, record}};
+    queried_ = QueriedRecord{true, false, count, increment, measRecordKey{acquisition, record}, record};
+}
+
+void measLib::markQueriedRecord(bool held, uint32_t count, double increment,
+                                const measRecordKey& key, int64_t againFrom) {
+    queried_ = QueriedRecord{true, held, count, increment, key, againFrom};
 }
 uint32_t measLib::sampleCount() const { return samples_->count; }
 double measLib::sampleFirstX() const { return samples_->firstX; }
@@ -162,7 +179,10 @@ int32_t measLib::twoChannelRule(uint32_t id) const {
 int32_t measLib::prepare(bool clearsNewWaveform) {
     if (context_.ownSettings == nullptr || context_.preprocessor == nullptr) return kStatisticsMissing;
     refreshSettings();
-    if (clearsNewWaveform) newWaveform_ = false;
+    if (clearsNewWaveform) {
+        newWaveform_ = false;
+        tookPart_ = tookPart_ || inRequest_;
+    }
     return kSuccess;
 }
 
@@ -172,6 +192,7 @@ void measLib::beginCall(bool lengthQuery) {
     // A computation takes the record the samples hold (a length query names
     // its record itself).
     context_.queriedKey = context_.recordKey;
+    context_.queriedAgainFrom = context_.recordKey.record;
 }
 
 int32_t measLib::validateBeforeSteps() {
@@ -242,11 +263,12 @@ int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
     if (const int32_t code = prepare(false)) return code;
     // The record as it stands: samples not processed yet (the steps are
     // pending), the processed record, or one not fetched.
-    const bool notFetched = unfetched_.marked;
+    const bool notFetched = queried_.marked && !queried_.held;
     const uint32_t held =
-        notFetched ? unfetched_.count : (samples_->data != nullptr ? samples_->count : 0u);
-    const double spacing = notFetched ? unfetched_.increment : samples_->increment;
-    context_.queriedKey = notFetched ? unfetched_.key : context_.recordKey;
+        notFetched ? queried_.count : (samples_->data != nullptr ? samples_->count : 0u);
+    const double spacing = notFetched ? queried_.increment : samples_->increment;
+    context_.queriedKey = queried_.marked ? queried_.key : context_.recordKey;
+    context_.queriedAgainFrom = queried_.marked ? queried_.againFrom : context_.queriedKey.record;
     context_.status = validateMeasInputs(held, spacing, *context_.settings);
     if (context_.status != 0) return context_.status;
     uint32_t n = held;
@@ -379,4 +401,77 @@ int32_t measLib::addProcessingStep(uint32_t id) {
     revision_ += 1;
     stepsAgain_ = true;
     return kSuccess;
+}
+
+bool measLib::mayRefuseOnValues(uint32_t id) const {
+    if (context_.registry.lookup(id)->refusesOnValues()) return true;
+    for (uint32_t i = 0; i < context_.stepCount; ++i)
+        if (context_.steps[i].object->refusesOnValues()) return true;
+    // A two-channel step or measurement reads the partner's processed record
+    // (a partner with a two-channel step of its own is refused beforehand).
+    const measLib* partner = settings.partner;
+    const bool readsPartner = isTwoChannelMeasurement(id) || twoChannelProcessing_ != 0;
+    if (readsPartner && partner != nullptr && partner != this && !partner->hasTwoChannelProcessing())
+        return partner->mayRefuseOnValues(4000);
+    return false;
+}
+
+int32_t measLib::reserveRecords(uint32_t id, const measRecordsTaken& taken) {
+    const uint32_t samples = taken.samples;
+    if (context_.ownSettings == nullptr) return kStatisticsMissing;
+    // Each step takes a record of the length the steps before it leave,
+    // under the settings it was added with; the measurement the last one.
+    measSettings* active = context_.settings;
+    const int32_t status = context_.status;
+    int32_t code = kSuccess;
+    uint32_t n = samples;
+    for (uint32_t i = 0; i < context_.stepCount && code == kSuccess; ++i) {
+        context_.settings = &context_.snapshots[i];
+        baseMeas* step = context_.steps[i].object;
+        measRecordsTaken entering = taken;
+        entering.samples = n;
+        code = step->reserveRecords(entering);
+        const uint32_t m = step->outputLength(n);
+        n = std::max(n, m);
+    }
+    context_.settings = active;
+    context_.status = status;
+    if (code != kSuccess) return code;
+    // The steps keep the acquired record and write into a buffer of their own.
+    if (context_.stepCount != 0 &&
+        (context_.acquired.reserve(samples) != 0 || context_.stepsWork.reserve(n) != 0))
+        return kOutOfMemory;
+    baseMeas* object = context_.registry.lookup(id);
+    measRecordsTaken measured = taken;
+    measured.samples = n;
+    if (const int32_t reserved = object->reserveRecords(measured)) return reserved;
+    return object->reserveStatistics(taken.first, taken.count);
+}
+
+void measLib::beginRequest(bool keep) {
+    inRequest_ = true;
+    tookPart_ = false;
+    context_.keepingForRollBack = keep;
+}
+
+void measLib::endRequest(bool succeeded) {
+    auto& kept = context_.keptObjects;
+    for (auto object = kept.rbegin(); object != kept.rend(); ++object) (*object)->endKept(!succeeded);
+    kept.clear();
+    context_.keepingForRollBack = false;
+    inRequest_ = false;
+    if (!tookPart_) return;
+    if (succeeded) {
+        context_.currentKey = context_.recordKey;
+        return;
+    }
+    // Nothing computed from the record counts: the steps run again over it
+    // as acquired, and every measurement of it computes again.
+    if (context_.samplesProcessed) {
+        if (context_.samplesChangesTold) tellObjectsSamplesChanging();
+        restoreAcquiredRecord();
+    }
+    newWaveform_ = true;
+    stepsAgain_ = false;
+    revision_ += 1;
 }

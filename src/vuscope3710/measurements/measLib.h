@@ -4,10 +4,12 @@
 // steps before any measurement. Every call returns a status code 0 to 49.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "measArray.h"
 #include "measContext.h"
+#include "measRecordsTaken.h"
 #include "measSettings.h"
 
 // True for the two-channel ids 1014, 1018, 4012, 4013, 4014 and 4015.
@@ -63,9 +65,17 @@ class measLib {
     // it): the running measurements answer for that record's place.
     virtual void markAcquiredRecordNotFetched(uint32_t count, double increment,
                                               uint64_t acquisition, int64_t record);
+    // What a request's length query answers for: key's record, which the
+    // samples hold (held; their own length and spacing), or else one of
+    // count samples at increment as acquired; the request takes the
+    // records of key's acquisition from againFrom up to key's again before
+    // it, at the same window (the running average's length counts them as
+    // they will then be). Until markSamplesCurrent or a new waveform.
+    void markQueriedRecord(bool held, uint32_t count, double increment, const measRecordKey& key,
+                           int64_t againFrom);
     // The samples are current again: length queries take them (the mark of
     // markRecordNotFetched is dropped).
-    void markSamplesCurrent() { unfetched_ = UnfetchedRecord{}; }
+    void markSamplesCurrent() { queried_ = QueriedRecord{}; }
     // Runs the processing steps of a new waveform (nothing when they ran);
     // sampleCount, sampleFirstX and sampleIncrement then describe the
     // processed record. The status.
@@ -116,6 +126,25 @@ class measLib {
     }
     // Counts the changes of the samples and of the processing steps.
     uint64_t revision() const { return revision_; }
+
+    // Whether a computation of id may refuse the record for its samples'
+    // values (through the measurement, a step, or the partner's steps a
+    // two-channel one reads), which no length query tells beforehand.
+    bool mayRefuseOnValues(uint32_t id) const;
+    // Makes room for what a request of id over the records taken (their
+    // samples as acquired) adds to the running measurements (the steps' and
+    // id's) and to id's statistics, so that measuring them asks for no
+    // memory there: 0, or 4 without memory.
+    int32_t reserveRecords(uint32_t id, const measRecordsTaken& taken);
+    // A request: from beginRequest the records the library takes become
+    // current (what a clear keeps) only when endRequest(true) ends it, and
+    // with keep each running measurement (the statistics among them) keeps
+    // what it held before its first change. endRequest(false) puts that
+    // back: the current record stays as before, and the samples hold the
+    // record last marked as acquired, to be computed again (the steps run
+    // again over it).
+    void beginRequest(bool keep);
+    void endRequest(bool succeeded);
 
     // The object registered under id (the invalid object for none).
     baseMeas* measurement(uint32_t id) const { return context_.registry.lookup(id); }
@@ -176,14 +205,22 @@ class measLib {
     bool stepsReached_ = false;
     uint64_t revision_ = 0;
     PartnerStamp partnerSeen_;
-    // A record out of date that no fetch refilled (markRecordNotFetched).
-    struct UnfetchedRecord {
+    // The record length queries answer for (markQueriedRecord,
+    // markRecordNotFetched): one out of date that no fetch refilled, unless
+    // held.
+    struct QueriedRecord {
         bool marked = false;
+        bool held = false;
         uint32_t count = 0;
         double increment = 0.0;
         measRecordKey key;
+        int64_t againFrom = 0;
     };
-    UnfetchedRecord unfetched_;
+    QueriedRecord queried_;
+    // A request runs (beginRequest), and the library took part in it: it
+    // marked a record or computed.
+    bool inRequest_ = false;
+    bool tookPart_ = false;
     // The last call was a length query, and the step its refusal names.
     struct LengthQuery {
         bool active = false;

@@ -86,6 +86,39 @@ class measRunningRecords {
         started_ = false;
         closed_ = false;
     }
+    // Makes this a copy of other, each contribution copied by copy(from, to)
+    // into the entry's own (whose memory it may reuse); may throw
+    // std::bad_alloc, this then holding some of other's entries.
+    template <typename Copy>
+    void copyFrom(const measRunningRecords& other, Copy copy) {
+        entries_.resize(other.entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            entries_[i].record = other.entries_[i].record;
+            entries_[i].input = other.entries_[i].input;
+            copy(other.entries_[i].contribution, entries_[i].contribution);
+        }
+        acquisition_ = other.acquisition_;
+        started_ = other.started_;
+        closed_ = other.closed_;
+        folded_ = other.folded_;
+    }
+    void swap(measRunningRecords& other) noexcept {
+        entries_.swap(other.entries_);
+        std::swap(acquisition_, other.acquisition_);
+        std::swap(started_, other.started_);
+        std::swap(closed_, other.closed_);
+        std::swap(folded_, other.folded_);
+    }
+    // How many of keys (records of one acquisition) would enter as new
+    // entries: all of them for another acquisition than the entries'.
+    std::size_t newAmong(const measRecordKey& first, std::size_t count) {
+        std::size_t fresh = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            if (find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)}) ==
+                nullptr)
+                ++fresh;
+        return fresh;
+    }
     std::vector<Entry>& entries() { return entries_; }
 
   private:

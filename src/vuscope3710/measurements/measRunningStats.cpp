@@ -37,6 +37,18 @@ void measRunningStats::restart(measStats& stats, const measRecordKey& current) {
     foldTo(stats, records_.entries().size());
 }
 
+int32_t measRunningStats::reserve(const measRecordKey& first, std::size_t count) {
+    // Another acquisition's records start the entries anew.
+    const std::size_t fresh = records_.newAmong(first, count);
+    const std::size_t kept = records_.otherAcquisition(first) ? 0 : records_.entries().size();
+    try {
+        records_.entries().reserve(kept + fresh);
+    } catch (const std::bad_alloc&) {
+        return measLibStatus::kOutOfMemory;
+    }
+    return 0;
+}
+
 void measRunningStats::foldTo(measStats& stats, std::size_t n) {
     std::size_t folded = records_.folded();
     if (folded > n) {

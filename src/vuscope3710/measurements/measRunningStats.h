@@ -20,6 +20,9 @@ class measRunningStats {
     int32_t take(measStats& stats, const measRecordKey& key, double value);
     // Empties stats but for the value of current, when it has one.
     void restart(measStats& stats, const measRecordKey& current);
+    // Room for the values of count records from first, so that taking them
+    // asks for no memory: 0, or 4 without memory.
+    int32_t reserve(const measRecordKey& first, std::size_t count);
 
   private:
     // Brings stats to the values before the acquisition and its first n records.

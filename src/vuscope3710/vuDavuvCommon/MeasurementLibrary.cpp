@@ -32,7 +32,23 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
                                       int64_t record) override {
         library_.markAcquiredRecordNotFetched(count, increment, acquisition, record);
     }
+    void markQueriedRecord(const QueriedRecord& queried) override {
+        library_.markQueriedRecord(queried.held, queried.count, queried.increment,
+                                   measRecordKey{queried.acquisition, queried.record},
+                                   queried.againFrom);
+    }
     void markSamplesCurrent() override { library_.markSamplesCurrent(); }
+    bool mayRefuseOnValues(int32_t id) const override {
+        return library_.mayRefuseOnValues(static_cast<uint32_t>(id));
+    }
+    int32_t reserveRecords(int32_t id, uint64_t acquisition, int64_t first, size_t count,
+                           uint32_t samples, bool fetched) override {
+        return library_.reserveRecords(
+            static_cast<uint32_t>(id),
+            measRecordsTaken{measRecordKey{acquisition, first}, count, samples, fetched});
+    }
+    void beginRequest(bool keep) override { library_.beginRequest(keep); }
+    void endRequest(bool succeeded) override { library_.endRequest(succeeded); }
     int32_t computeScalar(int32_t id, double* value) override {
         return library_.computeScalar(static_cast<uint32_t>(id), value);
     }

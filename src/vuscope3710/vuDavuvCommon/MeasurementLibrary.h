@@ -5,6 +5,7 @@
 // unit tests use a double. Results are measurement library statuses (0 success).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "measurements/measSettings.h"
@@ -39,9 +40,44 @@ class iMeasurementLibrary {
                                               int64_t) {
         markRecordNotFetched(count, increment);
     }
+    // What a request's size query answers for, until markSamplesCurrent: a
+    // record the samples hold (held), or one of count samples at increment
+    // as acquired, record of acquisition, after the request took the records
+    // of that acquisition from againFrom up to it again, at the same window
+    // (measLib::markQueriedRecord). A double takes a record not held as
+    // markAcquiredRecordNotFetched does.
+    struct QueriedRecord {
+        bool held = false;
+        uint32_t count = 0;
+        double increment = 0.0;
+        uint64_t acquisition = 0;
+        int64_t record = 0;
+        int64_t againFrom = 0;
+    };
+    virtual void markQueriedRecord(const QueriedRecord& queried) {
+        if (!queried.held)
+            markAcquiredRecordNotFetched(queried.count, queried.increment, queried.acquisition,
+                                         queried.record);
+    }
     // The samples are those of the request after all: sizes are theirs again
     // (what markRecordNotFetched marked is dropped). A double keeps no mark.
     virtual void markSamplesCurrent() {}
+    // Whether a computation of id may refuse a record for its samples'
+    // values, which no size query tells beforehand. A double may.
+    virtual bool mayRefuseOnValues(int32_t) const { return true; }
+    // Makes room for what a request of id over count records from first of
+    // acquisition, each of up to samples samples, adds to the running
+    // measurements and statistics; fetched when the request fetches their
+    // samples (else the samples hold its one record): 0, or a library
+    // status (4 without memory). A double needs none.
+    virtual int32_t reserveRecords(int32_t, uint64_t, int64_t, size_t, uint32_t, bool) { return 0; }
+    // A request: the records it takes become current (what a clear keeps)
+    // only when endRequest(true) ends it; with keep (a request that may fail
+    // part-way) the library keeps what its running measurements held, and
+    // endRequest(false) puts it back, the record its samples hold then to be
+    // computed again (measLib::beginRequest). A double keeps nothing.
+    virtual void beginRequest(bool) {}
+    virtual void endRequest(bool) {}
     virtual int32_t computeScalar(int32_t id, double* value) = 0;
     virtual int32_t computeStatistics(int32_t id, double* result, double* mean, double* stdev,
                                       double* min, double* max, int32_t* count) = 0;

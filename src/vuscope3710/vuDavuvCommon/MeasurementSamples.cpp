@@ -1,14 +1,11 @@
 // The driver object's side of the measurement libraries: making the per-channel
 // libraries and sample arrays, copying a channel's measurement attributes into
-// its libraries' settings, and keeping a channel's samples in step with the
-// fetch position so that repeated measurements of one acquisition fetch once.
+// its libraries' settings, and fetching a record into a channel's samples.
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <new>
 
 #include "entrypoints/FlatBuffer.h"
-#include "entrypoints/WindowSizeQuery.h"
 #include "measurements/measArray.h"
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
@@ -23,10 +20,6 @@ namespace {
 
 constexpr ViInt32 kRefusedAcquisitionType = 1002;
 constexpr int kRefusedAcquisitionTypeMessage = 3198;
-constexpr ViInt32 kRelativeToRefusedA = 481;
-constexpr ViInt32 kRelativeToRefusedB = 388;
-constexpr ViReal64 kPlaceholderSampleRate = 1000000.0;
-constexpr ViInt32 kDoubleSamples = 8;
 
 // Fields the refresh writes itself rather than through the attribute table.
 bool isSpecialField(const measSettingsField& field) {
@@ -65,11 +58,6 @@ ViStatus readFields(ViSession vi, ViConstString channel, bool references, measSe
     return sequence.result;
 }
 
-int32_t clampedInt32(ViInt64 value) {
-    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -168,31 +156,9 @@ ViStatus cvuDavuvBasicImpl::checkMeasurementAcquisitionType(ViSession vi) {
 ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 channel,
                                                       ViConstString name,
                                                       const tMeasFetchSignature& signature,
-                                                      bool fetchSamples, ViReal64 timeout,
-                                                      ViReal64 rate) {
+                                                      ViReal64 timeout, ViReal64 rate) {
     measArray& samples = *measurementSamples_[channel];
     const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
-    if (!fetchSamples) {
-        // A size question fetches nothing and changes nothing: the samples,
-        // what was computed from them and the fetch position they came from
-        // stay. The device counts the samples the fetch of n would deliver,
-        // from the window that fetch computes (or refuses the request as it
-        // would), and the library takes the size of a record of that many
-        // samples from each step's output length. The next measurement fetches.
-        uint32_t delivered = 0;
-        if (n != 0) {
-            tWindowSizeQuery query;
-            WaveformInfoRecord record{};
-            const ViStatus asked = fetchIntoDestination(vi, name, static_cast<ViInt32>(n),
-                                                        kDoubleSamples, nullptr, 0.0, &record,
-                                                        &query);
-            if (asked < 0) return asked;
-            delivered = std::min(query.firstCount(), n);
-        }
-        measurementLibraries_[channel]->markAcquiredRecordNotFetched(
-            delivered, 1.0 / rate, measurementAcquisition_, signature.recordNumber);
-        return VI_SUCCESS;
-    }
     if (n == 0) {
         // A count of 0 fetches nothing: every measurement fails for want of
         // samples. No record was fetched: the record the libraries hold
@@ -210,8 +176,8 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     measurementLibraries_[channel]->samplesChanging();
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     WaveformInfoRecord record{};
-    tFlatBuffer destination(vi, kDoubleSamples, samples.data, &record, true);
-    const ViStatus status = fetchIntoDestination(vi, name, static_cast<ViInt32>(n), kDoubleSamples,
+    tFlatBuffer destination(vi, kMeasurementSampleType, samples.data, &record, true);
+    const ViStatus status = fetchIntoDestination(vi, name, static_cast<ViInt32>(n), kMeasurementSampleType,
                                                  nullptr, timeout, &record, &destination);
     if (status < 0) {
         fetchSignatures_[channel] = tMeasFetchSignature{};
@@ -221,114 +187,48 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     if (samples.count > n) samples.count = n;
     samples.firstX = record.relativeStartTime;
     samples.increment = record.sampleInterval;
-    // The signature is taken after the fetch, which marks every channel's
-    // samples stale when it finds a new acquisition; a record of this
-    // acquisition fetched again is the same record to the libraries.
     fetchSignatures_[channel] = signature;
+    fetchSignatures_[channel].delivered = samples.count;
     for (ViInt32 library : {channel, channelCount_ + channel})
         measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_,
                                                            signature.recordNumber);
     return status;
 }
 
+// One waveform of the fetch position's record on channel, as a request of
+// it prepares it: its samples (and the other channel's, for a two-channel
+// result) fetched when they are not held, or (fetchSamples false) only
+// what a size question decides.
 ViStatus cvuDavuvBasicImpl::fetchForMeasurement(ViSession vi, ViInt32 channel,
                                                 ViInt32 measFunction, ViBoolean fetchSamples,
                                                 ViReal64 timeout) {
-    ViInt64 saved = 1;
-    if (Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, &saved) < 0) saved = 1;
+    if (channel < 0 || channel >= channelCount_) return recordBare(vi, kInternalError);
+    tMeasurementRequest request;
+    request.kind = fetchSamples != VI_FALSE ? tMeasurementRequest::Kind::Scalar
+                                            : tMeasurementRequest::Kind::Sizes;
+    request.function = measFunction;
+    request.timeout = timeout;
+    request.records = 1;
+    request.waveforms = 1;
     StatusSequence sequence;
-    const auto finish = [&]() {
-        Ivi_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, saved);
+    if (!sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0,
+                                              &request.savedRecords)) ||
+        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0,
+                                              &request.start)))
         return sequence.result;
-    };
-    ViInt64 recordNumber = 0;
-    ViInt64 offset = 0;
-    ViInt32 relativeTo = 0;
-    if (!sequence.add(
-            Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0, &recordNumber)) ||
-        !sequence.add(Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_OFFSET, 0, &offset)) ||
-        !sequence.add(
-            Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 0, &relativeTo)))
-        return finish();
-    if (relativeTo == kRelativeToRefusedA || relativeTo == kRelativeToRefusedB) {
-        sequence.add(recordBare(vi, kMeasurementFetchPosition));
-        return finish();
+    {
+        vuerr::Status status;
+        request.indices.pushBack(static_cast<uint32_t>(channel), status);
+        if (status.isError()) return recordBare(vi, kOutOfMemory);
     }
-    ViInt64 samples = 0;
-    if (!sequence.add(
-            Ivi_GetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, 0, &samples)) ||
-        !sequence.add(Ivi_SetAttributeViInt64(vi, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 0, 1)))
-        return finish();
-    // A measurement takes at most the record, as a fetch delivers it: a count
-    // beyond it (the attribute takes any) or a negative one is the record.
-    if (samples != 0) {
-        ViInt32 length = 0;
-        if (!sequence.add(actualRecordLength(vi, &length))) return finish();
-        if (samples < 0 || samples > length) samples = length;
-    }
-    ViReal64 rate = 0.0;
-    if (!sequence.add(sampleRate(vi, &rate))) return finish();
-    if (!(rate > 0.0)) rate = kPlaceholderSampleRate;
-    tMeasFetchSignature signature{channel, clampedInt32(recordNumber), relativeTo,
-                                  clampedInt32(offset), clampedInt32(samples)};
-    char name[256];
-    std::snprintf(name, sizeof name, "%d", static_cast<int>(channel));
-
-    if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi))) ||
-        !sequence.add(refreshChannelMeasurementSettings(vi, name)))
-        return finish();
-    if (channel < 0 || channel >= channelCount_) {
-        sequence.add(recordBare(vi, kInternalError));
-        return finish();
-    }
-    ViBoolean invalid = VI_FALSE;
-    if (!sequence.add(
-            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
-        return finish();
-    // Samples marked stale have no signature: they are fetched once, and the
-    // samples fetched are current while the library stays new until it
-    // computes (a request that does not compute the other channel's library
-    // fetches its samples no more). Samples found current answer the sizes
-    // too, whatever window an earlier size question asked about.
-    const auto outOfDate = [&](ViInt32 k) {
-        const bool current = !signature.differs(fetchSignatures_[k]) && invalid == VI_FALSE;
-        if (current) measurementLibraries_[k]->markSamplesCurrent();
-        return !current;
-    };
-    if (outOfDate(channel)) {
-        const ViStatus refreshed = refreshMeasurementSamples(vi, channel, name, signature,
-                                                             fetchSamples != VI_FALSE, timeout, rate);
-        if (refreshed == kOutOfMemory) return refreshed;
-        if (!sequence.add(refreshed)) return finish();
-    }
-    std::string otherName;
-    ViInt32 other = 0;
-    if (!sequence.add(getOtherChannel(vi, name, otherName, other))) return finish();
-    if (other < 0 || other >= channelCount_) {
-        sequence.add(recordBare(vi, kInternalError));
-        return finish();
-    }
-    signature.channelIndex = other;
-    // The two-channel steps are held by the requesting channel's library: its
-    // flag decides whether the other channel's samples are needed.
-    const bool needsOther = measurementLibraries_[channel]->hasTwoChannelProcessing() ||
-                            isTwoChannelMeasurement(static_cast<uint32_t>(measFunction));
-    if (!needsOther) return finish();
-    // A two-channel result depends on the other channel's settings as well:
-    // they are taken on every request, its samples only when out of date.
-    if (!sequence.add(refreshChannelMeasurementSettings(vi, otherName.c_str()))) return finish();
-    if (outOfDate(other)) {
-        const ViStatus refreshed =
-            refreshMeasurementSamples(vi, other, otherName.c_str(), signature,
-                                      fetchSamples != VI_FALSE, timeout, rate);
-        if (refreshed == kOutOfMemory) return refreshed;
-        // The list's channel was fetched: the channel not enabled is the
-        // other one, which the text names.
-        sequence.add(refreshed == kChannelNotEnabled
-                         ? reportOtherChannelNotEnabled(vi, otherName.c_str())
-                         : refreshed);
-    }
-    return finish();
+    struct Nothing final : tWaveformMeasure {
+        int32_t measure(ViInt32, ViInt32) override { return 0; }
+    } nothing;
+    if (sequence.add(decideMeasurementRequest(vi, request)) &&
+        request.kind != tMeasurementRequest::Kind::Sizes)
+        sequence.add(measureRequest(vi, request, nothing));
+    endMeasurementRequest(vi, request);
+    return sequence.result;
 }
 
 }  // namespace vuscopecommon

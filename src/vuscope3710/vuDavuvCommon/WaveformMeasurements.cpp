@@ -105,64 +105,16 @@ ViStatus cvuDavuvBasicImpl::channelIndices(ViSession vi, ViConstString channelLi
 
 namespace {
 
-// The waveforms of a measurement request: records from the start record, each
-// with the channels of the list in list order; j counts the waveforms.
-struct WaveformLoop {
-    ViInt64 start = 0;
-    ViInt64 records = 0;
-    ViInt32 waveforms = 0;
-    vuhtl::Vector<uint32_t> indices;
-    int32_t libraryStatus = 0;
-    // The processing step whose failure libraryStatus is (0: none), and the
-    // other channel's step that failed it (0: none).
-    uint32_t failedStep = 0;
-    uint32_t partnerFailedStep = 0;
-    // The other channel's settings as they are now refused the step.
-    bool partnerSettings = false;
-
-    void recordFailure(const iMeasurementLibrary& library) {
-        failedStep = library.failedProcessingStep();
-        partnerFailedStep = library.partnerFailedProcessingStep();
-        partnerSettings = library.partnerSettingsFailed();
-    }
-    bool ranToEnd = false;
-
-    // A negative record count means the records from the start to the last.
-    ViStatus resolveRecords(ViSession vi) {
-        if (records >= 0) return VI_SUCCESS;
-        ViInt64 horizontal = 0;
-        const ViStatus read = getInt64(vi, VUSCOPE_ATTR_HORZ_NUM_RECORDS, horizontal);
-        if (read >= 0) records = horizontal - start;
-        return read;
-    }
-
-    // measure(c, j) prepares channel c and computes waveform j; it returns the
-    // operation's status (an error ends the loop) and sets libraryStatus. A
-    // library failure ends the channels of the record and measures no more.
-    // The loop moves the fetch position record by record; it writes the
-    // start record back on every path, a failed one included, so that a
-    // call leaves the position as the caller set it.
-    template <typename Measure>
-    ViStatus run(ViSession vi, Measure measure) {
-        StatusSequence sequence;
-        ViInt32 j = 0;
-        for (ViInt64 r = start; r < start + records && sequence.result >= 0; ++r) {
-            if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, r))) break;
-            if (libraryStatus != 0) continue;
-            for (size_t k = 0; k < indices.size() && libraryStatus == 0; ++k) {
-                if (!sequence.add(measure(static_cast<ViInt32>(indices[k]), j))) break;
-                ++j;
-            }
-        }
-        if (sequence.result < 0) {
-            setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start);
-            return sequence.result;
-        }
-        ranToEnd = true;
-        sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
-        return sequence.result;
-    }
-};
+// The records of a request as the caller set them: a negative count means
+// the records from the start to the last.
+ViStatus resolveRecords(ViSession vi, tMeasurementRequest& request) {
+    request.records = request.savedRecords;
+    if (request.records >= 0) return VI_SUCCESS;
+    ViInt64 horizontal = 0;
+    const ViStatus read = getInt64(vi, VUSCOPE_ATTR_HORZ_NUM_RECORDS, horizontal);
+    if (read >= 0) request.records = horizontal - request.start;
+    return read;
+}
 
 // The values of a scalar request until it succeeds: per waveform the
 // result, and for the statistics its mean, deviation, minimum, maximum and
@@ -199,53 +151,70 @@ struct StagedScalars {
     }
 };
 
-// The waveforms of an array request until it succeeds: each one's record
-// and the values it wrote, measured one after the other into one scratch
-// waveform of the caller's size.
-struct StagedArrays {
-    std::vector<WaveformInfoRecord> records;
-    std::vector<double> waveform;
-    std::vector<double> values;
-    // Where each waveform's values start in values.
-    std::vector<size_t> starts;
+// Measures a scalar request's waveforms into its staged values.
+class ScalarMeasure final : public tWaveformMeasure {
+  public:
+    // libraries: the driver object's table, made by the time it measures.
+    ScalarMeasure(iMeasurementLibrary** const* libraries, ViInt32 function, bool statistics,
+                  StagedScalars& staged)
+        : libraries_(libraries), function_(function), statistics_(statistics), staged_(staged) {}
+    int32_t measure(ViInt32 c, ViInt32 j) override {
+        iMeasurementLibrary& library = *(*libraries_)[c];
+        double* values = staged_.values(j);
+        const int32_t status =
+            statistics_ ? library.computeStatistics(function_, values, values + 1, values + 2,
+                                                    values + 3, values + 4,
+                                                    &staged_.counts[static_cast<size_t>(j)])
+                        : library.computeScalar(function_, values);
+        staged_.measured = j + 1;
+        return status;
+    }
 
-    bool allocate(size_t waveforms, ViInt32 size) {
-        try {
-            records.assign(waveforms, WaveformInfoRecord{});
-            starts.assign(waveforms + 1, 0);
-            waveform.assign(size > 0 ? static_cast<size_t>(size) : 0, 0.0);
-        } catch (const std::bad_alloc&) {
-            return false;
+  private:
+    iMeasurementLibrary** const* libraries_;
+    ViInt32 function_;
+    bool statistics_;
+    StagedScalars& staged_;
+};
+
+// Measures an array request's waveforms: straight into the caller's array
+// (waveform j from j * size) and records, or into the staged slots.
+class ArrayMeasure final : public tWaveformMeasure {
+  public:
+    ArrayMeasure(iMeasurementLibrary** const* libraries, ViInt32 function, ViInt32 size,
+                 ViReal64* measWfm, WaveformInfoRecord* records, tStagedArrays* staged)
+        : libraries_(libraries),
+          function_(function),
+          size_(size),
+          measWfm_(measWfm),
+          records_(records),
+          staged_(staged) {}
+    int32_t measure(ViInt32 c, ViInt32 j) override {
+        const auto k = static_cast<size_t>(j);
+        WaveformInfoRecord& record = staged_ != nullptr ? staged_->record(k) : records_[k];
+        ViInt32 capacity = size_;
+        ViReal64* destination = measWfm_ != nullptr ? measWfm_ + k * static_cast<size_t>(size_) : nullptr;
+        if (staged_ != nullptr) {
+            capacity = static_cast<ViInt32>(staged_->slotSize(k));
+            destination = staged_->slot(k);
         }
-        return true;
+        // A measured waveform's gain, offset and absolute start are 0.
+        record = WaveformInfoRecord{};
+        ViInt32 count = 0;
+        const int32_t status = (*libraries_)[c]->computeArray(function_, capacity, destination, &count,
+                                                           &record.relativeStartTime,
+                                                           &record.sampleInterval);
+        record.sampleCount = count;
+        return status;
     }
-    double* scratch() { return waveform.empty() ? nullptr : waveform.data(); }
-    // Keeps the values waveform j wrote (count of them, at most the size).
-    bool keep(ViInt32 j, ViInt32 count) {
-        const size_t n = std::min(waveform.size(), count > 0 ? static_cast<size_t>(count) : 0);
-        try {
-            values.insert(values.end(), waveform.begin(),
-                          waveform.begin() + static_cast<std::ptrdiff_t>(n));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        starts[static_cast<size_t>(j) + 1] = values.size();
-        return true;
-    }
-    // Waveform j from j * size in measWfm, its record to records[j]: the
-    // gain, offset and absolute start of a measured waveform are 0.
-    void deliver(ViReal64* measWfm, ViInt32 size, WaveformInfoRecord* out) const {
-        for (size_t j = 0; j < records.size(); ++j) {
-            if (measWfm != nullptr && starts[j + 1] >= starts[j])
-                std::copy(values.begin() + static_cast<std::ptrdiff_t>(starts[j]),
-                          values.begin() + static_cast<std::ptrdiff_t>(starts[j + 1]),
-                          measWfm + j * static_cast<size_t>(size));
-            out[j] = WaveformInfoRecord{};
-            out[j].relativeStartTime = records[j].relativeStartTime;
-            out[j].sampleInterval = records[j].sampleInterval;
-            out[j].sampleCount = records[j].sampleCount;
-        }
-    }
+
+  private:
+    iMeasurementLibrary** const* libraries_;
+    ViInt32 function_;
+    ViInt32 size_;
+    ViReal64* measWfm_;
+    WaveformInfoRecord* records_;
+    tStagedArrays* staged_;
 };
 
 }  // namespace
@@ -272,71 +241,47 @@ ViStatus cvuDavuvBasicImpl::fetchMeasurementStats(ViSession vi, ViConstString ch
                                  min, max, numInStats);
 }
 
-// The scalar fetch (statistics false) and the statistical one. The scalar
-// The record loop leaves the fetch position as it found it. The values go
-// to the caller's arrays only when the call succeeds: a failed call leaves
-// them.
+// The scalar fetch (statistics false) and the statistical one. The values
+// go to the caller's arrays only when the call succeeds: a failed call
+// leaves them, and takes back what it entered into the statistics.
 ViStatus cvuDavuvBasicImpl::measurementRecordLoop(ViSession vi, ViConstString channelList,
                                                   ViInt32 measFunction, bool statistics,
                                                   ViReal64 timeout, ViReal64* result,
                                                   ViReal64* mean, ViReal64* stdev, ViReal64* min,
                                                   ViReal64* max, ViInt32* numInStats) {
-    WaveformLoop loop;
+    tMeasurementRequest request;
+    request.kind = statistics ? tMeasurementRequest::Kind::Statistics
+                              : tMeasurementRequest::Kind::Scalar;
+    request.function = measFunction;
+    request.timeout = timeout;
     StatusSequence sequence;
-    const auto finish = [&]() {
-        if (loop.ranToEnd && loop.libraryStatus != 0 && sequence.result >= 0)
-            return reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
-                                            loop.partnerFailedStep, loop.partnerSettings);
-        return sequence.result;
-    };
     if (!statistics) {
-        if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
+        if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start)))
             return sequence.result;
     }
-    if (measFunction > kLastScalarFunction || measFunction < 0) {
-        sequence.add(refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage));
-        return finish();
-    }
-    if (!statistics && isTwoChannel(measFunction) && channelCount_ < 2) {
-        sequence.add(recordBare(vi, kInvalidMeasurementFunction));
-        return finish();
-    }
-    if (!sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
+    if (measFunction > kLastScalarFunction || measFunction < 0)
+        return refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage);
+    if (!statistics && isTwoChannel(measFunction) && channelCount_ < 2)
+        return recordBare(vi, kInvalidMeasurementFunction);
+    if (!sequence.add(channelIndices(vi, channelList, request.indices, nullptr)) ||
         !sequence.add(checkMeasurementAcquisitionType(vi)) ||
-        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, loop.records)))
-        return finish();
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, request.savedRecords)))
+        return sequence.result;
     if (statistics) {
-        if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
-            return finish();
+        if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start)))
+            return sequence.result;
     }
-    if (!sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)) ||
-        !sequence.add(loop.resolveRecords(vi)))
-        return finish();
+    if (!sequence.add(actualNumWfms(vi, channelList, &request.waveforms)) ||
+        !sequence.add(resolveRecords(vi, request)))
+        return sequence.result;
     StagedScalars staged;
-    if (!staged.allocate(loop.waveforms, statistics)) {
-        sequence.add(recordBare(vi, kOutOfMemory));
-        return finish();
-    }
-    sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
-        if (j >= loop.waveforms) return VI_SUCCESS;
-        const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, VI_TRUE, timeout);
-        if (prepared < 0) return prepared;
-        iMeasurementLibrary& library = *measurementLibraries_[c];
-        double* values = staged.values(j);
-        if (!statistics) {
-            loop.libraryStatus = library.computeScalar(measFunction, values);
-        } else {
-            loop.libraryStatus = library.computeStatistics(measFunction, values, values + 1,
-                                                           values + 2, values + 3, values + 4,
-                                                           &staged.counts[static_cast<size_t>(j)]);
-        }
-        if (loop.libraryStatus != 0) loop.recordFailure(library);
-        staged.measured = j + 1;
-        return prepared;
-    }));
-    const ViStatus status = finish();
-    if (status >= 0) staged.deliver(result, mean, stdev, min, max, numInStats);
-    return status;
+    if (!staged.allocate(request.waveforms, statistics)) return recordBare(vi, kOutOfMemory);
+    ScalarMeasure measure(&measurementLibraries_, measFunction, statistics, staged);
+    if (sequence.add(decideMeasurementRequest(vi, request)))
+        sequence.add(measureRequest(vi, request, measure));
+    endMeasurementRequest(vi, request);
+    if (sequence.result >= 0) staged.deliver(result, mean, stdev, min, max, numInStats);
+    return sequence.result;
 }
 
 ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString channelList,
@@ -353,15 +298,17 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
         return refused(vi, kInvalidMeasurementFunction, kInvalidFunctionMessage);
     if (isTwoChannel(measFunction) && channelCount_ < 2)
         return recordBare(vi, kInvalidMeasurementFunction);
-    const ViBoolean fetchSamples =
-        (measWfm != nullptr || measWfmSize != 0) ? VI_TRUE : (timeout != 0.0 ? VI_TRUE : VI_FALSE);
 
     // A failed call gives each waveform a record of zeros (before their
     // number is known, each the request names: the list's channels, one
     // before the list is read, x the records asked) and leaves measWfm as
-    // it was: the waveforms are staged and delivered when every one was
-    // measured.
-    WaveformLoop loop;
+    // it was: every refusal comes before the first waveform is measured,
+    // and a request that may still fail afterwards is staged.
+    tMeasurementRequest request;
+    request.kind = measWfmSize == 0 ? tMeasurementRequest::Kind::Sizes
+                                    : tMeasurementRequest::Kind::Array;
+    request.function = measFunction;
+    request.timeout = timeout;
     StatusSequence sequence;
     size_t waveforms = 0;
     bool listRead = false;
@@ -372,41 +319,36 @@ ViStatus cvuDavuvBasicImpl::fetchArrayMeasurement(ViSession vi, ViConstString ch
         return status;
     };
     if (!sequence.add(checkMeasurementAcquisitionType(vi)) ||
-        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, loop.records)) ||
-        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, loop.start)))
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, request.savedRecords)) ||
+        !sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start)))
         return failed(sequence.result);
     listRead = true;
-    if (!sequence.add(actualNumWfms(vi, channelList, &loop.waveforms)))
+    if (!sequence.add(actualNumWfms(vi, channelList, &request.waveforms)))
         return failed(sequence.result);
-    waveforms = loop.waveforms > 0 ? static_cast<size_t>(loop.waveforms) : 0;
-    StagedArrays staged;
-    if (!sequence.add(channelIndices(vi, channelList, loop.indices, nullptr)) ||
-        !sequence.add(loop.resolveRecords(vi)))
+    waveforms = request.waveforms > 0 ? static_cast<size_t>(request.waveforms) : 0;
+    if (!sequence.add(channelIndices(vi, channelList, request.indices, nullptr)) ||
+        !sequence.add(resolveRecords(vi, request)))
         return failed(sequence.result);
-    if (!staged.allocate(waveforms, measWfm != nullptr ? measWfmSize : 0))
-        return failed(recordBare(vi, kOutOfMemory));
-    if (!sequence.add(loop.run(vi, [&](ViInt32 c, ViInt32 j) -> ViStatus {
-            if (j >= loop.waveforms) return recordBare(vi, kInternalError);
-            WaveformInfoRecord& record = staged.records[static_cast<size_t>(j)];
-            const ViStatus prepared = fetchForMeasurement(vi, c, measFunction, fetchSamples, timeout);
-            if (prepared < 0) return prepared;
-            ViInt32 count = 0;
-            loop.libraryStatus = measurementLibraries_[c]->computeArray(
-                measFunction, measWfmSize, staged.scratch(), &count, &record.relativeStartTime,
-                &record.sampleInterval);
-            record.sampleCount = count;
-            if (loop.libraryStatus != 0) {
-                loop.recordFailure(*measurementLibraries_[c]);
-                return prepared;
-            }
-            if (!staged.keep(j, count)) return recordBare(vi, kOutOfMemory);
-            return prepared;
-        })))
-        return failed(sequence.result);
-    if (loop.libraryStatus != 0)
-        return failed(reportMeasurementFailure(vi, loop.libraryStatus, loop.failedStep,
-                                               loop.partnerFailedStep, loop.partnerSettings));
-    staged.deliver(measWfm, measWfmSize, records);
+    const bool decided = sequence.add(decideMeasurementRequest(vi, request));
+    if (decided && request.kind == tMeasurementRequest::Kind::Sizes) {
+        // A size question measures nothing: each waveform's size, the other
+        // fields 0.
+        endMeasurementRequest(vi, request);
+        std::fill_n(records, waveforms, WaveformInfoRecord{});
+        for (size_t j = 0; j < request.sizes.size(); ++j)
+            records[j].sampleCount = static_cast<ViInt32>(request.sizes[j]);
+        return sequence.result;
+    }
+    if (decided && request.staged && !stagedArrays_.prepare(request.sizes, static_cast<uint32_t>(measWfmSize)))
+        sequence.add(recordBare(vi, kOutOfMemory));
+    if (sequence.result >= 0) {
+        ArrayMeasure measure(&measurementLibraries_, measFunction, measWfmSize, measWfm, records,
+                             request.staged ? &stagedArrays_ : nullptr);
+        sequence.add(measureRequest(vi, request, measure));
+    }
+    endMeasurementRequest(vi, request);
+    if (sequence.result < 0) return failed(sequence.result);
+    if (request.staged) stagedArrays_.deliver(measWfm, static_cast<uint32_t>(measWfmSize), records);
     return sequence.result;
 }
 

@@ -29,6 +29,8 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
     }
     delete[] fetchSignatures_;
     fetchSignatures_ = nullptr;
+    delete arrivalSamples_;
+    arrivalSamples_ = nullptr;
     delete autoSetup_;
     autoSetup_ = nullptr;
 }
@@ -36,6 +38,11 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
 void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {
     measurementAcquisition_ += 1;
     for (ViInt32 c = 0; c < channelCount_; ++c) markChannelSamplesStale(c);
+}
+
+void cvuDavuvBasicImpl::noteFetchCacheInvalid(bool invalid) noexcept {
+    if (invalid && !fetchCacheInvalidNoted_) markMeasurementsStale();
+    fetchCacheInvalidNoted_ = invalid;
 }
 
 void cvuDavuvBasicImpl::markChannelSamplesStale(ViInt32 c) noexcept {

@@ -13,7 +13,9 @@
 #include "vuDavuvCommon/APIAttributeMap.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementLibrary.h"
+#include "vuDavuvCommon/MeasurementRequest.h"
 #include "vuDavuvCommon/RememberedLists.h"
+#include "vuDavuvCommon/StagedArrays.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
 namespace vuscopecommon {
@@ -26,6 +28,8 @@ struct tMeasFetchSignature {
     int32_t fetchRelativeTo = -1;
     int32_t fetchOffset = -1;
     int32_t sampleCount = -1;
+    // The samples the fetch delivered (not part of the position).
+    uint32_t delivered = 0;
 
     bool equals(const tMeasFetchSignature& other) const noexcept {
         return channelIndex == other.channelIndex && recordNumber == other.recordNumber &&
@@ -39,7 +43,8 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
     // Destroys every measurement library (2 x channel count entries, empty
     // ones skipped) and its table, the sample arrays likewise, the fetch
-    // signatures, then the attribute map with its attribute objects. The
+    // signatures and the arrival samples, then the attribute map with its
+    // attribute objects. The
     // auto-setup object, the IVI engine table and the generic scope table go
     // before the map, in that order.
     ~cvuDavuvBasicImpl() override;
@@ -78,6 +83,12 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // at the next measurement (once: the libraries stay new until they
     // compute, the samples fetched are current).
     void markChannelSamplesStale(ViInt32 c) noexcept;
+    // What a fetch found VUSCOPE_ATTR_FETCH_CACHE_INVALID to be: the first
+    // time it is true after being false (a setting discarded the
+    // acquisition, or a synchronised initiate began a new one), the
+    // measurements' samples are marked stale, once for that acquisition
+    // (markMeasurementsStale); a fetch that succeeds makes it false again.
+    void noteFetchCacheInvalid(bool invalid) noexcept;
     // What a reset leaves of the measurements: every library (kept) without
     // processing steps, statistics or running sets, as after an open, its
     // samples to be fetched again.
@@ -99,9 +110,50 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // The same for the channels of channelList: a blank list, or one the
     // parser refuses (as the request refused it before), counts 1 channel.
     size_t waveformsAsked(ViSession vi, ViConstString channelList);
+    // A measurement request's phases (MeasurementRequest.cpp). The form
+    // reads the request's records, waveforms and channel indices; decide
+    // then reads the window and settles every refusal that does not depend
+    // on the samples' values (each channel's window and the channel enabled,
+    // each library's refusal of the record's length, spacing and settings,
+    // the last record's arrival within the time-out; a request of one record
+    // fetches it then, as its measurement would), each waveform's size
+    // where the request asks or stages them, and takes the memory the
+    // request needs, changing nothing a later request reads but the stale
+    // marks of a new acquisition. measure fetches each waveform's samples
+    // (when the channel does not hold them) and has measure measure it;
+    // a staged request that fails takes back what it entered. end writes
+    // back the fetch position; every decided request ends with it.
+    ViStatus decideMeasurementRequest(ViSession vi, tMeasurementRequest& request);
+    ViStatus measureRequest(ViSession vi, tMeasurementRequest& request, tWaveformMeasure& measure);
+    void endMeasurementRequest(ViSession vi, const tMeasurementRequest& request);
+    // The refusal of a library's failure recorded in request.
+    ViStatus reportRequestFailure(ViSession vi, const tMeasurementRequest& request);
+    ViStatus decideChannelWindow(ViSession vi, tMeasurementRequest& request, ViInt32 c);
+    // A request's refusal of channel c's window (asked, the size question's),
+    // as its fetch refuses it.
+    ViStatus fetchRefusal(ViSession vi, tMeasurementRequest& request, ViInt32 c,
+                          ViStatus asked);
+    ViStatus decideWaveform(ViSession vi, tMeasurementRequest& request, ViInt32 c, ViInt64 record,
+                            uint32_t* size);
+    ViStatus decideArrival(ViSession vi, tMeasurementRequest& request);
+    ViStatus prepareWaveformSamples(ViSession vi, tMeasurementRequest& request, ViInt32 c,
+                                    ViInt64 record);
+    // Channel c's samples of record, fetched unless the channel holds them.
+    ViStatus fetchRequestRecord(ViSession vi, tMeasurementRequest& request, ViInt32 c,
+                                ViInt64 record);
+    // The fetch position the request's next fetch or size question takes:
+    // records records from record, written where it differs from what the
+    // request wrote last.
+    ViStatus setFetchPosition(ViSession vi, tMeasurementRequest& request, ViInt64 record,
+                              ViInt64 records);
+    tMeasFetchSignature requestSignature(const tMeasurementRequest& request, ViInt32 c,
+                                         ViInt64 record) const;
+    // Fetches record signature.recordNumber of channel into its samples
+    // (both its libraries then hold that record), or, for none asked, empties
+    // them.
     ViStatus refreshMeasurementSamples(ViSession vi, ViInt32 channel, ViConstString name,
-                                       const tMeasFetchSignature& signature, bool fetchSamples,
-                                       ViReal64 timeout, ViReal64 rate);
+                                       const tMeasFetchSignature& signature, ViReal64 timeout,
+                                       ViReal64 rate);
     ViStatus getOtherChannel(ViSession vi, ViConstString channelName, std::string& otherName,
                              ViInt32& otherIndex);
     ViStatus selectSingleRecord(ViSession vi, ViInt32 recordNumber);
@@ -118,6 +170,13 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // Counts the acquisitions the measurements saw: a record of the
     // libraries is (this count, its record number).
     uint64_t measurementAcquisition_ = 1;
+    // VUSCOPE_ATTR_FETCH_CACHE_INVALID was seen true and its acquisition
+    // marked (noteFetchCacheInvalid).
+    bool fetchCacheInvalidNoted_ = false;
+    // The samples of a request's last record fetched to know it arrived
+    // (owned, made on first use), and an array request's staged waveforms.
+    measArray* arrivalSamples_ = nullptr;
+    tStagedArrays stagedArrays_;
     ViInt32 channelCount_ = 0;
     ViConstString p2pStreamList_ = "default";  // identifiers of the "P2PStreams" capability
     ViInt32 p2pStreamCount_ = 1;

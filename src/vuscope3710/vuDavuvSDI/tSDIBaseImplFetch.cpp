@@ -133,9 +133,12 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
     if (!sequence.add(
             Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
         return sequence.result;
-    if (invalid) {
-        markMeasurementsStale();
-        cachedChannelData_.clear();
+    // A fetch that only asks for the window's size marks and clears nothing;
+    // a real one finds a new acquisition for the measurements (once) and
+    // drops the samples it kept.
+    if (destination == nullptr || !destination->takesSizesOnly()) {
+        noteFetchCacheInvalid(invalid != VI_FALSE);
+        if (invalid) cachedChannelData_.clear();
     }
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
@@ -188,6 +191,8 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
         !sequence.add(bridge_->fetch(*channelParser_, numSamples, sampleType, pointers.data(),
                                      information, timeout, destination->keepsReadPointers())))
         return sequence.result;
+    // A fetch that succeeded made the device's flag false again.
+    noteFetchCacheInvalid(false);
     cachedChannelData_.store(std::span<const uint32_t>(indices.data(), indices.size()), sampleCount,
                              waveforms, sampleType, pointers.data(), information);
     return sequence.result;

@@ -24,8 +24,9 @@ using vufake::MeasurementLibraryDouble;
 constexpr ViStatus kAcquisitionTypeRefused = kFunctionNotSupported;
 
 // What the device holds for a measurement of 100 samples of record 0 of a
-// one-record acquisition at 1 GS/s, channels enabled with a 10 V range.
+// finished one-record acquisition at 1 GS/s, channels enabled with a 10 V range.
 void seedDevice(vufake::DeviceLibraryFake& device, unsigned long handle) {
+    device.setInt32(handle, "", vufake::kAcquisitionStatusAttribute, 1);
     device.setInt64(handle, "", VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0);
     device.setInt64(handle, "", VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
     device.setInt64(handle, "", VUSCOPE_ATTR_FETCH_OFFSET, 0);

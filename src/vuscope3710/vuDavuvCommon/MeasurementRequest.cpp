@@ -1,0 +1,480 @@
+// The driver object's measurement requests in three phases. Deciding reads
+// the window and settles every refusal that does not depend on the samples'
+// values before anything is measured, takes the memory the request needs
+// and changes nothing a later request reads; measuring fetches each
+// waveform's samples where the channel does not hold them and measures
+// them, a staged request taking back what it entered when it fails; ending
+// writes the fetch position back.
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "entrypoints/FlatBuffer.h"
+#include "entrypoints/WindowSizeQuery.h"
+#include "measurements/measArray.h"
+#include "measurements/measLib.h"
+#include "vuDavuvCommon/APIAttribute.h"
+#include "vuDavuvCommon/MeasurementErrors.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
+#include "vuDavuv3710Attributes.h"
+#include "vuscope3710Attributes.h"
+
+namespace vuscopecommon {
+
+namespace {
+
+constexpr ViInt32 kRelativeToRefusedA = 481;
+constexpr ViInt32 kRelativeToRefusedB = 388;
+constexpr ViReal64 kPlaceholderSampleRate = 1000000.0;
+// The id a scalar request's libraries are asked with: the steps alone.
+constexpr int32_t kStepsOnly = 4000;
+
+int32_t clampedInt32(ViInt64 value) {
+    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// The channel's name as the fetches take it.
+struct ChannelName {
+    explicit ChannelName(ViInt32 c) { std::snprintf(text, sizeof text, "%d", static_cast<int>(c)); }
+    char text[16];
+};
+
+ViStatus setInt64(ViSession vi, ViAttr id, ViInt64 value) {
+    return Ivi_SetAttributeViInt64(vi, "", id, 0, value);
+}
+
+ViStatus getInt64(ViSession vi, ViAttr id, ViInt64& value) {
+    return Ivi_GetAttributeViInt64(vi, "", id, 0, &value);
+}
+
+bool scalarKind(const tMeasurementRequest& request) {
+    return request.kind == tMeasurementRequest::Kind::Scalar ||
+           request.kind == tMeasurementRequest::Kind::Statistics;
+}
+
+}  // namespace
+
+tMeasFetchSignature cvuDavuvBasicImpl::requestSignature(const tMeasurementRequest& request,
+                                                        ViInt32 c, ViInt64 record) const {
+    return tMeasFetchSignature{c, clampedInt32(record), request.relativeTo,
+                               clampedInt32(request.offset), clampedInt32(request.samples)};
+}
+
+ViStatus cvuDavuvBasicImpl::reportRequestFailure(ViSession vi, const tMeasurementRequest& request) {
+    return reportMeasurementFailure(vi, request.libraryStatus, request.failedStep,
+                                    request.partnerFailedStep, request.partnerSettings);
+}
+
+ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementRequest& request) {
+    // The fetch position as the caller left it.
+    request.positionRecord = request.start;
+    request.positionRecords = request.savedRecords;
+    if (request.waveformCount() <= 0) return VI_SUCCESS;
+    StatusSequence sequence;
+    // An acquisition the engine began or discarded since (a synchronised
+    // initiate, a setting) makes the samples stale, once, before anything
+    // is asked of them.
+    ViBoolean invalid = VI_FALSE;
+    if (!sequence.add(
+            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
+        return sequence.result;
+    noteFetchCacheInvalid(invalid != VI_FALSE);
+    if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_OFFSET, request.offset)) ||
+        !sequence.add(Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 0,
+                                              &request.relativeTo)))
+        return sequence.result;
+    if (request.relativeTo == kRelativeToRefusedA || request.relativeTo == kRelativeToRefusedB)
+        return recordBare(vi, kMeasurementFetchPosition);
+    if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, request.samples)))
+        return sequence.result;
+    // A measurement takes at most the record, as a fetch delivers it: a count
+    // beyond it (the attribute takes any) or a negative one is the record.
+    if (request.samples != 0) {
+        ViInt32 length = 0;
+        if (!sequence.add(actualRecordLength(vi, &length))) return sequence.result;
+        if (request.samples < 0 || request.samples > length) request.samples = length;
+    }
+    if (!sequence.add(sampleRate(vi, &request.rate))) return sequence.result;
+    if (!(request.rate > 0.0)) request.rate = kPlaceholderSampleRate;
+    if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi)))) return sequence.result;
+    request.acquisition = measurementAcquisition_;
+    try {
+        request.channels.assign(static_cast<size_t>(channelCount_), tRequestChannel{});
+    } catch (const std::bad_alloc&) {
+        return recordBare(vi, kOutOfMemory);
+    }
+    const bool arrays = request.kind == tMeasurementRequest::Kind::Array ||
+                        request.kind == tMeasurementRequest::Kind::Sizes;
+    // An array request writes one waveform per waveform the device counts.
+    if (arrays && request.waveformCount() > request.waveforms)
+        return recordBare(vi, kInternalError);
+
+    // Each channel's window over every record of the request, in list order
+    // (the other channel a two-channel result reads after it).
+    for (const uint32_t index : request.indices) {
+        const auto c = static_cast<ViInt32>(index);
+        if (c < 0 || c >= channelCount_) return recordBare(vi, kInternalError);
+        if (!request.channels[index].listed && !sequence.add(decideChannelWindow(vi, request, c)))
+            return sequence.result;
+    }
+
+    // Each library's refusals of the records' length, spacing and settings:
+    // a request that may still fail on the samples' values stages, and
+    // sizes each waveform for it, as a size question does.
+    if (request.kind == tMeasurementRequest::Kind::Array)
+        for (const uint32_t index : request.indices)
+            request.staged = request.staged ||
+                             measurementLibraries_[index]->mayRefuseOnValues(request.function);
+    if (scalarKind(request)) request.staged = true;
+    const auto sizeEveryWaveform = [&]() -> ViStatus {
+        try {
+            request.sizes.assign(static_cast<size_t>(request.waveformCount()), 0);
+        } catch (const std::bad_alloc&) {
+            return recordBare(vi, kOutOfMemory);
+        }
+        size_t j = 0;
+        for (ViInt64 r = request.start; r < request.start + request.records; ++r)
+            for (const uint32_t index : request.indices) {
+                const ViStatus decided =
+                    decideWaveform(vi, request, static_cast<ViInt32>(index), r, &request.sizes[j++]);
+                if (decided < 0) return decided;
+            }
+        return VI_SUCCESS;
+    };
+    const bool sized = request.kind == tMeasurementRequest::Kind::Sizes ||
+                       (request.kind == tMeasurementRequest::Kind::Array && request.staged);
+    if (sized) {
+        if (!sequence.add(sizeEveryWaveform())) return sequence.result;
+    } else if (request.waveformCount() > 1) {
+        // The records of one request differ only in what the running
+        // measurements hold, which refuses nothing: the first decides. (A
+        // request of one waveform is refused by its computation before it
+        // writes or enters anything.)
+        for (const uint32_t index : request.indices)
+            if (!sequence.add(
+                    decideWaveform(vi, request, static_cast<ViInt32>(index), request.start, nullptr)))
+                return sequence.result;
+    }
+
+    if (!sequence.add(decideArrival(vi, request))) return sequence.result;
+    if (request.kind == tMeasurementRequest::Kind::Sizes) return sequence.result;
+    if (request.kind == tMeasurementRequest::Kind::Array && request.staged && !sized &&
+        !sequence.add(sizeEveryWaveform()))
+        return sequence.result;
+
+    // The memory: each channel's samples, and what an array request that
+    // cannot fail part-way adds to the running measurements.
+    for (ViInt32 c = 0; c < channelCount_; ++c) {
+        const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+        // (The samples the channel holds stay: the request may measure them.)
+        if ((channel.listed || channel.read) && request.samples > 0 &&
+            measurementSamples_[c]->reserve(static_cast<uint32_t>(request.samples)) != 0)
+            return recordBare(vi, kOutOfMemory);
+    }
+    if (request.kind == tMeasurementRequest::Kind::Array && !request.staged) {
+        const auto records = static_cast<size_t>(request.records);
+        for (ViInt32 c = 0; c < channelCount_; ++c) {
+            const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+            // (A request of one record fetched it while deciding.)
+            const bool fetched =
+                requestSignature(request, c, request.start).differs(fetchSignatures_[c]) ||
+                request.records > 1;
+            int32_t reserved = 0;
+            if (channel.listed)
+                reserved = measurementLibraries_[c]->reserveRecords(
+                    request.function, request.acquisition, request.start, records,
+                    channel.delivered, fetched);
+            if (reserved == 0 && channel.read)
+                reserved = measurementLibraries_[c]->reserveRecords(
+                    kStepsOnly, request.acquisition, request.start, records, channel.delivered,
+                    fetched);
+            if (reserved != 0) return recordBare(vi, kOutOfMemory);
+        }
+    }
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementRequest& request,
+                                                ViInt32 c) {
+    StatusSequence sequence;
+    // The samples the window delivers of each record: the device counts
+    // them from the window its fetch computes, or refuses as that fetch
+    // would (a channel not enabled among the refusals).
+    const auto window = [&](ViInt32 k) -> ViStatus {
+        tRequestChannel& channel = request.channels[static_cast<size_t>(k)];
+        if (channel.windowKnown) return VI_SUCCESS;
+        channel.windowKnown = true;
+        if (request.samples == 0) return VI_SUCCESS;
+        // A request of one record: samples the channel holds of it came
+        // through this window of this acquisition, or the request fetches it
+        // now (its fetch refuses it, or waits for it, as the request's
+        // would). The device is asked about the first record, and about the
+        // last of several (a record it has not is refused).
+        const tMeasFetchSignature& held = fetchSignatures_[k];
+        if (request.records == 1) {
+            if (requestSignature(request, k, request.start).differs(held) &&
+                request.kind != tMeasurementRequest::Kind::Sizes) {
+                const ViStatus fetched = fetchRequestRecord(vi, request, k, request.start);
+                if (fetched < 0) return fetched;
+            }
+            if (!requestSignature(request, k, request.start).differs(held)) {
+                channel.delivered = held.delivered;
+                return VI_SUCCESS;
+            }
+        }
+        StatusSequence asking;
+        for (const ViInt64 record : {request.start, request.start + request.records - 1}) {
+            if (record != request.start && request.records == 1) break;
+            tWindowSizeQuery query;
+            if (!asking.add(setFetchPosition(vi, request, record, 1))) return asking.result;
+            const ViStatus asked =
+                fetchIntoDestination(vi, ChannelName(k).text, static_cast<ViInt32>(request.samples),
+                                     kMeasurementSampleType, nullptr, 0.0, nullptr, &query);
+            if (asked < 0)
+                return request.kind == tMeasurementRequest::Kind::Sizes
+                           ? asked
+                           : fetchRefusal(vi, request, k, asked);
+            asking.add(asked);
+            if (record == request.start)
+                channel.delivered = std::min(query.firstCount(), static_cast<uint32_t>(request.samples));
+        }
+        return asking.result;
+    };
+    tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+    channel.listed = true;
+    const ChannelName name(c);
+    std::string otherName;
+    ViInt32 other = 0;
+    if (!sequence.add(refreshChannelMeasurementSettings(vi, name.text)) ||
+        !sequence.add(window(c)) ||
+        !sequence.add(getOtherChannel(vi, name.text, otherName, other)))
+        return sequence.result;
+    if (other < 0 || other >= channelCount_) return recordBare(vi, kInternalError);
+    channel.other = other;
+    // The two-channel steps are held by the requesting channel's library: its
+    // flag decides whether the other channel's record is read.
+    channel.readsOther = measurementLibraries_[c]->hasTwoChannelProcessing() ||
+                         isTwoChannelMeasurement(static_cast<uint32_t>(request.function));
+    if (!channel.readsOther) return sequence.result;
+    request.channels[static_cast<size_t>(other)].read = true;
+    // A two-channel result depends on the other channel's settings as well.
+    if (!sequence.add(refreshChannelMeasurementSettings(vi, otherName.c_str()))) return sequence.result;
+    const ViStatus asked = window(other);
+    // The list's channel was asked: the channel not enabled is the other
+    // one, which the text names.
+    sequence.add(asked == kChannelNotEnabled ? reportOtherChannelNotEnabled(vi, otherName.c_str())
+                                             : asked);
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::fetchRefusal(ViSession vi, tMeasurementRequest& request,
+                                         ViInt32 c, ViStatus asked) {
+    // The fetch of the request's first record, then of its last, refuses as
+    // the size question did, writing nothing: its refusal, in place of the
+    // question's (which names the device's size attribute), reads as the
+    // fetch's.
+    StatusSequence sequence;
+    Ivi_ClearErrorInfo(vi);
+    const auto n = static_cast<uint32_t>(request.samples);
+    if (arrivalSamples_ == nullptr) {
+        arrivalSamples_ = new (std::nothrow) measArray;
+        if (arrivalSamples_ == nullptr) return recordBare(vi, kOutOfMemory);
+    }
+    if (arrivalSamples_->allocate(n) != 0) return recordBare(vi, kOutOfMemory);
+    for (const ViInt64 record : {request.start, request.start + request.records - 1}) {
+        WaveformInfoRecord info{};
+        tFlatBuffer destination(vi, kMeasurementSampleType, arrivalSamples_->data, &info, true);
+        if (!sequence.add(setFetchPosition(vi, request, record, 1)) ||
+            !sequence.add(fetchIntoDestination(vi, ChannelName(c).text, static_cast<ViInt32>(n),
+                                               kMeasurementSampleType, nullptr, request.timeout,
+                                               &info, &destination)))
+            return sequence.result;
+    }
+    return recordBare(vi, asked);
+}
+
+ViStatus cvuDavuvBasicImpl::decideWaveform(ViSession vi, tMeasurementRequest& request, ViInt32 c,
+                                           ViInt64 record, uint32_t* size) {
+    // Each library answers for the record as the request takes it: the one
+    // its samples hold, or one of the window's samples not fetched yet,
+    // after the request's records before it.
+    const auto queried = [&](ViInt32 k) {
+        iMeasurementLibrary::QueriedRecord q;
+        q.held = !requestSignature(request, k, record).differs(fetchSignatures_[k]);
+        q.count = request.channels[static_cast<size_t>(k)].delivered;
+        q.increment = 1.0 / request.rate;
+        q.acquisition = request.acquisition;
+        q.record = record;
+        q.againFrom = request.start;
+        return q;
+    };
+    const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+    iMeasurementLibrary& library = *measurementLibraries_[c];
+    iMeasurementLibrary* other =
+        channel.readsOther && channel.other != c ? measurementLibraries_[channel.other] : nullptr;
+    library.markQueriedRecord(queried(c));
+    if (other != nullptr) other->markQueriedRecord(queried(channel.other));
+    ViInt32 count = 0;
+    ViReal64 initialX = 0.0;
+    ViReal64 increment = 0.0;
+    const int32_t status = library.computeArray(scalarKind(request) ? kStepsOnly : request.function,
+                                                0, nullptr, &count, &initialX, &increment);
+    if (status != 0) {
+        request.libraryStatus = status;
+        request.failedStep = library.failedProcessingStep();
+        request.partnerFailedStep = library.partnerFailedProcessingStep();
+        request.partnerSettings = library.partnerSettingsFailed();
+    }
+    library.markSamplesCurrent();
+    if (other != nullptr) other->markSamplesCurrent();
+    if (status != 0) return reportRequestFailure(vi, request);
+    if (size != nullptr) *size = count > 0 ? static_cast<uint32_t>(count) : 0u;
+    return VI_SUCCESS;
+}
+
+ViStatus cvuDavuvBasicImpl::decideArrival(ViSession vi, tMeasurementRequest& request) {
+    // A size question without a time-out waits for nothing; a request of
+    // one record fetched it (or holds it) already.
+    const bool sizes = request.kind == tMeasurementRequest::Kind::Sizes;
+    if (sizes ? request.timeout == 0.0 : request.records == 1) return VI_SUCCESS;
+    const auto c = static_cast<ViInt32>(request.indices[0]);
+    const auto n = static_cast<uint32_t>(std::max<ViInt64>(request.samples, 0));
+    const ViInt64 last = request.start + request.records - 1;
+    // Samples the channel holds of the last record arrived.
+    if (n == 0 || !requestSignature(request, c, last).differs(fetchSignatures_[c]))
+        return VI_SUCCESS;
+    StatusSequence sequence;
+    ViInt32 status = VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE;
+    if (!sequence.add(acquisitionStatus(vi, &status))) return sequence.result;
+    if (status == VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE) return sequence.result;
+    // While the acquisition runs a record may still be overwritten while it
+    // is read: the results are staged. The last record arrives last: its
+    // fetch waits for the records before it too.
+    if (!sizes) request.staged = true;
+    if (arrivalSamples_ == nullptr) {
+        arrivalSamples_ = new (std::nothrow) measArray;
+        if (arrivalSamples_ == nullptr) return recordBare(vi, kOutOfMemory);
+    }
+    if (arrivalSamples_->allocate(n) != 0) return recordBare(vi, kOutOfMemory);
+    if (!sequence.add(setFetchPosition(vi, request, last, 1))) return sequence.result;
+    WaveformInfoRecord info{};
+    tFlatBuffer destination(vi, kMeasurementSampleType, arrivalSamples_->data, &info, true);
+    if (!sequence.add(fetchIntoDestination(vi, ChannelName(c).text, static_cast<ViInt32>(n),
+                                           kMeasurementSampleType, nullptr, request.timeout, &info,
+                                           &destination)))
+        return sequence.result;
+    request.arrived = tMeasurementRequest::Arrived{!sizes, c, last, info};
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::fetchRequestRecord(ViSession vi, tMeasurementRequest& request,
+                                               ViInt32 k, ViInt64 record) {
+    const tMeasFetchSignature signature = requestSignature(request, k, record);
+    if (!signature.differs(fetchSignatures_[k])) return VI_SUCCESS;
+    tMeasurementRequest::Arrived& arrived = request.arrived;
+    if (!arrived.held || arrived.channel != k || arrived.record != record) {
+        StatusSequence sequence;
+        (void)(sequence.add(setFetchPosition(vi, request, record, 1)) &&
+               sequence.add(refreshMeasurementSamples(vi, k, ChannelName(k).text, signature,
+                                                      request.timeout, request.rate)));
+        return sequence.result;
+    }
+    // The record fetched first: its samples become the channel's.
+    arrived.held = false;
+    measurementLibraries_[k]->samplesChanging();
+    measArray& samples = *measurementSamples_[k];
+    samples.swapWith(*arrivalSamples_);
+    const auto n = static_cast<uint32_t>(std::max(signature.sampleCount, 0));
+    samples.count = std::min(static_cast<uint32_t>(std::max(arrived.info.sampleCount, 0)), n);
+    samples.firstX = arrived.info.relativeStartTime;
+    samples.increment = arrived.info.sampleInterval;
+    fetchSignatures_[k] = signature;
+    fetchSignatures_[k].delivered = samples.count;
+    for (ViInt32 library : {k, channelCount_ + k})
+        measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_, record);
+    return VI_SUCCESS;
+}
+
+ViStatus cvuDavuvBasicImpl::setFetchPosition(ViSession vi, tMeasurementRequest& request,
+                                             ViInt64 record, ViInt64 records) {
+    StatusSequence sequence;
+    if (records != request.positionRecords) {
+        if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, records)))
+            return sequence.result;
+        request.positionRecords = records;
+    }
+    if (record != request.positionRecord) {
+        if (!sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record)))
+            return sequence.result;
+        request.positionRecord = record;
+    }
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::prepareWaveformSamples(ViSession vi, tMeasurementRequest& request,
+                                                   ViInt32 c, ViInt64 record) {
+    StatusSequence sequence;
+    if (!sequence.add(fetchRequestRecord(vi, request, c, record))) return sequence.result;
+    const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+    if (!channel.readsOther) return sequence.result;
+    const ViStatus fetched = fetchRequestRecord(vi, request, channel.other, record);
+    // The list's channel was fetched: the channel not enabled is the other
+    // one, which the text names.
+    sequence.add(fetched == kChannelNotEnabled
+                     ? reportOtherChannelNotEnabled(vi, ChannelName(channel.other).text)
+                     : fetched);
+    return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& request,
+                                           tWaveformMeasure& measure) {
+    if (request.waveformCount() <= 0) return VI_SUCCESS;
+    const ViInt32 libraries = 2 * channelCount_;
+    for (ViInt32 i = 0; i < libraries; ++i) measurementLibraries_[i]->beginRequest(request.staged);
+    StatusSequence sequence;
+    ViInt32 j = 0;
+    for (ViInt64 r = request.start;
+         r < request.start + request.records && sequence.result >= 0 && request.libraryStatus == 0;
+         ++r) {
+        for (const uint32_t index : request.indices) {
+            // (A list that names a channel twice counts it once.)
+            if (j >= request.waveforms) {
+                if (!scalarKind(request)) sequence.add(recordBare(vi, kInternalError));
+                break;
+            }
+            const auto c = static_cast<ViInt32>(index);
+            if (!sequence.add(prepareWaveformSamples(vi, request, c, r))) break;
+            const int32_t status = measure.measure(c, j);
+            if (status != 0) {
+                const iMeasurementLibrary& library = *measurementLibraries_[c];
+                request.libraryStatus = status;
+                request.failedStep = library.failedProcessingStep();
+                request.partnerFailedStep = library.partnerFailedProcessingStep();
+                request.partnerSettings = library.partnerSettingsFailed();
+                break;
+            }
+            ++j;
+        }
+    }
+    // The records taken become the channels' current ones, or (staged)
+    // what the request entered is taken back.
+    const bool succeeded = sequence.result >= 0 && request.libraryStatus == 0;
+    for (ViInt32 i = 0; i < libraries; ++i) measurementLibraries_[i]->endRequest(succeeded);
+    if (sequence.result < 0) return sequence.result;
+    if (request.libraryStatus != 0) return reportRequestFailure(vi, request);
+    return sequence.result;
+}
+
+void cvuDavuvBasicImpl::endMeasurementRequest(ViSession vi, const tMeasurementRequest& request) {
+    // The fetch position as the caller set it, where the request moved it.
+    if (request.positionRecord != request.start)
+        setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start);
+    if (request.positionRecords != request.savedRecords)
+        setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, request.savedRecords);
+}
+
+}  // namespace vuscopecommon
