@@ -215,12 +215,18 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
 
 /* As the two imports above, for a reset that writes no attribute but those
  * the user set, giving them back to their defaults (the driver's
- * vuDavuv3710_ResetAllAttributes): only the values of the user's settings
- * are taken before it, which is all such a reset can change, and no other
- * attribute is read (a read the driver refuses costs it the making of an
- * error text). On failure each of them is put back as above; an attribute
- * that reset wrote beyond them is not put back: pass such a reset to the
- * imports above. Codes as the imports above. */
+ * vuDavuv3710_ResetAllAttributes, which the driver's own imports pass here):
+ * only the values of the user's settings are taken before it, which is all
+ * such a reset can change, and no other attribute is read (a read the driver
+ * refuses costs it the making of an error text). On failure each of them is
+ * put back as above; an attribute that reset wrote beyond them is not put
+ * back: pass such a reset to the imports above.
+ *   vi, size, configuration, filePath  as for the buffer and file imports
+ *   reset  the caller's reset of the user's settings, called as above; null
+ *          imports without one (as the imports without a reset)
+ * Status codes: those of the buffer and file imports; a negative status of
+ * reset ends the import with that status, and a warning of it is returned
+ * when the import then succeeds. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(

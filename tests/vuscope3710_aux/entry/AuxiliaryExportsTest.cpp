@@ -403,6 +403,73 @@ TEST_F(AuxiliaryExportsTest, AFailedImportThatCannotPutASettingBackSaysSo) {
     EXPECT_EQ(guarded, 9);
 }
 
+// A setting of the test that the user never sets.
+constexpr ViAttr kNeverSet = 1150003;
+
+// A caller's reset that resets the user's setting, writes one the user never
+// set without marking it, and fails.
+ViStatus resetBeyondTheUserSettings(ViSession vi) {
+    Ivi_ResetAttribute(vi, "", kCount);
+    Ivi_SetAttributeViInt32(vi, "", kNeverSet, IVI_VAL_DONT_MARK_AS_SET_BY_USER, 9);
+    return static_cast<ViStatus>(0xBFFA4001u);
+}
+
+// A failed import with a caller's reset puts the user's settings back
+// through every entry; the entries for a reset of the user's settings only
+// leave what the reset wrote beyond them, the others put that back too.
+TEST_F(AuxiliaryExportsTest, TheEntriesForAResetOfTheUserSettingsPutBackOnlyThose) {
+    ASSERT_EQ(Ivi_AddAttributeViInt32(vi_, kNeverSet, "NEVER_SET", 0, 0, nullptr, nullptr, nullptr),
+              VI_SUCCESS);
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    const std::string file = ::testing::TempDir() + "import_after_reset.json";
+    using Entry = ViStatus (*)(ViSession, const std::string&, const std::string&);
+    const struct {
+        const char* name;
+        Entry import;
+        ViInt32 neverSetAfter;
+    } cases[] = {
+        {"buffer, any reset",
+         [](ViSession vi, const std::string& text, const std::string&) {
+             return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                 vi, static_cast<ViInt32>(text.size()), text.c_str(), resetBeyondTheUserSettings);
+         },
+         3},
+        {"file, any reset",
+         [](ViSession vi, const std::string&, const std::string& path) {
+             return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, path.c_str(),
+                                                                             resetBeyondTheUserSettings);
+         },
+         3},
+        {"buffer, a reset of the user's settings",
+         [](ViSession vi, const std::string& text, const std::string&) {
+             return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
+                 vi, static_cast<ViInt32>(text.size()), text.c_str(), resetBeyondTheUserSettings);
+         },
+         9},
+        {"file, a reset of the user's settings",
+         [](ViSession vi, const std::string&, const std::string& path) {
+             return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(vi, path.c_str(),
+                                                                                 resetBeyondTheUserSettings);
+         },
+         9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kCount, 0, 5), VI_SUCCESS);
+        ASSERT_EQ(Ivi_SetAttributeViInt32(vi_, "", kNeverSet, IVI_VAL_DONT_MARK_AS_SET_BY_USER, 3), VI_SUCCESS);
+        const std::string text = exportText();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_EQ(c.import(vi_, text, file), static_cast<ViStatus>(0xBFFA4001u));
+        EXPECT_EQ(count(), 5);
+        EXPECT_TRUE(Ivi_AttributeWasSetByUser(vi_, "", kCount));
+        ViInt32 neverSet = -1;
+        ASSERT_EQ(Ivi_GetAttributeViInt32(vi_, "", kNeverSet, 0, &neverSet), VI_SUCCESS);
+        EXPECT_EQ(neverSet, c.neverSetAfter);
+        EXPECT_FALSE(Ivi_AttributeWasSetByUser(vi_, "", kNeverSet));
+    }
+    std::filesystem::remove(file);
+}
+
 }  // namespace
 
 namespace {
