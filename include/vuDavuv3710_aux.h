@@ -203,11 +203,15 @@ typedef ViStatus (*vuDavuv3710_aux_ResetFunction)(ViSession vi);
  * information, nothing set, and every attribute the reset had changed put
  * back; a set that fails after the reset puts back every attribute as it was
  * before the reset. Whatever reset writes, also an attribute the user never
- * set: the value of every exported attribute is taken before reset runs, and
- * on failure each one that reads otherwise is written back with that value,
- * marked as set by the user only where it was (so the acquisition initiated
- * before is kept as by the imports above). A warning of reset is returned
- * when the import then succeeds. A null reset imports without one. */
+ * set: the value of every attribute the user may read and write, on every
+ * channel (but the IVI engine's session options: range check, caching,
+ * simulation and the like), is taken before reset runs, and on failure each
+ * one that reads otherwise is written back with that value, marked as set by
+ * the user only where it was (so the acquisition initiated before is kept as
+ * by the imports above); one that cannot be read then is only given back to
+ * the engine where it is marked as set by the user by then. A warning of
+ * reset is returned when the import then succeeds. A null reset imports
+ * without one. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
