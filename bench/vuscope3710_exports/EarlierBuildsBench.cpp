@@ -1,8 +1,9 @@
 // This build's driver side by side with earlier builds of it, in one run:
-// the program starts itself anew for each build, through that build tree's
-// platform/with-stand-ins (so that the board model and the stand-ins are the
-// build's own), and the child loads the build's driver library by path,
-// opens "PXI1Slot2", prepares and times one operation. The builds take
+// the program starts itself anew for each build, on that build tree's
+// stand-ins and a state folder of the run (DriverBuilds.h: so that the board
+// model and the stand-ins are the build's own, and no other program using
+// that build tree holds its board), and the child loads the build's driver
+// library by path, opens "PXI1Slot2", prepares and times one operation. The builds take
 // turns, round after round, each round starting with the next build. A row's
 // counters are this build's times (microseconds) and their ratios to each
 // earlier build's (below 1: this build is faster), medians over the rounds,
@@ -10,7 +11,7 @@
 // process's first call, with the load average of the last minute when the
 // row ends. Pin the program to a few cores (taskset): the children keep its
 // affinity.
-// VU_BENCH_EARLIER_BUILDS names the earlier build trees, as name=folder
+// VU_BENCH_BASELINE_BUILDS names the earlier build trees, as name=folder
 // separated by commas (e.g. b82d35a9=/work/ref/b82d35a9/build/release); a
 // build whose driver lacks a call the row needs is left out of that row.
 // Without it the rows time this build alone.
@@ -24,7 +25,14 @@
 //   records of 10^6 samples: it has no row of 64 such records);
 // - the driver's buffer and file import of a full document: the session's
 //   export after every writable setting the attribute header documents was
-//   read and written back, on every channel.
+//   read and written back, on every channel;
+// - the auxiliary library's buffer import of that document after the
+//   driver's reset that takes every exported attribute's value before the
+//   reset (...AfterReset), against the entry the driver's imports call,
+//   which takes the user's settings only (...AfterUserReset): the two
+//   alternate call by call in the child, and the row's
+//   steady_vs_user_settings_entry is the ratio of their steady times (builds
+//   without the entries are left out).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -43,21 +51,22 @@
 
 #include "BoundExports.h"
 #include "DocumentedAttributes.h"
+#include "DriverBuilds.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
 namespace {
 
-// "<operation> <device> <samples> <records> <calls> <library>"; the child
+// "<library> <operation> <device> <samples> <records> <calls>"; the child
 // reports "<first seconds> <steady seconds> <attributes of the document>"
 // (0 but for an import), "missing <calls>" or "error <text>".
 constexpr const char* kRequestVariable = "VU_BENCH_EARLIER_BUILD_CHILD";
 constexpr int kRounds = 9;
 
-enum class Operation { Fetch, Measurement, ArrayMeasurement, ImportBuffer, ImportFile };
-constexpr const char* kOperationNames[] = {"Fetch", "FetchMeasurement", "FetchArrayMeasurement",
-                                           "ImportBuffer", "ImportFile"};
+enum class Operation { Fetch, Measurement, ArrayMeasurement, ImportBuffer, ImportFile, ImportEveryValue };
+constexpr const char* kOperationNames[] = {"Fetch",        "FetchMeasurement", "FetchArrayMeasurement",
+                                           "ImportBuffer", "ImportFile",       "ImportBufferEveryValue"};
 constexpr const char* kDeviceNames[] = {"Simulated", "BoardModel"};
 constexpr const char* kDeviceOptions[] = {"Simulate=1,DriverSetup=Model:3710;BoardType:PXIe",
                                           "Simulate=0"};
@@ -88,6 +97,12 @@ struct DriverExports : BoundExports {
             case Operation::ArrayMeasurement:
                 bind(library, fetchArrayMeasurement, "vuDavuv3710_FetchArrayMeasurement");
                 break;
+            case Operation::ImportEveryValue:
+                bind(library, resetAll, "vuDavuv3710_ResetAllAttributes");
+                bind(library, importEveryValue, "vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset");
+                bind(library, importUserSettings,
+                     "vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset");
+                [[fallthrough]];
             case Operation::ImportBuffer:
             case Operation::ImportFile:
                 bind(library, importBuffer, "vuDavuv3710_ImportAttributeConfigurationBuffer");
@@ -122,6 +137,10 @@ struct DriverExports : BoundExports {
     decltype(&vuDavuv3710_ImportAttributeConfigurationBuffer) importBuffer = nullptr;
     decltype(&vuDavuv3710_ImportAttributeConfigurationFile) importFile = nullptr;
     decltype(&vuDavuv3710_ExportAttributeConfigurationBuffer) exportBuffer = nullptr;
+    decltype(&vuDavuv3710_ResetAllAttributes) resetAll = nullptr;
+    // The auxiliary library's, found through the driver library it loads.
+    ViStatus (*importEveryValue)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
+    ViStatus (*importUserSettings)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt32) getInt32 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt64) getInt64 = nullptr;
@@ -158,7 +177,8 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // "<first> <steady> <attributes>", the times in seconds.
+    // "<first> <steady> <attributes> <companion's steady>", the times in
+    // seconds (the companion's 0 where there is none).
     std::string measure() {
         check(x_.initWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
                                  kDeviceOptions[request_.device], &vi_),
@@ -167,16 +187,31 @@ class Child {
         const auto start = Clock::now();
         check(call(), "first call");
         const auto first = Clock::now();
-        for (int i = 0; i < request_.calls; ++i) check(call(), "call");
-        const auto end = Clock::now();
-        const double steady = std::chrono::duration<double>(end - first).count() / request_.calls;
+        double steady = 0.0, companionSteady = 0.0;
+        if (!companion_) {
+            for (int i = 0; i < request_.calls; ++i) check(call(), "call");
+            steady = std::chrono::duration<double>(Clock::now() - first).count() / request_.calls;
+        } else {
+            check(companion_(), "companion's first call");
+            for (int i = 0; i < request_.calls; ++i) {
+                const auto before = Clock::now();
+                check(call(), "call");
+                const auto between = Clock::now();
+                check(companion_(), "companion's call");
+                steady += std::chrono::duration<double>(between - before).count();
+                companionSteady += std::chrono::duration<double>(Clock::now() - between).count();
+            }
+            steady /= request_.calls;
+            companionSteady /= request_.calls;
+        }
         size_t attributes = 0;
         for (size_t at = document_.find("\"id\""); at != std::string::npos;
              at = document_.find("\"id\"", at + 1))
             ++attributes;
-        char report[96];
-        std::snprintf(report, sizeof report, "%.9g %.9g %zu",
-                      std::chrono::duration<double>(first - start).count(), steady, attributes);
+        char report[128];
+        std::snprintf(report, sizeof report, "%.9g %.9g %zu %.9g",
+                      std::chrono::duration<double>(first - start).count(), steady, attributes,
+                      companionSteady);
         return report;
     }
 
@@ -284,6 +319,16 @@ class Child {
                     return x_.importBuffer(vi_, static_cast<ViInt32>(text_.size()),
                                            reinterpret_cast<ViInt8*>(text_.data()));
                 };
+            case Operation::ImportEveryValue:
+                makeFullDocument();
+                companion_ = [this] {
+                    return x_.importUserSettings(vi_, static_cast<ViInt32>(document_.size()),
+                                                 document_.c_str(), x_.resetAll);
+                };
+                return [this] {
+                    return x_.importEveryValue(vi_, static_cast<ViInt32>(document_.size()), document_.c_str(),
+                                               x_.resetAll);
+                };
             case Operation::ImportFile: {
                 makeFullDocument();
                 std::string name = (std::filesystem::temp_directory_path() / "vu_bench_XXXXXX").string();
@@ -304,6 +349,8 @@ class Child {
     std::vector<ViReal64> waveforms_;
     std::vector<vu3710API_WaveformInfo> info_;
     std::string document_, text_, file_;
+    // A call timed alternately with the operation's, in the same process.
+    std::function<ViStatus()> companion_;
 };
 
 std::string measureInChild(const Request& request) {
@@ -328,34 +375,15 @@ std::string measureInChild(const Request& request) {
     std::istringstream in(text);
     Request request;
     int operation = -1;
-    in >> operation >> request.device >> request.samples >> request.records >> request.calls;
-    if (in.fail() || operation < 0 || operation > static_cast<int>(Operation::ImportFile) ||
+    in >> request.library >> operation >> request.device >> request.samples >> request.records >> request.calls;
+    if (in.fail() || operation < 0 || operation > static_cast<int>(Operation::ImportEveryValue) ||
         request.device < 0 || request.device > 1 || request.calls < 1)
         vubench::endChildWithReport(std::string("error bad request: ") + text);
-    std::getline(in >> std::ws, request.library);
     request.operation = static_cast<Operation>(operation);
     vubench::endChildWithReport(measureInChild(request));
 }
 
 // ---- The parent ----
-
-struct Build {
-    std::string name;
-    std::string folder;
-};
-
-// This build first, then the earlier builds the environment names.
-std::vector<Build> builds() {
-    std::vector<Build> list{
-        {"this", std::filesystem::path(VUSCOPE3710_PATH).parent_path().parent_path().string()}};
-    const char* const named = std::getenv("VU_BENCH_EARLIER_BUILDS");
-    std::stringstream entries(named != nullptr ? named : "");
-    for (std::string entry; std::getline(entries, entry, ',');) {
-        const size_t equals = entry.find('=');
-        if (equals != std::string::npos) list.push_back({entry.substr(0, equals), entry.substr(equals + 1)});
-    }
-    return list;
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -365,35 +393,33 @@ double median(std::vector<double> values) {
 
 void sideBySide(benchmark::State& state, Operation operation, int device, ViInt32 samples,
                 ViInt32 records) {
-    const std::vector<Build> list = builds();
+    const std::vector<vubench::DriverBuild> list = vubench::driverBuilds();
     const double work = static_cast<double>(samples) * records;
     const int calls = operation >= Operation::ImportBuffer ? 20 : work <= 64000 ? 500 : work <= 1e6 ? 20 : 2;
-    std::vector<std::vector<double>> first(list.size()), steady(list.size());
+    std::vector<std::vector<double>> first(list.size()), steady(list.size()), companion(list.size());
     std::vector<std::string> leftOut(list.size());
     size_t round = 0;
     for (auto _ : state) {
         for (size_t turn = 0; turn < list.size(); ++turn) {
             const size_t k = (round + turn) % list.size();
             if (!leftOut[k].empty()) continue;
-            const Build& build = list[k];
             std::ostringstream request;
             request << static_cast<int>(operation) << ' ' << device << ' ' << samples << ' ' << records
-                    << ' ' << calls << ' ' << build.folder << "/src/libvuscope3710.so";
-            vubench::ChildStart start{build.folder + "/platform/with-stand-ins",
-                                      {"LD_LIBRARY_PATH", "VURELOCATIONS_MAP"}};
+                    << ' ' << calls;
             std::string report, failure;
-            double firstSeconds = 0.0, steadySeconds = 0.0, attributes = 0.0;
-            if (!vubench::runFreshProcess(kRequestVariable, request.str(), report, failure, start)) {
+            double firstSeconds = 0.0, steadySeconds = 0.0, attributes = 0.0, companionSeconds = 0.0;
+            if (!vubench::runOnBuild(list[k], kRequestVariable, request.str(), report, failure)) {
                 leftOut[k] = failure;
             } else if (report.rfind("missing ", 0) == 0) {
                 leftOut[k] = report;
-            } else if (std::sscanf(report.c_str(), "%lf %lf %lf", &firstSeconds, &steadySeconds,
-                                   &attributes) != 3) {
+            } else if (std::sscanf(report.c_str(), "%lf %lf %lf %lf", &firstSeconds, &steadySeconds,
+                                   &attributes, &companionSeconds) != 4) {
                 leftOut[k] = report;
             } else {
                 if (k == 0 && attributes > 0) state.counters["document_attributes"] = attributes;
                 first[k].push_back(firstSeconds);
                 steady[k].push_back(steadySeconds);
+                companion[k].push_back(companionSeconds);
             }
             if (k == 0 && !leftOut[0].empty()) {
                 state.SkipWithError(("this build: " + leftOut[0]).c_str());
@@ -406,6 +432,10 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
     const double thisFirst = median(first[0]), thisSteady = median(steady[0]);
     state.counters["steady_us"] = thisSteady * 1e6;
     state.counters["first_us"] = thisFirst * 1e6;
+    if (operation == Operation::ImportEveryValue) {
+        state.counters["user_settings_entry_steady_us"] = median(companion[0]) * 1e6;
+        state.counters["steady_vs_user_settings_entry"] = thisSteady / median(companion[0]);
+    }
     for (size_t k = 1; k < list.size(); ++k) {
         if (!leftOut[k].empty()) {
             std::fprintf(stderr, "%s left out: %s\n", list[k].name.c_str(), leftOut[k].c_str());
@@ -435,7 +465,7 @@ const bool registered = [] {
             }
         }
     }
-    for (const Operation operation : {Operation::ImportBuffer, Operation::ImportFile}) {
+    for (const Operation operation : {Operation::ImportBuffer, Operation::ImportFile, Operation::ImportEveryValue}) {
         for (const int device : {0, 1}) {
             const std::string name = std::string("BM_EarlierBuilds/") +
                                      kOperationNames[static_cast<int>(operation)] + "/" + kDeviceNames[device];

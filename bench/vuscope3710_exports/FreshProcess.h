@@ -28,27 +28,12 @@ constexpr unsigned kChildAlarmSeconds = 120;
     _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
 }
 
-// How a child is started beyond the request: through a launcher (a program
-// that runs the rest of its arguments, as a build tree's
-// platform/with-stand-ins does), and without the variables named (that the
-// launcher sets its own), and with the entries "NAME=value" of environment,
-// each in place of the parent's variable of that name.
-struct ChildStart {
-    std::string launcher;
-    std::vector<std::string> withoutVariables;
-    std::vector<std::string> environment;
-};
-
-// Whether the environment entry sets variable.
-inline bool setsVariable(const char* entry, const std::string& variable) {
-    return std::strncmp(entry, variable.c_str(), variable.size()) == 0 && entry[variable.size()] == '=';
-}
-
-// In the parent: runs this program with variable=request and returns the
-// child's report line (without its newline); false with failure set when
-// the child could not run or ended without a whole report.
+// In the parent: runs this program with variable=request (and the entries
+// "NAME=value" of extra, each replacing the variable of that name) and
+// returns the child's report line (without its newline); false with failure
+// set when the child could not run or ended without a whole report.
 inline bool runFreshProcess(const char* variable, const std::string& request, std::string& report,
-                            std::string& failure, const ChildStart& start = {}) {
+                            std::string& failure, const std::vector<std::string>& extra = {}) {
     std::error_code error;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
     int pipeEnds[2];
@@ -56,29 +41,30 @@ inline bool runFreshProcess(const char* variable, const std::string& request, st
         failure = "cannot start a child";
         return false;
     }
+    // Whether entry sets the variable name= starts.
+    const auto sets = [](const char* entry, const std::string& name) {
+        return std::strncmp(entry, name.c_str(), name.size()) == 0;
+    };
+    std::vector<std::string> replaced{std::string(variable) + "="};
+    for (const std::string& entry : extra) replaced.push_back(entry.substr(0, entry.find('=') + 1));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        bool dropped = setsVariable(*entry, variable);
-        for (const std::string& name : start.withoutVariables) dropped = dropped || setsVariable(*entry, name);
-        for (const std::string& own : start.environment)
-            dropped = dropped || setsVariable(*entry, own.substr(0, own.find('=')));
-        if (!dropped) environment.emplace_back(*entry);
+        bool kept = true;
+        for (const std::string& name : replaced) kept = kept && !sets(*entry, name);
+        if (kept) environment.emplace_back(*entry);
     }
     environment.push_back(std::string(variable) + "=" + request);
-    environment.insert(environment.end(), start.environment.begin(), start.environment.end());
+    environment.insert(environment.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string name = program, launcher = start.launcher;
-    std::vector<char*> argv;
-    if (!launcher.empty()) argv.push_back(launcher.data());
-    argv.push_back(name.data());
-    argv.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], kChildReportDescriptor);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     report.clear();
@@ -97,13 +83,6 @@ inline bool runFreshProcess(const char* variable, const std::string& request, st
     }
     report.pop_back();
     return true;
-}
-
-// runFreshProcess with the entries "NAME=value" of environment in place of
-// the parent's variables of those names.
-inline bool runFreshProcess(const char* variable, const std::string& request, std::string& report,
-                            std::string& failure, const std::vector<std::string>& environment) {
-    return runFreshProcess(variable, request, report, failure, ChildStart{{}, {}, environment});
 }
 
 }  // namespace vubench
