@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "MeasurementExports.h"
+#include "DriverCalls.h"
 #include "AllocationCounter.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
@@ -115,7 +115,7 @@ double median(std::vector<double> v) {
     return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-using Exports = MeasurementExports;
+using Exports = DriverCalls;
 
 // ---- The child: one build's requests of one row ----
 
@@ -141,7 +141,7 @@ std::string measureRow(const std::string& driver, const Row& row) {
         row.board ? "Simulate=0" : "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
     const auto acquire = [&] {
         return step("InitiateAcquisition", x.initiateAcquisition(vi)) &&
-               step("WaitForAcquisitionToFinish", x.waitForAcquisition(vi, 60000));
+               step("WaitForAcquisitionToFinish", x.waitForAcquisitionToFinish(vi, 60000));
     };
     if (!step("InitWithOptions", x.initWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE,
                                                    VI_TRUE, options, &vi)) ||

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "MeasurementExports.h"
+#include "DriverCalls.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710Attributes.h"
@@ -59,7 +59,7 @@ double median(std::vector<double> v) {
     return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-using Exports = MeasurementExports;
+using Exports = DriverCalls;
 
 // A simulated session acquiring one record of kSamples on channel "0"; each
 // step returns false with failure() telling what failed.

@@ -17,9 +17,7 @@
 // or current changes, as a clear and a request of every record that mostly
 // follow show), configuration calls between two requests (another range of
 // a channel discards the acquisition, a request is refused until the next;
-// calls of the values in force keep it, as the model has it, made only
-// where kSameValueConfigurationKeepsTheAcquisition says the device library
-// does) and resets (the session's results are then those of a newly opened
+// calls of the values in force keep it) and resets (the session's results are then those of a newly opened
 // one).
 //
 // Every request is kept with what the rule says it holds, and checked once
@@ -68,11 +66,6 @@ constexpr ViInt32 kMaxRecords = 4;
 constexpr ViReal64 kReferencePercent = 10.0;
 const ViReal64 kOffsets[2][3] = {{0.0, 0.5, 1.0}, {-0.5, 0.25, 0.75}};
 const ViReal64 kRanges[2] = {10.0, 5.0};
-// Configuration calls of the values in force between two requests of an
-// acquisition keep it (the rule the model follows, as imports do): until the
-// device library keeps an acquisition a setting of the same value meets,
-// such calls are not made.
-constexpr bool kSameValueConfigurationKeepsTheAcquisition = false;
 constexpr ViStatus kStartPastRecord = static_cast<ViStatus>(0xBFFA810Eu);
 constexpr ViStatus kNoSamples = static_cast<ViStatus>(0xBFFA2002u);
 constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
@@ -827,7 +820,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 // acquisition that follows at once. Then, mostly, the sizes
                 // of the next request, asked before it.
                 const int c = static_cast<int>(pick(2));
-                const bool same = kSameValueConfigurationKeepsTheAcquisition && pick(2) == 0;
+                const bool same = pick(2) == 0;
                 if (!same) now.rangeIndex[c] = 1 - now.rangeIndex[c];
                 SCOPED_TRACE(testing::Message() << "channel " << c << (same ? " configured as it was"
                                                                             : " given another range"));
