@@ -37,6 +37,7 @@
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
+#include "vuDavuv3710_aux.h"
 #include "vuscope_standin.h"
 #include "vusysapi_standin.h"
 
@@ -132,6 +133,27 @@ void exportAndImport(ViSession vi) {
         << errorText(vi);
 }
 
+// The auxiliary library's exports called by the program itself (not through
+// the driver's, which pass the driver's gate first): its export reads
+// through the driver's getters, and its import calls a reset of the
+// caller's that resets the session through the driver; both reach the
+// driver's gate from inside the auxiliary library's export.
+ViStatus resetThroughTheDriver(ViSession vi) {
+    return vuDavuv3710_ResetAllAttributes(vi);
+}
+
+void auxiliaryExportsDirectly(ViSession vi) {
+    const ViInt32 needed = vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+    ASSERT_GT(needed, 0) << errorText(vi);
+    std::vector<ViChar> buffer(static_cast<size_t>(needed));
+    ASSERT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0)
+        << errorText(vi);
+    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                  vi, needed, buffer.data(), resetThroughTheDriver),
+              0)
+        << errorText(vi);
+}
+
 // The reads of the device's records in the system-configuration library
 // that an open session makes: its calibrations' temperatures and dates, and
 // its self-test.
@@ -175,6 +197,7 @@ const Scenario kScenarios[] = {
     {"FetchAndMeasureOnTheBoard", [] { onASession(kSameProcess, fetchAndMeasure); }},
     {"ExportAndImportSimulated", [] { onASession(kSimulated, exportAndImport); }},
     {"ExportAndImportOnTheBoard", [] { onASession(kSameProcess, exportAndImport); }},
+    {"AuxiliaryExportsCalledDirectly", [] { onASession(kSimulated, auxiliaryExportsDirectly); }},
     {"AutoSetup",
      [] {
          if (const ViSession vi = open(kSimulated); vi != VI_NULL) {
