@@ -380,7 +380,8 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
             request << static_cast<int>(operation) << ' ' << device << ' ' << samples << ' ' << records
                     << ' ' << calls << ' ' << build.folder << "/src/libvuscope3710.so";
             vubench::ChildStart start{build.folder + "/platform/with-stand-ins",
-                                      {"LD_LIBRARY_PATH", "VURELOCATIONS_MAP"}};
+                                      {"LD_LIBRARY_PATH", "VURELOCATIONS_MAP"},
+                                      {}};
             std::string report, failure;
             double firstSeconds = 0.0, steadySeconds = 0.0, attributes = 0.0;
             if (!vubench::runFreshProcess(kRequestVariable, request.str(), report, failure, start)) {
