@@ -123,14 +123,21 @@ void fetchAndMeasure(ViSession vi) {
         << errorText(vi);
 }
 
-void exportAndImport(ViSession vi) {
-    const ViStatus needed = vuDavuv3710_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+// Exports vi's configuration through exportBuffer (its size asked first) and
+// imports it again through import.
+template <typename Char, typename Import>
+void exportThenImport(ViSession vi, ViStatus (*exportBuffer)(ViSession, ViInt32, Char*),
+                      Import import) {
+    const ViStatus needed = exportBuffer(vi, 0, nullptr);
     ASSERT_GT(needed, 0) << errorText(vi);
-    std::vector<ViInt8> buffer(static_cast<size_t>(needed));
-    ASSERT_EQ(vuDavuv3710_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0)
-        << errorText(vi);
-    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0)
-        << errorText(vi);
+    std::vector<Char> buffer(static_cast<size_t>(needed));
+    ASSERT_EQ(exportBuffer(vi, needed, buffer.data()), 0) << errorText(vi);
+    EXPECT_EQ(import(vi, needed, buffer.data()), 0) << errorText(vi);
+}
+
+void exportAndImport(ViSession vi) {
+    exportThenImport(vi, vuDavuv3710_ExportAttributeConfigurationBuffer,
+                     vuDavuv3710_ImportAttributeConfigurationBuffer);
 }
 
 // The auxiliary library's exports called by the program itself (not through
@@ -143,15 +150,11 @@ ViStatus resetThroughTheDriver(ViSession vi) {
 }
 
 void auxiliaryExportsDirectly(ViSession vi) {
-    const ViInt32 needed = vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
-    ASSERT_GT(needed, 0) << errorText(vi);
-    std::vector<ViChar> buffer(static_cast<size_t>(needed));
-    ASSERT_EQ(vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0)
-        << errorText(vi);
-    EXPECT_EQ(vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
-                  vi, needed, buffer.data(), resetThroughTheDriver),
-              0)
-        << errorText(vi);
+    exportThenImport(vi, vuDavuv3710_aux_ExportAttributeConfigurationBuffer,
+                     [](ViSession session, ViInt32 size, ViChar* configuration) {
+                         return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                             session, size, configuration, resetThroughTheDriver);
+                     });
 }
 
 // The reads of the device's records in the system-configuration library
