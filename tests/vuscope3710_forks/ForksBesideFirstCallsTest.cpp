@@ -523,26 +523,29 @@ TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThrea
     runStressProcesses(kOpeningThreadsInAll / kThreadsEach, 4, false);
 }
 
-// The watch names a stress process's thread that starts the opening threads
-// when it stops before a group (no opening thread under way, the main thread
-// forking children that end at once), rather than the process as a whole;
-// under a short bound, so that the hang shows within seconds.
-TEST(ForksBesideFirstCalls, AStarterThatStopsIsNamed) {
+// The watch names what stops in a stress process, under a short bound, so
+// that the hang shows within seconds: the thread that starts the opening
+// threads when it stops before a group (no opening thread under way, the
+// main thread forking children that end at once), rather than the process
+// as a whole; and a fork that does not return while the opening threads
+// still make their steps.
+TEST(ForksBesideFirstCalls, WhatStopsIsNamed) {
+    struct Case {
+        Stopped stopped;
+        int threads;
+        const char* named;
+    };
+    const Case cases[] = {
+        {Stopped::kStarter, 4, "made no step for 2 s: its thread that starts the opening threads"},
+        {Stopped::kFork, 20, "its fork did not return within 2 s"},
+    };
     SharedBoard shared;
     ASSERT_NE(shared.board(), nullptr);
-    std::string hung;
-    EXPECT_EQ(runStressProcess(*shared.board(), 1, 4, 2, false, Stopped::kStarter, 2, hung), -1);
-    EXPECT_EQ(hung, "made no step for 2 s: its thread that starts the opening threads");
-}
-
-// The watch names a fork of the stress process that does not return within
-// the bound, while its opening threads still make their steps.
-TEST(ForksBesideFirstCalls, AForkThatDoesNotReturnIsNamed) {
-    SharedBoard shared;
-    ASSERT_NE(shared.board(), nullptr);
-    std::string hung;
-    EXPECT_EQ(runStressProcess(*shared.board(), 1, 20, 2, false, Stopped::kFork, 2, hung), -1);
-    EXPECT_EQ(hung, "its fork did not return within 2 s");
+    for (const Case& c : cases) {
+        std::string hung;
+        EXPECT_EQ(runStressProcess(*shared.board(), 1, c.threads, 2, false, c.stopped, 2, hung), -1);
+        EXPECT_EQ(hung, c.named);
+    }
 }
 
 // Every kind of first call, by threads started in pairs, and children that
