@@ -160,8 +160,10 @@ bool makeSide(const std::filesystem::path& build, const std::filesystem::path& s
     std::ofstream(map) << "datarootdir=" << (build / "platform" / "share").string()
                        << "\nsharedstatedir=" << state.string() << "\n";
     std::string path;
-    for (const char* standIn : {"vurocoapi", "vuscope", "vurelocations", "vuquorin", "ivi"})
-        path += (path.empty() ? "" : ":") + (build / "platform" / standIn).string();
+    for (const char* standIn : {"vurocoapi", "vuscope", "vurelocations", "vuquorin", "ivi"}) {
+        if (!path.empty()) path += ':';
+        path += (build / "platform" / standIn).string();
+    }
     side.environment = {"LD_LIBRARY_PATH=" + path, "VURELOCATIONS_MAP=" + map.string()};
     return true;
 }

@@ -15,6 +15,7 @@
 // first calls inside them. Seeded: a failure names the seed of its process,
 // which VU_FORK_STRESS_SEED runs again.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -75,13 +76,15 @@ constexpr int kThreadsEach = 20;
 // under way.
 // A process's forks are not steps, nor is a child's start: a child's steps
 // are its driver calls, and the count of children forked only restarts the
-// child's slot's watch.
+// child's slot's watch. A fork of the process is watched by itself: the
+// monotonic time at which the main thread called fork(), 0 once it returned.
 struct Progress {
     enum Slot { kChild, kMain, kStarter, kOpener, kSlots = kOpener + kMostAtOnce };
     std::atomic<unsigned long> steps[kSlots];
     std::atomic<bool> underWay[kSlots];
     std::atomic<unsigned> childKind;
     std::atomic<unsigned long> childrenForked;
+    std::atomic<double> forkingSince;
 
     void clear() {
         for (int i = 0; i < kSlots; ++i) {
@@ -90,9 +93,11 @@ struct Progress {
         }
         childKind = 0;
         childrenForked = 0;
+        forkingSince = 0.0;
     }
 };
 static_assert(std::atomic<unsigned long>::is_always_lock_free);
+static_assert(std::atomic<double>::is_always_lock_free);
 
 std::string slotName(int slot) {
     if (slot == Progress::kChild) return "its child";
@@ -257,8 +262,10 @@ int forkAtRandom(unsigned seed, bool mixed, ViSession kept, const std::atomic<bo
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
         const unsigned choice =
             mixed && kChildrenMayAllocate ? static_cast<unsigned>(random()) : 0u;
+        progress->forkingSince = forkstress::secondsNow();
         const pid_t pid = fork();
         if (pid == 0) childWork(choice, kept);
+        progress->forkingSince = 0.0;
         if (pid < 0) return failed | kForkFailed;
         // Under way from here (its steps may have begun) until it is waited for.
         progress->childKind = choice % 5;
@@ -332,19 +339,27 @@ void startThreads(unsigned seed, int threads, int atOnce, bool mixed, bool parke
     done = true;
 }
 
+// What a test of the watch stops for ever in a stress process: nothing, the
+// thread that starts the opening threads (before its first group), or the
+// main thread's first fork (a prepare handler of the test's, run before the
+// libraries' handlers).
+enum class Stopped { kNothing, kStarter, kFork };
+
 // A stress process: a kept simulated session, the main thread forking at
 // random while new threads, atOnce at a time, make their first driver calls.
 // Its exit code is the Failure bits found; the test ends it when anything
 // hangs.
 [[noreturn]] void stressProcess(unsigned seed, int threads, int atOnce, bool mixed,
-                                bool parkedStarter) {
+                                Stopped stopped) {
+    if (stopped == Stopped::kFork) pthread_atfork([] { for (;;) pause(); }, nullptr, nullptr);
     beginSlot(Progress::kMain);
     ViSession kept = VI_NULL;
     if (openSimulated("PXI1Slot2", &kept) != 0) _exit(kKeptSessionFailed);
     endSlot(Progress::kMain);
     std::atomic<bool> done{false};
     std::atomic<int> threadFailures{0};
-    std::thread starter(startThreads, seed, threads, atOnce, mixed, parkedStarter, kept,
+    std::thread starter(startThreads, seed, threads, atOnce, mixed, stopped == Stopped::kStarter,
+                        kept,
                         std::ref(done), std::ref(threadFailures));
     int failed = forkAtRandom(seed, mixed, kept, done);
     beginSlot(Progress::kMain);
@@ -410,10 +425,17 @@ int watchStressProcess(pid_t pid, const Progress& board, int bound, std::string&
             }
         }
         if (stalled < 0 && now - lastChange > bound) stalled = Progress::kSlots;
-        if (stalled >= 0) {
-            hung = std::string("made no step for ") + std::to_string(static_cast<int>(bound)) +
-                   " s: " +
-                   (stalled < Progress::kSlots ? slotName(stalled) : "anything but its forks");
+        const double forking = board.forkingSince.load();
+        const bool forkHung = forking > 0.0 && now - forking > bound;
+        if (stalled >= 0 || forkHung) {
+            if (forkHung) {
+                hung = "its fork did not return within " +
+                       std::to_string(static_cast<int>(bound)) + " s";
+            } else {
+                hung = std::string("made no step for ") +
+                       std::to_string(static_cast<int>(bound)) + " s: " +
+                       (stalled < Progress::kSlots ? slotName(stalled) : "anything but its forks");
+            }
             if (stalled == Progress::kChild)
                 hung += " (of kind " + std::to_string(board.childKind.load()) + ")";
             kill(-pid, SIGKILL);
@@ -447,7 +469,7 @@ class SharedBoard {
 // Runs a stress process of seed on board (cleared first) and watches it for
 // steps made within bound seconds: its status, or -1 with the hang in hung.
 int runStressProcess(Progress& board, unsigned seed, int threads, int atOnce, bool mixed,
-                     bool parkedStarter, int bound, std::string& hung) {
+                     Stopped stopped, int bound, std::string& hung) {
     board.clear();
     const pid_t pid = fork();
     if (pid < 0) {
@@ -461,7 +483,7 @@ int runStressProcess(Progress& board, unsigned seed, int threads, int atOnce, bo
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() == 1) _exit(kForkFailed);
         progress = &board;
-        stressProcess(seed, threads, atOnce, mixed, parkedStarter);
+        stressProcess(seed, threads, atOnce, mixed, stopped);
     }
     setpgid(pid, pid);
     return watchStressProcess(pid, board, bound, hung);
@@ -482,8 +504,8 @@ void runStressProcesses(int count, int atOnce, bool mixed) {
     ASSERT_NE(shared.board(), nullptr);
     for (int i = 0; i < count; ++i, ++seed) {
         std::string hung;
-        const int status = runStressProcess(*shared.board(), seed, threads, atOnce, mixed, false,
-                                            forkstress::hangSeconds(), hung);
+        const int status = runStressProcess(*shared.board(), seed, threads, atOnce, mixed,
+                                            Stopped::kNothing, forkstress::hangSeconds(), hung);
         if (!hung.empty()) {
             ADD_FAILURE() << "the process of seed " << seed << " (" << threads << " threads) "
                           << hung;
@@ -501,16 +523,29 @@ TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThrea
     runStressProcesses(kOpeningThreadsInAll / kThreadsEach, 4, false);
 }
 
-// The watch names a stress process's thread that starts the opening threads
-// when it stops before a group (no opening thread under way, the main thread
-// forking children that end at once), rather than the process as a whole;
-// under a short bound, so that the hang shows within seconds.
-TEST(ForksBesideFirstCalls, AStarterThatStopsIsNamed) {
+// The watch names what stops in a stress process, under a short bound, so
+// that the hang shows within seconds: the thread that starts the opening
+// threads when it stops before a group (no opening thread under way, the
+// main thread forking children that end at once), rather than the process
+// as a whole; and a fork that does not return while the opening threads
+// still make their steps.
+TEST(ForksBesideFirstCalls, WhatStopsIsNamed) {
+    struct Case {
+        Stopped stopped;
+        int threads;
+        const char* named;
+    };
+    const Case cases[] = {
+        {Stopped::kStarter, 4, "made no step for 2 s: its thread that starts the opening threads"},
+        {Stopped::kFork, 20, "its fork did not return within 2 s"},
+    };
     SharedBoard shared;
     ASSERT_NE(shared.board(), nullptr);
-    std::string hung;
-    EXPECT_EQ(runStressProcess(*shared.board(), 1, 4, 2, false, true, 2, hung), -1);
-    EXPECT_EQ(hung, "made no step for 2 s: its thread that starts the opening threads");
+    for (const Case& c : cases) {
+        std::string hung;
+        EXPECT_EQ(runStressProcess(*shared.board(), 1, c.threads, 2, false, c.stopped, 2, hung), -1);
+        EXPECT_EQ(hung, c.named);
+    }
 }
 
 // Every kind of first call, by threads started in pairs, and children that

@@ -37,6 +37,7 @@
 #include "TestDevices.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
+#include "vuDavuv3710_aux.h"
 #include "vuscope_standin.h"
 #include "vusysapi_standin.h"
 
@@ -122,14 +123,38 @@ void fetchAndMeasure(ViSession vi) {
         << errorText(vi);
 }
 
-void exportAndImport(ViSession vi) {
-    const ViStatus needed = vuDavuv3710_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+// Exports vi's configuration through exportBuffer (its size asked first) and
+// imports it again through import.
+template <typename Char, typename Import>
+void exportThenImport(ViSession vi, ViStatus (*exportBuffer)(ViSession, ViInt32, Char*),
+                      Import import) {
+    const ViStatus needed = exportBuffer(vi, 0, nullptr);
     ASSERT_GT(needed, 0) << errorText(vi);
-    std::vector<ViInt8> buffer(static_cast<size_t>(needed));
-    ASSERT_EQ(vuDavuv3710_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0)
-        << errorText(vi);
-    EXPECT_EQ(vuDavuv3710_ImportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0)
-        << errorText(vi);
+    std::vector<Char> buffer(static_cast<size_t>(needed));
+    ASSERT_EQ(exportBuffer(vi, needed, buffer.data()), 0) << errorText(vi);
+    EXPECT_EQ(import(vi, needed, buffer.data()), 0) << errorText(vi);
+}
+
+void exportAndImport(ViSession vi) {
+    exportThenImport(vi, vuDavuv3710_ExportAttributeConfigurationBuffer,
+                     vuDavuv3710_ImportAttributeConfigurationBuffer);
+}
+
+// The auxiliary library's exports called by the program itself (not through
+// the driver's, which pass the driver's gate first): its export reads
+// through the driver's getters, and its import calls a reset of the
+// caller's that resets the session through the driver; both reach the
+// driver's gate from inside the auxiliary library's export.
+ViStatus resetThroughTheDriver(ViSession vi) {
+    return vuDavuv3710_ResetAllAttributes(vi);
+}
+
+void auxiliaryExportsDirectly(ViSession vi) {
+    exportThenImport(vi, vuDavuv3710_aux_ExportAttributeConfigurationBuffer,
+                     [](ViSession session, ViInt32 size, ViChar* configuration) {
+                         return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
+                             session, size, configuration, resetThroughTheDriver);
+                     });
 }
 
 // The reads of the device's records in the system-configuration library
@@ -175,6 +200,7 @@ const Scenario kScenarios[] = {
     {"FetchAndMeasureOnTheBoard", [] { onASession(kSameProcess, fetchAndMeasure); }},
     {"ExportAndImportSimulated", [] { onASession(kSimulated, exportAndImport); }},
     {"ExportAndImportOnTheBoard", [] { onASession(kSameProcess, exportAndImport); }},
+    {"AuxiliaryExportsCalledDirectly", [] { onASession(kSimulated, auxiliaryExportsDirectly); }},
     {"AutoSetup",
      [] {
          if (const ViSession vi = open(kSimulated); vi != VI_NULL) {

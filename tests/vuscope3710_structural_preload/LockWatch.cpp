@@ -5,7 +5,9 @@
 // rand and random, user and group look-ups, address look-ups, first-use
 // statics, the time-zone functions, locales, the environment) and the
 // memory sessions allocate, and learns at each fork the locks the prepare
-// handlers take there: the fork-held locks, each with the library whose
+// handlers take there (the three libraries' fork gates, which are no pthread
+// locks, tell it of each thread's entry and exit and of a fork's hold,
+// vu_fork_gate_watch): the fork-held locks, each with the library whose
 // code took it and its place in the fork's order.
 //
 // Each lock taken and each call made is attributed by its return address to
@@ -595,6 +597,26 @@ VU_EXPORT std::size_t vu_lock_watch_findings(VuLockFinding* out, std::size_t cap
 
 VU_EXPORT void vu_lock_watch_call(const char* function, const void* caller) {
     called(function, caller);
+}
+
+// The three libraries' fork gates (support/vuapal/ForkGate.h): a thread's
+// entry counts as the gate taken, judged as a lock is (the fork order among
+// them), its exit as the gate released; a fork's hold of a gate teaches it
+// among the fork-held locks, in its place in the fork's order.
+VU_EXPORT void vu_fork_gate_watch(const void* gate, int event) {
+    constexpr int kEntered = 0, kLeft = 1, kHeldForFork = 2, kReleasedAfterFork = 3;
+    switch (event) {
+        case kEntered:
+        case kHeldForFork:
+            taken("the library's fork gate", gate, __builtin_return_address(0));
+            break;
+        case kLeft:
+        case kReleasedAfterFork:
+            pop(gate);
+            break;
+        default:
+            break;
+    }
 }
 
 VU_EXPORT bool vu_lock_watch_fork_held(const void* lock, const char** library) {

@@ -22,7 +22,8 @@ enum VuLockRule : int {
     // fork-held lock of the three libraries; any rand or random at all.
     kVuUnsafeCallOutsideGate = 3,
     // A fork-held lock of the three libraries taken while the thread holds
-    // one that the fork takes after it.
+    // one that the fork takes after it (a library's fork gate entered inside
+    // the gate of a library that the fork holds after it among them).
     kVuForkOrderBroken = 4,
     // A process-wide lock of a stand-in that no prepare handler takes.
     kVuStandInLockNotForkHeld = 5,

@@ -140,6 +140,7 @@ void ForkGate::holdForFork() noexcept {
             pthread_mutex_unlock(&list_);
             futexWait(left_, seen);
         }
+        watch(kForkGateHeldForFork);
     }
     forkGatePasses += kForkHold;
 }
@@ -147,6 +148,7 @@ void ForkGate::holdForFork() noexcept {
 void ForkGate::releaseAfterFork() noexcept {
     forkGatePasses -= kForkHold;
     if (!forkGateHeldForFork) return;
+    watch(kForkGateReleasedAfterFork);
     forkGateHeldForFork = false;
     state_.store(kOpen, std::memory_order_seq_cst);
     pthread_mutex_unlock(&list_);
@@ -158,6 +160,7 @@ void ForkGate::releaseAfterFork() noexcept {
 // frees what their threads own), none of them inside.
 void ForkGate::renewInChild() noexcept {
     forkGatePasses -= kForkHold;
+    if (forkGateHeldForFork) watch(kForkGateReleasedAfterFork);
     forkGateHeldForFork = false;
     new (&forks_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
     new (&list_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);

@@ -25,7 +25,22 @@
 
 #include "support/vuapal/ForkOrderHolding.h"
 
+// A watcher's seam: a program may define this function (a lock watcher
+// preloaded into a test program); each gate then tells it, with the gate's
+// address, of every entry of a thread (not a pass by its count) and every
+// exit, a step outside and a coming back among them, and of a fork's hold
+// and release (ForkGateEvent). Unresolved, it is null and costs a test.
+extern "C" __attribute__((weak, visibility("default"))) void vu_fork_gate_watch(const void* gate,
+                                                                                int event);
+
 namespace nVUAPAL000 {
+
+enum ForkGateEvent : int {
+    kForkGateEntered = 0,
+    kForkGateLeft = 1,
+    kForkGateHeldForFork = 2,
+    kForkGateReleasedAfterFork = 3,
+};
 
 // A thread's record in its library's gate, from its first pass until it ends.
 struct ForkGatePasser {
@@ -55,10 +70,12 @@ class ForkGate {
         forkGatePasses = 1;
         enter();
         countForkOrderLockTaken();
+        watch(kForkGateEntered);
         if (void (*hook)() = entryHook_.load(std::memory_order_acquire)) hook();
     }
     void leave() noexcept {
         if (--forkGatePasses != 0) return;
+        watch(kForkGateLeft);
         countForkOrderLockReleased();
         exit();
     }
@@ -72,6 +89,7 @@ class ForkGate {
         const int passes = forkGatePasses;
         if (passes == 0 || passes >= kForkHold || forkOrderLocksHeld() != 1) return 0;
         forkGatePasses = 0;
+        watch(kForkGateLeft);
         countForkOrderLockReleased();
         exit();
         return passes;
@@ -81,6 +99,7 @@ class ForkGate {
         forkGatePasses = passes;
         enter();
         countForkOrderLockTaken();
+        watch(kForkGateEntered);
     }
 
     // The fork handlers' part. The forking thread waits until no thread is
@@ -106,6 +125,10 @@ class ForkGate {
     // Far above any depth of nested passes.
     static constexpr int kForkHold = 1 << 24;
     enum State : int { kOpen, kForkWaits, kForkHolds };
+
+    void watch(ForkGateEvent event) const noexcept {
+        if (vu_fork_gate_watch != nullptr) vu_fork_gate_watch(this, event);
+    }
 
     void enter() noexcept {
         if (ForkGatePasser* me = forkGatePasser) {
