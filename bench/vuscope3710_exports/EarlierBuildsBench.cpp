@@ -52,6 +52,7 @@
 #include "BoundExports.h"
 #include "DocumentedAttributes.h"
 #include "DriverBuilds.h"
+#include "DriverCalls.h"
 #include "FreshProcess.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
@@ -73,29 +74,16 @@ constexpr const char* kDeviceOptions[] = {"Simulate=1,DriverSetup=Model:3710;Boa
 
 // ---- The child ----
 
-struct DriverExports : BoundExports {
-    explicit DriverExports(void* library) {
-        bind(library, initWithOptions, "vuDavuv3710_InitWithOptions");
-        bind(library, close, "vuDavuv3710_close");
-        bind(library, getError, "vuDavuv3710_GetError");
-        bind(library, configureVertical, "vuDavuv3710_ConfigureVertical");
-        bind(library, configureHorizontalTiming, "vuDavuv3710_ConfigureHorizontalTiming");
-        bind(library, configureTriggerImmediate, "vuDavuv3710_ConfigureTriggerImmediate");
-        bind(library, initiateAcquisition, "vuDavuv3710_InitiateAcquisition");
-        bind(library, waitForAcquisition, "vuDavuv3710_WaitForAcquisitionToFinish");
-    }
+// The calls every build has (DriverCalls.h), and those of the imports.
+struct DriverExports : DriverCalls {
+    explicit DriverExports(void* library) : DriverCalls(library) {}
     // The calls of the operation; false where the driver lacks one.
     bool bindOperation(void* library, Operation operation) {
         const std::string before = missing;
         switch (operation) {
             case Operation::Fetch:
-                bind(library, fetch, "vuDavuv3710_Fetch");
-                break;
             case Operation::Measurement:
-                bind(library, fetchMeasurement, "vuDavuv3710_FetchMeasurement");
-                break;
             case Operation::ArrayMeasurement:
-                bind(library, fetchArrayMeasurement, "vuDavuv3710_FetchArrayMeasurement");
                 break;
             case Operation::ImportEveryValue:
                 bind(library, resetAll, "vuDavuv3710_ResetAllAttributes");
@@ -109,11 +97,9 @@ struct DriverExports : BoundExports {
                 bind(library, importFile, "vuDavuv3710_ImportAttributeConfigurationFile");
                 bind(library, exportBuffer, "vuDavuv3710_ExportAttributeConfigurationBuffer");
                 bind(library, getInt32, "vuDavuv3710_GetAttributeViInt32");
-                bind(library, setInt32, "vuDavuv3710_SetAttributeViInt32");
                 bind(library, getInt64, "vuDavuv3710_GetAttributeViInt64");
                 bind(library, setInt64, "vuDavuv3710_SetAttributeViInt64");
                 bind(library, getReal64, "vuDavuv3710_GetAttributeViReal64");
-                bind(library, setReal64, "vuDavuv3710_SetAttributeViReal64");
                 bind(library, getString, "vuDavuv3710_GetAttributeViString");
                 bind(library, setString, "vuDavuv3710_SetAttributeViString");
                 bind(library, getBoolean, "vuDavuv3710_GetAttributeViBoolean");
@@ -123,17 +109,6 @@ struct DriverExports : BoundExports {
         return missing == before;
     }
 
-    decltype(&vuDavuv3710_InitWithOptions) initWithOptions = nullptr;
-    decltype(&vuDavuv3710_close) close = nullptr;
-    decltype(&vuDavuv3710_GetError) getError = nullptr;
-    decltype(&vuDavuv3710_ConfigureVertical) configureVertical = nullptr;
-    decltype(&vuDavuv3710_ConfigureHorizontalTiming) configureHorizontalTiming = nullptr;
-    decltype(&vuDavuv3710_ConfigureTriggerImmediate) configureTriggerImmediate = nullptr;
-    decltype(&vuDavuv3710_InitiateAcquisition) initiateAcquisition = nullptr;
-    decltype(&vuDavuv3710_WaitForAcquisitionToFinish) waitForAcquisition = nullptr;
-    decltype(&vuDavuv3710_Fetch) fetch = nullptr;
-    decltype(&vuDavuv3710_FetchMeasurement) fetchMeasurement = nullptr;
-    decltype(&vuDavuv3710_FetchArrayMeasurement) fetchArrayMeasurement = nullptr;
     decltype(&vuDavuv3710_ImportAttributeConfigurationBuffer) importBuffer = nullptr;
     decltype(&vuDavuv3710_ImportAttributeConfigurationFile) importFile = nullptr;
     decltype(&vuDavuv3710_ExportAttributeConfigurationBuffer) exportBuffer = nullptr;
@@ -142,11 +117,9 @@ struct DriverExports : BoundExports {
     ViStatus (*importEveryValue)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
     ViStatus (*importUserSettings)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt32) getInt32 = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt64) getInt64 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt64) setInt64 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViReal64) getReal64 = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViString) getString = nullptr;
     decltype(&vuDavuv3710_SetAttributeViString) setString = nullptr;
     decltype(&vuDavuv3710_GetAttributeViBoolean) getBoolean = nullptr;
@@ -233,7 +206,7 @@ class Child {
               "ConfigureHorizontalTiming");
         check(x_.configureTriggerImmediate(vi_), "ConfigureTriggerImmediate");
         check(x_.initiateAcquisition(vi_), "InitiateAcquisition");
-        check(x_.waitForAcquisition(vi_, 60000), "WaitForAcquisitionToFinish");
+        check(x_.waitForAcquisitionToFinish(vi_, 60000), "WaitForAcquisitionToFinish");
     }
 
     // Every writable documented setting read and written back on every
