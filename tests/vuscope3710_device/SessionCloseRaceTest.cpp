@@ -158,11 +158,8 @@ int disposalsOf(ViSession vi) {
 // session, gives 0xBFFA1190. The other process gets the device.
 TEST_F(SessionCloseRace, TheOwnersCloseOfASessionItsWatcherClosesFindsItClosed) {
     inChild([this] {
-        ViSession vi = 0;
-        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
-                                              kAnyProcess, &vi),
-                  0)
-            << elaboration(VI_NULL);
+        // The requester is forked before the open starts the session's
+        // watcher: a fork of one thread (a thread checker follows no other).
         int go[2];
         ASSERT_EQ(pipe(go), 0);
         vuslid::testing::Child requester([go](int) {
@@ -177,6 +174,11 @@ TEST_F(SessionCloseRace, TheOwnersCloseOfASessionItsWatcherClosesFindsItClosed) 
         });
         track(requester);
         close(go[0]);
+        ViSession vi = 0;
+        ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
+                                              kAnyProcess, &vi),
+                  0)
+            << elaboration(VI_NULL);
         vuscopecommon::setAfterCloseUnlockedHookForTesting(&holdWatchersClose);
         ASSERT_EQ(write(go[1], "g", 1), 1);
         close(go[1]);
@@ -199,6 +201,15 @@ TEST_F(SessionCloseRace, TheOwnersCloseOfASessionItsWatcherClosesFindsItClosed) 
                   kInvalidSession);
         EXPECT_EQ(vuDavuv3710_close(vi), kInvalidSession);
         EXPECT_FALSE(deviceReserved());
+        // The owner opens the device again, and closes it: the ended watcher
+        // is joined on the way (the child ends by _exit, which runs no exit
+        // handler to join it).
+        ViSession again = 0;
+        EXPECT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_FALSE,
+                                              kAnyProcess, &again),
+                  0)
+            << elaboration(VI_NULL);
+        EXPECT_EQ(vuDavuv3710_close(again), 0);
     });
 }
 

@@ -7,6 +7,8 @@
 
 #include <new>
 
+#include "support/vuapal/RenewHeldInChild.h"
+
 namespace nVUAPAL000 {
 
 constinit thread_local int forkGatePasses __attribute__((tls_model("initial-exec"))) = 0;
@@ -157,13 +159,20 @@ void ForkGate::releaseAfterFork() noexcept {
 }
 
 // The records of the parent's other threads stay listed (the child never
-// frees what their threads own), none of them inside.
+// frees what their threads own), none of them inside. A fork that held the
+// gate held both mutexes itself; beside one made from inside the gate,
+// another thread may have held either (a fork of its own, its first pass).
 void ForkGate::renewInChild() noexcept {
     forkGatePasses -= kForkHold;
-    if (forkGateHeldForFork) watch(kForkGateReleasedAfterFork);
+    if (forkGateHeldForFork) {
+        watch(kForkGateReleasedAfterFork);
+        renewHeldInChild(list_);
+        renewHeldInChild(forks_);
+    } else {
+        new (&list_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+        new (&forks_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    }
     forkGateHeldForFork = false;
-    new (&forks_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
-    new (&list_) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
     for (ForkGatePasser* p = first_; p != nullptr; p = p->next)
         if (p != forkGatePasser) p->inside.store(0, std::memory_order_relaxed);
     left_.store(0, std::memory_order_relaxed);

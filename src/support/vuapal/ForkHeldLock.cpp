@@ -1,8 +1,7 @@
 #include "support/vuapal/ForkHeldLock.h"
 
-#include <new>
-
 #include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/RenewHeldInChild.h"
 
 namespace nVUAPAL000 {
 
@@ -35,11 +34,7 @@ void ForkHeldLock::releaseAfterFork() noexcept {
 }
 
 void ForkHeldLock::renewInChild() noexcept {
-    // The unlock ends the forking thread's hold for a thread checker; the
-    // lock itself does not take the child's thread (a new thread id) for its
-    // writer, so it is made afresh after.
-    pthread_rwlock_unlock(&lock_);
-    new (&lock_) pthread_rwlock_t(PTHREAD_RWLOCK_INITIALIZER);
+    renewHeldInChild(lock_);
 }
 
 void ForkHeldLock::setEntryHook(void (*hook)()) noexcept {

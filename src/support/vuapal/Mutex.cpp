@@ -33,7 +33,11 @@ bool tMutex::init() noexcept {
 }
 
 void tMutex::renewInChild() noexcept {
-    if (created_) created_ = init();
+    if (!created_) return;
+    // Refused by the C library (another thread id), but a thread checker
+    // sees the forking thread's hold end.
+    pthread_mutex_unlock(&mutex_);
+    created_ = init();
 }
 
 tMutex::~tMutex() {

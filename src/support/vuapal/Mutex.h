@@ -22,8 +22,9 @@ class tMutex {
     void lock() noexcept;
     void unlock() noexcept;
     // In a forked child, for a mutex that the forking thread held across the
-    // fork: makes it afresh, unlocked (the child's thread has another id,
-    // which the recursive mutex would not take for the owner).
+    // fork: ends that hold and makes the mutex afresh, unlocked (the child's
+    // thread has another id, which the recursive mutex would not take for
+    // the owner; see RenewHeldInChild.h).
     void renewInChild() noexcept;
 
   private:

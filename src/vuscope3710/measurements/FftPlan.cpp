@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ScratchArray.h"
+#include "support/vuapal/RenewHeldInChild.h"
 
 namespace measMath::fft {
 namespace {
@@ -127,11 +128,11 @@ void FftPlanCache::releaseAfterFork() noexcept {
 }
 
 void FftPlanCache::renewInChild() noexcept {
-    for (const auto& slot : slots_) {
-        const FftPlan* plan = slot.load(std::memory_order_relaxed);
-        if (plan != nullptr) new (&plan->mutex_.raw()) std::mutex;
+    for (long m = FftPlan::kMaxLog2; m >= 0; --m) {
+        const FftPlan* plan = slots_[m].load(std::memory_order_relaxed);
+        if (plan != nullptr) nVUAPAL000::renewHeldInChild(plan->mutex_.raw());
     }
-    new (&mutex_.raw()) std::mutex;
+    nVUAPAL000::renewHeldInChild(mutex_.raw());
 }
 
 namespace {

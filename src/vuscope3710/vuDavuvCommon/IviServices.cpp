@@ -5,6 +5,7 @@
 #include <new>
 
 #include "support/vuapal/ForkOrderMutex.h"
+#include "support/vuapal/RenewHeldInChild.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 
 namespace vuscopecommon {
@@ -37,7 +38,7 @@ void releaseIviServicesAfterFork() noexcept {
 }
 
 void renewIviServicesInChild() noexcept {
-    new (&installLock.raw()) std::mutex;
+    nVUAPAL000::renewHeldInChild(installLock.raw());
 }
 
 }  // namespace vuscopecommon

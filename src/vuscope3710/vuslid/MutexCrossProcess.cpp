@@ -2,7 +2,6 @@
 #include "vuslid/MutexCrossProcess.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,16 +28,13 @@ namespace {
 pthread_mutex_t objectsMutex = PTHREAD_MUTEX_INITIALIZER;
 MutexCrossProcess* firstObject = nullptr;
 
-// A recursive in-process mutex, with priority inheritance where the system
-// offers it (its absence is no error).
-bool initialiseRecursive(pthread_mutex_t& mutex) noexcept {
-    pthread_mutexattr_t attributes;
-    if (pthread_mutexattr_init(&attributes) != 0) return false;
-    bool ready = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0;
-    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
-    ready = ready && pthread_mutex_init(&mutex, &attributes) == 0;
-    pthread_mutexattr_destroy(&attributes);
-    return ready;
+static_assert(MutexCrossProcess::kWaitForever == nVUAPAL000::tSemaphore::kWaitForever);
+
+// Makes the in-process lock, free (a binary semaphore).
+bool makeInProcessLock(nVUAPAL000::tSemaphore& lock) noexcept {
+    nVUAPALS100::tStatus status;
+    lock.open(1, nullptr, 0, status);
+    return !status.isError();
 }
 
 }  // namespace
@@ -55,8 +51,8 @@ void MutexCrossProcess::releaseObjects() noexcept {
 // here, and each descriptor is replaced at its first lock.
 void MutexCrossProcess::resetObjectsInChild() noexcept {
     for (MutexCrossProcess* m = firstObject; m != nullptr; m = m->next_) {
-        if (!m->mutexInitialised_) continue;
-        m->mutexInitialised_ = initialiseRecursive(m->mutex_);
+        if (!m->usable_) continue;
+        m->usable_ = makeInProcessLock(m->inProcess_);
         m->owner_.store(pthread_t{});
         m->held_.store(false);
         m->count_.store(0);
@@ -73,8 +69,8 @@ MutexCrossProcess::MutexCrossProcess(const char* name, vuerr::Status& status, bo
     vuscopecommon::ensureDriverForkHandlers();
     openLockFile(name, mustExist, status);
     if (!status.isError() && !missing_) {
-        if (initialiseRecursive(mutex_))
-            mutexInitialised_ = true;
+        if (makeInProcessLock(inProcess_))
+            usable_ = true;
         else
             status.setCodeWithContext(
                 vuerr::kSoftwareFault,
@@ -143,7 +139,6 @@ MutexCrossProcess::~MutexCrossProcess() {
     if (next_ != nullptr) next_->previous_ = previous_;
     nVUAPAL000::countForkOrderLockReleased();
     releaseObjects();
-    if (mutexInitialised_) pthread_mutex_destroy(&mutex_);
     closeLockFile();  // drops the advisory lock
 }
 
@@ -184,7 +179,7 @@ int MutexCrossProcess::openLockFileAnew() const {
     return -1;
 }
 
-// With mutex_ held, in a forked child: the inherited descriptor shares the
+// With the in-process lock held, in a forked child: the inherited descriptor shares the
 // parent's open file description, whose file lock is the parent's (taken at
 // once while the parent holds it, dropped for both by an unlock). The same
 // file is opened anew through the descriptor, found even when its name has
@@ -202,7 +197,7 @@ bool MutexCrossProcess::openOwnDescription(vuerr::Status& status) {
     return true;
 }
 
-// With mutex_ held: the descriptor to lock the file through on this thread.
+// With the in-process lock held: the descriptor to lock the file through on this thread.
 // A thread that has a descriptor table of its own (unshare(CLONE_FILES))
 // may lack fd_ or hold another file under its number: it locks a
 // description of the lock file opened for this lock alone, closed by the
@@ -243,35 +238,28 @@ void MutexCrossProcess::lock(vuerr::Status& status) {
     lockFor(kWaitForever, status);
 }
 
-// The in-process mutex, waited for at most milliseconds. Only this process's
+// The in-process lock, waited for at most milliseconds. Only this process's
 // threads hold it, each for as long as its own wait for the file lock lasts
-// (made outside the fork gate): it is waited for inside the gate in bounded
-// tries, with the pauses between them outside, so that a fork waits for no
-// thread held up here.
+// (made outside the fork gate): a thread that finds it held waits for it
+// outside the gate too, so that a fork waits for no thread held up here.
 bool MutexCrossProcess::lockInProcess(uint32_t milliseconds, vuerr::Status& status) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        uint32_t step = kInProcessTryMs;
-        if (milliseconds != kWaitForever) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
-            step = static_cast<uint32_t>(std::clamp<int64_t>(left.count(), 0, kInProcessTryMs));
-        }
-        const timespec tried = nVUAPAL000::deadlineAfter(step);
-        if (pthread_mutex_timedlock(&mutex_, &tried) == 0) return true;
-        if (milliseconds != kWaitForever && Clock::now() >= deadline) {
-            status.setCode(vuerr::kWaitTimedOut);
-            return false;
-        }
+    if (inProcess_.timedWait(0) == 0) return true;
+    int error = 0;
+    {
         const nVUAPAL000::OutsideForkGate outside;
-        sched_yield();
+        error = inProcess_.timedWait(milliseconds);
     }
+    if (error == 0) return true;
+    if (error == ETIMEDOUT || error == EAGAIN)
+        status.setCode(vuerr::kWaitTimedOut);
+    else
+        status.setCodeWithContext(vuerr::kOsFault, VUERR_CONTEXT_CODE("vuapalerr_osFault"));
+    return false;
 }
 
 bool MutexCrossProcess::lockFor(uint32_t milliseconds, vuerr::Status& status) {
     using Clock = std::chrono::steady_clock;
-    if (status.isError() || !mutexInitialised_) return false;
+    if (status.isError() || !usable_) return false;
     if (!held_.load() || !pthread_equal(owner_.load(), pthread_self())) {
         const auto start = Clock::now();
         if (!lockInProcess(milliseconds, status)) return false;
@@ -294,7 +282,7 @@ bool MutexCrossProcess::lockFor(uint32_t milliseconds, vuerr::Status& status) {
         }
         if (status.isError()) {
             // Nothing stays held, so a later lock can try again.
-            pthread_mutex_unlock(&mutex_);
+            inProcess_.post();
             return false;
         }
         owner_.store(pthread_self());
@@ -312,7 +300,7 @@ void MutexCrossProcess::unlock() {
         held_.store(false);
         vuafa::FileLock::unlock(lockedFd_);
         dropLockDescriptor();
-        pthread_mutex_unlock(&mutex_);
+        inProcess_.post();
     } else if (count > 1) {
         count_.fetch_sub(1);
     }

@@ -1,6 +1,7 @@
 // A named lock that is recursive within a process and exclusive between
-// processes: an in-process recursive mutex plus an advisory lock on the lock
-// file "<sharedstatedir>/vu-davuv/lock/<name>" that every process opens.
+// processes: an in-process lock (a binary semaphore, taken again by its
+// holder through a count) plus an advisory lock on the lock file
+// "<sharedstatedir>/vu-davuv/lock/<name>" that every process opens.
 #pragma once
 
 #include <pthread.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "support/vuapal/Semaphore.h"
 #include "support/vuhtl/String.h"
 #include "vuslid/LockableInterface.h"
 #include "vuslid/OwningProcess.h"
@@ -18,7 +20,7 @@ namespace vuslid {
 class MutexCrossProcess final : public LockableInterface {
   public:
     // Opens or creates the lock file (-52006 when it cannot) and prepares the
-    // in-process mutex; the object is unusable when status holds an error.
+    // in-process lock; the object is unusable when status holds an error.
     // With mustExist a missing lock file is not created: the object is then
     // unusable, missing() tells so and status stays clean.
     MutexCrossProcess(const char* name, vuerr::Status& status, bool mustExist = false);
@@ -26,9 +28,9 @@ class MutexCrossProcess final : public LockableInterface {
     MutexCrossProcess& operator=(const MutexCrossProcess&) = delete;
     ~MutexCrossProcess() override;
 
-    // Only a thread's outermost lock takes the in-process mutex and the file
+    // Only a thread's outermost lock takes the in-process lock and the file
     // lock; a failed file lock gives -52008 and leaves nothing held. A
-    // process forked from another starts with every such mutex unheld, and
+    // process forked from another starts with every such lock unheld, and
     // its first lock opens the file anew, so that the two processes exclude
     // each other (an inherited descriptor would share the other's lock). A
     // thread with a descriptor table of its own, where the descriptor is
@@ -39,9 +41,10 @@ class MutexCrossProcess final : public LockableInterface {
     // As lock, but waits at most milliseconds (kWaitForever: without limit)
     // for another thread or process to release the lock (a process that
     // holds it may be stopped): false with -52007 in status, and nothing
-    // held, when the time runs out. The wait for another process is made
-    // outside the library's fork gate, the wait for another thread in
-    // bounded tries with the pauses between them outside.
+    // held, when the time runs out. Both waits, for another thread of the
+    // process and for another process, are made outside the library's fork
+    // gate: the holder may keep the lock for as long as another process
+    // keeps the file's, and a fork waits for none of them.
     static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
     bool lockFor(uint32_t milliseconds, vuerr::Status& status);
     void unlock() override;
@@ -63,8 +66,6 @@ class MutexCrossProcess final : public LockableInterface {
     static void resetObjectsInChild() noexcept;
 
   private:
-    // The longest single try for the in-process mutex inside the fork gate.
-    static constexpr uint32_t kInProcessTryMs = 10;
     bool lockInProcess(uint32_t milliseconds, vuerr::Status& status);
     void openLockFile(const char* name, bool mustExist, vuerr::Status& status);
     bool openOwnDescription(vuerr::Status& status);
@@ -75,8 +76,11 @@ class MutexCrossProcess final : public LockableInterface {
     void closeLockFile() noexcept;
     void refuseUnreachable(int error, vuerr::Status& status) const;
 
-    pthread_mutex_t mutex_{};
-    bool mutexInitialised_ = false;
+    // The in-process lock: a semaphore rather than a mutex, which no fork
+    // waits for. Its holder keeps it across its wait for the file lock, and
+    // the process's other threads wait for it, all outside the fork gate.
+    nVUAPAL000::tSemaphore inProcess_;
+    bool usable_ = false;
     std::atomic<pthread_t> owner_{};
     std::atomic<bool> held_{false};
     std::atomic<int32_t> count_{0};
@@ -86,7 +90,7 @@ class MutexCrossProcess final : public LockableInterface {
     dev_t device_ = 0;
     ino_t inode_ = 0;
     vuhtl::String path_;
-    // The descriptor the owner's file lock is held through (under mutex_),
+    // The descriptor the owner's file lock is held through (under inProcess_),
     // and whether it was opened for that lock.
     int32_t lockedFd_ = -1;
     bool lockedAnew_ = false;
@@ -95,7 +99,7 @@ class MutexCrossProcess final : public LockableInterface {
     vuhtl::String name_;
     OwningProcess opener_;
     // Set in a forked child: the descriptor is still the parent's (read and
-    // cleared under mutex_).
+    // cleared under inProcess_).
     bool reopen_ = false;
     // The objects of the process, in the list the fork handlers walk.
     MutexCrossProcess* previous_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
+#include "support/vuapal/RenewHeldInChild.h"
 #include "vuDavuvCommon/ForkHandlers.h"
 #include "vuslid/OwningProcess.h"
 #include "vuslid/SessionTableStack.h"
@@ -103,7 +104,7 @@ void SessionInformationManagerSingleton::releaseAfterFork() noexcept {
 // The child's thread is not the forking thread (the recursive mutex knows
 // its holder by thread id): the mutex is made afresh.
 void SessionInformationManagerSingleton::renewInChild() noexcept {
-    new (&holder().processMutex.raw()) std::recursive_mutex;
+    nVUAPAL000::renewHeldInChild(holder().processMutex.raw());
 }
 
 }  // namespace vuslid

@@ -7,6 +7,7 @@
 
 #include "support/status/Exception.h"
 #include "support/vuapal/ForkOrderMutex.h"
+#include "support/vuapal/RenewHeldInChild.h"
 #include "support/vuapal/Thread.h"
 #include "support/vuapal/ToApalStatus.h"
 #include "support/vuhtl/String.h"
@@ -246,8 +247,8 @@ void releaseSystemFrameworkAfterFork() noexcept {
 // that had ended left the child its framework; one that had not is made
 // again by the child's next lookup.
 void renewSystemFrameworkInChild() noexcept {
-    new (&frameworkLock().raw()) std::recursive_mutex;
-    new (&managerLock().raw()) std::recursive_mutex;
+    nVUAPAL000::renewHeldInChild(frameworkLock().raw());
+    nVUAPAL000::renewHeldInChild(managerLock().raw());
     if (instance == nullptr) return;
     if (instance->controller != nullptr) {
         parentsController = instance->controller;

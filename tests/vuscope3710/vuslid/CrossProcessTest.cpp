@@ -19,7 +19,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/vuapal/ForkGate.h"
+#include "testing/ScopedAlarm.h"
 #include "vuscope3710/vuslid/SidlTesting.h"
 #include "vuslid/CrossProcessSemaphore.h"
 #include "vuslid/MutexCrossProcess.h"
@@ -180,6 +183,55 @@ TEST_F(MutexCrossProcessTest, ABoundedLockGivesUpOnAHolderThatKeepsIt) {
     mutex.unlock();
     EXPECT_TRUE(fileLockIsFree("bounded"));
     EXPECT_EQ(status.code, 0);
+}
+
+// The lock's holder waits for another holder of its file, outside the fork
+// gate; the process's other threads that ask for the lock meanwhile, one
+// after another, wait for the holder, outside the gate as well: a fork (here
+// the gate held as the fork handlers hold it) goes on beside them all, and
+// each thread takes the lock once the file is free.
+TEST_F(MutexCrossProcessTest, AForkGoesOnBesideThreadsWaitingForAHolderThatWaitsForTheFile) {
+    const ScopedAlarm alarm(60);
+    OwnedStatus status;
+    MutexCrossProcess mutex("queue", status);
+    ASSERT_EQ(status.code, 0);
+    const int other = open(lockPath("queue").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    const auto pause = [](std::chrono::microseconds time) { std::this_thread::sleep_for(time); };
+    constexpr int kThreads = 8;
+    std::atomic<int> asking{0};
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            const nVUAPAL000::ForkGatePass inside;
+            OwnedStatus locked;
+            ++asking;
+            mutex.lock(locked);
+            if (locked.code != 0) return;
+            ++taken;
+            mutex.unlock();
+        });
+        // The first holds the lock; the others come a little apart.
+        while (asking.load() <= i) pause(std::chrono::microseconds(100));
+        pause(std::chrono::microseconds(i == 0 ? 20000 : 1300));
+    }
+    pause(std::chrono::milliseconds(50));
+    std::atomic<bool> held{false};
+    std::thread forking([&] {
+        nVUAPAL000::libraryForkGate.holdForFork();
+        held = true;
+        nVUAPAL000::libraryForkGate.releaseAfterFork();
+    });
+    for (int ms = 0; ms < 5000 && !held; ++ms) pause(std::chrono::milliseconds(1));
+    EXPECT_TRUE(held) << "the fork waited for the threads waiting for the lock";
+    EXPECT_EQ(taken.load(), 0);
+    close(other);
+    for (std::thread& thread : threads) thread.join();
+    forking.join();
+    EXPECT_EQ(taken.load(), kThreads);
+    EXPECT_TRUE(fileLockIsFree("queue"));
 }
 
 // The child holds the lock until told to release it (or to exit holding it).

@@ -4,6 +4,7 @@
 
 #include "atat/session/PosixMutex.h"
 #include "support/vuapal/ForkOrderHolding.h"
+#include "support/vuapal/RenewHeldInChild.h"
 
 namespace atat {
 
@@ -83,10 +84,8 @@ void ErrorStore::releaseAfterFork() noexcept {
 }
 
 void ErrorStore::renewAfterForkInChild() noexcept {
-    // Made afresh rather than unlocked (the hold is recorded under the
-    // forking thread's id in the parent); a default mutex cannot fail to be
-    // made this way.
-    mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    // A default mutex, which cannot fail to be made this way.
+    nVUAPAL000::renewHeldInChild(mutex_);
 }
 
 ErrorStore& globalErrorStore() {

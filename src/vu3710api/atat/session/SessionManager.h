@@ -12,6 +12,7 @@
 
 #include "atat/session/Session.h"
 #include "support/vuapal/ForkOrderMutex.h"
+#include "support/vuapal/RenewHeldInChild.h"
 
 namespace atat {
 
@@ -75,12 +76,12 @@ class SessionManager {
     void holdForFork() { mutex_.raw().lock(); }
     void releaseAfterFork() noexcept { mutex_.raw().unlock(); }
     // In the child, which runs one thread: the mutex starts unheld (the
-    // forking thread's hold is recorded under a thread the child does not
-    // have), and every entry becomes its parent's: still found by its handle
-    // and never destroyed here, but no longer counted as open, so that the
-    // child may open the resource itself.
+    // forking thread's hold is recorded under a thread id the child does not
+    // have: RenewHeldInChild.h), and every entry becomes its parent's: still
+    // found by its handle and never destroyed here, but no longer counted as
+    // open, so that the child may open the resource itself.
     void disownAfterForkInChild() noexcept {
-        new (&mutex_.raw()) std::recursive_mutex();
+        nVUAPAL000::renewHeldInChild(mutex_.raw());
         for (auto& entry : entries_) entry.inherited = true;
     }
 

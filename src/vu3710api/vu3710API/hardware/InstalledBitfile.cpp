@@ -6,6 +6,7 @@
 
 #include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
+#include "support/vuapal/RenewHeldInChild.h"
 #include "support/vusysq/InstalledBitfileName.h"
 
 namespace vu3710API {
@@ -46,7 +47,7 @@ InstalledBitfileDirectoryOverride::~InstalledBitfileDirectoryOverride() {
 nVUAPAL000::tForkSteps installedBitfileForkSteps() noexcept {
     return {[]() noexcept { directoryMutex().raw().lock(); },
             []() noexcept { directoryMutex().raw().unlock(); },
-            []() noexcept { new (&directoryMutex().raw()) std::mutex; }};
+            []() noexcept { nVUAPAL000::renewHeldInChild(directoryMutex().raw()); }};
 }
 
 }  // namespace vu3710API

@@ -6,6 +6,7 @@
 
 #include "support/vuapal/ForkOrderMutex.h"
 #include "support/vuapal/NeverDestroyed.h"
+#include "support/vuapal/RenewHeldInChild.h"
 #include "vu3710API/hardware/MultirecordAcquisitionEngine.h"
 #include "vu3710API/hardware/UmbraScopeFpgaSubsystems.h"
 #include "vuHsaiKestrelSync/SyncResources.h"
@@ -65,8 +66,9 @@ UmbraHardwarePartsOverride::~UmbraHardwarePartsOverride() {
 }
 
 nVUAPAL000::tForkSteps umbraHardwarePartsForkSteps() noexcept {
-    return {[]() noexcept { partsMutex().raw().lock(); }, []() noexcept { partsMutex().raw().unlock(); },
-            []() noexcept { new (&partsMutex().raw()) std::mutex; }};
+    return {[]() noexcept { partsMutex().raw().lock(); },
+            []() noexcept { partsMutex().raw().unlock(); },
+            []() noexcept { nVUAPAL000::renewHeldInChild(partsMutex().raw()); }};
 }
 
 }  // namespace vu3710API

@@ -12,6 +12,7 @@
 
 #include "codes/DeviceStatusCodes.h"
 #include "support/status/Exception.h"
+#include "support/vuapal/RenewHeldInChild.h"
 #include "support/vudynlib/LoadLock.h"
 #include "support/vudynlib/vudynlib.h"
 
@@ -120,9 +121,9 @@ nVUAPAL000::tForkSteps engineBindingForkSteps() noexcept {
             []() noexcept { pthread_rwlock_rdlock(&bindingLock); },
             []() noexcept { pthread_rwlock_unlock(&bindingLock); },
             []() noexcept {
-                // The child has none of the readers, and its loads and the
-                // exit hook write.
-                pthread_rwlock_init(&bindingLock, nullptr);
+                // The child has none of the parent's other readers, and its
+                // loads and the exit hook write.
+                nVUAPAL000::renewHeldInChild(bindingLock);
                 // The thread that held the guard in the parent is not the
                 // child's (its mapping, inside the load lock, is done or not
                 // begun): the child loads again when it needs the engine and

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "support/vuapal/RenewHeldInChild.h"
+
 namespace miivi {
 
 namespace {
@@ -86,8 +88,10 @@ void ReadWriteLock::releaseAllAfterFork() noexcept {
     pthread_mutex_unlock(&all.mutex);
 }
 
+// Each lock's own mutex may have been held by another thread of the parent
+// (the forking thread's writes released theirs): it is only made afresh.
 void ReadWriteLock::renewAllInChild() noexcept {
-    new (&all.mutex) pthread_mutex_t(PTHREAD_MUTEX_INITIALIZER);
+    nVUAPAL000::renewHeldInChild(all.mutex);
     for (ReadWriteLock* lock = all.first; lock != nullptr; lock = lock->next_)
         lock->renewInChild();
 }
