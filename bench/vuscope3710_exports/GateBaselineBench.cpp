@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "BoundExports.h"
+#include "DriverCalls.h"
 #include "FreshProcess.h"
 #include "SecondsPerCall.h"
 #include "vuDavuv3710.h"
@@ -45,16 +45,11 @@ namespace {
 constexpr const char* kSideVariable = "VU_GATE_BASELINE_SIDE";
 constexpr int kReadingThreads = 4;
 
-struct Exports : BoundExports {
-    explicit Exports(void* library) {
-        bind(library, initWithOptions, "vuDavuv3710_InitWithOptions");
-        bind(library, close, "vuDavuv3710_close");
-        bind(library, setReal64, "vuDavuv3710_SetAttributeViReal64");
+// The driver calls every build has (DriverCalls.h), and the attribute read.
+struct Exports : DriverCalls {
+    explicit Exports(void* library) : DriverCalls(library) {
         bind(library, getReal64, "vuDavuv3710_GetAttributeViReal64");
     }
-    decltype(&vuDavuv3710_InitWithOptions) initWithOptions = nullptr;
-    decltype(&vuDavuv3710_close) close = nullptr;
-    decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViReal64) getReal64 = nullptr;
 };
 
