@@ -2,9 +2,9 @@
 // gate for its whole duration (miivi/session/LoadTimeGuards.cpp) and runs its
 // work inside a call frame that turns every failure into a status and IVI
 // error information. What may reach the driver's exports (the caller's reset
-// here, the driver's getters) is called outside this library's gate: the
-// driver's gate comes before it in the fork order, so no thread waits for
-// the driver's gate inside this one.
+// here, the driver's getters, the session's lock) is called outside this
+// library's gate: the driver's gate comes before it in the fork order, so no
+// thread waits for the driver's gate inside this one.
 #include "vuDavuv3710_aux.h"
 
 #include <cstddef>
@@ -13,11 +13,11 @@
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/importexport/AuxiliaryInitialisation.h"
+#include "impexp/importexport/DriverSessionLock.h"
 #include "impexp/importexport/ImportExportSession.h"
 #include "impexp/importexport/ImportNotUndone.h"
 #include "miivi/erroraccessor/ReportException.h"
 #include "miivi/iviwrapper/IviWrapper.h"
-#include "miivi/iviwrapper/SessionLockGuard.h"
 #include "miivi/session/LanguageAccessor.h"
 #include "support/vuapal/ForkGate.h"
 
@@ -57,13 +57,14 @@ int32_t reportedCall(Body&& body) {
     return code;
 }
 
-// Runs work with vi's session under vi's IVI session lock. Failures inside
-// are reported on vi, a failure to lock on session 0.
+// Runs work with vi's session under vi's IVI session lock, taken as the
+// driver takes it (DriverSessionLock.h). Failures inside are reported on vi,
+// a failure to lock on session 0.
 template <typename Work>
 int32_t dataCall(ViSession vi, Work&& work, int32_t* result = nullptr) {
     return reportedCall([&](vuerr::Status& status) {
         miivi::IviWrapper wrapper(vi);
-        const miivi::SessionLockGuard lock(wrapper);
+        const impexp::DriverSessionLock lock(wrapper);
         try {
             const int32_t value = [&] {
                 const std::shared_ptr<ImportExportSessionBase> session =
@@ -100,7 +101,7 @@ void importNoting(size_t& settingsLeft, Import&& import) {
 void noteSettingsLeft(ViSession vi, size_t settingsLeft) noexcept {
     try {
         miivi::IviWrapper wrapper(vi);
-        const miivi::SessionLockGuard lock(wrapper);
+        const impexp::DriverSessionLock lock(wrapper);
         ViStatus primary = VI_SUCCESS, secondary = VI_SUCCESS;
         ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = "";
         if (wrapper.getErrorInfo(&primary, &secondary, elaboration, 1) < 0) return;

@@ -1,12 +1,8 @@
 #include "support/vuapal/ForkGate.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <new>
 
+#include "support/vuapal/Futex.h"
 #include "support/vuapal/RenewHeldInChild.h"
 
 namespace nVUAPAL000 {
@@ -24,14 +20,7 @@ namespace {
 constexpr long kWaitStepNanoseconds = 2'000'000;
 
 void futexWait(std::atomic<uint32_t>& word, uint32_t seen) noexcept {
-    const timespec step{0, kWaitStepNanoseconds};
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &step,
-            nullptr, 0);
-}
-
-void futexWakeAll(std::atomic<uint32_t>& word) noexcept {
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 0x7fffffff,
-            nullptr, nullptr, 0);
+    futexWaitFor(word, seen, kWaitStepNanoseconds);
 }
 
 // The key whose destructor drops a thread's record, made as the library

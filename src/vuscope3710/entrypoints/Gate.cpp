@@ -7,6 +7,7 @@
 #include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
 
@@ -20,7 +21,7 @@ bool lockSession(ViSession vi, ViStatus& status) noexcept {
         status = recordForNoSession(kNoDriverObject);
         return false;
     }
-    status = Ivi_LockSession(vi, VI_NULL);
+    status = lockIviSession(vi, VI_NULL);
     if (status < 0) recordForNoSession(status);
     return status >= 0;
 }
@@ -36,7 +37,7 @@ bool checkRemoteSession(ViSession vi, ViStatus& status) noexcept {
 }
 
 void leaveSession(ViSession vi) noexcept {
-    if (!wasForgotten(vi)) Ivi_UnlockSession(vi, VI_NULL);
+    if (!wasForgotten(vi)) unlockIviSession(vi, VI_NULL);
 }
 
 cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {

@@ -8,6 +8,7 @@
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/NoSessionError.h"
 #include "vuStatus.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 using namespace vuscopecommon;
 
@@ -32,11 +33,11 @@ ViStatus vuexportbodies::InvalidateAllAttributes(ViSession vi) {
 }
 
 ViStatus vuexportbodies::LockSession(ViSession vi, ViBoolean* callerHasLock) {
-    return recordIfNoSession(vi, Ivi_LockSession(vi, callerHasLock));
+    return recordIfNoSession(vi, lockIviSession(vi, callerHasLock));
 }
 
 ViStatus vuexportbodies::UnlockSession(ViSession vi, ViBoolean* callerHasLock) {
-    return recordIfNoSession(vi, Ivi_UnlockSession(vi, callerHasLock));
+    return recordIfNoSession(vi, unlockIviSession(vi, callerHasLock));
 }
 
 ViStatus vuexportbodies::ClearInterchangeWarnings(ViSession vi) {

@@ -12,6 +12,7 @@
 #include "vusidl/ErrorMessages.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/NoSessionError.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
 
@@ -32,10 +33,10 @@ int32_t normalizedGlobalLanguage() noexcept {
 class SessionLock {
   public:
     explicit SessionLock(ViSession vi) noexcept : vi_(vi) {
-        if (vi_ != 0) Ivi_LockSession(vi_, VI_NULL);
+        if (vi_ != 0) lockIviSession(vi_, VI_NULL);
     }
     ~SessionLock() {
-        if (vi_ != 0) Ivi_UnlockSession(vi_, VI_NULL);
+        if (vi_ != 0) unlockIviSession(vi_, VI_NULL);
     }
     SessionLock(const SessionLock&) = delete;
     SessionLock& operator=(const SessionLock&) = delete;
@@ -138,7 +139,7 @@ ViStatus getElaborationString(ViSession vi, ViStatus code, ViInt32 size, ViChar*
 ViStatus getErrorInfoText(ViSession vi, ViStatus* code, ViInt32 size, ViChar* description,
                           int32_t language) noexcept {
     ViBoolean callerHasLock = VI_FALSE;
-    ViStatus result = vi != 0 ? Ivi_LockSession(vi, &callerHasLock) : 0;
+    ViStatus result = vi != 0 ? lockIviSession(vi, &callerHasLock) : 0;
     if (result == IVI_ERROR_INVALID_SESSION_HANDLE) {
         // No open session under vi (closed meanwhile): the calls on it left
         // their errors with no session, that is the thread's.
@@ -148,7 +149,7 @@ ViStatus getErrorInfoText(ViSession vi, ViStatus* code, ViInt32 size, ViChar* de
     if (result >= 0) {
         result = vusidl::getErrorText(vi, language, code, size, description, VI_TRUE, VI_TRUE);
     }
-    Ivi_UnlockSession(vi, &callerHasLock);
+    unlockIviSession(vi, &callerHasLock);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "vuDavuvCommon/IviServices.h"
 #include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
+#include "vuDavuvCommon/SessionTurns.h"
 #include "vuslid/AutoCloseManager.h"
 #include "vuslid/MutexCrossProcess.h"
 #include "vuslid/OwningProcess.h"
@@ -41,6 +42,9 @@ namespace {
 //     auto-close watchers' trees are each taken with none of the others
 //     held (a tree changes under its manager's cross-process mutex, which a
 //     fork does not hold, and inside the trees' own lock, which it does).
+//   - The sessions' turns' record (SessionTurns.h) is taken with no other
+//     lock taken inside it, possibly while one of the locks above is held
+//     (an open or a close locks its session inside the session table's lock).
 //   - The named semaphores' lock is held around each sem_open and sem_close
 //     (the auto-close watchers' semaphores, made and closed at a real open
 //     and close inside the session table's lock) and takes no other lock:
@@ -73,6 +77,8 @@ constexpr ForkParticipant kOrder[] = {
      measMath::fft::FftPlan::releaseAllAfterFork, measMath::fft::FftPlan::renewAllInChild},
     {"auto-close watchers' trees", vuslid::AutoCloseManager::holdTreesForFork,
      vuslid::AutoCloseManager::releaseTreesAfterFork, vuslid::AutoCloseManager::renewTreesInChild},
+    {"session turns", holdSessionTurnsForFork, releaseSessionTurnsAfterFork,
+     renewSessionTurnsInChild},
     {"named semaphores", nVUAPAL000::holdNamedSemaphoresForFork,
      nVUAPAL000::releaseNamedSemaphoresAfterFork, nVUAPAL000::renewNamedSemaphoresInChild},
     {"run-time library loads", vudynlib::holdLoadsForFork, vudynlib::releaseLoadsAfterFork,

@@ -2,6 +2,7 @@
 #include "vuDavuvCommon/PlatformCallGate.h"
 
 #include "vuDavuvCommon/ForkHandlers.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
 
@@ -18,13 +19,15 @@ namespace {
 // Every caller is inside the gate already (an export, or an open's unwinding);
 // the pass here keeps the disposal inside it for any other. The session's
 // lock is taken first: the disposal then waits for no call in progress on the
-// session. The unlock after the disposal finds no session and changes
-// nothing (it keeps the engine's locks and unlocks paired).
+// session. Its turn ends with it. The unlock after the disposal finds no
+// session and changes nothing (it keeps the engine's locks and unlocks
+// paired).
 ViStatus disposeIviSession(ViSession vi) noexcept {
     const PlatformCall inside;
-    const bool locked = Ivi_LockSession(vi, nullptr) >= 0;
+    const bool locked = lockIviSession(vi, nullptr) >= 0;
     const ViStatus disposed = Ivi_Dispose(vi);
-    if (locked) Ivi_UnlockSession(vi, nullptr);
+    retireSessionTurn(vi);
+    if (locked) unlockIviSession(vi, nullptr);
     return disposed;
 }
 

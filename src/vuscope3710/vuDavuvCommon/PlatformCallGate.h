@@ -20,9 +20,10 @@
 // close), the pauses of a wait for an acquisition, a cross-process mutex's
 // wait for another process and the pauses of its bounded tries for the
 // in-process part, and the waits for another process's answer. Its session's
-// own locks may stay held then: a child forgets its parent's sessions. The
-// wait for an IVI session's lock that another call holds is made inside: the
-// engine offers no bounded wait for it.
+// own locks may stay held then: a child forgets its parent's sessions. A
+// session's lock that another call holds is waited for as the session's turn
+// (SessionTurns.h), in bounded steps outside; the engine's own lock is taken
+// inside, once the turn is held.
 #pragma once
 
 #include "ivi.h"

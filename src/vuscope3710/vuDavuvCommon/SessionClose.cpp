@@ -22,6 +22,7 @@
 #include "vuslid/CrossProcessAutoClose.h"
 #include "vuslid/SessionInformationManagerSingleton.h"
 #include "vuslid/SidlErrors.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
 
@@ -132,7 +133,7 @@ bool forgotInherited(ViSession vi, ViStatus& result) {
 ViStatus closeSession(ViSession vi) {
     ViStatus result = VI_SUCCESS;
     if (forgotInherited(vi, result)) return result;
-    result = Ivi_LockSession(vi, nullptr);
+    result = lockIviSession(vi, nullptr);
     // A session another close has taken (its auto-close watcher's, say) is
     // closed once: here it is a closed session. Its table entry goes now, while
     // the session's lock keeps the other close from disposing of it (so that no
@@ -141,14 +142,14 @@ ViStatus closeSession(ViSession vi) {
     if (result >= 0 && closedElsewhere(vi)) {
         ViStatus ignored = VI_SUCCESS;
         removeTableEntry(vi, nullptr, false, ignored);
-        Ivi_UnlockSession(vi, nullptr);
+        unlockIviSession(vi, nullptr);
         return recordForNoSession(kNoDriverObject);
     }
     // The session's auto-close watcher, closing it for another process, goes
     // on only if that process still waits now that a call in progress on the
     // session has returned; otherwise the session stays as it is.
     if (result >= 0 && !vuslid::CrossProcessAutoCloseThread::confirmClose()) {
-        Ivi_UnlockSession(vi, nullptr);
+        unlockIviSession(vi, nullptr);
         return VI_SUCCESS;
     }
     std::unique_ptr<RemoteSessionManager> remote;
@@ -171,7 +172,7 @@ ViStatus closeSession(ViSession vi) {
             if (closed < 0 || result == VI_SUCCESS) result = closed;
         }
         remote = takeRemoteSessionManager(vi, result);
-        Ivi_UnlockSession(vi, nullptr);
+        unlockIviSession(vi, nullptr);
         if (const auto hook = afterCloseUnlocked.load()) hook(vi);
     }
     removeTableEntry(vi, std::move(remote), true, result);
@@ -205,10 +206,10 @@ ViStatus iviClose(ViSession vi) {
     // Calls on one session are serialised: no other thread may use the driver
     // object while it is closed and deleted (the lock is recursive, so the
     // session close's own call holds it twice).
-    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    const ViStatus locked = lockIviSession(vi, nullptr);
     if (locked < 0) return recordForNoSession(locked);
     if (closedElsewhere(vi)) {
-        Ivi_UnlockSession(vi, nullptr);
+        unlockIviSession(vi, nullptr);
         return recordForNoSession(kNoDriverObject);
     }
     auxiliaryLibrary().close(vi);
@@ -222,7 +223,7 @@ ViStatus iviClose(ViSession vi) {
         delete object;
     }
     Ivi_SetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
-    Ivi_UnlockSession(vi, nullptr);
+    unlockIviSession(vi, nullptr);
     return result;
 }
 
@@ -237,21 +238,21 @@ ViStatus openCalibrationSession(ViRsrc, ViConstString, ViSession* newVi, int32_t
 ViStatus calEnd(ViSession vi, ViInt32 action) {
     ViStatus forgotten = VI_SUCCESS;
     if (forgotInherited(vi, forgotten)) return forgotten;
-    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    const ViStatus locked = lockIviSession(vi, nullptr);
     if (locked < 0) recordForNoSession(locked);
     const ViStatus result = locked >= 0 ? endCalibrationSession(vi, action) : locked;
     ViStatus ignored = VI_SUCCESS;
     std::unique_ptr<RemoteSessionManager> remote;
     if (locked >= 0) remote = takeRemoteSessionManager(vi, ignored);
     removeTableEntry(vi, std::move(remote), false, ignored);
-    if (locked >= 0) Ivi_UnlockSession(vi, nullptr);
+    if (locked >= 0) unlockIviSession(vi, nullptr);
     disposeIviSession(vi);
     dropOpenedSession(vi);
     return result;
 }
 
 ViStatus endCalibrationSession(ViSession vi, ViInt32 action) {
-    ViStatus result = Ivi_LockSession(vi, nullptr);
+    ViStatus result = lockIviSession(vi, nullptr);
     if (result < 0) return result;
     cvuDavuvBase* object = nullptr;
     const ViStatus read = driverObject(vi, object);
@@ -265,7 +266,7 @@ ViStatus endCalibrationSession(ViSession vi, ViInt32 action) {
         result = ended < 0 || read == VI_SUCCESS ? ended : read;
     }
     iviClose(vi);
-    Ivi_UnlockSession(vi, nullptr);
+    unlockIviSession(vi, nullptr);
     return result;
 }
 
@@ -277,8 +278,8 @@ void installSessionServices() noexcept {
     IviServices services = iviServices();
     services.getAttributeViString = engineString;
     services.setErrorInfo = Ivi_SetErrorInfo;
-    services.lockSession = Ivi_LockSession;
-    services.unlockSession = Ivi_UnlockSession;
+    services.lockSession = lockIviSession;
+    services.unlockSession = unlockIviSession;
     services.getDriverObject = engineDriverObject;
     services.startCalibration = driverCalStart;
     installIviServices(services);

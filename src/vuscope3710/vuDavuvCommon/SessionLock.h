@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ivi.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
 
@@ -9,10 +10,10 @@ namespace vuscopecommon {
 // that fails ends the call with its error; only a lock taken is released.
 template <typename Body>
 ViStatus underSessionLock(ViSession vi, Body body) {
-    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    const ViStatus locked = lockIviSession(vi, nullptr);
     if (locked < 0) return locked;
     const ViStatus result = body(locked);
-    Ivi_UnlockSession(vi, nullptr);
+    unlockIviSession(vi, nullptr);
     return result;
 }
 

@@ -31,6 +31,7 @@
 #include "vuslid/SidlErrors.h"
 #include "vuslid/SystemAPIDeviceInformationRetriever.h"
 #include "vuslid/utilities/parserStringUtils.h"
+#include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
 
@@ -632,6 +633,7 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
     const ViStatus opened = sequence.run(*manager, resourceName, resolved, logical, idQuery, reset);
     if (opened >= 0) {
         noteOpenedSession(vi);
+        openSessionTurn(vi);
         *newVi = vi;
     }
     if (opened < 0 || created == VI_SUCCESS) return opened;
@@ -643,14 +645,14 @@ ViStatus openNewSession(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
 // gives the lock's status, one without driver object 0xBFFA1190.
 template <typename Call>
 ViStatus withDriverObjectLocked(ViSession vi, Call&& call) {
-    const ViStatus locked = Ivi_LockSession(vi, nullptr);
+    const ViStatus locked = lockIviSession(vi, nullptr);
     if (locked < 0) return locked;
     ViAddr object = nullptr;
     ViStatus result = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
     if (result >= 0)
         result = object == nullptr ? recorded(vi, kNoDriverObject)
                                    : call(*static_cast<cvuDavuvBase*>(object), result);
-    Ivi_UnlockSession(vi, nullptr);
+    unlockIviSession(vi, nullptr);
     return result;
 }
 
