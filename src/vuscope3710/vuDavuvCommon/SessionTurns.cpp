@@ -26,7 +26,9 @@ constexpr uint32_t kWaitsForEngine = 1;
 constexpr uint32_t kHandedOver = 0xFFFFFFFEu;
 // How long a thread looks at a held turn before it sleeps: far longer than a
 // call that reads or writes an attribute, far shorter than a sleep.
-constexpr int64_t kSpinNanoseconds = 8'000;
+constexpr int64_t kSpinNanoseconds = 100'000;
+constexpr unsigned kLooksPerClockRead = 4;
+constexpr unsigned kLongestBackOff = 8;
 // A sleeper comes back into the gate after at most this long, to look again;
 // a handed-over turn that no sleeper of before the release took by then is
 // taken by any.
@@ -169,11 +171,18 @@ class TurnWait {
 
     // Waits a while for the state to leave seen.
     void wait(uint32_t seen) noexcept {
-        if (!sleeping_ && now() - since_ < kSpinNanoseconds) {
-            __builtin_ia32_pause();
-            return;
+        if (!sleeping_) {
+            // The clock is read once every few looks.
+            if (++spins_ % kLooksPerClockRead != 0 || now() - since_ < kSpinNanoseconds) {
+                // Looks ever further apart: a thread that calls again and
+                // again keeps the turn a few calls at a time, rather than
+                // the session's memory moving to another core at each one.
+                const unsigned pauses = 1u << (spins_ < kLongestBackOff ? spins_ : kLongestBackOff);
+                for (unsigned i = 0; i < pauses; ++i) __builtin_ia32_pause();
+                return;
+            }
+            startSleeping();
         }
-        if (!sleeping_) startSleeping();
         if (turn_.state.load(std::memory_order_seq_cst) != seen) return;
         if (seen == kHandedOver) ++handedOverSteps_;
         const OutsideDriverGate outside;
@@ -209,6 +218,7 @@ class TurnWait {
     const uint32_t me_;
     const int64_t since_;
     bool sleeping_ = false;
+    unsigned spins_ = 0;
     uint32_t handoversSeen_ = 0;
     int handedOverSteps_ = 0;
     uint32_t passBySeen_ = 0;
@@ -228,8 +238,9 @@ Turn* takeTurn(ViSession vi) noexcept {
         return turn;
     }
     for (;;) {
-        bool taken = false;
-        {
+        bool taken = seen == 0 && turn->state.compare_exchange_strong(
+                                      seen, me | kWaitsForEngine, std::memory_order_acquire);
+        if (!taken) {
             TurnWait wait(*turn, me);
             for (;;) {
                 if (wait.take(seen)) {
