@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ForkedSessions.h"
 #include "vuDavuv3710.h"
-#include "vuDavuv3710Attributes.h"
 #include "vuDavuv3710_aux.h"
 
 namespace heldsession {
@@ -35,7 +35,6 @@ constexpr bool kChildrenMayAllocate = false;
 constexpr bool kChildrenMayAllocate = true;
 #endif
 
-constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 // How long the holder holds the session at most: far longer than a fork and
 // the waiter's start take on a loaded machine.
 constexpr double kHoldSeconds = 4.0;
@@ -45,14 +44,10 @@ constexpr ViStatus kTimeOutPassed = static_cast<ViStatus>(0xBFFA2003);
 
 using Clock = std::chrono::steady_clock;
 
-ViStatus openSession(const char* resource, ViSession* vi) {
-    return vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, kSimulated,
-                                       vi);
-}
+using forksessions::readRate;
 
-ViStatus readRate(ViSession vi) {
-    ViReal64 rate = 0.0;
-    return vuDavuv3710_GetAttributeViReal64(vi, "", VUSCOPE_ATTR_HORZ_SAMPLE_RATE, &rate);
+ViStatus openSession(const char* resource, ViSession* vi) {
+    return forksessions::openSession(resource, forksessions::kSimulated, vi);
 }
 
 // What the holder's thread does with the session: hold(vi, held, letGo)

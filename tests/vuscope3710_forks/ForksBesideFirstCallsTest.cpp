@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "ForkedSessions.h"
 #include "HangWatch.h"
 #include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
@@ -133,7 +134,7 @@ void endSlot(Progress::Slot slot) {
     ownSteps = nullptr;
 }
 
-constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+using forksessions::kSimulated;
 
 // What a stress process found wrong, one bit each.
 enum Failure : int {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "HangWatch.h"
+#include "ForkedSessions.h"
 #include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
@@ -46,9 +47,10 @@ constexpr bool kChildrenMayAllocate = true;
 constexpr int kForks = 400;
 constexpr int kChildrenAlive = 3;
 
-constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
-constexpr const char* kBoard = "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess";
-
+using forksessions::kBoard;
+using forksessions::kSimulated;
+using forksessions::openSession;
+using forksessions::readRate;
 using forkstress::secondsNow;
 
 // What a stress process shows the test, in memory they share.
@@ -64,16 +66,6 @@ struct Board {
 static_assert(std::atomic<double>::is_always_lock_free);
 
 Board* board = nullptr;
-
-ViStatus openSession(const char* resource, const char* options, ViSession* vi) {
-    return vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, options,
-                                       vi);
-}
-
-ViStatus readRate(ViSession vi) {
-    ViReal64 rate = 0.0;
-    return vuDavuv3710_GetAttributeViReal64(vi, "", VUSCOPE_ATTR_HORZ_SAMPLE_RATE, &rate);
-}
 
 // A row: what the process opens first (its sessions, up to two), one turn
 // of the looping thread's calls (their status: below 0 is a failure), and

@@ -28,15 +28,16 @@
 #include "testing/ForkBesideASeam.h"
 #include "testing/ForkBesideParkedThread.h"
 #include "vuDavuv3710.h"
+#include "ForkedSessions.h"
 
 extern "C" void vu_time_hook_set(void (*function)(const void* caller));
 
 namespace platformseams {
 namespace {
 
-constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
-// A board session that an open in another process (the child) takes over.
-constexpr const char* kBoard = "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess";
+using forksessions::kBoard;
+using forksessions::kSimulated;
+using forksessions::openSession;
 
 // The thread that a seam parks once armed.
 std::atomic<bool> armed{false};
@@ -86,11 +87,6 @@ void expectTheForkWaits(const std::function<void()>& work, const std::function<i
             armed = false;
         },
         child, meaning);
-}
-
-ViStatus openSession(const char* resource, const char* options, ViSession* vi) {
-    return vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(resource), VI_FALSE, VI_FALSE, options,
-                                       vi);
 }
 
 ViStatus exportOnce(ViSession vi) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "support/vuapal/ForkHeldLock.h"
 #include "support/vuapal/Futex.h"
@@ -59,6 +60,10 @@ struct Turns {
     nVUAPAL000::ForkHeldLock lock;
     std::unordered_map<ViSession, Turn*> bySession;
     Turn* free = nullptr;
+    // Retired while another thread held them (one that waited for the
+    // engine's lock gives them back when that lock fails): free again once
+    // given back.
+    std::vector<Turn*> retiredHeld;
 };
 
 Turns& turns() {
@@ -299,6 +304,14 @@ void openSessionTurn(ViSession vi) noexcept {
     Turns& all = turns();
     const nVUAPAL000::ForkHeldLockEntry held(all.lock);
     try {
+        for (auto held = all.retiredHeld.begin(); held != all.retiredHeld.end(); ++held) {
+            if ((*held)->state.load(std::memory_order_acquire) == 0) {
+                (*held)->nextFree = all.free;
+                all.free = *held;
+                all.retiredHeld.erase(held);
+                break;
+            }
+        }
         Turn* turn = all.free;
         if (turn != nullptr) {
             all.free = turn->nextFree;
@@ -319,10 +332,20 @@ void retireSessionTurn(ViSession vi) noexcept {
     Turn* turn = found->second;
     all.bySession.erase(found);
     turn->generation.fetch_add(1, std::memory_order_acq_rel);
-    // Held by the disposing thread (a thread that waits for the engine's
-    // lock holds it otherwise, and gives it back when that lock fails).
-    if ((turn->state.load(std::memory_order_relaxed) & ~kWaitsForEngine) != holderWord()) return;
-    giveBack(*turn);
+    // Held by the disposing thread, or free; a thread that waits for the
+    // engine's lock may hold it otherwise, and gives it back when that lock
+    // fails.
+    const uint32_t holder = turn->state.load(std::memory_order_acquire) & ~kWaitsForEngine;
+    if (holder == holderWord()) {
+        giveBack(*turn);
+    } else if (holder != 0) {
+        try {
+            all.retiredHeld.push_back(turn);
+        } catch (...) {
+            // Left to itself: its memory stays, as every turn's does.
+        }
+        return;
+    }
     turn->nextFree = all.free;
     all.free = turn;
 }
