@@ -120,11 +120,23 @@ class LocksAcrossAFork : public SessionLifecycleTest {
     }
 };
 
-// The engine's part of an open of a simulated session, made inside the
-// platform-call gate as an open makes it; created is the engine's session.
-void newEngineSession(ViSession& created) {
+// What the engine's part of an open hands back, kept by the test until the
+// fork has returned: the parked thread makes no call into the allocator
+// after it has left the gate, which would race the fork (the sanitized
+// build's allocator is not held across a fork, and a child would wait for
+// ever at its first allocation).
+struct EngineSessionOut {
+    ViSession created = 0;
     vuhtl::String resolved;
     vuhtl::String options;
+};
+
+// The engine's part of an open of a simulated session, made inside the
+// platform-call gate as an open makes it; out.created is the engine's session.
+void newEngineSession(EngineSessionOut& out) {
+    ViSession& created = out.created;
+    vuhtl::String& resolved = out.resolved;
+    vuhtl::String& options = out.options;
     ViBoolean logical = VI_FALSE;
     int32_t language = 0;
     EXPECT_GE(vusidl::newSpecificDriverSession("vuDavuv", "PXI1Slot9", kSimulated, resolved,
@@ -293,17 +305,17 @@ TEST_F(LocksAcrossAFork, AThreadWhoseFirstCallIsAnOpenGoesOnInsideTheGateWhileAn
             ViSession inherited = 0;
             ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
             vuscopecommon::setPlatformCallEntryHook(parkInsideGate);
-            ViSession created = 0;
+            EngineSessionOut out;
             forkWhileParked(
-                [&created] {
+                [&out] {
                     // A new thread: its first driver call is the engine's part
                     // of an open, made inside the gate.
                     inGate.arm();
-                    newEngineSession(created);
+                    newEngineSession(out);
                 },
                 inherited);
             vuscopecommon::setPlatformCallEntryHook(nullptr);
-            EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
+            EXPECT_EQ(vuscopecommon::disposeIviSession(out.created), 0);
             EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
         },
         false);
@@ -342,9 +354,9 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 SCOPED_TRACE("inside the engine's creation of a session");
                 ViSession inherited = 0;
                 ASSERT_EQ(open("PXI1Slot8", kSimulated, &inherited), 0) << elaboration(VI_NULL);
-                ViSession created = 0;
+                EngineSessionOut out;
                 forkWhileParked(
-                    [&created, inherited] {
+                    [&out, inherited] {
                         // Engine calls before the gate, as an open makes them:
                         // the engine's records of this thread exist before it
                         // parks (a thread that makes them inside the gate is
@@ -356,10 +368,10 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                         ViInt32 code = 0;
                         Ivi_GetAttributeViInt32(inherited, "", 1100105, 0, &code);
                         inEngine.arm();
-                        newEngineSession(created);
+                        newEngineSession(out);
                     },
                     inherited);
-                EXPECT_EQ(vuscopecommon::disposeIviSession(created), 0);
+                EXPECT_EQ(vuscopecommon::disposeIviSession(out.created), 0);
                 EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
             }
             {
@@ -371,7 +383,10 @@ TEST_F(LocksAcrossAFork, AChildOpensClosesAndTakesEveryLockThatAnotherThreadHeld
                 forkWhileParked(
                     [closed] {
                         inEngine.arm();
-                        EXPECT_EQ(vuscopecommon::closeSession(closed), 0);
+                        // The exported close: inside the gate for its whole
+                        // duration, so that the parked thread has left the
+                        // driver (its frees among them) before the fork goes on.
+                        EXPECT_EQ(vuDavuv3710_close(closed), 0);
                     },
                     inherited);
                 EXPECT_EQ(vuscopecommon::closeSession(inherited), 0);
