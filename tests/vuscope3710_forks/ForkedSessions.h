@@ -7,6 +7,14 @@
 
 namespace forksessions {
 
+#ifdef VU_TEST_ASAN
+// The sanitized build's allocator is not held across a fork: a forked child
+// ends at once, allocating nothing.
+inline constexpr bool kChildrenMayAllocate = false;
+#else
+inline constexpr bool kChildrenMayAllocate = true;
+#endif
+
 inline constexpr const char* kSimulated = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 // A board session that an open in another process (a child) takes over.
 inline constexpr const char* kBoard = "Simulate=0,DriverSetup=AutoCloseBehavior:AnyProcess";

@@ -28,12 +28,7 @@
 namespace heldsession {
 namespace {
 
-#ifdef VU_TEST_ASAN
-// Its allocator is not held across a fork: the child ends at once.
-constexpr bool kChildrenMayAllocate = false;
-#else
-constexpr bool kChildrenMayAllocate = true;
-#endif
+using forksessions::kChildrenMayAllocate;
 
 // How long the holder holds the session at most: far longer than a fork and
 // the waiter's start take on a loaded machine.

@@ -45,11 +45,7 @@
 // another thread was inside it would wait for ever at an allocation. There
 // the children end at once, and the program still forks beside every kind
 // of first call.
-#ifdef VU_TEST_ASAN
-constexpr bool kChildrenMayAllocate = false;
-#else
-constexpr bool kChildrenMayAllocate = true;
-#endif
+using forksessions::kChildrenMayAllocate;
 
 // The threads in all whose first call is an open, in the test of those
 // alone: half as many with AddressSanitizer, where a stress process takes

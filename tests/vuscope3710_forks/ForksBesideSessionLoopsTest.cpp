@@ -38,11 +38,7 @@
 namespace sessionloops {
 namespace {
 
-#ifdef VU_TEST_ASAN
-constexpr bool kChildrenMayAllocate = false;
-#else
-constexpr bool kChildrenMayAllocate = true;
-#endif
+using forksessions::kChildrenMayAllocate;
 
 constexpr int kForks = 400;
 constexpr int kChildrenAlive = 3;
