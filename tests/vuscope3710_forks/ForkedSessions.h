@@ -2,6 +2,7 @@
 // simulated session and of the board, an open, and an attribute read.
 #pragma once
 
+#include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710Attributes.h"
 
