@@ -19,6 +19,8 @@
 #include "vufpgamodel/AcquisitionModel.h"
 #include "vufpgamodel/Board.h"
 
+namespace real_device_acquisition_test {
+
 namespace {
 
 constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
@@ -158,3 +160,5 @@ TEST_F(RealDeviceAcquisition, AnEdgeTriggerWaitsForTheSignalToCrossItsLevel) {
 }
 
 }  // namespace
+
+}  // namespace real_device_acquisition_test

@@ -12,6 +12,8 @@
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/midt/GraphTesting.h"
 
+namespace attribute_node_test {
+
 namespace {
 
 using midt::Dependency;
@@ -171,3 +173,5 @@ TEST(AttributeWrapper, CreateRegistersOrDeletesAgain) {
 }
 
 }  // namespace
+
+}  // namespace attribute_node_test

@@ -16,6 +16,8 @@
 #include "support/PlatformTesting.h"
 #include "testing/RaisedStatus.h"
 
+namespace quorin_function_test {
+
 namespace {
 
 using namespace quorinch;
@@ -572,3 +574,5 @@ TEST(QUORINFunctionsAdaptorTest, GettersWriteTheTableResult) {
 }
 
 }  // namespace
+
+}  // namespace quorin_function_test

@@ -20,6 +20,8 @@
 #include "vuifw/SubsystemMap.h"
 #include "vuumbraconfig/ModelKinds.h"
 
+namespace adjustment_on_board_model_test {
+
 namespace {
 
 using vuHsaiKestrelSync::KestrelAdjustmentPrimitive;
@@ -137,3 +139,5 @@ TEST_F(AdjustmentOnBoardModelTest, TheBoardsClocksMoveByWhatTheDriverApplies) {
 }
 
 }  // namespace
+
+}  // namespace adjustment_on_board_model_test

@@ -15,6 +15,8 @@
 #include "vuscope3710Attributes.h"
 
 namespace vuscopecommon {
+namespace typed_attribute_access_test {
+
 namespace {
 
 constexpr ViStatus code32(uint32_t code) {
@@ -314,4 +316,6 @@ TEST(TypedAttributeAccessEmptyMap, ResetAllExportAndImportDoNothing) {
 }
 
 }  // namespace
+
+}  // namespace typed_attribute_access_test
 }  // namespace vuscopecommon

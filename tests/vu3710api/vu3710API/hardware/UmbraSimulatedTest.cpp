@@ -13,6 +13,8 @@
 #include "vu3710api/vuapal/FakeClock.h"
 #include "vusdo/fetch/PowerOfTwoFetchStrategy.h"
 
+namespace umbra_simulated_test {
+
 namespace {
 
 constexpr double kAmplitude = 1825361099.95;
@@ -452,3 +454,5 @@ TEST_F(SimulatedTest, AFetchWaitsForTheTriggerUntilItsTimeOut) {
 }
 
 }  // namespace
+
+}  // namespace umbra_simulated_test

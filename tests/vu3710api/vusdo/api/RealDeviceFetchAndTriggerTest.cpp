@@ -31,6 +31,8 @@
 #include "vufpgamodel/TriggerModel.h"
 #include "vuumbraconfig/ModelKinds.h"
 
+namespace real_device_fetch_and_trigger_test {
+
 namespace {
 
 using export_test::lastError;
@@ -1011,3 +1013,5 @@ TEST_F(RealDeviceFetchAndTrigger, AProgramThatKeepsAcquiringLeavesTheModelsRecor
 }
 
 }  // namespace
+
+}  // namespace real_device_fetch_and_trigger_test

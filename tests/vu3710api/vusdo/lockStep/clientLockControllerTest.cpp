@@ -24,6 +24,8 @@
 #include "vu3710api/atat/ErrorJson.h"
 #include "vu3710api/quorinch/QuorinStandIn.h"
 
+namespace client_lock_controller_test {
+
 namespace {
 
 using namespace vusdo::lockStep;
@@ -376,3 +378,5 @@ TEST_F(ClientLockControllerTest, TheSyncLibraryLocksThroughTheSessionsPair) {
 }
 
 }  // namespace
+
+}  // namespace client_lock_controller_test

@@ -24,6 +24,8 @@
 #include "vusdo/session/SessionAccessPolicies.h"
 #include "vusdo/session/StandardAttribute.h"
 
+namespace attribute_kinds_test {
+
 namespace {
 
 using session_test::kDuplicate;
@@ -250,3 +252,5 @@ TEST(MappedAttributeWithoutKindTest, MissingKindFailsWithoutInvalidating) {
 }
 
 }  // namespace
+
+}  // namespace attribute_kinds_test
