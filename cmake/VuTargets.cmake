@@ -90,7 +90,7 @@ function(vu_compile_in_batches target dir)
 endfunction()
 
 # The libraries' own files (the .cpp files under DIR of their static archive
-# TARGET) compile eight to an object too when VU_UNITY_LIBRARIES is on, with
+# TARGET) compile eight to an object when VU_UNITY_LIBRARIES is on, with
 # DIR/CompiledAlone.cmake naming the files that compile on their own. Files
 # with options of their own (the numeric kernels) always compile alone.
 option(VU_UNITY_LIBRARIES "Compile the libraries' files in batches" ON)
