@@ -45,7 +45,8 @@ void writeAutoCloseWord(SharedMemoryInterface& memory, uint32_t value, vuerr::St
 
 namespace {
 
-// Where the requester's identity sits in the word memory.
+// Where the serving mark and the requester's identity sit in the word memory.
+constexpr size_t kServingOffset = sizeof(uint32_t);
 constexpr size_t kRequesterOffset = 8;
 static_assert(kRequesterOffset + sizeof(int64_t) + sizeof(uint64_t) + 2 * sizeof(uint32_t) ==
               kAutoCloseWordMemorySize);
@@ -75,6 +76,20 @@ ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Sta
     std::memcpy(&requester.pidNamespace, at + 16, sizeof requester.pidNamespace);
     std::memcpy(&requester.startTicks, at + 20, sizeof requester.startTicks);
     return requester;
+}
+
+bool readAutoCloseServing(SharedMemoryInterface& memory, vuerr::Status& status) {
+    if (status.isError() || memory.size() < kRequesterOffset) return false;
+    uint32_t serving;
+    std::memcpy(&serving, static_cast<const uint8_t*>(memory.data()) + kServingOffset,
+                sizeof serving);
+    return serving == 1;
+}
+
+void writeAutoCloseServing(SharedMemoryInterface& memory, bool serving, vuerr::Status& status) {
+    if (status.isError() || memory.size() < kRequesterOffset) return;
+    const uint32_t value = serving ? 1 : 0;
+    std::memcpy(static_cast<uint8_t*>(memory.data()) + kServingOffset, &value, sizeof value);
 }
 
 namespace {
@@ -204,8 +219,11 @@ void CrossProcessAutoCloseThread::run() {
             continue;
         }
         // The acknowledgement: the requester now waits for the close, which
-        // may first wait for a call in progress on the session.
+        // may first wait for a call in progress on the session. Until that
+        // close has ended, a request written after this one was withdrawn
+        // is the close's to take: its requester waits for the call too.
         writeAutoCloseWord(memory, kWordCloseTaken, status);
+        writeAutoCloseServing(memory, true, status);
         objects_->replySemaphore().post();
         // The close stops this watcher through the word, so it runs unlocked.
         memory.unlock();
@@ -215,6 +233,7 @@ void CrossProcessAutoCloseThread::run() {
             finished_ = true;
             return;
         }
+        writeAutoCloseServing(memory, false, status);
         if (closed) break;
         // Withdrawn: the session goes on, watched again. A request made
         // since is served next; a stop ends the watcher.
@@ -402,6 +421,19 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
     // waited for: a request of this party's own, made after the one it
     // followed was withdrawn, waits for calls only for the time left.
     std::optional<Clock::time_point> callsEnd;
+    // Enters the stage that the word read shows, with its time.
+    const auto enter = [&](uint32_t reached, Clock::time_point now) {
+        stage = reached;
+        if (reached == kWordCloseRequested) {
+            deadline = now + std::chrono::milliseconds(kReplyTimeoutMs);
+            return;
+        }
+        deadline = now + std::chrono::milliseconds(closeTimeoutMs_);
+        if (reached == kWordCloseTaken) {
+            if (!callsEnd) callsEnd = deadline;
+            deadline = *callsEnd;
+        }
+    };
     for (;;) {
         if (own) {
             // The watcher's replies only wake this wait: the word tells.
@@ -424,6 +456,10 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
                       status))
             return false;
         const uint32_t word = readAutoCloseWord(memory, status);
+        // A request (1) made while the watcher's close serves one withdrawn
+        // meanwhile waits, as an acknowledged one (4), for the call in
+        // progress: that close takes it once the call has returned.
+        const bool serving = readAutoCloseServing(memory, status);
         if (!own) {
             if (auto* hook = followerHook.load()) hook(word);
         }
@@ -436,19 +472,16 @@ bool CrossProcessAutoCloseThreadSignaller::awaitEnd(bool own, vuerr::Status& sta
             writeOwnRequest(*objects_, status);
             memory.unlock();
             own = true;
-            stage = kWordCloseRequested;
-            deadline = now + std::chrono::milliseconds(kReplyTimeoutMs);
+            enter(serving ? kWordCloseTaken : kWordCloseRequested, now);
             continue;
         }
-        if ((word == kWordCloseTaken || word == kWordClosing || word == kWordStop) &&
-            word != stage) {
-            stage = word;
-            deadline = now + std::chrono::milliseconds(closeTimeoutMs_);
-            if (word == kWordCloseTaken) {
-                if (!callsEnd) callsEnd = deadline;
-                deadline = *callsEnd;
-            }
-        }
+        const uint32_t reached = word == kWordCloseRequested && serving ? kWordCloseTaken : word;
+        // A request that the watcher has left unanswered on leaving its
+        // close (1 again) has the time of an answer.
+        if ((reached == kWordCloseRequested || reached == kWordCloseTaken ||
+             reached == kWordClosing || reached == kWordStop) &&
+            reached != stage)
+            enter(reached, now);
         // 0: the session has ended. 2: this party's own request was
         // withdrawn, the session goes on.
         const bool ended = word == kWordFresh;
@@ -497,6 +530,7 @@ std::unique_ptr<CrossProcessAutoCloseThread> CrossProcessAutoCloseThreadFactory:
         }
     }
     writeAutoCloseWord(memory, kWordArmed, status);
+    writeAutoCloseServing(memory, false, status);
     memory.unlock();
     if (status.isError()) return nullptr;
     std::unique_ptr<CrossProcessAutoCloseThread> watcher(

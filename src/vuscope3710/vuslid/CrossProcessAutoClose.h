@@ -18,6 +18,11 @@
 // request: beside the word, the request carries the requester's identity,
 // and the watcher judges by the requester's liveness lock whether it still
 // waits, before it acknowledges a request and when it confirms the close.
+// A request written while the watcher's close still waits for a call (the
+// request it served was withdrawn meanwhile) is the one that close takes once
+// the call has returned: the watcher marks beside the word that it serves a
+// close, so that such a request's requester waits for the call, not for an
+// answer.
 #pragma once
 
 #include <atomic>
@@ -40,8 +45,10 @@ enum AutoCloseWord : uint32_t {
     kWordClosing = 5
 };
 
-// The word memory: the word (4 bytes), 4 bytes unused, then the identity of
-// the process whose request the word holds (processId, instance,
+// The word memory: the word (4 bytes), the serving mark (4 bytes: 1 from the
+// watcher's acknowledgement of a request until its close has ended, the
+// session closed or the request found withdrawn; 0 otherwise), then the
+// identity of the process whose request the word holds (processId, instance,
 // pidNamespace and startTicks, 24 bytes; zeros where the requester had no
 // identity, whose request is then judged by the word alone).
 constexpr uint32_t kAutoCloseWordMemorySize = 32;
@@ -54,6 +61,9 @@ void writeAutoCloseRequest(SharedMemoryInterface& memory, const ProcessIdentity&
                            vuerr::Status& status);
 // The identity of the request's process; {} where none was written.
 ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Status& status);
+// The serving mark; false on error.
+bool readAutoCloseServing(SharedMemoryInterface& memory, vuerr::Status& status);
+void writeAutoCloseServing(SharedMemoryInterface& memory, bool serving, vuerr::Status& status);
 
 // The objects of one key. The watched session's process creates them; any
 // other party only opens them when they exist (a missing one means that the
@@ -111,10 +121,12 @@ class CrossProcessAutoCloseSharedObjectsFactory {
 
 // Serves the requests of one session until it closes it or is stopped, then
 // replies, removes the names of its shared objects and ends. A close request
-// is acknowledged at once (word 4 and a reply); the close function then runs
-// with the session handle, without the word lock, and confirms the close
-// (confirmClose) once it holds the session against the session's other calls.
-// A request withdrawn by then leaves the session open and the watcher armed.
+// is acknowledged at once (word 4 and a reply) and marked served; the close
+// function then runs with the session handle, without the word lock, and
+// confirms the close (confirmClose) once it holds the session against the
+// session's other calls. A request withdrawn by then leaves the session open
+// and the watcher armed; one written after the withdrawal is the one the
+// close confirms (acknowledged then). The mark goes once the close has ended.
 // The watcher reads the word after every post and at least every
 // kWatcherPollMs, so that a request whose post never came (its process died)
 // is served all the same.
@@ -203,7 +215,10 @@ class CrossProcessAutoCloseThreadSignaller {
     // request followed is withdrawn (its requester ended or gave up) and the
     // session goes on, asks in its place, its wait for the holder's calls in
     // progress counted from its first (so that of several followers one asks
-    // and the others follow it). A time-out gives -52007 with a sentence that
+    // and the others follow it). A request, its own or followed, that the
+    // watcher's close of a withdrawn one is to take (the watcher marked
+    // serving) waits for the call that close waits for, not for an
+    // acknowledgement. A time-out gives -52007 with a sentence that
     // says which wait ran out (the acknowledgement, a call in progress, the
     // close, or the lock of the word held by a stopped process). With no
     // watcher left (a closed session) it fails at once: false, and no error.

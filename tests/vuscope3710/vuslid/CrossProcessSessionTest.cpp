@@ -166,14 +166,17 @@ class CrossProcessSessionTest : public SessionTableTest {
     }
     // A child that asks for the device (5) and waits, once the holder's
     // watcher has taken its request; null when that did not come in 10 s.
-    std::unique_ptr<Child> takenRequester() {
-        auto requester = std::make_unique<Child>([this](int ready) {
+    // It waits for the holder's call for closeTimeoutMs, and ends with 0 when
+    // its wait ran out for that call.
+    std::unique_ptr<Child> takenRequester(
+        uint32_t closeTimeoutMs = CrossProcessAutoCloseThreadSignaller::kCloseTimeoutMs) {
+        auto requester = std::make_unique<Child>([this, closeTimeoutMs](int ready) {
             alarm(30);
             OwnedStatus status;
             SessionStack its(base_, status);
+            its.signallers.setCloseTimeoutMs(closeTimeoutMs);
             Child::signalReady(ready);
-            reserve(its);
-            return 0;
+            return reservation(its) == "-52007\n" + std::string(kAutoCloseCallTooLong) ? 0 : 1;
         });
         if (!requester->waitReady()) return nullptr;
         for (int i = 0; i < 2000 && wordOnFile(root_, base_) != kWordCloseTaken; ++i)
@@ -361,6 +364,72 @@ TEST_F(CrossProcessSessionTest, AFollowerOfAKilledRequesterAsksInItsPlace) {
     follower.join();
     EXPECT_EQ(followed.load(), 0);
     EXPECT_EQ(child->wait(), 0);  // its close ran for the follower
+}
+
+// A requester gives up, its wait for the holder's call in progress run out,
+// while an open of this process follows its request; a second open comes
+// once it has given up. The holder's close still waits for the call: the
+// follower asks in its place, and both opens wait for that call each for its
+// own time, not for an answer the holder gives only once the call returns.
+// A call that returns within that time (2 s after the requester gave up,
+// longer than a holder has to answer) lets both have the device; one that
+// outlasts it fails both with the call's sentence, and the holder keeps its
+// session.
+TEST_F(CrossProcessSessionTest, AFollowerOfARequesterThatGaveUpKeepsItsTimeForTheCall) {
+    const ScopedAlarm hang(120);  // a hang ends the program with SIGALRM
+    constexpr uint32_t kRequesterMs = 1500;  // the requester's time for the call
+    struct Case {
+        const char* what;
+        uint32_t openersMs;  // the openers' time for the call
+        int releasedMs;      // after the requester gave up; -1: once the openers ended
+        std::string outcome;  // of each opener's reservation
+    };
+    const Case cases[] = {
+        {"the call returns in the openers' time",
+         CrossProcessAutoCloseThreadSignaller::kCloseTimeoutMs, 2000, "0"},
+        {"the call outlasts the openers' time", 2000, -1,
+         "-52007\n" + std::string(kAutoCloseCallTooLong)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto child = owner(2, kCallUntilReleased);
+        ASSERT_TRUE(child->waitReady());
+        const auto requester = takenRequester(kRequesterMs);
+        ASSERT_TRUE(requester);
+        const FollowerHookScope hook;
+        const auto opener = [this, &c](std::string& outcome) {
+            OwnedStatus status;
+            SessionStack stack(base_, status);
+            stack.signallers.setCloseTimeoutMs(c.openersMs);
+            outcome = reservation(stack);
+        };
+        std::string followed;
+        std::string came;
+        std::thread follower(opener, std::ref(followed));
+        // The follower is seen following the request before its requester
+        // gives up.
+        for (int i = 0; i < 2000 && !followerReadCloseTaken; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(followerReadCloseTaken);
+        EXPECT_EQ(requester->wait(), 0);  // -52007, the call's sentence
+        std::thread later(opener, std::ref(came));
+        if (c.releasedMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.releasedMs));
+            kill(child->pid(), SIGUSR1);  // the holder's call returns
+        }
+        follower.join();
+        later.join();
+        EXPECT_EQ(followed, c.outcome);
+        EXPECT_EQ(came, c.outcome);
+        OwnedStatus status;
+        SessionStack stack(base_, status);
+        if (c.releasedMs < 0) {
+            kill(child->pid(), SIGUSR1);
+            EXPECT_TRUE(reserved(stack));
+            EXPECT_EQ(reserve(stack), 0);
+        }
+        EXPECT_EQ(child->wait(), 0);  // its close ran for an opener
+        EXPECT_FALSE(reserved(stack));
+    }
 }
 
 TEST_F(CrossProcessSessionTest, AKilledOwnersRecordIsErased) {
