@@ -78,6 +78,10 @@ ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Sta
     return requester;
 }
 
+namespace {
+
+// The serving mark, read and written with the word memory locked; false on
+// error.
 bool readAutoCloseServing(SharedMemoryInterface& memory, vuerr::Status& status) {
     if (status.isError() || memory.size() < kRequesterOffset) return false;
     uint32_t serving;
@@ -91,8 +95,6 @@ void writeAutoCloseServing(SharedMemoryInterface& memory, bool serving, vuerr::S
     const uint32_t value = serving ? 1 : 0;
     std::memcpy(static_cast<uint8_t*>(memory.data()) + kServingOffset, &value, sizeof value);
 }
-
-namespace {
 
 // A named semaphore of the key's objects. The watched session's side makes
 // it exclusively: a name taken by a file it did not make is refused, naming

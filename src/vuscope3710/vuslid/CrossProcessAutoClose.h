@@ -61,9 +61,6 @@ void writeAutoCloseRequest(SharedMemoryInterface& memory, const ProcessIdentity&
                            vuerr::Status& status);
 // The identity of the request's process; {} where none was written.
 ProcessIdentity readAutoCloseRequester(SharedMemoryInterface& memory, vuerr::Status& status);
-// The serving mark; false on error.
-bool readAutoCloseServing(SharedMemoryInterface& memory, vuerr::Status& status);
-void writeAutoCloseServing(SharedMemoryInterface& memory, bool serving, vuerr::Status& status);
 
 // The objects of one key. The watched session's process creates them; any
 // other party only opens them when they exist (a missing one means that the
