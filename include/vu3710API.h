@@ -14,6 +14,19 @@
  * unknown attribute; 0xBFFA0014 attribute of another value type; 0xBFFF003C
  * out of memory; 0xBFFA4001 internal software error.
  *
+ * Fork handlers: a function called from a fork handler while the library is
+ * held for the fork (a pthread_atfork handler registered before the library
+ * was loaded, by the program or by a library initialised before it: its
+ * prepare handler, or its parent or child handler) returns at once
+ *   0xBFFA403A "A function of the device library was called from a fork
+ *              handler while the device library is held for the fork ..."
+ * having done nothing: the code goes into the status when one is given (an
+ * error already there is returned unchanged), its json text emptied to "{}"
+ * in place; no error store is written. vu3710API_getLastErrorJSON then
+ * returns 0 and copies nothing, vu3710API_clearLastError clears nothing and
+ * vuxlator_exported_create returns NULL. Handlers registered after the
+ * library was loaded call it freely.
+ *
  * Attributes: vuDavuv3710Attributes.h gives every identifier with its value
  * type and the functions that read and write it, and the values of the
  * enumerated attributes as VUSCOPE_VAL_* constants (for example

@@ -25,6 +25,17 @@
  *               that library's reason below
  * Calls on one session are serialised; calls on different sessions run in
  * parallel.
+ *
+ * Fork handlers: a function called from a fork handler while the driver is
+ * held for the fork (a pthread_atfork handler registered before the driver
+ * was loaded, by the program or by a library initialised before it: its
+ * prepare handler, or its parent or child handler) returns at once
+ *   0xBFFA4039  "A function of the driver was called from a fork handler
+ *               while the driver is held for the fork ..."
+ * having done nothing: no output written, no error information recorded.
+ * Handlers registered after the driver was loaded call it freely. The
+ * functions that take no lock run in such a handler too:
+ *   vuDavuv3710_getGlobalLanguage, vuDavuv3710_setGlobalLanguage.
  */
 #ifndef VUDAVUV3710_H
 #define VUDAVUV3710_H

@@ -14,6 +14,16 @@
  *   the IVI engine's code when the session cannot be locked, for example an
  *               invalid handle (error information on session 0)
  *   0xBFFA0056  memory exhausted;  0xBFFA0000  internal software error
+ *
+ * Fork handlers: a function called from a fork handler while the library is
+ * held for the fork (a pthread_atfork handler registered before the library
+ * was loaded, by the program or by a library initialised before it: its
+ * prepare handler, or its parent or child handler) returns at once
+ *   0xBFFA403B  "A function of the auxiliary library (attribute
+ *               configuration) was called from a fork handler while the
+ *               auxiliary library is held for the fork ..."
+ * having done nothing: no output written, no error information recorded.
+ * Handlers registered after the library was loaded call it freely.
  */
 #ifndef VUDAVUV3710_AUX_H
 #define VUDAVUV3710_AUX_H

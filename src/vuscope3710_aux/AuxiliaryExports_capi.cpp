@@ -1,7 +1,10 @@
-// The exports of the auxiliary library: each one passes the library's fork
-// gate for its whole duration (miivi/session/LoadTimeGuards.cpp) and runs its
-// work inside a call frame that turns every failure into a status and IVI
-// error information. What may reach the driver's exports (the caller's reset
+// The exports of the auxiliary library: each one refuses a call made from a
+// fork handler while the library is held for the fork (the calling thread
+// holds every lock of the library's fork order then) at its entry, before
+// the gate and any lock; else it passes the library's fork gate for its
+// whole duration (miivi/session/LoadTimeGuards.cpp) and runs its work inside
+// a call frame that turns every failure into a status and IVI error
+// information. What may reach the driver's exports (the caller's reset
 // here, the driver's getters, the session's lock) is called outside this
 // library's gate: the driver's gate comes before it in the fork order, so no
 // thread waits for the driver's gate inside this one.
@@ -24,7 +27,12 @@
 namespace {
 
 using impexp_auxTemplate::ImportExportSessionBase;
+using nVUAPAL000::ForkGate;
 using nVUAPAL000::ForkGatePass;
+
+// An export's refusal of a caller that holds the library's gate for a fork:
+// the code alone, no error information (the engine's locks are held too).
+constexpr int32_t kRefusedInFork = auxcodes::kCalledFromForkHandler.code;
 
 // Reports the exception being handled on session vi into status.
 void reportOn(vuerr::Status& status, ViSession vi) {
@@ -172,6 +180,7 @@ ViStatus importFileAfterReset(ViSession vi, ViConstString filePath,
 extern "C" {
 
 ViStatus vuDavuv3710_aux_Initialize(ViSession vi) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return reportedCall([vi](vuerr::Status&) {
         miivi::IviWrapperFactory factory;
@@ -180,18 +189,21 @@ ViStatus vuDavuv3710_aux_Initialize(ViSession vi) {
 }
 
 ViStatus vuDavuv3710_aux_Close(ViSession vi) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return reportedCall(
         [vi](vuerr::Status&) { impexp_auxTemplate::removeImportExportSession(vi); });
 }
 
 ViStatus vuDavuv3710_aux_SaveAttributes(ViSession vi) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return dataCall(
         vi, [](ImportExportSessionBase& session) { return session.getSaverRestorer()->save(); });
 }
 
 ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     size_t settingsLeft = 0;
     const int32_t code = dataCall(vi, [&](ImportExportSessionBase& session) {
@@ -204,6 +216,7 @@ ViStatus vuDavuv3710_aux_RestoreAttributes(ViSession vi) {
 
 ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                            ViChar configuration[]) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     int32_t result = 0;
     const int32_t code = dataCall(
@@ -217,6 +230,7 @@ ViInt32 vuDavuv3710_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                             const ViChar configuration[]) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(vi, size, configuration,
                                                                         nullptr);
@@ -224,6 +238,7 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt3
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return importBufferAfterReset(vi, size, configuration, reset,
                                   impexp::SettingsSnapshot::Values::OfEveryInstance);
@@ -231,12 +246,14 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return importBufferAfterReset(vi, size, configuration, reset,
                                   impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 
 ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return dataCall(vi, [filePath](ImportExportSessionBase& session) {
         session.getImporterExporter()->exportFile(filePath);
@@ -245,12 +262,14 @@ ViStatus vuDavuv3710_aux_ExportAttributeConfigurationFile(ViSession vi, ViConstS
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, filePath, nullptr);
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return importFileAfterReset(vi, filePath, reset,
                                 impexp::SettingsSnapshot::Values::OfEveryInstance);
@@ -258,6 +277,7 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
     return importFileAfterReset(vi, filePath, reset,
                                 impexp::SettingsSnapshot::Values::OfUserSettings);

@@ -4,8 +4,14 @@
 // fork finds no thread inside the library, whatever lock the library or the
 // runtime below it takes on the library's behalf.
 //   - A thread already inside passes again by its own count.
-//   - A thread that holds the gate for a fork (a fork handler of another
-//     library calling an export) passes it without taking it.
+//   - A thread that holds the gate for a fork (callerHoldsForFork: from the
+//     library's prepare handler until its parent or child handler ran)
+//     passes it by its count too: the library's own steps in its fork
+//     handlers do. An exported function called then (a fork handler of the
+//     program or of another library, registered before the library was
+//     loaded) is refused at its entry instead, before the gate and any lock:
+//     the thread holds every lock of the library's fork order for the fork,
+//     and the platform libraries' handlers hold theirs.
 //   - Passers are preferred: a fork that waits keeps no passer out (a thread
 //     coming back after a wait, a passer another passer waits for); only a
 //     fork that holds the gate, once no thread is inside, does.
@@ -81,6 +87,11 @@ class ForkGate {
     }
     // Whether the calling thread is inside (or holds the gate for a fork).
     static bool inside() noexcept { return forkGatePasses != 0; }
+    // Whether the calling thread holds the gate for a fork, from the
+    // library's prepare handler until its parent or child handler ran
+    // (whether it closed the gate or forked from inside): each exported
+    // function of the library refuses the call at its entry.
+    static bool callerHoldsForFork() noexcept { return forkGatePasses >= kForkHold; }
 
     // Leaves the gate with every pass of the calling thread, when it is
     // inside and holds no other lock of the fork order; returns the passes

@@ -51,6 +51,7 @@ inline constexpr const char* kConfiguredCodeConstant = "errorCode";
     X(kTriggerNotFinal, 0xBFFA4016u, "-1074118634")                                                \
     X(kNotInitiated, 0xBFFA402Au, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 42L)")           \
     X(kResourceAlreadyOpen, 0xBFFA402Eu, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 46L)")    \
+    X(kCalledFromForkHandler, 0xBFFA403Au, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 58L)")  \
     X(kVerticalRangeTooLarge, 0xBFFA4074u, "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 116L)") \
     X(kVerticalOffsetOutOfRange, 0xBFFA4075u,                                                      \
       "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 117L)")                                      \

@@ -15,6 +15,9 @@ inline constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
 inline constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4001);
 // Statuses of the dispatching exports.
 inline constexpr ViStatus kNoDriverObject = IVI_ERROR_INVALID_SESSION_HANDLE;       // 0xBFFA1190
+// An export called from a fork handler while the driver is held for the fork
+// (PlatformCallGate.h): refused at its entry.
+inline constexpr ViStatus kCalledFromForkHandler = static_cast<ViStatus>(0xBFFA4039);
 inline constexpr ViStatus kTooManyWaveforms = static_cast<ViStatus>(0xBFFA402B);
 // A single-waveform generic fetch whose list and fetch attributes select
 // several waveforms, outside the acquisition type 1002.

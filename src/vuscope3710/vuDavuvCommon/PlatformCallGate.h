@@ -10,6 +10,15 @@
 // behalf, is made inside it. The fork handlers hold it alone, first of the
 // driver's locks and before the auxiliary and device libraries' gates
 // (ForkHandlers.cpp): a fork waits until no call is inside.
+// An export called by the thread that holds the gate for a fork (from the
+// driver's prepare handler until its parent or child handler ran: a fork
+// handler of the program or of a library, registered before the driver was
+// loaded) is refused at its entry, before the gate and any lock, with
+// kCalledFromForkHandler (DriverStatusCodes.h): that thread holds every lock
+// of the driver's fork order, and the platform libraries' handlers hold
+// theirs, so the export would wait for itself. The two exports that take no
+// lock (the table's lockfree rows) run. The driver's own passes in its fork
+// handlers pass by count.
 // A thread already inside passes again by its own count (a platform call
 // inside an export, an export reached from another); any number of threads
 // pass together, and a passer is never kept out by a fork that waits for
@@ -33,6 +42,12 @@ namespace vuscopecommon {
 
 // Inside the gate for its lifetime (a pass by count when already inside).
 using PlatformCall = nVUAPAL000::ForkGatePass;
+
+// Whether an export's caller holds the gate for a fork: the export returns
+// kCalledFromForkHandler at once (generated at each export's entry).
+inline bool calledFromForkHandler() noexcept {
+    return nVUAPAL000::ForkGate::callerHoldsForFork();
+}
 
 // Outside the gate for its lifetime, around a blocking wait (stays inside
 // when the thread holds another lock of the driver's fork order).

@@ -41,6 +41,10 @@ inline constexpr StatusCode kNullParameter{static_cast<int32_t>(0xBFFA0058u),
                                            "(((-2147483647L-1) + 0x3FFA0000L) + 0x58)"};
 inline constexpr StatusCode kInvalidSessionHandle{static_cast<int32_t>(0xBFFA1190u),
                                                   "ivierrors::ERR_INVALID_SESSION_HANDLE"};
+// An export called from a fork handler while the library is held for the
+// fork: refused at its entry (AuxiliaryExports_capi.cpp).
+inline constexpr StatusCode kCalledFromForkHandler{
+    static_cast<int32_t>(0xBFFA403Bu), "((((-2147483647L-1) + 0x3FFA0000L) + 0x4000) + 59L)"};
 
 // Constant text of an engine status raised by the IVI engine wrapper, and of a
 // code that the error accessor describes.

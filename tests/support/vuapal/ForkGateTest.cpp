@@ -2,9 +2,11 @@
 // fork waits for the threads inside and keeps no passer out while it waits,
 // a thread steps outside only while it holds no other lock of the fork order
 // and comes back with its passes, the thread holding the gate for a fork
-// passes it without taking it, and a thread that forks from inside keeps its
-// passes in the child. The last case forks for real with the gate's steps
-// registered as this program's fork handlers.
+// passes it by its count (the library's own steps in its fork handlers) and
+// is told that it holds it (an export then refuses the call) until the
+// parent's release or the child's renewal, and a thread that forks from
+// inside keeps its passes in the child. The last case forks for real with the
+// gate's steps registered as this program's fork handlers.
 #include "support/vuapal/ForkGate.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "support/vuapal/ForkOrderHolding.h"
@@ -170,7 +173,7 @@ TEST(ForkGate, AThreadHoldingAnotherLockOfTheOrderStaysInside) {
 TEST(ForkGate, TheForkHoldersPassLeavesTheForksHoldInPlace) {
     const ScopedAlarm alarm(30);
     libraryForkGate.holdForFork();
-    libraryForkGate.pass();  // a fork handler of another library calling an export
+    libraryForkGate.pass();  // the library's own step in its fork handler
     EXPECT_TRUE(ForkGate::inside());
     libraryForkGate.leave();
     std::atomic<bool> passed{false};
@@ -186,6 +189,51 @@ TEST(ForkGate, TheForkHoldersPassLeavesTheForksHoldInPlace) {
     EXPECT_TRUE(passed);
     EXPECT_FALSE(ForkGate::inside());
 }
+
+// What an export's refusal looks at: whether the calling thread holds the
+// gate for a fork, from the prepare handler's hold until the parent's release
+// or the child's renewal, whether it closed the gate or forked from inside,
+// and through the library's own passes by count meanwhile; another thread
+// does not hold it.
+struct HoldCase {
+    const char* name;
+    int passesBefore;  // the forking thread's passes before the hold
+    bool child;        // the hold ends by the child's renewal
+};
+
+class ForkGateHolder : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(ForkGateHolder, IsToldItHoldsTheGateFromTheHoldUntilTheReleaseOrTheRenewal) {
+    const ScopedAlarm alarm(30);
+    const HoldCase& c = GetParam();
+    for (int i = 0; i < c.passesBefore; ++i) libraryForkGate.pass();
+    EXPECT_FALSE(ForkGate::callerHoldsForFork());
+    libraryForkGate.holdForFork();
+    EXPECT_TRUE(ForkGate::callerHoldsForFork());
+    libraryForkGate.pass();
+    EXPECT_TRUE(ForkGate::callerHoldsForFork());
+    libraryForkGate.leave();
+    bool otherHolds = true;
+    std::thread([&] { otherHolds = ForkGate::callerHoldsForFork(); }).join();
+    EXPECT_FALSE(otherHolds);
+    if (c.child)
+        libraryForkGate.renewInChild();
+    else
+        libraryForkGate.releaseAfterFork();
+    EXPECT_FALSE(ForkGate::callerHoldsForFork());
+    EXPECT_EQ(ForkGate::inside(), c.passesBefore != 0);
+    for (int i = 0; i < c.passesBefore; ++i) libraryForkGate.leave();
+    EXPECT_FALSE(ForkGate::inside());
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, ForkGateHolder,
+                         ::testing::Values(HoldCase{"ClosedFromOutsideParent", 0, false},
+                                           HoldCase{"ClosedFromOutsideChild", 0, true},
+                                           HoldCase{"ForkFromInsideParent", 2, false},
+                                           HoldCase{"ForkFromInsideChild", 2, true}),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The gate's steps as this program's fork handlers, registered once.
 void registerGateForkHandlers() {

@@ -15,12 +15,14 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "entrypoints/ExportCalls.h"
 #include "support/PlatformTesting.h"
 #include "support/vuapal/ForkGate.h"
 #include "testing/GateBesideAWait.h"
 #include "vu3710api/DeviceLibraryFake.h"
+#include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/PlatformCallGate.h"
 #include "vuDavuvCommon/RepCapParser.h"
 #include "vuDavuvSDI/SDI.h"
@@ -89,6 +91,36 @@ TEST_F(ExportGateTest, EveryExportEntersTheGateOnceAndLeavesItAsItReturns) {
         }
     }
     EXPECT_GT(rows, 0);
+}
+
+// A fork handler calling an export while the driver is held for the fork:
+// every export that takes a session refuses it at its entry, with or without
+// a session, before its body and without entering the gate again; once the
+// fork's hold ends the exports are served again.
+TEST_F(ExportGateTest, EveryExportCalledByTheForksHolderIsRefusedAtItsEntry) {
+    RecordingDriver driver;
+    install(vi_, &driver);
+    const ViSession unknown = 0x7FFF1234;
+    int rows = 0;
+    vuscopecommon::holdDriverGateForFork();
+    for (const auto& row : vuexports::kExportCalls<Filler>) {
+        for (const ViSession vi : {vi_, unknown}) {
+            SCOPED_TRACE(testing::Message() << row.name << (vi == unknown ? " (no session)" : ""));
+            ++rows;
+            entries = 0;
+            Filler filler;
+            EXPECT_EQ(row.call(vi, filler), vuscopecommon::kCalledFromForkHandler);
+            EXPECT_EQ(entries, 0);
+        }
+    }
+    EXPECT_TRUE(vuscopecommon::calledFromForkHandler());
+    vuscopecommon::releaseDriverGateAfterFork();
+    EXPECT_FALSE(vuscopecommon::calledFromForkHandler());
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_GT(rows, 0);
+    ViInt32 length = 0;
+    EXPECT_EQ(vuDavuv3710_ActualRecordLength(vi_, &length), VI_SUCCESS);
+    EXPECT_EQ(driver.operations(), std::vector<std::string>{"actualRecordLength"});
 }
 
 

@@ -15,14 +15,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/importexport/AuxiliaryInitialisation.h"
 #include "impexp/importexport/ImportExportSession.h"
 #include "miivi/iviwrapper/IviWrapper.h"
 #include "support/PlatformTesting.h"
+#include "support/vuapal/ForkGate.h"
 #include "testing/GateBesideAWait.h"
 #include "testing/WaitingFifoWriter.h"
 #include "vuscope3710_aux/AuxTesting.h"
@@ -644,6 +647,66 @@ TEST_F(AuxiliaryExportsTest, AForkGoesOnBesideAThreadInWhatMayReachTheDriver) {
         resetReleased = false;
         fork_test::expectForkGoesOnBeside(wait);
     }
+}
+
+// A fork handler calling the library while it is held for the fork: each of
+// the twelve exports is refused at its entry, before its frame (no error
+// information) and the session's lock; once the hold ends they are served.
+TEST_F(AuxiliaryExportsTest, EveryExportCalledByTheForksHolderIsRefusedAtItsEntry) {
+    ASSERT_EQ(vuDavuv3710_aux_Initialize(vi_), VI_SUCCESS);
+    ASSERT_EQ(vuDavuv3710_aux_SaveAttributes(vi_), VI_SUCCESS);
+    const ViSession vi = vi_;
+    char text[16] = "";
+    const ViChar document[] = "{}";
+    const std::string file = ::testing::TempDir() + "aux-fork-refusal.json";
+    const std::pair<const char*, std::function<ViStatus()>> calls[] = {
+        {"Initialize", [vi] { return vuDavuv3710_aux_Initialize(vi); }},
+        {"Close", [vi] { return vuDavuv3710_aux_Close(vi); }},
+        {"SaveAttributes", [vi] { return vuDavuv3710_aux_SaveAttributes(vi); }},
+        {"RestoreAttributes", [vi] { return vuDavuv3710_aux_RestoreAttributes(vi); }},
+        {"ExportAttributeConfigurationBuffer",
+         [&] { return vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, sizeof text, text); }},
+        {"ImportAttributeConfigurationBuffer",
+         [&] { return vuDavuv3710_aux_ImportAttributeConfigurationBuffer(vi, 3, document); }},
+        {"ImportAttributeConfigurationBufferAfterReset",
+         [&] {
+             return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(vi, 3, document,
+                                                                                 nullptr);
+         }},
+        {"ImportAttributeConfigurationBufferAfterUserReset",
+         [&] {
+             return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
+                 vi, 3, document, nullptr);
+         }},
+        {"ExportAttributeConfigurationFile",
+         [&] { return vuDavuv3710_aux_ExportAttributeConfigurationFile(vi, file.c_str()); }},
+        {"ImportAttributeConfigurationFile",
+         [&] { return vuDavuv3710_aux_ImportAttributeConfigurationFile(vi, file.c_str()); }},
+        {"ImportAttributeConfigurationFileAfterReset",
+         [&] {
+             return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(vi, file.c_str(),
+                                                                               nullptr);
+         }},
+        {"ImportAttributeConfigurationFileAfterUserReset",
+         [&] {
+             return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
+                 vi, file.c_str(), nullptr);
+         }},
+    };
+    Ivi_ClearErrorInfo(vi);
+    nVUAPAL000::libraryForkGate.holdForFork();
+    std::string served;
+    for (const auto& [name, call] : calls)
+        if (call() != auxcodes::kCalledFromForkHandler.code) served += std::string(" ") + name;
+    nVUAPAL000::libraryForkGate.releaseAfterFork();
+    EXPECT_EQ(served, "");
+    ViStatus primary = VI_SUCCESS, secondary = VI_SUCCESS;
+    ViChar elaboration[IVI_MAX_MESSAGE_BUF_SIZE] = "";
+    ASSERT_EQ(Ivi_GetErrorInfo(vi, &primary, &secondary, elaboration), VI_SUCCESS);
+    EXPECT_EQ(primary, VI_SUCCESS) << elaboration;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // Served again: the session still initialised, its snapshot kept.
+    EXPECT_EQ(vuDavuv3710_aux_RestoreAttributes(vi), VI_SUCCESS);
 }
 
 }  // namespace

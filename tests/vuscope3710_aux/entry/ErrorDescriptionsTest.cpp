@@ -46,6 +46,7 @@ TEST(AuxiliaryErrorDescriptions, EveryCodeAndUsageKindHasItsText) {
                                           kOutOfMemory,
                                           kNullParameter,
                                           kInvalidSessionHandle,
+                                          kCalledFromForkHandler,
                                           kIncompatibleSessionChannels,
                                           kNullPointer,
                                           kCorruptedFormat,

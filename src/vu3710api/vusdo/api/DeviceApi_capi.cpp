@@ -1,18 +1,22 @@
-// The exported device functions: each passes the library's fork gate for its
-// whole duration (ForkOrder.h) and runs one frame of vusdo/api/DeviceFrame
-// around one session operation.
+// The exported device functions: each refuses a call made from a fork
+// handler while the library is held for the fork, before the gate and any
+// lock, passes the library's fork gate for its whole duration (ForkOrder.h)
+// and runs one frame of vusdo/api/DeviceFrame around one session operation.
 #include <string>
 
 #include "support/vuapal/ForkGate.h"
 #include "vu3710API.h"
 #include "vusdo/api/DeviceFrame.h"
+#include "vusdo/api/ForkRefusal.h"
 #include "vusdo/api/TypedAttributeAccess.h"
 #include "vusdo/hardware/SimulatedDevice.h"
 
 namespace {
 
 using nVUAPAL000::ForkGatePass;
+using vusdo::calledFromForkHandler;
 using vusdo::DavuvSession;
+using vusdo::refusedInFork;
 using vusdo::requirePointer;
 using vusdo::runSessionFrame;
 
@@ -67,6 +71,7 @@ VU_EXPORT int32_t vu3710API_OpenSession(const char* ioResourceDescriptor, const 
                                         bool forceBitfileDownload, int32_t productCode,
                                         unsigned long* handle, int32_t callerSession,
                                         vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     const RealOpen arguments{orEmpty(ioResourceDescriptor), resourceName, orEmpty(deviceName),
                              orEmpty(bitfilePath), forceBitfileDownload, productCode,
@@ -86,6 +91,7 @@ VU_EXPORT int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescripto
                                                  const char* resourceName, int32_t productCode,
                                                  unsigned long* handle, int32_t callerSession,
                                                  vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     const SimulatedOpen arguments{orEmpty(ioResourceDescriptor), resourceName, productCode,
                                   callerSession};
@@ -100,11 +106,13 @@ VU_EXPORT int32_t vu3710API_OpenSimulatedSession(const char* ioResourceDescripto
 }
 
 VU_EXPORT int32_t vu3710API_CheckResourceNotOpen(const char* resourceName, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return vusdo::runOpenCheckFrame(resourceName, status);
 }
 
 VU_EXPORT int32_t vu3710API_CloseSession(unsigned long handle, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return vusdo::runCloseFrame(handle, status);
 }
@@ -113,6 +121,7 @@ VU_EXPORT int32_t vu3710API_GetAttributeWithOptionsString(unsigned long handle,
                                                           const char* channel, int32_t id,
                                                           int32_t options, char* buffer,
                                                           unsigned long size, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return vusdo::runStringReadFrame(handle, channel, id, options, buffer, size, status);
 }
@@ -120,12 +129,14 @@ VU_EXPORT int32_t vu3710API_GetAttributeWithOptionsString(unsigned long handle,
 VU_EXPORT int32_t vu3710API_GetAttributeString(unsigned long handle, const char* channel,
                                                int32_t id, char* buffer, unsigned long size,
                                                vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return vusdo::runStringReadFrame(handle, channel, id, 0, buffer, size, status);
 }
 
 VU_EXPORT int32_t vu3710API_SetAttributeString(unsigned long handle, const char* channel,
                                                int32_t id, const char* value, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(value, "value", __LINE__);
@@ -137,16 +148,19 @@ VU_EXPORT int32_t vu3710API_SetAttributeString(unsigned long handle, const char*
     VU_EXPORT int32_t vu3710API_GetAttributeWithOptions##Name(                                     \
         unsigned long handle, const char* channel, int32_t id, int32_t options, CType* value,      \
         vuStatus* status) {                                                                        \
+        if (calledFromForkHandler()) return refusedInFork(status);                                 \
         const ForkGatePass inside;                                                                 \
         return readAttribute<T>(handle, channel, id, options, value, status);                      \
     }                                                                                              \
     VU_EXPORT int32_t vu3710API_GetAttribute##Name(unsigned long handle, const char* channel,      \
                                                    int32_t id, CType* value, vuStatus* status) {   \
+        if (calledFromForkHandler()) return refusedInFork(status);                                 \
         const ForkGatePass inside;                                                                 \
         return readAttribute<T>(handle, channel, id, 0, value, status);                            \
     }                                                                                              \
     VU_EXPORT int32_t vu3710API_SetAttribute##Name(unsigned long handle, const char* channel,      \
                                                    int32_t id, CType value, vuStatus* status) {    \
+        if (calledFromForkHandler()) return refusedInFork(status);                                 \
         const ForkGatePass inside;                                                                 \
         return writeAttribute<T>(handle, channel, id, static_cast<T>(value), status);              \
     }
@@ -159,18 +173,21 @@ VU_TYPED_ATTRIBUTE_EXPORTS(Int32, int32_t, int)
 
 VU_EXPORT int32_t vu3710API_GetAttributeUIntPtr(unsigned long handle, const char* channel,
                                                 int32_t id, uintptr_t* value, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return readAttribute<unsigned long>(handle, channel, id, 0, value, status);
 }
 
 VU_EXPORT int32_t vu3710API_SetAttributeUIntPtr(unsigned long handle, const char* channel,
                                                 int32_t id, uintptr_t value, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return writeAttribute<unsigned long>(handle, channel, id, value, status);
 }
 
 VU_EXPORT int32_t vu3710API_ResetAttribute(unsigned long handle, const char* channel, int32_t id,
                                            vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         int32_t identifier = id;
@@ -180,6 +197,7 @@ VU_EXPORT int32_t vu3710API_ResetAttribute(unsigned long handle, const char* cha
 
 VU_EXPORT int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state,
                                             vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(state, "state", __LINE__);
@@ -188,21 +206,25 @@ VU_EXPORT int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state
 }
 
 VU_EXPORT int32_t vu3710API_Commit(unsigned long handle, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return invoke(handle, &DavuvSession::commit, status);
 }
 
 VU_EXPORT int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return invoke(handle, &DavuvSession::uncommit, status);
 }
 
 VU_EXPORT int32_t vu3710API_Initiate(unsigned long handle, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return invoke(handle, &DavuvSession::initiate, status);
 }
 
 VU_EXPORT int32_t vu3710API_Abort(unsigned long handle, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return invoke(handle, &DavuvSession::abort, status);
 }
@@ -210,6 +232,7 @@ VU_EXPORT int32_t vu3710API_Abort(unsigned long handle, vuStatus* status) {
 VU_EXPORT int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
                                   vu3710API_WaveformInfo* const* infos, double timeout,
                                   vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(buffers, "buffers", __LINE__);
@@ -220,6 +243,7 @@ VU_EXPORT int32_t vu3710API_Fetch(unsigned long handle, void* const* buffers,
 
 VU_EXPORT int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_t trigger,
                                                     vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         session.sendSoftwareTriggerEdge(static_cast<uint32_t>(trigger));
@@ -228,6 +252,7 @@ VU_EXPORT int32_t vu3710API_SendSoftwareTriggerEdge(unsigned long handle, int32_
 
 VU_EXPORT int32_t vu3710API_WriteCableSenseSignalEnable(unsigned long handle, bool enable,
                                                         vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         session.setCableSenseSignalEnable(enable);
@@ -238,6 +263,7 @@ VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, i
                                                          int32_t* out1, int32_t* out2,
                                                          int32_t* out3, double* out4,
                                                          vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         requirePointer(out0, "out0", __LINE__);
@@ -250,6 +276,7 @@ VU_EXPORT int32_t vu3710API_GetStartTimestampInformation(unsigned long handle, i
 }
 
 VU_EXPORT int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status,
                            [&](DavuvSession& session) { session.releaseAllRoutes(); });
@@ -257,6 +284,7 @@ VU_EXPORT int32_t vu3710API_ReleaseAllRoutes(unsigned long handle, vuStatus* sta
 
 VU_EXPORT int32_t vu3710API_RestartSimulatedRandom(unsigned long handle, uint32_t seed,
                                                    vuStatus* status) {
+    if (calledFromForkHandler()) return refusedInFork(status);
     const ForkGatePass inside;
     return runSessionFrame(handle, status, [&](DavuvSession& session) {
         auto* simulated = dynamic_cast<vusdo::SimulatedDevice*>(&session.hardware());
@@ -267,11 +295,15 @@ VU_EXPORT int32_t vu3710API_RestartSimulatedRandom(unsigned long handle, uint32_
 
 VU_EXPORT unsigned long vu3710API_getLastErrorJSON(unsigned long handle, char* buffer,
                                                    unsigned long size) {
+    // No status to carry the refusal: nothing is copied, as for a store that
+    // cannot be read.
+    if (calledFromForkHandler()) return 0;
     const ForkGatePass inside;
     return vusdo::copyLastErrorJson(handle, buffer, size);
 }
 
 VU_EXPORT void vu3710API_clearLastError(unsigned long handle) {
+    if (calledFromForkHandler()) return;  // nothing cleared
     const ForkGatePass inside;
     vusdo::clearLastError(handle);
 }
