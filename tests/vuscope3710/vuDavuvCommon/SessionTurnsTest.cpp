@@ -298,8 +298,8 @@ long voluntarySwitches() {
 }
 
 // In the child: 1,000 locks and unlocks of a new session over 20 ms, by the
-// only thread, none of which sleeps; then two threads taking its turn in
-// turn for 20 ms, both let in. Returns the exit code (0: as expected).
+// only thread, none of which sleeps; then two threads on one core taking its
+// turn in turn for 20 ms, both let in (none hands it to a parent's sleeper). Returns the exit code (0: as expected).
 int useAReusedTurnInTheChild() {
     alarm(10);
     ViSession vi = 0;
@@ -316,6 +316,8 @@ int useAReusedTurnInTheChild() {
         std::fprintf(stderr, "the child's one thread slept %ld times for a free turn\n", slept);
         return 4;
     }
+    // On one core, so that they sleep for it.
+    const Pinning oneCore(Cores::kOne);
     std::atomic<int> failed{0};
     const auto loop = [&] {
         const auto until = std::chrono::steady_clock::now() + 20ms;
