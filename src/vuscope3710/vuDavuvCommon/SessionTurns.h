@@ -3,6 +3,7 @@
 // fork gate. A call that holds a session across a long wait (a fetch waiting
 // for its trigger, a caller between LockSession and UnlockSession) then keeps
 // the other calls on that session waiting where a fork does not wait for them.
+// The turn itself, its wait and its fairness: SessionTurn.h.
 //   - A thread that holds a turn takes it again by its own count.
 //   - A turn's holder that is itself still waiting for the engine's lock
 //     (held by a thread that took it without the turn: the engine on its own
@@ -34,7 +35,9 @@ void openSessionTurn(ViSession vi) noexcept;
 void retireSessionTurn(ViSession vi) noexcept;
 
 // The fork handlers' part (ForkHandlers.cpp). The child, whose only thread is
-// the forking one, finds every turn free: it forgets its parent's sessions.
+// the forking one, finds every turn ever made free and slept for by none
+// (its parent's sessions', which it forgets, and the free and retired ones
+// that its own opens take).
 void holdSessionTurnsForFork() noexcept;
 void releaseSessionTurnsAfterFork() noexcept;
 void renewSessionTurnsInChild() noexcept;
