@@ -169,18 +169,21 @@ int32_t vu3710API_ResetAttribute(unsigned long handle, const char* channel, int3
 int32_t vu3710API_GetSessionState(unsigned long handle, int32_t* state, vuStatus* status);
 /* Verifies the settings and writes them to the hardware. A failure on
  * hardware that lost its configuration leaves the session uncommitted.
- * While the acquisition initiated last is kept (every setting it depends on
- * holds the value in force it had at that initiate, and the hardware kept
- * its configuration), the hardware holds these settings already: nothing is
- * written, since a write would cost the acquisition's samples.
+ * While the acquisition initiated last is held (every setting its samples
+ * depend on holds the value in force it had at that initiate, and the
+ * hardware kept its configuration), the hardware holds these settings
+ * already: nothing is written, since a write would cost the acquisition's
+ * samples. Otherwise the commit ends that acquisition, and setting the
+ * values back afterwards does not bring it back.
  * Codes: 0xBFFA0010 a setting out of range or in conflict with another (the
  * error text names the attributes and the values allowed), 0xBFFA8319 to
  * 0xBFFA8325 a setting the device's capabilities refuse, 0xBFFA40B8 lockstep
  * with an unsuitable clock source, 0xBFFA83xx a configuration step of the
  * hardware failed, 0xBFFA1190, 0xBFFA4001, 0xBFFF003C. */
 int32_t vu3710API_Commit(unsigned long handle, vuStatus* status);
-/* Returns the session to the uncommitted state and discards the acquisition
- * initiated last; the next commit writes every setting again. */
+/* Returns the session to the uncommitted state and ends the acquisition
+ * initiated last (a fetch of it then returns 0xBFFA402A, whatever the
+ * settings); the next commit writes every setting again. */
 int32_t vu3710API_Uncommit(unsigned long handle, vuStatus* status);
 /* Starts an acquisition (committing first when needed). Codes: those of
  * vu3710API_Commit, 0xBFFA4009 an acquisition is already running, the
@@ -262,13 +265,16 @@ int32_t vu3710API_Abort(unsigned long handle, vuStatus* status);
  * on the simulated device as on a module. The fetch holds the session: the
  * software edge a record waits for (vu3710API_SendSoftwareTriggerEdge) must
  * be sent before it, since no other call on the session runs until it ends.
- * Codes: 0xBFFA402A no acquisition initiated with the present settings (none
- * since the open, or a setting that is not a fetch attribute holds another
- * value in force, as verified, than at the last initiate, which discards
- * that acquisition; initiate again. A write of such a setting returns the
- * session to unverified, and the fetch judges: one that leaves every value
- * in force as it was, such as the same value again or a value set away and
- * back, keeps the acquisition), 0xBFFA2004 a fetch-selected
+ * Codes: 0xBFFA402A no acquisition held: none initiated since the open, one
+ * ended by a call that ends it (an initiate that starts another, a commit
+ * that writes other values to the hardware, vu3710API_Uncommit, a lost
+ * hardware configuration), or, while a setting its samples depend on holds
+ * another value in force, as verified, than at the initiate; set back, it
+ * is held again (the same value again, or a value set away and back, keeps
+ * it; the fetch attributes and engine options such as the cache are none
+ * of these settings). Asking ends nothing: no read of an attribute (points
+ * done, records done, the fetch-cache-invalid flag) and no refused fetch
+ * ends the acquisition, 0xBFFA2004 a fetch-selected
  * channel that is not enabled, 0xBFFA000F a null array or
  * entry, 0xBFFA0010 a fetch attribute out of range (record number past the
  * last record, for example), 0xBFFA4016 nothing acquired yet with timeout 0

@@ -230,11 +230,14 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
 /* As the two imports above, for a reset that writes no attribute but those
  * the user set, giving them back to their defaults (the driver's
  * vuDavuv3710_ResetAllAttributes, which the driver's own imports pass here):
- * only the values of the user's settings are taken before it, which is all
- * such a reset can change, and no other attribute is read (a read the driver
- * refuses costs it the making of an error text). On failure each of them is
- * put back as above; an attribute that reset wrote beyond them is not put
- * back: pass such a reset to the imports above.
+ * only the values of the user's settings are taken before it, and no other
+ * attribute is read (a read the driver refuses costs it the making of an
+ * error text). On failure each of them is put back as above; an attribute
+ * that reset wrote beyond them is not put back: pass such a reset to the
+ * imports above. The engine's session options (range check, caching and the
+ * like) are none of the attributes taken, whether the user set them or not:
+ * a reset that gives them back to their defaults leaves them to its caller
+ * (the driver's own imports put back those the user had set).
  *   vi, size, configuration, filePath  as for the buffer and file imports
  *   reset  the caller's reset of the user's settings, called as above; null
  *          imports without one (as the imports without a reset)

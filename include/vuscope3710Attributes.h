@@ -70,13 +70,15 @@
  * fetch's refusal (its code) where the fetch refuses its start; relative to the read pointer
  * the samples of the record the channel has not yet read (each channel keeps its own read
  * pointer), 0 once its last has been. Name one channel ("0", "1"): a list of several ("0,1")
- * is refused with 0xBFFA0020, as is a name the session does not have ("7"), and a channel that
- * is not enabled in the initiated acquisition with 0xBFFA2001, as a fetch of it is; "" and
- * VI_NULL answer for the lowest enabled channel (channel 0 when none is enabled), the channel
- * a fetch of the enabled channels starts with, as the auto-setup's wait reads it. It counts
- * the fetch's first record (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also where a fetch takes
- * several; 0 before the record has started (a record still awaiting its trigger has not).
- * ViReal64, per channel, read only. */
+ * is refused with 0xBFFA0020, as is a name the session does not have ("7"), and, while the
+ * session holds its acquisition, a channel that is not enabled in it with 0xBFFA2001, as a
+ * fetch of it is; with none held (none initiated, one ended, or a setting, a channel's enable
+ * among them, away from its value in force at the initiate) every channel reads 0, and the
+ * read ends nothing; "" and VI_NULL answer for the lowest enabled channel (channel 0 when none
+ * is enabled), the channel a fetch of the enabled channels starts with, as the auto-setup's
+ * wait reads it. It counts the fetch's first record (VUSCOPE_ATTR_FETCH_RECORD_NUMBER), also
+ * where a fetch takes several; 0 before the record has started (a record still awaiting its
+ * trigger has not). ViReal64, per channel, read only. */
 #define VUSCOPE_ATTR_POINTS_DONE 1150082
 
 /* As VUSCOPE_ATTR_POINTS_DONE. ViReal64, per channel, read only. */
@@ -323,11 +325,14 @@
  * other name, a channel name such as "0" among them, fails with 0xBFFA0020. */
 #define VUSCOPE_ATTR_P2P_SAMPLES_TRANSFERRED_PER_RECORD 1150380
 
-/* VI_TRUE when the samples a fetch kept (RequestPrivilege) and those the measurements hold are
- * out of date: a setting that holds another value in force than at the initiate discarded the
- * acquisition they came from (a read judges the settings written since), or a synchronised
- * initiate began a new one; the next fetch that succeeds makes it VI_FALSE. While it is
- * VI_TRUE, a measurement fetches again, and refuses as that fetch does. ViBoolean, read only. */
+/* VI_TRUE when the acquisition the samples a fetch kept (RequestPrivilege) and those the
+ * measurements hold came from has ended: a call that ends it came since (an initiate that
+ * starts another, a synchronised one included, Commit at other values, a reset, Uncommit,
+ * CalSelfCalibrate); the next fetch that succeeds makes it VI_FALSE. A setting away from its
+ * value at the initiate ends nothing: the flag stays VI_FALSE, the acquisition is not held
+ * meanwhile (Fetch and the measurements refuse 0xBFFA402A) and is held again with the value
+ * back. A read changes nothing. While it is VI_TRUE, a measurement fetches again, and refuses
+ * as that fetch does. ViBoolean, read only. */
 #define VUSCOPE_ATTR_FETCH_CACHE_INVALID 1100148
 
 /* The channel's low reference level, in the unit of VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS (the

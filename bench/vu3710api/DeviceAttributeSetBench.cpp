@@ -62,8 +62,8 @@ struct SessionParts {
 std::vector<std::pair<int32_t, std::string>> setKeys(int32_t channelCount) {
     std::vector<std::pair<int32_t, std::string>> keys;
     std::vector<int32_t> perChannel;
-#define VU_BENCH_ROW_Session(member, id, constant, T, kind, value) keys.emplace_back(id, "");
-#define VU_BENCH_ROW_Channel(member, id, constant, T, kind, value) perChannel.push_back(id);
+#define VU_BENCH_ROW_Session(member, id, constant, T, kind, samples, value) keys.emplace_back(id, "");
+#define VU_BENCH_ROW_Channel(member, id, constant, T, kind, samples, value) perChannel.push_back(id);
 #define VU_BENCH_GROUP(record, list, scope) list(VU_BENCH_ROW_##scope)
     VU_DEVICE_ATTRIBUTE_GROUPS(VU_BENCH_GROUP)
 #undef VU_BENCH_GROUP

@@ -344,6 +344,59 @@ TEST_P(FailedImport, KeepsTheAcquisitionWhenEverySettingEndsAsItWas) {
     }
 }
 
+// The cache (an engine option) is no setting the samples depend on, and an
+// import refused after the driver's reset puts it back as the program set it
+// (the reset walks it among the user's settings): the acquisition is kept.
+// The program sets it false before the acquisition, then a refused import;
+// or writes it after the acquisition.
+TEST_P(FailedImport, KeepsTheCacheAsTheProgramSetIt) {
+    const std::vector<Import> imports = fourImports();
+    ASSERT_EQ(imports.size(), 4u);
+    const std::string unconvertible = "\"PFI\xc3\xa9\"";
+    const std::string refused = withValue(documentOf([&] {
+        ASSERT_NO_FATAL_FAILURE(acquisitionSettings(vi));
+        ASSERT_EQ(vuDavuv3710_SetAttributeViString(vi, "", VUSCOPE_ATTR_TRIGGER_SOURCE, "1"), 0) << errorText(vi);
+    }), VUSCOPE_ATTR_TRIGGER_SOURCE, "", unconvertible);
+    const auto cacheReads = [&](ViBoolean expected) {
+        ViBoolean cache = !expected;
+        EXPECT_EQ(vuDavuv3710_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, &cache), 0) << errorText(vi);
+        EXPECT_EQ(cache, expected);
+    };
+    // Set before the acquisition, then each of the driver's imports refused
+    // after its reset.
+    for (const Import& import : imports) {
+        if (std::string(import.name).rfind("driver", 0) != 0) continue;
+        SCOPED_TRACE(import.name);
+        ASSERT_EQ(vuDavuv3710_ResetAllAttributes(vi), 0) << errorText(vi);
+        ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, VI_FALSE), 0) << errorText(vi);
+        ASSERT_NO_FATAL_FAILURE(acquisitionSettings(vi));
+        ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        const Fetched first = fetchChannel0(vi);
+        ASSERT_EQ(first.status, 0) << errorText(vi);
+        EXPECT_EQ(import.run(vi, refused, directory_ / "document.json"), kTextNotConverted) << errorText(vi);
+        vuDavuv3710_ClearError(vi);
+        cacheReads(VI_FALSE);
+        const Fetched again = fetchChannel0(vi);
+        EXPECT_EQ(again.status, 0) << errorText(vi);
+        if (GetParam().real) {
+            EXPECT_EQ(again.volts, first.volts);
+        }
+    }
+    // Written after the acquisition.
+    ASSERT_EQ(vuDavuv3710_ResetAllAttributes(vi), 0) << errorText(vi);
+    ASSERT_NO_FATAL_FAILURE(acquisitionSettings(vi));
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    const Fetched first = fetchChannel0(vi);
+    ASSERT_EQ(first.status, 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, VI_FALSE), 0) << errorText(vi);
+    const Fetched again = fetchChannel0(vi);
+    EXPECT_EQ(again.status, 0) << errorText(vi);
+    if (GetParam().real) {
+        EXPECT_EQ(again.volts, first.volts);
+    }
+    ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, VI_TRUE), 0) << errorText(vi);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, FailedImport, testing::Values(kSimulatedDevice, kBoardModelDevice),
                          testDeviceName);
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr ViInt32 kSamples = 1000;
 constexpr ViReal64 kRate = 250e6;
-constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001u);
 constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA402Au);
 
 class MeasurementAcquisition : public OnTestDevice {
@@ -138,8 +137,9 @@ TEST_P(MeasurementAcquisition, AMeasurementRefusesADiscardedAcquisitionAsTheFetc
     const Case cases[] = {
         {"range of channel 0", Change::Range, "0", kNotInitiated},
         {"trigger level", Change::TriggerLevel, "0", kNotInitiated},
-        {"channel 1 disabled, channel 1 measured", Change::ChannelDisabled, "1",
-         kChannelNotEnabled},
+        // The disable is a setting away from the acquisition: asked first,
+        // as the fetch asks it, before the channel's enable.
+        {"channel 1 disabled, channel 1 measured", Change::ChannelDisabled, "1", kNotInitiated},
         {"channel 1 disabled, channel 0 measured", Change::ChannelDisabled, "0", kNotInitiated},
         {"the vertical settings in force written again", Change::SameVertical, "0", 0},
         {"the timing and trigger in force written again", Change::SameTiming, "1", 0},

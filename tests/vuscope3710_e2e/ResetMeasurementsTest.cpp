@@ -104,6 +104,69 @@ TEST_P(ResetMeasurements, TheFirstAcquisitionAfterAResetAnswersAsAfterAnOpen) {
     }
 }
 
+std::string exportedDocument(ViSession vi) {
+    const ViStatus needed = vuDavuv3710_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+    EXPECT_GT(needed, 1) << errorText(vi);
+    if (needed <= 1) return {};
+    std::vector<ViInt8> buffer(static_cast<size_t>(needed), 0);
+    EXPECT_EQ(vuDavuv3710_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0);
+    const std::string document(reinterpret_cast<const char*>(buffer.data()));
+    // The attribute list (the header holds the time of the export).
+    const size_t at = document.find("\"attributes\"");
+    EXPECT_NE(at, std::string::npos) << document;
+    return at == std::string::npos ? document : document.substr(at);
+}
+
+// A self-calibration keeps the program's settings (every value and the
+// user's marks, an engine option among them) and ends the acquisition: the
+// measurements refuse it as the fetch does until the next initiate, which
+// acquires with the settings of before.
+TEST_P(ResetMeasurements, ASelfCalibrationKeepsTheSettingsAndEndsTheAcquisition) {
+    ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 2.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC, 1.0, VI_TRUE),
+              0)
+        << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 125e6, 500, 20.0, 2, VI_TRUE), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, VI_FALSE), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    ViReal64 max = 0.0;
+    ASSERT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &max), 0) << errorText(vi);
+    const std::string before = exportedDocument(vi);
+
+    ASSERT_EQ(vuDavuv3710_CalSelfCalibrate(vi, "", 0), 0) << errorText(vi);
+    EXPECT_EQ(exportedDocument(vi), before);
+    ViBoolean cache = VI_TRUE;
+    EXPECT_EQ(vuDavuv3710_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, &cache), 0);
+    EXPECT_EQ(cache, VI_FALSE);
+
+    constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA402Au);
+    EXPECT_EQ(vuDavuv3710_FetchMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &max), kNotInitiated);
+    vuDavuv3710_ClearError(vi);
+    std::vector<ViReal64> values(2000);
+    vu3710API_WaveformInfo infos[4] = {};
+    EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT, 500, values.data(),
+                                                infos),
+              kNotInitiated);
+    vuDavuv3710_ClearError(vi);
+    ViReal64 mean = 0, stdev = 0, min = 0, largest = 0;
+    ViInt32 count = 0;
+    EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &max, &mean, &stdev,
+                                                &min, &largest, &count),
+              kNotInitiated);
+    vuDavuv3710_ClearError(vi);
+    EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 5.0, 500, values.data(), infos), kNotInitiated);
+    vuDavuv3710_ClearError(vi);
+
+    ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    ViInt32 waveforms = 0;
+    EXPECT_EQ(vuDavuv3710_ActualNumWfms(vi, "0,1", &waveforms), 0) << errorText(vi);
+    EXPECT_EQ(waveforms, 4);
+    EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 5.0, 500, values.data(), infos), 0) << errorText(vi);
+    for (const vu3710API_WaveformInfo& info : infos) EXPECT_EQ(info.sampleCount, 500);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, ResetMeasurements,
                          testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
 

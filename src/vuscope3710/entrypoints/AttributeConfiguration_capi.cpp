@@ -1,12 +1,16 @@
 // Saving, restoring, exporting and importing a session's attribute
 // configuration: the session lock and the remote-session check around the
 // auxiliary library's function of the same name; an import resets every
-// attribute once the document has been read and checked. No driver object is
-// read here.
+// attribute the user set once the document has been read and checked, and
+// puts back, when it fails after that reset, the engine's session options the
+// reset touched (the auxiliary library puts back the others).
+#include <string>
+
 #include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
+#include "vuDavuvCommon/UserSettings.h"
 
 using namespace vuscopecommon;
 
@@ -21,16 +25,58 @@ ViStatus withAuxiliaryLibrary(ViSession vi, Call&& call) noexcept {
     return status;
 }
 
+// The engine's session options (range checking, query of the instrument
+// status, caching, simulation, coercion recording, interchange check, driver
+// setup): those of the attributes the reset walks (the user's settings) that
+// the auxiliary library's snapshot leaves out.
+constexpr ViAttr kEngineSessionOptions[] = {1050002, 1050003, 1050004, 1050005,
+                                            1050006, 1050007, 1050021};
+
+// What the import on this thread's session took before its reset: the user's
+// values of the engine's session options the reset walks, and whether the
+// reset ran (the import holds the session lock throughout).
+struct ImportResetSnapshot {
+    tUserSettings engineOptions;
+    bool reset = false;
+};
+thread_local ImportResetSnapshot* importResetSnapshot = nullptr;
+
+// The reset an import passes the auxiliary library: the values of the engine
+// options the user set (which the reset gives back to their defaults), then
+// the reset.
+ViStatus resetTakingEngineOptions(ViSession vi) {
+    if (importResetSnapshot != nullptr) {
+        const ViStatus taken =
+            importResetSnapshot->engineOptions.takeSessionAttributes(vi, kEngineSessionOptions);
+        if (taken < 0) return taken;
+        importResetSnapshot->reset = true;
+    }
+    return vuDavuv3710_ResetAllAttributes(vi);
+}
+
 // As withAuxiliaryLibrary, for an import: the auxiliary library reads and
-// checks the whole document, then resets every attribute
-// (vuDavuv3710_ResetAllAttributes) and sets the document's. A document that
-// cannot be read or is refused leaves every setting as it was; when the reset
-// or a set fails, the auxiliary library puts every attribute back as it was
-// before the reset.
+// checks the whole document, then resets every attribute the user set
+// (resetTakingEngineOptions) and sets the document's. A document that cannot
+// be read or is refused leaves every setting as it was; when the reset or a
+// set fails, the auxiliary library puts every attribute of its snapshot back
+// as it was before the reset, and the engine's session options the reset
+// touched are put back here.
 template <typename Call>
 ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
     return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& library) {
-        return call(library, vuDavuv3710_ResetAllAttributes);
+        ImportResetSnapshot snapshot;
+        importResetSnapshot = &snapshot;
+        const ViStatus imported = call(library, resetTakingEngineOptions);
+        importResetSnapshot = nullptr;
+        if (imported >= 0 || !snapshot.reset) return imported;
+        size_t notPutBack = 0;
+        if (snapshot.engineOptions.putBack(vi, notPutBack) < 0) {
+            const std::string text = std::to_string(notPutBack) +
+                                     " engine options could not be put back after the failed "
+                                     "import.";
+            Ivi_SetErrorInfo(vi, VI_FALSE, imported, 0, text.c_str());
+        }
+        return imported;
     });
 }
 

@@ -16,6 +16,7 @@
 #include "measurements/measArray.h"
 #include "measurements/measLib.h"
 #include "vuDavuvCommon/APIAttribute.h"
+#include "vuDavuvCommon/AcquisitionQuestion.h"
 #include "vuDavuvCommon/MeasurementErrors.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuDavuv3710Attributes.h"
@@ -75,20 +76,21 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
     request.positionRecords = request.savedRecords;
     if (request.waveformCount() <= 0) return VI_SUCCESS;
     StatusSequence sequence;
-    // An acquisition the engine began or discarded since (a synchronised
-    // initiate, a setting) makes the samples stale, once, before anything
-    // is asked of them.
-    ViBoolean invalid = VI_FALSE;
-    if (!sequence.add(
-            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
-        return sequence.result;
-    noteFetchCacheInvalid(invalid != VI_FALSE);
+    // An acquisition that ended since (a synchronised initiate, a commit at
+    // other values) makes the samples stale, once, before anything is asked
+    // of them; while none is held (a setting away) the request refuses as
+    // its fetch does, once its fetch position is checked, before the
+    // channels' checks, and the samples held answer nothing.
+    AcquisitionHeld held = AcquisitionHeld::NotHeld;
+    if (!sequence.add(askAcquisitionHeld(vi, held))) return sequence.result;
+    noteFetchCacheInvalid(hasEnded(held));
     if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_OFFSET, request.offset)) ||
         !sequence.add(Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 0,
                                               &request.relativeTo)))
         return sequence.result;
     if (request.relativeTo == kRelativeToRefusedA || request.relativeTo == kRelativeToRefusedB)
         return recordBare(vi, kMeasurementFetchPosition);
+    if (!isHeld(held)) return refusedAsNotHeld(vi);
     if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_MEAS_NUM_SAMPLES, request.samples)))
         return sequence.result;
     // A measurement takes at most the record, as a fetch delivers it: a count

@@ -8,6 +8,7 @@
 #include "vuDavuvCommon/InherentQueries.h"
 #include "vuDavuvCommon/SessionLock.h"
 #include "vuDavuvSDI/DriverObjectSteps.h"
+#include "vuDavuvCommon/UserSettings.h"
 #include "vuDavuvSDI/tSDIBaseImpl.h"
 #include "vuscope3710Attributes.h"
 
@@ -163,22 +164,41 @@ ViStatus tSDIBaseImpl::calFetchTemperature(ViSession vi, ViInt32 which, ViReal64
         temperature != nullptr, [&] { *temperature = value; });
 }
 
+// The device session is closed for the calibration and opened again at its
+// defaults: the program's settings, taken before the close by the walk of the
+// reset of the user's settings, are written into the new one, and the
+// acquisition of the old one has ended for the measurements too (their
+// processing steps and statistics are kept, as the settings are).
 ViStatus tSDIBaseImpl::calSelfCalibrate(ViSession vi, ViConstString, ViInt32 option) {
     if (option != 0) return refusedValue(vi);
-    const ViStatus closed = recorded(vi, bridge_->close());
-    if (closed < 0) return closed;
-    const ViStatus calibrated = deviceProperties_->selfCalibrate(vi);
-
     std::string path;
     const ViStatus read = readString(vi, VUSCOPE_ATTR_FPGA_BITFILE_PATH, path);
     if (recorded(vi, read) < 0) return read;
+    vuscopecommon::tUserSettings settings;
+    const ViStatus taken = recorded(vi, settings.take(vi, attributeMap_));
+    if (taken < 0) return taken;
 
+    const ViStatus closed = recorded(vi, bridge_->close());
+    if (closed < 0) return closed;
+    const ViStatus calibrated = deviceProperties_->selfCalibrate(vi);
     const ViStatus opened =
         recorded(vi, bridge_->open(vi, resourceName_.c_str(), ioResourceName_.c_str(),
                                    routingDeviceName_.c_str(), path.c_str()));
     if (opened < 0) return opened;
+    markMeasurementsStale();
+    cachedChannelData_.clear();
+    size_t notPutBack = 0;
+    const ViStatus putBack = settings.putBack(vi, notPutBack);
+    if (putBack < 0) {
+        const std::string text = std::to_string(notPutBack) + " of the " +
+                                 std::to_string(settings.size()) +
+                                 " settings could not be written into the device session "
+                                 "opened after the self-calibration.";
+        Ivi_SetErrorInfo(vi, VI_FALSE, putBack, 0, text.c_str());
+        return putBack;
+    }
     if (recorded(vi, calibrated) < 0) return calibrated;
-    for (const ViStatus warning : {closed, read, opened, calibrated})
+    for (const ViStatus warning : {read, taken, closed, opened, calibrated, putBack})
         if (warning != VI_SUCCESS) return warning;
     return VI_SUCCESS;
 }

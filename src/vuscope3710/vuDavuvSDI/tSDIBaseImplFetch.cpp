@@ -10,6 +10,7 @@
 #include "vuDavuv3710Attributes.h"
 
 #include "vuDavuvCommon/APIAttribute.h"
+#include "vuDavuvCommon/AcquisitionQuestion.h"
 #include "vuDavuvCommon/DeviceFetchChannels.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/Elaborations.h"
@@ -129,16 +130,16 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
         return vuscopecommon::kNullPointer;
     }
     vuscopecommon::StatusSequence sequence;
-    ViBoolean invalid = VI_FALSE;
-    if (!sequence.add(
-            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
-        return sequence.result;
+    vuscopecommon::AcquisitionHeld held = vuscopecommon::AcquisitionHeld::NotHeld;
+    if (!sequence.add(vuscopecommon::askAcquisitionHeld(vi, held))) return sequence.result;
     // A fetch that only asks for the window's size marks and clears nothing;
-    // a real one finds a new acquisition for the measurements (once) and
-    // drops the samples it kept.
+    // a real one, where the acquisition its kept samples came from has
+    // ended, finds a new acquisition for the measurements (once) and drops
+    // the samples it kept.
+    const bool ended = vuscopecommon::hasEnded(held);
     if (destination == nullptr || !destination->takesSizesOnly()) {
-        noteFetchCacheInvalid(invalid != VI_FALSE);
-        if (invalid) cachedChannelData_.clear();
+        noteFetchCacheInvalid(ended);
+        if (ended) cachedChannelData_.clear();
     }
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
@@ -153,6 +154,9 @@ ViStatus tSDIBaseImpl::fetchWaveforms(ViSession vi, ViConstString channelList, V
     channels = static_cast<size_t>(count);
     vuhtl::Vector<uint32_t>& indices = fetchIndices_;
     if (!sequence.add(indicesOf(vi, *channelParser_, indices))) return sequence.result;
+    // Asked before the enables: a channel disabled after the initiate is a
+    // setting away from the acquisition, which is then not held.
+    if (!vuscopecommon::isHeld(held)) return vuscopecommon::refusedAsNotHeld(vi);
     for (const uint32_t index : indices) {
         ViBoolean enabled = VI_FALSE;
         if (!sequence.add(Ivi_GetAttributeViBoolean(vi, channelParser_->nameOf(index),
@@ -269,11 +273,13 @@ ViStatus tSDIBaseImpl::cachedFetch(ViSession vi, ViConstString channelList, ViIn
                                    ViInt32 sampleType, void* buffer, WaveformInfoRecord* records) {
     if (const ViStatus missing = requireChannelParser(vi); missing < 0) return missing;
     vuscopecommon::StatusSequence sequence;
-    ViBoolean invalid = VI_FALSE;
-    if (!sequence.add(
-            Ivi_GetAttributeViBoolean(vi, "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, 0, &invalid)))
-        return sequence.result;
-    if (invalid) cachedChannelData_.clear();
+    vuscopecommon::AcquisitionHeld held = vuscopecommon::AcquisitionHeld::NotHeld;
+    if (!sequence.add(vuscopecommon::askAcquisitionHeld(vi, held))) return sequence.result;
+    // What was kept of an acquisition that has ended answers no more; while
+    // one is not held (a setting away) the kept samples answer nothing, and
+    // answer again once it is held.
+    if (vuscopecommon::hasEnded(held)) cachedChannelData_.clear();
+    if (!vuscopecommon::isHeld(held)) return vuscopecommon::refusedAsNotHeld(vi);
     if (vuscopecommon::tRepCapParser::isBlankList(channelList))
         return refused(vi, kUnknownChannelName, kNoChannelMessage);
     vuhtl::Vector<uint32_t>& indices = fetchIndices_;

@@ -210,8 +210,22 @@ int64_t waveformCount(const Session& session) {
 // unless a value was stored for 1150516.
 constexpr int32_t kFetchWindowSize = 1150516;
 
-// read, except that the waveform count and the window size of the next fetch
-// are computed while no value was stored for them (by either 64-bit read).
+// Whether the device holds its acquisition (read only, int64): held, plus 2
+// while the fetch-cache-invalid flag (1100148, as stored) is true, unless a
+// value was stored for 1150518.
+constexpr int32_t kAcquisitionHeld = 1150518;
+constexpr int32_t kFetchCacheInvalid = 1100148;
+
+int64_t acquisitionHeld(const Session& session) {
+    const auto found = session.store.find({"", kFetchCacheInvalid});
+    const bool ended = found != session.store.end() && found->second.type == Value::kBoolean &&
+                       found->second.boolean;
+    return 1 + (ended ? 2 : 0);
+}
+
+// read, except that the waveform count, the window size of the next fetch and
+// whether the acquisition is held are computed while no value was stored for
+// them (by either 64-bit read).
 template <typename T>
 int32_t readAnswered(Session& session, const char* channel, int32_t id, Value::Type type,
                      T Value::*field, T* out) {
@@ -219,6 +233,11 @@ int32_t readAnswered(Session& session, const char* channel, int32_t id, Value::T
         if (id == VUSCOPE_ATTR_ACTUAL_FETCH_NUMBER_OF_SAMPLES && channelText(channel).empty() &&
             !session.store.count({"", id}) && out != nullptr) {
             *out = waveformCount(session);
+            return 0;
+        }
+        if (id == kAcquisitionHeld && channelText(channel).empty() &&
+            !session.store.count({"", id}) && out != nullptr) {
+            *out = acquisitionHeld(session);
             return 0;
         }
         if (id == kFetchWindowSize && channelText(channel).empty() &&

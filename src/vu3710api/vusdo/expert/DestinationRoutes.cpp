@@ -34,7 +34,7 @@ constexpr std::array<DestinationRoutes::ExportedEvent, DestinationRoutes::kEvent
 
 // The exported-terminal group's identifiers in member order must be the
 // events' attributes in route order.
-#define VU_EXPORTED_TERMINAL_ID(member, id, constant, T, kind, value) id,
+#define VU_EXPORTED_TERMINAL_ID(member, id, constant, T, kind, samples, value) id,
 constexpr int32_t kGroupIds[] = {VU_EXPORTED_TERMINAL_ATTRIBUTES(VU_EXPORTED_TERMINAL_ID)};
 #undef VU_EXPORTED_TERMINAL_ID
 constexpr bool groupMatchesEvents() {
@@ -66,7 +66,7 @@ DestinationRoutes::exportedEvents() noexcept {
 
 std::vector<DestinationRoutes::TerminalReader*> DestinationRoutes::terminalReaders(
     ExportedTerminalAttributes& attributes) {
-#define VU_EXPORTED_TERMINAL_READER(member, id, constant, T, kind, value) &attributes.member,
+#define VU_EXPORTED_TERMINAL_READER(member, id, constant, T, kind, samples, value) &attributes.member,
     return {VU_EXPORTED_TERMINAL_ATTRIBUTES(VU_EXPORTED_TERMINAL_READER)};
 #undef VU_EXPORTED_TERMINAL_READER
 }

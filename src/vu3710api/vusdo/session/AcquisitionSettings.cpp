@@ -32,16 +32,11 @@ void AcquisitionSettings::add(Attribute& attribute) {
     settings_.push_back(std::make_unique<TypedSetting<T>>(typed));
 }
 
-// The rows of a group list that a write returns to the unverified state.
-#define VU_ACQUISITION_SETTING_Standard(member) add(group.member);
-#define VU_ACQUISITION_SETTING_Mapped(member) add(group.member);
-#define VU_ACQUISITION_SETTING_ReadOnly(member)
-#define VU_ACQUISITION_SETTING_Fetch(member)
-#define VU_ACQUISITION_SETTING_FetchVerify(member)
-#define VU_ACQUISITION_SETTING_OnTheFly(member)
-#define VU_ACQUISITION_SETTING_Plain(member)
-#define VU_ACQUISITION_SETTING_ROW(member, id, constant, T, kind, value) \
-    VU_ACQUISITION_SETTING_##kind(member)
+// The rows of a group list whose samples column says Yes.
+#define VU_ACQUISITION_SETTING_Yes(member) add(group.member);
+#define VU_ACQUISITION_SETTING_No(member)
+#define VU_ACQUISITION_SETTING_ROW(member, id, constant, T, kind, samples, value) \
+    VU_ACQUISITION_SETTING_##samples(member)
 
 // One addRows for each group record of the table.
 #define VU_ACQUISITION_SETTING_GROUP(record, list, scope) \
@@ -53,13 +48,8 @@ void AcquisitionSettings::add(Attribute& attribute) {
 VU_DEVICE_ATTRIBUTE_GROUPS(VU_ACQUISITION_SETTING_GROUP)
 #undef VU_ACQUISITION_SETTING_GROUP
 #undef VU_ACQUISITION_SETTING_ROW
-#undef VU_ACQUISITION_SETTING_Standard
-#undef VU_ACQUISITION_SETTING_Mapped
-#undef VU_ACQUISITION_SETTING_ReadOnly
-#undef VU_ACQUISITION_SETTING_Fetch
-#undef VU_ACQUISITION_SETTING_FetchVerify
-#undef VU_ACQUISITION_SETTING_OnTheFly
-#undef VU_ACQUISITION_SETTING_Plain
+#undef VU_ACQUISITION_SETTING_Yes
+#undef VU_ACQUISITION_SETTING_No
 
 AcquisitionSettings::AcquisitionSettings(DeviceAttributeSet& attributes) {
     addRows(attributes.fetch);

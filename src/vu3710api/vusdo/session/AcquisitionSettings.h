@@ -1,7 +1,7 @@
-// The values in force (coerced) of the settings an acquisition depends on, as
-// they were when it was initiated: every attribute of the device attribute
-// set that a write returns to the unverified state (the standard and the
-// mapped attributes), session-wide and of each channel. The settings are
+// The values in force (coerced) of the settings an acquisition's samples
+// depend on, as they were when it was initiated: every row of the device
+// attribute table whose samples column says Yes, session-wide and of each
+// channel (an engine option such as the cache is none). The settings are
 // looked up once, when the list is built; keeping and comparing them reads
 // the attributes' coerced values only.
 #pragma once

@@ -93,11 +93,10 @@ DavuvSession::DavuvSession(std::shared_ptr<HardwareInterface> hardware,
       acquisitionStatus_(kAcquisitionStatus, registry_, [this] { return getAcquisitionStatus(); }),
       autoTriggered_(kAutoTriggered, registry_, [this] { return isAutoTriggered(); }),
       fetchWindowSize_(kFetchWindowSize, registry_, [this] { return getFetchWindowSize(); }),
-      fetchCacheInvalidFunction_([this] { return judgedFetchCacheInvalid(); }),
-      fetchCacheInvalidGetter_(fetchCacheInvalidFunction_),
-      fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false, nullptr,
-                         &fetchCacheInvalidGetter_),
+      fetchCacheInvalid_(kFetchCacheInvalid, nullptr, true, false),
       fetchCacheInvalidRegistration_(registry_, fetchCacheInvalid_),
+      acquisitionHeldAttribute_(kAcquisitionHeld, registry_,
+                                [this] { return getAcquisitionHeld(); }),
       fetchKeepsReadPointers_(kFetchKeepsReadPointers, nullptr, false, false),
       fetchKeepsReadPointersRegistration_(registry_, fetchKeepsReadPointers_),
       timeCoordinator_(registry_),
@@ -171,7 +170,7 @@ int32_t DavuvSession::commit() {
 int32_t DavuvSession::uncommit() {
     atat::SessionLock lock(*this);
     stateMachine_.uncommit();
-    stateDelegate_.discard();
+    stateDelegate_.end();
     return 0;
 }
 
@@ -277,22 +276,23 @@ void DavuvSession::resetAttribute(int32_t& identifier, const std::string& channe
     registry_.find(identifier, channelName.c_str()).reset();
 }
 
-bool DavuvSession::holdsAcquisition() {
-    if (stateDelegate_.awaitsJudgement()) {
+bool DavuvSession::acquisitionHeld() {
+    if (stateDelegate_.awaitsComparison()) {
+        bool verified = true;
         try {
             stateMachine_.verify();
         } catch (const std::exception&) {
             // Settings that fail to verify are not those of the acquisition.
-            stateDelegate_.discard();
+            verified = false;
         }
-        stateDelegate_.judge();
+        stateDelegate_.compare(verified);
     }
-    return stateDelegate_.isInitiated();
+    return stateDelegate_.holdsAcquisition();
 }
 
-bool DavuvSession::judgedFetchCacheInvalid() {
-    holdsAcquisition();
-    return fetchCacheInvalid_.getCoerced();
+long DavuvSession::getAcquisitionHeld() {
+    const long ended = fetchCacheInvalid_.getCoerced() ? kSamplesKeptEnded : 0;
+    return ended | (acquisitionHeld() ? kHeld : 0);
 }
 
 AcquisitionStatus DavuvSession::getAcquisitionStatus() {
@@ -310,14 +310,14 @@ double DavuvSession::getPointsDone(std::optional<uint32_t> channel) {
 }
 
 uint64_t DavuvSession::getRecordsDone() {
-    if (!holdsAcquisition()) return 0;
+    if (!acquisitionHeld()) return 0;
     const uint64_t count = hardware_->getRecordStatus();
     checkHardwareStatusForQuery();
     return count;
 }
 
 bool DavuvSession::isAutoTriggered() {
-    return holdsAcquisition() && hardware_->readTriggerStatus();
+    return acquisitionHeld() && hardware_->readTriggerStatus();
 }
 
 int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) {

@@ -66,6 +66,14 @@ class DavuvSession : public atat::Session {
     // (bool, no channel, false at the open): the driver sets it around the
     // fetch of a measurement, which reads no sample relative to them.
     static constexpr int32_t kFetchKeepsReadPointers = 1150517;
+    // Whether the session holds its acquisition (read-only int64, no
+    // channel): kHeld while it does (acquisitionHeld), plus
+    // kSamplesKeptEnded while the fetch-cache-invalid flag is true (the
+    // acquisition the samples a fetch kept came from has ended). The driver
+    // asks it before it answers from samples it kept. A read ends nothing.
+    static constexpr int32_t kAcquisitionHeld = 1150518;
+    static constexpr int32_t kHeld = 1;
+    static constexpr int32_t kSamplesKeptEnded = 2;
 
     DavuvSession(std::shared_ptr<HardwareInterface> hardware,
                  std::shared_ptr<rocout::RoCoSessionInterface> routingSession,
@@ -122,11 +130,12 @@ class DavuvSession : public atat::Session {
 
     // The operations below take no lock: they run inside locked operations
     // or attribute reads that already hold the session mutex.
-    // Whether the session holds an acquisition: one was initiated and no
-    // setting it depends on has changed its value in force since. A setting
-    // written after the initiate is judged here, with the settings verified
-    // first (settings that fail to verify discard it).
-    bool holdsAcquisition();
+    // Whether the session holds its acquisition: one was initiated, no call
+    // that ends it came since (StateDelegate), and every setting its samples
+    // depend on holds, verified, its value in force at the initiate. It
+    // changes nothing (settings that fail to verify answer false); the
+    // answer is kept until the next write, so asking again costs a flag read.
+    bool acquisitionHeld();
     virtual AcquisitionStatus getAcquisitionStatus();
     // The samples of record (none given: the fetch's first record, which is
     // then stored) that a fetch with the fetch attributes would still
@@ -238,9 +247,8 @@ class DavuvSession : public atat::Session {
     void mergeIntoCallStatus(vuerr::Status& local);
     // The hardware status check of a query: warnings reach the per-call status.
     void checkHardwareStatusForQuery();
-    // What a read of the fetch-cache-invalid flag gives: the flag once the
-    // acquisition is judged (a discard sets it).
-    bool judgedFetchCacheInvalid();
+    // What a read of kAcquisitionHeld gives.
+    long getAcquisitionHeld();
     template <typename T>
     T readAttribute(int32_t identifier, const char* channelName = "");
 
@@ -272,10 +280,9 @@ class DavuvSession : public atat::Session {
     atat::ReadOnlyFunctorAttribute<AcquisitionStatus> acquisitionStatus_;
     atat::ReadOnlyFunctorAttribute<bool> autoTriggered_;
     atat::ReadOnlyFunctorAttribute<long> fetchWindowSize_;
-    boost::function<bool()> fetchCacheInvalidFunction_;
-    atat::FunctorGetter<bool> fetchCacheInvalidGetter_;
     atat::Attribute<bool> fetchCacheInvalid_;
     atat::AttributeRegistration fetchCacheInvalidRegistration_;
+    atat::ReadOnlyFunctorAttribute<long> acquisitionHeldAttribute_;
     atat::Attribute<bool> fetchKeepsReadPointers_;
     atat::AttributeRegistration fetchKeepsReadPointersRegistration_;
     TimeCoordinator timeCoordinator_;

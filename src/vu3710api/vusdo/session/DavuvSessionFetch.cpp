@@ -67,7 +67,7 @@ bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
 
 template <typename Tables>
 std::vector<FetchContext>& DavuvSession::prepareFetchContexts(Tables&& tables, uint64_t& entries) {
-    if (!holdsAcquisition()) {
+    if (!acquisitionHeld()) {
         sessionErrors::raise(vucodes::kNotInitiated, __LINE__);
     }
     // The session's own copy, which keeps its storage from one fetch to the next.
@@ -233,7 +233,7 @@ long DavuvSession::getFetchWindowSize() {
 uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, bool* started,
                                               std::optional<uint32_t> channel) {
     if (started != nullptr) *started = false;
-    if (!holdsAcquisition()) return 0;
+    if (!acquisitionHeld()) return 0;
     const FetchParameters& parameters = stateDelegate_.fetchVerify();
     if (!channel) {
         // No channel selected: a fetch delivers nothing.
@@ -259,10 +259,11 @@ uint64_t DavuvSession::computePointsAvailable(std::optional<uint64_t>& record, b
 
 uint64_t DavuvSession::getPointsAvailable(std::optional<uint64_t>& record, bool* started,
                                           std::optional<uint32_t> channel) {
-    // A channel named that is not enabled has no record of its own: the
-    // count is refused as a fetch of the channel is (the fetch checks its
-    // channels before it counts anything).
-    if (channel && stateDelegate_.isInitiated()) {
+    // In the fetch's order: with no acquisition held every channel counts
+    // 0; a channel named that is not enabled has no record of its own in the
+    // one held, so the count is refused as a fetch of the channel is (the
+    // fetch checks its channels before it counts anything).
+    if (channel && acquisitionHeld()) {
         requireEnabledFetchChannels(ChannelSet{}.set(*channel));
     }
     const uint64_t available = computePointsAvailable(record, started, channel);

@@ -12,7 +12,7 @@ namespace vusdo {
 // A row whose constant the header lacks does not compile (an unknown name);
 // one whose number differs fails here. Run scripts/generate-attribute-header
 // after editing the table.
-#define VU_DEVICE_ATTRIBUTE_IDENTIFIER_CHECK(member, id, constant, T, kind, value) \
+#define VU_DEVICE_ATTRIBUTE_IDENTIFIER_CHECK(member, id, constant, T, kind, samples, value) \
     static_assert((constant) == (id), "the public attribute header is out of date");
 #define VU_DEVICE_ATTRIBUTE_GROUP_IDENTIFIER_CHECKS(record, list, scope) \
     list(VU_DEVICE_ATTRIBUTE_IDENTIFIER_CHECK)

@@ -28,7 +28,7 @@
 #define VU_DEVICE_ATTRIBUTE_ARGS_Plain(T, id, value) *context.registry, id, static_cast<T>(value)
 
 // A row as a member declaration, and as a member initializer.
-#define VU_DEVICE_ATTRIBUTE_MEMBER(member, id, constant, T, kind, value) \
+#define VU_DEVICE_ATTRIBUTE_MEMBER(member, id, constant, T, kind, samples, value) \
     VU_DEVICE_ATTRIBUTE_CLASS_##kind(T) member;
-#define VU_DEVICE_ATTRIBUTE_INIT(member, id, constant, T, kind, value) \
+#define VU_DEVICE_ATTRIBUTE_INIT(member, id, constant, T, kind, samples, value) \
     , member(VU_DEVICE_ATTRIBUTE_ARGS_##kind(T, id, value))

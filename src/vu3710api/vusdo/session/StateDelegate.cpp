@@ -31,13 +31,13 @@ void StateDelegate::verify() {
 }
 
 void StateDelegate::invalidate() {
-    unjudged_ = true;
+    compareAgain_ = true;
 }
 
 void StateDelegate::commit() {
-    judge();
-    if (initiated_ && hardware_->isHardwareConfigured()) return;
-    discard();
+    if (awaitsComparison()) compare(true);
+    if (holdsAcquisition() && hardware_->isHardwareConfigured()) return;
+    end();
     expert().commit();
 }
 
@@ -50,29 +50,28 @@ void StateDelegate::initiate() {
     if (settings_ != nullptr) settings_->keep();
     hardware_->initiateAcquisition();
     readPointerCache_->resetAll();
+    end();
     initiated_ = true;
-    unjudged_ = false;
+    held_ = true;
     triggerTimes_->clear();
 }
 
 void StateDelegate::uncommit() {
-    unjudged_ = true;
+    compareAgain_ = true;
 }
 
-void StateDelegate::judge() {
-    if (!awaitsJudgement()) return;
-    if (settings_ == nullptr || !settings_->unchanged()) {
-        discard();
-        return;
-    }
-    unjudged_ = false;
+void StateDelegate::compare(bool verified) {
+    if (!awaitsComparison()) return;
+    held_ = verified && settings_ != nullptr && settings_->unchanged();
+    compareAgain_ = false;
 }
 
-void StateDelegate::discard() {
-    const bool discarded = initiated_;
+void StateDelegate::end() {
+    const bool ended = initiated_;
     initiated_ = false;
-    unjudged_ = false;
-    if (discarded && fetchCacheInvalid_ != nullptr) fetchCacheInvalid_->setValue(true);
+    held_ = false;
+    compareAgain_ = false;
+    if (ended && fetchCacheInvalid_ != nullptr) fetchCacheInvalid_->setValue(true);
 }
 
 void StateDelegate::abort() {
@@ -84,7 +83,7 @@ const FetchParameters& StateDelegate::fetchVerify() {
 }
 
 void StateDelegate::forceRecommit() {
-    discard();
+    end();
     expert().invalidateCommit();
 }
 

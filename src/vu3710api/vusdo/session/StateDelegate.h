@@ -1,12 +1,15 @@
 // The work behind each step of the session's state machine: verify and commit
 // through the scope expert's dependency graph, initiate and abort through the
 // hardware, and the resolution of the fetch parameters for a fetch. It also
-// keeps the acquisition started last for as long as the settings it depends
-// on hold the values in force they had at its initiate: a step below
-// committed (a write or reset of a setting) leaves it to be judged, with the
-// settings verified, and only a judgement that finds one of them changed, or
-// a commit the hardware needs anew, discards it and marks the samples a fetch
-// kept out of date.
+// keeps the acquisition started last: it is held while every setting its
+// samples depend on holds the value in force it had at the initiate (a step
+// below committed, a write or reset of a setting, has the settings compared
+// again at the next question), and it ends only at a call that changes the
+// hardware or the session's acquisition (a commit at other values, an
+// initiate that starts another, an uncommit of the session, a lost hardware
+// configuration), which marks the samples a fetch kept out of date. Asking
+// ends nothing: with a setting away the acquisition is not held, and with
+// the value back it is held again.
 #pragma once
 
 #include "amiss/sessionState/SessionStateTransitionInterface.h"
@@ -35,50 +38,54 @@ class StateDelegate : public amiss::SessionStateTransitionInterface, public Fetc
     // commit, fetchVerify and forceRecommit need it.
     void setExpert(SessionExpertInterface& expert) noexcept { expert_ = &expert; }
     // Set once, after the device session has built its attributes: the
-    // settings an acquisition keeps at its initiate. Without them a setting
-    // written after an initiate discards the acquisition at its judgement.
+    // settings an acquisition keeps at its initiate. Without them an
+    // acquisition is not held once a setting was written after its initiate.
     void setAcquisitionSettings(AcquisitionSettings& settings) noexcept { settings_ = &settings; }
 
     void verify() override;
-    // Unverify: the settings may be written from here on, so an acquisition
-    // started awaits judgement.
+    // Unverify: the settings may be written from here on, so they are
+    // compared again at the next question.
     void invalidate() override;
-    // Judges an acquisition that awaits it (the settings are verified
-    // here). While one is kept and the hardware is configured, the hardware
+    // Compares the settings if they await it (they are verified here). While
+    // the acquisition is held and the hardware is configured, the hardware
     // holds these very settings and the acquisition: nothing is committed,
-    // since a commit would cost its samples. Otherwise the acquisition is
-    // discarded and the expert commits.
+    // since a commit would cost its samples. Otherwise the acquisition ends
+    // and the expert commits.
     void commit() override;
-    // As invalidate: an acquisition started awaits judgement.
+    // As invalidate (a step down of the state ends nothing).
     void uncommit() override;
     // Fails with 0xBFFA90E8 on hardware that is not configured; otherwise
-    // keeps the settings in force, starts the acquisition, empties the
-    // read-pointer cache and the trigger-time table and records the start.
+    // keeps the settings in force, starts the acquisition (an earlier one
+    // ends), empties the read-pointer cache and the trigger-time table and
+    // records the start.
     void initiate() override;
     // Stops the acquisition; the start stays recorded, so the data of an
     // aborted acquisition can still be fetched.
     void abort() override;
     const FetchParameters& fetchVerify() override;
 
-    // True while an acquisition started and was not discarded, one awaiting
-    // judgement included: judge it first (the session does, with the
-    // settings verified).
+    // True while an acquisition started and no call ended it, whether its
+    // settings hold their values or not.
     bool isInitiated() const noexcept { return initiated_; }
     // True when an acquisition started and a setting may have been written
-    // since it was last judged.
-    bool awaitsJudgement() const noexcept { return initiated_ && unjudged_; }
-    // With the settings verified: discards an acquisition awaiting judgement
-    // when a setting it depends on has another value in force than at its
-    // initiate, and keeps it otherwise.
-    void judge();
-    // Forgets the acquisition; when there was one, the fetch-cache-invalid
-    // flag becomes true, so that no sample of it is answered from where a
-    // fetch kept it.
-    void discard();
+    // since its settings were last compared: compare before answering.
+    bool awaitsComparison() const noexcept { return initiated_ && compareAgain_; }
+    // Compares the settings of an acquisition that awaits it: verified tells
+    // whether they verified (settings that did not are not those of the
+    // acquisition). Changes nothing but the answer kept.
+    void compare(bool verified);
+    // The answer of the last comparison: an acquisition started, no call
+    // ended it, and every setting its samples depend on held its value in
+    // force at the initiate (compare first while one awaits it).
+    bool holdsAcquisition() const noexcept { return initiated_ && held_; }
+    // Ends the acquisition; when there was one, the fetch-cache-invalid flag
+    // becomes true, so that no sample of it is answered from where a fetch
+    // kept it.
+    void end();
 
     // Makes the next commit run every commit builder again (after the
     // hardware lost its configuration, or a record fetch stalled); the
-    // acquisition is discarded.
+    // acquisition ends.
     void forceRecommit();
 
   private:
@@ -89,9 +96,11 @@ class StateDelegate : public amiss::SessionStateTransitionInterface, public Fetc
     ReadPointerCacheInterface* readPointerCache_;
     AcquisitionSettings* settings_ = nullptr;
     bool initiated_ = false;
-    // A step below committed came after the acquisition's start or its last
-    // judgement.
-    bool unjudged_ = false;
+    // A step below committed came after the acquisition's start or the last
+    // comparison of its settings.
+    bool compareAgain_ = false;
+    // What the last comparison found (true at the initiate).
+    bool held_ = false;
     RecordTriggerTimeTable* triggerTimes_;
     atat::Attribute<bool>* fetchCacheInvalid_;
 };

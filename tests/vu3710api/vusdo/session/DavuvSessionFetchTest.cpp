@@ -83,10 +83,12 @@ TEST(DavuvSessionFetch, NeedsAnInitiatedAcquisition) {
     EXPECT_EQ(s.fetched.size(), 1u);
     EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
     // A write that changes a setting's value in force steps the session back
-    // below committed: no data of that setting, and the samples a fetch
-    // kept are out of date.
+    // below committed: no data of that setting; the acquisition ends (the
+    // samples a fetch kept are out of date) once a commit takes the value.
     s.attribute<long>(1150001).setValue(2);
     EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+    EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
+    s.session.commit();
     EXPECT_TRUE(s.attribute<bool>(1100148).getValue());
 }
 
@@ -114,12 +116,13 @@ TEST(DavuvSessionFetch, KeepsTheAcquisitionWhileItsSettingsHoldTheirValues) {
         s.fetch(-1);
         for (const long records : c.records) s.attribute<long>(1150001).setValue(records);
         s.attribute<long>(1150078).setValue(5);
-        EXPECT_EQ(s.attribute<bool>(1100148).getValue(), !c.kept);
+        EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
         s.expert.calls.clear();
         s.session.commit();
         const bool committed =
             std::find(s.expert.calls.begin(), s.expert.calls.end(), "commit") != s.expert.calls.end();
         EXPECT_EQ(committed, !c.kept);
+        EXPECT_EQ(s.attribute<bool>(1100148).getValue(), !c.kept);
         if (c.kept) {
             s.fetch(-1);
             EXPECT_EQ(s.fetched.size(), 2u);
@@ -128,6 +131,106 @@ TEST(DavuvSessionFetch, KeepsTheAcquisitionWhileItsSettingsHoldTheirValues) {
             EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
         }
     }
+}
+
+// A question asked while a setting is away (HORZ_NUM_RECORDS 3 where 1 was
+// in force at the initiate) answers as with no acquisition and ends nothing:
+// with the value back the acquisition is held again, as it was (the fetch
+// delivers, the samples kept stay current, a commit commits nothing). A
+// commit at the other value and the session's uncommit end it.
+TEST(DavuvSessionFetch, AQuestionWhileASettingIsAwayEndsNothing) {
+    using Call = std::function<void(FetchSession&)>;
+    const auto notInitiated = [](const std::function<void()>& call) {
+        EXPECT_EQ(atat_test::captureError(call).code, kNotInitiated);
+    };
+    const struct {
+        const char* name;
+        Call call;
+        bool ends;
+    } cases[] = {
+        {"POINTS_DONE",
+         [](FetchSession& s) { EXPECT_EQ(s.attribute<double>(1150082).getValue(), 0.0); }, false},
+        {"POINTS_DONE of channel 0",
+         [](FetchSession& s) { EXPECT_EQ(s.attribute<double>(1150082, "0").getValue(), 0.0); },
+         false},
+        {"FETCH_BACKLOG",
+         [](FetchSession& s) { EXPECT_EQ(s.attribute<double>(1150084).getValue(), 0.0); }, false},
+        {"FETCH_BACKLOG of channel 1",
+         [](FetchSession& s) { EXPECT_EQ(s.attribute<double>(1150084, "1").getValue(), 0.0); },
+         false},
+        {"RECORDS_DONE",
+         [](FetchSession& s) { EXPECT_EQ(s.attribute<long>(1150083).getValue(), 0); }, false},
+        {"TRIGGER_AUTO_TRIGGERED",
+         [](FetchSession& s) { EXPECT_FALSE(s.attribute<bool>(1150278).getValue()); }, false},
+        {"FETCH_CACHE_INVALID",
+         [](FetchSession& s) { EXPECT_FALSE(s.attribute<bool>(1100148).getValue()); }, false},
+        {"FETCH_WINDOW_SIZE",
+         [&](FetchSession& s) {
+             notInitiated([&] { s.attribute<long>(1150516).getValue(); });
+         },
+         false},
+        {"a fetch", [&](FetchSession& s) { notInitiated([&] { s.fetch(-1); }); }, false},
+        {"a commit", [](FetchSession& s) { s.session.commit(); }, true},
+        {"an uncommit", [](FetchSession& s) { s.session.uncommit(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchSession s;
+        s.expert.parameters = fetchParameters(0b11, 0, 1, 1000);
+        s.hardware->available = {{0, 1000}};
+        s.hardware->answers.recordStatus = 1;
+        s.session.initiate();
+        s.fetch(-1);
+        ASSERT_EQ(s.attribute<double>(1150082, "0").getValue(), 1000.0);
+        ASSERT_EQ(s.attribute<long>(1150083).getValue(), 1);
+        s.attribute<long>(1150001).setValue(3);
+        c.call(s);
+        s.attribute<long>(1150001).setValue(1);
+        if (c.ends) {
+            EXPECT_TRUE(s.attribute<bool>(1100148).getValue());
+            EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+            EXPECT_EQ(s.attribute<double>(1150082, "0").getValue(), 0.0);
+            continue;
+        }
+        EXPECT_EQ(s.attribute<double>(1150082, "0").getValue(), 1000.0);
+        EXPECT_EQ(s.attribute<long>(1150083).getValue(), 1);
+        s.fetch(-1);
+        EXPECT_EQ(s.fetched.size(), 2u);  // channels 0-1 form one group
+        EXPECT_FALSE(s.attribute<bool>(1100148).getValue());
+        s.expert.calls.clear();
+        s.session.commit();
+        EXPECT_EQ(std::count(s.expert.calls.begin(), s.expert.calls.end(), "commit"), 0);
+    }
+}
+
+// POINTS_DONE and FETCH_BACKLOG decide in the fetch's order: with no
+// acquisition held (a channel disabled after the initiate is a setting away)
+// every channel counts 0, the disabled one included; held, a channel not
+// enabled in it is refused as its fetch is.
+TEST(DavuvSessionFetch, PointsDoneAsksWhetherTheAcquisitionIsHeldFirst) {
+    FetchSession s;
+    s.expert.parameters = fetchParameters(0b11, 0, 1, 1000);
+    s.hardware->available = {{0, 1000}};
+    s.session.initiate();
+    s.fetch(-1);
+    s.attribute<bool>(1250005, "1").setValue(false);
+    for (const int32_t identifier : {1150082, 1150084}) {
+        EXPECT_EQ(s.attribute<double>(identifier, "1").getValue(), 0.0);
+        EXPECT_EQ(s.attribute<double>(identifier, "0").getValue(), 0.0);
+    }
+    EXPECT_EQ(atat_test::captureError([&] { s.fetch(-1); }).code, kNotInitiated);
+    s.attribute<bool>(1250005, "1").setValue(true);
+    EXPECT_EQ(s.attribute<double>(1150082, "0").getValue(), 1000.0);
+    EXPECT_EQ(s.attribute<double>(1150084, "1").getValue(), 1000.0);
+    s.fetch(-1);
+    EXPECT_EQ(s.fetched.size(), 2u);
+
+    // Initiated with channel 1 disabled: the count of channel 1 is refused.
+    s.attribute<bool>(1250005, "1").setValue(false);
+    s.session.initiate();
+    EXPECT_EQ(atat_test::captureError([&] { s.attribute<double>(1150082, "1").getValue(); }).code,
+              static_cast<int32_t>(0xBFFA2004u));
+    EXPECT_EQ(s.attribute<double>(1150082, "0").getValue(), 1000.0);
 }
 
 // While 1150517 is true the fetch delivers as any other and leaves the read

@@ -180,7 +180,7 @@ struct TableRow {
     void (*check)(DeviceAttributeSetTest&, const char* channel);
 };
 
-#define VU_TEST_ROW(perChannel, member, id, constant, T, kind, value)                           \
+#define VU_TEST_ROW(perChannel, member, id, constant, T, kind, samples, value)                  \
     TableRow{#constant, id, perChannel, [](DeviceAttributeSetTest& test, const char* channel) { \
                  test.checkRow<T>(#constant, id, channel, Kind::kind, static_cast<T>(value));   \
              }},

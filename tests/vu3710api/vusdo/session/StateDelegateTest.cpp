@@ -61,9 +61,10 @@ TEST_F(StateDelegateTest, InitiateOnUnconfiguredHardwareFailsAndKeepsStateFour) 
     EXPECT_EQ((std::vector<std::string>{"verify", "commit"}), expert.calls);
 }
 
-// A step below committed leaves the acquisition to a judgement; without the
-// settings kept at the initiate, the judgement discards it.
-TEST_F(StateDelegateTest, InitiateStartsAndAbortKeepsTheStartUntilAJudgementAfterUncommit) {
+// A step below committed has the settings compared again; without the
+// settings kept at the initiate the acquisition is then not held, yet it is
+// still there: only a call that ends it (the session's uncommit) ends it.
+TEST_F(StateDelegateTest, InitiateStartsAndAbortKeepsTheStartUntilACallEndsIt) {
     const size_t capacity = triggerTimes.capacity();
     machine.initiate();
     EXPECT_EQ(machine.getState(), amiss::kStateRunning);
@@ -78,16 +79,21 @@ TEST_F(StateDelegateTest, InitiateStartsAndAbortKeepsTheStartUntilAJudgementAfte
     EXPECT_EQ(hardware.count("abortAcquisition"), 1u);
     EXPECT_TRUE(delegate.isInitiated());
 
-    EXPECT_FALSE(delegate.awaitsJudgement());
-    delegate.judge();
-    EXPECT_TRUE(delegate.isInitiated());
+    EXPECT_FALSE(delegate.awaitsComparison());
+    delegate.compare(true);
+    EXPECT_TRUE(delegate.holdsAcquisition());
 
     machine.uncommit();
     EXPECT_EQ(machine.getState(), amiss::kStateVerified);
-    EXPECT_TRUE(delegate.awaitsJudgement());
-    delegate.judge();
+    EXPECT_TRUE(delegate.awaitsComparison());
+    delegate.compare(true);
+    EXPECT_FALSE(delegate.holdsAcquisition());
+    EXPECT_TRUE(delegate.isInitiated());
+    EXPECT_FALSE(delegate.awaitsComparison());
+
+    delegate.end();
     EXPECT_FALSE(delegate.isInitiated());
-    EXPECT_FALSE(delegate.awaitsJudgement());
+    EXPECT_FALSE(delegate.holdsAcquisition());
 }
 
 TEST_F(StateDelegateTest, FetchVerifyAndForceRecommitGoToTheExpert) {
