@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "SessionErrorText.h"
+#include "TestDevices.h"
 #include "testing/AclBytes.h"
 #include "testing/WaitingFifoWriter.h"
 #include "vuDavuv3710.h"
@@ -486,5 +487,71 @@ TEST_F(AttributeConfiguration, ConcurrentExportsAndCloseDuringExports) {
     EXPECT_LT(ended, 0);
     vuDavuv3710_ClearErrorInfo(VI_NULL);
 }
+
+// A measurement request writes the fetch position (and a channel's other
+// channel) for its own fetches: on both devices, in a fresh session of two
+// records, the export after it is the one before, so that nothing the
+// program did not set is taken as its own by an export and an import.
+class MeasurementRequestsSetNothing : public OnTestDevice {};
+
+TEST_P(MeasurementRequestsSetNothing, TheExportAfterARequestIsTheOneBefore) {
+    enum class Call { SizeQuestion, StatisticsOverTwoRecords, ArrayOfTwoChannels };
+    const auto configured = [](ViSession vi) {
+        EXPECT_EQ(vuDavuv3710_ConfigureVertical(vi, "0,1", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                                1.0, VI_TRUE),
+                  0)
+            << errorText(vi);
+        EXPECT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, 1000, 0.0, 2, VI_TRUE), 0)
+            << errorText(vi);
+        EXPECT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+        EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        EXPECT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    };
+    // The document without its time stamp.
+    const auto settings = [](ViSession vi) {
+        const ViStatus needed = vuDavuv3710_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+        EXPECT_GT(needed, 1) << errorText(vi);
+        if (needed <= 1) return std::string();
+        std::vector<ViInt8> buffer(static_cast<size_t>(needed), 'x');
+        EXPECT_EQ(vuDavuv3710_ExportAttributeConfigurationBuffer(vi, needed, buffer.data()), 0);
+        const std::string text(reinterpret_cast<const char*>(buffer.data()));
+        const size_t session = text.find("\"session\"");
+        return session == std::string::npos ? text : text.substr(session);
+    };
+    ASSERT_EQ(vuDavuv3710_close(vi), 0);
+    sessionClosed();
+    for (const Call call : {Call::SizeQuestion, Call::StatisticsOverTwoRecords, Call::ArrayOfTwoChannels}) {
+        SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)));
+        TestDeviceSession session(GetParam());
+        vi = session.vi;
+        ASSERT_NE(vi, VI_NULL);
+        configured(vi);
+        const std::string before = settings(vi);
+        if (call == Call::SizeQuestion) {
+            ViInt32 size = 0;
+            EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_ARRAY_AVERAGE, &size), 0)
+                << errorText(vi);
+        } else if (call == Call::StatisticsOverTwoRecords) {
+            ViReal64 value[2], mean[2], stdev[2], min[2], max[2];
+            ViInt32 count[2];
+            EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, value,
+                                                        mean, stdev, min, max, count),
+                      0)
+                << errorText(vi);
+        } else {
+            std::vector<ViReal64> values(4 * 1000);
+            vu3710API_WaveformInfo info[4];
+            EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0,1", 5.0, VUSCOPE_VAL_NO_MEASUREMENT,
+                                                        1000, values.data(), info),
+                      0)
+                << errorText(vi);
+        }
+        EXPECT_EQ(settings(vi), before);
+        vi = VI_NULL;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothDevices, MeasurementRequestsSetNothing,
+                         testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
 
 }  // namespace

@@ -214,6 +214,82 @@ TEST_P(MeasurementAcquisition, AMeasurementRefusesADiscardedAcquisitionAsTheFetc
     }
 }
 
+// A refused initiate leaves the acquisition held: record 0 measured (the
+// accumulated histogram 1,000 hits, VOLTAGE_MAX's statistics one value),
+// then an initiate refused while the acquisition runs, or refused on a
+// timing set away (and then set back), and record 0 measured again: it
+// entered once, and still counts once.
+TEST_P(MeasurementAcquisition, ARefusedInitiateKeepsTheRecordsOfTheAcquisitionHeld) {
+    enum class Refused { WhileRunning, TimingSetAwayAndBack };
+    constexpr ViStatus kAlreadyRunning = static_cast<ViStatus>(0xBFFA4009u);
+    constexpr ViStatus kInvalidSettings = static_cast<ViStatus>(0xBFFA4003u);
+    struct Running {
+        double hits = 0.0;
+        ViInt32 count = 0;
+    };
+    const auto running = [&]() {
+        Running r;
+        std::vector<ViReal64> histogram(4 * kSamples);
+        vu3710API_WaveformInfo info{};
+        EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_HISTOGRAM,
+                                                    4 * kSamples, histogram.data(), &info),
+                  0)
+            << errorText(vi);
+        for (ViInt32 i = 0; i < info.sampleCount; ++i) r.hits += histogram[static_cast<size_t>(i)];
+        ViReal64 value = 0, mean = 0, stdev = 0, min = 0, max = 0;
+        EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, "0", 5.0, VUSCOPE_VAL_VOLTAGE_MAX, &value,
+                                                    &mean, &stdev, &min, &max, &r.count),
+                  0)
+            << errorText(vi);
+        return r;
+    };
+    ASSERT_EQ(vuDavuv3710_close(vi), 0);
+    sessionClosed();
+    for (const Refused refused : {Refused::WhileRunning, Refused::TimingSetAwayAndBack}) {
+        SCOPED_TRACE(refused == Refused::WhileRunning ? "while running" : "timing set away and back");
+        TestDeviceSession session(GetParam());
+        vi = session.vi;
+        ASSERT_NE(vi, VI_NULL);
+        ASSERT_EQ(vuDavuv3710_ConfigureVertical(vi, "0", 10.0, 0.0, VUSCOPE_VAL_VERTICAL_COUPLING_DC,
+                                                1.0, VI_TRUE),
+                  0)
+            << errorText(vi);
+        const ViInt64 records = refused == Refused::WhileRunning ? 3 : 1;
+        ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 0.0, records, VI_TRUE), 0)
+            << errorText(vi);
+        setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1);
+        setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, 0);
+        if (refused == Refused::WhileRunning) {
+            ASSERT_EQ(vuDavuv3710_ConfigureTriggerSoftware(vi, 0.0, 0.0), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+            ASSERT_NO_FATAL_FAILURE(awaitRecordsDone(vi, 1));
+        } else {
+            ASSERT_EQ(vuDavuv3710_ConfigureTriggerImmediate(vi), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+        }
+        const Running before = running();
+        EXPECT_EQ(before.hits, kSamples);
+        EXPECT_EQ(before.count, 1);
+        if (refused == Refused::WhileRunning) {
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), kAlreadyRunning);
+        } else {
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, 1000000, 0.0, 10000000, VI_TRUE), 0)
+                << errorText(vi);
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), kInvalidSettings);
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, kRate, kSamples, 0.0, records, VI_TRUE), 0)
+                << errorText(vi);
+        }
+        vuDavuv3710_ClearError(vi);
+        const Running after = running();
+        EXPECT_EQ(after.hits, kSamples);
+        EXPECT_EQ(after.count, 1);
+        EXPECT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+        vi = VI_NULL;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OnBothDevices, MeasurementAcquisition,
                          testing::Values(kSimulatedDevice, kBoardModelDevice), testDeviceName);
 

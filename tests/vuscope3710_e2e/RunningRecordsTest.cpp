@@ -627,6 +627,265 @@ TEST_P(RunningRecords, ARequestThatFailsChangesNothing) {
     }
 }
 
+// Three records, channel a measured on record 2 (the accumulated histogram
+// 1,000 hits, VOLTAGE_MAX's statistics one value), a call about record 0
+// that is refused, a clear of a (b for the two-channel step), an initiate
+// where the call was refused on a discarded acquisition, and record 0: the
+// clear kept record 2, which record 0 then enters beside (2,000 hits, two
+// values), whether the refused call fetched record 0 (before a refusal of
+// the other channel, of a step, or of the samples' values) or refused the
+// acquisition a setting discarded.
+TEST_P(RunningRecords, ARefusedCallLeavesEachChannelsCurrentRecord) {
+    enum class Refusal {
+        OtherNotEnabled,
+        OtherStepRefused,
+        OwnStepRefused,
+        RefusedOnValues,
+        TwoChannelStepRefusedOnValues,
+        RequestAfterDiscard,
+        SizeQuestionAfterDiscard,
+        FetchAfterDiscard,
+    };
+    constexpr ViStatus kNotEnabled = static_cast<ViStatus>(0xBFFA2001u);
+    constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002u);
+    constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA402Au);
+    struct Running {
+        double hits = 0.0;
+        ViInt32 count = 0;
+    };
+    const auto running = [&](const char* channel, ViInt64 record) {
+        Running r;
+        EXPECT_NO_FATAL_FAILURE(select(1, record));
+        const std::vector<ViReal64> histogram = array(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, channel);
+        r.hits = std::accumulate(histogram.begin(), histogram.end(), 0.0);
+        r.count = stats(VUSCOPE_VAL_VOLTAGE_MAX, 1, channel).count[0];
+        return r;
+    };
+    const auto statsOf = [&](const char* list, ViInt32 function) {
+        ViReal64 value[2], mean[2], stdev[2], min[2], max[2];
+        ViInt32 count[2];
+        return vuDavuv3710_FetchMeasurementStats(vi, list, 5.0, function, value, mean, stdev, min,
+                                                 max, count);
+    };
+    const auto levelsAboveTheSignal = [&](const char* channel) {
+        EXPECT_EQ(vuDavuv3710_SetAttributeViInt32(vi, channel, VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS,
+                                                  VUSCOPE_VAL_MEAS_REF_LEVEL_UNITS_VOLTAGE),
+                  0)
+            << errorText(vi);
+        for (const auto& [attribute, level] :
+             {std::pair{VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, 1e6},
+              std::pair{VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL, 2e6},
+              std::pair{VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL, 3e6}})
+            EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel, attribute, level), 0)
+                << errorText(vi);
+    };
+    ASSERT_EQ(vuDavuv3710_close(vi), 0);
+    sessionClosed();
+    for (const bool firstIsA : {true, false}) {
+        const char* a = firstIsA ? "0" : "1";
+        const char* b = firstIsA ? "1" : "0";
+        const std::string both = std::string(a) + "," + b;
+        for (const Refusal refusal :
+             {Refusal::OtherNotEnabled, Refusal::OtherStepRefused, Refusal::OwnStepRefused,
+              Refusal::RefusedOnValues, Refusal::TwoChannelStepRefusedOnValues,
+              Refusal::RequestAfterDiscard, Refusal::SizeQuestionAfterDiscard,
+              Refusal::FetchAfterDiscard}) {
+            SCOPED_TRACE(std::string("a = ") + a + ", refusal " +
+                         std::to_string(static_cast<int>(refusal)));
+            TestDeviceSession session(GetParam());
+            vi = session.vi;
+            ASSERT_NE(vi, VI_NULL);
+            // The channel whose running measurements are watched.
+            const char* watched = refusal == Refusal::TwoChannelStepRefusedOnValues ? b : a;
+            if (refusal == Refusal::OtherNotEnabled) {
+                ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, b, VUSCOPE_ATTR_CHANNEL_ENABLED,
+                                                            VI_FALSE),
+                          0)
+                    << errorText(vi);
+                ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3, a));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(acquire(0.0, 3, both.c_str()));
+            }
+            const Running first = running(watched, 2);
+            EXPECT_EQ(first.hits, kSamples);
+            EXPECT_EQ(first.count, 1);
+            ASSERT_NO_FATAL_FAILURE(select(1, 0));
+            bool discarded = false;
+            switch (refusal) {
+                case Refusal::OtherNotEnabled:
+                    EXPECT_EQ(statsOf(both.c_str(), VUSCOPE_VAL_VOLTAGE_MAX), kNotEnabled);
+                    break;
+                case Refusal::OtherStepRefused:
+                    EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(
+                                  vi, b, VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, 600e6),
+                              0);
+                    ASSERT_NO_FATAL_FAILURE(step(b, VUSCOPE_VAL_BUTTERWORTH_FILTER));
+                    EXPECT_EQ(statsOf(both.c_str(), VUSCOPE_VAL_VOLTAGE_MAX), kMeasurementFailed);
+                    break;
+                case Refusal::OwnStepRefused: {
+                    EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(
+                                  vi, a, VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, 600e6),
+                              0);
+                    std::vector<ViReal64> values(kSamples);
+                    vu3710API_WaveformInfo info{};
+                    EXPECT_EQ(vuDavuv3710_FetchArrayMeasurement(vi, a, 5.0,
+                                                                VUSCOPE_VAL_BUTTERWORTH_FILTER,
+                                                                kSamples, values.data(), &info),
+                              kMeasurementFailed);
+                    break;
+                }
+                case Refusal::RefusedOnValues:
+                    levelsAboveTheSignal(a);
+                    EXPECT_EQ(statsOf(a, VUSCOPE_VAL_FREQUENCY), kMeasurementFailed);
+                    break;
+                case Refusal::TwoChannelStepRefusedOnValues:
+                    levelsAboveTheSignal(a);
+                    EXPECT_EQ(vuDavuv3710_SetAttributeViString(vi, a, VUSCOPE_ATTR_MEAS_OTHER_CHANNEL, b),
+                              0)
+                        << errorText(vi);
+                    ASSERT_NO_FATAL_FAILURE(step(a, VUSCOPE_VAL_MULTIPLY_CHANNELS));
+                    EXPECT_EQ(statsOf(a, VUSCOPE_VAL_FREQUENCY), kMeasurementFailed);
+                    break;
+                default: {
+                    discarded = true;
+                    EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, a, VUSCOPE_ATTR_VERTICAL_RANGE, 5.0),
+                              0)
+                        << errorText(vi);
+                    if (refusal == Refusal::RequestAfterDiscard) {
+                        EXPECT_EQ(statsOf(a, VUSCOPE_VAL_VOLTAGE_MAX), kNotInitiated);
+                    } else if (refusal == Refusal::SizeQuestionAfterDiscard) {
+                        ViInt32 size = 0;
+                        EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, &size),
+                                  kNotInitiated);
+                    } else {
+                        std::vector<ViReal64> values(kSamples);
+                        vu3710API_WaveformInfo info{};
+                        EXPECT_EQ(vuDavuv3710_Fetch(vi, a, 5.0, kSamples, values.data(), &info),
+                                  kNotInitiated);
+                    }
+                    break;
+                }
+            }
+            vuDavuv3710_ClearError(vi);
+            ASSERT_NO_FATAL_FAILURE(clear(VUSCOPE_VAL_ALL_MEASUREMENTS, watched));
+            if (discarded) {
+                ASSERT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+            }
+            const Running after = running(watched, 0);
+            EXPECT_EQ(after.hits, 2 * kSamples);
+            EXPECT_EQ(after.count, 2);
+            vi = VI_NULL;
+        }
+    }
+}
+
+// One record on channels c and o: the average requested (its record held
+// where the samples are), then a request refused on the samples' values
+// (c's own, or o's beside c), then the steps change. A gain step added
+// then reaches the average and the histogram as in a session given the step
+// first; a request of c refused under a histogram and a filter step, the
+// steps cleared and the average cleared, the average is the record.
+TEST_P(RunningRecords, AStepAfterARequestRefusedOnItsValuesTakesTheRecordAgain) {
+    enum class Refused { Own, OtherBeside };
+    enum class Then { GainStep, RefusedUnderStepsThenCleared };
+    constexpr ViStatus kMeasurementFailed = static_cast<ViStatus>(0xBFFA2002u);
+    struct Result {
+        std::vector<ViReal64> average, histogram, record;
+    };
+    const auto levelsAboveTheSignal = [&](const char* channel) {
+        EXPECT_EQ(vuDavuv3710_SetAttributeViInt32(vi, channel, VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS,
+                                                  VUSCOPE_VAL_MEAS_REF_LEVEL_UNITS_VOLTAGE),
+                  0)
+            << errorText(vi);
+        for (const auto& [attribute, level] : {std::pair{VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, 1e6},
+                                               std::pair{VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL, 2e6},
+                                               std::pair{VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL, 3e6}})
+            EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, channel, attribute, level), 0)
+                << errorText(vi);
+    };
+    const auto refusedFrequency = [&](const char* list) {
+        ViReal64 value[2], mean[2], stdev[2], min[2], max[2];
+        ViInt32 count[2];
+        EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, list, 5.0, VUSCOPE_VAL_FREQUENCY, value, mean,
+                                                    stdev, min, max, count),
+                  kMeasurementFailed);
+        vuDavuv3710_ClearError(vi);
+    };
+    const auto run = [&](const char* c, const char* o, Refused refused, Then then, bool refusing) {
+        TestDeviceSession session(GetParam());
+        vi = session.vi;
+        Result result;
+        if (vi == VI_NULL) return result;
+        const std::string both = std::string(c) + "," + o;
+        acquire(0.0, 1, both.c_str());
+        select(1, 0);
+        EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, c, VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 2.0), 0)
+            << errorText(vi);
+        levelsAboveTheSignal(o);
+        if (refused == Refused::Own) levelsAboveTheSignal(c);
+        array(VUSCOPE_VAL_ARRAY_AVERAGE, c);
+        if (refusing) refusedFrequency(refused == Refused::Own ? c : both.c_str());
+        if (then == Then::GainStep) {
+            step(c, VUSCOPE_VAL_ARRAY_GAIN);
+            result.average = array(VUSCOPE_VAL_ARRAY_AVERAGE, c);
+            result.histogram = array(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, c);
+        } else {
+            levelsAboveTheSignal(c);
+            step(c, VUSCOPE_VAL_LAST_ACQ_HISTOGRAM);
+            step(c, VUSCOPE_VAL_BUTTERWORTH_FILTER);
+            if (refusing) refusedFrequency(c);
+            EXPECT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, c), 0) << errorText(vi);
+            array(VUSCOPE_VAL_NO_MEASUREMENT, c);
+            clear(VUSCOPE_VAL_ARRAY_AVERAGE, c);
+            result.average = array(VUSCOPE_VAL_ARRAY_AVERAGE, c);
+            result.record = raw(c);
+        }
+        vi = VI_NULL;
+        return result;
+    };
+    const auto sum = [](const std::vector<ViReal64>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    ASSERT_EQ(vuDavuv3710_close(vi), 0);
+    sessionClosed();
+    for (const bool firstIsC : {true, false}) {
+        const char* c = firstIsC ? "0" : "1";
+        const char* o = firstIsC ? "1" : "0";
+        for (const Refused refused : {Refused::Own, Refused::OtherBeside}) {
+            for (const Then then : {Then::GainStep, Then::RefusedUnderStepsThenCleared}) {
+                SCOPED_TRACE(std::string("c = ") + c + ", refused " +
+                             std::to_string(static_cast<int>(refused)) + ", then " +
+                             std::to_string(static_cast<int>(then)));
+                const Result with = run(c, o, refused, then, true);
+                if (then == Then::RefusedUnderStepsThenCleared) {
+                    EXPECT_TRUE(isMeanOf(with.average, {with.record}));
+                    continue;
+                }
+                // A session given the step first.
+                TestDeviceSession session(GetParam());
+                vi = session.vi;
+                ASSERT_NE(vi, VI_NULL);
+                ASSERT_NO_FATAL_FAILURE(acquire(0.0, 1, c));
+                ASSERT_NO_FATAL_FAILURE(select(1, 0));
+                EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, c, VUSCOPE_ATTR_MEAS_ARRAY_GAIN, 2.0), 0);
+                ASSERT_NO_FATAL_FAILURE(step(c, VUSCOPE_VAL_ARRAY_GAIN));
+                const std::vector<ViReal64> average = array(VUSCOPE_VAL_ARRAY_AVERAGE, c);
+                const std::vector<ViReal64> histogram = array(VUSCOPE_VAL_VOLTAGE_HISTOGRAM, c);
+                const std::vector<ViReal64> record = raw(c);
+                vi = VI_NULL;
+                if (GetParam().real) {
+                    EXPECT_EQ(with.average, average);
+                    EXPECT_EQ(with.histogram, histogram);
+                } else {
+                    // New noise at each fetch: the gained record's level.
+                    EXPECT_EQ(with.average.size(), average.size());
+                    EXPECT_NEAR(sum(with.average), 2.0 * sum(record), 0.1 * std::fabs(sum(record)) + 30.0);
+                    EXPECT_EQ(sum(with.histogram), sum(histogram));
+                }
+            }
+        }
+    }
+}
+
 // A running step, a clear of it, a request of its id (status 0), and the
 // next acquisition: the processed record is the same with and without that
 // request, the step having held the current record alone from the clear.

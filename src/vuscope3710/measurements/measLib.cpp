@@ -449,8 +449,8 @@ int32_t measLib::reserveRecords(uint32_t id, const measRecordsTaken& taken) {
 }
 
 void measLib::beginRequest(bool keep) {
+    if (!inRequest_) tookPart_ = false;
     inRequest_ = true;
-    tookPart_ = false;
     context_.keepingForRollBack = keep;
 }
 
@@ -466,12 +466,9 @@ void measLib::endRequest(bool succeeded) {
         return;
     }
     // Nothing computed from the record counts: the steps run again over it
-    // as acquired, and every measurement of it computes again.
-    if (context_.samplesProcessed) {
-        if (context_.samplesChangesTold) tellObjectsSamplesChanging();
-        restoreAcquiredRecord();
-    }
-    newWaveform_ = true;
-    stepsAgain_ = false;
+    // as acquired, a new input of the running measurements, and every
+    // measurement of it computes again (at the next refresh, which tells the
+    // objects before the samples are written).
+    stepsAgain_ = true;
     revision_ += 1;
 }

@@ -142,7 +142,9 @@ class measLib {
     // what it held before its first change. endRequest(false) puts that
     // back: the current record stays as before, and the samples hold the
     // record last marked as acquired, to be computed again (the steps run
-    // again over it).
+    // again over it, a new input of the running measurements). A request
+    // begun again before it ends (its deciding began it, its measuring
+    // knows whether it keeps) only takes the new keep.
     void beginRequest(bool keep);
     void endRequest(bool succeeded);
 

@@ -44,8 +44,10 @@ struct ChannelName {
     char text[16];
 };
 
+// The request's own writes of the fetch position (and their putting back)
+// mark nothing as the caller's.
 ViStatus setInt64(ViSession vi, ViAttr id, ViInt64 value) {
-    return Ivi_SetAttributeViInt64(vi, "", id, 0, value);
+    return Ivi_SetAttributeViInt64(vi, "", id, IVI_VAL_DONT_MARK_AS_SET_BY_USER, value);
 }
 
 ViStatus getInt64(ViSession vi, ViAttr id, ViInt64& value) {
@@ -77,13 +79,14 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
     if (request.waveformCount() <= 0) return VI_SUCCESS;
     StatusSequence sequence;
     // An acquisition that ended since (a synchronised initiate, a commit at
-    // other values) makes the samples stale, once, before anything is asked
-    // of them; while none is held (a setting away) the request refuses as
-    // its fetch does, once its fetch position is checked, before the
-    // channels' checks, and the samples held answer nothing.
+    // other values), or another one a fetch noted, leaves the samples held
+    // answering for nothing: the request fetches its records, which enter as
+    // the next acquisition's. While none is held (a setting away) the request
+    // refuses as its fetch does, once its fetch position is checked, before
+    // the channels' checks. Nothing else changes before the request succeeds.
     AcquisitionHeld held = AcquisitionHeld::NotHeld;
-    if (!sequence.add(askAcquisitionHeld(vi, held))) return sequence.result;
-    noteFetchCacheInvalid(hasEnded(held));
+    bool changed = false;
+    if (!sequence.add(acquisitionMayHaveChanged(vi, held, changed))) return sequence.result;
     if (!sequence.add(getInt64(vi, VUSCOPE_ATTR_FETCH_OFFSET, request.offset)) ||
         !sequence.add(Ivi_GetAttributeViInt32(vi, "", VUSCOPE_ATTR_FETCH_RELATIVE_TO, 0,
                                               &request.relativeTo)))
@@ -103,7 +106,10 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
     if (!sequence.add(sampleRate(vi, &request.rate))) return sequence.result;
     if (!(request.rate > 0.0)) request.rate = kPlaceholderSampleRate;
     if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi)))) return sequence.result;
-    request.acquisition = measurementAcquisition_;
+    request.acquisition = measurementAcquisition_ + (changed ? 1 : 0);
+    if (changed)
+        for (ViInt32 c = 0; c < channelCount_; ++c) fetchSignatures_[c] = tMeasFetchSignature{};
+    if (request.kind != tMeasurementRequest::Kind::Sizes) beginLibrariesRequest(request);
     try {
         request.channels.assign(static_cast<size_t>(channelCount_), tRequestChannel{});
     } catch (const std::bad_alloc&) {
@@ -198,6 +204,33 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
         }
     }
     return sequence.result;
+}
+
+ViStatus cvuDavuvBasicImpl::acquisitionMayHaveChanged(ViSession vi, AcquisitionHeld& held,
+                                                      bool& changed) {
+    const ViStatus read = askAcquisitionHeld(vi, held);
+    if (read < 0) return read;
+    noteFetchCacheInvalid(hasEnded(held));
+    changed = hasEnded(held) || anotherAcquisitionNoted_;
+    return read;
+}
+
+void cvuDavuvBasicImpl::beginLibrariesRequest(tMeasurementRequest& request) {
+    if (request.librariesInRequest) return;
+    request.librariesInRequest = true;
+    for (ViInt32 i = 0; i < 2 * channelCount_; ++i) measurementLibraries_[i]->beginRequest(false);
+}
+
+void cvuDavuvBasicImpl::endLibrariesRequest(tMeasurementRequest& request, bool succeeded) {
+    if (!request.librariesInRequest) return;
+    request.librariesInRequest = false;
+    for (ViInt32 i = 0; i < 2 * channelCount_; ++i) measurementLibraries_[i]->endRequest(succeeded);
+    if (!succeeded || request.acquisition == measurementAcquisition_) return;
+    // The records taken are the new acquisition's: the driver holds it, and
+    // what was noted of it is taken. (The samples held of the former one
+    // answer no more: their marks were dropped when the request began.)
+    measurementAcquisition_ = request.acquisition;
+    anotherAcquisitionNoted_ = false;
 }
 
 ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementRequest& request,
@@ -382,7 +415,8 @@ ViStatus cvuDavuvBasicImpl::fetchRequestRecord(ViSession vi, tMeasurementRequest
         StatusSequence sequence;
         (void)(sequence.add(setFetchPosition(vi, request, record, 1)) &&
                sequence.add(refreshMeasurementSamples(vi, k, ChannelName(k).text, signature,
-                                                      request.timeout, request.rate)));
+                                                      request.timeout, request.rate,
+                                                      request.acquisition)));
         return sequence.result;
     }
     // The record fetched first: its samples become the channel's.
@@ -397,7 +431,7 @@ ViStatus cvuDavuvBasicImpl::fetchRequestRecord(ViSession vi, tMeasurementRequest
     fetchSignatures_[k] = signature;
     fetchSignatures_[k].delivered = samples.count;
     for (ViInt32 library : {k, channelCount_ + k})
-        measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_, record);
+        measurementLibraries_[library]->markAcquiredRecord(request.acquisition, record);
     return VI_SUCCESS;
 }
 
@@ -436,6 +470,7 @@ ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& re
                                            tWaveformMeasure& measure) {
     if (request.waveformCount() <= 0) return VI_SUCCESS;
     const ViInt32 libraries = 2 * channelCount_;
+    beginLibrariesRequest(request);
     for (ViInt32 i = 0; i < libraries; ++i) measurementLibraries_[i]->beginRequest(request.staged);
     StatusSequence sequence;
     ViInt32 j = 0;
@@ -465,13 +500,15 @@ ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& re
     // The records taken become the channels' current ones, or (staged)
     // what the request entered is taken back.
     const bool succeeded = sequence.result >= 0 && request.libraryStatus == 0;
-    for (ViInt32 i = 0; i < libraries; ++i) measurementLibraries_[i]->endRequest(succeeded);
+    endLibrariesRequest(request, succeeded);
     if (sequence.result < 0) return sequence.result;
     if (request.libraryStatus != 0) return reportRequestFailure(vi, request);
     return sequence.result;
 }
 
-void cvuDavuvBasicImpl::endMeasurementRequest(ViSession vi, const tMeasurementRequest& request) {
+void cvuDavuvBasicImpl::endMeasurementRequest(ViSession vi, tMeasurementRequest& request) {
+    // A request refused before it measured took nothing.
+    endLibrariesRequest(request, false);
     // The fetch position as the caller set it, where the request moved it.
     if (request.positionRecord != request.start)
         setInt64(vi, VUSCOPE_ATTR_FETCH_RECORD_NUMBER, request.start);

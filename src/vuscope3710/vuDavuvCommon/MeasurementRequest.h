@@ -52,8 +52,14 @@ struct tMeasurementRequest {
     ViInt64 offset = 0;
     ViInt64 samples = 0;
     ViReal64 rate = 0.0;
-    // The acquisition the records belong to (the driver's count).
+    // The acquisition the records belong to (the driver's count): the one
+    // the driver holds, or the next when the session may hold another
+    // (the request's commit then moves the driver to it).
     uint64_t acquisition = 0;
+    // The libraries are in the request (begun while deciding, before its
+    // first fetch): the records it fetches become current only when it
+    // succeeds. Measuring ends it, or else the end does, as a failure.
+    bool librariesInRequest = false;
     std::vector<tRequestChannel> channels;  // by channel index
     // Whether the results may fail after the first is computed (a refusal
     // on the samples' values, a record overwritten while read): they are

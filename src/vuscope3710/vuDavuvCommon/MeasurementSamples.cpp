@@ -119,8 +119,10 @@ ViStatus cvuDavuvBasicImpl::refreshChannelMeasurementSettings(ViSession vi,
         ViInt32 o = 0;
         if (!sequence.add(getOtherChannel(vi, channelName, otherName, o))) return sequence.result;
         if (pass == 0 && channelCount_ == 2 && o == c) {
+            // (The driver's own choice, not the caller's.)
             if (!sequence.add(Ivi_SetAttributeViString(vi, c == 1 ? "1" : "0",
-                                                       VUSCOPE_ATTR_MEAS_OTHER_CHANNEL, 0,
+                                                       VUSCOPE_ATTR_MEAS_OTHER_CHANNEL,
+                                                       IVI_VAL_DONT_MARK_AS_SET_BY_USER,
                                                        c == 1 ? "0" : "1")))
                 return sequence.result;
             o = 1 - c;
@@ -156,7 +158,8 @@ ViStatus cvuDavuvBasicImpl::checkMeasurementAcquisitionType(ViSession vi) {
 ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 channel,
                                                       ViConstString name,
                                                       const tMeasFetchSignature& signature,
-                                                      ViReal64 timeout, ViReal64 rate) {
+                                                      ViReal64 timeout, ViReal64 rate,
+                                                      uint64_t acquisition) {
     measArray& samples = *measurementSamples_[channel];
     const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
     if (n == 0) {
@@ -190,8 +193,7 @@ ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 chan
     fetchSignatures_[channel] = signature;
     fetchSignatures_[channel].delivered = samples.count;
     for (ViInt32 library : {channel, channelCount_ + channel})
-        measurementLibraries_[library]->markAcquiredRecord(measurementAcquisition_,
-                                                           signature.recordNumber);
+        measurementLibraries_[library]->markAcquiredRecord(acquisition, signature.recordNumber);
     return status;
 }
 

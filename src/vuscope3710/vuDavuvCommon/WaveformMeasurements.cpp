@@ -81,6 +81,12 @@ ViStatus setInt64(ViSession vi, ViAttr id, ViInt64 value) {
     return Ivi_SetAttributeViInt64(vi, "", id, 0, value);
 }
 
+// A write of the fetch position a call makes for its own fetches and puts
+// back: it marks nothing as the caller's.
+ViStatus setOwnInt64(ViSession vi, ViAttr id, ViInt64 value) {
+    return Ivi_SetAttributeViInt64(vi, "", id, IVI_VAL_DONT_MARK_AS_SET_BY_USER, value);
+}
+
 }  // namespace
 
 ViStatus cvuDavuvBasicImpl::channelIndices(ViSession vi, ViConstString channelList,
@@ -360,7 +366,7 @@ ViStatus cvuDavuvBasicImpl::actualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFun
     if (read < 0) return read;
     StatusSequence sequence;
     sequence.add(read);
-    if (sequence.add(setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1))) {
+    if (sequence.add(setOwnInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1))) {
         // A channel that cannot give the size (not enabled, refused by the
         // library) leaves the question to the next one; when none gives it,
         // the last refusal is the answer. A channel that is not enabled is
@@ -396,7 +402,7 @@ ViStatus cvuDavuvBasicImpl::actualMeasWfmSize(ViSession vi, ViInt32 arrayMeasFun
         }
         if (!answered && lastRefusal != VI_SUCCESS) sequence.add(lastRefusal);
     }
-    setInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, saved);
+    setOwnInt64(vi, VUSCOPE_ATTR_FETCH_NUM_RECORDS, saved);
     return sequence.result;
 }
 

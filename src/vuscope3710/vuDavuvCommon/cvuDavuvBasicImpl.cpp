@@ -37,12 +37,15 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
 
 void cvuDavuvBasicImpl::markMeasurementsStale() noexcept {
     measurementAcquisition_ += 1;
+    // (What was noted of the device's acquisition is taken.)
+    anotherAcquisitionNoted_ = false;
+    fetchCacheInvalidRead_ = false;
     for (ViInt32 c = 0; c < channelCount_; ++c) markChannelSamplesStale(c);
 }
 
 void cvuDavuvBasicImpl::noteFetchCacheInvalid(bool invalid) noexcept {
-    if (invalid && !fetchCacheInvalidNoted_) markMeasurementsStale();
-    fetchCacheInvalidNoted_ = invalid;
+    if (!invalid && fetchCacheInvalidRead_) anotherAcquisitionNoted_ = true;
+    fetchCacheInvalidRead_ = invalid;
 }
 
 void cvuDavuvBasicImpl::markChannelSamplesStale(ViInt32 c) noexcept {

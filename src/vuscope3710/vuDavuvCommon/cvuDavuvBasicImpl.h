@@ -11,6 +11,7 @@
 #include "support/vuhtl/String.h"
 #include "support/vuhtl/Vector.h"
 #include "vuDavuvCommon/APIAttributeMap.h"
+#include "vuDavuvCommon/AcquisitionQuestion.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
 #include "vuDavuvCommon/MeasurementLibrary.h"
 #include "vuDavuvCommon/MeasurementRequest.h"
@@ -83,11 +84,14 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // at the next measurement (once: the libraries stay new until they
     // compute, the samples fetched are current).
     void markChannelSamplesStale(ViInt32 c) noexcept;
-    // What a fetch found VUSCOPE_ATTR_FETCH_CACHE_INVALID to be: the first
-    // time it is true after being false (a setting discarded the
-    // acquisition, or a synchronised initiate began a new one), the
-    // measurements' samples are marked stale, once for that acquisition
-    // (markMeasurementsStale); a fetch that succeeds makes it false again.
+    // What a fetch found VUSCOPE_ATTR_FETCH_CACHE_INVALID to be before it
+    // (true: a setting discarded the acquisition, or a synchronised initiate
+    // began a new one), and false again after it succeeded: a fetch that
+    // succeeds after the flag read true notes that the session holds
+    // another acquisition than the measurements' records come from. The
+    // note changes no running measurement and makes no record current: the
+    // next request that succeeds takes it (its records enter as the new
+    // acquisition's), or the next initiate, reset or calibration.
     void noteFetchCacheInvalid(bool invalid) noexcept;
     // What a reset leaves of the measurements: every library (kept) without
     // processing steps, statistics or running sets, as after an open, its
@@ -125,7 +129,17 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // back the fetch position; every decided request ends with it.
     ViStatus decideMeasurementRequest(ViSession vi, tMeasurementRequest& request);
     ViStatus measureRequest(ViSession vi, tMeasurementRequest& request, tWaveformMeasure& measure);
-    void endMeasurementRequest(ViSession vi, const tMeasurementRequest& request);
+    void endMeasurementRequest(ViSession vi, tMeasurementRequest& request);
+    // Begins the request in every library (deciding), and ends it: a
+    // request that succeeded makes its records current and its acquisition
+    // the driver's.
+    void beginLibrariesRequest(tMeasurementRequest& request);
+    void endLibrariesRequest(tMeasurementRequest& request, bool succeeded);
+    // Asks the device whether it holds its acquisition (held), and whether
+    // the samples held may no longer be of it (changed: they then answer no
+    // more): the device says that acquisition ended, or a fetch noted
+    // another one.
+    ViStatus acquisitionMayHaveChanged(ViSession vi, AcquisitionHeld& held, bool& changed);
     // The refusal of a library's failure recorded in request.
     ViStatus reportRequestFailure(ViSession vi, const tMeasurementRequest& request);
     ViStatus decideChannelWindow(ViSession vi, tMeasurementRequest& request, ViInt32 c);
@@ -149,11 +163,11 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     tMeasFetchSignature requestSignature(const tMeasurementRequest& request, ViInt32 c,
                                          ViInt64 record) const;
     // Fetches record signature.recordNumber of channel into its samples
-    // (both its libraries then hold that record), or, for none asked, empties
-    // them.
+    // (both its libraries then hold that record, of acquisition), or, for none
+    // asked, empties them.
     ViStatus refreshMeasurementSamples(ViSession vi, ViInt32 channel, ViConstString name,
                                        const tMeasFetchSignature& signature, ViReal64 timeout,
-                                       ViReal64 rate);
+                                       ViReal64 rate, uint64_t acquisition);
     ViStatus getOtherChannel(ViSession vi, ViConstString channelName, std::string& otherName,
                              ViInt32& otherIndex);
     ViStatus selectSingleRecord(ViSession vi, ViInt32 recordNumber);
@@ -170,9 +184,10 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // Counts the acquisitions the measurements saw: a record of the
     // libraries is (this count, its record number).
     uint64_t measurementAcquisition_ = 1;
-    // VUSCOPE_ATTR_FETCH_CACHE_INVALID was seen true and its acquisition
-    // marked (noteFetchCacheInvalid).
-    bool fetchCacheInvalidNoted_ = false;
+    // VUSCOPE_ATTR_FETCH_CACHE_INVALID last read true, and a fetch that
+    // succeeded since noted another acquisition (noteFetchCacheInvalid).
+    bool fetchCacheInvalidRead_ = false;
+    bool anotherAcquisitionNoted_ = false;
     // The samples of a request's last record fetched to know it arrived
     // (owned, made on first use), and an array request's staged waveforms.
     measArray* arrivalSamples_ = nullptr;

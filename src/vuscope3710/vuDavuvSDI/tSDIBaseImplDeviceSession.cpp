@@ -84,9 +84,12 @@ ViStatus tSDIBaseImpl::acquisitionStatus(ViSession, ViInt32* status) {
 }
 
 ViStatus tSDIBaseImpl::initiateAcquisition(ViSession) {
-    markMeasurementsStale();
     cachedChannelData_.clear();
-    return bridge_->initiate();
+    const ViStatus status = bridge_->initiate();
+    // A refused initiate leaves the acquisition held: its records keep their
+    // identity, and the running measurements take none of them again.
+    if (status >= 0) markMeasurementsStale();
+    return status;
 }
 
 ViStatus tSDIBaseImpl::probeCompensationSignalStart(ViSession vi) {

@@ -39,6 +39,13 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     const std::vector<int32_t>& processingSteps() const { return steps_; }
 
     void markNewWaveform() override;
+    // Keeps the record's identity, then marks a new waveform.
+    void markAcquiredRecord(uint64_t acquisition, int64_t record) override {
+        acquired_ = {acquisition, record};
+        markNewWaveform();
+    }
+    // The acquisition and record last marked as acquired ({0, 0}: none).
+    std::pair<uint64_t, int64_t> acquiredRecord() const { return acquired_; }
     bool isNewWaveform() const override { return newWaveform_; }
     // Logs "markRecordNotFetched count" and keeps count and increment.
     void markRecordNotFetched(uint32_t count, double increment) override;
@@ -73,6 +80,7 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     uint32_t notFetchedCount_ = 0;
     double notFetchedIncrement_ = 0.0;
     bool twoChannel_ = false;
+    std::pair<uint64_t, int64_t> acquired_{0, 0};
     measSettings settings_;
     iMeasurementLibrary* partner_ = nullptr;
 };

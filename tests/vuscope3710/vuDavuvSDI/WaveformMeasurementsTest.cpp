@@ -128,6 +128,29 @@ TEST_F(WaveformMeasurements, SamplesAreFetchedAgainOnlyWhenTheirSourceChanged) {
     EXPECT_EQ(deviceFetches(), 5);
 }
 
+// A request that fetched while the cache read invalid and then failed on
+// its values leaves the acquisition the driver holds: the next request of
+// the same record (the flag false, as that fetch leaves it) fetches it again,
+// and it enters as the new acquisition's record.
+TEST_F(WaveformMeasurements, AFailedRequestAfterTheCacheReadInvalidLeavesTheNextToFetch) {
+    ViReal64 value = 0.0;
+    ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
+    ASSERT_EQ(deviceFetches(), 1);
+    const uint64_t held = library(0).acquiredRecord().first;
+
+    fake().setBoolean(handle(), "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, true);
+    library(0).setScalar(1003, 0.0, 2);
+    EXPECT_LT(measure("0", 1003, &value), 0);
+    EXPECT_EQ(deviceFetches(), 2);
+    fake().setBoolean(handle(), "", VUSCOPE_ATTR_FETCH_CACHE_INVALID, false);
+    library(0).setScalar(1003, 1.0);
+    ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
+    EXPECT_EQ(deviceFetches(), 3) << "the samples of the failed request answer for no acquisition";
+    EXPECT_EQ(library(0).acquiredRecord(), (std::pair<uint64_t, int64_t>{held + 1, 0}));
+    ASSERT_EQ(measure("0", 1003, &value), VI_SUCCESS);
+    EXPECT_EQ(deviceFetches(), 3) << "the new acquisition is held";
+}
+
 TEST_F(WaveformMeasurements, FetchesRelativeToTheRefusedPositionsFailBeforeFetching) {
     for (const ViInt32 relativeTo : {388, 481}) {
         SCOPED_TRACE(relativeTo);
