@@ -90,21 +90,25 @@ function(vu_compile_in_batches target dir)
 endfunction()
 
 # The libraries' own files (the .cpp files under DIR of their static archive
-# TARGET) compile eight to an object when VU_UNITY_LIBRARIES is on, with
+# TARGET) compile 16 to an object when VU_UNITY_LIBRARIES is on, with
 # DIR/CompiledAlone.cmake naming the files that compile on their own. Files
 # with options of their own (the numeric kernels) always compile alone.
 option(VU_UNITY_LIBRARIES "Compile the libraries' files in batches" ON)
-# A library's batches hold files of one folder each (they share the most
-# headers there, and a file listed to compile alone changes no other
-# folder's batches).
+# A library's batches hold files of one part of it each (a folder directly
+# under DIR with its subfolders, in path order): the part's files share most
+# of their headers and template code, and a file listed to compile alone
+# changes no other part's batches. (Batches of one leaf folder each left most
+# objects with one or two files: the headers and the template code were
+# compiled again for nearly every file.) Many files name their source in a
+# file-local constant kSource: those go to different batches of their part.
 function(vu_compile_library_in_batches target dir)
   if(VU_UNITY_LIBRARIES)
-    vu_batch_sources(${target} ${dir} BY_FOLDER)
+    vu_batch_sources(${target} ${dir} BY_PART SPREAD "constexpr const char\\* kSource =")
   endif()
 endfunction()
 
 function(vu_batch_sources target dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "BY_FOLDER" "" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "BY_PART" "SPREAD" "")
   set(VU_COMPILED_ALONE "")
   if(EXISTS ${dir}/CompiledAlone.cmake)
     include(${dir}/CompiledAlone.cmake)
@@ -112,8 +116,8 @@ function(vu_batch_sources target dir)
   endif()
   get_target_property(sources ${target} SOURCES)
   set(size 32)
-  if(arg_BY_FOLDER)
-    set(size 8)
+  if(arg_BY_PART)
+    set(size 16)
   endif()
   set(index 0)
   foreach(source IN LISTS sources)
@@ -122,13 +126,25 @@ function(vu_batch_sources target dir)
       continue()
     endif()
     set(group ${target})
-    if(arg_BY_FOLDER)
-      # counted in each folder on its own
-      get_filename_component(folder ${source} DIRECTORY)
-      file(RELATIVE_PATH folder ${dir} ${folder})
-      string(MAKE_C_IDENTIFIER "${target}_${folder}" group)
+    if(arg_BY_PART)
+      # counted in each part on its own (the files directly under DIR form one)
+      file(RELATIVE_PATH relative ${dir} ${source})
+      string(REGEX MATCH "^[^/]*/" part "${relative}")
+      string(MAKE_C_IDENTIFIER "${target}_${part}" group)
       if(NOT DEFINED count_${group})
         set(count_${group} 0)
+        set(spread_${group} 0)
+      endif()
+      set(spread "")
+      if(arg_SPREAD)
+        file(STRINGS ${source} spread REGEX "${arg_SPREAD}" LIMIT_COUNT 1)
+      endif()
+      if(spread)
+        # the n-th such file of the part goes to its n-th batch
+        set(batch ${spread_${group}})
+        math(EXPR spread_${group} "${batch} + 1")
+        set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group}_${batch})
+        continue()
       endif()
       set(index ${count_${group}})
       math(EXPR count_${group} "${index} + 1")

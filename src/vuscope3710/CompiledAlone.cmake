@@ -4,6 +4,8 @@ set(VU_COMPILED_ALONE
   vuDavuvCommon/RepCapMembers.cpp
   vuDavuvCommon/SessionClose.cpp
   vuDavuvCommon/SessionHelpers.cpp
+  vuDavuvCommon/SessionOpen.cpp
+  vuDavuvCommon/SessionTurns.cpp
   vuDavuvCommon/TypedAttributeAccess.cpp
   vuslid/DriverSetupParser.cpp
 )
