@@ -70,6 +70,12 @@ constexpr bool kChildrenMayAllocate = false;
 #else
 constexpr bool kChildrenMayAllocate = true;
 #endif
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer cannot start threads in a child forked beside other threads.
+constexpr bool kChildrenMayStartThreads = false;
+#else
+constexpr bool kChildrenMayStartThreads = true;
+#endif
 
 // Runs on for about the time given, without sleeping.
 void busyFor(std::chrono::microseconds time) {
@@ -316,6 +322,7 @@ int useAReusedTurnInTheChild() {
         std::fprintf(stderr, "the child's one thread slept %ld times for a free turn\n", slept);
         return 4;
     }
+    if (!kChildrenMayStartThreads) return 0;
     // On one core, so that they sleep for it.
     const Pinning oneCore(Cores::kOne);
     std::atomic<int> failed{0};
