@@ -139,9 +139,10 @@ TEST_F(FetchFormsSession, ReadEnablesADisabledChannelBeforeFetching) {
         ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_FALSE), 0);
         std::vector<ViReal64> samples(4 * kSamples);
         std::vector<WaveformInfoRecord> info(4);
-        // A fetch refuses the disabled channel; the read enables it.
+        // A fetch refuses the acquisition the channel was disabled after (a
+        // setting away: none is held); the read enables it and acquires.
         EXPECT_EQ(vuDavuv3710_Fetch(vi, "0,1", 5.0, kSamples, samples.data(), info.data()),
-                  static_cast<ViStatus>(0xBFFA2001));
+                  static_cast<ViStatus>(0xBFFA402A));
         elaboration(vi);
         EXPECT_EQ(vuDavuv3710_Read(vi, "0,1", 5.0, kSamples, samples.data(), info.data()), 0)
             << elaboration(vi);

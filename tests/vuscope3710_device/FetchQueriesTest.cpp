@@ -113,7 +113,9 @@ TEST_F(FetchQueries, FetchRefusesBlankListsAndDisabledChannelsBeforeMarking) {
                           driver.fetchIntoDestination(vi, blank, 100, vuscopecommon::kSampleInt16,
                                                       samples.data(), 1.0, info.data(), nullptr),
                           kBadChannelName, 3066);
+        // Channel 0 not enabled in the acquisition held.
         ASSERT_GE(Ivi_SetAttributeViBoolean(vi, "0", VUSCOPE_ATTR_CHANNEL_ENABLED, 0, VI_FALSE), 0);
+        ASSERT_EQ(driver.initiateAcquisition(vi), 0) << elaboration(vi);
         expectRefused(vi,
                       driver.fetchIntoDestination(vi, "1,0", 100, vuscopecommon::kSampleInt16,
                                                   samples.data(), 1.0, info.data(), nullptr),
