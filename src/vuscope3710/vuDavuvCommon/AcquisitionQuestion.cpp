@@ -6,23 +6,32 @@
 
 namespace vuscopecommon {
 
-ViStatus askAcquisitionHeld(ViSession vi, AcquisitionHeld& answer) {
+namespace {
+
+// One session-wide int64 attribute of the device session behind vi: the
+// read's status, or the lookup's warning where the read gave none.
+ViStatus readDeviceInt64(ViSession vi, ViAttr id, int64_t& value) {
     AttributeHandlerInterface* device = nullptr;
     const ViStatus found = getAttributeHandler(vi, &device);
     if (found < 0) return found;
-    int64_t value = 0;
-    const ViStatus read = device->getAttributeViInt64("", kDeviceAcquisitionHeldAttribute, &value);
+    const ViStatus read = device->getAttributeViInt64("", id, &value);
     if (read < 0) return read;
-    answer = static_cast<AcquisitionHeld>(value & 3);
     return read != 0 ? read : found;
 }
 
+}  // namespace
+
+ViStatus askAcquisitionHeld(ViSession vi, AcquisitionHeld& answer) {
+    int64_t value = 0;
+    const ViStatus read = readDeviceInt64(vi, kDeviceAcquisitionHeldAttribute, value);
+    if (read < 0) return read;
+    answer = static_cast<AcquisitionHeld>(value & 3);
+    return read;
+}
+
 ViStatus refusedAsNotHeld(ViSession vi) {
-    AttributeHandlerInterface* device = nullptr;
-    const ViStatus found = getAttributeHandler(vi, &device);
-    if (found < 0) return found;
     int64_t size = 0;
-    const ViStatus refusal = device->getAttributeViInt64("", kDeviceFetchWindowSizeAttribute, &size);
+    const ViStatus refusal = readDeviceInt64(vi, kDeviceFetchWindowSizeAttribute, size);
     if (refusal < 0) return refusal;
     Ivi_SetErrorInfo(vi, VI_FALSE, kInternalError, 0,
                      "The device answered a window size where it holds no acquisition.");

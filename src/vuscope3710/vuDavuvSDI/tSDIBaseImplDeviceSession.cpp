@@ -7,8 +7,8 @@
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/InherentQueries.h"
 #include "vuDavuvCommon/SessionLock.h"
-#include "vuDavuvSDI/DriverObjectSteps.h"
 #include "vuDavuvCommon/UserSettings.h"
+#include "vuDavuvSDI/DriverObjectSteps.h"
 #include "vuDavuvSDI/tSDIBaseImpl.h"
 #include "vuscope3710Attributes.h"
 
