@@ -1,5 +1,10 @@
 #include "support/vuapal/ForkGate.h"
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <new>
 
 #include "support/vuapal/Futex.h"
@@ -13,6 +18,7 @@ constinit thread_local ForkGatePasser* forkGatePasser __attribute__((tls_model("
     nullptr;
 
 constinit ForkGate libraryForkGate;
+constinit bool forkGateFencedByFork = false;
 
 namespace {
 
@@ -34,6 +40,26 @@ const PasserKey passerKey = [] {
     k.made = pthread_key_create(&k.key, &ForkGate::forgetPasser) == 0;
     return k;
 }();
+
+// Registered as the library loads, before any thread can pass; a forked
+// child keeps the registration, an exec'd program loads the library anew.
+[[maybe_unused]] const bool fenceRegistered = [] {
+    forkGateFencedByFork =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    return forkGateFencedByFork;
+}();
+
+// Makes every running thread of the process fence, so that a passer's mark
+// made before is seen, and a passer's look made after sees the state set
+// before. The registered process's fence does not fail; were it refused, the
+// marks made before are seen once the processors have drained their stores,
+// which a millisecond's sleep outlasts.
+void fenceEveryThread() noexcept {
+    if (!forkGateFencedByFork) return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+    const timespec drained{0, 1'000'000};
+    nanosleep(&drained, nullptr);
+}
 
 }  // namespace
 
@@ -119,11 +145,14 @@ void ForkGate::holdForFork() noexcept {
     if (forkGateHeldForFork) {
         pthread_mutex_lock(&forks_);
         state_.store(kForkWaits, std::memory_order_seq_cst);
+        // A passer leaving from now on sees that the fork waits, and wakes it.
+        fenceEveryThread();
         for (;;) {
             const uint32_t seen = left_.load(std::memory_order_acquire);
             pthread_mutex_lock(&list_);
             if (noneInside()) {
                 state_.store(kForkHolds, std::memory_order_seq_cst);
+                fenceEveryThread();
                 if (noneInside()) break;
                 state_.store(kForkWaits, std::memory_order_seq_cst);
                 reopen();

@@ -58,6 +58,10 @@ struct ForkGatePasser {
 // The calling thread's passes of its library's gate, whether it holds the
 // gate for a fork, and its record (ForkGate.cpp).
 extern constinit thread_local int forkGatePasses __attribute__((tls_model("initial-exec")));
+// Whether a fork makes every thread of the process fence before it looks at
+// the passers (the system's process-wide barrier, registered as the library
+// loads); set before any export can be called, never changed after.
+extern bool forkGateFencedByFork;
 extern constinit thread_local bool forkGateHeldForFork __attribute__((tls_model("initial-exec")));
 extern constinit thread_local ForkGatePasser* forkGatePasser
     __attribute__((tls_model("initial-exec")));
@@ -141,16 +145,32 @@ class ForkGate {
         if (vu_fork_gate_watch != nullptr) vu_fork_gate_watch(this, event);
     }
 
+    // A passer marks itself, then looks at the state; the fork sets the
+    // state, then looks at the marks. Where the fork makes every thread of
+    // the process fence before it looks (forkGateFencedByFork), the passer's
+    // own mark and look are plain: no locked instruction on every pass.
     void enter() noexcept {
         if (ForkGatePasser* me = forkGatePasser) {
-            me->inside.store(1, std::memory_order_seq_cst);
-            if (state_.load(std::memory_order_seq_cst) != kForkHolds) return;
+            if (forkGateFencedByFork) {
+                me->inside.store(1, std::memory_order_relaxed);
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+                if (state_.load(std::memory_order_relaxed) != kForkHolds) return;
+            } else {
+                me->inside.store(1, std::memory_order_seq_cst);
+                if (state_.load(std::memory_order_seq_cst) != kForkHolds) return;
+            }
         }
         enterSlowly();
     }
     void exit() noexcept {
-        forkGatePasser->inside.store(0, std::memory_order_seq_cst);
-        if (state_.load(std::memory_order_seq_cst) != kOpen) passerLeft();
+        if (forkGateFencedByFork) {
+            forkGatePasser->inside.store(0, std::memory_order_release);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (state_.load(std::memory_order_relaxed) != kOpen) passerLeft();
+        } else {
+            forkGatePasser->inside.store(0, std::memory_order_seq_cst);
+            if (state_.load(std::memory_order_seq_cst) != kOpen) passerLeft();
+        }
     }
     void enterSlowly() noexcept;
     ForkGatePasser* enlist() noexcept;
