@@ -14,7 +14,10 @@ namespace sessionturn {
 // How many times a waiter looks at a turn held by a running holder before it
 // sleeps: far shorter than a sleep and a wake-up, about as long as a call
 // that reads or writes an attribute takes to end.
-constexpr unsigned kLooks = 32;
+constexpr unsigned kLooks = 64;
+// How long a waiter that may run beside the holder naps before it asks the
+// holder to hand it the turn (the system adds its timer slack).
+constexpr long kNapNanoseconds = 20'000;
 // A sleeper comes back into the gate after at most this long, to look again.
 constexpr int64_t kWaitStepNanoseconds = 5'000'000;
 // How long threads may sleep for a turn that others take before a release
@@ -76,6 +79,7 @@ class TurnWait {
         for (;;) {
             const uint32_t holder = seen >> SessionTurn::kNumberShift;
             if (holder == 0) {
+                if (asked_) dropAsk();
                 // Taken with the mark when others still sleep, so that its
                 // release wakes the next.
                 const uint32_t mine =
@@ -90,25 +94,87 @@ class TurnWait {
             }
             if (holder == me_) {
                 // Handed over to this thread.
+                if (asked_) dropAsk();
                 if (turn_.word_.compare_exchange_weak(seen, seen & ~SessionTurn::kNotRunning,
                                                       std::memory_order_acquire,
                                                       std::memory_order_relaxed))
                     return true;
                 continue;
             }
-            if (sleeping_ && passBy(holder)) return leaveForPassBy();
-            if (looks_ < sessionturn::kLooks && (seen & SessionTurn::kNotRunning) == 0 && mayLook()) {
-                ++looks_;
-                __builtin_ia32_pause();
-                seen = turn_.word_.load(std::memory_order_relaxed);
+            if (sleeping_ && passBy(holder)) {
+                if (asked_ && !dropAsk()) {
+                    seen = handedToMe();
+                    continue;
+                }
+                return leaveForPassBy();
+            }
+            // One thread at a time asks: another that already asks is
+            // handed the turn first.
+            if (looks_ < sessionturn::kLooks && (seen & SessionTurn::kNotRunning) == 0 &&
+                (asked_ || turn_.asker_.load(std::memory_order_relaxed) == 0) && mayLook()) {
+                if (!asked_ && !napped_) {
+                    // Lets the running holder make its calls a while, its
+                    // session's data in its own cache, before it asks.
+                    napped_ = true;
+                    nap();
+                    seen = turn_.word_.load(std::memory_order_acquire);
+                    continue;
+                }
+                // Asks the running holder to hand it the turn as it releases
+                // it, unless another thread asked first.
+                if (!asked_) {
+                    uint32_t none = 0;
+                    asked_ = turn_.asker_.compare_exchange_strong(none, me_, std::memory_order_relaxed);
+                }
+                if (asked_) {
+                    ++looks_;
+                    __builtin_ia32_pause();
+                    seen = turn_.word_.load(std::memory_order_relaxed);
+                    continue;
+                }
+            }
+            if (asked_ && !dropAsk()) {
+                // A release took the request: the turn is being handed over.
+                seen = handedToMe();
                 continue;
             }
             sleep(seen);
+            // Woken (or its step ended): a few looks again before it sleeps.
+            looks_ = 0;
+            napped_ = false;
             seen = turn_.word_.load(std::memory_order_acquire);
         }
     }
 
   private:
+    // Withdraws the request to be handed the turn; false when a release took
+    // it first (it then hands the turn over to this thread).
+    bool dropAsk() noexcept {
+        asked_ = false;
+        uint32_t mine = me_;
+        return turn_.asker_.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
+    }
+
+    // The word once a release that took this thread's request has named it
+    // (between the two, the releasing thread runs a few instructions).
+    uint32_t handedToMe() noexcept {
+        for (unsigned looked = 0;; ++looked) {
+            const uint32_t seen = turn_.word_.load(std::memory_order_acquire);
+            if (seen >> SessionTurn::kNumberShift == me_) return seen;
+            if (looked < sessionturn::kLooks) {
+                __builtin_ia32_pause();
+            } else {
+                sched_yield();
+            }
+        }
+    }
+
+    // A short sleep that no release ends, outside the gate.
+    void nap() noexcept {
+        const OutsideDriverGate outside;
+        nVUAPAL000::futexWaitFor(turn_.asker_, 0, sessionturn::kNapNanoseconds);
+    }
+
     bool mayLook() noexcept {
         if (mayLook_ < 0) mayLook_ = sessionturn::mayRunBesideOthers() ? 1 : 0;
         return mayLook_ != 0;
@@ -205,6 +271,10 @@ class TurnWait {
     SessionTurn& turn_;
     const uint32_t me_;
     bool sleeping_ = false;
+    // This thread's number is the turn's asker.
+    bool asked_ = false;
+    // This thread napped since it came or was woken.
+    bool napped_ = false;
     int mayLook_ = -1;
     unsigned looks_ = 0;
     uint64_t entry_ = 0;
@@ -212,14 +282,8 @@ class TurnWait {
     int64_t passBySince_ = 0;
 };
 
-bool SessionTurn::take(uint32_t me) noexcept {
-    uint32_t seen = 0;
-    const bool taken =
-        word_.compare_exchange_strong(seen, me << kNumberShift, std::memory_order_acquire,
-                                      std::memory_order_relaxed) ||
-        TurnWait(*this, me).until(seen);
-    if (taken) engineWaiter_.store(me, std::memory_order_relaxed);
-    return taken;
+bool SessionTurn::takeAfterWaiting(uint32_t me, uint32_t seen) noexcept {
+    return TurnWait(*this, me).until(seen);
 }
 
 void SessionTurn::keptAcrossCalls() noexcept {
@@ -241,13 +305,10 @@ void SessionTurn::countedDown() noexcept {
     }
 }
 
-void SessionTurn::giveBack(bool mayHandOver) noexcept {
-    depth = 0;
-    keptAt_ = 0;
-    engineWaiter_.store(0, std::memory_order_relaxed);
-    uint32_t seen = word_.load(std::memory_order_relaxed);
+void SessionTurn::giveBackToOthers(bool mayHandOver, uint32_t seen) noexcept {
     for (;;) {
         if ((seen & kSleepers) == 0) {
+            if (mayHandOver && asker_.load(std::memory_order_relaxed) != 0 && handToAsker(seen)) return;
             if (word_.compare_exchange_weak(seen, 0, std::memory_order_release, std::memory_order_relaxed))
                 return;
             continue;
@@ -256,11 +317,24 @@ void SessionTurn::giveBack(bool mayHandOver) noexcept {
             sessionturn::now() - sleepingSince_.load(std::memory_order_relaxed) >= sessionturn::kFairnessNanoseconds &&
             handOver(seen))
             return;
+        if (mayHandOver && handToAsker(seen)) return;
         if (word_.compare_exchange_weak(seen, 0, std::memory_order_release, std::memory_order_relaxed)) {
             nVUAPAL000::futexWakeOne(word_);
             return;
         }
     }
+}
+
+// Hands the turn, seen, to the thread that looks at it and asked for it,
+// keeping the sleepers' mark; false when none asks.
+bool SessionTurn::handToAsker(uint32_t seen) noexcept {
+    uint32_t asker = asker_.load(std::memory_order_relaxed);
+    if (asker == 0 || !asker_.compare_exchange_strong(asker, 0, std::memory_order_relaxed)) return false;
+    // Only the sleepers' mark changes under the holder.
+    while (!word_.compare_exchange_weak(seen, (asker << kNumberShift) | (seen & kSleepers),
+                                        std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return true;
 }
 
 // Hands the turn, marked seen, to the longest sleeper; false when there is
@@ -286,6 +360,7 @@ void SessionTurn::renewInChild() noexcept {
     depth = 0;
     keptAt_ = 0;
     word_.store(0, std::memory_order_relaxed);
+    asker_.store(0, std::memory_order_relaxed);
     engineWaiter_.store(0, std::memory_order_relaxed);
     sleepers_.store(0, std::memory_order_relaxed);
     eldest_.store(0, std::memory_order_relaxed);

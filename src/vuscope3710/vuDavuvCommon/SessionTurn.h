@@ -34,7 +34,15 @@ class SessionTurn {
     // false when its holder, waiting for the engine's lock itself, is passed
     // by. The taker counts as waiting for the engine's lock until
     // engineAnswered().
-    bool take(uint32_t me) noexcept;
+    bool take(uint32_t me) noexcept {
+        uint32_t seen = 0;
+        if (!word_.compare_exchange_strong(seen, me << kNumberShift, std::memory_order_acquire,
+                                           std::memory_order_relaxed) &&
+            !takeAfterWaiting(me, seen))
+            return false;
+        engineWaiter_.store(me, std::memory_order_relaxed);
+        return true;
+    }
     // Whether the thread numbered me holds the turn.
     bool heldBy(uint32_t me) const noexcept {
         return word_.load(std::memory_order_relaxed) >> kNumberShift == me;
@@ -50,21 +58,27 @@ class SessionTurn {
     void countedDown() noexcept;
     // Gives the turn up (the holder's count has ended), handing it over to
     // the longest sleeper when fairness is due and handOver allows.
-    void giveBack(bool handOver) noexcept;
+    void giveBack(bool handOver) noexcept {
+        depth = 0;
+        keptAt_ = 0;
+        engineWaiter_.store(0, std::memory_order_relaxed);
+        uint32_t seen = word_.load(std::memory_order_relaxed);
+        // No thread sleeps for it or asks for it: one exchange.
+        if ((seen & kSleepers) == 0 && asker_.load(std::memory_order_relaxed) == 0 &&
+            word_.compare_exchange_strong(seen, 0, std::memory_order_release, std::memory_order_relaxed))
+            return;
+        giveBackToOthers(handOver, seen);
+    }
     // Whether no thread holds it.
     bool isFree() const noexcept { return word_.load(std::memory_order_acquire) == 0; }
     // In a forked child, whose only thread is the forking one: free, with
     // no sleeper.
     void renewInChild() noexcept;
 
-    // The holder's count; only the holder reads or writes it.
-    int depth = 0;
-    // Changed when the turn is retired: a thread that found the turn before
-    // and takes it after knows it belongs to no session any more.
-    std::atomic<uint64_t> generation{0};
-    SessionTurn* nextFree = nullptr;
-    // Every turn made, linked for the child's renewal.
-    SessionTurn* nextMade = nullptr;
+    // The holder's count; only the holder reads or writes it. On a line of
+    // its own with what else only the holder writes at every call, away from
+    // the word that waiters look at.
+    alignas(64) int depth = 0;
 
     // A test seam: called by each thread about to sleep for a turn, outside
     // the driver's gate, none when null.
@@ -82,14 +96,37 @@ class SessionTurn {
     // release hands it the turn.
     static constexpr uint64_t kClaimed = 1;
 
+    [[gnu::noinline]] bool takeAfterWaiting(uint32_t me, uint32_t seen) noexcept;
+    [[gnu::noinline]] void giveBackToOthers(bool handOver, uint32_t seen) noexcept;
     bool handOver(uint32_t seen) noexcept;
+    bool handToAsker(uint32_t seen) noexcept;
 
-    std::atomic<uint32_t> word_{0};
     // The holder's number while it waits for the engine's lock.
     std::atomic<uint32_t> engineWaiter_{0};
     // The depth at which the holder keeps the turn across calls (0: none);
     // only the holder reads or writes it.
     int keptAt_ = 0;
+
+    // What waiters look at, alone on its line: the holder writes it twice a
+    // call (take and release), nothing else on it.
+    alignas(64) std::atomic<uint32_t> word_{0};
+
+    // The number of a thread that looks at the turn, running beside its
+    // holder, and asks to be handed it at the release (0: none). The holder
+    // reads it at each release: written only as a thread asks or is handed
+    // the turn, it stays in the holder's cache.
+    alignas(64) std::atomic<uint32_t> asker_{0};
+
+  public:
+    // Changed when the turn is retired: a thread that found the turn before
+    // and takes it after knows it belongs to no session any more.
+    alignas(64) std::atomic<uint64_t> generation{0};
+    SessionTurn* nextFree = nullptr;
+    // Every turn made, linked for the child's renewal.
+    SessionTurn* nextMade = nullptr;
+
+  private:
+    // The sleepers' account, written only as threads go to sleep or wake.
     std::atomic<uint32_t> sleepers_{0};
     std::atomic<uint32_t> tickets_{0};
     std::atomic<uint64_t> eldest_{0};
