@@ -4,10 +4,14 @@
 // release that finds no sleeper is one atomic store; one that finds the mark
 // clears it and wakes one sleeper, and a woken thread that finds the turn
 // taken marks it again before it sleeps, so that a holder running alone
-// makes no system call. A waiter looks a few times (a few tens of pauses, no
-// clock) only when it may run beside the holder (its affinity allows more
-// than one core) and the holder runs inside a call; otherwise, and after its
-// looks, it sleeps at once, in bounded steps outside the driver's gate.
+// makes no system call. A waiter that may run beside the holder (its
+// affinity allows more than one core, the holder runs inside a call, and no
+// other waiter asks already) naps a moment outside the driver's gate, then
+// asks the holder to hand it the turn at the release and looks a few times
+// (a few tens of pauses, no clock): the holder's calls meanwhile keep the
+// session's data in its own cache, rather than move it to another core at
+// every call. Otherwise, and after its looks, it sleeps at once, in bounded
+// steps outside the driver's gate.
 // Fairness: once a thread has slept for the turn for a while (the clock
 // starts when a first thread goes to sleep, and again at each hand-over), a
 // release hands the turn to the longest sleeper by name and wakes it: at
