@@ -131,8 +131,15 @@ measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increme
     std::size_t before = records_.size();
     if (const std::size_t index = records_.indexOf(queried); index != records_.kNone) before = index;
     const bool sameAcquisition = !records_.otherAcquisition(queried);
-    bool first = true;
     Shape shape{n, increment};
+    // A record after every one taken, none taken again before it: the
+    // average folds them all, and its own length is the least of theirs.
+    const bool takesAgain = sameAcquisition && context->queriedAgainFrom < queried.record;
+    if (before == records_.size() && !takesAgain && records_.folded() == before) {
+        if (value != 0) shape = Shape{std::min(n, array.count), array.increment};
+        return shape;
+    }
+    bool first = true;
     const auto take = [&](uint32_t count, double spacing) {
         shape.count = std::min(shape.count, count);
         if (first) shape.increment = spacing;

@@ -103,8 +103,7 @@ class measRunningRecords {
             return entries_.back();
         }
         // The entries make room for it now: a commit asks for no memory.
-        const std::size_t wanted = base_ + appended_.size() + 1;
-        if (entries_.capacity() < wanted) entries_.reserve(std::max(wanted, 2 * entries_.capacity()));
+        grow(entries_, base_ + appended_.size() + 1);
         appended_.push_back(Entry{key.record, input, std::move(contribution)});
         return appended_.back();
     }
@@ -134,10 +133,8 @@ class measRunningRecords {
     void reserve(const measRecordKey& first, std::size_t count) {
         const std::size_t kept = otherAcquisition(first) ? 0 : size();
         const std::size_t wanted = kept + newAmong(first, count);
-        if (pending_) {
-            appended_.reserve(wanted > base_ ? wanted - base_ : 0);
-        }
-        entries_.reserve(wanted);
+        if (pending_) grow(appended_, wanted > base_ ? wanted - base_ : 0);
+        grow(entries_, wanted);
     }
     // How many of keys (records of one acquisition) would enter as new
     // entries: all of them for another acquisition than the entries'.
@@ -199,6 +196,12 @@ class measRunningRecords {
         Entry entry;
     };
 
+    // Room for n in v, at least doubling what it has: records taken one
+    // request at a time move the entries a few times in all.
+    template <typename Vector>
+    static void grow(Vector& v, std::size_t n) {
+        if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+    }
     Header& header() { return pending_ ? working_ : held_; }
     const Header& header() const { return pending_ ? working_ : held_; }
     typename std::vector<Replacement>::iterator replacementPlace(std::size_t i) {
