@@ -70,10 +70,11 @@ class measRunningRecords {
         if (otherAcquisition(key)) return kNone;
         const std::size_t n = size();
         // (Each record has one entry; records taken in order sit at their
-        // number's place.)
-        if (key.record >= 0 && static_cast<std::size_t>(key.record) < n &&
-            at(static_cast<std::size_t>(key.record)).record == key.record)
+        // number's place, and while every entry does, a record has no other.)
+        const bool placed = key.record >= 0 && static_cast<std::size_t>(key.record) < n;
+        if (placed && at(static_cast<std::size_t>(key.record)).record == key.record)
             return static_cast<std::size_t>(key.record);
+        if (inPlace()) return kNone;
         for (std::size_t i = n; i-- > 0;)
             if (at(i).record == key.record) return i;
         return kNone;
@@ -99,12 +100,16 @@ class measRunningRecords {
     // std::bad_alloc, leaving the entries as they were.
     Entry& append(const measRecordKey& key, uint64_t input, Contribution contribution) {
         if (!pending_) {
+            const bool placed = key.record == static_cast<int64_t>(entries_.size());
             entries_.push_back(Entry{key.record, input, std::move(contribution)});
+            heldInPlace_ = heldInPlace_ && placed;
             return entries_.back();
         }
         // The entries make room for it now: a commit asks for no memory.
         grow(entries_, base_ + appended_.size() + 1);
+        const bool placed = key.record == static_cast<int64_t>(base_ + appended_.size());
         appended_.push_back(Entry{key.record, input, std::move(contribution)});
+        appendedInPlace_ = appendedInPlace_ && placed;
         return appended_.back();
     }
     // Keeps the entry of key alone (none when key has none); the owner's
@@ -116,11 +121,13 @@ class measRunningRecords {
         if (kept == kNone) {
             for (auto& entry : entries_) retire(std::move(entry.contribution));
             entries_.clear();
+            heldInPlace_ = true;
             return;
         }
         if (kept != 0) std::swap(entries_.front(), entries_[kept]);
         for (std::size_t i = 1; i < entries_.size(); ++i) retire(std::move(entries_[i].contribution));
         entries_.resize(1);
+        heldInPlace_ = entries_.front().record == 0;
     }
     // Drops the entries and their acquisition.
     template <typename Retire>
@@ -151,6 +158,7 @@ class measRunningRecords {
         if (pending_) return;
         pending_ = true;
         base_ = entries_.size();
+        appendedInPlace_ = true;
         working_ = held_;
     }
     bool isPending() const { return pending_; }
@@ -172,6 +180,7 @@ class measRunningRecords {
         replaced_.clear();
         for (Entry& entry : appended_) entries_.push_back(std::move(entry));
         appended_.clear();
+        heldInPlace_ = (base_ == 0 || heldInPlace_) && appendedInPlace_;
         held_ = working_;
     }
     // The request failed: what it changed is let go.
@@ -223,19 +232,30 @@ class measRunningRecords {
         if (!pending_) {
             for (auto& entry : entries_) retire(std::move(entry.contribution));
             entries_.clear();
+            heldInPlace_ = true;
             return;
         }
         for (Replacement& replacement : replaced_) retire(std::move(replacement.entry.contribution));
         replaced_.clear();
         for (Entry& entry : appended_) retire(std::move(entry.contribution));
         appended_.clear();
+        appendedInPlace_ = true;
         base_ = 0;
+    }
+    // Whether every entry sits at its record's place.
+    bool inPlace() const {
+        if (!pending_) return heldInPlace_;
+        return (base_ == 0 || heldInPlace_) && appendedInPlace_;
     }
 
     // The entries held (beyond base_ while pending, those a pending start or
     // clear lets go of at the commit).
     std::vector<Entry> entries_;
     Header held_;
+    // Every entry held sits at its record's place (and, while pending, every
+    // entry appended).
+    bool heldInPlace_ = true;
+    bool appendedInPlace_ = true;
     bool pending_ = false;
     // While pending: the held entries the request sees (the first base_),
     // their pending replacements by place, the entries it appended after
