@@ -73,19 +73,34 @@ inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
 // those two. Written out in pairs of samples where the instructions exist
 // (the same operations as the loop without them), so that the copies stay
 // in the pass: compilers make loops of their own of them otherwise.
+#if defined(__SSE2__)
+// The samples from which a record's copy is written past the caches.
+constexpr uint32_t kStreamedCopy = 1u << 16;
+#endif
+
 template <bool Copy, bool Deliver>
 bool averageStep(double* out, const double* a, const double* x, double* kept, double* delivered,
                  uint32_t n, double waveforms) {
     measMath::RangeFlagsWatch watch;
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // A large record's copy is written past the caches where it is aligned
+    // to 16 bytes (as allocations are): it is read again only when the
+    // record is replaced, and the lines it would take hold the record and
+    // the averages in use.
+    const bool streamed = Copy && n >= kStreamedCopy && (reinterpret_cast<std::uintptr_t>(kept) & 15) == 0;
     const __m128d w = _mm_set1_pd(waveforms);
     for (const std::size_t fours = n & ~std::size_t{3}; i < fours; i += 4) {
         const __m128d x0 = _mm_loadu_pd(x + i);
         const __m128d x1 = _mm_loadu_pd(x + i + 2);
         if constexpr (Copy) {
-            _mm_storeu_pd(kept + i, x0);
-            _mm_storeu_pd(kept + i + 2, x1);
+            if (streamed) {
+                _mm_stream_pd(kept + i, x0);
+                _mm_stream_pd(kept + i + 2, x1);
+            } else {
+                _mm_storeu_pd(kept + i, x0);
+                _mm_storeu_pd(kept + i + 2, x1);
+            }
         }
         const __m128d s0 = stepTowards(_mm_loadu_pd(a + i), x0, w);
         const __m128d s1 = stepTowards(_mm_loadu_pd(a + i + 2), x1, w);
@@ -103,6 +118,7 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
         _mm_store_sd(out + i, s0);
         if constexpr (Deliver) _mm_store_sd(delivered + i, s0);
     }
+    if (streamed) _mm_sfence();
 #else
     for (; i < n; ++i) {
         const double v = x[i];
