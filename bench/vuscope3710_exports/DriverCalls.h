@@ -22,11 +22,14 @@ struct DriverCalls : BoundExports {
         bind(library, initiateAcquisition, "vuDavuv3710_InitiateAcquisition");
         bind(library, waitForAcquisitionToFinish, "vuDavuv3710_WaitForAcquisitionToFinish");
         bind(library, setInt32, "vuDavuv3710_SetAttributeViInt32");
+        bind(library, setInt64, "vuDavuv3710_SetAttributeViInt64");
         bind(library, setReal64, "vuDavuv3710_SetAttributeViReal64");
+        bind(library, addWaveformProcessing, "vuDavuv3710_AddWaveformProcessing");
         bind(library, fetch, "vuDavuv3710_Fetch");
         bind(library, fetchWaveform, "vuDavuv3710_FetchWaveform");
         bind(library, fetchBinary16, "vuDavuv3710_FetchBinary16");
         bind(library, fetchMeasurement, "vuDavuv3710_FetchMeasurement");
+        bind(library, fetchMeasurementStats, "vuDavuv3710_FetchMeasurementStats");
         bind(library, fetchArrayMeasurement, "vuDavuv3710_FetchArrayMeasurement");
     }
 
@@ -47,11 +50,14 @@ struct DriverCalls : BoundExports {
     decltype(&vuDavuv3710_InitiateAcquisition) initiateAcquisition = nullptr;
     decltype(&vuDavuv3710_WaitForAcquisitionToFinish) waitForAcquisitionToFinish = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt32) setInt32 = nullptr;
+    decltype(&vuDavuv3710_SetAttributeViInt64) setInt64 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViReal64) setReal64 = nullptr;
+    decltype(&vuDavuv3710_AddWaveformProcessing) addWaveformProcessing = nullptr;
     decltype(&vuDavuv3710_Fetch) fetch = nullptr;
     decltype(&vuDavuv3710_FetchWaveform) fetchWaveform = nullptr;
     decltype(&vuDavuv3710_FetchBinary16) fetchBinary16 = nullptr;
     decltype(&vuDavuv3710_FetchMeasurement) fetchMeasurement = nullptr;
+    decltype(&vuDavuv3710_FetchMeasurementStats) fetchMeasurementStats = nullptr;
     decltype(&vuDavuv3710_FetchArrayMeasurement) fetchArrayMeasurement = nullptr;
 };
 

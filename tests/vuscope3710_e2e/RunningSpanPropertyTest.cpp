@@ -72,6 +72,7 @@ constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003u);
 constexpr ViStatus kMeasurementRelativeTo = static_cast<ViStatus>(0xBFFA4017u);
 constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001u);
 constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA402Au);
+constexpr ViStatus kExceedsMemory = static_cast<ViStatus>(0xBFFA4003u);
 constexpr ViReal64 kUnwrittenValue = -1234.5;
 
 // What a request may ask for.
@@ -502,11 +503,81 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         }
     }
 
+    // A request of one record of a channel that fails (sort 0: on a step of
+    // its own, a filter above half the rate; 1: on the values, the
+    // frequency's reference levels far above the signal), or (2) an initiate
+    // refused for a horizontal setting beyond the memory, then set back;
+    // requested is the channel. Each changes nothing.
+    template <typename Pick>
+    void failOneRecord(const Setting& now, uint32_t sort, const int64_t (&currentRecord)[2],
+                       Pick& pick, int& requested) {
+        const int c = static_cast<int>(pick(2));
+        requested = c;
+        const char* channel = c == 0 ? "0" : "1";
+        ViInt64 record = pick(static_cast<uint32_t>(now.records));
+        if (record == currentRecord[c]) record = (record + 1) % now.records;
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
+        ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, 1));
+        const bool readPointer = now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+        // A step of its own only on a channel without steps, which no
+        // two-channel step reads.
+        if (sort == 0 && (!now.steps[c].empty() || twoChannel(now.steps[0]) || twoChannel(now.steps[1])))
+            sort = 1;
+        SCOPED_TRACE(testing::Message() << "one record " << record << " of channel " << c
+                                        << " failing, sort " << sort);
+        if (sort == 0) {
+            const int kind = static_cast<int>(pick(kKinds));
+            ASSERT_NO_FATAL_FAILURE(setReal(channel, VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, 6e8));
+            ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, channel, VUSCOPE_VAL_BUTTERWORTH_FILTER), 0)
+                << errorText(vi);
+            EXPECT_EQ(refusedRequest(kind, c, 1, 5.0), readPointer ? kMeasurementRelativeTo : kNoSamples)
+                << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, channel), 0) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ResetAttribute(vi, channel, VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ), 0)
+                << errorText(vi);
+        } else if (sort == 1) {
+            ASSERT_EQ(vuDavuv3710_SetAttributeViInt32(vi, channel, VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS,
+                                                      VUSCOPE_VAL_MEAS_REF_LEVEL_UNITS_VOLTAGE),
+                      0)
+                << errorText(vi);
+            const ViAttr levels[] = {VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL,
+                                     VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL};
+            for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(setReal(channel, levels[k], 1e6 * (k + 1)));
+            ViReal64 value = kUnwrittenValue, mean = kUnwrittenValue, stdev = kUnwrittenValue,
+                     min = kUnwrittenValue, max = kUnwrittenValue;
+            ViInt32 count = -1;
+            EXPECT_EQ(vuDavuv3710_FetchMeasurementStats(vi, channel, 5.0, VUSCOPE_VAL_FREQUENCY, &value, &mean,
+                                                        &stdev, &min, &max, &count),
+                      readPointer ? kMeasurementRelativeTo : kNoSamples)
+                << errorText(vi);
+            EXPECT_EQ(value, kUnwrittenValue);
+            EXPECT_EQ(count, -1);
+            for (const ViAttr attribute :
+                 {static_cast<ViAttr>(VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS), levels[0], levels[1], levels[2]}) {
+                ASSERT_EQ(vuDavuv3710_ResetAttribute(vi, channel, attribute), 0) << errorText(vi);
+            }
+        } else {
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, 1000000, kReferencePercent, 10000000,
+                                                            VI_TRUE),
+                      0)
+                << errorText(vi);
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), kExceedsMemory) << errorText(vi);
+            ASSERT_EQ(vuDavuv3710_ConfigureHorizontalTiming(vi, 1e9, kSamples, kReferencePercent, now.records,
+                                                            VI_TRUE),
+                      0)
+                << errorText(vi);
+        }
+    }
+
     // Runs seed's sequence, keeping each request and the settings it met.
     void run(uint32_t seed, std::vector<Setting>& settings, std::vector<Request>& requests,
              std::vector<SizeQuestion>& sizes, std::vector<Situation>& situations) {
         std::mt19937 random(seed);
         const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+        // The draws of the failures of one record below, apart from the
+        // sequence's own.
+        std::mt19937 otherRandom(seed * 7919u + 1u);
+        const auto otherPick = [&](uint32_t n) { return static_cast<uint32_t>(otherRandom() % n); };
         std::map<Setting, int> known;
         const auto settingOf = [&](const Setting& s) {
             const auto [it, added] = known.emplace(s, static_cast<int>(settings.size()));
@@ -718,72 +789,96 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 // current records neither: a clear of the request's
                 // channels mostly follows, then a running request of every
                 // record of its channels.
-                uint32_t how = pick(6);
-                if (how == 3 && now.records < 2) how = 2;
-                // (A step refused on channel 1 where it has none of its own.)
-                if (how == 5 && !now.steps[1].empty()) how = 4;
-                int kind = static_cast<int>(pick(kKinds));
-                // (Mostly "0,1", whose channel 0 could be measured first.)
-                const int channel = how >= 4 ? (pick(3) == 0 ? 3 : 2) : requestChannel();
-                const int requested = std::min(channel, 2);  // the model's channel
-                const int step = requested == 2 ? -1 : runningStep(now.steps[requested]);
-                if (step >= 0) kind = pick(2) == 0 ? Processed : step;
-                const bool several =
-                    how != 2 && now.records >= 2 && (how >= 3 || pick(2) == 0);
-                // Another record than the channel's current one where there is one.
-                ViInt64 record = pick(static_cast<uint32_t>(now.records));
-                if (record == currentRecord[requested == 1 ? 1 : 0]) {
-                    record = (record + 1) % now.records;
-                }
-                if (several) record = 0;
-                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
-                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, several ? -1 : 1));
-                const int waveforms = (several ? now.records : 1) * (requested == 2 ? 2 : 1);
-                const bool readPointer =
-                    now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
-                SCOPED_TRACE(testing::Message() << "a request failing " << how << ", kind " << kind
-                                                << " of channel " << channel << " over "
-                                                << waveforms << " waveforms");
-                ViStatus expected = 0;
-                ViStatus status = 0;
-                if (how == 2 || how == 3 || how == 4) {
-                    const int edges = how == 3 ? now.records - 1 : 0;
-                    ASSERT_NO_FATAL_FAILURE(acquire(now, how != 4, edges, how == 4));
-                    expected = readPointer ? kMeasurementRelativeTo
-                               : how == 4  ? kChannelNotEnabled
-                                           : kMaxTimeExceeded;
-                    status = refusedRequest(kind, channel, waveforms, how == 4 ? 5.0 : 0.05);
-                    if (how != 4) {
-                        ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
-                    }
-                    ASSERT_NO_FATAL_FAILURE(acquire(now));
-                    ++acquisition;
-                    currentRecord[0] = currentRecord[1] = -1;
-                } else if (how == 5) {
-                    // A filter above half the rate.
-                    ASSERT_NO_FATAL_FAILURE(setReal("1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, 6e8));
-                    ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "1", VUSCOPE_VAL_BUTTERWORTH_FILTER),
-                              0)
-                        << errorText(vi);
-                    expected = readPointer ? kMeasurementRelativeTo : kNoSamples;
-                    status = refusedRequest(kind, channel, waveforms, 5.0);
-                    ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "1"), 0) << errorText(vi);
-                    ASSERT_EQ(
-                        vuDavuv3710_ResetAttribute(vi, "1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ), 0)
-                        << errorText(vi);
+                // Now and then a failure of one record, other than the
+                // channel's current one where it can, of another sort: on
+                // its own step, on the values, or a refused initiate (the
+                // horizontal setting then set back); then, now and then, a
+                // step added. Nothing changes: a clear follows these.
+                const uint32_t sort = otherPick(6);
+                int requested = 0;  // the model's channel
+                if (sort < 3) {
+                    ASSERT_NO_FATAL_FAILURE(failOneRecord(now, sort, currentRecord, otherPick, requested));
                 } else {
-                    Setting refused = now;
-                    if (how == 0) refused.offset = 5000;
-                    if (how == 1) refused.samples = 0;
-                    ASSERT_NO_FATAL_FAILURE(window(refused));
-                    expected = readPointer ? kMeasurementRelativeTo
-                               : how == 0  ? kStartPastRecord
-                                           : kNoSamples;
-                    status = refusedRequest(kind, channel, waveforms, 5.0);
-                    ASSERT_NO_FATAL_FAILURE(window(now));
+                    uint32_t how = pick(6);
+                    if (how == 3 && now.records < 2) how = 2;
+                    // (A step refused on channel 1 where it has none of its own.)
+                    if (how == 5 && !now.steps[1].empty()) how = 4;
+                    int kind = static_cast<int>(pick(kKinds));
+                    // (Mostly "0,1", whose channel 0 could be measured first.)
+                    const int channel = how >= 4 ? (pick(3) == 0 ? 3 : 2) : requestChannel();
+                    requested = std::min(channel, 2);  // the model's channel
+                    const int step = requested == 2 ? -1 : runningStep(now.steps[requested]);
+                    if (step >= 0) kind = pick(2) == 0 ? Processed : step;
+                    const bool several =
+                        how != 2 && now.records >= 2 && (how >= 3 || pick(2) == 0);
+                    // Another record than the channel's current one where there is one.
+                    ViInt64 record = pick(static_cast<uint32_t>(now.records));
+                    if (record == currentRecord[requested == 1 ? 1 : 0]) {
+                        record = (record + 1) % now.records;
+                    }
+                    if (several) record = 0;
+                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, record));
+                    ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, several ? -1 : 1));
+                    const int waveforms = (several ? now.records : 1) * (requested == 2 ? 2 : 1);
+                    const bool readPointer =
+                        now.relativeTo == VUSCOPE_VAL_FETCH_RELATIVE_TO_READ_POINTER;
+                    SCOPED_TRACE(testing::Message() << "a request failing " << how << ", kind " << kind
+                                                    << " of channel " << channel << " over "
+                                                    << waveforms << " waveforms");
+                    ViStatus expected = 0;
+                    ViStatus status = 0;
+                    if (how == 2 || how == 3 || how == 4) {
+                        const int edges = how == 3 ? now.records - 1 : 0;
+                        ASSERT_NO_FATAL_FAILURE(acquire(now, how != 4, edges, how == 4));
+                        expected = readPointer ? kMeasurementRelativeTo
+                                   : how == 4  ? kChannelNotEnabled
+                                               : kMaxTimeExceeded;
+                        status = refusedRequest(kind, channel, waveforms, how == 4 ? 5.0 : 0.05);
+                        if (how != 4) {
+                            ASSERT_EQ(vuDavuv3710_Abort(vi), 0) << errorText(vi);
+                        }
+                        ASSERT_NO_FATAL_FAILURE(acquire(now));
+                        ++acquisition;
+                        currentRecord[0] = currentRecord[1] = -1;
+                    } else if (how == 5) {
+                        // A filter above half the rate.
+                        ASSERT_NO_FATAL_FAILURE(setReal("1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ, 6e8));
+                        ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, "1", VUSCOPE_VAL_BUTTERWORTH_FILTER),
+                                  0)
+                            << errorText(vi);
+                        expected = readPointer ? kMeasurementRelativeTo : kNoSamples;
+                        status = refusedRequest(kind, channel, waveforms, 5.0);
+                        ASSERT_EQ(vuDavuv3710_ClearWaveformProcessing(vi, "1"), 0) << errorText(vi);
+                        ASSERT_EQ(
+                            vuDavuv3710_ResetAttribute(vi, "1", VUSCOPE_ATTR_MEAS_FILTER_CUTOFF_FREQ), 0)
+                            << errorText(vi);
+                    } else {
+                        Setting refused = now;
+                        if (how == 0) refused.offset = 5000;
+                        if (how == 1) refused.samples = 0;
+                        ASSERT_NO_FATAL_FAILURE(window(refused));
+                        expected = readPointer ? kMeasurementRelativeTo
+                                   : how == 0  ? kStartPastRecord
+                                               : kNoSamples;
+                        status = refusedRequest(kind, channel, waveforms, 5.0);
+                        ASSERT_NO_FATAL_FAILURE(window(now));
+                    }
+                    EXPECT_EQ(status, expected) << errorText(vi);
                 }
-                EXPECT_EQ(status, expected) << errorText(vi);
-                if (pick(3) != 0) {
+                if (otherPick(3) == 0) {
+                    const int c = requested == 2 ? 0 : requested;
+                    std::vector<ViInt32>& steps = now.steps[c];
+                    if (steps.size() < 2 && runningStep(steps) < 0 && !twoChannel(now.steps[0]) &&
+                        !twoChannel(now.steps[1])) {
+                        const ViInt32 step = kOneChannelSteps[otherPick(2)];
+                        SCOPED_TRACE(testing::Message() << "step " << step << " added after the failure");
+                        ASSERT_EQ(vuDavuv3710_AddWaveformProcessing(vi, c == 0 ? "0" : "1", step), 0)
+                            << errorText(vi);
+                        steps.push_back(step);
+                    }
+                }
+                const bool clearAfter = pick(3) != 0;
+                if (sort < 3 || clearAfter) {
                     ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(requested), 5));
                 }
                 // A request of every record of the channel shows what is held
@@ -834,6 +929,16 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     EXPECT_EQ(refusedRequest(kind, channel, waveforms, 5.0),
                               readPointer ? kMeasurementRelativeTo : kNotInitiated)
                         << errorText(vi);
+                    // Now and then a size question refused alike, and a clear
+                    // before the next acquisition: each channel's current
+                    // record is as before the refusals.
+                    if (otherPick(2) == 0) {
+                        ViInt32 size = -1;
+                        EXPECT_EQ(vuDavuv3710_ActualMeasWfmSize(vi, VUSCOPE_VAL_VOLTAGE_HISTOGRAM, &size),
+                                  readPointer ? kMeasurementRelativeTo : kNotInitiated)
+                            << errorText(vi);
+                        ASSERT_NO_FATAL_FAILURE(clear(otherPick(3), 5));
+                    }
                     ASSERT_NO_FATAL_FAILURE(newAcquisition());
                 }
                 if (pick(4) != 0) {

@@ -114,41 +114,44 @@ double measRunVoltageHistogram::compute(const double* x, uint32_t n, double incr
 
 void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment, double firstX) {
     const measRecordKey& key = context->recordKey;
-    auto* entry = records_.find(key);
-    if (entry != nullptr && entry->input == context->inputGeneration) {
+    std::size_t index = records_.indexOf(key);
+    if (index != records_.kNone && records_.at(index).input == context->inputGeneration) {
         if (!holdSamples(x, n, increment, firstX)) {
             fail(kOutOfMemory);
             return;
         }
-        foldTo(records_.indexOf(*entry) + 1);
-        newHits_ = static_cast<double>(entry->contribution.count);
+        foldTo(index + 1);
+        newHits_ = static_cast<double>(records_.at(index).contribution.count);
         return;
     }
     RecordHits room;  // for the new hits, where the record has too little of its own
+    RecordHits* record = nullptr;
     try {
         if (!holdSamples(x, n, increment, firstX)) throw std::bad_alloc();
-        if (entry == nullptr || entry->contribution.room < n) room = roomFor(n);
-        if (entry == nullptr) {
+        if (index == records_.kNone) {
+            room = roomFor(n);
             // A new record enters after every record taken.
-            foldTo(records_.entries().size());
+            foldTo(records_.size());
             if (records_.otherAcquisition(key)) startAcquisition(key);
-            entry = &records_.append(key, 0, std::move(room));
+            index = records_.size();
+            records_.append(key, 0, std::move(room));
         }
+        // The histogram holds the sum of its records' hits (counts, exact): a
+        // record's former hits, and those of the records after it, leave it
+        // before its new ones enter.
+        foldTo(index);
+        bool fresh = false;
+        auto& entry = records_.change(index, &fresh);
+        if (entry.contribution.room < n) entry.contribution = roomFor(n);
+        entry.input = context->inputGeneration;
+        record = &entry.contribution;
     } catch (const std::bad_alloc&) {
         fail(kOutOfMemory);
         return;
     }
-    entry->input = context->inputGeneration;
-    // The histogram holds the sum of its records' hits (counts, exact): a
-    // record's former hits, and those of the records after it, leave it
-    // before its new ones enter.
-    const std::size_t index = records_.indexOf(*entry);
-    foldTo(index);
-    RecordHits& record = entry->contribution;
-    if (room.bins != nullptr) record = std::move(room);
-    record.count = enterSamples(x, n, increment, firstX, record.bins.get());
+    record->count = enterSamples(x, n, increment, firstX, record->bins.get());
     records_.setFolded(index + 1);
-    newHits_ = static_cast<double>(record.count);
+    newHits_ = static_cast<double>(record->count);
 }
 
 measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n) {
@@ -160,11 +163,18 @@ measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n)
     return RecordHits{std::make_unique_for_overwrite<uint32_t[]>(n), n, 0};
 }
 
+void measRunVoltageHistogram::retire(RecordHits&& hits) {
+    if (hits.bins == nullptr) return;
+    try {
+        spare_.push_back(std::move(hits));
+    } catch (const std::bad_alloc&) {
+        // (Its memory is let go.)
+    }
+}
+
 void measRunVoltageHistogram::startAcquisition(const measRecordKey& key) {
-    auto& entries = records_.entries();
-    spare_.reserve(spare_.size() + entries.size());
-    for (auto& entry : entries) spare_.push_back(std::move(entry.contribution));
-    records_.start(key);
+    spare_.reserve(spare_.size() + records_.size());
+    records_.start(key, [this](RecordHits&& hits) { retire(std::move(hits)); });
 }
 
 bool measRunVoltageHistogram::holdSamples(const double* x, uint32_t n, double increment,
@@ -185,10 +195,9 @@ bool measRunVoltageHistogram::holdSamples(const double* x, uint32_t n, double in
 }
 
 void measRunVoltageHistogram::foldTo(std::size_t n) {
-    const auto& entries = records_.entries();
     std::size_t folded = records_.folded();
-    for (; folded > n; --folded) fold(entries[folded - 1].contribution, -1.0);
-    for (; folded < n; ++folded) fold(entries[folded].contribution, 1.0);
+    for (; folded > n; --folded) fold(records_.at(folded - 1).contribution, -1.0);
+    for (; folded < n; ++folded) fold(records_.at(folded).contribution, 1.0);
     records_.setFolded(folded);
 }
 
@@ -246,52 +255,41 @@ void measHistogram::setBinLayout(const BinLayout& layout) {
     scaledWidth_ = layout.scaledWidth;
 }
 
-namespace {
-
-// to := from's hits, in to's room where it has enough (may throw std::bad_alloc).
-template <typename Hits>
-void copyHits(const Hits& from, Hits& to) {
-    if (to.bins == nullptr || to.room < from.count) {
-        to.bins = std::make_unique_for_overwrite<uint32_t[]>(from.count);
-        to.room = from.count;
-    }
-    std::copy_n(from.bins.get(), from.count, to.bins.get());
-    to.count = from.count;
-}
-
-}  // namespace
-
-bool measRunVoltageHistogram::keepRunning() {
-    if (!baseArrayMeas::keepRunning()) return false;
+bool measRunVoltageHistogram::beginPending() {
     try {
-        if (!kept_) kept_ = std::make_unique<Kept>();
-        Kept& kept = *kept_;
-        if (kept.bins.copyFrom(array) != 0) return false;
-        kept.layout = binLayout();
-        kept.needsReset = needsReset;
-        kept.newHits = newHits_;
-        kept.records.copyFrom(records_, copyHits<RecordHits>);
-        kept.lastTaken.key = lastTaken_.key;
-        kept.lastTaken.input = lastTaken_.input;
-        kept.lastTaken.x = lastTaken_.x;
-        kept.lastTaken.increment = lastTaken_.increment;
-        kept.lastTaken.firstX = lastTaken_.firstX;
+        if (!committed_) committed_ = std::make_unique<Totals>();
+        Totals& committed = *committed_;
+        if (committed.bins.copyFrom(array) != 0) return false;
+        committed.layout = binLayout();
+        committed.needsReset = needsReset;
+        committed.newHits = newHits_;
+        committed.lastTaken.key = lastTaken_.key;
+        committed.lastTaken.input = lastTaken_.input;
+        committed.lastTaken.x = lastTaken_.x;
+        committed.lastTaken.increment = lastTaken_.increment;
+        committed.lastTaken.firstX = lastTaken_.firstX;
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (!baseArrayMeas::beginPending()) return false;
+    records_.beginPending();
     return true;
 }
 
-void measRunVoltageHistogram::restoreRunning() {
-    baseArrayMeas::restoreRunning();
-    Kept& kept = *kept_;
-    array.swapWith(kept.bins);
-    setBinLayout(kept.layout);
-    needsReset = kept.needsReset;
-    newHits_ = kept.newHits;
-    records_.swap(kept.records);
-    std::swap(lastTaken_, kept.lastTaken);
-    computed = false;
+void measRunVoltageHistogram::commitPending() {
+    baseArrayMeas::commitPending();
+    records_.commitPending([this](RecordHits&& hits) { retire(std::move(hits)); });
+}
+
+void measRunVoltageHistogram::dropPending() {
+    baseArrayMeas::dropPending();
+    records_.dropPending([this](RecordHits&& hits) { retire(std::move(hits)); });
+    Totals& committed = *committed_;
+    array.swapWith(committed.bins);
+    setBinLayout(committed.layout);
+    needsReset = committed.needsReset;
+    newHits_ = committed.newHits;
+    std::swap(lastTaken_, committed.lastTaken);
 }
 
 int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
@@ -301,15 +299,15 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
     // a new one, as a new record does.
     std::size_t rooms = records_.newAmong(first, taken.count);
     for (std::size_t k = 0; k < taken.count && taken.fetched; ++k) {
-        const auto* entry =
-            records_.find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
-        if (entry != nullptr && entry->contribution.room < samples) ++rooms;
+        const std::size_t index =
+            records_.indexOf(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
+        if (index != records_.kNone && records_.at(index).contribution.room < samples) ++rooms;
     }
     const bool other = records_.otherAcquisition(first);
     try {
-        records_.entries().reserve((other ? 0 : records_.entries().size()) + rooms);
+        records_.reserve(first, taken.count);
         // A new acquisition's records take the former ones' rooms first.
-        spare_.reserve(spare_.size() + (other ? records_.entries().size() : 0) + rooms);
+        spare_.reserve(spare_.size() + (other ? records_.size() : 0) + rooms);
         // The first record of a new acquisition takes a spare room before
         // the former records' rooms become spare.
         const auto fits = [&](const RecordHits& hits) { return hits.room >= samples ? 1u : 0u; };
@@ -317,7 +315,7 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
         for (const RecordHits& spare : spare_) fitting += fits(spare);
         std::size_t former = 0;
         if (other)
-            for (const auto& entry : records_.entries()) former += fits(entry.contribution);
+            for (std::size_t i = 0; i < records_.size(); ++i) former += fits(records_.at(i).contribution);
         const std::size_t wanted =
             rooms == 0 ? 0 : std::max<std::size_t>(other ? 1 : 0, rooms > former ? rooms - former : 0);
         for (; fitting < wanted; ++fitting)
@@ -334,7 +332,7 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
 void measRunVoltageHistogram::resetStats() {
     needsReset = true;
     computed = false;
-    records_.keepOnly(context->currentKey);
+    records_.keepOnly(context->currentKey, [this](RecordHits&& hits) { retire(std::move(hits)); });
     baseMeas::resetStats();
 }
 
@@ -355,19 +353,28 @@ int32_t measRunVoltageHistogram::resetBins() {
     // its samples; without them, it stays where its bins did when the bins
     // are laid out as they were, and is dropped elsewhere (its hits are in
     // no bin of the new layout).
-    auto& kept = records_.entries();
-    if (!kept.empty() && lastTaken_.input == kept.front().input &&
-        lastTaken_.key.record == kept.front().record) {
-        RecordHits& record = kept.front().contribution;
-        record.count = enterSamples(lastTaken_.x.data(), static_cast<uint32_t>(lastTaken_.x.size()),
-                                    lastTaken_.increment, lastTaken_.firstX, record.bins.get());
+    if (!records_.empty() && lastTaken_.input == records_.at(0).input &&
+        lastTaken_.key.record == records_.at(0).record) {
+        RecordHits* record = nullptr;
+        try {
+            bool fresh = false;
+            auto& entry = records_.change(0, &fresh);
+            if (entry.contribution.room < lastTaken_.x.size())
+                entry.contribution = roomFor(static_cast<uint32_t>(lastTaken_.x.size()));
+            record = &entry.contribution;
+        } catch (const std::bad_alloc&) {
+            needsReset = true;
+            return kOutOfMemory;
+        }
+        record->count = enterSamples(lastTaken_.x.data(), static_cast<uint32_t>(lastTaken_.x.size()),
+                                     lastTaken_.increment, lastTaken_.firstX, record->bins.get());
         records_.setFolded(1);
     } else if (array.count != formerCount || array.firstX != formerFirst ||
                array.increment != formerWidth) {
-        records_.clear();
+        records_.clear([this](RecordHits&& hits) { retire(std::move(hits)); });
     }
-    foldTo(kept.size());
-    if (!kept.empty()) newHits_ = static_cast<double>(kept.back().contribution.count);
+    foldTo(records_.size());
+    if (!records_.empty()) newHits_ = static_cast<double>(records_.at(records_.size() - 1).contribution.count);
     return kSuccess;
 }
 

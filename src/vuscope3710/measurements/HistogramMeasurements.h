@@ -148,8 +148,9 @@ class measRunVoltageHistogram : public measHistogram {
                                   double firstX, uint32_t* bins);
     // The bins, their layout, the records' hits and the samples of the
     // record taken last, beside the statistics.
-    bool keepRunning() override;
-    void restoreRunning() override;
+    bool beginPending() override;
+    void commitPending() override;
+    void dropPending() override;
 
     bool needsReset = true;
 
@@ -166,6 +167,8 @@ class measRunVoltageHistogram : public measHistogram {
     // Room for the bins of n samples: a spare one, or new (may throw
     // std::bad_alloc).
     RecordHits roomFor(uint32_t n);
+    // Keeps the room of hits let go of for the records to come.
+    void retire(RecordHits&& hits);
     // Drops the records of the former acquisition, whose room becomes
     // spare, and takes key's (may throw std::bad_alloc, the records kept).
     void startAcquisition(const measRecordKey& key);
@@ -193,16 +196,17 @@ class measRunVoltageHistogram : public measHistogram {
     TakenSamples lastTaken_;
     // The room of the former acquisition's records, for the next ones.
     std::vector<RecordHits> spare_;
-    // What keepRunning kept (its memory reused from one request to the next).
-    struct Kept {
+    // The bins, their layout and the samples taken last as the last commit
+    // left them, while a request changes them (beginPending): a request that
+    // fails takes them back. Their memory serves one request after another.
+    struct Totals {
         measArray bins;
         BinLayout layout;
         bool needsReset = true;
         double newHits = 0.0;
-        measRunningRecords<RecordHits> records;
         TakenSamples lastTaken;
     };
-    std::unique_ptr<Kept> kept_;
+    std::unique_ptr<Totals> committed_;
 };
 
 // Accumulating time histogram (id 4005): samples strictly between the volt

@@ -64,17 +64,17 @@ double baseMeas::evaluate(uint32_t capacity, double* buffer, uint32_t* outCount,
         status() = kOutOfMemory;
         return 1.0;
     }
-    if (!stats) status() = createStats(settings().statisticsMode);
-    if (stats) {
-        if (const int32_t code = statsRecords.take(*stats, context->recordKey, value)) status() = code;
+    if (statsNow() == nullptr) status() = makeStats(settings().statisticsMode);
+    if (measStats* now = statsNow()) {
+        if (const int32_t code = statsRecords.take(*now, context->recordKey, value)) status() = code;
     }
     return value;
 }
 
 void baseMeas::getStats(double* mean, double* stdev, double* min, double* max, int32_t* count) {
     if (status() != 0) return;
-    if (stats) {
-        stats->results(mean, stdev, min, max, count);
+    if (const measStats* now = statsNow()) {
+        now->results(mean, stdev, min, max, count);
     } else {
         status() = kStatisticsMissing;
     }
@@ -93,40 +93,63 @@ int32_t baseMeas::reserveStatistics(const measRecordKey& first, std::size_t coun
     return statsRecords.reserve(first, count);
 }
 
-bool baseMeas::keepOnce() {
-    if (!kept_) kept_ = keepRunning();
-    return kept_;
+int32_t baseMeas::makeStats(int32_t mode) {
+    if (!pending_) return createStats(mode);
+    if (mode != 1) return kStatisticsModeInvalid;
+    if (!pendingStats_) {
+        pendingStats_.reset(new (std::nothrow) measStats());
+        if (!pendingStats_) return kOutOfMemory;
+    }
+    pendingStats_->reset();
+    pendingHasStats_ = true;
+    return kSuccess;
 }
 
-void baseMeas::endKept(bool restore) {
-    if (kept_ && restore) restoreRunning();
-    kept_ = false;
+bool baseMeas::beginPendingOnce() {
+    if (!pending_) pending_ = beginPending();
+    return pending_;
 }
 
-bool baseMeas::keepRunning() {
-    if (!keptStatistics_) {
-        keptStatistics_.reset(new (std::nothrow) KeptStatistics());
-        if (!keptStatistics_) return false;
+void baseMeas::endPending(bool commit) {
+    if (!pending_) return;
+    if (commit) {
+        commitPending();
+    } else {
+        dropPending();
     }
-    KeptStatistics& kept = *keptStatistics_;
-    kept.held = stats != nullptr;
-    if (stats) kept.stats = *stats;
-    try {
-        kept.records = statsRecords;
-    } catch (const std::bad_alloc&) {
-        return false;
+    pending_ = false;
+}
+
+bool baseMeas::beginPending() {
+    pendingHasStats_ = stats != nullptr;
+    if (stats) {
+        if (!pendingStats_) {
+            pendingStats_.reset(new (std::nothrow) measStats());
+            if (!pendingStats_) return false;
+        }
+        *pendingStats_ = *stats;
     }
+    statsRecords.beginPending();
     return true;
 }
 
-void baseMeas::restoreRunning() {
-    KeptStatistics& kept = *keptStatistics_;
-    if (!kept.held) {
-        stats.reset();
-    } else if (stats) {
-        *stats = kept.stats;
+void baseMeas::commitPending() {
+    if (pendingHasStats_) {
+        if (!stats) {
+            stats.swap(pendingStats_);
+        } else {
+            *stats = *pendingStats_;
+        }
     }
-    std::swap(statsRecords, kept.records);
+    pendingHasStats_ = false;
+    statsRecords.commitPending();
+}
+
+void baseMeas::dropPending() {
+    pendingHasStats_ = false;
+    statsRecords.dropPending();
+    // Nothing computed in the request stands.
+    computed = false;
 }
 
 void baseMeas::resetStats() {

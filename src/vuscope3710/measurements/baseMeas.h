@@ -73,16 +73,16 @@ class baseMeas {
     // The same for the statistics' values of those records.
     int32_t reserveStatistics(const measRecordKey& first, std::size_t count);
 
-    // A request that may fail part-way has each object keep its running
-    // state (its statistics and, for a running measurement, the records it
-    // took) before its first change, and put it back when the request fails
-    // (measContext::aboutToChangeRunning, measLib::endRequest). keepOnce
-    // keeps it unless kept (false without memory: nothing is kept, and the
-    // object is to change nothing); endKept puts it back when restore is
-    // true, and lets go of it either way.
-    bool keepOnce();
-    void endKept(bool restore);
-    bool isKept() const { return kept_; }
+    // A request that may fail part-way leaves each object's running state
+    // (its statistics and, for a running measurement, the records it took)
+    // as it is: from the object's first change in it (beginPendingOnce,
+    // through measContext::aboutToChangeRunning) the request changes a
+    // working state of the object's own, which endPending(true) makes the
+    // object's and endPending(false) lets go. beginPendingOnce is false
+    // without memory (the object is then to change nothing).
+    bool beginPendingOnce();
+    void endPending(bool commit);
+    bool isPending() const { return pending_; }
 
     // Array access: a scalar object sets status 6 and answers 1.
     virtual uint32_t elementCount();
@@ -93,11 +93,15 @@ class baseMeas {
   protected:
     static constexpr uint64_t kNoGeneration = UINT64_MAX;
 
-    // What keepOnce keeps and endKept puts back (the statistics here; a
-    // running measurement adds what it took): keepRunning is false without
-    // memory, restoreRunning puts back what keepRunning kept last.
-    virtual bool keepRunning();
-    virtual void restoreRunning();
+    // The working state of a request (the statistics here; a running
+    // measurement adds what it took): beginPending starts it from the
+    // object's (false without memory), commitPending makes it the object's,
+    // dropPending lets it go.
+    virtual bool beginPending();
+    virtual void commitPending();
+    virtual void dropPending();
+    // The statistics as they stand: the request's while one is pending.
+    measStats* statsNow() const { return pending_ ? (pendingHasStats_ ? pendingStats_.get() : nullptr) : stats.get(); }
 
     // Computed from the record the objects compute from now (new samples,
     // new settings and each processing step's result make everything
@@ -124,15 +128,15 @@ class baseMeas {
     measDependencyMap dependencies;
 
   private:
-    // The statistics as keepRunning found them (whether there were any);
-    // kept from one request to the next for its memory.
-    struct KeptStatistics {
-        bool held = false;
-        measStats stats;
-        measRunningStats records;
-    };
-    std::unique_ptr<KeptStatistics> keptStatistics_;
-    bool kept_ = false;
+    // Makes empty statistics where statsNow has none: mode 1 (0, 4 without
+    // memory); any other mode returns 15.
+    int32_t makeStats(int32_t mode);
+
+    // A request's statistics (their memory kept from one request to the
+    // next), and whether it has any.
+    std::unique_ptr<measStats> pendingStats_;
+    bool pendingHasStats_ = false;
+    bool pending_ = false;
 };
 
 class baseArrayMeas : public baseMeas {

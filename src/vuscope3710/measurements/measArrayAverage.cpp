@@ -73,19 +73,34 @@ inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
 // those two. Written out in pairs of samples where the instructions exist
 // (the same operations as the loop without them), so that the copies stay
 // in the pass: compilers make loops of their own of them otherwise.
+#if defined(__SSE2__)
+// The samples from which a record's copy is written past the caches.
+constexpr uint32_t kStreamedCopy = 1u << 16;
+#endif
+
 template <bool Copy, bool Deliver>
 bool averageStep(double* out, const double* a, const double* x, double* kept, double* delivered,
                  uint32_t n, double waveforms) {
     measMath::RangeFlagsWatch watch;
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // A large record's copy is written past the caches where it is aligned
+    // to 16 bytes (as allocations are): it is read again only when the
+    // record is replaced, and the lines it would take hold the record and
+    // the averages in use.
+    const bool streamed = Copy && n >= kStreamedCopy && (reinterpret_cast<std::uintptr_t>(kept) & 15) == 0;
     const __m128d w = _mm_set1_pd(waveforms);
     for (const std::size_t fours = n & ~std::size_t{3}; i < fours; i += 4) {
         const __m128d x0 = _mm_loadu_pd(x + i);
         const __m128d x1 = _mm_loadu_pd(x + i + 2);
         if constexpr (Copy) {
-            _mm_storeu_pd(kept + i, x0);
-            _mm_storeu_pd(kept + i + 2, x1);
+            if (streamed) {
+                _mm_stream_pd(kept + i, x0);
+                _mm_stream_pd(kept + i + 2, x1);
+            } else {
+                _mm_storeu_pd(kept + i, x0);
+                _mm_storeu_pd(kept + i + 2, x1);
+            }
         }
         const __m128d s0 = stepTowards(_mm_loadu_pd(a + i), x0, w);
         const __m128d s1 = stepTowards(_mm_loadu_pd(a + i + 2), x1, w);
@@ -103,6 +118,7 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
         _mm_store_sd(out + i, s0);
         if constexpr (Deliver) _mm_store_sd(delivered + i, s0);
     }
+    if (streamed) _mm_sfence();
 #else
     for (; i < n; ++i) {
         const double v = x[i];
@@ -124,32 +140,22 @@ bool averageStepInto(double* out, const double* a, const double* x, double* kept
                                 : averageStep<false, false>(out, a, x, nullptr, nullptr, n, waveforms);
 }
 
-// to[i] := from[i] for n samples, written past the caches where the
-// instructions exist and to is aligned to 16 bytes (as allocations are): a
-// kept copy of a record is read again only when a record is replaced, and
-// the lines it would take hold the records and averages in use.
-void copyPastCaches(const double* from, double* to, uint32_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if ((reinterpret_cast<std::uintptr_t>(to) & 15) == 0) {
-        for (const std::size_t pairs = n & ~std::size_t{1}; i < pairs; i += 2)
-            _mm_stream_pd(to + i, _mm_loadu_pd(from + i));
-        _mm_sfence();
-    }
-#endif
-    std::copy(from + i, from + n, to + i);
-}
-
 }  // namespace
 
 measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increment) {
-    const auto& entries = records_.entries();
     const measRecordKey& queried = context->queriedKey;
-    std::size_t before = entries.size();
-    if (auto* entry = records_.find(queried)) before = records_.indexOf(*entry);
+    std::size_t before = records_.size();
+    if (const std::size_t index = records_.indexOf(queried); index != records_.kNone) before = index;
     const bool sameAcquisition = !records_.otherAcquisition(queried);
-    bool first = true;
     Shape shape{n, increment};
+    // A record after every one taken, none taken again before it: the
+    // average folds them all, and its own length is the least of theirs.
+    const bool takesAgain = sameAcquisition && context->queriedAgainFrom < queried.record;
+    if (before == records_.size() && !takesAgain && records_.folded() == before) {
+        if (value != 0) shape = Shape{std::min(n, array.count), array.increment};
+        return shape;
+    }
+    bool first = true;
     const auto take = [&](uint32_t count, double spacing) {
         shape.count = std::min(shape.count, count);
         if (first) shape.increment = spacing;
@@ -157,7 +163,7 @@ measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increme
     };
     if (beforeCount_ != 0) take(before_.count, before_.increment);
     for (std::size_t i = 0; i < before; ++i) {
-        const auto& entry = entries[i];
+        const auto& entry = records_.at(i);
         const bool takenAgain = sameAcquisition && entry.record >= context->queriedAgainFrom &&
                                 entry.record < queried.record;
         if (takenAgain) {
@@ -177,33 +183,12 @@ double measArrayAverage::outputIncrement(uint32_t n, double increment) {
 
 void measArrayAverage::resetStats() {
     baseArrayMeas::resetStats();
-    records_.keepOnly(context->currentKey);
+    records_.keepOnly(context->currentKey, [this](Record&& r) { retire(std::move(r)); });
     before_.count = 0;
     beforeCount_ = 0.0;
     records_.setFolded(records_.kStartAgain);
-    if (const int32_t code = foldTo(records_.entries().size())) fail(code);
+    if (const int32_t code = foldTo(records_.size())) fail(code);
     computed = false;
-}
-
-const double* measArrayAverage::valuesOf(const Record& r) const {
-    return r.inSamples ? context->samples->data : r.values.get();
-}
-
-bool measArrayAverage::keptInSamples(const double* x, uint32_t n) const {
-    // With steps the samples are processed in place and the acquired record
-    // is put back into them: only a measurement over samples no step
-    // touches may leave its record there.
-    return context->samplesChangesTold && context->stepCount == 0 && x == context->samples->data &&
-           n == context->samples->count;
-}
-
-void measArrayAverage::keep(Record& r, const double* x, uint32_t n, bool inSamples) {
-    if (!inSamples) {
-        makeRoom(r, n);
-        std::copy_n(x, n, r.values.get());
-    }
-    r.count = n;
-    r.inSamples = inSamples;
 }
 
 void measArrayAverage::makeRoom(Record& r, uint32_t n) {
@@ -219,33 +204,37 @@ void measArrayAverage::makeRoom(Record& r, uint32_t n) {
     r.capacity = n;
 }
 
+void measArrayAverage::retire(Record&& r) {
+    if (r.values == nullptr) return;
+    try {
+        spare_.push_back(std::move(r));
+    } catch (const std::bad_alloc&) {
+        // (Its memory is let go.)
+    }
+}
+
 int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
     const measRecordKey& first = taken.first;
     const uint32_t samples = taken.samples;
     const bool other = records_.otherAcquisition(first);
-    auto& entries = records_.entries();
-    // Each record taken anew keeps a copy of its values: at once, or (one
-    // kept in the samples) when the samples change, which a request that
-    // fetches does; a record fetched again into less room than it had takes
-    // another, and so does the one the samples hold when they change.
-    const std::size_t fresh = records_.newAmong(first, taken.count);
-    const bool inPlace = context->samplesChangesTold && context->stepCount == 0;
-    std::size_t buffers = inPlace && !taken.fetched ? 0 : fresh;
+    // Each record taken anew keeps a copy of its values; a record fetched
+    // again into less room than it had takes another.
+    std::size_t buffers = records_.newAmong(first, taken.count);
     for (std::size_t k = 0; k < taken.count && taken.fetched && !other; ++k) {
-        const auto* entry =
-            records_.find(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
-        if (entry != nullptr && !entry->contribution.inSamples && entry->contribution.capacity < samples)
-            ++buffers;
+        const std::size_t index =
+            records_.indexOf(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
+        if (index != records_.kNone && records_.at(index).contribution.capacity < samples) ++buffers;
     }
-    if (taken.fetched)
-        for (const auto& entry : entries)
-            if (entry.contribution.inSamples && entry.contribution.capacity < entry.contribution.count)
-                ++buffers;
     try {
-        entries.reserve((other ? 0 : entries.size()) + fresh);
+        records_.reserve(first, taken.count);
         std::size_t fitting = 0;
         for (const Record& spare : spare_) fitting += spare.capacity >= samples ? 1 : 0;
-        spare_.reserve(spare_.size() + (buffers > fitting ? buffers - fitting : 0));
+        // A new acquisition's records take the former ones' buffers.
+        if (other)
+            for (std::size_t i = 0; i < records_.size(); ++i)
+                fitting += records_.at(i).contribution.capacity >= samples ? 1 : 0;
+        spare_.reserve(spare_.size() + (other ? records_.size() : 0) +
+                       (buffers > fitting ? buffers - fitting : 0));
         for (; fitting < buffers; ++fitting) {
             Record spare;
             spare.values = std::make_unique_for_overwrite<double[]>(samples);
@@ -265,87 +254,34 @@ int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
     return measLibStatus::kSuccess;
 }
 
-bool measArrayAverage::keepRunning() {
-    if (!baseArrayMeas::keepRunning()) return false;
+bool measArrayAverage::beginPending() {
     try {
-        if (!kept_) kept_ = std::make_unique<Kept>();
-        Kept& kept = *kept_;
-        if (kept.array.copyFrom(array) != 0 || kept.before.copyFrom(before_) != 0) return false;
-        kept.value = value;
-        kept.beforeCount = beforeCount_;
-        // A record kept in the samples is kept as a copy: the request may
-        // write other records into them.
-        kept.records.copyFrom(records_, [&](const Record& from, Record& to) {
-            const double* values = valuesOf(from);
-            if (values == nullptr) {
-                to.values.reset();
-                to.capacity = 0;
-            } else {
-                if (to.values == nullptr || to.capacity < from.count) {
-                    to.values = std::make_unique_for_overwrite<double[]>(from.count);
-                    to.capacity = from.count;
-                }
-                std::copy_n(values, from.count, to.values.get());
-            }
-            to.count = from.count;
-            to.firstX = from.firstX;
-            to.increment = from.increment;
-            to.inSamples = false;
-        });
+        if (!committed_) committed_ = std::make_unique<Totals>();
     } catch (const std::bad_alloc&) {
         return false;
     }
+    Totals& committed = *committed_;
+    if (committed.array.copyFrom(array) != 0 || committed.before.copyFrom(before_) != 0) return false;
+    committed.value = value;
+    committed.beforeCount = beforeCount_;
+    if (!baseArrayMeas::beginPending()) return false;
+    records_.beginPending();
     return true;
 }
 
-void measArrayAverage::restoreRunning() {
-    baseArrayMeas::restoreRunning();
-    Kept& kept = *kept_;
-    array.swapWith(kept.array);
-    value = kept.value;
-    before_.swapWith(kept.before);
-    beforeCount_ = kept.beforeCount;
-    records_.swap(kept.records);
-    computed = false;
+void measArrayAverage::commitPending() {
+    baseArrayMeas::commitPending();
+    records_.commitPending([this](Record&& r) { retire(std::move(r)); });
 }
 
-void measArrayAverage::samplesChanging() {
-    auto& entries = records_.entries();
-    const auto inSamples = [](const auto& e) { return e.contribution.inSamples; };
-    if (std::none_of(entries.begin(), entries.end(), inSamples)) return;
-    // A record of another acquisition has been marked since (the caller's
-    // acquisitions only ever move on): no record of this one comes again,
-    // and the average holds them all. Nothing of them is read any more but
-    // their lengths.
-    if (records_.otherAcquisition(context->recordKey) && records_.folded() == entries.size()) {
-        records_.close();
-        for (auto& e : entries) {
-            if (!e.contribution.inSamples) continue;
-            e.contribution.inSamples = false;
-            e.contribution.values.reset();
-            e.contribution.capacity = 0;
-        }
-        return;
-    }
-    // Otherwise the record stays needed: the samples' record becomes a copy.
-    for (auto& e : entries) {
-        Record& r = e.contribution;
-        if (!r.inSamples) continue;
-        r.inSamples = false;
-        try {
-            makeRoom(r, r.count);
-        } catch (const std::bad_alloc&) {
-            r.values.reset();
-            r.capacity = 0;
-        }
-        if (r.values == nullptr) {
-            // It cannot be replaced any more: the acquisition's next records
-            // start a new one, and a request that needs it fails.
-            records_.close();
-            continue;
-        }
-        copyPastCaches(context->samples->data, r.values.get(), r.count);
-    }
+void measArrayAverage::dropPending() {
+    baseArrayMeas::dropPending();
+    records_.dropPending([this](Record&& r) { retire(std::move(r)); });
+    Totals& committed = *committed_;
+    array.swapWith(committed.array);
+    value = committed.value;
+    before_.swapWith(committed.before);
+    beforeCount_ = committed.beforeCount;
 }
 
 int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment) {
@@ -388,13 +324,11 @@ int32_t measArrayAverage::foldTo(std::size_t n) {
         }
         folded = 0;
     }
-    const auto& entries = records_.entries();
     int32_t code = measLibStatus::kSuccess;
     for (; folded < n; ++folded) {
-        const Record& r = entries[folded].contribution;
-        const double* values = valuesOf(r);
-        code = values != nullptr ? add(values, r.count, r.firstX, r.increment)
-                                 : measLibStatus::kOutOfMemory;
+        const Record& r = records_.at(folded).contribution;
+        code = r.values != nullptr ? add(r.values.get(), r.count, r.firstX, r.increment)
+                                   : measLibStatus::kOutOfMemory;
         if (code != measLibStatus::kSuccess) break;  // (it added nothing)
     }
     records_.setFolded(folded);
@@ -410,35 +344,35 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
         return value;
     }
     const measRecordKey& key = context->recordKey;
-    const bool inSamples = keptInSamples(x, n);
-    auto* entry = records_.find(key);
-    double* copy = nullptr;  // the new entry's, when it keeps one
+    const std::size_t index = records_.indexOf(key);
+    double* copy = nullptr;  // the new entry's
     try {
-        if (entry != nullptr) {
-            const std::size_t index = records_.indexOf(*entry);
-            Record& r = entry->contribution;
-            if (entry->input != context->inputGeneration) {
-                entry->input = context->inputGeneration;
-                const double* held = valuesOf(r);
-                const bool same = held != nullptr && r.count == n &&
-                                  (held == x || std::memcmp(x, held, sizeof(double) * n) == 0) &&
-                                  r.firstX == firstX && r.increment == increment;
-                if (!same) {
-                    keep(r, x, n, inSamples);
+        if (index != records_.kNone) {
+            if (records_.at(index).input != context->inputGeneration) {
+                const Record& held = records_.at(index).contribution;
+                const bool same = held.values != nullptr && held.count == n &&
+                                  std::memcmp(x, held.values.get(), sizeof(double) * n) == 0 &&
+                                  held.firstX == firstX && held.increment == increment;
+                bool fresh = false;
+                auto& entry = records_.change(index, &fresh);
+                Record& r = entry.contribution;
+                // (A replacement takes the values anew: the same ones, or
+                // those that replace them.)
+                if (!same || fresh) {
+                    makeRoom(r, n);
+                    std::copy_n(x, n, r.values.get());
+                    r.count = n;
                     r.firstX = firstX;
                     r.increment = increment;
-                    // The average held the values it replaces.
-                    if (records_.folded() > index) records_.setFolded(records_.kStartAgain);
-                } else if (inSamples && r.values == nullptr) {
-                    // (A copy of its own, the same values, stays: the
-                    // samples need not be copied again when they change.)
-                    r.inSamples = true;
                 }
+                entry.input = context->inputGeneration;
+                // The average held the values it replaces.
+                if (!same && records_.folded() > index) records_.setFolded(records_.kStartAgain);
             }
             if (const int32_t code = foldTo(index + 1)) fail(code);
             return value;
         }
-        if (const int32_t code = foldTo(records_.entries().size())) {
+        if (const int32_t code = foldTo(records_.size())) {
             fail(code);
             return value;
         }
@@ -446,65 +380,58 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
             if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
             return value;
         }
-        Record r{nullptr, n, 0, firstX, increment, inSamples};
-        if (!inSamples) makeRoom(r, n);
+        Record r{nullptr, n, 0, firstX, increment};
+        makeRoom(r, n);
         copy = records_.append(key, context->inputGeneration, std::move(r)).contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
         return value;
     }
-    const std::size_t records = records_.entries().size();
-    // Another record of the acquisition: averaged in in place (while its copy
-    // is written, when it keeps one); where a result left the range the
-    // average is taken again over the records.
+    const std::size_t records = records_.size();
+    // Another record of the acquisition: averaged in in place while its copy
+    // is written; where a result left the range the average is taken again
+    // over the records.
     if (value != 0) {
         const uint32_t count = std::min(n, array.count);
         array.count = count;
         value += 1;
         double* delivered = deliveryBuffer(count);
         const bool plain = averageStepInto(array.data, array.data, x, copy, delivered, count, value);
-        if (copy != nullptr) std::copy(x + count, x + n, copy + count);
+        std::copy(x + count, x + n, copy + count);
         if (plain && delivered != nullptr) markDelivered();
         records_.setFolded(plain ? records : records_.kStartAgain);
         if (const int32_t code = foldTo(records)) fail(code);
         return value;
     }
-    if (copy != nullptr) std::copy_n(x, n, copy);
+    std::copy_n(x, n, copy);
     if (const int32_t code = foldTo(records)) fail(code);
     return value;
 }
 
 int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const double* x, uint32_t n,
                                            double firstX, double increment) {
-    // The record stays in the samples, or the copy of the former
-    // acquisition's first record takes it when it has its length (as it has
-    // while the records keep theirs); its values are written as the record
-    // is averaged in.
-    const bool inSamples = keptInSamples(x, n);
-    Record kept{nullptr, n, 0, firstX, increment, inSamples};
-    auto& entries = records_.entries();
-    const bool reused = !entries.empty() && entries.front().contribution.values != nullptr &&
-                        entries.front().contribution.capacity >= n;
-    if (!inSamples && !reused) makeRoom(kept, n);
     const uint32_t count = value != 0 ? std::min(n, array.count) : n;
     // The buffer the average moves to. (What it held, the average before the
     // former acquisition, no longer counts: no record of that acquisition
     // comes again.)
     if (value != 0 && before_.allocate(count) != 0) return measLibStatus::kOutOfMemory;
-    if (reused) {
-        kept.values = std::move(entries.front().contribution.values);
-        kept.capacity = entries.front().contribution.capacity;
-    }
-    double* copy = inSamples ? nullptr : kept.values.get();
-    records_.start(key);
+    // The former acquisition's records give their buffers to the next ones;
+    // the record's values are written as it is averaged in.
+    const auto retiring = [this](Record&& r) { retire(std::move(r)); };
+    spare_.reserve(spare_.size() + records_.size());
+    records_.start(key, retiring);
+    Record kept{nullptr, n, 0, firstX, increment};
+    double* copy = nullptr;
     try {
+        makeRoom(kept, n);
+        copy = kept.values.get();
         records_.append(key, context->inputGeneration, std::move(kept));
     } catch (const std::bad_alloc&) {
-        records_.clear();  // the record is taken as a new acquisition again
+        records_.clear(retiring);  // the record is taken as a new acquisition again
         throw;
     }
     if (value == 0) {
-        if (copy != nullptr) std::copy_n(x, n, copy);
+        std::copy_n(x, n, copy);
         beforeCount_ = 0.0;
         before_.count = 0;
         return foldTo(1);
@@ -523,6 +450,6 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
         std::copy_n(before_.data, count, array.data);
         if (!addPlainly(array.data, x, count, value)) addInHalves(array.data, x, count, value);
     }
-    if (copy != nullptr) std::copy(x + count, x + n, copy + count);
+    std::copy(x + count, x + n, copy + count);
     return measLibStatus::kSuccess;
 }

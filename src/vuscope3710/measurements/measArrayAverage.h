@@ -7,11 +7,9 @@
 // (a fetch again, the steps run again, a new window) replaces the one the
 // record gave: the average is then taken again over the records, its length
 // the least of theirs. Clearing the statistics restarts it with the current
-// record alone (when it took it); each later record enters once. When the
-// library's caller tells before it writes the samples (measLib), the record
-// the measurement took over the unprocessed samples stays there, kept by
-// reference, until they change; a copy of it is made then only while a
-// record of its acquisition may still replace one or ask for its state.
+// record alone (when it took it); each later record enters once. Each
+// record's values are its entry's own copy, written in the pass that
+// averages them in.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +26,6 @@ class measArrayAverage : public baseArrayMeas {
     // The average's spacing once a waveform is in it.
     double outputIncrement(uint32_t n, double increment) override;
     void resetStats() override;
-    void samplesChanging() override;
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     // Room for the records' values and for the average they make.
     int32_t reserveRecords(const measRecordsTaken& taken) override;
@@ -36,8 +33,9 @@ class measArrayAverage : public baseArrayMeas {
   protected:
     // The average, the one before the acquisition and the records it took,
     // beside the statistics.
-    bool keepRunning() override;
-    void restoreRunning() override;
+    bool beginPending() override;
+    void commitPending() override;
+    void dropPending() override;
 
   private:
     // The length and spacing of the average a request of the queried record
@@ -53,35 +51,26 @@ class measArrayAverage : public baseArrayMeas {
         double increment;
     };
     Shape shapeTaking(uint32_t n, double increment);
-    // A record as it entered: its values of its own, or (inSamples) those of
-    // the library's samples, which still hold it (values, of room for
-    // capacity samples, then waits to take a copy of them).
+    // A record as it entered: its values (of room for capacity samples).
     struct Record {
         std::unique_ptr<double[]> values;
         uint32_t count = 0;
         uint32_t capacity = 0;
         double firstX = 0.0;
         double increment = 0.0;
-        bool inSamples = false;
     };
-    // The record's values; null when none are kept (its acquisition ended).
-    const double* valuesOf(const Record& r) const;
-    // Whether the record of x (n samples) may stay in the samples: the caller
-    // tells before it writes them, and x is them, unprocessed.
-    bool keptInSamples(const double* x, uint32_t n) const;
-    // Gives record r the values x (its own copy, or a reference to the
-    // samples); may throw std::bad_alloc, leaving r as it was.
-    void keep(Record& r, const double* x, uint32_t n, bool inSamples);
     // Gives r room for n values of its own where it has less: a spare
     // buffer (reserveRecords) that fits, or a new one (may throw
     // std::bad_alloc, leaving r as it was).
     void makeRoom(Record& r, uint32_t n);
+    // Keeps the buffer of a record let go of for the records to come.
+    void retire(Record&& r);
     // Averages the record in as one more waveform; the status.
     int32_t add(const double* x, uint32_t n, double firstX, double increment);
     // The first record of an acquisition: what the average held becomes the
     // average before it, and the record is averaged with it into the other
-    // buffer (while it is copied, when it is kept as a copy), a pass over the
-    // record. The status.
+    // buffer while it is copied, a pass over the record. The status (may
+    // throw std::bad_alloc, the record then taken as a new acquisition again).
     int32_t enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
                              double increment);
     // Brings the average to what came before the acquisition and its first n
@@ -97,13 +86,14 @@ class measArrayAverage : public baseArrayMeas {
     measRunningRecords<Record> records_;
     // Buffers made for records to come (reserveRecords).
     std::vector<Record> spare_;
-    // What keepRunning kept (its memory reused from one request to the next).
-    struct Kept {
+    // The average and the one before the acquisition as the last commit
+    // left them, while a request changes them (beginPending): a request that
+    // fails takes them back. Their memory serves one request after another.
+    struct Totals {
         measArray array;
         double value = 0.0;
         measArray before;
         double beforeCount = 0.0;
-        measRunningRecords<Record> records;
     };
-    std::unique_ptr<Kept> kept_;
+    std::unique_ptr<Totals> committed_;
 };

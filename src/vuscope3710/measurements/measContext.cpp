@@ -14,9 +14,9 @@ bool measContext::isStep(const baseMeas* object) const {
 }
 
 bool measContext::aboutToChangeRunning(baseMeas* object) {
-    if (!keepingForRollBack || object->isKept()) return true;
-    if (!object->keepOnce()) return false;
+    if (!requestPending || object->isPending()) return true;
+    if (!object->beginPendingOnce()) return false;
     // Within the room made for every object.
-    keptObjects.push_back(object);
+    pendingObjects.push_back(object);
     return true;
 }

@@ -100,14 +100,15 @@ struct measContext {
     ~measContext() = default;
 
     // While a request that may fail part-way runs (measLib::beginRequest),
-    // each object keeps its running state before its first change, listed
-    // here in the order kept, so that a failure puts it back. Room for every
-    // object is made with them.
-    bool keepingForRollBack = false;
-    std::vector<baseMeas*> keptObjects;
+    // each object changes a working state of its own from its first change
+    // (baseMeas::beginPendingOnce), listed here in that order, so that the
+    // request's end commits it or lets it go. Room for every object is made
+    // with them.
+    bool requestPending = false;
+    std::vector<baseMeas*> pendingObjects;
     // object is about to change its running state: while a request may fail
-    // part-way, it keeps what it holds first. False without memory (object
-    // then changes nothing).
+    // part-way, its working state begins first. False without memory
+    // (object then changes nothing).
     bool aboutToChangeRunning(baseMeas* object);
 
     // The object of fromId receives the object of toId under key (nothing

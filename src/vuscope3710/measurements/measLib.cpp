@@ -52,7 +52,7 @@ void measLib::registerMeasurements(measArray* samples) {
     measFactory::createMeasurements(context_);
     if (context_.status == 0) context_.preprocessor = context_.registry.lookup(500);
     try {
-        context_.keptObjects.reserve(context_.objects.size());
+        context_.pendingObjects.reserve(context_.objects.size());
     } catch (const std::bad_alloc&) {
         context_.status = kStatisticsMissing;
     }
@@ -448,17 +448,16 @@ int32_t measLib::reserveRecords(uint32_t id, const measRecordsTaken& taken) {
     return object->reserveStatistics(taken.first, taken.count);
 }
 
-void measLib::beginRequest(bool keep) {
+void measLib::beginRequest(bool pending) {
     if (!inRequest_) tookPart_ = false;
     inRequest_ = true;
-    context_.keepingForRollBack = keep;
+    context_.requestPending = pending;
 }
 
 void measLib::endRequest(bool succeeded) {
-    auto& kept = context_.keptObjects;
-    for (auto object = kept.rbegin(); object != kept.rend(); ++object) (*object)->endKept(!succeeded);
-    kept.clear();
-    context_.keepingForRollBack = false;
+    for (baseMeas* object : context_.pendingObjects) object->endPending(succeeded);
+    context_.pendingObjects.clear();
+    context_.requestPending = false;
     inRequest_ = false;
     if (!tookPart_) return;
     if (succeeded) {

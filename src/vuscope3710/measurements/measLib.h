@@ -137,15 +137,16 @@ class measLib {
     // memory there: 0, or 4 without memory.
     int32_t reserveRecords(uint32_t id, const measRecordsTaken& taken);
     // A request: from beginRequest the records the library takes become
-    // current (what a clear keeps) only when endRequest(true) ends it, and
-    // with keep each running measurement (the statistics among them) keeps
-    // what it held before its first change. endRequest(false) puts that
-    // back: the current record stays as before, and the samples hold the
-    // record last marked as acquired, to be computed again (the steps run
-    // again over it, a new input of the running measurements). A request
-    // begun again before it ends (its deciding began it, its measuring
-    // knows whether it keeps) only takes the new keep.
-    void beginRequest(bool keep);
+    // current (what a clear keeps) only when endRequest(true) ends it. With
+    // pending, what the running measurements (the statistics among them)
+    // take stays pending beside what they hold, in time and memory of the
+    // request's own records: endRequest(true) commits it, endRequest(false)
+    // lets it go, and the current record stays as before, the samples
+    // holding the record last marked as acquired, to be computed again (the
+    // steps run again over it, a new input of the running measurements). A
+    // request begun again before it ends (its deciding began it, its
+    // measuring knows whether it stages) only takes the new pending.
+    void beginRequest(bool pending);
     void endRequest(bool succeeded);
 
     // The object registered under id (the invalid object for none).

@@ -72,10 +72,11 @@ class iMeasurementLibrary {
     // status (4 without memory). A double needs none.
     virtual int32_t reserveRecords(int32_t, uint64_t, int64_t, size_t, uint32_t, bool) { return 0; }
     // A request: the records it takes become current (what a clear keeps)
-    // only when endRequest(true) ends it; with keep (a request that may fail
-    // part-way) the library keeps what its running measurements held, and
-    // endRequest(false) puts it back, the record its samples hold then to be
-    // computed again (measLib::beginRequest). A double keeps nothing.
+    // only when endRequest(true) ends it; with pending (a request that may
+    // fail part-way) what its running measurements take stays pending until
+    // endRequest(true) commits it, and endRequest(false) lets it go, the
+    // record its samples hold then to be computed again
+    // (measLib::beginRequest). A double keeps nothing.
     virtual void beginRequest(bool) {}
     virtual void endRequest(bool) {}
     virtual int32_t computeScalar(int32_t id, double* value) = 0;

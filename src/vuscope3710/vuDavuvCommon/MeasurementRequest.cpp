@@ -3,8 +3,8 @@
 // values before anything is measured, takes the memory the request needs
 // and changes nothing a later request reads; measuring fetches each
 // waveform's samples where the channel does not hold them and measures
-// them, a staged request taking back what it entered when it fails; ending
-// writes the fetch position back.
+// them, a staged request keeping what it enters pending until it succeeds
+// (a failure lets it go); ending writes the fetch position back.
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -498,7 +498,7 @@ ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& re
         }
     }
     // The records taken become the channels' current ones, or (staged)
-    // what the request entered is taken back.
+    // what the request entered is let go.
     const bool succeeded = sequence.result >= 0 && request.libraryStatus == 0;
     endLibrariesRequest(request, succeeded);
     if (sequence.result < 0) return sequence.result;
