@@ -29,7 +29,8 @@
 // - the auxiliary library's buffer import of that document after the
 //   driver's reset that takes every exported attribute's value before the
 //   reset (...AfterReset), against the entry the driver's imports call,
-//   which takes the user's settings only (...AfterUserReset): the two
+//   given no walk of the reset, so that it takes the exported instances the
+//   user set only (...AfterUserReset): the two
 //   alternate call by call in the child, and the row's
 //   steady_vs_user_settings_entry is the ratio of their steady times (builds
 //   without the entries are left out).
@@ -115,7 +116,7 @@ struct DriverExports : DriverCalls {
     decltype(&vuDavuv3710_ResetAllAttributes) resetAll = nullptr;
     // The auxiliary library's, found through the driver library it loads.
     ViStatus (*importEveryValue)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
-    ViStatus (*importUserSettings)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
+    ViStatus (*importUserSettings)(ViSession, ViInt32, const ViChar[], void*, ViStatus (*)(ViSession)) = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt32) getInt32 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt64) getInt64 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt64) setInt64 = nullptr;
@@ -296,7 +297,7 @@ class Child {
                 makeFullDocument();
                 companion_ = [this] {
                     return x_.importUserSettings(vi_, static_cast<ViInt32>(document_.size()),
-                                                 document_.c_str(), x_.resetAll);
+                                                 document_.c_str(), nullptr, x_.resetAll);
                 };
                 return [this] {
                     return x_.importEveryValue(vi_, static_cast<ViInt32>(document_.size()), document_.c_str(),
