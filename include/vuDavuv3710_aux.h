@@ -227,27 +227,47 @@ VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
 
-/* As the two imports above, for a reset that writes no attribute but those
- * the user set, giving them back to their defaults (the driver's
- * vuDavuv3710_ResetAllAttributes, which the driver's own imports pass here):
- * only the values of the user's settings are taken before it, and no other
- * attribute is read (a read the driver refuses costs it the making of an
- * error text). On failure each of them is put back as above; an attribute
- * that reset wrote beyond them is not put back: pass such a reset to the
- * imports above. The engine's session options (range check, caching and the
- * like) are none of the attributes taken, whether the user set them or not:
- * a reset that gives them back to their defaults leaves them to its caller
- * (the driver's own imports put back those the user had set).
+/* A caller's visit of one attribute instance its reset will change: id and
+ * channel ("" for an attribute without channels). A negative status ends
+ * the walk with it. */
+typedef ViStatus (*vuDavuv3710_aux_InstanceVisit)(void* context, ViAttr id, ViConstString channel);
+
+/* A caller's walk beside its reset: calls visit(context, ...) once for each
+ * attribute instance the reset that follows will change, and changes
+ * nothing itself; it returns an IVI status (the first negative status of
+ * visit, or its own, recorded in vi's error information). */
+typedef ViStatus (*vuDavuv3710_aux_UserSettingsWalk)(ViSession vi, vuDavuv3710_aux_InstanceVisit visit,
+                                                     void* context);
+
+/* As the two imports above, for a reset of the user's settings that hands
+ * over its own walk (the driver's imports pass theirs here): once the whole
+ * document has been read and checked, walk(vi, ...) is called (under vi's
+ * session lock, just before reset), the value of every instance it names is
+ * taken, each one as set by the user (engine options such as the cache
+ * included: which is all such a reset can change), and then reset(vi) is
+ * called. No other attribute is read before reset (a read the driver
+ * refuses costs it the making of an error text). On failure each instance
+ * named is put back as above, and so is every instance the import set
+ * (given back to the engine where the user had not set it); an attribute
+ * that reset wrote beyond those named is not put back: pass such a reset to
+ * the imports above. A negative status of walk ends the import with that
+ * status, nothing changed. A null walk takes the values of the exportable
+ * instances the user set instead (the engine's session options are none of
+ * them).
  *   vi, size, configuration, filePath  as for the buffer and file imports
+ *   walk   the walk of reset, called as above
  *   reset  the caller's reset of the user's settings, called as above; null
- *          imports without one (as the imports without a reset)
+ *          imports without one (as the imports without a reset; walk is not
+ *          called)
  * Status codes: those of the buffer and file imports; a negative status of
- * reset ends the import with that status, and a warning of it is returned
- * when the import then succeeds. */
+ * walk or reset ends the import with that status, and a warning of reset is
+ * returned when the import then succeeds. */
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
-    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset);
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_UserSettingsWalk walk,
+    vuDavuv3710_aux_ResetFunction reset);
 VU_EXPORT ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
-    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset);
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_UserSettingsWalk walk,
+    vuDavuv3710_aux_ResetFunction reset);
 
 #ifdef __cplusplus
 }

@@ -29,13 +29,19 @@
 // - the auxiliary library's buffer import of that document after the
 //   driver's reset that takes every exported attribute's value before the
 //   reset (...AfterReset), against the entry the driver's imports call,
-//   which takes the user's settings only (...AfterUserReset): the two
+//   given no walk of the reset, so that it takes the exported instances the
+//   user set only (...AfterUserReset): the two
 //   alternate call by call in the child, and the row's
 //   steady_vs_user_settings_entry is the ratio of their steady times (builds
-//   without the entries are left out).
+//   without the entries are left out);
+// - a poll of VUSCOPE_ATTR_POINTS_DONE of channel 0 after an acquisition of
+//   one record of 1,000 samples, on both devices.
+// Each row also gives the child's peak resident memory (peak_kib, its
+// median over the rounds) and its ratio to each earlier build's.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,9 +71,10 @@ namespace {
 constexpr const char* kRequestVariable = "VU_BENCH_EARLIER_BUILD_CHILD";
 constexpr int kRounds = 9;
 
-enum class Operation { Fetch, Measurement, ArrayMeasurement, ImportBuffer, ImportFile, ImportEveryValue };
+enum class Operation { Fetch, Measurement, ArrayMeasurement, ImportBuffer, ImportFile, ImportEveryValue, PointsDone };
 constexpr const char* kOperationNames[] = {"Fetch",        "FetchMeasurement", "FetchArrayMeasurement",
-                                           "ImportBuffer", "ImportFile",       "ImportBufferEveryValue"};
+                                           "ImportBuffer", "ImportFile",       "ImportBufferEveryValue",
+                                           "PointsDonePoll"};
 constexpr const char* kDeviceNames[] = {"Simulated", "BoardModel"};
 constexpr const char* kDeviceOptions[] = {"Simulate=1,DriverSetup=Model:3710;BoardType:PXIe",
                                           "Simulate=0"};
@@ -84,6 +91,9 @@ struct DriverExports : DriverCalls {
             case Operation::Fetch:
             case Operation::Measurement:
             case Operation::ArrayMeasurement:
+                break;
+            case Operation::PointsDone:
+                bind(library, getReal64, "vuDavuv3710_GetAttributeViReal64");
                 break;
             case Operation::ImportEveryValue:
                 bind(library, resetAll, "vuDavuv3710_ResetAllAttributes");
@@ -115,7 +125,7 @@ struct DriverExports : DriverCalls {
     decltype(&vuDavuv3710_ResetAllAttributes) resetAll = nullptr;
     // The auxiliary library's, found through the driver library it loads.
     ViStatus (*importEveryValue)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
-    ViStatus (*importUserSettings)(ViSession, ViInt32, const ViChar[], ViStatus (*)(ViSession)) = nullptr;
+    ViStatus (*importUserSettings)(ViSession, ViInt32, const ViChar[], void*, ViStatus (*)(ViSession)) = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt32) getInt32 = nullptr;
     decltype(&vuDavuv3710_GetAttributeViInt64) getInt64 = nullptr;
     decltype(&vuDavuv3710_SetAttributeViInt64) setInt64 = nullptr;
@@ -150,8 +160,9 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // "<first> <steady> <attributes> <companion's steady>", the times in
-    // seconds (the companion's 0 where there is none).
+    // "<first> <steady> <attributes> <companion's steady> <peak>", the times
+    // in seconds (the companion's 0 where there is none), the process's peak
+    // resident memory in KiB.
     std::string measure() {
         check(x_.initWithOptions(const_cast<ViRsrc>("PXI1Slot2"), VI_FALSE, VI_TRUE,
                                  kDeviceOptions[request_.device], &vi_),
@@ -181,10 +192,12 @@ class Child {
         for (size_t at = document_.find("\"id\""); at != std::string::npos;
              at = document_.find("\"id\"", at + 1))
             ++attributes;
-        char report[128];
-        std::snprintf(report, sizeof report, "%.9g %.9g %zu %.9g",
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        char report[160];
+        std::snprintf(report, sizeof report, "%.9g %.9g %zu %.9g %ld",
                       std::chrono::duration<double>(first - start).count(), steady, attributes,
-                      companionSteady);
+                      companionSteady, usage.ru_maxrss);
         return report;
     }
 
@@ -285,6 +298,12 @@ class Child {
                     return x_.fetchArrayMeasurement(vi_, "0", 5.0, VUSCOPE_VAL_NO_MEASUREMENT,
                                                     request_.samples, waveforms_.data(), info_.data());
                 };
+            case Operation::PointsDone:
+                acquire();
+                return [this] {
+                    ViReal64 points = 0.0;
+                    return x_.getReal64(vi_, "0", VUSCOPE_ATTR_POINTS_DONE, &points);
+                };
             case Operation::ImportBuffer:
                 makeFullDocument();
                 return [this] {
@@ -296,7 +315,7 @@ class Child {
                 makeFullDocument();
                 companion_ = [this] {
                     return x_.importUserSettings(vi_, static_cast<ViInt32>(document_.size()),
-                                                 document_.c_str(), x_.resetAll);
+                                                 document_.c_str(), nullptr, x_.resetAll);
                 };
                 return [this] {
                     return x_.importEveryValue(vi_, static_cast<ViInt32>(document_.size()), document_.c_str(),
@@ -349,7 +368,7 @@ std::string measureInChild(const Request& request) {
     Request request;
     int operation = -1;
     in >> request.library >> operation >> request.device >> request.samples >> request.records >> request.calls;
-    if (in.fail() || operation < 0 || operation > static_cast<int>(Operation::ImportEveryValue) ||
+    if (in.fail() || operation < 0 || operation > static_cast<int>(Operation::PointsDone) ||
         request.device < 0 || request.device > 1 || request.calls < 1)
         vubench::endChildWithReport(std::string("error bad request: ") + text);
     request.operation = static_cast<Operation>(operation);
@@ -368,8 +387,13 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
                 ViInt32 records) {
     const std::vector<vubench::DriverBuild> list = vubench::driverBuilds();
     const double work = static_cast<double>(samples) * records;
-    const int calls = operation >= Operation::ImportBuffer ? 20 : work <= 64000 ? 500 : work <= 1e6 ? 20 : 2;
-    std::vector<std::vector<double>> first(list.size()), steady(list.size()), companion(list.size());
+    const int calls = operation == Operation::PointsDone ? 2000
+                      : operation >= Operation::ImportBuffer ? 20
+                      : work <= 64000                        ? 500
+                      : work <= 1e6                          ? 20
+                                                             : 2;
+    std::vector<std::vector<double>> first(list.size()), steady(list.size()), companion(list.size()),
+        peak(list.size());
     std::vector<std::string> leftOut(list.size());
     size_t round = 0;
     for (auto _ : state) {
@@ -380,19 +404,21 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
             request << static_cast<int>(operation) << ' ' << device << ' ' << samples << ' ' << records
                     << ' ' << calls;
             std::string report, failure;
-            double firstSeconds = 0.0, steadySeconds = 0.0, attributes = 0.0, companionSeconds = 0.0;
+            double firstSeconds = 0.0, steadySeconds = 0.0, attributes = 0.0, companionSeconds = 0.0,
+                   peakKib = 0.0;
             if (!vubench::runOnBuild(list[k], kRequestVariable, request.str(), report, failure)) {
                 leftOut[k] = failure;
             } else if (report.rfind("missing ", 0) == 0) {
                 leftOut[k] = report;
-            } else if (std::sscanf(report.c_str(), "%lf %lf %lf %lf", &firstSeconds, &steadySeconds,
-                                   &attributes, &companionSeconds) != 4) {
+            } else if (std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf", &firstSeconds, &steadySeconds,
+                                   &attributes, &companionSeconds, &peakKib) != 5) {
                 leftOut[k] = report;
             } else {
                 if (k == 0 && attributes > 0) state.counters["document_attributes"] = attributes;
                 first[k].push_back(firstSeconds);
                 steady[k].push_back(steadySeconds);
                 companion[k].push_back(companionSeconds);
+                peak[k].push_back(peakKib);
             }
             if (k == 0 && !leftOut[0].empty()) {
                 state.SkipWithError(("this build: " + leftOut[0]).c_str());
@@ -405,6 +431,7 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
     const double thisFirst = median(first[0]), thisSteady = median(steady[0]);
     state.counters["steady_us"] = thisSteady * 1e6;
     state.counters["first_us"] = thisFirst * 1e6;
+    state.counters["peak_kib"] = median(peak[0]);
     if (operation == Operation::ImportEveryValue) {
         state.counters["user_settings_entry_steady_us"] = median(companion[0]) * 1e6;
         state.counters["steady_vs_user_settings_entry"] = thisSteady / median(companion[0]);
@@ -416,6 +443,7 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
         }
         state.counters["steady_vs_" + list[k].name] = thisSteady / median(steady[k]);
         state.counters["first_vs_" + list[k].name] = thisFirst / median(first[k]);
+        state.counters["peak_vs_" + list[k].name] = median(peak[0]) / median(peak[k]);
     }
     double load[1] = {0.0};
     if (getloadavg(load, 1) == 1) state.counters["load1"] = load[0];
@@ -437,6 +465,13 @@ const bool registered = [] {
                 }
             }
         }
+    }
+    for (const int device : {0, 1}) {
+        const std::string name = std::string("BM_EarlierBuilds/PointsDonePoll/") + kDeviceNames[device] +
+                                 "/samples:1000/records:1";
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+            sideBySide(state, Operation::PointsDone, device, 1000, 1);
+        })->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
     }
     for (const Operation operation : {Operation::ImportBuffer, Operation::ImportFile, Operation::ImportEveryValue}) {
         for (const int device : {0, 1}) {

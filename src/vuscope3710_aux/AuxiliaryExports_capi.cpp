@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "codes/AuxStatusCodes.h"
 #include "impexp/importexport/AuxiliaryInitialisation.h"
@@ -124,15 +126,32 @@ void noteSettingsLeft(ViSession vi, size_t settingsLeft) noexcept {
     }
 }
 
-// Runs import(transfers, beforeSetting) on vi's session, where beforeSetting
-// runs the caller's reset (none when null) once the document has been read
-// and checked. A failing reset ends the import with its status; a warning of
-// it is the result of an import that succeeds.
+// The caller's walk's visit: the key of one instance its reset will change,
+// added to the keys of context.
+ViStatus nameInstance(void* context, ViAttr id, ViConstString channel) {
+    try {
+        static_cast<std::vector<impexp::AttributeKey>*>(context)->push_back(
+            impexp::AttributeKey{static_cast<int32_t>(id), channel != nullptr ? channel : ""});
+        return VI_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return auxcodes::kOutOfMemory.code;
+    }
+}
+
+// Runs import(transfers, beforeSetting, taking) on vi's session, where
+// beforeSetting runs the caller's reset (none when null) once the document
+// has been read and checked, and taking takes, before it, the values that
+// values names or, where the caller hands its reset's walk, the instances
+// that walk names. A failing walk or reset ends the import with its status;
+// a warning of the reset is the result of an import that succeeds.
 template <typename Import>
-ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Import&& import) {
+ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_UserSettingsWalk walk,
+                          vuDavuv3710_aux_ResetFunction reset, impexp::SettingsSnapshot::Values values,
+                          Import&& import) {
     ViStatus resetStatus = VI_SUCCESS;
     // Without a reset there is no step before the sets.
     std::function<void()> beforeSetting;
+    impexp::SettingsSnapshot::Taking taking{values, {}};
     if (reset != nullptr) {
         beforeSetting = [&] {
             {
@@ -141,12 +160,23 @@ ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Imp
             }
             if (resetStatus < 0) throw ResetFailed{};
         };
+        if (walk != nullptr) {
+            taking.values = impexp::SettingsSnapshot::Values::OfNamedUserSettings;
+            taking.walk = [&](std::vector<impexp::AttributeKey>& named) {
+                {
+                    const nVUAPAL000::OutsideForkGate outside;
+                    resetStatus = walk(vi, nameInstance, &named);
+                }
+                if (resetStatus < 0) throw ResetFailed{};
+            };
+        }
     }
     size_t settingsLeft = 0;
     const int32_t code = dataCall(vi, [&](ImportExportSessionBase& session) {
         try {
-            importNoting(settingsLeft,
-                         [&] { import(*session.getImporterExporter(), beforeSetting); });
+            importNoting(settingsLeft, [&] {
+                import(*session.getImporterExporter(), beforeSetting, taking);
+            });
         } catch (const ResetFailed&) {
         }
         return 0;
@@ -158,21 +188,28 @@ ViStatus importAfterReset(ViSession vi, vuDavuv3710_aux_ResetFunction reset, Imp
 
 // The buffer and the file import with reset, taking values before it.
 ViStatus importBufferAfterReset(ViSession vi, ViInt32 size, const ViChar configuration[],
+                                vuDavuv3710_aux_UserSettingsWalk walk,
                                 vuDavuv3710_aux_ResetFunction reset,
                                 impexp::SettingsSnapshot::Values values) {
-    return importAfterReset(vi, reset, [&](impexp::ImporterExporterInterface& transfers,
-                                           const std::function<void()>& beforeSetting) {
-        transfers.resetAndImportBuffer(size, configuration, beforeSetting, values);
-    });
+    return importAfterReset(vi, walk, reset, values,
+                            [&](impexp::ImporterExporterInterface& transfers,
+                                const std::function<void()>& beforeSetting,
+                                const impexp::SettingsSnapshot::Taking& taking) {
+                                transfers.resetAndImportBuffer(size, configuration, beforeSetting,
+                                                               taking);
+                            });
 }
 
 ViStatus importFileAfterReset(ViSession vi, ViConstString filePath,
+                              vuDavuv3710_aux_UserSettingsWalk walk,
                               vuDavuv3710_aux_ResetFunction reset,
                               impexp::SettingsSnapshot::Values values) {
-    return importAfterReset(vi, reset, [&](impexp::ImporterExporterInterface& transfers,
-                                           const std::function<void()>& beforeSetting) {
-        transfers.resetAndImportFile(filePath, beforeSetting, values);
-    });
+    return importAfterReset(vi, walk, reset, values,
+                            [&](impexp::ImporterExporterInterface& transfers,
+                                const std::function<void()>& beforeSetting,
+                                const impexp::SettingsSnapshot::Taking& taking) {
+                                transfers.resetAndImportFile(filePath, beforeSetting, taking);
+                            });
 }
 
 }  // namespace
@@ -240,15 +277,16 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterReset(
     ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
     if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
-    return importBufferAfterReset(vi, size, configuration, reset,
+    return importBufferAfterReset(vi, size, configuration, nullptr, reset,
                                   impexp::SettingsSnapshot::Values::OfEveryInstance);
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
-    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_ResetFunction reset) {
+    ViSession vi, ViInt32 size, const ViChar configuration[], vuDavuv3710_aux_UserSettingsWalk walk,
+    vuDavuv3710_aux_ResetFunction reset) {
     if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
-    return importBufferAfterReset(vi, size, configuration, reset,
+    return importBufferAfterReset(vi, size, configuration, walk, reset,
                                   impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 
@@ -271,15 +309,16 @@ ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterReset(
     ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
     if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
-    return importFileAfterReset(vi, filePath, reset,
+    return importFileAfterReset(vi, filePath, nullptr, reset,
                                 impexp::SettingsSnapshot::Values::OfEveryInstance);
 }
 
 ViStatus vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
-    ViSession vi, ViConstString filePath, vuDavuv3710_aux_ResetFunction reset) {
+    ViSession vi, ViConstString filePath, vuDavuv3710_aux_UserSettingsWalk walk,
+    vuDavuv3710_aux_ResetFunction reset) {
     if (ForkGate::callerHoldsForFork()) return kRefusedInFork;
     const ForkGatePass inside;
-    return importFileAfterReset(vi, filePath, reset,
+    return importFileAfterReset(vi, filePath, walk, reset,
                                 impexp::SettingsSnapshot::Values::OfUserSettings);
 }
 

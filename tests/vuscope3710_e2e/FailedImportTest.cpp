@@ -347,8 +347,9 @@ TEST_P(FailedImport, KeepsTheAcquisitionWhenEverySettingEndsAsItWas) {
 // The cache (an engine option) is no setting the samples depend on, and an
 // import refused after the driver's reset puts it back as the program set it
 // (the reset walks it among the user's settings): the acquisition is kept.
-// The program sets it false before the acquisition, then a refused import;
-// or writes it after the acquisition.
+// The program sets it false before the acquisition, then a refused import of
+// the driver, or of the auxiliary library after the driver's reset with a
+// walk naming it; or writes it after the acquisition.
 TEST_P(FailedImport, KeepsTheCacheAsTheProgramSetIt) {
     const std::vector<Import> imports = fourImports();
     ASSERT_EQ(imports.size(), 4u);
@@ -382,6 +383,38 @@ TEST_P(FailedImport, KeepsTheCacheAsTheProgramSetIt) {
             EXPECT_EQ(again.volts, first.volts);
         }
     }
+    // Set before a refused import of the auxiliary library after the
+    // driver's reset, handed a walk of that reset that names the cache
+    // beside the document's instances the user set.
+    using AfterUserReset = ViStatus (*)(ViSession, ViInt32, const ViChar[],
+                                        ViStatus (*)(ViSession, ViStatus (*)(void*, ViAttr, ViConstString), void*),
+                                        ViStatus (*)(ViSession));
+    const auto afterUserReset =
+        auxiliary<AfterUserReset>("vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset");
+    ASSERT_NE(afterUserReset, nullptr);
+    const auto walk = [](ViSession s, ViStatus (*visit)(void*, ViAttr, ViConstString), void* context) -> ViStatus {
+        const std::string settings = exportBuffer(s);
+        for (size_t at = settings.find("\"id\": "); at != std::string::npos;
+             at = settings.find("\"id\": ", at + 1)) {
+            const ViAttr id = static_cast<ViAttr>(std::stoul(settings.substr(at + 6)));
+            const size_t named = settings.find("\"channel\": \"", at) + 12;
+            const std::string channel = settings.substr(named, settings.find('"', named) - named);
+            const ViStatus visited = visit(context, id, channel.c_str());
+            if (visited < 0) return visited;
+        }
+        return visit(context, VUSCOPE_ATTR_CACHE, "");
+    };
+    ASSERT_EQ(vuDavuv3710_ResetAllAttributes(vi), 0) << errorText(vi);
+    ASSERT_EQ(vuDavuv3710_SetAttributeViBoolean(vi, "", VUSCOPE_ATTR_CACHE, VI_FALSE), 0) << errorText(vi);
+    ASSERT_NO_FATAL_FAILURE(acquisitionSettings(vi));
+    const std::string before = attributesOf(exportBuffer(vi));
+    EXPECT_EQ(afterUserReset(vi, static_cast<ViInt32>(refused.size()), refused.c_str(), walk,
+                             vuDavuv3710_ResetAllAttributes),
+              kTextNotConverted)
+        << errorText(vi);
+    vuDavuv3710_ClearError(vi);
+    cacheReads(VI_FALSE);
+    EXPECT_EQ(attributesOf(exportBuffer(vi)), before);
     // Written after the acquisition.
     ASSERT_EQ(vuDavuv3710_ResetAllAttributes(vi), 0) << errorText(vi);
     ASSERT_NO_FATAL_FAILURE(acquisitionSettings(vi));

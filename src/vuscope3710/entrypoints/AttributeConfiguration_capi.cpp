@@ -1,16 +1,15 @@
 // Saving, restoring, exporting and importing a session's attribute
 // configuration: the session lock and the remote-session check around the
 // auxiliary library's function of the same name; an import resets every
-// attribute the user set once the document has been read and checked, and
-// puts back, when it fails after that reset, the engine's session options the
-// reset touched (the auxiliary library puts back the others).
-#include <string>
-
+// attribute the user set once the document has been read and checked,
+// handing the auxiliary library the walk of that reset beside it, so that a
+// failure after the reset puts back every instance the reset changed.
 #include "entrypoints/ExportBodies.h"
 #include "entrypoints/Gate.h"
 #include "vuDavuv3710.h"
 #include "vuDavuvCommon/AuxiliaryLibrary.h"
-#include "vuDavuvCommon/UserSettings.h"
+#include "vuDavuvCommon/UserSettingsWalk.h"
+#include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 using namespace vuscopecommon;
 
@@ -25,57 +24,72 @@ ViStatus withAuxiliaryLibrary(ViSession vi, Call&& call) noexcept {
     return status;
 }
 
-// The engine's session options (range checking, query of the instrument
-// status, caching, simulation, coercion recording, interchange check, driver
-// setup): those of the attributes the reset walks (the user's settings) that
-// the auxiliary library's snapshot leaves out.
-constexpr ViAttr kEngineSessionOptions[] = {1050002, 1050003, 1050004, 1050005,
-                                            1050006, 1050007, 1050021};
+// The walk of the reset an import on this thread's session passes the
+// auxiliary library (the import holds the session lock throughout).
+thread_local tUserSettingsWalk* importResetWalk = nullptr;
 
-// What the import on this thread's session took before its reset: the user's
-// values of the engine's session options the reset walks, and whether the
-// reset ran (the import holds the session lock throughout).
-struct ImportResetSnapshot {
-    tUserSettings engineOptions;
-    bool reset = false;
-};
-thread_local ImportResetSnapshot* importResetSnapshot = nullptr;
+// The walk an import passes the auxiliary library beside its reset: names
+// every instance the user set of an attribute the user may write (engine
+// options such as the cache included), which is all the reset that follows
+// changes, and notes what that reset will reset. A driver object without
+// the driver's attribute map names nothing: its reset is then the driver's
+// resetAllAttributes.
+ViStatus walkUserSettings(ViSession vi, iAuxiliaryLibrary::InstanceVisit visit, void* context) {
+    class Naming final : public iUserSettingVisitor {
+      public:
+        Naming(iAuxiliaryLibrary::InstanceVisit visit, void* context)
+            : visit_(visit), context_(context) {}
+        ViStatus visit(ViAttr id, const char* channel) override {
+            return visit_(context_, id, channel != nullptr ? channel : "");
+        }
 
-// The reset an import passes the auxiliary library: the values of the engine
-// options the user set (which the reset gives back to their defaults), then
-// the reset.
-ViStatus resetTakingEngineOptions(ViSession vi) {
-    if (importResetSnapshot != nullptr) {
-        const ViStatus taken =
-            importResetSnapshot->engineOptions.takeSessionAttributes(vi, kEngineSessionOptions);
-        if (taken < 0) return taken;
-        importResetSnapshot->reset = true;
+      private:
+        iAuxiliaryLibrary::InstanceVisit visit_;
+        void* context_;
+    } naming(visit, context);
+    ViStatus status = VI_SUCCESS;
+    if (enterSession(vi, status)) {
+        runOperation(vi, status, [&](cvuDavuvBase& object) -> ViStatus {
+            auto* implementation = dynamic_cast<cvuDavuvBasicImpl*>(&object);
+            if (implementation == nullptr || importResetWalk == nullptr || visit == nullptr)
+                return VI_SUCCESS;
+            return importResetWalk->walk(vi, implementation->attributeMap(), false, &naming);
+        });
     }
-    return vuDavuv3710_ResetAllAttributes(vi);
+    leaveSession(vi);
+    return status;
+}
+
+// The reset an import passes the auxiliary library: that of the walk just
+// made, else the whole reset of the user's settings.
+ViStatus resetWalkedUserSettings(ViSession vi) {
+    if (importResetWalk == nullptr || !importResetWalk->walked())
+        return vuDavuv3710_ResetAllAttributes(vi);
+    ViStatus status = VI_SUCCESS;
+    if (enterSession(vi, status)) {
+        try {
+            mergeStatus(status, importResetWalk->reset());
+        } catch (...) {
+            status = operationFailed(vi);
+        }
+    }
+    leaveSession(vi);
+    return status;
 }
 
 // As withAuxiliaryLibrary, for an import: the auxiliary library reads and
-// checks the whole document, then resets every attribute the user set
-// (resetTakingEngineOptions) and sets the document's. A document that cannot
-// be read or is refused leaves every setting as it was; when the reset or a
-// set fails, the auxiliary library puts every attribute of its snapshot back
-// as it was before the reset, and the engine's session options the reset
-// touched are put back here.
+// checks the whole document, then takes the values of the instances the walk
+// of the reset of the user's settings names and resets them, and sets the
+// document's. A document that cannot be read or is refused leaves every
+// setting as it was; when the walk, the reset or a set fails, the auxiliary
+// library puts every instance it took back as it was before the reset.
 template <typename Call>
 ViStatus importAfterReset(ViSession vi, Call&& call) noexcept {
     return withAuxiliaryLibrary(vi, [&](iAuxiliaryLibrary& library) {
-        ImportResetSnapshot snapshot;
-        importResetSnapshot = &snapshot;
-        const ViStatus imported = call(library, resetTakingEngineOptions);
-        importResetSnapshot = nullptr;
-        if (imported >= 0 || !snapshot.reset) return imported;
-        size_t notPutBack = 0;
-        if (snapshot.engineOptions.putBack(vi, notPutBack) < 0) {
-            const std::string text = std::to_string(notPutBack) +
-                                     " engine options could not be put back after the failed "
-                                     "import.";
-            Ivi_SetErrorInfo(vi, VI_FALSE, imported, 0, text.c_str());
-        }
+        tUserSettingsWalk walk;
+        importResetWalk = &walk;
+        const ViStatus imported = call(library, walkUserSettings, resetWalkedUserSettings);
+        importResetWalk = nullptr;
         return imported;
     });
 }
@@ -103,14 +117,16 @@ ViStatus vuexportbodies::ExportAttributeConfigurationBuffer(ViSession vi, ViInt3
 }
 
 ViStatus vuexportbodies::ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) {
-    return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::ResetFunction reset) {
-        return l.importAttributeConfigurationFile(vi, filePath, reset);
+    return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::WalkFunction walk,
+                                    iAuxiliaryLibrary::ResetFunction reset) {
+        return l.importAttributeConfigurationFile(vi, filePath, walk, reset);
     });
 }
 
 ViStatus vuexportbodies::ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                             ViInt8 configuration[]) {
-    return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::ResetFunction reset) {
-        return l.importAttributeConfigurationBuffer(vi, size, configuration, reset);
+    return importAfterReset(vi, [&](iAuxiliaryLibrary& l, iAuxiliaryLibrary::WalkFunction walk,
+                                    iAuxiliaryLibrary::ResetFunction reset) {
+        return l.importAttributeConfigurationBuffer(vi, size, configuration, walk, reset);
     });
 }

@@ -64,13 +64,32 @@ ViStatus iAPIAttributeTypeless::resetAllInstances(ViInt32 options) {
 
 ViStatus iAPIAttributeTypeless::resetIfUserSet(bool force) {
     StatusSequence sequence;
+    bool resets = false;
+    if (!sequence.add(walkUserSettings(force, nullptr, resets))) return sequence.result;
+    if (resets) sequence.add(resetUserSettings());
+    return sequence.result;
+}
+
+ViStatus iAPIAttributeTypeless::walkUserSettings(bool force, iUserSettingVisitor* visitor,
+                                                 bool& resets) {
+    resets = false;
+    StatusSequence sequence;
     IviAttrFlags flags = 0;
     const ViStatus read = engineFlags(flags);
     if (read < 0 || (flags & (kIviNotWritable | kIviNotUserWritable)) != 0) return read;
     sequence.add(read);
     bool set = false;
-    if (!sequence.add(wasSetByUserOnAnyInstance(set))) return sequence.result;
-    if (set || (force && hasDefault_)) sequence.add(resetAllInstances(0));
+    if (visitor == nullptr) {
+        if (!sequence.add(wasSetByUserOnAnyInstance(set))) return sequence.result;
+    } else {
+        const ViStatus walked = forEachInstance([&](const char* name, bool&) -> ViStatus {
+            if (!wasSetByUser(name)) return 0;
+            set = true;
+            return visitor->visit(attributeId_, name);
+        });
+        if (!sequence.add(walked)) return sequence.result;
+    }
+    resets = set || (force && hasDefault_);
     return sequence.result;
 }
 

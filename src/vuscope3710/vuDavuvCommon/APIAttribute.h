@@ -25,6 +25,16 @@ inline constexpr ViInt32 kIviDontMarkAsSetByUser = 4;
 inline constexpr ViStatus kIviOutOfMemory = kOutOfMemory;
 inline constexpr ViStatus kIviAttributeNotWritable = kAttributeNotWritable;
 
+// Is told each instance the user set, by id and channel (null for an
+// attribute without channels); a negative status ends the walk.
+class iUserSettingVisitor {
+  public:
+    virtual ViStatus visit(ViAttr id, const char* channel) = 0;
+
+  protected:
+    ~iUserSettingVisitor() = default;
+};
+
 class iAPIAttribute {
   public:
     virtual ~iAPIAttribute() = default;
@@ -37,6 +47,13 @@ class iAPIAttribute {
     virtual ViStatus reset(const char* channelName, ViInt32 options) = 0;
     virtual ViStatus resetAllInstances(ViInt32 options) = 0;
     virtual ViStatus resetIfUserSet(bool force) = 0;
+    // The reset of the user's settings in two steps (resetIfUserSet runs
+    // both): whether a reset gives the attribute back to its default
+    // (resets), where visitor is given telling it each instance the user set
+    // (every one, not only the first) of an attribute the user may write;
+    // then that reset.
+    virtual ViStatus walkUserSettings(bool force, iUserSettingVisitor* visitor, bool& resets) = 0;
+    virtual ViStatus resetUserSettings() = 0;
     virtual ViStatus exportValues(ViInt32 options) = 0;
     virtual ViStatus importValues(ViInt32 options, bool resetUnsaved) = 0;
     virtual void clearExportedValues() = 0;
@@ -77,6 +94,8 @@ class iAPIAttributeTypeless : public iAPIAttribute {
     ViStatus reset(const char* channelName, ViInt32 options) override;
     ViStatus resetAllInstances(ViInt32 options) override;
     ViStatus resetIfUserSet(bool force) override;
+    ViStatus walkUserSettings(bool force, iUserSettingVisitor* visitor, bool& resets) override;
+    ViStatus resetUserSettings() override { return resetAllInstances(0); }
     ViStatus exportValues(ViInt32 options) override;
     ViStatus importValues(ViInt32 options, bool resetUnsaved) override;
     IviAttrFlags iviFlags() const override;

@@ -54,7 +54,13 @@ class tAPIAttributeComposite : public Base {
     tAPIAttributeComposite(ViSession session, ViAttr attributeId, const char* repCapName)
         : Base(session, attributeId, repCapName) {}
 
-    ViStatus resetIfUserSet(bool) override {
+    // Reset whether the user set it or not.
+    ViStatus walkUserSettings(bool force, iUserSettingVisitor* visitor, bool& resets) override {
+        const ViStatus walked = Base::walkUserSettings(force, visitor, resets);
+        resets = walked >= 0;
+        return walked;
+    }
+    ViStatus resetUserSettings() override {
         return Ivi_ResetAttribute(this->session_, VI_NULL, this->attributeId_);
     }
     ViStatus exportValues(ViInt32) override { return 0; }

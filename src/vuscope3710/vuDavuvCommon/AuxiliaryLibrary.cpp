@@ -23,8 +23,9 @@ class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
         return vuDavuv3710_aux_ExportAttributeConfigurationFile(vi, filePath);
     }
     ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
-                                              ResetFunction reset) override {
-        return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(vi, filePath, reset);
+                                              WalkFunction walk, ResetFunction reset) override {
+        return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(vi, filePath, walk,
+                                                                              reset);
     }
     ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                ViInt8 buffer[]) override {
@@ -32,9 +33,9 @@ class LinkedAuxiliaryLibrary final : public iAuxiliaryLibrary {
                                                                   reinterpret_cast<ViChar*>(buffer));
     }
     ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
-                                                ResetFunction reset) override {
+                                                WalkFunction walk, ResetFunction reset) override {
         return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
-            vi, size, reinterpret_cast<const ViChar*>(buffer), reset);
+            vi, size, reinterpret_cast<const ViChar*>(buffer), walk, reset);
     }
 };
 

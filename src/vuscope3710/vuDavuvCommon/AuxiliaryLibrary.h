@@ -13,6 +13,10 @@ class iAuxiliaryLibrary {
   public:
     // Resets the session's attributes for an import (an IVI status).
     using ResetFunction = ViStatus (*)(ViSession vi);
+    // Names each instance that reset will change to visit, changing nothing
+    // (an IVI status).
+    using InstanceVisit = ViStatus (*)(void* context, ViAttr id, ViConstString channel);
+    using WalkFunction = ViStatus (*)(ViSession vi, InstanceVisit visit, void* context);
 
     virtual ~iAuxiliaryLibrary() = default;
     virtual ViStatus initialize(ViSession vi) = 0;
@@ -20,17 +24,18 @@ class iAuxiliaryLibrary {
     virtual ViStatus saveAttributes(ViSession vi) = 0;
     virtual ViStatus restoreAttributes(ViSession vi) = 0;
     virtual ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) = 0;
-    // The imports call reset once the whole document has been read and
-    // checked, before they set the first attribute (a failing reset ends
-    // them with its status). reset writes no attribute but those the user
-    // set: only their values are taken to be put back on failure.
+    // The imports call walk, then reset, once the whole document has been
+    // read and checked, before they set the first attribute (a failing walk
+    // or reset ends them with its status). reset writes no attribute but
+    // those walk names: only their values are taken to be put back on
+    // failure.
     virtual ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
-                                                      ResetFunction reset) = 0;
+                                                      WalkFunction walk, ResetFunction reset) = 0;
     // The document's size with its NUL (size 0), 0 once copied, or an error.
     virtual ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                        ViInt8 buffer[]) = 0;
     virtual ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
-                                                        ResetFunction reset) = 0;
+                                                        WalkFunction walk, ResetFunction reset) = 0;
 };
 
 // The installed library (the linked exports unless another is installed).

@@ -12,6 +12,7 @@
 #include "vuDavuvCommon/Elaborations.h"
 #include "vuDavuvCommon/OneChannelAttributes.h"
 #include "vuDavuvCommon/RepCapMembers.h"
+#include "vuDavuvCommon/UserSettingsWalk.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 #include "vuDavuvSDI/attributetable/AttributeRegistration.h"
 #include "vuDavuvSDI/attributetable/IviAttributeTable.h"
@@ -316,9 +317,12 @@ static ViStatus forEachAttribute(ViSession vi, APIAttributeMap& map, Operation&&
 }
 
 ViStatus cvuDavuvBasicImpl::resetAllAttributes(ViSession vi, ViBoolean force) {
-    return forEachAttribute(vi, attributeMap_, [&](iAPIAttribute& attribute) {
-        return attribute.resetIfUserSet(force != VI_FALSE);
-    });
+    tUserSettingsWalk walk;
+    StatusSequence sequence;
+    if (sequence.add(walk.walk(vi, attributeMap_, force != VI_FALSE, nullptr))) {
+        sequence.add(walk.reset());
+    }
+    return sequence.result;
 }
 
 ViStatus cvuDavuvBasicImpl::exportAttributes(ViSession vi) {

@@ -5,6 +5,7 @@
 
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
+#include "vuDavuvCommon/UserSettingsWalk.h"
 
 namespace vuscopecommon {
 
@@ -96,50 +97,27 @@ ViStatus tUserSettings::takeInstance(ViSession vi, ViAttr id, ViInt32 type, cons
     return 0;
 }
 
-ViStatus tUserSettings::takeAttribute(ViSession vi, ViAttr id, const char* repCap) {
-    StatusSequence sequence;
-    IviAttrFlags flags = 0;
-    if (!sequence.add(Ivi_GetAttributeFlags(vi, id, &flags))) return sequence.result;
-    if ((flags & (kIviNotWritable | kIviNotUserWritable)) != 0) return sequence.result;
-    ViInt32 type = 0;
-    if (!sequence.add(Ivi_GetAttributeType(vi, id, &type))) return sequence.result;
-    if (repCap == nullptr) {
-        if (Ivi_AttributeWasSetByUser(vi, VI_NULL, id) == VI_TRUE)
-            sequence.add(takeInstance(vi, id, type, nullptr));
-        return sequence.result;
-    }
-    for (ViInt32 index = 1;; ++index) {
-        ViConstString name = nullptr;
-        if (!sequence.add(Ivi_GetNthRepCapName(vi, repCap, index, &name)) || name == nullptr) break;
-        if (Ivi_AttributeWasSetByUser(vi, name, id) == VI_TRUE &&
-            !sequence.add(takeInstance(vi, id, type, name)))
-            break;
-    }
-    return sequence.result;
-}
-
-ViStatus tUserSettings::take(ViSession vi, const APIAttributeMap& map, bool (*accept)(ViAttr)) {
+ViStatus tUserSettings::take(ViSession vi, APIAttributeMap& map) {
     settings_.clear();
-    StatusSequence sequence;
-    for (const APIAttributeMap::Entry& entry : map) {
-        const auto* attribute = dynamic_cast<const iAPIAttributeTypeless*>(entry.attribute);
-        if (attribute == nullptr) continue;
-        const ViAttr id = attribute->attributeId();
-        if (accept != nullptr && !accept(id)) continue;
-        if (!sequence.add(takeAttribute(vi, id, attribute->repCapName()))) break;
-    }
-    if (sequence.result < 0) settings_.clear();
-    return sequence.result;
-}
+    // Each instance named by the walk, read with its attribute's type.
+    class Taker final : public iUserSettingVisitor {
+      public:
+        Taker(tUserSettings& settings, ViSession vi) : settings_(settings), vi_(vi) {}
+        ViStatus visit(ViAttr id, const char* channel) override {
+            ViInt32 type = 0;
+            const ViStatus typed = Ivi_GetAttributeType(vi_, id, &type);
+            if (typed < 0) return typed;
+            return settings_.takeInstance(vi_, id, type, channel);
+        }
 
-ViStatus tUserSettings::takeSessionAttributes(ViSession vi, std::span<const ViAttr> ids) {
-    settings_.clear();
-    StatusSequence sequence;
-    for (const ViAttr id : ids) {
-        if (!sequence.add(takeAttribute(vi, id, nullptr))) break;
-    }
-    if (sequence.result < 0) settings_.clear();
-    return sequence.result;
+      private:
+        tUserSettings& settings_;
+        ViSession vi_;
+    } taker(*this, vi);
+    tUserSettingsWalk walk;
+    const ViStatus walked = walk.walk(vi, map, false, &taker);
+    if (walked < 0) settings_.clear();
+    return walked;
 }
 
 ViStatus tUserSettings::putBack(ViSession vi, size_t& notPutBack) const {

@@ -1,13 +1,12 @@
 // The values of the attribute instances the user set in a driver session,
-// found by the walk of the reset of the user's settings
-// (cvuDavuvBasicImpl::resetAllAttributes): every attribute of the driver's
-// attribute map the user may write, each of its instances the user set,
-// engine options such as the cache included. Taken before the device session
-// is replaced (a self-calibration), they are written into the new one.
+// found by the walk of the reset of the user's settings (tUserSettingsWalk):
+// every attribute of the driver's attribute map the user may write, each of
+// its instances the user set, engine options such as the cache included.
+// Taken before the device session is replaced (a self-calibration), they are
+// written into the new one.
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,13 +18,9 @@ namespace vuscopecommon {
 
 class tUserSettings {
   public:
-    // Takes the values in walk order (where accept is given, of the
-    // attributes it accepts only). A read refused is returned (recorded by
-    // the engine) and nothing is kept; no memory: 0xBFFF003C.
-    ViStatus take(ViSession vi, const APIAttributeMap& map, bool (*accept)(ViAttr) = nullptr);
-    // As take, for the attributes ids names, each of them without channels
-    // (the engine's session options).
-    ViStatus takeSessionAttributes(ViSession vi, std::span<const ViAttr> ids);
+    // Takes the values in walk order. A read refused is returned (recorded
+    // by the engine) and nothing is kept; no memory: 0xBFFF003C.
+    ViStatus take(ViSession vi, APIAttributeMap& map);
     // Writes every value taken, in walk order, as set by the user; every one
     // is tried. notPutBack receives the number that could not be written;
     // the first failure's status is returned.
@@ -41,8 +36,6 @@ class tUserSettings {
     };
 
     ViStatus takeInstance(ViSession vi, ViAttr id, ViInt32 type, const char* channel);
-    // Takes the instances of id the user set (repCap null: the one instance).
-    ViStatus takeAttribute(ViSession vi, ViAttr id, const char* repCap);
 
     std::vector<Setting> settings_;
 };

@@ -9,6 +9,19 @@ namespace {
 constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
 constexpr ViStatus kBufferTooSmall = static_cast<ViStatus>(0xBFFA87B5u);
 
+// The caller's walk (its instances named to nothing), then its reset, as the
+// auxiliary library runs them; the first failure ends it.
+ViStatus walkThenReset(ViSession vi, vuscopecommon::iAuxiliaryLibrary::WalkFunction walk,
+                       vuscopecommon::iAuxiliaryLibrary::ResetFunction reset) {
+    if (reset == nullptr) return 0;
+    if (walk != nullptr) {
+        const ViStatus walked =
+            walk(vi, [](void*, ViAttr, ViConstString) -> ViStatus { return 0; }, nullptr);
+        if (walked < 0) return walked;
+    }
+    return reset(vi);
+}
+
 }  // namespace
 
 AuxiliaryLibraryDouble::AuxiliaryLibraryDouble()
@@ -61,13 +74,14 @@ ViStatus AuxiliaryLibraryDouble::exportAttributeConfigurationFile(ViSession vi,
 
 ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationFile(ViSession vi,
                                                                   ViConstString filePath,
+                                                                  WalkFunction walk,
                                                                   ResetFunction reset) {
     ViStatus status = 0;
     if (enter("importAttributeConfigurationFile", vi, filePath != nullptr ? filePath : "(null)",
               &status)) {
         return status;
     }
-    return reset != nullptr ? reset(vi) : 0;
+    return walkThenReset(vi, walk, reset);
 }
 
 ViInt32 AuxiliaryLibraryDouble::exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
@@ -84,11 +98,12 @@ ViInt32 AuxiliaryLibraryDouble::exportAttributeConfigurationBuffer(ViSession vi,
 
 ViStatus AuxiliaryLibraryDouble::importAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                                     ViInt8 buffer[],
+                                                                    WalkFunction walk,
                                                                     ResetFunction reset) {
     ViStatus status = 0;
     if (enter("importAttributeConfigurationBuffer", vi, std::to_string(size), &status)) return status;
     if (size < 0 || buffer == nullptr) return kInvalidValue;
-    status = reset != nullptr ? reset(vi) : 0;
+    status = walkThenReset(vi, walk, reset);
     if (status < 0) return status;
     imported_.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
     return status;

@@ -40,10 +40,10 @@ class AuxiliaryLibraryDouble final : public vuscopecommon::iAuxiliaryLibrary {
     ViStatus restoreAttributes(ViSession vi) override;
     ViStatus exportAttributeConfigurationFile(ViSession vi, ViConstString filePath) override;
     ViStatus importAttributeConfigurationFile(ViSession vi, ViConstString filePath,
-                                              ResetFunction reset) override;
+                                              WalkFunction walk, ResetFunction reset) override;
     ViInt32 exportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[]) override;
     ViStatus importAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViInt8 buffer[],
-                                                ResetFunction reset) override;
+                                                WalkFunction walk, ResetFunction reset) override;
 
   private:
     // Logs the call; true with *status when a result is scripted.

@@ -47,10 +47,10 @@ TEST(AuxiliaryLibrarySeam, DoubleBufferExportAndImport) {
     EXPECT_STREQ(reinterpret_cast<const char*>(whole), "{\"a\":1}");
     EXPECT_EQ(auxiliaryLibrary().exportAttributeConfigurationBuffer(3, -1, whole),
               static_cast<ViInt32>(0xBFFA0010u));
-    EXPECT_EQ(auxiliaryLibrary().importAttributeConfigurationBuffer(3, 3, whole, nullptr), 0);
+    EXPECT_EQ(auxiliaryLibrary().importAttributeConfigurationBuffer(3, 3, whole, nullptr, nullptr), 0);
     EXPECT_EQ(library.importedBuffer(), "{\"a");
     library.setResult("importAttributeConfigurationBuffer", -1074135024);
-    EXPECT_EQ(auxiliaryLibrary().importAttributeConfigurationBuffer(3, 3, whole, nullptr),
+    EXPECT_EQ(auxiliaryLibrary().importAttributeConfigurationBuffer(3, 3, whole, nullptr, nullptr),
               -1074135024);
 }
 

@@ -446,13 +446,14 @@ TEST_F(AuxiliaryExportsTest, TheEntriesForAResetOfTheUserSettingsPutBackOnlyThos
         {"buffer, a reset of the user's settings",
          [](ViSession vi, const std::string& text, const std::string&) {
              return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
-                 vi, static_cast<ViInt32>(text.size()), text.c_str(), resetBeyondTheUserSettings);
+                 vi, static_cast<ViInt32>(text.size()), text.c_str(), nullptr,
+                 resetBeyondTheUserSettings);
          },
          9},
         {"file, a reset of the user's settings",
          [](ViSession vi, const std::string&, const std::string& path) {
-             return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(vi, path.c_str(),
-                                                                                 resetBeyondTheUserSettings);
+             return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
+                 vi, path.c_str(), nullptr, resetBeyondTheUserSettings);
          },
          9},
     };
@@ -676,7 +677,7 @@ TEST_F(AuxiliaryExportsTest, EveryExportCalledByTheForksHolderIsRefusedAtItsEntr
         {"ImportAttributeConfigurationBufferAfterUserReset",
          [&] {
              return vuDavuv3710_aux_ImportAttributeConfigurationBufferAfterUserReset(
-                 vi, 3, document, nullptr);
+                 vi, 3, document, nullptr, nullptr);
          }},
         {"ExportAttributeConfigurationFile",
          [&] { return vuDavuv3710_aux_ExportAttributeConfigurationFile(vi, file.c_str()); }},
@@ -690,7 +691,7 @@ TEST_F(AuxiliaryExportsTest, EveryExportCalledByTheForksHolderIsRefusedAtItsEntr
         {"ImportAttributeConfigurationFileAfterUserReset",
          [&] {
              return vuDavuv3710_aux_ImportAttributeConfigurationFileAfterUserReset(
-                 vi, file.c_str(), nullptr);
+                 vi, file.c_str(), nullptr, nullptr);
          }},
     };
     Ivi_ClearErrorInfo(vi);

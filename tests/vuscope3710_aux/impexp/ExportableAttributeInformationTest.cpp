@@ -303,7 +303,9 @@ TEST_F(ExportableAttributeTest, AFailedImportLeavesEveryInstanceAsItWas) {
         }
 
         EXPECT_EQ(auxtest::raised([&] {
-                      information.copyFromContainer(documentFacades, container, c.beforeSetting);
+                      information.copyFromContainer(
+                          documentFacades, container, c.beforeSetting,
+                          {impexp::SettingsSnapshot::Values::OfEveryInstance, {}});
                   }).code,
                   static_cast<int32_t>(0xBFFA0020u));
         const struct {

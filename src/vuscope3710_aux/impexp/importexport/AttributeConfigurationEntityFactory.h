@@ -33,17 +33,18 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     // runs when a parser made here has read every entry, before it sets the
     // first attribute of the session. The import is all or nothing: when
     // beforeSetting or a set fails, the session's instances are put back as
-    // they were before beforeSetting ran (values: what is taken of them
-    // before it, ExportableAttributeInformation::copyFromContainer).
-    AttributeConfigurationEntityFactory(
-        ExportableAttributeInformation* information, bool withDefaultValues,
-        const std::function<void()>* beforeSetting = nullptr,
-        SettingsSnapshot::Values values = SettingsSnapshot::Values::OfEveryInstance)
+    // they were before beforeSetting ran (taking, borrowed: what is taken of
+    // them before it, ExportableAttributeInformation::copyFromContainer;
+    // null: the values of every exportable instance).
+    AttributeConfigurationEntityFactory(ExportableAttributeInformation* information,
+                                        bool withDefaultValues,
+                                        const std::function<void()>* beforeSetting = nullptr,
+                                        const SettingsSnapshot::Taking* taking = nullptr)
         : information(information),
           container(storage),
           facadeFactory(container),
           withDefaultValues(withDefaultValues),
-          copier(information, beforeSetting, values) {}
+          copier(information, beforeSetting, taking) {}
 
     std::string entityName() override;
     std::string entitySchema() override;
@@ -56,20 +57,23 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
     class PreparedCopier : public ImportableAttributeCopierInterface {
       public:
         PreparedCopier(ExportableAttributeInformation* copier,
-                       const std::function<void()>* beforeSetting, SettingsSnapshot::Values values)
-            : copier(copier), beforeSetting(beforeSetting), values(values) {}
+                       const std::function<void()>* beforeSetting,
+                       const SettingsSnapshot::Taking* taking)
+            : copier(copier), beforeSetting(beforeSetting), taking(taking) {}
         void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                                JSONAttributeContainerInterface& container) override {
+            static const SettingsSnapshot::Taking kEveryInstance{
+                SettingsSnapshot::Values::OfEveryInstance, {}};
             copier->copyFromContainer(documentFacades, container,
                                       beforeSetting != nullptr ? *beforeSetting
                                                                : std::function<void()>(),
-                                      values);
+                                      taking != nullptr ? *taking : kEveryInstance);
         }
 
       private:
         ExportableAttributeInformation* copier;
         const std::function<void()>* beforeSetting;
-        SettingsSnapshot::Values values;
+        const SettingsSnapshot::Taking* taking;
     };
 
     ExportableAttributeInformation* information;

@@ -10,12 +10,24 @@ namespace {
 
 constexpr ViInt32 kNameBufferSize = 256;
 constexpr ViInt32 kWriteOptionFlags = 1;
+// The identifiers of the IVI engine's own attributes (its session options
+// such as the cache), which hold what the program set in the engine.
+constexpr ViAttr kEngineAttributes = 1050000;
+constexpr ViAttr kEngineAttributesEnd = 1100000;
 
-// The reader's getter and the engine's typed write of each value type.
+bool engineAttribute(ViAttr id) {
+    return id >= kEngineAttributes && id < kEngineAttributesEnd;
+}
+
+// The reader's getter (the engine's read for an engine attribute) and the
+// engine's typed write of each value type.
 #define IMPEXP_DEFINE_VALUE_ACCESS(code, T, name)                                            \
     void readValue(GetAttributeHelperInterface& reader, miivi::IviWrapperInterface& wrapper, \
                    const char* channel, ViAttr id, T& value) {                               \
-        reader.getAttribute##name(wrapper, channel, id, &value);                              \
+        if (engineAttribute(id))                                                             \
+            wrapper.getAttribute##name(channel, id, 0, &value, 0);                            \
+        else                                                                                 \
+            reader.getAttribute##name(wrapper, channel, id, &value);                          \
     }                                                                                        \
     void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr id,      \
                     T const& value, ViInt32 flags) {                                         \
@@ -31,7 +43,10 @@ IMPEXP_DEFINE_VALUE_ACCESS(11, unsigned int, ViSession)
 
 void readValue(GetAttributeHelperInterface& reader, miivi::IviWrapperInterface& wrapper,
                const char* channel, ViAttr id, std::string& value) {
-    reader.getAttributeViString(wrapper, channel, id, value);
+    if (engineAttribute(id))
+        miivi::getAttributeViString(wrapper, channel, id, 0, value);
+    else
+        reader.getAttributeViString(wrapper, channel, id, value);
 }
 
 void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr id,

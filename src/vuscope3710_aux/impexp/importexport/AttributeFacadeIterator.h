@@ -20,6 +20,8 @@ class AttributeFacadeIterator {
                                        AttributeFacadeFactoryInterface& factory);
 
     boost::shared_ptr<IviAttributeBaseInterface> operator*() const { return current_; }
+    // The factory of the walk's facades.
+    AttributeFacadeFactoryInterface& factory() const noexcept { return *factory_; }
     AttributeFacadeIterator& operator++();
 
     friend bool operator==(const AttributeFacadeIterator& a, const AttributeFacadeIterator& b) {

@@ -20,6 +20,10 @@ class DriverGetter {
     // when the process has not loaded it yet); either failure throws its
     // status (-52005 with the loader's context).
     DriverGetter(const std::string& library, const std::string& symbol);
+    // A getter found before (its address).
+    explicit DriverGetter(void* address) noexcept : address_(address) {}
+
+    void* address() const noexcept { return address_; }
 
     template <typename Function>
     Function as() const noexcept {

@@ -18,7 +18,8 @@ void copyAttributeValue(int32_t typeCode, IviAttributeBaseInterface& source,
 }
 
 ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIterator begin,
-                                                               AttributeFacadeIterator end) {
+                                                               AttributeFacadeIterator end)
+    : sessionFacades_(&begin.factory()) {
     for (auto it = begin; !(it == end); ++it) {
         auto facade = *it;
         facades_.push_back(Entry{facade->getKey(), std::move(facade)});
@@ -62,19 +63,48 @@ void ExportableAttributeInformation::copyToContainer(AttributeFacadeFactoryInter
 
 void ExportableAttributeInformation::copyFromContainer(
     AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container) {
-    copyFromContainer(documentFacades, container, {});
+    copyFromContainer(documentFacades, container, {}, SettingsSnapshot::Taking{});
+}
+
+void ExportableAttributeInformation::takeSnapshot(std::optional<SettingsSnapshot>& snapshot,
+                                                  const SettingsSnapshot::Taking& taking) {
+    SettingsSnapshot::Instances instances;
+    if (taking.values != SettingsSnapshot::Values::OfNamedUserSettings) {
+        instances.reserve(facades_.size());
+        for (const Entry& entry : facades_) instances.push_back(entry.facade.get());
+        snapshot.emplace(instances, taking.values);
+        return;
+    }
+    // The instances named: the exportable ones' facades, and facades made
+    // for the others (engine options such as the cache).
+    std::vector<AttributeKey> named;
+    if (taking.walk) taking.walk(named);
+    std::vector<boost::shared_ptr<IviAttributeBaseInterface>> made;
+    instances.reserve(named.size());
+    const auto& byKey = facades_.get<1>();
+    for (const AttributeKey& key : named) {
+        const auto found = byKey.find(key);
+        if (found != byKey.end()) {
+            instances.push_back(found->facade.get());
+            continue;
+        }
+        auto facade = sessionFacades_->create(key);
+        if (!facade) raiseWithAttributeId(kExportableAttributeUnknown, key.id, __LINE__);
+        instances.push_back(facade.get());
+        made.push_back(std::move(facade));
+    }
+    snapshot.emplace(instances, taking.values, std::move(made));
 }
 
 void ExportableAttributeInformation::copyFromContainer(
     AttributeFacadeFactoryInterface& documentFacades, JSONAttributeContainerInterface& container,
-    const std::function<void()>& beforeSetting, SettingsSnapshot::Values values) {
-    SettingsSnapshot::Instances instances;
-    instances.reserve(facades_.size());
-    for (const Entry& entry : facades_) instances.push_back(entry.facade.get());
+    const std::function<void()>& beforeSetting, const SettingsSnapshot::Taking& taking) {
     // Without a step before them the sets alone change instances: the user's
     // settings are all that is taken then.
-    SettingsSnapshot before(instances, beforeSetting ? values
-                                                     : SettingsSnapshot::Values::OfUserSettings);
+    static const SettingsSnapshot::Taking kUserSettings{};
+    std::optional<SettingsSnapshot> snapshot;
+    takeSnapshot(snapshot, beforeSetting ? taking : kUserSettings);
+    SettingsSnapshot& before = *snapshot;
     try {
         if (beforeSetting) beforeSetting();
         const auto end = JSONAttributeIterator::end(container, documentFacades);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/member.hpp>
@@ -28,7 +29,8 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
                                        public ImportableAttributeCopierInterface,
                                        private boost::noncopyable {
   public:
-    // Keeps the first facade of each key of the walk [begin, end).
+    // Keeps the first facade of each key of the walk [begin, end), and the
+    // walk's factory for instances outside it.
     ExportableAttributeInformation(AttributeFacadeIterator begin, AttributeFacadeIterator end);
 
     int32_t getType(const AttributeKey& key) override;
@@ -41,15 +43,15 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     // Runs beforeSetting (where given), then sets the container's entries in
     // their order. When beforeSetting or a set fails, every instance is put
     // back as it was before beforeSetting ran (SettingsSnapshot, whose values
-    // taken before it are those that values names: of every instance, unless
-    // beforeSetting writes only the user's settings) and the first failure
-    // is raised; where an instance could not be put back, ImportNotUndone is
-    // raised, holding that failure.
+    // taken before it are those that taking names: of every exportable
+    // instance, unless beforeSetting writes only the user's settings, or of
+    // the instances beforeSetting's own walk named, exportable or not) and
+    // the first failure is raised; where an instance could not be put back,
+    // ImportNotUndone is raised, holding that failure.
     void copyFromContainer(AttributeFacadeFactoryInterface& documentFacades,
                            JSONAttributeContainerInterface& container,
                            const std::function<void()>& beforeSetting,
-                           SettingsSnapshot::Values values =
-                               SettingsSnapshot::Values::OfEveryInstance);
+                           const SettingsSnapshot::Taking& taking);
 
     // The facade of key; an id exported under other channels raises 0xBFFA0020,
     // an id not exported 0xBFFA000C.
@@ -57,6 +59,10 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     size_t size() const noexcept { return facades_.size(); }
 
   private:
+    // The snapshot that taking names, taken before beforeSetting runs.
+    void takeSnapshot(std::optional<SettingsSnapshot>& snapshot,
+                      const SettingsSnapshot::Taking& taking);
+
     struct Entry {
         AttributeKey key;
         boost::shared_ptr<IviAttributeBaseInterface> facade;
@@ -69,6 +75,7 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
                        AttributeKeyHash>>>;
 
     FacadeSet facades_;
+    AttributeFacadeFactoryInterface* sessionFacades_;
 };
 
 }  // namespace impexp

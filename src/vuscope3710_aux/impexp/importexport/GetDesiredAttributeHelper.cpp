@@ -13,13 +13,21 @@ constexpr uint32_t kTextReadLine = 78;
 constexpr const char* kGetterStem = "GetAttributeWithOptions";
 }  // namespace
 
+DriverGetter GetDesiredAttributeHelper::getter(size_t slot, const char* typeName) {
+    void* const known = getters_[slot].load(std::memory_order_acquire);
+    if (known != nullptr) return DriverGetter(known);
+    DriverGetter found(libraryName_, functionPrefix_ + kGetterStem + typeName);
+    if (found.address() != nullptr) getters_[slot].store(found.address(), std::memory_order_release);
+    return found;
+}
+
 template <typename T>
 void GetDesiredAttributeHelper::readNumeric(const char* typeName, uint32_t line,
                                             miivi::IviWrapperInterface& wrapper,
                                             const char* channel, ViAttr attributeId, T* value) {
     const ViSession vi = wrapper.getSession();
-    const DriverGetter getter(libraryName_, functionPrefix_ + kGetterStem + typeName);
-    readDesiredNumeric(getter, wrapper, vi, channel, attributeId, value, line);
+    readDesiredNumeric(getter(desiredGetterSlot<T>(), typeName), wrapper, vi, channel, attributeId, value,
+                       line);
 }
 
 #define IMPEXP_DEFINE_NUMERIC_READ(type, line)                                               \
@@ -36,7 +44,7 @@ void GetDesiredAttributeHelper::getAttributeViString(miivi::IviWrapperInterface&
                                                      std::string& value) {
     using Getter = ViStatus (*)(ViSession, ViConstString, ViAttr, ViInt32, ViInt32, ViChar*);
     const ViSession vi = wrapper.getSession();
-    const DriverGetter getter(libraryName_, functionPrefix_ + kGetterStem + "ViString");
+    const DriverGetter getter = this->getter(desiredGetterSlot<std::string>(), "ViString");
     const ViStatus size = getter.call<Getter>(vi, channel, attributeId, 1, 0, nullptr);
     if (size < 0) checkGetterResult(wrapper, size, kTextReadSource, kTextReadLine);
     if (size <= 0) {

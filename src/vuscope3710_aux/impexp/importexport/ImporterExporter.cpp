@@ -24,13 +24,13 @@ std::string ImporterExporter::composeSchema() {
 }
 
 void ImporterExporter::importBuffer(int32_t size, const char* configuration) {
-    resetAndImportBuffer(size, configuration, {}, SettingsSnapshot::Values::OfUserSettings);
+    resetAndImportBuffer(size, configuration, {}, SettingsSnapshot::Taking{});
 }
 
 void ImporterExporter::resetAndImportBuffer(int32_t size, const char* configuration,
                                             const std::function<void()>& reset,
-                                            SettingsSnapshot::Values values) {
-    AttributeConfigurationEntityFactory factory(&information, false, &reset, values);
+                                            const SettingsSnapshot::Taking& taking) {
+    AttributeConfigurationEntityFactory factory(&information, false, &reset, &taking);
     implementation.importBuffer({factory.createParser()}, size, configuration);
 }
 
@@ -40,13 +40,13 @@ int32_t ImporterExporter::exportBuffer(int32_t size, char* configuration) {
 }
 
 void ImporterExporter::importFile(const char* filePath) {
-    resetAndImportFile(filePath, {}, SettingsSnapshot::Values::OfUserSettings);
+    resetAndImportFile(filePath, {}, SettingsSnapshot::Taking{});
 }
 
 void ImporterExporter::resetAndImportFile(const char* filePath,
                                           const std::function<void()>& reset,
-                                          SettingsSnapshot::Values values) {
-    AttributeConfigurationEntityFactory factory(&information, false, &reset, values);
+                                          const SettingsSnapshot::Taking& taking) {
+    AttributeConfigurationEntityFactory factory(&information, false, &reset, &taking);
     const ImporterExporterImplementation::EntityParsers parsers{factory.createParser()};
     TextFileReader reader(filePath);
     implementation.importReader(parsers, reader);

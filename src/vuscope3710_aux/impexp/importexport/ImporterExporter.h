@@ -27,9 +27,9 @@ class ImporterExporter : public ImporterExporterInterface, private boost::noncop
     void exportFile(const char* filePath) override;
     void resetAndImportBuffer(int32_t size, const char* configuration,
                               const std::function<void()>& reset,
-                              SettingsSnapshot::Values values) override;
+                              const SettingsSnapshot::Taking& taking) override;
     void resetAndImportFile(const char* filePath, const std::function<void()>& reset,
-                            SettingsSnapshot::Values values) override;
+                            const SettingsSnapshot::Taking& taking) override;
     void setValueRetargeter(
         int32_t attributeId,
         std::shared_ptr<AttributeValueRetargeterInterface<std::string>> retargeter) override;

@@ -22,14 +22,15 @@ class ImporterExporterInterface {
     // As importBuffer and importFile, with reset run once the whole document
     // has been read and checked, before the first attribute is set: a
     // document that cannot be read or is refused runs no reset, and an
-    // exception of reset ends the import with nothing set. values: what is
+    // exception of reset ends the import with nothing set. taking: what is
     // taken of the instances before reset, to put them back on failure (of
-    // the user's settings alone for a reset that writes no other).
+    // the user's settings alone for a reset that writes no other, or of the
+    // instances the reset's own walk named).
     virtual void resetAndImportBuffer(int32_t size, const char* configuration,
                                       const std::function<void()>& reset,
-                                      SettingsSnapshot::Values values) = 0;
+                                      const SettingsSnapshot::Taking& taking) = 0;
     virtual void resetAndImportFile(const char* filePath, const std::function<void()>& reset,
-                                    SettingsSnapshot::Values values) = 0;
+                                    const SettingsSnapshot::Taking& taking) = 0;
     virtual void setValueRetargeter(
         int32_t attributeId,
         std::shared_ptr<AttributeValueRetargeterInterface<std::string>> retargeter) = 0;

@@ -5,20 +5,19 @@
 
 namespace impexp {
 
-namespace {
-
-const IviAttributeBaseInterface* findEntry(const AttributeEntryList& entries,
-                                           const AttributeKey& key) {
-    for (const auto& entry : entries) {
-        if (entry.getKey() == key) return &entry;
+const IviAttributeBaseInterface* JSONAttributeContainer::find(const AttributeKey& key) const {
+    const AttributeEntryList& entries = *entries_;
+    if (entries.size() < indexed_) {
+        index_.clear();
+        indexed_ = 0;
     }
-    return nullptr;
+    for (; indexed_ < entries.size(); ++indexed_) index_.emplace(entries[indexed_].getKey(), indexed_);
+    const auto found = index_.find(key);
+    return found != index_.end() ? &entries[found->second] : nullptr;
 }
 
-}  // namespace
-
 IviAttributeBaseInterface& JSONAttributeContainer::lookup(const AttributeKey& key) const {
-    const IviAttributeBaseInterface* entry = findEntry(*entries_, key);
+    const IviAttributeBaseInterface* entry = find(key);
     if (entry == nullptr) raiseWithAttributeId(kContainerEntryMissing, key.id);
     return const_cast<IviAttributeBaseInterface&>(*entry);
 }
@@ -32,7 +31,7 @@ std::string JSONAttributeContainer::getAttributeName(const AttributeKey& key) co
 }
 
 bool JSONAttributeContainer::hasAttribute(const AttributeKey& key) const {
-    return findEntry(*entries_, key) != nullptr;
+    return find(key) != nullptr;
 }
 
 size_t JSONAttributeContainer::size() const {

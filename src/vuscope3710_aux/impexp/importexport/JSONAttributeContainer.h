@@ -1,7 +1,11 @@
 // A document's attribute list over an entry list that its creator owns:
 // insertion order kept, entries with equal keys kept too (keyed access
-// reaches the first), every keyed access a linear search.
+// reaches the first). Keyed access goes through an index of the entries'
+// keys, extended with the entries appended since the last access (the list
+// only grows while the container lives; one that shrank is indexed anew).
 #pragma once
+
+#include <unordered_map>
 
 #include <boost/noncopyable.hpp>
 #include <boost/ptr_container/ptr_vector.hpp>
@@ -40,12 +44,16 @@ class JSONAttributeContainer : public JSONAttributeContainerInterface,
 
   private:
     IviAttributeBaseInterface& lookup(const AttributeKey& key) const;
+    // The first entry of key, or null.
+    const IviAttributeBaseInterface* find(const AttributeKey& key) const;
     template <typename T>
     void read(const AttributeKey& key, T& value) const;
     template <typename T>
     void write(const AttributeKey& key, T const& value);
 
     AttributeEntryList* entries_;
+    mutable std::unordered_map<AttributeKey, size_t, AttributeKeyHash> index_;
+    mutable size_t indexed_ = 0;
 };
 
 }  // namespace impexp

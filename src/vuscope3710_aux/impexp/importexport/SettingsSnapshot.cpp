@@ -4,10 +4,13 @@
 
 namespace impexp {
 
-SettingsSnapshot::SettingsSnapshot(const Instances& instances, Values values) {
+SettingsSnapshot::SettingsSnapshot(const Instances& instances, Values values,
+                                   std::vector<boost::shared_ptr<IviAttributeBaseInterface>> owned)
+    : owned_(std::move(owned)) {
     taken_.reserve(instances.size());
     for (IviAttributeBaseInterface* instance : instances) {
-        const bool setByUser = instance->wasSetByUser();
+        const bool setByUser =
+            values == Values::OfNamedUserSettings || instance->wasSetByUser();
         positions_.emplace(instance, taken_.size());
         Value value;
         if (setByUser) {
@@ -32,9 +35,14 @@ SettingsSnapshot::Value SettingsSnapshot::read(const IviAttributeBaseInterface& 
     return value;
 }
 
-void SettingsSnapshot::keep(const IviAttributeBaseInterface& instance) {
-    const auto found = positions_.find(&instance);
-    if (found == positions_.end()) return;
+void SettingsSnapshot::keep(IviAttributeBaseInterface& instance) {
+    auto found = positions_.find(&instance);
+    if (found == positions_.end()) {
+        const bool setByUser = instance.wasSetByUser();
+        taken_.reserve(taken_.size() + 1);
+        found = positions_.emplace(&instance, taken_.size()).first;
+        taken_.push_back(Taken{&instance, setByUser, {}});
+    }
     Taken& taken = taken_[found->second];
     if (taken.setByUser || !std::holds_alternative<std::monostate>(taken.value)) return;
     try {

@@ -1,9 +1,9 @@
-// The settings of a session's exportable attribute instances as an import
-// found them, and their return when the import fails: an import is all or
-// nothing.
+// The settings of a session's attribute instances as an import found them,
+// and their return when the import fails: an import is all or nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "impexp/importexport/IviAttributeInterface.h"
 
@@ -24,18 +25,32 @@ class SettingsSnapshot : private boost::noncopyable {
     // What is taken of the instances' values: those of the instances the user
     // set (enough where nothing but the import's own sets and a reset of
     // what the user set comes before the restore), or of every instance (a
-    // caller's step before the sets may write any).
-    enum class Values { OfUserSettings, OfEveryInstance };
+    // caller's step before the sets may write any), or those of the
+    // instances a caller's step before the sets names as all it will change,
+    // each of them set by the user (the walk of a reset of the user's
+    // settings, which is handed over beside the reset).
+    enum class Values { OfUserSettings, OfEveryInstance, OfNamedUserSettings };
+
+    // What an import takes before its step before the sets: values, and for
+    // OfNamedUserSettings the step's own walk, which adds the keys of the
+    // instances it will change to named, in walk order (or raises).
+    struct Taking {
+        Values values = Values::OfUserSettings;
+        std::function<void(std::vector<AttributeKey>& named)> walk;
+    };
 
     // Takes, for each instance, whether the user set it and, where values
-    // says so, its value.
+    // says so, its value; for OfNamedUserSettings each instance is taken as
+    // set by the user, with its value. owned keeps alive the facades made
+    // for instances outside the caller's own.
     explicit SettingsSnapshot(const Instances& instances,
-                              Values values = Values::OfUserSettings);
+                              Values values = Values::OfUserSettings,
+                              std::vector<boost::shared_ptr<IviAttributeBaseInterface>> owned = {});
 
     // Takes the value of an instance the user had not set, before its first
-    // set by the import (an instance outside the snapshot, or one whose value
-    // cannot be read, is left).
-    void keep(const IviAttributeBaseInterface& instance);
+    // set by the import (one whose value cannot be read is left); an
+    // instance outside the snapshot joins it, as the user had set it or not.
+    void keep(IviAttributeBaseInterface& instance);
 
     // Puts back every instance that differs from what was taken: a value set
     // by the user is written again (only into the engine's cache where the
@@ -60,6 +75,7 @@ class SettingsSnapshot : private boost::noncopyable {
     static void restore(Taken& taken);
 
     std::vector<Taken> taken_;
+    std::vector<boost::shared_ptr<IviAttributeBaseInterface>> owned_;
     std::unordered_map<const IviAttributeBaseInterface*, size_t> positions_;
 };
 
