@@ -20,18 +20,34 @@ bool answersForOneChannel(ViAttr id) noexcept {
     return id == VUSCOPE_ATTR_POINTS_DONE || id == VUSCOPE_ATTR_BACKLOG;
 }
 
+namespace {
+
+ViStatus refuseSeveralChannels(ViSession vi) {
+    Ivi_SetErrorInfo(vi, VI_FALSE, kUnknownChannelName, 0,
+                     "The attribute answers for one channel: name one channel, not a list.");
+    return kUnknownChannelName;
+}
+
+}  // namespace
+
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
-                      vuhtl::String& name) {
+                      RememberedLists& lists, vuhtl::String& name) {
+    vuslid::LocalStatus grow;
+    const bool blank = tRepCapParser::isBlankList(list);
+    RememberedLists::Members remembered;
+    if (!blank && lists.find(parser, list, remembered)) {
+        if (remembered.count != 1) return refuseSeveralChannels(vi);
+        name.assignCString(remembered.name(0), grow);
+        if (!grow.isError()) return VI_SUCCESS;
+        Ivi_SetErrorInfo(vi, VI_FALSE, kOutOfMemory, 0, VI_NULL);
+        return kOutOfMemory;
+    }
     MemberNames members;
     const ViStatus parsed = parseMembers(parser, vi, list, members);
     if (parsed < 0) return parsed;
-    vuslid::LocalStatus grow;
-    if (!tRepCapParser::isBlankList(list)) {
-        if (members.names.size() != 1) {
-            Ivi_SetErrorInfo(vi, VI_FALSE, kUnknownChannelName, 0,
-                             "The attribute answers for one channel: name one channel, not a list.");
-            return kUnknownChannelName;
-        }
+    if (!blank) {
+        if (parsed == VI_SUCCESS) lists.remember(parser, list, members.names);
+        if (members.names.size() != 1) return refuseSeveralChannels(vi);
         name.assignCString(members.names[0].c_str(), grow);
     } else {
         if (members.names.size() == 0) {

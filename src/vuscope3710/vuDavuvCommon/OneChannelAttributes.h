@@ -9,6 +9,7 @@
 
 #include "ivi.h"
 #include "support/vuhtl/String.h"
+#include "vuDavuvCommon/RememberedLists.h"
 #include "vuDavuvCommon/RepCapParser.h"
 
 namespace vuscopecommon {
@@ -17,9 +18,10 @@ bool answersForOneChannel(ViAttr id) noexcept;
 
 // The one channel a read of such an attribute with list answers for, into
 // name; a list of several channels is refused with 0xBFFA0020 (recorded),
-// a list the parser refuses with the parser's error.
+// a list the parser refuses with the parser's error. A list naming channels
+// that the parser accepted is remembered in lists (a poll names it again).
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
-                      vuhtl::String& name);
+                      RememberedLists& lists, vuhtl::String& name);
 
 // The status of a read of such an attribute as the driver gives it: the
 // device's refusal of a channel that is not enabled in the initiated

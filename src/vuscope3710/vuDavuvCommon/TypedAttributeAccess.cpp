@@ -54,7 +54,7 @@ ViStatus forEachMember(cvuDavuvBasicImpl& driver, ViSession vi, const char* list
                                     : static_cast<tRepCapParser*>(driver.getP2PStreamListParser());
     if (channel && answersForOneChannel(id)) {
         vuhtl::String name;
-        const ViStatus chosen = oneChannelOf(parser, vi, list, name);
+        const ViStatus chosen = oneChannelOf(parser, vi, list, driver.rememberedLists(), name);
         if (sequence.add(chosen)) sequence.add(visit(name.c_str(), true));
         name.freeStorage();
         return sequence.result;
