@@ -11,23 +11,23 @@ set(VU_TEST_COSTS
   vuscope3710_e2e_tests/1-of-4               112
   vuscope3710_e2e_tests/4-of-4               102
   vuscope3710_tests/4-of-4                   100
-  vuscope3710_fork_tests/1-of-5              60
-  vuscope3710_fork_tests/2-of-5              60
-  vuscope3710_fork_tests/3-of-5              60
+  vuscope3710_fork_tests/4-of-10             90
   vuscope3710_tests/3-of-4                   75
   vuscope3710_e2e_tests/2-of-4               70
   vuscope3710_tests/1-of-4                   65
   vuscope3710_tests/2-of-4                   64
   vuscope3710_e2e_tests/3-of-4               52
   vuscope3710_exit_tests/1-of-4              52
+  vuscope3710_fork_tests/10-of-10            50
   vuscope3710_device_tests/1-of-3            45
+  vuscope3710_fork_tests/7-of-10             40
+  vuscope3710_fork_tests/8-of-10             40
+  vuscope3710_fork_tests/9-of-10             40
   error_descriptions.catches_missing         43
   vuscope3710_exit_tests/3-of-4              39
   fuzz_replay.device_query_fuzz              37
   vu3710api_tests/1-of-8                     34
   fuzz_replay.high_level_verify_fuzz         34
-  vuscope3710_fork_tests/4-of-5              40
-  vuscope3710_fork_tests/5-of-5              40
   fuzz_replay.sync_blocks_fuzz               31
   fuzz_replay.measlib_fuzz                   31
   fuzz_replay.high_level_commit_fuzz         29
@@ -43,6 +43,9 @@ set(VU_TEST_COSTS
   vuscope3710_aux_tests                      19
   vu3710api_tests/6-of-8                     19
   fuzz_replay.timebase_adjustment_fuzz       18
+  vuscope3710_fork_tests/1-of-10             18
+  vuscope3710_fork_tests/2-of-10             18
+  vuscope3710_fork_tests/3-of-10             18
   vuscope3710_exit_tests/2-of-4              18
   vu3710api_tests/3-of-8                     17
   vu3710api_tests/2-of-8                     15
@@ -56,6 +59,8 @@ set(VU_TEST_COSTS
   fuzz_replay.configuration_document_fuzz    6
   support_tests/2-of-2                       6
   vuscope3710_runtime_tests                  6
+  vuscope3710_fork_tests/5-of-10             5
+  vuscope3710_fork_tests/6-of-10             5
   vu3710api_exports_tests                    5
   vuscope3710_measurements_exit_tests        5
   fuzz_replay.import_buffer_fuzz             4

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710_device/SessionTesting.h"
 
@@ -19,7 +20,16 @@ namespace vutest {
 namespace {
 
 constexpr int kFetchNLThreads = 14;  // and the two closes: 16 threads
-constexpr int kFetchNLRounds = 20;
+// The rounds of the race. With AddressSanitizer, where a fetch that reached
+// a freed driver object ends the process at once and a round takes several
+// times as long, 5 (enough to fail, every run, where the fetch reads the
+// object it found after its call into the engine); the optimised build
+// makes the other 15 beside its own 20.
+#ifdef VU_TEST_ASAN
+constexpr int kFetchNLRounds = 5;
+#else
+constexpr int kFetchNLRounds = 35;
+#endif
 
 using SessionCloseRace = SessionLifecycleTest;
 

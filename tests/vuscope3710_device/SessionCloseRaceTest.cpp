@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/AddressSanitizer.h"
 #include "vuDavuv3710.h"
 #include "vuscope3710_device/DeviceReservation.h"
 #include "vuscope3710_device/SessionTesting.h"
@@ -45,6 +46,17 @@ void together(const std::vector<std::function<void()>>& calls) {
 
 using SessionCloseRace = SessionLifecycleTest;
 
+// The trials of the IVI close's races below. With AddressSanitizer, where a
+// driver object deleted twice or used once deleted ends the process at once
+// and a trial takes several times as long, 10 (enough to fail, every run,
+// where the IVI close deletes the object without the session's lock); the
+// optimised build makes the other 30 beside its own 40.
+#ifdef VU_TEST_ASAN
+constexpr int kIviCloseTrials = 10;
+#else
+constexpr int kIviCloseTrials = 70;
+#endif
+
 // The user's close and a second close of the same session (the auto-close
 // watcher's, when another process asks for the device) run at once: exactly
 // one of them frees the remote-session object and removes the session.
@@ -75,7 +87,7 @@ TEST_F(SessionCloseRace, TwoClosesOfOneSessionReleaseItOnce) {
 TEST_F(SessionCloseRace, IviCloseWaitsForCallsOnOtherThreads) {
     inChild([] {
         std::mt19937 random(7);
-        for (int trial = 0; trial < 40; ++trial) {
+        for (int trial = 0; trial < kIviCloseTrials; ++trial) {
             SCOPED_TRACE(trial);
             ViSession vi = 0;
             ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,
@@ -117,7 +129,7 @@ TEST_F(SessionCloseRace, IviCloseWaitsForCallsOnOtherThreads) {
 // The user's close and the IVI close of one session at once.
 TEST_F(SessionCloseRace, CloseAndIviCloseAtOnceDeleteTheDriverObjectOnce) {
     inChild([] {
-        for (int trial = 0; trial < 40; ++trial) {
+        for (int trial = 0; trial < kIviCloseTrials; ++trial) {
             SCOPED_TRACE(trial);
             ViSession vi = 0;
             ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>("PXI1Slot9"), VI_FALSE,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ForkedSessions.h"
+#include "HangWatch.h"
 #include "vuDavuv3710.h"
 #include "vuDavuv3710_aux.h"
 
@@ -31,8 +32,9 @@ namespace {
 using forksessions::kChildrenMayAllocate;
 
 // How long the holder holds the session at most: far longer than a fork and
-// the waiter's start take on a loaded machine.
-constexpr double kHoldSeconds = 4.0;
+// the waiter's start take, 4 s stretched by the load (set by the test before
+// its rows, which inherit it).
+int holdSeconds = 4;
 
 // A fetch's time-out passed before its records were acquired.
 constexpr ViStatus kTimeOutPassed = static_cast<ViStatus>(0xBFFA2003);
@@ -47,7 +49,7 @@ ViStatus openSession(const char* resource, ViSession* vi) {
 
 // What the holder's thread does with the session: hold(vi, held, letGo)
 // marks held once the session is its own, and returns once letGo is set or
-// kHoldSeconds have passed.
+// holdSeconds have passed.
 struct Holder {
     const char* name;
     std::function<ViStatus(ViSession, std::atomic<bool>&, std::atomic<bool>&)> hold;
@@ -58,7 +60,7 @@ const Holder kHolders[] = {
      [](ViSession vi, std::atomic<bool>& held, std::atomic<bool>& letGo) {
          const ViStatus locked = vuDavuv3710_LockSession(vi, nullptr);
          held = true;
-         const auto until = Clock::now() + std::chrono::duration<double>(kHoldSeconds);
+         const auto until = Clock::now() + std::chrono::seconds(holdSeconds);
          while (!letGo && Clock::now() < until)
              std::this_thread::sleep_for(std::chrono::milliseconds(5));
          if (locked >= 0) vuDavuv3710_UnlockSession(vi, nullptr);
@@ -77,7 +79,7 @@ const Holder kHolders[] = {
          std::vector<ViReal64> samples(1000);
          vu3710API_WaveformInfo info{};
          // No trigger comes: the fetch ends by its time-out.
-         const ViStatus fetched = vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), kHoldSeconds,
+         const ViStatus fetched = vuDavuv3710_Fetch(vi, const_cast<ViChar*>("0"), holdSeconds,
                                                     1000, samples.data(), &info);
          return fetched == kTimeOutPassed ? VI_SUCCESS : fetched;
      }},
@@ -97,10 +99,12 @@ const Waiter kWaiters[] = {
      [](ViSession vi) -> ViStatus { return vuDavuv3710_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr); }},
 };
 
-// The child: a session of its own, under an alarm. 0 when all went well.
+// The child: a session of its own, under an alarm (a hang's while, set by
+// the test before its rows). 0 when all went well.
+int childAlarmSeconds = 60;
 int childOwnSession() {
     if (!kChildrenMayAllocate) return 0;
-    alarm(10);
+    alarm(static_cast<unsigned>(childAlarmSeconds));
     ViSession vi = 0;
     if (openSession("PXI1Slot9", &vi) < 0) return 1;
     if (readRate(vi) < 0) return 2;
@@ -179,6 +183,8 @@ int runRow(const Holder& holder, const Waiter& waiter) {
 }
 
 TEST(ForksBesideAHeldSession, AForkGoesOnWhileACallWaitsForASessionAnotherCallHolds) {
+    holdSeconds = forkstress::stretchedByTheLoad(4.0);
+    childAlarmSeconds = forkstress::hangSeconds();
     for (const Holder& holder : kHolders) {
         for (const Waiter& waiter : kWaiters) {
             SCOPED_TRACE(std::string(waiter.name) + " waits for " + holder.name);
@@ -187,7 +193,7 @@ TEST(ForksBesideAHeldSession, AForkGoesOnWhileACallWaitsForASessionAnotherCallHo
             if (row == 0) _exit(runRow(holder, waiter));
             ASSERT_GT(row, 0);
             // Far beyond the row's own time (the holder's at most, twice).
-            const auto until = Clock::now() + std::chrono::seconds(40);
+            const auto until = Clock::now() + std::chrono::seconds(10 * holdSeconds);
             int status = 0;
             pid_t ended = 0;
             while ((ended = waitpid(row, &status, WNOHANG)) == 0 && Clock::now() < until)

@@ -520,12 +520,23 @@ TEST(ForksBesideFirstCalls, ThreadsWhoseFirstCallIsAnOpenGoOnBesideAForkingThrea
     runStressProcesses(kOpeningThreadsInAll / kThreadsEach, 4, false);
 }
 
-// The watch names what stops in a stress process, under a short bound, so
-// that the hang shows within seconds: the thread that starts the opening
-// threads when it stops before a group (no opening thread under way, the
-// main thread forking children that end at once), rather than the process
-// as a whole; and a fork that does not return while the opening threads
-// still make their steps.
+// A bound far shorter than a hang's, for the test of the watch, so that the
+// hang shows within seconds: longer than any step of its stress processes
+// takes (an open, a fork, a child that ends at once), near three times longer with
+// AddressSanitizer, and stretched by the load as a hang's is.
+int shortBound() {
+#ifdef VU_TEST_ASAN
+    return forkstress::stretchedByTheLoad(8.0);
+#else
+    return forkstress::stretchedByTheLoad(3.0);
+#endif
+}
+
+// The watch names what stops in a stress process, under a short bound: the
+// thread that starts the opening threads when it stops before a group (no
+// opening thread under way, the main thread forking children that end at
+// once), rather than the process as a whole; and a fork that does not
+// return while the opening threads still make their steps.
 TEST(ForksBesideFirstCalls, WhatStopsIsNamed) {
     struct Case {
         Stopped stopped;
@@ -533,15 +544,19 @@ TEST(ForksBesideFirstCalls, WhatStopsIsNamed) {
         const char* named;
     };
     const Case cases[] = {
-        {Stopped::kStarter, 4, "made no step for 2 s: its thread that starts the opening threads"},
-        {Stopped::kFork, 20, "its fork did not return within 2 s"},
+        {Stopped::kStarter, 4, "made no step for %d s: its thread that starts the opening threads"},
+        {Stopped::kFork, 20, "its fork did not return within %d s"},
     };
     SharedBoard shared;
     ASSERT_NE(shared.board(), nullptr);
     for (const Case& c : cases) {
+        const int bound = shortBound();
+        char named[128];
+        std::snprintf(named, sizeof named, c.named, bound);
         std::string hung;
-        EXPECT_EQ(runStressProcess(*shared.board(), 1, c.threads, 2, false, c.stopped, 2, hung), -1);
-        EXPECT_EQ(hung, c.named);
+        EXPECT_EQ(runStressProcess(*shared.board(), 1, c.threads, 2, false, c.stopped, bound, hung),
+                  -1);
+        EXPECT_EQ(hung, named);
     }
 }
 

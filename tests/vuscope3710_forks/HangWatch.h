@@ -1,6 +1,7 @@
-// What the fork stress tests share: how long a step may take before it
-// counts as hung (the only part of them that follows the load beside them),
-// and the naming of a hung process's stack. A process that the test may
+// What the fork tests share: how long a step may take before it counts as
+// hung, and the other whiles that a loaded machine stretches (the only parts
+// of them that follow the load beside them: their work is fixed), and the
+// naming of a hung process's stack. A process that the test may
 // find hung installs stackOnSignal() first; the watch then sends it
 // kStackSignal, and the process writes its calling thread's stack to the
 // test's stack file before the watch ends it.
@@ -30,21 +31,26 @@ inline double secondsNow() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// 30 s (60 s with AddressSanitizer, under which an open beside a forking
-// thread on a machine loaded several times over took more than 20 s),
-// stretched by the load on the machine's cores (the one-minute load average
-// over the cores online), at most 300 s.
-inline int hangSeconds() {
-#ifdef VU_TEST_ASAN
-    constexpr double kFloor = 60.0;
-#else
-    constexpr double kFloor = 30.0;
-#endif
+// A while that takes seconds on an idle machine, stretched by the load on
+// the machine's cores (the one-minute load average over the cores online),
+// at most 300 s.
+inline int stretchedByTheLoad(double seconds) {
     double load = 0.0;
     if (getloadavg(&load, 1) != 1) load = 0.0;
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     const double stretch = std::max(1.0, load / static_cast<double>(cores));
-    return static_cast<int>(std::min(300.0, kFloor * stretch));
+    return static_cast<int>(std::min(300.0, seconds * stretch));
+}
+
+// 30 s (60 s with AddressSanitizer, under which an open beside a forking
+// thread on a machine loaded several times over took more than 20 s),
+// stretched by the load.
+inline int hangSeconds() {
+#ifdef VU_TEST_ASAN
+    return stretchedByTheLoad(60.0);
+#else
+    return stretchedByTheLoad(30.0);
+#endif
 }
 
 constexpr int kStackSignal = SIGUSR2;

@@ -3,8 +3,8 @@
 // session's routes during the board's close, and an export's time stamp
 // (the program's time() called by the auxiliary library). The fork waits
 // for the thread to leave, and the child, which has no such thread, acts
-// under an alarm: it opens and closes the board, or asks for the local time
-// and exports a session of its own. Each row runs twice: with the
+// under an alarm (a hang's while, HangWatch.h): it opens and closes the
+// board, or asks for the local time and exports a session of its own. Each row runs twice: with the
 // stand-ins' fork handlers, and with them switched off (the libraries alone
 // keep the fork waiting). A row passes when the thread had left the seam by
 // the time the fork returned (a parent handler of the test's own, run last,
@@ -29,6 +29,7 @@
 #include "testing/ForkBesideParkedThread.h"
 #include "vuDavuv3710.h"
 #include "ForkedSessions.h"
+#include "HangWatch.h"
 
 extern "C" void vu_time_hook_set(void (*function)(const void* caller));
 
@@ -104,14 +105,15 @@ TEST(LocksAcrossAFork, AForkWaitsForABoardCloseInsideTheRouteControlLibrarysRele
         reinterpret_cast<void (*)(void (*)())>(dlsym(library, "vurocoapitest_setDestroyHook"));
     ASSERT_NE(setHook, nullptr);
     setHook(parkInTheRelease);
+    const unsigned alarmSeconds = static_cast<unsigned>(forkstress::hangSeconds());
     expectTheForkWaits(
         [] {
             ViSession vi = VI_NULL;
             ASSERT_GE(openSession("PXI1Slot2", kBoard, &vi), 0);
             EXPECT_GE(vuDavuv3710_close(vi), 0);
         },
-        [] {
-            alarm(10);
+        [alarmSeconds] {
+            alarm(alarmSeconds);
             ViSession vi = VI_NULL;
             if (openSession("PXI1Slot2", kBoard, &vi) < 0) return 2;
             return vuDavuv3710_close(vi) >= 0 ? 0 : 3;
@@ -126,9 +128,10 @@ TEST(LocksAcrossAFork, AForkWaitsForAnExportInsideItsTimeStamp) {
     // The first export loads what exports use.
     ASSERT_GE(exportOnce(vi), 0);
     vu_time_hook_set(parkInTheTimeStamp);
+    const unsigned alarmSeconds = static_cast<unsigned>(forkstress::hangSeconds());
     expectTheForkWaits([vi] { EXPECT_GE(exportOnce(vi), 0); },
-                       [] {
-                           alarm(10);
+                       [alarmSeconds] {
+                           alarm(alarmSeconds);
                            const time_t now = time(nullptr);
                            tm local{};
                            if (localtime_r(&now, &local) == nullptr) return 2;
