@@ -14,10 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/vuapal/ForkOrderHolding.h"
 #include "testing/ScopedAlarm.h"
@@ -272,6 +274,47 @@ TEST(ForkGate, AThreadForkingFromInsideKeepsItsPassesInTheChild) {
     // The parent's gate is free again.
     const ForkingThread forking;
     forking.waitUntilHeld();
+}
+
+// Passers entering and leaving again and again beside a thread that holds
+// the gate for a fork and lets it go again and again: no passer is ever
+// inside while the fork holds the gate (a passer's mark made with a plain
+// store is seen by the fork only through the fence it makes every thread
+// make). Each pass stays inside a moment, looking at whether the fork holds
+// the gate.
+TEST(ForkGate, NoPasserIsInsideWhileAForkHoldsTheGate) {
+    const ScopedAlarm alarm(60);
+    const unsigned passers = std::max(2u, std::thread::hardware_concurrency());
+    std::atomic<bool> holding{false}, stop{false};
+    std::atomic<long> insideWhileHeld{0}, passes{0};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < passers; ++t) {
+        threads.emplace_back([&] {
+            long made = 0, seen = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                libraryForkGate.pass();
+                for (int look = 0; look < 8; ++look) seen += holding.load(std::memory_order_seq_cst);
+                libraryForkGate.leave();
+                ++made;
+            }
+            passes += made;
+            insideWhileHeld += seen;
+        });
+    }
+    long holds = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+        libraryForkGate.holdForFork();
+        holding.store(true, std::memory_order_seq_cst);
+        for (int look = 0; look < 64; ++look) __builtin_ia32_pause();
+        holding.store(false, std::memory_order_seq_cst);
+        libraryForkGate.releaseAfterFork();
+        ++holds;
+    }
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(insideWhileHeld.load(), 0) << passes.load() << " passes beside " << holds << " holds";
+    EXPECT_GT(holds, 0);
 }
 
 }  // namespace
