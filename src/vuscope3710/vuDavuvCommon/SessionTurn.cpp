@@ -326,12 +326,13 @@ void SessionTurn::giveBackToOthers(bool mayHandOver, uint32_t seen) noexcept {
 }
 
 // Hands the turn, seen, to the thread that looks at it and asked for it,
-// keeping the sleepers' mark; false when none asks.
+// keeping the sleepers' mark; false when none asks. Until that thread takes
+// it (at once, unless it was preempted) it is held by a thread not running.
 bool SessionTurn::handToAsker(uint32_t seen) noexcept {
     uint32_t asker = asker_.load(std::memory_order_relaxed);
     if (asker == 0 || !asker_.compare_exchange_strong(asker, 0, std::memory_order_relaxed)) return false;
     // Only the sleepers' mark changes under the holder.
-    while (!word_.compare_exchange_weak(seen, (asker << kNumberShift) | (seen & kSleepers),
+    while (!word_.compare_exchange_weak(seen, (asker << kNumberShift) | kNotRunning | (seen & kSleepers),
                                         std::memory_order_release, std::memory_order_relaxed)) {
     }
     return true;
