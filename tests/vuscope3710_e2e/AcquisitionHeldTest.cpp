@@ -176,6 +176,49 @@ TEST_P(AcquisitionHeld, AChannelDisabledAfterTheInitiateIsASettingAway) {
     }
 }
 
+// A channel's POINTS_DONE is checked against the enables of the acquisition
+// held, whatever was asked before: an initiate brings its own (a channel it
+// left disabled is refused as its fetch is, the other counts), a write of
+// the enable away from them answers 0 for every channel, the next initiate
+// brings the channel back, and a reset ends the acquisition (0 again).
+TEST_P(AcquisitionHeld, AChannelsCountFollowsTheEnablesOfTheAcquisitionHeld) {
+    TestDeviceSession session(GetParam());
+    const ViSession vi = session.vi;
+    ASSERT_NE(vi, VI_NULL);
+    const auto setEnabled = [&](ViBoolean enabled) {
+        return vuDavuv3710_SetAttributeViBoolean(vi, "1", VUSCOPE_ATTR_CHANNEL_ENABLED, enabled);
+    };
+    const auto initiateAndWait = [&] {
+        EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), 0) << errorText(vi);
+        EXPECT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+    };
+    constexpr auto kAll = static_cast<ViReal64>(kSamples);
+    ASSERT_NO_FATAL_FAILURE(configureAndInitiate(vi));
+    ASSERT_EQ(fetchBoth(vi).status, 0) << errorText(vi);
+    EXPECT_EQ(readNumber<ViReal64>(vi, "1", VUSCOPE_ATTR_POINTS_DONE, kAll), 0) << errorText(vi);
+
+    ASSERT_EQ(setEnabled(VI_FALSE), 0) << errorText(vi);
+    EXPECT_EQ(readNumber<ViReal64>(vi, "1", VUSCOPE_ATTR_POINTS_DONE, 0.0), 0) << errorText(vi);
+    initiateAndWait();
+    ViReal64 points = -1.0;
+    EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "1", VUSCOPE_ATTR_POINTS_DONE, &points),
+              static_cast<ViStatus>(0xBFFA2001u));
+    vuDavuv3710_ClearError(vi);
+    EXPECT_EQ(readNumber<ViReal64>(vi, "0", VUSCOPE_ATTR_POINTS_DONE, kAll), 0) << errorText(vi);
+
+    ASSERT_EQ(setEnabled(VI_TRUE), 0) << errorText(vi);
+    for (const char* channel : {"0", "1"}) {
+        EXPECT_EQ(readNumber<ViReal64>(vi, channel, VUSCOPE_ATTR_POINTS_DONE, 0.0), 0) << channel;
+    }
+    initiateAndWait();
+    for (const char* channel : {"0", "1"}) {
+        EXPECT_EQ(readNumber<ViReal64>(vi, channel, VUSCOPE_ATTR_POINTS_DONE, kAll), 0) << channel;
+    }
+
+    ASSERT_EQ(vuDavuv3710_reset(vi), 0) << errorText(vi);
+    EXPECT_EQ(readNumber<ViReal64>(vi, "1", VUSCOPE_ATTR_POINTS_DONE, 0.0), 0) << errorText(vi);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, AcquisitionHeld, testing::Values(kSimulatedDevice, kBoardModelDevice),
                          testDeviceName);
 

@@ -70,13 +70,25 @@ AcquisitionSettings::AcquisitionSettings(DeviceAttributeSet& attributes) {
     addRows(attributes.terminalNames);
     for (size_t channel = 0; channel < attributes.channels.size(); ++channel) {
         addRows(attributes.channels[channel]);
+        channelEnables_.push_back(&attributes.channels[channel].channelEnabled.getWrapper());
     }
+    enabledChannels_ = enabledOf(false);
+}
+
+ChannelSet AcquisitionSettings::enabledOf(bool coerced) const {
+    ChannelSet enabled;
+    for (size_t channel = 0; channel < channelEnables_.size() && channel < enabled.size(); ++channel) {
+        const atat::Attribute<bool>& enable = *channelEnables_[channel];
+        enabled[channel] = coerced ? enable.getCoerced() : enable.getDefault();
+    }
+    return enabled;
 }
 
 AcquisitionSettings::~AcquisitionSettings() = default;
 
 void AcquisitionSettings::keep() {
     for (const std::unique_ptr<Setting>& setting : settings_) setting->keep();
+    enabledChannels_ = enabledOf(true);
 }
 
 bool AcquisitionSettings::unchanged() const {

@@ -3,11 +3,19 @@
 // attribute table whose samples column says Yes, session-wide and of each
 // channel (an engine option such as the cache is none). The settings are
 // looked up once, when the list is built; keeping and comparing them reads
-// the attributes' coerced values only.
+// the attributes' coerced values only. The channels enabled are also kept as
+// one set, which a question about a channel of the acquisition reads.
 #pragma once
 
 #include <memory>
 #include <vector>
+
+#include "vusdo/expert/ChannelSet.h"
+
+namespace atat {
+template <typename T>
+class Attribute;
+}  // namespace atat
 
 namespace vusdo {
 
@@ -30,6 +38,10 @@ class AcquisitionSettings {
     // a NaN is never equal.
     bool unchanged() const;
 
+    // The channels enabled (coerced) when the settings were kept last
+    // (before any keep: those enabled by default).
+    const ChannelSet& enabledChannels() const noexcept { return enabledChannels_; }
+
     size_t size() const noexcept { return settings_.size(); }
 
   private:
@@ -41,7 +53,12 @@ class AcquisitionSettings {
     template <typename Group>
     void addRows(Group& group);
 
+    // The channels' enables in channel order, and the set they gave.
+    ChannelSet enabledOf(bool coerced) const;
+
     std::vector<std::unique_ptr<Setting>> settings_;
+    std::vector<const atat::Attribute<bool>*> channelEnables_;
+    ChannelSet enabledChannels_;
 };
 
 }  // namespace vusdo

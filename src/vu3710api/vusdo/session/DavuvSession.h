@@ -198,8 +198,10 @@ class DavuvSession : public atat::Session {
                                   int32_t timeoutMs);
     double triggerTimeToSeconds(uint64_t numerator, uint64_t denominator);
     void computeRecordTimeOffset(FetchContext& context, int32_t timeoutMs);
-    // Refuses (kFetchChannelNotEnabled, naming the channel) a fetch-selected
-    // channel that is not enabled, with no channel enabled too.
+    // Refuses (kFetchChannelNotEnabled, naming the lowest) a channel of
+    // channels that is not enabled in the acquisition held, with no channel
+    // enabled too. Asked only while one is held (acquisitionHeld): its
+    // enables kept at the initiate are then those in force.
     void requireEnabledFetchChannels(const ChannelSet& channels);
 
     atat::AttributeRegistry& registry() noexcept { return registry_; }

@@ -47,17 +47,18 @@ uint64_t wrapToUInt64(double v) noexcept {
 }  // namespace
 
 void DavuvSession::requireEnabledFetchChannels(const ChannelSet& channels) {
-    for (size_t channel = 0; channel < channels.size(); ++channel) {
-        if (!channels.test(channel)) continue;
-        // Channels are registered under the decimal text of their index.
-        const std::string name = std::to_string(channel);
-        if (readAttribute<bool>(VUSCOPE_ATTR_CHANNEL_ENABLED, name.c_str())) continue;
-        vucodes::raise(vucodes::kFetchChannelNotEnabled, kFetchSource, __LINE__,
-                       [&](vuxlator::json1::OrderedDataWriter& writer) {
-                           writer.addAttributeUsage(VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED,
-                                                    name.c_str());
-                       });
-    }
+    // Asked while the acquisition is held, whose settings hold their values
+    // at the initiate: the enables kept then are those in force.
+    const ChannelSet notEnabled = channels & ~acquisitionSettings_.enabledChannels();
+    if (notEnabled.none()) return;
+    size_t channel = 0;
+    while (!notEnabled.test(channel)) ++channel;
+    // Channels are registered under the decimal text of their index.
+    const std::string name = std::to_string(channel);
+    vucodes::raise(vucodes::kFetchChannelNotEnabled, kFetchSource, __LINE__,
+                   [&](vuxlator::json1::OrderedDataWriter& writer) {
+                       writer.addAttributeUsage(VUSCOPE_ATTR_FETCH_CHANNEL_SELECTED, name.c_str());
+                   });
 }
 
 bool isTriggerRelativeFetch(int32_t relativeTo) noexcept {
