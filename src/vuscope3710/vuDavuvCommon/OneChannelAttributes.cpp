@@ -31,31 +31,26 @@ ViStatus refuseSeveralChannels(ViSession vi) {
 }  // namespace
 
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
-                      RememberedLists& lists, vuhtl::String& name) {
-    vuslid::LocalStatus grow;
+                      RememberedLists& lists, OneChannelName& name) {
     const bool blank = tRepCapParser::isBlankList(list);
-    RememberedLists::Members remembered;
-    if (!blank && lists.find(parser, list, remembered)) {
-        if (remembered.count != 1) return refuseSeveralChannels(vi);
-        name.assignCString(remembered.name(0), grow);
-        if (!grow.isError()) return VI_SUCCESS;
-        Ivi_SetErrorInfo(vi, VI_FALSE, kOutOfMemory, 0, VI_NULL);
-        return kOutOfMemory;
+    if (!blank && lists.find(parser, list, name.remembered_)) {
+        if (name.remembered_.count != 1) return refuseSeveralChannels(vi);
+        name.name_ = name.remembered_.name(0);
+        return VI_SUCCESS;
     }
     MemberNames members;
     const ViStatus parsed = parseMembers(parser, vi, list, members);
     if (parsed < 0) return parsed;
+    size_t chosen = 0;
     if (!blank) {
         if (parsed == VI_SUCCESS) lists.remember(parser, list, members.names);
         if (members.names.size() != 1) return refuseSeveralChannels(vi);
-        name.assignCString(members.names[0].c_str(), grow);
     } else {
         if (members.names.size() == 0) {
             Ivi_SetErrorInfo(vi, VI_FALSE, kUnknownChannelName, 0, "The session has no channel.");
             return kUnknownChannelName;
         }
         // Every channel in index order: the first enabled one, else the first.
-        size_t chosen = 0;
         for (size_t i = 0; i < members.names.size(); ++i) {
             ViBoolean enabled = VI_FALSE;
             const ViStatus read = Ivi_GetAttributeViBoolean(vi, members.names[i].c_str(),
@@ -67,12 +62,14 @@ ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
                 break;
             }
         }
-        name.assignCString(members.names[chosen].c_str(), grow);
     }
+    vuslid::LocalStatus grow;
+    name.parsed_.assignCString(members.names[chosen].c_str(), grow);
     if (grow.isError()) {
         Ivi_SetErrorInfo(vi, VI_FALSE, kOutOfMemory, 0, VI_NULL);
         return kOutOfMemory;
     }
+    name.name_ = name.parsed_.c_str();
     return parsed;
 }
 

@@ -16,12 +16,30 @@ namespace vuscopecommon {
 
 bool answersForOneChannel(ViAttr id) noexcept;
 
+// The channel oneChannelOf chose, held in the read's own storage: a list
+// remembered from an earlier read gives it with no allocation.
+class OneChannelName {
+  public:
+    OneChannelName() = default;
+    OneChannelName(const OneChannelName&) = delete;
+    OneChannelName& operator=(const OneChannelName&) = delete;
+
+    const char* c_str() const noexcept { return name_; }
+
+  private:
+    friend ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
+                                 RememberedLists& lists, OneChannelName& name);
+    RememberedLists::Members remembered_;
+    vuhtl::String parsed_;
+    const char* name_ = "";
+};
+
 // The one channel a read of such an attribute with list answers for, into
 // name; a list of several channels is refused with 0xBFFA0020 (recorded),
 // a list the parser refuses with the parser's error. A list naming channels
 // that the parser accepted is remembered in lists (a poll names it again).
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
-                      RememberedLists& lists, vuhtl::String& name);
+                      RememberedLists& lists, OneChannelName& name);
 
 // The status of a read of such an attribute as the driver gives it: the
 // device's refusal of a channel that is not enabled in the initiated

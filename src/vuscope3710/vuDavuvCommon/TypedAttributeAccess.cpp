@@ -53,10 +53,9 @@ ViStatus forEachMember(cvuDavuvBasicImpl& driver, ViSession vi, const char* list
     tRepCapParser* parser = channel ? static_cast<tRepCapParser*>(driver.getChannelParser())
                                     : static_cast<tRepCapParser*>(driver.getP2PStreamListParser());
     if (channel && answersForOneChannel(id)) {
-        vuhtl::String name;
+        OneChannelName name;
         const ViStatus chosen = oneChannelOf(parser, vi, list, driver.rememberedLists(), name);
         if (sequence.add(chosen)) sequence.add(visit(name.c_str(), true));
-        name.freeStorage();
         return sequence.result;
     }
     // A list accepted before has the same members: no new parse. The walk is
