@@ -66,8 +66,26 @@ int utf8_compareCaseInsensitive(const char* aBegin, const char* aEnd, const char
         return 0;
     }
 
-    FoldedCodePoints a(aBegin, aEnd);
-    FoldedCodePoints b(bBegin, bEnd);
+    // ASCII letters fold to their small letters and no other ASCII code
+    // point folds: while both texts go on in ASCII they compare byte by byte
+    // with the letters folded, as the streams of folded code points would.
+    const auto fold = [](unsigned char c) noexcept -> uint32_t {
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    };
+    const auto* aNext = reinterpret_cast<const unsigned char*>(aBegin);
+    const auto* bNext = reinterpret_cast<const unsigned char*>(bBegin);
+    const auto* aStop = reinterpret_cast<const unsigned char*>(aEnd);
+    const auto* bStop = reinterpret_cast<const unsigned char*>(bEnd);
+    for (; aNext != aStop && bNext != bStop && *aNext < 0x80 && *bNext < 0x80; ++aNext, ++bNext) {
+        const uint32_t aValue = fold(*aNext);
+        const uint32_t bValue = fold(*bNext);
+        if (aValue != bValue) return aValue < bValue ? -1 : 1;
+    }
+    if (aNext == aStop) return bNext == bStop ? 0 : -1;
+    if (bNext == bStop) return 1;
+
+    FoldedCodePoints a(reinterpret_cast<const char*>(aNext), aEnd);
+    FoldedCodePoints b(reinterpret_cast<const char*>(bNext), bEnd);
     for (;;) {
         uint32_t aValue = 0;
         uint32_t bValue = 0;
