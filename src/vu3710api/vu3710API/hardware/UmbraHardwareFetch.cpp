@@ -258,9 +258,10 @@ uint64_t UmbraHardware::getAvailableSamples(uint64_t record, int32_t relativeTo,
     valid = false;
     if ((!status.done && !status.recordInProgress) || status.recordsAcquired < record) return 0;
     // A record still awaiting its trigger has no start timestamp yet: it has
-    // not started, and a fetch of it would deliver nothing.
-    const vuDavuvFPGA::RecordTimestamps t =
-        readRecordTimestamps(acquisition, record, 0, kNeedStart, timestampWords_);
+    // not started, and a fetch of it would deliver nothing. The status just
+    // read took in the timestamps the engine had.
+    const vuDavuvFPGA::RecordTimestamps t = takenInTimestamps(
+        acquisition, record, acquisition.getTimestampWordsPerRecord(), timestampWords_);
     if (!hasTimestamps(t, kNeedStart)) return 0;
     valid = true;
     // The record as the fetch places it (its timestamps looked at once: a
