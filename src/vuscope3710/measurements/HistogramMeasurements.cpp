@@ -18,13 +18,14 @@ using measScale::RecordScale;
 
 void measHistogram::layBins(double low, double scaledSpan, const RecordScale& scale,
                             uint32_t count) {
-    binScale_ = scale;
-    lowEdge = low;
-    scaledLowEdge_ = scale.down(low);
-    scaledWidth_ = scaledSpan / count;
-    array.increment = scale.up(scaledWidth_);
-    array.firstX = measHistogram::xAt(0);
-    array.count = count;
+    BinLayout& l = *layout_;
+    l.scale = scale;
+    l.lowEdge = low;
+    l.scaledLowEdge = scale.down(low);
+    l.scaledWidth = scaledSpan / count;
+    bins_->increment = scale.up(l.scaledWidth);
+    bins_->firstX = measHistogram::xAt(0);
+    bins_->count = count;
 }
 
 namespace {
@@ -94,13 +95,20 @@ double measHistogram::outputIncrement(uint32_t, double) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+measRunVoltageHistogram::measRunVoltageHistogram() { showStanding(); }
+
+void measRunVoltageHistogram::showStanding() {
+    bins_ = &standing().bins;
+    layout_ = &standing().layout;
+}
+
 double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
                                         double firstX) {
     if (!context->aboutToChangeRunning(this)) {
         fail(kOutOfMemory);
         return 1.0;
     }
-    if (needsReset) {
+    if (needsReset()) {
         if (const int32_t code = resetBins()) {
             fail(code);
             return 1.0;
@@ -108,8 +116,8 @@ double measRunVoltageHistogram::compute(const double* x, uint32_t n, double incr
     }
     if (context->stepsRunning || !context->isStep(this)) take(x, n, increment, firstX);
     if (status() != 0) return 1.0;
-    dependency(68)->setValue(&newHits_);
-    return newHits_;
+    dependency(68)->setValue(&standing().newHits);
+    return standing().newHits;
 }
 
 void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment, double firstX) {
@@ -121,7 +129,7 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
             return;
         }
         foldTo(index + 1);
-        newHits_ = static_cast<double>(records_.at(index).contribution.count);
+        standing().newHits = static_cast<double>(records_.at(index).contribution.count);
         return;
     }
     RecordHits room;  // for the new hits, where the record has too little of its own
@@ -151,7 +159,7 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
     }
     record->count = enterSamples(x, n, increment, firstX, record->bins.get());
     records_.setFolded(index + 1);
-    newHits_ = static_cast<double>(record->count);
+    standing().newHits = static_cast<double>(record->count);
 }
 
 measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n) {
@@ -180,17 +188,20 @@ void measRunVoltageHistogram::startAcquisition(const measRecordKey& key) {
 bool measRunVoltageHistogram::holdSamples(const double* x, uint32_t n, double increment,
                                           double firstX) {
     const measRecordKey& key = context->recordKey;
-    if (lastTaken_.input == context->inputGeneration && lastTaken_.key == key) return true;
-    lastTaken_.input = 0;
+    if (lastTaken().input == context->inputGeneration && lastTaken().key == key) return true;
+    // A request writes samples of its own, the held ones left as they are.
+    TakenSamples& taken = pendingTotals_ ? workingTaken_ : heldTaken_;
+    taken.input = 0;
     try {
-        lastTaken_.x.assign(x, x + n);
+        taken.x.assign(x, x + n);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    lastTaken_.key = key;
-    lastTaken_.input = context->inputGeneration;
-    lastTaken_.increment = increment;
-    lastTaken_.firstX = firstX;
+    ownTaken_ = pendingTotals_;
+    taken.key = key;
+    taken.input = context->inputGeneration;
+    taken.increment = increment;
+    taken.firstX = firstX;
     return true;
 }
 
@@ -202,7 +213,7 @@ void measRunVoltageHistogram::foldTo(std::size_t n) {
 }
 
 void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
-    double* const hits = array.data;
+    double* const hits = bins_->data;
     const uint32_t* const bins = record.bins.get();
     for (uint32_t i = 0; i < record.count; ++i) hits[bins[i]] += step;
 }
@@ -220,8 +231,8 @@ inline bool insideBins(double q, double count) { return q >= 0.0 && q < count; }
 
 uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, double, double,
                                                uint32_t* bins) {
-    const double count = array.count;
-    double* const hits = array.data;
+    const double count = bins_->count;
+    double* const hits = bins_->data;
     return withBinMap([=](auto binOf) {
         uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
@@ -237,59 +248,49 @@ uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, doub
 }
 
 uint32_t measRunVoltageHistogram::outputLength(uint32_t) {
-    return needsReset ? configuredBinCount() : array.count;
+    return needsReset() ? configuredBinCount() : bins_->count;
 }
 
 int32_t measRunVoltageHistogram::recordRefusal(uint32_t) {
-    return needsReset ? boundsRefusal() : kSuccess;
+    return needsReset() ? boundsRefusal() : kSuccess;
 }
 
 double measRunVoltageHistogram::outputIncrement(uint32_t, double) {
-    return needsReset ? configuredBinWidth() : array.increment;
-}
-
-void measHistogram::setBinLayout(const BinLayout& layout) {
-    binScale_ = layout.scale;
-    lowEdge = layout.lowEdge;
-    scaledLowEdge_ = layout.scaledLowEdge;
-    scaledWidth_ = layout.scaledWidth;
+    return needsReset() ? configuredBinWidth() : bins_->increment;
 }
 
 bool measRunVoltageHistogram::beginPending() {
-    try {
-        if (!committed_) committed_ = std::make_unique<Totals>();
-        Totals& committed = *committed_;
-        if (committed.bins.copyFrom(array) != 0) return false;
-        committed.layout = binLayout();
-        committed.needsReset = needsReset;
-        committed.newHits = newHits_;
-        committed.lastTaken.key = lastTaken_.key;
-        committed.lastTaken.input = lastTaken_.input;
-        committed.lastTaken.x = lastTaken_.x;
-        committed.lastTaken.increment = lastTaken_.increment;
-        committed.lastTaken.firstX = lastTaken_.firstX;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // The request's totals start as a copy of the held ones (in the memory
+    // of the request before).
+    if (working_.bins.copyFrom(held_.bins) != 0) return false;
+    working_.layout = held_.layout;
+    working_.needsReset = held_.needsReset;
+    working_.newHits = held_.newHits;
     if (!baseArrayMeas::beginPending()) return false;
     records_.beginPending();
+    pendingTotals_ = true;
+    ownTaken_ = false;
+    showStanding();
     return true;
 }
 
 void measRunVoltageHistogram::commitPending() {
     baseArrayMeas::commitPending();
     records_.commitPending([this](RecordHits&& hits) { retire(std::move(hits)); });
+    held_.bins.swapWith(working_.bins);
+    held_.layout = working_.layout;
+    held_.needsReset = working_.needsReset;
+    held_.newHits = working_.newHits;
+    if (ownTaken_) std::swap(heldTaken_, workingTaken_);
+    pendingTotals_ = false;
+    showStanding();
 }
 
 void measRunVoltageHistogram::dropPending() {
     baseArrayMeas::dropPending();
     records_.dropPending([this](RecordHits&& hits) { retire(std::move(hits)); });
-    Totals& committed = *committed_;
-    array.swapWith(committed.bins);
-    setBinLayout(committed.layout);
-    needsReset = committed.needsReset;
-    newHits_ = committed.newHits;
-    std::swap(lastTaken_, committed.lastTaken);
+    pendingTotals_ = false;
+    showStanding();
 }
 
 int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
@@ -320,61 +321,62 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
             rooms == 0 ? 0 : std::max<std::size_t>(other ? 1 : 0, rooms > former ? rooms - former : 0);
         for (; fitting < wanted; ++fitting)
             spare_.push_back(RecordHits{std::make_unique_for_overwrite<uint32_t[]>(samples), samples, 0});
-        lastTaken_.x.reserve(samples);
+        (pendingTotals_ ? workingTaken_ : heldTaken_).x.reserve(samples);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    if (needsReset && boundsRefusal() == kSuccess && array.allocate(configuredBinCount()) != 0)
+    if (needsReset() && boundsRefusal() == kSuccess && bins_->allocate(configuredBinCount()) != 0)
         return kOutOfMemory;
     return kSuccess;
 }
 
 void measRunVoltageHistogram::resetStats() {
-    needsReset = true;
+    needsReset() = true;
     computed = false;
     records_.keepOnly(context->currentKey, [this](RecordHits&& hits) { retire(std::move(hits)); });
     baseMeas::resetStats();
 }
 
 int32_t measRunVoltageHistogram::resetBins() {
-    const uint32_t formerCount = array.count;
-    const double formerFirst = array.firstX, formerWidth = array.increment;
+    const uint32_t formerCount = bins_->count;
+    const double formerFirst = bins_->firstX, formerWidth = bins_->increment;
     if (const int32_t code = setupBins()) return code;
-    if (array.count == 0) return kFlatWaveform;
-    needsReset = false;
-    newHits_ = 0.0;
-    if (array.allocate(array.count) != 0) {
-        needsReset = true;
+    if (bins_->count == 0) return kFlatWaveform;
+    needsReset() = false;
+    standing().newHits = 0.0;
+    if (bins_->allocate(bins_->count) != 0) {
+        needsReset() = true;
         return kOutOfMemory;
     }
-    std::fill_n(array.data, array.count, 0.0);
+    std::fill_n(bins_->data, bins_->count, 0.0);
+    const TakenSamples& taken = lastTaken();
     records_.setFolded(0);
     // The record a restart kept (the current one, taken last) enters from
     // its samples; without them, it stays where its bins did when the bins
     // are laid out as they were, and is dropped elsewhere (its hits are in
     // no bin of the new layout).
-    if (!records_.empty() && lastTaken_.input == records_.at(0).input &&
-        lastTaken_.key.record == records_.at(0).record) {
+    if (!records_.empty() && taken.input == records_.at(0).input &&
+        taken.key.record == records_.at(0).record) {
         RecordHits* record = nullptr;
         try {
             bool fresh = false;
             auto& entry = records_.change(0, &fresh);
-            if (entry.contribution.room < lastTaken_.x.size())
-                entry.contribution = roomFor(static_cast<uint32_t>(lastTaken_.x.size()));
+            if (entry.contribution.room < taken.x.size())
+                entry.contribution = roomFor(static_cast<uint32_t>(taken.x.size()));
             record = &entry.contribution;
         } catch (const std::bad_alloc&) {
-            needsReset = true;
+            needsReset() = true;
             return kOutOfMemory;
         }
-        record->count = enterSamples(lastTaken_.x.data(), static_cast<uint32_t>(lastTaken_.x.size()),
-                                     lastTaken_.increment, lastTaken_.firstX, record->bins.get());
+        record->count = enterSamples(taken.x.data(), static_cast<uint32_t>(taken.x.size()),
+                                     taken.increment, taken.firstX, record->bins.get());
         records_.setFolded(1);
-    } else if (array.count != formerCount || array.firstX != formerFirst ||
-               array.increment != formerWidth) {
+    } else if (bins_->count != formerCount || bins_->firstX != formerFirst ||
+               bins_->increment != formerWidth) {
         records_.clear([this](RecordHits&& hits) { retire(std::move(hits)); });
     }
     foldTo(records_.size());
-    if (!records_.empty()) newHits_ = static_cast<double>(records_.at(records_.size() - 1).contribution.count);
+    if (!records_.empty()) standing().newHits = static_cast<double>(records_.at(records_.size() - 1).contribution.count);
     return kSuccess;
 }
 
@@ -427,8 +429,8 @@ uint32_t measRunTimeHistogram::enterSamples(const double* x, uint32_t n, double 
                                             double firstX, uint32_t* bins) {
     const measSettings& s = settings();
     const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
-    const double count = array.count;
-    double* const hits = array.data;
+    const double count = bins_->count;
+    double* const hits = bins_->data;
     return withBinMap([=](auto binOf) {
         uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
