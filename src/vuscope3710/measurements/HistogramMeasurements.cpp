@@ -136,8 +136,9 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
     RecordHits* record = nullptr;
     try {
         if (!holdSamples(x, n, increment, firstX)) throw std::bad_alloc();
+        if (hitBins_.size() < n) hitBins_.resize(n);
         if (index == records_.kNone) {
-            room = roomFor(n);
+            room = roomFor(roomTaken(n));
             // A new record enters after every record taken.
             foldTo(records_.size());
             if (records_.otherAcquisition(key)) startAcquisition(key);
@@ -150,14 +151,14 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
         foldTo(index);
         bool fresh = false;
         auto& entry = records_.change(index, &fresh);
-        if (entry.contribution.room < n) entry.contribution = roomFor(n);
+        if (entry.contribution.room < roomTaken(n)) entry.contribution = roomFor(roomTaken(n));
         entry.input = context->inputGeneration;
         record = &entry.contribution;
     } catch (const std::bad_alloc&) {
         fail(kOutOfMemory);
         return;
     }
-    record->count = enterSamples(x, n, increment, firstX, record->bins.get());
+    enterRecord(x, n, increment, firstX, *record);
     records_.setFolded(index + 1);
     standing().newHits = static_cast<double>(record->count);
 }
@@ -168,7 +169,7 @@ measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n)
         spare_.pop_back();
         if (spare.room >= n) return spare;
     }
-    return RecordHits{std::make_unique_for_overwrite<uint32_t[]>(n), n, 0};
+    return RecordHits{std::make_unique_for_overwrite<uint32_t[]>(n), n, 0, 0};
 }
 
 void measRunVoltageHistogram::retire(RecordHits&& hits) {
@@ -212,10 +213,35 @@ void measRunVoltageHistogram::foldTo(std::size_t n) {
     records_.setFolded(folded);
 }
 
+uint32_t measRunVoltageHistogram::roomTaken(uint32_t n) const {
+    return std::min(n, needsReset() ? configuredBinCount() : bins_->count);
+}
+
+void measRunVoltageHistogram::enterRecord(const double* x, uint32_t n, double increment,
+                                          double firstX, RecordHits& record) {
+    uint32_t* const hitBins = hitBins_.data();
+    const uint32_t hits = enterSamples(x, n, increment, firstX, hitBins);
+    const uint32_t bins = bins_->count;
+    uint32_t* const kept = record.bins.get();
+    record.count = hits;
+    if (hits > bins) {
+        record.binCount = bins;
+        std::fill_n(kept, bins, 0u);
+        for (uint32_t i = 0; i < hits; ++i) ++kept[hitBins[i]];
+    } else {
+        record.binCount = 0;
+        std::copy_n(hitBins, hits, kept);
+    }
+}
+
 void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
     double* const hits = bins_->data;
-    const uint32_t* const bins = record.bins.get();
-    for (uint32_t i = 0; i < record.count; ++i) hits[bins[i]] += step;
+    const uint32_t* const kept = record.bins.get();
+    if (record.binCount != 0) {
+        for (uint32_t b = 0; b < record.binCount; ++b) hits[b] += step * kept[b];
+        return;
+    }
+    for (uint32_t i = 0; i < record.count; ++i) hits[kept[i]] += step;
 }
 
 namespace {
@@ -296,13 +322,14 @@ void measRunVoltageHistogram::dropPending() {
 int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
     const measRecordKey& first = taken.first;
     const uint32_t samples = taken.samples;
+    const uint32_t room = roomTaken(samples);
     // A record fetched again enters a room of its own, one too small for it
     // a new one, as a new record does.
     std::size_t rooms = records_.newAmong(first, taken.count);
     for (std::size_t k = 0; k < taken.count && taken.fetched; ++k) {
         const std::size_t index =
             records_.indexOf(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
-        if (index != records_.kNone && records_.at(index).contribution.room < samples) ++rooms;
+        if (index != records_.kNone && records_.at(index).contribution.room < room) ++rooms;
     }
     const bool other = records_.otherAcquisition(first);
     try {
@@ -311,7 +338,7 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
         spare_.reserve(spare_.size() + (other ? records_.size() : 0) + rooms);
         // The first record of a new acquisition takes a spare room before
         // the former records' rooms become spare.
-        const auto fits = [&](const RecordHits& hits) { return hits.room >= samples ? 1u : 0u; };
+        const auto fits = [&](const RecordHits& hits) { return hits.room >= room ? 1u : 0u; };
         std::size_t fitting = 0;
         for (const RecordHits& spare : spare_) fitting += fits(spare);
         std::size_t former = 0;
@@ -320,8 +347,9 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
         const std::size_t wanted =
             rooms == 0 ? 0 : std::max<std::size_t>(other ? 1 : 0, rooms > former ? rooms - former : 0);
         for (; fitting < wanted; ++fitting)
-            spare_.push_back(RecordHits{std::make_unique_for_overwrite<uint32_t[]>(samples), samples, 0});
+            spare_.push_back(RecordHits{std::make_unique_for_overwrite<uint32_t[]>(room), room, 0, 0});
         (pendingTotals_ ? workingTaken_ : heldTaken_).x.reserve(samples);
+        if (hitBins_.size() < samples) hitBins_.resize(samples);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
@@ -361,15 +389,16 @@ int32_t measRunVoltageHistogram::resetBins() {
         try {
             bool fresh = false;
             auto& entry = records_.change(0, &fresh);
-            if (entry.contribution.room < taken.x.size())
-                entry.contribution = roomFor(static_cast<uint32_t>(taken.x.size()));
+            const auto n = static_cast<uint32_t>(taken.x.size());
+            if (hitBins_.size() < n) hitBins_.resize(n);
+            if (entry.contribution.room < roomTaken(n)) entry.contribution = roomFor(roomTaken(n));
             record = &entry.contribution;
         } catch (const std::bad_alloc&) {
             needsReset() = true;
             return kOutOfMemory;
         }
-        record->count = enterSamples(taken.x.data(), static_cast<uint32_t>(taken.x.size()),
-                                     taken.increment, taken.firstX, record->bins.get());
+        enterRecord(taken.x.data(), static_cast<uint32_t>(taken.x.size()), taken.increment,
+                    taken.firstX, *record);
         records_.setFolded(1);
     } else if (bins_->count != formerCount || bins_->firstX != formerFirst ||
                bins_->increment != formerWidth) {

@@ -161,17 +161,26 @@ class measRunVoltageHistogram : public measHistogram {
     bool needsReset() const { return standing().needsReset; }
 
   private:
-    // What a record added: the bin of each of its samples inside the bins
-    // (count of them, in room for room).
+    // What a record added (count hits), in room for room values: the bin
+    // of each of its samples inside the bins, in sample order, or, where it
+    // has more hits than there are bins (binCount of them), each bin's
+    // hits: a record keeps the lesser of its samples and the bins.
     struct RecordHits {
         std::unique_ptr<uint32_t[]> bins;
         uint32_t room = 0;
         uint32_t count = 0;
+        uint32_t binCount = 0;  // 0: the bin of each hit
     };
+    // The room a record of n samples takes: the lesser of n and the bins
+    // (those laid out, or those the settings lay out next).
+    uint32_t roomTaken(uint32_t n) const;
+    // Enters the samples into the bins and what they added into record
+    // (room for roomTaken(n)), through hitBins_ (room for n).
+    void enterRecord(const double* data, uint32_t n, double increment, double firstX,
+                     RecordHits& record);
     // Takes the record the histogram computes over; sets the status.
     void take(const double* data, uint32_t count, double increment, double firstX);
-    // Room for the bins of n samples: a spare one, or new (may throw
-    // std::bad_alloc).
+    // Room for n values: a spare one, or new (may throw std::bad_alloc).
     RecordHits roomFor(uint32_t n);
     // Keeps the room of hits let go of for the records to come.
     void retire(RecordHits&& hits);
@@ -181,7 +190,7 @@ class measRunVoltageHistogram : public measHistogram {
     // Brings the bins to the hits before the acquisition and those of its
     // first n records, folding records in or out.
     void foldTo(std::size_t n);
-    // Adds step (1 or -1) to the bin of each sample of record.
+    // Adds step (1 or -1) times the hits of record to the bins.
     void fold(const RecordHits& record, double step);
 
     // The samples of the record taken last, as they came: the record a
@@ -226,6 +235,8 @@ class measRunVoltageHistogram : public measHistogram {
     measRunningRecords<RecordHits> records_;
     // The room of the former acquisition's records, for the next ones.
     std::vector<RecordHits> spare_;
+    // The bin of each hit of the record being entered.
+    std::vector<uint32_t> hitBins_;
 };
 
 // Accumulating time histogram (id 4005): samples strictly between the volt
