@@ -111,9 +111,10 @@ class measHistogram : public baseArrayMeas {
 // order taken); a new input of a record taken in the current acquisition (a
 // fetch again, the steps run again, a new window) replaces the hits it gave.
 // Beside the one array of bins it keeps, per record of the acquisition, the
-// bins its samples fell into, and the samples of the record taken last: a
-// record enters and leaves in a pass over its samples, whatever the number
-// of bins.
+// bins its samples fell into or, for a record of more hits than bins, each
+// bin's hits, and the samples of the record taken last: a record enters in
+// a pass over its samples and leaves in a pass over the lesser of its hits
+// and the bins.
 class measRunVoltageHistogram : public measHistogram {
   public:
     measRunVoltageHistogram();
