@@ -87,6 +87,10 @@ TEST(PerRecordLoopAllocations, AScalarLoopHoldsWhatTheArrayLoopHoldsAndAsksAlike
         {"running histogram", 0, VUSCOPE_VAL_VOLTAGE_HISTOGRAM_HITS, VUSCOPE_VAL_VOLTAGE_HISTOGRAM},
         {"average step", VUSCOPE_VAL_ARRAY_AVERAGE, VUSCOPE_VAL_VOLTAGE_MAX, VUSCOPE_VAL_NO_MEASUREMENT},
     };
+    // What the process's first session leaves for every later one (the
+    // engine's and the driver's tables made at first use) is made before
+    // the loops compared, so that no loop holds it.
+    loop(0, VUSCOPE_VAL_VOLTAGE_MAX, false);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const LoopBytes scalar = loop(row.step, row.scalar, false);

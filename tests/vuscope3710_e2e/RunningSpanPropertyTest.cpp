@@ -13,7 +13,9 @@
 // there), requests of one record or of several, of one channel or of "0,1"
 // and "1,0", that fail (a window past the record, one of no sample, records
 // not yet triggered, a later record not triggered in time, channel 1 not
-// enabled or refusing its step: the outputs stay as they were, nothing held
+// enabled or refusing its step; one record failing on a step of its own, on
+// the values or on its measurement's settings; an initiate refused: the
+// outputs stay as they were, nothing held
 // or current changes, as a clear and a request of every record that mostly
 // follow show), configuration calls between two requests (another range of
 // a channel discards the acquisition, a request is refused until the next;
@@ -505,9 +507,10 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
 
     // A request of one record of a channel that fails (sort 0: on a step of
     // its own, a filter above half the rate; 1: on the values, the
-    // frequency's reference levels far above the signal), or (2) an initiate
-    // refused for a horizontal setting beyond the memory, then set back;
-    // requested is the channel. Each changes nothing.
+    // frequency's reference levels far above the signal; 3: on its
+    // measurement's settings, reference levels out of order), or (2) an
+    // initiate refused for a horizontal setting beyond the memory, then set
+    // back; requested is the channel. Each changes nothing.
     template <typename Pick>
     void failOneRecord(const Setting& now, uint32_t sort, const int64_t (&currentRecord)[2],
                        Pick& pick, int& requested) {
@@ -554,6 +557,16 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
             EXPECT_EQ(count, -1);
             for (const ViAttr attribute :
                  {static_cast<ViAttr>(VUSCOPE_ATTR_MEAS_REF_LEVEL_UNITS), levels[0], levels[1], levels[2]}) {
+                ASSERT_EQ(vuDavuv3710_ResetAttribute(vi, channel, attribute), 0) << errorText(vi);
+            }
+        } else if (sort == 3) {
+            const int kind = static_cast<int>(pick(kKinds));
+            const ViAttr levels[] = {VUSCOPE_ATTR_MEAS_CHAN_LOW_REF_LEVEL, VUSCOPE_ATTR_MEAS_CHAN_MID_REF_LEVEL,
+                                     VUSCOPE_ATTR_MEAS_CHAN_HIGH_REF_LEVEL};
+            for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(setReal(channel, levels[k], 90.0 - 40.0 * k));
+            EXPECT_EQ(refusedRequest(kind, c, 1, 5.0), readPointer ? kMeasurementRelativeTo : kNoSamples)
+                << errorText(vi);
+            for (const ViAttr attribute : levels) {
                 ASSERT_EQ(vuDavuv3710_ResetAttribute(vi, channel, attribute), 0) << errorText(vi);
             }
         } else {
@@ -791,12 +804,13 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 // record of its channels.
                 // Now and then a failure of one record, other than the
                 // channel's current one where it can, of another sort: on
-                // its own step, on the values, or a refused initiate (the
-                // horizontal setting then set back); then, now and then, a
-                // step added. Nothing changes: a clear follows these.
-                const uint32_t sort = otherPick(6);
+                // its own step, on the values, on its measurement's settings,
+                // or a refused initiate (the horizontal setting then set
+                // back); then, now and then, a step added. Nothing changes:
+                // a clear follows these.
+                const uint32_t sort = otherPick(7);
                 int requested = 0;  // the model's channel
-                if (sort < 3) {
+                if (sort < 4) {
                     ASSERT_NO_FATAL_FAILURE(failOneRecord(now, sort, currentRecord, otherPick, requested));
                 } else {
                     uint32_t how = pick(6);
@@ -878,7 +892,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                     }
                 }
                 const bool clearAfter = pick(3) != 0;
-                if (sort < 3 || clearAfter) {
+                if (sort < 4 || clearAfter) {
                     ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(requested), 5));
                 }
                 // A request of every record of the channel shows what is held

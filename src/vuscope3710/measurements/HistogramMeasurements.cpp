@@ -18,13 +18,14 @@ using measScale::RecordScale;
 
 void measHistogram::layBins(double low, double scaledSpan, const RecordScale& scale,
                             uint32_t count) {
-    binScale_ = scale;
-    lowEdge = low;
-    scaledLowEdge_ = scale.down(low);
-    scaledWidth_ = scaledSpan / count;
-    array.increment = scale.up(scaledWidth_);
-    array.firstX = measHistogram::xAt(0);
-    array.count = count;
+    BinLayout& l = *layout_;
+    l.scale = scale;
+    l.lowEdge = low;
+    l.scaledLowEdge = scale.down(low);
+    l.scaledWidth = scaledSpan / count;
+    bins_->increment = scale.up(l.scaledWidth);
+    bins_->firstX = measHistogram::xAt(0);
+    bins_->count = count;
 }
 
 namespace {
@@ -94,13 +95,20 @@ double measHistogram::outputIncrement(uint32_t, double) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+measRunVoltageHistogram::measRunVoltageHistogram() { showStanding(); }
+
+void measRunVoltageHistogram::showStanding() {
+    bins_ = &standing().bins;
+    layout_ = &standing().layout;
+}
+
 double measRunVoltageHistogram::compute(const double* x, uint32_t n, double increment,
                                         double firstX) {
     if (!context->aboutToChangeRunning(this)) {
         fail(kOutOfMemory);
         return 1.0;
     }
-    if (needsReset) {
+    if (needsReset()) {
         if (const int32_t code = resetBins()) {
             fail(code);
             return 1.0;
@@ -108,8 +116,8 @@ double measRunVoltageHistogram::compute(const double* x, uint32_t n, double incr
     }
     if (context->stepsRunning || !context->isStep(this)) take(x, n, increment, firstX);
     if (status() != 0) return 1.0;
-    dependency(68)->setValue(&newHits_);
-    return newHits_;
+    dependency(68)->setValue(&standing().newHits);
+    return standing().newHits;
 }
 
 void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment, double firstX) {
@@ -121,15 +129,16 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
             return;
         }
         foldTo(index + 1);
-        newHits_ = static_cast<double>(records_.at(index).contribution.count);
+        standing().newHits = static_cast<double>(records_.at(index).contribution.count);
         return;
     }
     RecordHits room;  // for the new hits, where the record has too little of its own
     RecordHits* record = nullptr;
     try {
         if (!holdSamples(x, n, increment, firstX)) throw std::bad_alloc();
+        if (hitBins_.size() < n) hitBins_.resize(n);
         if (index == records_.kNone) {
-            room = roomFor(n);
+            room = roomFor(roomTaken(n));
             // A new record enters after every record taken.
             foldTo(records_.size());
             if (records_.otherAcquisition(key)) startAcquisition(key);
@@ -142,16 +151,16 @@ void measRunVoltageHistogram::take(const double* x, uint32_t n, double increment
         foldTo(index);
         bool fresh = false;
         auto& entry = records_.change(index, &fresh);
-        if (entry.contribution.room < n) entry.contribution = roomFor(n);
+        if (entry.contribution.room < roomTaken(n)) entry.contribution = roomFor(roomTaken(n));
         entry.input = context->inputGeneration;
         record = &entry.contribution;
     } catch (const std::bad_alloc&) {
         fail(kOutOfMemory);
         return;
     }
-    record->count = enterSamples(x, n, increment, firstX, record->bins.get());
+    enterRecord(x, n, increment, firstX, *record);
     records_.setFolded(index + 1);
-    newHits_ = static_cast<double>(record->count);
+    standing().newHits = static_cast<double>(record->count);
 }
 
 measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n) {
@@ -160,7 +169,7 @@ measRunVoltageHistogram::RecordHits measRunVoltageHistogram::roomFor(uint32_t n)
         spare_.pop_back();
         if (spare.room >= n) return spare;
     }
-    return RecordHits{std::make_unique_for_overwrite<uint32_t[]>(n), n, 0};
+    return RecordHits{std::make_unique_for_overwrite<uint32_t[]>(n), n, 0, 0};
 }
 
 void measRunVoltageHistogram::retire(RecordHits&& hits) {
@@ -180,17 +189,20 @@ void measRunVoltageHistogram::startAcquisition(const measRecordKey& key) {
 bool measRunVoltageHistogram::holdSamples(const double* x, uint32_t n, double increment,
                                           double firstX) {
     const measRecordKey& key = context->recordKey;
-    if (lastTaken_.input == context->inputGeneration && lastTaken_.key == key) return true;
-    lastTaken_.input = 0;
+    if (lastTaken().input == context->inputGeneration && lastTaken().key == key) return true;
+    // A request writes samples of its own, the held ones left as they are.
+    TakenSamples& taken = pendingTotals_ ? workingTaken_ : heldTaken_;
+    taken.input = 0;
     try {
-        lastTaken_.x.assign(x, x + n);
+        taken.x.assign(x, x + n);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    lastTaken_.key = key;
-    lastTaken_.input = context->inputGeneration;
-    lastTaken_.increment = increment;
-    lastTaken_.firstX = firstX;
+    ownTaken_ = pendingTotals_;
+    taken.key = key;
+    taken.input = context->inputGeneration;
+    taken.increment = increment;
+    taken.firstX = firstX;
     return true;
 }
 
@@ -201,10 +213,35 @@ void measRunVoltageHistogram::foldTo(std::size_t n) {
     records_.setFolded(folded);
 }
 
+uint32_t measRunVoltageHistogram::roomTaken(uint32_t n) const {
+    return std::min(n, needsReset() ? configuredBinCount() : bins_->count);
+}
+
+void measRunVoltageHistogram::enterRecord(const double* x, uint32_t n, double increment,
+                                          double firstX, RecordHits& record) {
+    uint32_t* const hitBins = hitBins_.data();
+    const uint32_t hits = enterSamples(x, n, increment, firstX, hitBins);
+    const uint32_t bins = bins_->count;
+    uint32_t* const kept = record.bins.get();
+    record.count = hits;
+    if (hits > bins) {
+        record.binCount = bins;
+        std::fill_n(kept, bins, 0u);
+        for (uint32_t i = 0; i < hits; ++i) ++kept[hitBins[i]];
+    } else {
+        record.binCount = 0;
+        std::copy_n(hitBins, hits, kept);
+    }
+}
+
 void measRunVoltageHistogram::fold(const RecordHits& record, double step) {
-    double* const hits = array.data;
-    const uint32_t* const bins = record.bins.get();
-    for (uint32_t i = 0; i < record.count; ++i) hits[bins[i]] += step;
+    double* const hits = bins_->data;
+    const uint32_t* const kept = record.bins.get();
+    if (record.binCount != 0) {
+        for (uint32_t b = 0; b < record.binCount; ++b) hits[b] += step * kept[b];
+        return;
+    }
+    for (uint32_t i = 0; i < record.count; ++i) hits[kept[i]] += step;
 }
 
 namespace {
@@ -220,8 +257,8 @@ inline bool insideBins(double q, double count) { return q >= 0.0 && q < count; }
 
 uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, double, double,
                                                uint32_t* bins) {
-    const double count = array.count;
-    double* const hits = array.data;
+    const double count = bins_->count;
+    double* const hits = bins_->data;
     return withBinMap([=](auto binOf) {
         uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {
@@ -237,71 +274,62 @@ uint32_t measRunVoltageHistogram::enterSamples(const double* x, uint32_t n, doub
 }
 
 uint32_t measRunVoltageHistogram::outputLength(uint32_t) {
-    return needsReset ? configuredBinCount() : array.count;
+    return needsReset() ? configuredBinCount() : bins_->count;
 }
 
 int32_t measRunVoltageHistogram::recordRefusal(uint32_t) {
-    return needsReset ? boundsRefusal() : kSuccess;
+    return needsReset() ? boundsRefusal() : kSuccess;
 }
 
 double measRunVoltageHistogram::outputIncrement(uint32_t, double) {
-    return needsReset ? configuredBinWidth() : array.increment;
-}
-
-void measHistogram::setBinLayout(const BinLayout& layout) {
-    binScale_ = layout.scale;
-    lowEdge = layout.lowEdge;
-    scaledLowEdge_ = layout.scaledLowEdge;
-    scaledWidth_ = layout.scaledWidth;
+    return needsReset() ? configuredBinWidth() : bins_->increment;
 }
 
 bool measRunVoltageHistogram::beginPending() {
-    try {
-        if (!committed_) committed_ = std::make_unique<Totals>();
-        Totals& committed = *committed_;
-        if (committed.bins.copyFrom(array) != 0) return false;
-        committed.layout = binLayout();
-        committed.needsReset = needsReset;
-        committed.newHits = newHits_;
-        committed.lastTaken.key = lastTaken_.key;
-        committed.lastTaken.input = lastTaken_.input;
-        committed.lastTaken.x = lastTaken_.x;
-        committed.lastTaken.increment = lastTaken_.increment;
-        committed.lastTaken.firstX = lastTaken_.firstX;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // The request's totals start as a copy of the held ones (in the memory
+    // of the request before).
+    if (working_.bins.copyFrom(held_.bins) != 0) return false;
+    working_.layout = held_.layout;
+    working_.needsReset = held_.needsReset;
+    working_.newHits = held_.newHits;
     if (!baseArrayMeas::beginPending()) return false;
     records_.beginPending();
+    pendingTotals_ = true;
+    ownTaken_ = false;
+    showStanding();
     return true;
 }
 
 void measRunVoltageHistogram::commitPending() {
     baseArrayMeas::commitPending();
     records_.commitPending([this](RecordHits&& hits) { retire(std::move(hits)); });
+    held_.bins.swapWith(working_.bins);
+    held_.layout = working_.layout;
+    held_.needsReset = working_.needsReset;
+    held_.newHits = working_.newHits;
+    if (ownTaken_) std::swap(heldTaken_, workingTaken_);
+    pendingTotals_ = false;
+    showStanding();
 }
 
 void measRunVoltageHistogram::dropPending() {
     baseArrayMeas::dropPending();
     records_.dropPending([this](RecordHits&& hits) { retire(std::move(hits)); });
-    Totals& committed = *committed_;
-    array.swapWith(committed.bins);
-    setBinLayout(committed.layout);
-    needsReset = committed.needsReset;
-    newHits_ = committed.newHits;
-    std::swap(lastTaken_, committed.lastTaken);
+    pendingTotals_ = false;
+    showStanding();
 }
 
 int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
     const measRecordKey& first = taken.first;
     const uint32_t samples = taken.samples;
+    const uint32_t room = roomTaken(samples);
     // A record fetched again enters a room of its own, one too small for it
     // a new one, as a new record does.
     std::size_t rooms = records_.newAmong(first, taken.count);
     for (std::size_t k = 0; k < taken.count && taken.fetched; ++k) {
         const std::size_t index =
             records_.indexOf(measRecordKey{first.acquisition, first.record + static_cast<int64_t>(k)});
-        if (index != records_.kNone && records_.at(index).contribution.room < samples) ++rooms;
+        if (index != records_.kNone && records_.at(index).contribution.room < room) ++rooms;
     }
     const bool other = records_.otherAcquisition(first);
     try {
@@ -310,7 +338,7 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
         spare_.reserve(spare_.size() + (other ? records_.size() : 0) + rooms);
         // The first record of a new acquisition takes a spare room before
         // the former records' rooms become spare.
-        const auto fits = [&](const RecordHits& hits) { return hits.room >= samples ? 1u : 0u; };
+        const auto fits = [&](const RecordHits& hits) { return hits.room >= room ? 1u : 0u; };
         std::size_t fitting = 0;
         for (const RecordHits& spare : spare_) fitting += fits(spare);
         std::size_t former = 0;
@@ -319,62 +347,65 @@ int32_t measRunVoltageHistogram::reserveRecords(const measRecordsTaken& taken) {
         const std::size_t wanted =
             rooms == 0 ? 0 : std::max<std::size_t>(other ? 1 : 0, rooms > former ? rooms - former : 0);
         for (; fitting < wanted; ++fitting)
-            spare_.push_back(RecordHits{std::make_unique_for_overwrite<uint32_t[]>(samples), samples, 0});
-        lastTaken_.x.reserve(samples);
+            spare_.push_back(RecordHits{std::make_unique_for_overwrite<uint32_t[]>(room), room, 0, 0});
+        (pendingTotals_ ? workingTaken_ : heldTaken_).x.reserve(samples);
+        if (hitBins_.size() < samples) hitBins_.resize(samples);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    if (needsReset && boundsRefusal() == kSuccess && array.allocate(configuredBinCount()) != 0)
+    if (needsReset() && boundsRefusal() == kSuccess && bins_->allocate(configuredBinCount()) != 0)
         return kOutOfMemory;
     return kSuccess;
 }
 
 void measRunVoltageHistogram::resetStats() {
-    needsReset = true;
+    needsReset() = true;
     computed = false;
     records_.keepOnly(context->currentKey, [this](RecordHits&& hits) { retire(std::move(hits)); });
     baseMeas::resetStats();
 }
 
 int32_t measRunVoltageHistogram::resetBins() {
-    const uint32_t formerCount = array.count;
-    const double formerFirst = array.firstX, formerWidth = array.increment;
+    const uint32_t formerCount = bins_->count;
+    const double formerFirst = bins_->firstX, formerWidth = bins_->increment;
     if (const int32_t code = setupBins()) return code;
-    if (array.count == 0) return kFlatWaveform;
-    needsReset = false;
-    newHits_ = 0.0;
-    if (array.allocate(array.count) != 0) {
-        needsReset = true;
+    if (bins_->count == 0) return kFlatWaveform;
+    needsReset() = false;
+    standing().newHits = 0.0;
+    if (bins_->allocate(bins_->count) != 0) {
+        needsReset() = true;
         return kOutOfMemory;
     }
-    std::fill_n(array.data, array.count, 0.0);
+    std::fill_n(bins_->data, bins_->count, 0.0);
+    const TakenSamples& taken = lastTaken();
     records_.setFolded(0);
     // The record a restart kept (the current one, taken last) enters from
     // its samples; without them, it stays where its bins did when the bins
     // are laid out as they were, and is dropped elsewhere (its hits are in
     // no bin of the new layout).
-    if (!records_.empty() && lastTaken_.input == records_.at(0).input &&
-        lastTaken_.key.record == records_.at(0).record) {
+    if (!records_.empty() && taken.input == records_.at(0).input &&
+        taken.key.record == records_.at(0).record) {
         RecordHits* record = nullptr;
         try {
             bool fresh = false;
             auto& entry = records_.change(0, &fresh);
-            if (entry.contribution.room < lastTaken_.x.size())
-                entry.contribution = roomFor(static_cast<uint32_t>(lastTaken_.x.size()));
+            const auto n = static_cast<uint32_t>(taken.x.size());
+            if (hitBins_.size() < n) hitBins_.resize(n);
+            if (entry.contribution.room < roomTaken(n)) entry.contribution = roomFor(roomTaken(n));
             record = &entry.contribution;
         } catch (const std::bad_alloc&) {
-            needsReset = true;
+            needsReset() = true;
             return kOutOfMemory;
         }
-        record->count = enterSamples(lastTaken_.x.data(), static_cast<uint32_t>(lastTaken_.x.size()),
-                                     lastTaken_.increment, lastTaken_.firstX, record->bins.get());
+        enterRecord(taken.x.data(), static_cast<uint32_t>(taken.x.size()), taken.increment,
+                    taken.firstX, *record);
         records_.setFolded(1);
-    } else if (array.count != formerCount || array.firstX != formerFirst ||
-               array.increment != formerWidth) {
+    } else if (bins_->count != formerCount || bins_->firstX != formerFirst ||
+               bins_->increment != formerWidth) {
         records_.clear([this](RecordHits&& hits) { retire(std::move(hits)); });
     }
     foldTo(records_.size());
-    if (!records_.empty()) newHits_ = static_cast<double>(records_.at(records_.size() - 1).contribution.count);
+    if (!records_.empty()) standing().newHits = static_cast<double>(records_.at(records_.size() - 1).contribution.count);
     return kSuccess;
 }
 
@@ -427,8 +458,8 @@ uint32_t measRunTimeHistogram::enterSamples(const double* x, uint32_t n, double 
                                             double firstX, uint32_t* bins) {
     const measSettings& s = settings();
     const double low = s.timeHistogramLowVolts, high = s.timeHistogramHighVolts;
-    const double count = array.count;
-    double* const hits = array.data;
+    const double count = bins_->count;
+    double* const hits = bins_->data;
     return withBinMap([=](auto binOf) {
         uint32_t* next = bins;
         for (uint32_t i = 0; i < n; ++i) {

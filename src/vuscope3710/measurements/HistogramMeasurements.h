@@ -27,24 +27,33 @@ class measHistogram : public baseArrayMeas {
     double outputIncrement(uint32_t n, double increment) override;
     // A flat record spans no bin.
     bool refusesOnValues() const override { return true; }
-    virtual double firstBinCenter() { return array.firstX; }
+    virtual double firstBinCenter() { return bins_->firstX; }
     // The counts of the bins as valueAt reads them, read in place: none
     // unless a computed value stands.
     std::span<const double> counts() {
         const uint32_t n = elementCount();
         if (!computed || n == 0) return {};
-        return {array.data, n};
+        return {bins_->data, n};
     }
     // The centre of bin i, taken in the scaled domain of the bins and scaled
     // back once: bins far out, or narrower than the smallest double, keep
     // centres apart where the first x and the increment alone would not.
     double xAt(uint32_t i) final { return binCentre(i); }
     double binCentre(uint32_t i) const {
-        const double scaledFirst = scaledLowEdge_ + scaledWidth_ / 2;
-        return binScale_.up(scaledFirst + static_cast<double>(i) * scaledWidth_);
+        const BinLayout& l = *layout_;
+        const double scaledFirst = l.scaledLowEdge + l.scaledWidth / 2;
+        return l.scale.up(scaledFirst + static_cast<double>(i) * l.scaledWidth);
     }
 
   protected:
+    // Where the bins lie (beside the counts' number, first x and increment).
+    struct BinLayout {
+        measScale::RecordScale scale;
+        double lowEdge = 0.0;
+        double scaledLowEdge = 0.0;
+        double scaledWidth = 0.0;
+    };
+
     // Calls count(binOf), binOf(x) the bin of x: trunc((x − lowEdge) / width)
     // as a double (NaN for NaN x), in the scaled domain of the bins so that
     // no difference overflows; binOf.quotient(x) the same untruncated.
@@ -52,9 +61,9 @@ class measHistogram : public baseArrayMeas {
     // stores counts; bins at no scale get one without the multiplication.
     template <typename Count>
     auto withBinMap(Count count) const {
-        if (binScale_.scales())
-            return count(ScaledBins{binScale_.downFactor(), scaledLowEdge_, scaledWidth_});
-        return count(PlainBins{scaledLowEdge_, scaledWidth_});
+        const BinLayout& l = *layout_;
+        if (l.scale.scales()) return count(ScaledBins{l.scale.downFactor(), l.scaledLowEdge, l.scaledWidth});
+        return count(PlainBins{l.scaledLowEdge, l.scaledWidth});
     }
     // Sets lowEdge, the width and the count of the bins: count bins from low
     // over a span given in the domain of scale (low and the span's upper end
@@ -66,19 +75,14 @@ class measHistogram : public baseArrayMeas {
     // The width of the bins layBinsBetween lays out.
     static double binWidthBetween(double low, double high, uint32_t count);
     // The width of the bins in their scaled domain (0 exactly when the span is 0).
-    double scaledWidth() const { return scaledWidth_; }
-    // Where the bins lie (beside the array's count, first x and increment),
-    // to be laid out again as they were.
-    struct BinLayout {
-        measScale::RecordScale scale;
-        double lowEdge = 0.0;
-        double scaledLowEdge = 0.0;
-        double scaledWidth = 0.0;
-    };
-    BinLayout binLayout() const { return {binScale_, lowEdge, scaledLowEdge_, scaledWidth_}; }
-    void setBinLayout(const BinLayout& layout);
+    double scaledWidth() const { return layout_->scaledWidth; }
+    const measArray& arrayNow() const override { return *bins_; }
 
-    double lowEdge = 0.0;
+    // The bins as they stand: their counts (with their number, the first
+    // centre and the width) and their layout. The object's own array and
+    // layout, unless a subclass keeps them elsewhere.
+    measArray* bins_ = &array;
+    BinLayout* layout_ = &ownLayout_;
 
   private:
     // quotient(x) is x's distance from the low edge in bin widths; the
@@ -96,9 +100,7 @@ class measHistogram : public baseArrayMeas {
         double quotient(double x) const { return (x * down - scaledLowEdge) / scaledWidth; }
         double operator()(double x) const { return std::trunc(quotient(x)); }
     };
-    measScale::RecordScale binScale_;
-    double scaledLowEdge_ = 0.0;
-    double scaledWidth_ = 0.0;
+    BinLayout ownLayout_;
 };
 
 // Accumulating voltage histogram (id 4004) over fixed bins. It takes each
@@ -109,11 +111,13 @@ class measHistogram : public baseArrayMeas {
 // order taken); a new input of a record taken in the current acquisition (a
 // fetch again, the steps run again, a new window) replaces the hits it gave.
 // Beside the one array of bins it keeps, per record of the acquisition, the
-// bins its samples fell into, and the samples of the record taken last: a
-// record enters and leaves in a pass over its samples, whatever the number
-// of bins.
+// bins its samples fell into or, for a record of more hits than bins, each
+// bin's hits, and the samples of the record taken last: a record enters in
+// a pass over its samples and leaves in a pass over the lesser of its hits
+// and the bins.
 class measRunVoltageHistogram : public measHistogram {
   public:
+    measRunVoltageHistogram();
     double compute(const double* data, uint32_t count, double increment, double firstX) override;
     uint32_t outputLength(uint32_t n) override;
     // Bounds out of order when the bins are to be laid out again; bins laid
@@ -152,20 +156,32 @@ class measRunVoltageHistogram : public measHistogram {
     void commitPending() override;
     void dropPending() override;
 
-    bool needsReset = true;
+    // The bins are to be laid out again (from the settings) at the next
+    // computation.
+    bool& needsReset() { return standing().needsReset; }
+    bool needsReset() const { return standing().needsReset; }
 
   private:
-    // What a record added: the bin of each of its samples inside the bins
-    // (count of them, in room for room).
+    // What a record added (count hits), in room for room values: the bin
+    // of each of its samples inside the bins, in sample order, or, where it
+    // has more hits than there are bins (binCount of them), each bin's
+    // hits: a record keeps the lesser of its samples and the bins.
     struct RecordHits {
         std::unique_ptr<uint32_t[]> bins;
         uint32_t room = 0;
         uint32_t count = 0;
+        uint32_t binCount = 0;  // 0: the bin of each hit
     };
+    // The room a record of n samples takes: the lesser of n and the bins
+    // (those laid out, or those the settings lay out next).
+    uint32_t roomTaken(uint32_t n) const;
+    // Enters the samples into the bins and what they added into record
+    // (room for roomTaken(n)), through hitBins_ (room for n).
+    void enterRecord(const double* data, uint32_t n, double increment, double firstX,
+                     RecordHits& record);
     // Takes the record the histogram computes over; sets the status.
     void take(const double* data, uint32_t count, double increment, double firstX);
-    // Room for the bins of n samples: a spare one, or new (may throw
-    // std::bad_alloc).
+    // Room for n values: a spare one, or new (may throw std::bad_alloc).
     RecordHits roomFor(uint32_t n);
     // Keeps the room of hits let go of for the records to come.
     void retire(RecordHits&& hits);
@@ -175,7 +191,7 @@ class measRunVoltageHistogram : public measHistogram {
     // Brings the bins to the hits before the acquisition and those of its
     // first n records, folding records in or out.
     void foldTo(std::size_t n);
-    // Adds step (1 or -1) to the bin of each sample of record.
+    // Adds step (1 or -1) times the hits of record to the bins.
     void fold(const RecordHits& record, double step);
 
     // The samples of the record taken last, as they came: the record a
@@ -191,22 +207,37 @@ class measRunVoltageHistogram : public measHistogram {
     // Holds the samples of key's record (a copy); false without memory.
     bool holdSamples(const double* data, uint32_t count, double increment, double firstX);
 
-    double newHits_ = 0.0;
-    measRunningRecords<RecordHits> records_;
-    TakenSamples lastTaken_;
-    // The room of the former acquisition's records, for the next ones.
-    std::vector<RecordHits> spare_;
-    // The bins, their layout and the samples taken last as the last commit
-    // left them, while a request changes them (beginPending): a request that
-    // fails takes them back. Their memory serves one request after another.
+    // What the histogram holds: the bins and their layout, whether they are
+    // to be laid out again, and the hits of the record taken last.
     struct Totals {
         measArray bins;
         BinLayout layout;
         bool needsReset = true;
         double newHits = 0.0;
-        TakenSamples lastTaken;
     };
-    std::unique_ptr<Totals> committed_;
+    // The totals as they stand: a pending request's own (working_, a copy
+    // of the held ones it changes, which the bins_ and layout_ of the
+    // histogram show) while one runs, else the held ones. The samples taken
+    // last are the request's own from the first it takes (until then the
+    // held ones stand for them). A commit makes the request's the held ones;
+    // a failure lets them go.
+    Totals& standing() { return pendingTotals_ ? working_ : held_; }
+    const Totals& standing() const { return pendingTotals_ ? working_ : held_; }
+    const TakenSamples& lastTaken() const { return pendingTotals_ && ownTaken_ ? workingTaken_ : heldTaken_; }
+    // Shows the totals that stand.
+    void showStanding();
+
+    Totals held_;
+    Totals working_;
+    TakenSamples heldTaken_;
+    TakenSamples workingTaken_;
+    bool pendingTotals_ = false;
+    bool ownTaken_ = false;
+    measRunningRecords<RecordHits> records_;
+    // The room of the former acquisition's records, for the next ones.
+    std::vector<RecordHits> spare_;
+    // The bin of each hit of the record being entered.
+    std::vector<uint32_t> hitBins_;
 };
 
 // Accumulating time histogram (id 4005): samples strictly between the volt

@@ -201,12 +201,13 @@ double baseArrayMeas::getValue() {
     const bool delivered = delivered_;
     delivered_ = false;
     if (status() == 0) {
+        const measArray& a = arrayNow();
         measArray& r = result();
-        r.count = array.count;
-        r.firstX = array.firstX;
-        r.increment = array.increment;
-        if (!delivered && r.data != nullptr && array.data != nullptr)
-            std::copy_n(array.data, std::min(array.count, r.capacity), r.data);
+        r.count = a.count;
+        r.firstX = a.firstX;
+        r.increment = a.increment;
+        if (!delivered && r.data != nullptr && a.data != nullptr)
+            std::copy_n(a.data, std::min(a.count, r.capacity), r.data);
     }
     return v;
 }
@@ -217,17 +218,19 @@ double* baseArrayMeas::deliveryBuffer(uint32_t count) const {
 }
 
 uint32_t baseArrayMeas::elementCount() {
-    return current() ? array.count : 0;
+    return current() ? arrayNow().count : 0;
 }
 
 // The readers take the count first: a value computed before the record
 // changed counts no elements, and each element is read without the check.
 double baseArrayMeas::valueAt(uint32_t i) {
-    return computed && i < array.count ? array.data[i] : 0.0;
+    const measArray& a = arrayNow();
+    return computed && i < a.count ? a.data[i] : 0.0;
 }
 
 double baseArrayMeas::xAt(uint32_t i) {
     // Points far out may reach beyond the range from the first one (the
     // histograms take their bin centres in their own scaled domain).
-    return measScale::addMultiple(array.firstX, i, array.increment);
+    const measArray& a = arrayNow();
+    return measScale::addMultiple(a.firstX, i, a.increment);
 }

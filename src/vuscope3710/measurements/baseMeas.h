@@ -155,6 +155,9 @@ class baseArrayMeas : public baseMeas {
     // them again.
     double* deliveryBuffer(uint32_t count) const;
     void markDelivered() { delivered_ = true; }
+    // The array as it stands: array, or (an object whose request keeps
+    // totals of its own) the request's while one is pending.
+    virtual const measArray& arrayNow() const { return array; }
 
     measArray array;
 

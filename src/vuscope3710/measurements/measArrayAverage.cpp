@@ -144,15 +144,15 @@ bool averageStepInto(double* out, const double* a, const double* x, double* kept
 
 measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increment) {
     const measRecordKey& queried = context->queriedKey;
-    std::size_t before = records_.size();
-    if (const std::size_t index = records_.indexOf(queried); index != records_.kNone) before = index;
+    std::size_t preceding = records_.size();
+    if (const std::size_t index = records_.indexOf(queried); index != records_.kNone) preceding = index;
     const bool sameAcquisition = !records_.otherAcquisition(queried);
     Shape shape{n, increment};
     // A record after every one taken, none taken again before it: the
     // average folds them all, and its own length is the least of theirs.
     const bool takesAgain = sameAcquisition && context->queriedAgainFrom < queried.record;
-    if (before == records_.size() && !takesAgain && records_.folded() == before) {
-        if (value != 0) shape = Shape{std::min(n, array.count), array.increment};
+    if (preceding == records_.size() && !takesAgain && records_.folded() == preceding) {
+        if (waveforms() != 0) shape = Shape{std::min(n, average().count), average().increment};
         return shape;
     }
     bool first = true;
@@ -161,8 +161,8 @@ measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increme
         if (first) shape.increment = spacing;
         first = false;
     };
-    if (beforeCount_ != 0) take(before_.count, before_.increment);
-    for (std::size_t i = 0; i < before; ++i) {
+    if (beforeCount() != 0) take(before().count, before().increment);
+    for (std::size_t i = 0; i < preceding; ++i) {
         const auto& entry = records_.at(i);
         const bool takenAgain = sameAcquisition && entry.record >= context->queriedAgainFrom &&
                                 entry.record < queried.record;
@@ -184,8 +184,8 @@ double measArrayAverage::outputIncrement(uint32_t n, double increment) {
 void measArrayAverage::resetStats() {
     baseArrayMeas::resetStats();
     records_.keepOnly(context->currentKey, [this](Record&& r) { retire(std::move(r)); });
-    before_.count = 0;
-    beforeCount_ = 0.0;
+    beforeToWrite().count = 0;
+    beforeCount() = 0.0;
     records_.setFolded(records_.kStartAgain);
     if (const int32_t code = foldTo(records_.size())) fail(code);
     computed = false;
@@ -247,70 +247,101 @@ int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
     // The average's own buffers: the first record's, the one the average
     // moves to at a new acquisition (what it holds counts no more then),
     // and room for the average before the acquisition, kept as it is.
-    if (value == 0 && array.allocate(samples) != 0) return measLibStatus::kOutOfMemory;
-    if (other && value != 0 && before_.allocate(std::min(samples, array.count)) != 0)
+    Totals& slot = pendingTotals_ ? working_ : held_;
+    if (waveforms() == 0 && slot.average.allocate(samples) != 0) return measLibStatus::kOutOfMemory;
+    if (other && waveforms() != 0 && slot.before.allocate(std::min(samples, average().count)) != 0)
         return measLibStatus::kOutOfMemory;
-    if (beforeCount_ != 0 && array.reserve(before_.count) != 0) return measLibStatus::kOutOfMemory;
+    if (beforeCount() != 0 && (pendingTotals_ && !ownAverage_ ? slot.average.allocate(before().count)
+                                                             : slot.average.reserve(before().count)) != 0)
+        return measLibStatus::kOutOfMemory;
     return measLibStatus::kSuccess;
 }
 
 bool measArrayAverage::beginPending() {
-    try {
-        if (!committed_) committed_ = std::make_unique<Totals>();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    Totals& committed = *committed_;
-    if (committed.array.copyFrom(array) != 0 || committed.before.copyFrom(before_) != 0) return false;
-    committed.value = value;
-    committed.beforeCount = beforeCount_;
     if (!baseArrayMeas::beginPending()) return false;
     records_.beginPending();
+    working_.waveforms = held_.waveforms;
+    working_.beforeCount = held_.beforeCount;
+    ownAverage_ = false;
+    ownBefore_ = false;
+    pendingTotals_ = true;
     return true;
 }
 
 void measArrayAverage::commitPending() {
     baseArrayMeas::commitPending();
     records_.commitPending([this](Record&& r) { retire(std::move(r)); });
+    // The request's totals become the held ones (the held buffers serve the
+    // next request).
+    if (ownAverage_) held_.average.swapWith(working_.average);
+    if (ownBefore_) held_.before.swapWith(working_.before);
+    held_.waveforms = working_.waveforms;
+    held_.beforeCount = working_.beforeCount;
+    pendingTotals_ = false;
 }
 
 void measArrayAverage::dropPending() {
     baseArrayMeas::dropPending();
     records_.dropPending([this](Record&& r) { retire(std::move(r)); });
-    Totals& committed = *committed_;
-    array.swapWith(committed.array);
-    value = committed.value;
-    before_.swapWith(committed.before);
-    beforeCount_ = committed.beforeCount;
+    pendingTotals_ = false;
+}
+
+measArray* measArrayAverage::averageToChange() {
+    if (!pendingTotals_) return &held_.average;
+    if (!ownAverage_) {
+        if (working_.average.copyFrom(held_.average) != 0) return nullptr;
+        ownAverage_ = true;
+    }
+    return &working_.average;
+}
+
+measArray& measArrayAverage::averageToWrite() {
+    if (!pendingTotals_) return held_.average;
+    ownAverage_ = true;
+    return working_.average;
+}
+
+measArray& measArrayAverage::beforeToWrite() {
+    if (!pendingTotals_) return held_.before;
+    ownBefore_ = true;
+    return working_.before;
 }
 
 int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment) {
-    const double k = value;
+    const double k = waveforms();
+    measArray* a = nullptr;
     if (k == 0) {
-        if (array.allocate(n) != 0) return measLibStatus::kOutOfMemory;  // nothing averaged
-        array.count = n;
-        array.firstX = firstX;
-        array.increment = increment;
-        std::fill_n(array.data, n, 0.0);
+        a = &averageToWrite();
+        a->count = 0;
+        if (a->allocate(n) != 0) return measLibStatus::kOutOfMemory;  // nothing averaged
+        a->count = n;
+        a->firstX = firstX;
+        a->increment = increment;
+        std::fill_n(a->data, n, 0.0);
+    } else {
+        a = averageToChange();
+        if (a == nullptr) return measLibStatus::kOutOfMemory;
     }
-    const uint32_t count = std::min(n, array.count);
-    array.count = count;
-    if (!addPlainly(array.data, x, count, k + 1)) addInHalves(array.data, x, count, k + 1);
-    value = k + 1;
+    const uint32_t count = std::min(n, a->count);
+    a->count = count;
+    if (!addPlainly(a->data, x, count, k + 1)) addInHalves(a->data, x, count, k + 1);
+    waveforms() = k + 1;
     return measLibStatus::kSuccess;
 }
 
 int32_t measArrayAverage::restoreBefore() {
-    value = 0.0;
-    array.count = 0;
-    if (beforeCount_ != 0) {
-        const uint32_t n = before_.count;
-        if (array.allocate(n) != 0) return measLibStatus::kOutOfMemory;
-        std::copy_n(before_.data, n, array.data);
-        array.count = n;
-        array.firstX = before_.firstX;
-        array.increment = before_.increment;
-        value = beforeCount_;
+    waveforms() = 0.0;
+    measArray& a = averageToWrite();
+    a.count = 0;
+    if (beforeCount() != 0) {
+        const measArray& b = before();
+        const uint32_t n = b.count;
+        if (a.allocate(n) != 0) return measLibStatus::kOutOfMemory;
+        std::copy_n(b.data, n, a.data);
+        a.count = n;
+        a.firstX = b.firstX;
+        a.increment = b.increment;
+        waveforms() = beforeCount();
     }
     return measLibStatus::kSuccess;
 }
@@ -338,10 +369,10 @@ int32_t measArrayAverage::foldTo(std::size_t n) {
 double measArrayAverage::compute(const double* x, uint32_t n, double increment, double firstX) {
     // As a step it takes its record while the steps run; a request of it
     // answers the average the steps hold.
-    if (!context->stepsRunning && context->isStep(this)) return value;
+    if (!context->stepsRunning && context->isStep(this)) return waveforms();
     if (!context->aboutToChangeRunning(this)) {
         fail(measLibStatus::kOutOfMemory);
-        return value;
+        return waveforms();
     }
     const measRecordKey& key = context->recordKey;
     const std::size_t index = records_.indexOf(key);
@@ -370,51 +401,78 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
                 if (!same && records_.folded() > index) records_.setFolded(records_.kStartAgain);
             }
             if (const int32_t code = foldTo(index + 1)) fail(code);
-            return value;
+            return waveforms();
         }
         if (const int32_t code = foldTo(records_.size())) {
             fail(code);
-            return value;
+            return waveforms();
         }
         if (records_.otherAcquisition(key)) {
             if (const int32_t code = enterAcquisition(key, x, n, firstX, increment)) fail(code);
-            return value;
+            return waveforms();
         }
         Record r{nullptr, n, 0, firstX, increment};
         makeRoom(r, n);
         copy = records_.append(key, context->inputGeneration, std::move(r)).contribution.values.get();
     } catch (const std::bad_alloc&) {
         fail(measLibStatus::kOutOfMemory);
-        return value;
+        return waveforms();
     }
     const std::size_t records = records_.size();
     // Another record of the acquisition: averaged in in place while its copy
     // is written; where a result left the range the average is taken again
     // over the records.
-    if (value != 0) {
-        const uint32_t count = std::min(n, array.count);
-        array.count = count;
-        value += 1;
+    if (waveforms() != 0) {
+        // (A request's first change steps from the held average into its own.)
+        const measArray& from = average();
+        const uint32_t count = std::min(n, from.count);
+        measArray* to = averageToStep(count);
+        if (to == nullptr) {
+            fail(measLibStatus::kOutOfMemory);
+            return waveforms();
+        }
+        to->count = count;
+        waveforms() += 1;
         double* delivered = deliveryBuffer(count);
-        const bool plain = averageStepInto(array.data, array.data, x, copy, delivered, count, value);
+        const bool plain = averageStepInto(to->data, from.data, x, copy, delivered, count, waveforms());
         std::copy(x + count, x + n, copy + count);
         if (plain && delivered != nullptr) markDelivered();
         records_.setFolded(plain ? records : records_.kStartAgain);
         if (const int32_t code = foldTo(records)) fail(code);
-        return value;
+        return waveforms();
     }
     std::copy_n(x, n, copy);
     if (const int32_t code = foldTo(records)) fail(code);
-    return value;
+    return waveforms();
+}
+
+measArray* measArrayAverage::averageToStep(uint32_t count) {
+    if (!pendingTotals_) return &held_.average;
+    if (ownAverage_) return &working_.average;
+    measArray& own = working_.average;
+    if (own.allocate(count) != 0) return nullptr;
+    own.firstX = held_.average.firstX;
+    own.increment = held_.average.increment;
+    own.count = count;
+    ownAverage_ = true;
+    return &own;
 }
 
 int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const double* x, uint32_t n,
                                            double firstX, double increment) {
-    const uint32_t count = value != 0 ? std::min(n, array.count) : n;
+    const double k = waveforms();
+    const uint32_t count = k != 0 ? std::min(n, average().count) : n;
     // The buffer the average moves to. (What it held, the average before the
     // former acquisition, no longer counts: no record of that acquisition
-    // comes again.)
-    if (value != 0 && before_.allocate(count) != 0) return measLibStatus::kOutOfMemory;
+    // comes again.) A request's own totals take a copy of the held average
+    // as their average before the acquisition.
+    Totals& slot = pendingTotals_ ? working_ : held_;
+    const bool copied = pendingTotals_ && !ownAverage_;
+    if (k != 0) {
+        const int32_t room = copied ? (slot.before.copyFrom(held_.average) != 0 ? 1 : slot.average.allocate(count))
+                                    : slot.before.allocate(count);
+        if (room != 0) return measLibStatus::kOutOfMemory;
+    }
     // The former acquisition's records give their buffers to the next ones;
     // the record's values are written as it is averaged in.
     const auto retiring = [this](Record&& r) { retire(std::move(r)); };
@@ -430,25 +488,28 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
         records_.clear(retiring);  // the record is taken as a new acquisition again
         throw;
     }
-    if (value == 0) {
+    if (k == 0) {
         std::copy_n(x, n, copy);
-        beforeCount_ = 0.0;
-        before_.count = 0;
+        beforeCount() = 0.0;
+        beforeToWrite().count = 0;
         return foldTo(1);
     }
     records_.setFolded(1);
-    array.swapWith(before_);
-    beforeCount_ = value;
-    array.count = count;
-    array.firstX = before_.firstX;
-    array.increment = before_.increment;
-    value = beforeCount_ + 1;
+    if (!copied) slot.average.swapWith(slot.before);
+    ownAverage_ = ownBefore_ = pendingTotals_;
+    measArray& a = slot.average;
+    const measArray& b = slot.before;
+    beforeCount() = k;
+    a.count = count;
+    a.firstX = b.firstX;
+    a.increment = b.increment;
+    waveforms() = k + 1;
     double* delivered = deliveryBuffer(count);
-    if (averageStepInto(array.data, before_.data, x, copy, delivered, count, value)) {
+    if (averageStepInto(a.data, b.data, x, copy, delivered, count, waveforms())) {
         if (delivered != nullptr) markDelivered();
     } else {
-        std::copy_n(before_.data, count, array.data);
-        if (!addPlainly(array.data, x, count, value)) addInHalves(array.data, x, count, value);
+        std::copy_n(b.data, count, a.data);
+        if (!addPlainly(a.data, x, count, waveforms())) addInHalves(a.data, x, count, waveforms());
     }
     std::copy(x + count, x + n, copy + count);
     return measLibStatus::kSuccess;

@@ -79,21 +79,47 @@ class measArrayAverage : public baseArrayMeas {
     // The average of what came before the acquisition; the status.
     int32_t restoreBefore();
 
-    // The average of the records of earlier acquisitions (its buffer and the
-    // average's change places at each acquisition) and their number.
-    measArray before_;
-    double beforeCount_ = 0.0;
-    measRunningRecords<Record> records_;
-    // Buffers made for records to come (reserveRecords).
-    std::vector<Record> spare_;
-    // The average and the one before the acquisition as the last commit
-    // left them, while a request changes them (beginPending): a request that
-    // fails takes them back. Their memory serves one request after another.
+    // What the average holds: the average and the number of waveforms in
+    // it, and the average of the records of earlier acquisitions (its buffer
+    // and the average's change places at each acquisition) and their number.
     struct Totals {
-        measArray array;
-        double value = 0.0;
+        measArray average;
+        double waveforms = 0.0;
         measArray before;
         double beforeCount = 0.0;
     };
-    std::unique_ptr<Totals> committed_;
+    // The totals as they stand: a pending request's own (working_) while one
+    // runs, else the held ones. A request computes its totals from the held
+    // ones without writing them: its average and its average before the
+    // acquisition are its own from their first change (until then the held
+    // ones stand for them); its commit makes them the held ones, a failure
+    // lets them go.
+    double& waveforms() { return pendingTotals_ ? working_.waveforms : held_.waveforms; }
+    double waveforms() const { return pendingTotals_ ? working_.waveforms : held_.waveforms; }
+    double& beforeCount() { return pendingTotals_ ? working_.beforeCount : held_.beforeCount; }
+    double beforeCount() const { return pendingTotals_ ? working_.beforeCount : held_.beforeCount; }
+    const measArray& average() const { return pendingTotals_ && ownAverage_ ? working_.average : held_.average; }
+    const measArray& before() const { return pendingTotals_ && ownBefore_ ? working_.before : held_.before; }
+    // The average to change in place: a request's own copy of the held one
+    // from its first change. Null without memory.
+    measArray* averageToChange();
+    // The average to write whole (its values and header): the request's own
+    // buffer, the held values not taken.
+    measArray& averageToWrite();
+    measArray& beforeToWrite();
+    // The average a step of count samples writes from the standing one: the
+    // standing one itself, or at a request's first change the request's own
+    // (its header taken, its values for the step to write). Null without
+    // memory.
+    measArray* averageToStep(uint32_t count);
+    const measArray& arrayNow() const override { return average(); }
+
+    Totals held_;
+    Totals working_;
+    bool pendingTotals_ = false;
+    bool ownAverage_ = false;
+    bool ownBefore_ = false;
+    measRunningRecords<Record> records_;
+    // Buffers made for records to come (reserveRecords).
+    std::vector<Record> spare_;
 };

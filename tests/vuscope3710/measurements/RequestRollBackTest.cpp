@@ -8,10 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "MeasLibFixture.h"
+#include "measurements/HistogramMeasurements.h"
 
 namespace requestrollback {
 namespace {
@@ -160,6 +162,51 @@ TEST(RequestRollBack, TheRecordHeldIsMeasuredAgain) {
         }
         EXPECT_EQ(again, answers(once.lib));
         EXPECT_NE(again, before);
+    }
+}
+
+// While a request that may fail runs, the accumulating histograms answer
+// the bins it leaves, and the bins held stay as they were, neither written
+// nor replaced: a failure leaves them standing, a success makes the
+// request's the histogram's.
+TEST(RequestRollBack, TheBinsHeldStayWhileARequestRuns) {
+    for (const uint32_t id : {4004u, 4005u}) {
+        for (const bool succeeds : {false, true}) {
+            SCOPED_TRACE(std::to_string(id) + (succeeds ? ", succeeding" : ", failing"));
+            Library l;
+            for (int64_t record = 0; record < 2; ++record) {
+                l.lib.beginRequest(false);
+                l.take(1, record);
+                answers(l.lib);
+                l.lib.endRequest(true);
+            }
+            auto* histogram = static_cast<measHistogram*>(l.lib.measurement(id));
+            const std::span<const double> held = histogram->counts();
+            ASSERT_FALSE(held.empty());
+            const std::vector<double> heldValues(held.begin(), held.end());
+            l.lib.beginRequest(true);
+            l.take(1, 2);
+            answers(l.lib);
+            const std::span<const double> shown = histogram->counts();
+            ASSERT_EQ(shown.size(), held.size());
+            EXPECT_NE(std::vector<double>(shown.begin(), shown.end()), heldValues);
+            EXPECT_EQ(std::vector<double>(held.begin(), held.end()), heldValues);
+            const std::vector<double> shownValues(shown.begin(), shown.end());
+            l.lib.endRequest(succeeds);
+            if (succeeds) {
+                const std::span<const double> now = histogram->counts();
+                EXPECT_EQ(std::vector<double>(now.begin(), now.end()), shownValues);
+                continue;
+            }
+            // Record 1 again, the same values: the histogram right after it.
+            l.lib.beginRequest(false);
+            l.take(1, 1);
+            answers(l.lib);
+            l.lib.endRequest(true);
+            const std::span<const double> now = histogram->counts();
+            EXPECT_EQ(now.data(), held.data());
+            EXPECT_EQ(std::vector<double>(now.begin(), now.end()), heldValues);
+        }
     }
 }
 
