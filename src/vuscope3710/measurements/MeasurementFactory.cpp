@@ -215,7 +215,8 @@ void createMeasurements(measContext& context) {
     const std::vector<Row>& table = rows();
     for (const Row& row : table) {
         std::unique_ptr<baseMeas> object(row.create());
-        if (!object || object->attach(&context, &context.invalid, 4) != 0) {
+        const auto dependencyCount = static_cast<uint32_t>(row.dependencies.size());
+        if (!object || object->attach(&context, &context.invalid, dependencyCount) != 0) {
             context.status = measLibStatus::kStatisticsMissing;
             return;
         }

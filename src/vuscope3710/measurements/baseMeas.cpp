@@ -12,9 +12,9 @@ using namespace measLibStatus;
 
 baseMeas::~baseMeas() = default;
 
-int32_t baseMeas::attach(measContext* ctx, baseMeas* defaultObject, uint32_t bucketCount) {
+int32_t baseMeas::attach(measContext* ctx, baseMeas* defaultObject, uint32_t dependencyCount) {
     context = ctx;
-    dependencies.reset(bucketCount, defaultObject);
+    dependencies.reset(dependencyCount, defaultObject);
     return 0;
 }
 

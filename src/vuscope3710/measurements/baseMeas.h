@@ -23,8 +23,9 @@ class baseMeas {
     baseMeas(const baseMeas&) = delete;
     baseMeas& operator=(const baseMeas&) = delete;
 
-    // Stores the context and makes a fresh dependency map. 0, or 1 without memory.
-    virtual int32_t attach(measContext* context, baseMeas* defaultObject, uint32_t bucketCount);
+    // Stores the context and makes a fresh dependency map with room for
+    // dependencyCount dependencies. 0 (a map without room refuses them).
+    virtual int32_t attach(measContext* context, baseMeas* defaultObject, uint32_t dependencyCount);
     virtual ~baseMeas();
     // Replaces the statistics: mode 1 makes an empty one (0, 4 without
     // memory); any other mode returns 15.

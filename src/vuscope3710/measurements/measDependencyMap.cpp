@@ -2,35 +2,25 @@
 
 #include <new>
 
-void measDependencyMap::reset(uint32_t bucketCount, baseMeas* defaultObject) {
-    buckets_.clear();
+void measDependencyMap::reset(uint32_t capacity, baseMeas* defaultObject) {
+    nodes_.reset();
+    count_ = 0;
+    capacity_ = 0;
     default_ = defaultObject;
-    try {
-        buckets_.resize(bucketCount);
-    } catch (const std::bad_alloc&) {
-        buckets_.clear();
-    }
-}
-
-uint32_t measDependencyMap::bucketOf(int32_t key) const {
-    return static_cast<uint32_t>(key) % static_cast<uint32_t>(buckets_.size());
+    if (capacity == 0) return;
+    nodes_.reset(new (std::nothrow) Node[capacity]);
+    if (nodes_) capacity_ = capacity;
 }
 
 int32_t measDependencyMap::insert(int32_t key, baseMeas* object) {
-    if (buckets_.empty()) return 1;
-    try {
-        buckets_[bucketOf(key)].push_back(Node{key, object});
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    if (count_ == capacity_) return 1;
+    nodes_[count_++] = Node{key, object};
     return 0;
 }
 
 baseMeas* measDependencyMap::lookup(int32_t key) const {
-    if (buckets_.empty()) return default_;
-    const std::vector<Node>& bucket = buckets_[bucketOf(key)];
-    for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
-        if (it->key == key) return it->object;
+    for (uint32_t i = count_; i-- > 0;) {
+        if (nodes_[i].key == key) return nodes_[i].object;
     }
     return default_;
 }

@@ -40,9 +40,11 @@ void measLib::registerMeasurements(measArray* samples) {
         context_.status = kStatisticsMissing;
         return;
     }
-    context_.invalid.attach(&context_, nullptr, 1);
+    // The invalid object takes no dependency.
+    context_.invalid.attach(&context_, nullptr, 0);
     context_.registry.reset(measFactory::kObjectCount, &context_.invalid);
     try {
+        context_.objects.reserve(measFactory::kObjectCount);
         context_.snapshots.reserve(measContext::kMaxSteps);
         context_.steps.reserve(measContext::kMaxSteps);
     } catch (const std::bad_alloc&) {

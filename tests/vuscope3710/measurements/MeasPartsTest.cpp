@@ -206,19 +206,29 @@ TEST(MeasRegistry, TheLibraryTableIsFullAfterTheNinetyTwoIds) {
         EXPECT_EQ(r.lookup(measFactory::idAt(i)), &objects[i]);
 }
 
-TEST(MeasDependencyMap, NewestFirstAndDefault) {
+TEST(MeasDependencyMap, NewestFirstWithinItsRoomAndDefault) {
     measExploiter fallback, a, b, c;
     measDependencyMap m;
-    EXPECT_EQ(m.insert(1, &a), 1);  // no buckets yet
-    m.reset(4, &fallback);
+    EXPECT_EQ(m.insert(1, &a), 1);  // no room yet
+    EXPECT_EQ(m.lookup(1), nullptr);
+    m.reset(3, &fallback);
     EXPECT_EQ(m.insert(1, &a), 0);
-    EXPECT_EQ(m.insert(5, &b), 0);  // same bucket
+    EXPECT_EQ(m.insert(5, &b), 0);
     EXPECT_EQ(m.lookup(1), &a);
     EXPECT_EQ(m.lookup(5), &b);
     EXPECT_EQ(m.insert(1, &c), 0);
     EXPECT_EQ(m.lookup(1), &c);
     EXPECT_EQ(m.lookup(9), &fallback);
     EXPECT_EQ(m.lookup(-3), &fallback);
+    // Beyond its room an entry is refused and the others stay.
+    EXPECT_EQ(m.insert(7, &a), 1);
+    EXPECT_EQ(m.lookup(7), &fallback);
+    EXPECT_EQ(m.lookup(1), &c);
+    EXPECT_EQ(m.lookup(5), &b);
+    // A reset drops every entry.
+    m.reset(0, &b);
+    EXPECT_EQ(m.lookup(1), &b);
+    EXPECT_EQ(m.insert(1, &a), 1);
 }
 
 TEST(MeasSettings, FieldTableAndEquality) {
