@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "measArray.h"
+#include "measDeferredRunningStats.h"
 #include "measDependencyMap.h"
 #include "measRecordKey.h"
 #include "measRecordsTaken.h"
-#include "measRunningStats.h"
 #include "measStats.h"
 
 struct measContext;
@@ -124,8 +124,8 @@ class baseMeas {
     uint64_t generation = 0;
     measContext* context = nullptr;
     std::unique_ptr<measStats> stats;
-    // The values of stats, one an acquired record.
-    measRunningStats statsRecords;
+    // The values of stats, one an acquired record (made at the first).
+    measDeferredRunningStats statsRecords;
     measDependencyMap dependencies;
 
   private:
