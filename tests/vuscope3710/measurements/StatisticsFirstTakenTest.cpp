@@ -34,7 +34,8 @@ struct Library {
             int32_t count = 0;
             bits.push_back(static_cast<uint64_t>(
                 lib.computeStatistics(id, &value, &mean, &stdev, &min, &max, &count)));
-            for (const double v : {value, mean, stdev, min, max}) bits.push_back(std::bit_cast<uint64_t>(v));
+            for (const double v : {value, mean, stdev, min, max})
+                bits.push_back(std::bit_cast<uint64_t>(v));
             bits.push_back(static_cast<uint64_t>(count));
         }
         return bits;
