@@ -30,7 +30,7 @@ SettingsSnapshot::Value SettingsSnapshot::read(const IviAttributeBaseInterface& 
     Value value;
     visitValueType(instance.getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
-        value = dynamic_cast<const IviAttributeInterface<T>&>(instance).getValue();
+        value = valueInterface<T>(instance).getValue();
     });
     return value;
 }
@@ -59,7 +59,7 @@ void SettingsSnapshot::restore(Taken& taken) {
     if (!kept) return;
     visitValueType(instance.getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
-        auto& typed = dynamic_cast<IviAttributeInterface<T>&>(instance);
+        auto& typed = valueInterface<T>(instance);
         const T& value = std::get<T>(taken.value);
         bool same = false;
         try {
