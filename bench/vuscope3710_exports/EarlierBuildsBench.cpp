@@ -387,11 +387,15 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
                 ViInt32 records) {
     const std::vector<vubench::DriverBuild> list = vubench::driverBuilds();
     const double work = static_cast<double>(samples) * records;
-    const int calls = operation == Operation::PointsDone ? 2000
-                      : operation >= Operation::ImportBuffer ? 20
-                      : work <= 64000                        ? 500
-                      : work <= 1e6                          ? 20
-                                                             : 2;
+    // An import of the full document takes a few hundred microseconds (the
+    // auxiliary library's every-value entry tens of milliseconds): enough
+    // calls that a child's steady mean spans more than a moment of other load.
+    const int calls = operation == Operation::PointsDone         ? 2000
+                      : operation == Operation::ImportEveryValue ? 20
+                      : operation >= Operation::ImportBuffer     ? 200
+                      : work <= 64000                            ? 500
+                      : work <= 1e6                              ? 20
+                                                                 : 2;
     std::vector<std::vector<double>> first(list.size()), steady(list.size()), companion(list.size()),
         peak(list.size());
     std::vector<std::string> leftOut(list.size());

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "impexp/importexport/AttributeFacadeFactory.h"
@@ -343,6 +344,57 @@ TEST(CopyAttributeValue, CopiesByTypeCode) {
     container.getValue({1, "b"}, copied);
     EXPECT_EQ(copied, 1);
     impexp::copyAttributeValue(3, *facades.create({1, "a"}), *facades.create({1, "b"}));
+}
+
+// An instance that is no value interface of any type.
+class TypelessInstance : public impexp::IviAttributeBaseInterface {
+  public:
+    AttributeKey getKey() const override { return {2, ""}; }
+    std::string getName() const override { return "typeless"; }
+    int32_t getType() const override { return 13; }
+    bool wasSetByUser() const override { return true; }
+};
+
+// A type code that names another type than an instance's value interface is
+// refused as a failed cast, and the destination keeps its value.
+TEST(CopyAttributeValue, RefusesAnInstanceOfAnotherValueType) {
+    impexp::AttributeEntryList entries;
+    impexp::JSONAttributeContainer container(entries);
+    impexp::JSONAttributeFacadeFactory facades(container);
+    container.addAttribute({1, "flag"}, 13, "B");
+    container.addAttribute({1, "kept"}, 13, "B");
+    container.addAttribute({1, "real"}, 4, "R");
+    container.setValue({1, "flag"}, static_cast<unsigned short>(1));
+    container.setValue({1, "kept"}, static_cast<unsigned short>(0));
+    container.setValue({1, "real"}, 0.5);
+    TypelessInstance typeless;
+    const auto flag = facades.create({1, "flag"});
+    const auto kept = facades.create({1, "kept"});
+    const auto real = facades.create({1, "real"});
+    const struct {
+        int32_t typeCode;
+        impexp::IviAttributeBaseInterface* source;
+        impexp::IviAttributeBaseInterface* destination;
+    } cases[] = {
+        {4, flag.get(), kept.get()},       // both of another type
+        {13, flag.get(), real.get()},      // the destination of another type
+        {13, real.get(), kept.get()},      // the source of another type
+        {13, &typeless, kept.get()},       // a source of no value type
+        {13, flag.get(), &typeless},       // a destination of no value type
+        {1, flag.get(), kept.get()},       // Int32 on Boolean instances
+        {5, flag.get(), kept.get()},       // String on Boolean instances
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeCode);
+        EXPECT_THROW(impexp::copyAttributeValue(c.typeCode, *c.source, *c.destination),
+                     std::bad_cast);
+    }
+    unsigned short stayed = 1;
+    container.getValue({1, "kept"}, stayed);
+    EXPECT_EQ(stayed, 0);
+    double realValue = 0.0;
+    container.getValue({1, "real"}, realValue);
+    EXPECT_EQ(realValue, 0.5);
 }
 
 }  // namespace

@@ -59,7 +59,11 @@ void writeValue(miivi::IviWrapperInterface& wrapper, const char* channel, ViAttr
 template <typename T>
 AttributeFacade<T>::AttributeFacade(miivi::IviWrapperInterface& wrapper,
                                     GetAttributeHelperInterface& reader, const AttributeKey& key)
-    : wrapper_(&wrapper), reader_(&reader), id_(key.id), channel_(key.channel) {
+    : wrapper_(&wrapper),
+      reader_(&reader),
+      id_(key.id),
+      channel_(key.channel),
+      type_(kUnfilledTypeCode) {
     const auto id = static_cast<ViAttr>(id_);
     if (wrapper_->attributeIsAvailable(id) == VI_FALSE) {
         raiseWithAttributeId(kFacadeAttributeUnavailable, id_);
@@ -79,8 +83,10 @@ std::string AttributeFacade<T>::getName() const {
 
 template <typename T>
 int32_t AttributeFacade<T>::getType() const {
+    if (type_ != kUnfilledTypeCode) return type_;
     ViInt32 type = kUnfilledTypeCode;
     wrapper_->getAttributeType(static_cast<ViAttr>(id_), &type, 0);
+    type_ = type;
     return type;
 }
 

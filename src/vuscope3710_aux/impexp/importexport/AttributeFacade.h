@@ -22,6 +22,8 @@ class AttributeFacade : public IviAttributeInterface<T>, private boost::noncopya
     AttributeKey getKey() const override { return {id_, channel_}; }
     // At most 255 characters.
     std::string getName() const override;
+    // The engine's code, asked once it gave one (an attribute's type is
+    // fixed for the life of the session).
     int32_t getType() const override;
     bool wasSetByUser() const override;
     T getValue() const override;
@@ -36,6 +38,7 @@ class AttributeFacade : public IviAttributeInterface<T>, private boost::noncopya
     GetAttributeHelperInterface* reader_;
     int32_t id_;
     std::string channel_;
+    mutable int32_t type_;
 };
 
 }  // namespace impexp

@@ -12,8 +12,8 @@ void copyAttributeValue(int32_t typeCode, IviAttributeBaseInterface& source,
                         IviAttributeBaseInterface& destination) {
     visitValueType(typeCode, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        const T value = dynamic_cast<IviAttributeInterface<T>&>(source).getValue();
-        dynamic_cast<IviAttributeInterface<T>&>(destination).setValue(value);
+        const T value = valueInterface<T>(source).getValue();
+        valueInterface<T>(destination).setValue(value);
     });
 }
 
@@ -44,7 +44,7 @@ int32_t ExportableAttributeInformation::getType(const AttributeKey& key) {
 }
 
 int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key, int32_t* value) {
-    *value = dynamic_cast<IviAttributeInterface<int>&>(find(key)).getValue();
+    *value = valueInterface<int>(find(key)).getValue();
     return *value;
 }
 

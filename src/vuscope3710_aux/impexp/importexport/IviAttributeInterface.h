@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "impexp/importexport/AttributeKey.h"
+#include "impexp/importexport/IviValueTypes.h"
 
 namespace impexp {
 
@@ -19,6 +21,9 @@ class IviAttributeBaseInterface {
     // Gives a session's instance back to its engine default, not set by the
     // user; nothing for an instance of a document.
     virtual void forgetUserSetting() {}
+    // The type code of T where this object is an IviAttributeInterface<T>,
+    // else -1 (see valueInterface).
+    virtual int32_t valueInterfaceCode() const noexcept { return -1; }
 };
 
 template <typename T>
@@ -34,6 +39,22 @@ class IviAttributeInterface : public IviAttributeBaseInterface {
         static_cast<void>(setByUser);
         setValue(value);
     }
+    int32_t valueInterfaceCode() const noexcept final { return valueTypeCode<T>(); }
 };
+
+// instance as the value interface of T, raising std::bad_cast where it is
+// another: what dynamic_cast to the reference gives, without its search of
+// the class graph on every value read or written.
+template <typename T>
+IviAttributeInterface<T>& valueInterface(IviAttributeBaseInterface& instance) {
+    if (instance.valueInterfaceCode() != valueTypeCode<T>()) throw std::bad_cast();
+    return static_cast<IviAttributeInterface<T>&>(instance);
+}
+
+template <typename T>
+const IviAttributeInterface<T>& valueInterface(const IviAttributeBaseInterface& instance) {
+    if (instance.valueInterfaceCode() != valueTypeCode<T>()) throw std::bad_cast();
+    return static_cast<const IviAttributeInterface<T>&>(instance);
+}
 
 }  // namespace impexp

@@ -1,9 +1,24 @@
 #include "impexp/importexport/JSONAttributeContainer.h"
 
+#include <typeinfo>
+
 #include "impexp/importexport/ImportExportErrors.h"
 #include "impexp/importexport/JSONAttribute.h"
 
 namespace impexp {
+
+namespace {
+
+// entry as the JSONAttribute<T> it is, std::bad_cast where it is none; an
+// entry of exactly that class (all the container adds) is taken without
+// dynamic_cast's search of the class graph.
+template <typename T>
+JSONAttribute<T>& entryOf(IviAttributeBaseInterface& entry) {
+    if (typeid(entry) == typeid(JSONAttribute<T>)) return static_cast<JSONAttribute<T>&>(entry);
+    return dynamic_cast<JSONAttribute<T>&>(entry);
+}
+
+}  // namespace
 
 const IviAttributeBaseInterface* JSONAttributeContainer::find(const AttributeKey& key) const {
     const AttributeEntryList& entries = *entries_;
@@ -55,14 +70,14 @@ void JSONAttributeContainer::addAttribute(const AttributeKey& key, int32_t typeC
 
 template <typename T>
 void JSONAttributeContainer::read(const AttributeKey& key, T& value) const {
-    auto& entry = dynamic_cast<JSONAttribute<T>&>(lookup(key));
+    auto& entry = entryOf<T>(lookup(key));
     if (!entry.value()) raiseWithAttributeId(kContainerValueAbsent, key.id, __LINE__);
     value = *entry.value();
 }
 
 template <typename T>
 void JSONAttributeContainer::write(const AttributeKey& key, T const& value) {
-    dynamic_cast<JSONAttribute<T>&>(lookup(key)).value() = value;
+    entryOf<T>(lookup(key)).value() = value;
 }
 
 #define IMPEXP_DEFINE_ACCESS(code, T, name)                                              \

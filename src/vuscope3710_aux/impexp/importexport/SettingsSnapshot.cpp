@@ -1,5 +1,8 @@
 #include "impexp/importexport/SettingsSnapshot.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "impexp/importexport/IviValueTypes.h"
 
 namespace impexp {
@@ -8,10 +11,11 @@ SettingsSnapshot::SettingsSnapshot(const Instances& instances, Values values,
                                    std::vector<boost::shared_ptr<IviAttributeBaseInterface>> owned)
     : owned_(std::move(owned)) {
     taken_.reserve(instances.size());
+    positions_.reserve(instances.size());
     for (IviAttributeBaseInterface* instance : instances) {
         const bool setByUser =
             values == Values::OfNamedUserSettings || instance->wasSetByUser();
-        positions_.emplace(instance, taken_.size());
+        positions_.emplace_back(instance, taken_.size());
         Value value;
         if (setByUser) {
             value = read(*instance);
@@ -24,23 +28,35 @@ SettingsSnapshot::SettingsSnapshot(const Instances& instances, Values values,
         }
         taken_.push_back(Taken{instance, setByUser, std::move(value)});
     }
+    std::stable_sort(positions_.begin(), positions_.end(),
+                     [](const Position& a, const Position& b) {
+                         return std::less<>()(a.first, b.first);
+                     });
+}
+
+std::vector<SettingsSnapshot::Position>::iterator SettingsSnapshot::positionOf(
+    const IviAttributeBaseInterface* instance) {
+    return std::lower_bound(positions_.begin(), positions_.end(), instance,
+                            [](const Position& position, const IviAttributeBaseInterface* key) {
+                                return std::less<>()(position.first, key);
+                            });
 }
 
 SettingsSnapshot::Value SettingsSnapshot::read(const IviAttributeBaseInterface& instance) {
     Value value;
     visitValueType(instance.getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
-        value = dynamic_cast<const IviAttributeInterface<T>&>(instance).getValue();
+        value = valueInterface<T>(instance).getValue();
     });
     return value;
 }
 
 void SettingsSnapshot::keep(IviAttributeBaseInterface& instance) {
-    auto found = positions_.find(&instance);
-    if (found == positions_.end()) {
+    auto found = positionOf(&instance);
+    if (found == positions_.end() || found->first != &instance) {
         const bool setByUser = instance.wasSetByUser();
         taken_.reserve(taken_.size() + 1);
-        found = positions_.emplace(&instance, taken_.size()).first;
+        found = positions_.insert(found, Position{&instance, taken_.size()});
         taken_.push_back(Taken{&instance, setByUser, {}});
     }
     Taken& taken = taken_[found->second];
@@ -59,7 +75,7 @@ void SettingsSnapshot::restore(Taken& taken) {
     if (!kept) return;
     visitValueType(instance.getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
-        auto& typed = dynamic_cast<IviAttributeInterface<T>&>(instance);
+        auto& typed = valueInterface<T>(instance);
         const T& value = std::get<T>(taken.value);
         bool same = false;
         try {

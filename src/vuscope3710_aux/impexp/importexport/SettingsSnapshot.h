@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -74,9 +74,15 @@ class SettingsSnapshot : private boost::noncopyable {
     static Value read(const IviAttributeBaseInterface& instance);
     static void restore(Taken& taken);
 
+    // The position in taken_ of each instance, ordered by instance (the
+    // first taken of an instance listed twice comes first): one block that
+    // a lookup reads a few entries of.
+    using Position = std::pair<const IviAttributeBaseInterface*, size_t>;
+    std::vector<Position>::iterator positionOf(const IviAttributeBaseInterface* instance);
+
     std::vector<Taken> taken_;
     std::vector<boost::shared_ptr<IviAttributeBaseInterface>> owned_;
-    std::unordered_map<const IviAttributeBaseInterface*, size_t> positions_;
+    std::vector<Position> positions_;
 };
 
 }  // namespace impexp
