@@ -177,12 +177,17 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
         !sequence.add(sizeEveryWaveform()))
         return sequence.result;
 
-    // The memory: the request's own samples of each channel (one record,
-    // which a request of one record may hold already), and what an array
-    // request that cannot fail part-way adds to the running measurements.
+    // The memory: the request's own samples of each channel it fetches for
+    // (one record; a request of one record fetched it while deciding, or
+    // measures what the channel holds), and what an array request that
+    // cannot fail part-way adds to the running measurements.
+    const auto fetches = [&](ViInt32 c) {
+        return request.records > 1 ||
+               requestSignature(request, c, request.start).differs(measuredSignature(request, c));
+    };
     for (ViInt32 c = 0; c < channelCount_; ++c) {
         const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
-        if ((channel.listed || channel.read) && request.samples > 0 &&
+        if ((channel.listed || channel.read) && request.samples > 0 && fetches(c) &&
             requestSamples_[c].reserve(static_cast<uint32_t>(request.samples)) != 0)
             return recordBare(vi, kOutOfMemory);
     }
@@ -190,10 +195,7 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
         const auto records = static_cast<size_t>(request.records);
         for (ViInt32 c = 0; c < channelCount_; ++c) {
             const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
-            // (A request of one record fetched it while deciding.)
-            const bool fetched =
-                requestSignature(request, c, request.start).differs(measuredSignature(request, c)) ||
-                request.records > 1;
+            const bool fetched = fetches(c);
             int32_t reserved = 0;
             if (channel.listed)
                 reserved = measurementLibraries_[c]->reserveRecords(
