@@ -24,7 +24,6 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
         library_.markAcquiredRecord(acquisition, record);
     }
     bool isNewWaveform() const override { return library_.isNewWaveform(); }
-    void samplesChanging() override { library_.samplesChanging(); }
     void markRecordNotFetched(uint32_t count, double increment) override {
         library_.markRecordNotFetched(count, increment);
     }

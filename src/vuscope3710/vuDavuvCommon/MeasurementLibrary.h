@@ -25,10 +25,6 @@ class iMeasurementLibrary {
     // statistics take it once. A double without identities takes it as new.
     virtual void markAcquiredRecord(uint64_t, int64_t) { markNewWaveform(); }
     virtual bool isNewWaveform() const = 0;
-    // The caller is about to write the samples (a fetch into them, whether
-    // it succeeds or not): the library may keep records by reference to
-    // them until then. A double keeps nothing.
-    virtual void samplesChanging() {}
     // The samples are out of date and were not fetched for a size question:
     // until the next markNewWaveform, sizes are those of a record of count
     // samples at increment as acquired. The samples stay as they are.
