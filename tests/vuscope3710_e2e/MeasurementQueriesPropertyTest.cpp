@@ -7,8 +7,8 @@
 // session draws from a generator of its own, started from the same seed at
 // its open); the second time
 // with calls inserted at random points: size questions (ActualMeasWfmSize,
-// FetchArrayMeasurement without a buffer), exact repeats of a request made
-// since the last change (acquisition, setting, step or clear), and requests
+// FetchArrayMeasurement without a buffer), exact repeats of a request that
+// succeeded since the last change (acquisition, setting, step or clear), and requests
 // of a running measurement that is one of the channel's steps. Every result
 // of the second run, statistics included, equals the first run's bit for bit.
 #include <gtest/gtest.h>
@@ -210,7 +210,9 @@ class Sequence {
             }
         }
         if (isRequest(op.kind)) {
-            sinceChange_.push_back(op);
+            // (A request that failed took nothing: asked again, it fetches
+            // again, which the simulated device answers with new noise.)
+            if (status >= 0) sinceChange_.push_back(op);
         } else {
             sinceChange_.clear();
         }

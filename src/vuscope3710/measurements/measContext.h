@@ -22,6 +22,10 @@ struct measStep {
 struct measContext {
     static constexpr uint32_t kMaxSteps = 100;
 
+    // The samples the objects compute from: the library's, or a request's
+    // own while the library measures them (measLib::beginRequest). The
+    // fields of the record they hold (the acquired record, the steps' state
+    // of it, its key and input generation) are theirs alike.
     measArray* samples = nullptr;
     // The active settings: ownSettings, or a step's snapshot while it runs.
     measSettings* settings = nullptr;
@@ -49,8 +53,8 @@ struct measContext {
     // one once.
     measRecordKey recordKey;
     // The current record: the one the channel's measurements last took in a
-    // request that succeeded (measLib::endRequest; outside a request, the
-    // one last marked), which a clear keeps alone.
+    // request that succeeded (its commit, measLib::endRequest; outside a
+    // request, the one last marked), which a clear keeps alone.
     measRecordKey currentKey;
     // The record the call answers for: a computation's is recordKey's, a
     // length query's the record a request would take (the one the samples

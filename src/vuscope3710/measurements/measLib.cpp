@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "MeasStatus.h"
 #include "MeasurementFactory.h"
@@ -74,21 +75,74 @@ void measLib::markNewWaveform() {
 
 void measLib::markAcquiredRecord(uint64_t acquisition, int64_t record) {
     takeNewWaveform(measRecordKey{acquisition, record});
-    if (inRequest_) {
-        tookPart_ = true;
-    } else {
-        context_.currentKey = context_.recordKey;
-    }
+    context_.currentKey = context_.recordKey;
 }
 
 void measLib::takeNewWaveform(const measRecordKey& key) {
     newWaveform_ = true;
     queried_ = QueriedRecord{};
     context_.recordKey = key;
-    context_.inputGeneration += 1;
+    context_.inputGeneration = nextInputGeneration();
     context_.samplesProcessed = false;
     stepsAgain_ = false;
     revision_ += 1;
+}
+
+void measLib::exchangeInput(Input& other) noexcept {
+    std::swap(context_.samples, other.samples);
+    context_.acquired.swapWith(other.acquired);
+    std::swap(context_.samplesProcessed, other.samplesProcessed);
+    std::swap(context_.stepsPending, other.stepsPending);
+    std::swap(context_.stepsStatus, other.stepsStatus);
+    std::swap(context_.failedStep, other.failedStep);
+    std::swap(context_.partnerFailedStep, other.partnerFailedStep);
+    std::swap(context_.partnerSettingsFailed, other.partnerSettingsFailed);
+    std::swap(context_.recordKey, other.recordKey);
+    std::swap(context_.inputGeneration, other.inputGeneration);
+    std::swap(newWaveform_, other.newWaveform);
+    std::swap(stepsAgain_, other.stepsAgain);
+    // Nothing computed from the other input stands for this one.
+    context_.recordGeneration += 1;
+}
+
+void measLib::useRequestInput(measRecordKey key) {
+    if (!onRequestInput_) {
+        held_.samples = requestInput_;
+        exchangeInput(held_);
+        onRequestInput_ = true;
+    }
+    context_.recordKey = key;
+    context_.inputGeneration = nextInputGeneration();
+    context_.samplesProcessed = false;
+    context_.stepsPending = true;
+    context_.stepsStatus = 0;
+    context_.failedStep = 0;
+    context_.partnerFailedStep = 0;
+    context_.partnerSettingsFailed = false;
+    newWaveform_ = true;
+    stepsAgain_ = false;
+    context_.recordGeneration += 1;
+    // The partners' two-channel results read another record of this one.
+    revision_ += 1;
+}
+
+void measLib::markRequestRecord(uint64_t acquisition, int64_t record) {
+    if (requestInput_ == nullptr) return;
+    queried_ = QueriedRecord{};
+    useRequestInput(measRecordKey{acquisition, record});
+}
+
+bool measLib::leaveHeldRecord(bool partnerMoved) {
+    if (requestInput_ == nullptr || onRequestInput_) return true;
+    if (!newWaveform_ && !stepsAgain_ && !partnerMoved && !context_.stepsPending) return true;
+    // The record as acquired: the samples, unless the steps processed them
+    // (a request of no sample left them empty: no record).
+    const measArray& samples = *context_.samples;
+    const measArray& acquired =
+        context_.samplesProcessed && samples.count != 0 ? context_.acquired : samples;
+    if (requestInput_->copyFrom(acquired) != 0) return false;
+    useRequestInput(context_.recordKey);
+    return true;
 }
 bool measLib::isNewWaveform() const { return newWaveform_; }
 
@@ -114,13 +168,15 @@ void measLib::markQueriedRecord(bool held, uint32_t count, double increment,
                                 const measRecordKey& key, int64_t againFrom) {
     queried_ = QueriedRecord{true, held, count, increment, key, againFrom};
 }
-uint32_t measLib::sampleCount() const { return samples_->count; }
-double measLib::sampleFirstX() const { return samples_->firstX; }
-double measLib::sampleIncrement() const { return samples_->increment; }
+uint32_t measLib::sampleCount() const { return context_.samples->count; }
+double measLib::sampleFirstX() const { return context_.samples->firstX; }
+double measLib::sampleIncrement() const { return context_.samples->increment; }
 
 void measLib::refreshSettings() {
     // A two-channel step reads the partner's processed record.
-    if (refreshPartner() && twoChannelProcessing_ != 0) stepsAgain_ = true;
+    const bool partnerMoved = refreshPartner() && twoChannelProcessing_ != 0;
+    // (prepare left the record held where it was to change.)
+    if (partnerMoved) stepsAgain_ = true;
     const bool again = stepsAgain_ && !newWaveform_;
     stepsAgain_ = false;
     if (!newWaveform_ && !again && settings == *context_.ownSettings) return;
@@ -134,7 +190,7 @@ void measLib::refreshSettings() {
         if (context_.samplesChangesTold && (context_.stepCount != 0 || context_.samplesProcessed))
             tellObjectsSamplesChanging();
         restoreAcquiredRecord();
-        context_.inputGeneration += 1;
+        context_.inputGeneration = nextInputGeneration();
     }
     if (newWaveform_ || again) context_.stepsPending = true;
 }
@@ -143,26 +199,31 @@ void measLib::restoreAcquiredRecord() {
     if (!context_.samplesProcessed) return;
     // A request of no sample left the samples empty: the steps run again
     // over no record, not over the one they processed before it.
-    if (samples_->count == 0) return;
+    measArray& samples = *context_.samples;
+    if (samples.count == 0) return;
     const measArray& acquired = context_.acquired;
     context_.samplesProcessed = false;
-    if (samples_->allocate(acquired.count) != 0) {
+    if (samples.allocate(acquired.count) != 0) {
         // No record to run the steps over: every computation fails for want of samples.
-        samples_->count = 0;
+        samples.count = 0;
         return;
     }
-    std::copy_n(acquired.data, acquired.count, samples_->data);
-    samples_->count = acquired.count;
-    samples_->firstX = acquired.firstX;
-    samples_->increment = acquired.increment;
+    std::copy_n(acquired.data, acquired.count, samples.data);
+    samples.count = acquired.count;
+    samples.firstX = acquired.firstX;
+    samples.increment = acquired.increment;
+}
+
+bool measLib::partnerChanged() const {
+    const measLib* partner = settings.partner;
+    if (partner == nullptr || partner == this) return false;
+    return partner != partnerSeen_.library || partner->revision_ != partnerSeen_.revision ||
+           !(partner->settings == partnerSeen_.settings);
 }
 
 bool measLib::refreshPartner() {
+    if (!partnerChanged()) return false;
     const measLib* partner = settings.partner;
-    if (partner == nullptr || partner == this) return false;
-    if (partner == partnerSeen_.library && partner->revision_ == partnerSeen_.revision &&
-        partner->settings == partnerSeen_.settings)
-        return false;
     partnerSeen_.library = partner;
     partnerSeen_.revision = partner->revision_;
     partnerSeen_.settings = partner->settings;
@@ -180,11 +241,11 @@ int32_t measLib::twoChannelRule(uint32_t id) const {
 
 int32_t measLib::prepare(bool clearsNewWaveform) {
     if (context_.ownSettings == nullptr || context_.preprocessor == nullptr) return kStatisticsMissing;
+    // Within a request the record held is measured as it stands, or the
+    // request's copy of it where anything of it is to change.
+    if (!leaveHeldRecord(twoChannelProcessing_ != 0 && partnerChanged())) return kOutOfMemory;
     refreshSettings();
-    if (clearsNewWaveform) {
-        newWaveform_ = false;
-        tookPart_ = tookPart_ || inRequest_;
-    }
+    if (clearsNewWaveform) newWaveform_ = false;
     return kSuccess;
 }
 
@@ -198,7 +259,7 @@ void measLib::beginCall(bool lengthQuery) {
 }
 
 int32_t measLib::validateBeforeSteps() {
-    context_.status = validateMeasInputs(*samples_, *context_.settings);
+    context_.status = validateMeasInputs(*context_.samples, *context_.settings);
     stepsReached_ = context_.status == 0;
     return context_.status;
 }
@@ -266,9 +327,9 @@ int32_t measLib::resultLength(uint32_t id, uint32_t* count) {
     // The record as it stands: samples not processed yet (the steps are
     // pending), the processed record, or one not fetched.
     const bool notFetched = queried_.marked && !queried_.held;
-    const uint32_t held =
-        notFetched ? queried_.count : (samples_->data != nullptr ? samples_->count : 0u);
-    const double spacing = notFetched ? queried_.increment : samples_->increment;
+    const measArray& samples = *context_.samples;
+    const uint32_t held = notFetched ? queried_.count : (samples.data != nullptr ? samples.count : 0u);
+    const double spacing = notFetched ? queried_.increment : samples.increment;
     context_.queriedKey = queried_.marked ? queried_.key : context_.recordKey;
     context_.queriedAgainFrom = queried_.marked ? queried_.againFrom : context_.queriedKey.record;
     context_.status = validateMeasInputs(held, spacing, *context_.settings);
@@ -450,9 +511,8 @@ int32_t measLib::reserveRecords(uint32_t id, const measRecordsTaken& taken) {
     return object->reserveStatistics(taken.first, taken.count);
 }
 
-void measLib::beginRequest(bool pending) {
-    if (!inRequest_) tookPart_ = false;
-    inRequest_ = true;
+void measLib::beginRequest(bool pending, measArray* input) {
+    requestInput_ = input;
     context_.requestPending = pending;
 }
 
@@ -460,16 +520,22 @@ void measLib::endRequest(bool succeeded) {
     for (baseMeas* object : context_.pendingObjects) object->endPending(succeeded);
     context_.pendingObjects.clear();
     context_.requestPending = false;
-    inRequest_ = false;
-    if (!tookPart_) return;
-    if (succeeded) {
-        context_.currentKey = context_.recordKey;
-        return;
+    if (onRequestInput_) {
+        onRequestInput_ = false;
+        if (succeeded) {
+            // The request's record becomes the samples' and the current one;
+            // the buffer of the one before is the next request's.
+            samplesChanging();
+            samples_->swapWith(*context_.samples);
+            held_.samples = context_.samples;
+            context_.samples = samples_;
+            context_.currentKey = context_.recordKey;
+        } else {
+            // The record held answers again, as before the request; the
+            // partners' two-channel results read another record of this one.
+            exchangeInput(held_);
+            revision_ += 1;
+        }
     }
-    // Nothing computed from the record counts: the steps run again over it
-    // as acquired, a new input of the running measurements, and every
-    // measurement of it computes again (at the next refresh, which tells the
-    // objects before the samples are written).
-    stepsAgain_ = true;
-    revision_ += 1;
+    requestInput_ = nullptr;
 }

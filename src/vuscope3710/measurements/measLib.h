@@ -26,13 +26,15 @@ class measLib {
     // Called after refilling the samples with a record of its own (a new
     // acquisition of one record).
     virtual void markNewWaveform();
-    // Called after refilling the samples with record of acquisition: a
-    // record fetched again keeps its identity, so that the running
-    // measurements and the statistics take it once (a new input of it
-    // replaces what they took from it).
+    // Called after refilling the samples with record of acquisition outside
+    // a request (which hands the library its records with
+    // markRequestRecord): a record fetched again keeps its identity, so that
+    // the running measurements and the statistics take it once (a new input
+    // of it replaces what they took from it); it becomes the current one.
     virtual void markAcquiredRecord(uint64_t acquisition, int64_t record);
     // From now on the caller calls samplesChanging before every write of the
-    // samples (a refill, a fetch into them that may fail, a new buffer):
+    // samples (a refill, a fetch into them that may fail, a new buffer; a
+    // request's commit tells itself):
     // the running measurements may then keep the record they took as the
     // samples themselves rather than as a copy of their own. A caller that
     // writes the samples without telling must not call it.
@@ -136,17 +138,26 @@ class measLib {
     // id's) and to id's statistics, so that measuring them asks for no
     // memory there: 0, or 4 without memory.
     int32_t reserveRecords(uint32_t id, const measRecordsTaken& taken);
-    // A request: from beginRequest the records the library takes become
-    // current (what a clear keeps) only when endRequest(true) ends it. With
-    // pending, what the running measurements (the statistics among them)
-    // take stays pending beside what they hold, in time and memory of the
-    // request's own records: endRequest(true) commits it, endRequest(false)
-    // lets it go, and the current record stays as before, the samples
-    // holding the record last marked as acquired, to be computed again (the
-    // steps run again over it, a new input of the running measurements). A
-    // request begun again before it ends (its deciding began it, its
-    // measuring knows whether it stages) only takes the new pending.
-    void beginRequest(bool pending);
+    // A request: from beginRequest to endRequest the library measures what
+    // the request hands it in input (a buffer the request owns, which it
+    // fills before each markRequestRecord), or the record it holds where
+    // measuring it writes nothing there (no step is to run over it: a record
+    // whose steps are to run is copied into input first, its steps run
+    // there). Nothing the library holds of its record changes before the
+    // request ends. With pending, what the running measurements (the
+    // statistics among them) take stays pending beside what they hold, in
+    // time and memory of the request's own records. endRequest(true)
+    // commits: input's record becomes the samples' (the buffers exchanged)
+    // and the current one (what a clear keeps), what is pending is taken
+    // in; endRequest(false) lets the request's record and what is pending
+    // go, the record held answering as before. A request begun again before
+    // it ends (its deciding began it, its measuring knows whether it
+    // stages) only takes the new pending.
+    void beginRequest(bool pending, measArray* input);
+    // input holds record of acquisition, fetched anew for the request: the
+    // library measures it from now on (a new input of the running
+    // measurements, the steps to run over it).
+    void markRequestRecord(uint64_t acquisition, int64_t record);
     void endRequest(bool succeeded);
 
     // The object registered under id (the invalid object for none).
@@ -172,6 +183,9 @@ class measLib {
     // Invalidates the two-channel results when the partner, its samples, its
     // steps or its settings changed since they were computed; whether it did.
     bool refreshPartner();
+    // Whether the partner, its samples, its steps or its settings changed
+    // since the two-channel results were computed.
+    bool partnerChanged() const;
     // Puts the acquired record back into the samples when steps processed
     // them, so that the steps run over it again.
     void restoreAcquiredRecord();
@@ -220,10 +234,43 @@ class measLib {
         int64_t againFrom = 0;
     };
     QueriedRecord queried_;
-    // A request runs (beginRequest), and the library took part in it: it
-    // marked a record or computed.
-    bool inRequest_ = false;
-    bool tookPart_ = false;
+    // What the objects compute from, beside the samples: the record the
+    // context holds for the input in use (the held record's, or the
+    // request's while it measures its own input), the steps' state of it
+    // and whether they are to run (again) over it.
+    struct Input {
+        measArray* samples = nullptr;
+        measArray acquired;
+        bool samplesProcessed = false;
+        bool stepsPending = true;
+        int32_t stepsStatus = 0;
+        uint32_t failedStep = 0;
+        uint32_t partnerFailedStep = 0;
+        bool partnerSettingsFailed = false;
+        measRecordKey recordKey;
+        uint64_t inputGeneration = 0;
+        bool newWaveform = false;
+        bool stepsAgain = false;
+    };
+    // Exchanges the input the context holds with other (no values copied).
+    void exchangeInput(Input& other) noexcept;
+    // The context takes the request's input, holding key's record: a new
+    // input, the steps to run over it. The held one waits in held_.
+    void useRequestInput(measRecordKey key);
+    // Within a request, before anything writes the record held (its steps
+    // to run, a new record not computed yet): its record as acquired is
+    // copied into the request's input, which is measured in its place.
+    // False without memory.
+    bool leaveHeldRecord(bool partnerMoved);
+    // A new input generation, never given before.
+    uint64_t nextInputGeneration() { return ++inputGenerations_; }
+    // The request's buffer while a request runs (null outside one), whether
+    // the context holds the request's input, and the other input: the held
+    // one while it does, else room kept for the next request.
+    measArray* requestInput_ = nullptr;
+    bool onRequestInput_ = false;
+    Input held_;
+    uint64_t inputGenerations_ = 1;
     // The last call was a length query, and the step its refusal names.
     struct LengthQuery {
         bool active = false;

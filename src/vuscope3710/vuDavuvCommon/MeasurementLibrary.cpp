@@ -14,7 +14,7 @@ namespace {
 // driver checked are passed on; unsigned counts come back capped to int32.
 class RealMeasurementLibrary final : public iMeasurementLibrary {
   public:
-    // The driver tells before each fetch into the samples.
+    // The samples change only at a request's commit, which tells before it.
     explicit RealMeasurementLibrary(measArray& samples) : library_(&samples) {
         library_.tellSamplesChanges();
     }
@@ -24,7 +24,6 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
         library_.markAcquiredRecord(acquisition, record);
     }
     bool isNewWaveform() const override { return library_.isNewWaveform(); }
-    void samplesChanging() override { library_.samplesChanging(); }
     void markRecordNotFetched(uint32_t count, double increment) override {
         library_.markRecordNotFetched(count, increment);
     }
@@ -47,7 +46,12 @@ class RealMeasurementLibrary final : public iMeasurementLibrary {
             static_cast<uint32_t>(id),
             measRecordsTaken{measRecordKey{acquisition, first}, count, samples, fetched});
     }
-    void beginRequest(bool keep) override { library_.beginRequest(keep); }
+    void beginRequest(bool pending, measArray* input) override {
+        library_.beginRequest(pending, input);
+    }
+    void markRequestRecord(uint64_t acquisition, int64_t record) override {
+        library_.markRequestRecord(acquisition, record);
+    }
     void endRequest(bool succeeded) override { library_.endRequest(succeeded); }
     int32_t computeScalar(int32_t id, double* value) override {
         return library_.computeScalar(static_cast<uint32_t>(id), value);

@@ -25,10 +25,6 @@ class iMeasurementLibrary {
     // statistics take it once. A double without identities takes it as new.
     virtual void markAcquiredRecord(uint64_t, int64_t) { markNewWaveform(); }
     virtual bool isNewWaveform() const = 0;
-    // The caller is about to write the samples (a fetch into them, whether
-    // it succeeds or not): the library may keep records by reference to
-    // them until then. A double keeps nothing.
-    virtual void samplesChanging() {}
     // The samples are out of date and were not fetched for a size question:
     // until the next markNewWaveform, sizes are those of a record of count
     // samples at increment as acquired. The samples stay as they are.
@@ -71,13 +67,19 @@ class iMeasurementLibrary {
     // samples (else the samples hold its one record): 0, or a library
     // status (4 without memory). A double needs none.
     virtual int32_t reserveRecords(int32_t, uint64_t, int64_t, size_t, uint32_t, bool) { return 0; }
-    // A request: the records it takes become current (what a clear keeps)
-    // only when endRequest(true) ends it; with pending (a request that may
-    // fail part-way) what its running measurements take stays pending until
-    // endRequest(true) commits it, and endRequest(false) lets it go, the
-    // record its samples hold then to be computed again
-    // (measLib::beginRequest). A double keeps nothing.
-    virtual void beginRequest(bool) {}
+    // A request (measLib::beginRequest): the library measures what the
+    // request hands it in input (a buffer the request owns, filled before
+    // each markRequestRecord), or the record it holds where measuring writes
+    // nothing there; nothing it holds changes before the request ends.
+    // endRequest(true) commits: input's record becomes the samples' (the
+    // buffers exchanged) and the current one (what a clear keeps), what the
+    // running measurements took pending (pending: a request that may fail
+    // part-way) is taken in; endRequest(false) lets it all go. A double
+    // keeps nothing and takes a request's record as markAcquiredRecord does.
+    virtual void beginRequest(bool, measArray*) {}
+    virtual void markRequestRecord(uint64_t acquisition, int64_t record) {
+        markAcquiredRecord(acquisition, record);
+    }
     virtual void endRequest(bool) {}
     virtual int32_t computeScalar(int32_t id, double* value) = 0;
     virtual int32_t computeStatistics(int32_t id, double* result, double* mean, double* stdev,

@@ -1,10 +1,13 @@
 // The driver object's measurement requests in three phases. Deciding reads
 // the window and settles every refusal that does not depend on the samples'
-// values before anything is measured, takes the memory the request needs
-// and changes nothing a later request reads; measuring fetches each
-// waveform's samples where the channel does not hold them and measures
-// them, a staged request keeping what it enters pending until it succeeds
-// (a failure lets it go); ending writes the fetch position back.
+// values before anything is measured, and takes the memory the request
+// needs; measuring fetches each waveform's samples where the request does
+// not measure them already and measures them; ending writes the fetch
+// position back. Every fetch of a request goes into its own samples, which
+// the libraries measure while it runs, and a staged request keeps what the
+// running measurements take pending: nothing a later request reads changes
+// before the request succeeds, when its commit makes its samples, records
+// and acquisition the channels' (a failure lets them go).
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -83,7 +86,7 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
     // answering for nothing: the request fetches its records, which enter as
     // the next acquisition's. While none is held (a setting away) the request
     // refuses as its fetch does, once its fetch position is checked, before
-    // the channels' checks. Nothing else changes before the request succeeds.
+    // the channels' checks. What the device said is only noted.
     AcquisitionHeld held = AcquisitionHeld::NotHeld;
     bool changed = false;
     if (!sequence.add(acquisitionMayHaveChanged(vi, held, changed))) return sequence.result;
@@ -107,9 +110,9 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
     if (!(request.rate > 0.0)) request.rate = kPlaceholderSampleRate;
     if (!sequence.add(recordBare(vi, createMeasurementLibraries(vi)))) return sequence.result;
     request.acquisition = measurementAcquisition_ + (changed ? 1 : 0);
-    if (changed)
-        for (ViInt32 c = 0; c < channelCount_; ++c) fetchSignatures_[c] = tMeasFetchSignature{};
-    if (request.kind != tMeasurementRequest::Kind::Sizes) beginLibrariesRequest(request);
+    if (request.kind != tMeasurementRequest::Kind::Sizes &&
+        !sequence.add(beginLibrariesRequest(vi, request)))
+        return sequence.result;
     try {
         request.channels.assign(static_cast<size_t>(channelCount_), tRequestChannel{});
     } catch (const std::bad_alloc&) {
@@ -174,23 +177,25 @@ ViStatus cvuDavuvBasicImpl::decideMeasurementRequest(ViSession vi, tMeasurementR
         !sequence.add(sizeEveryWaveform()))
         return sequence.result;
 
-    // The memory: each channel's samples, and what an array request that
+    // The memory: the request's own samples of each channel it fetches for
+    // (one record; a request of one record fetched it while deciding, or
+    // measures what the channel holds), and what an array request that
     // cannot fail part-way adds to the running measurements.
+    const auto fetches = [&](ViInt32 c) {
+        return request.records > 1 ||
+               requestSignature(request, c, request.start).differs(measuredSignature(request, c));
+    };
     for (ViInt32 c = 0; c < channelCount_; ++c) {
         const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
-        // (The samples the channel holds stay: the request may measure them.)
-        if ((channel.listed || channel.read) && request.samples > 0 &&
-            measurementSamples_[c]->reserve(static_cast<uint32_t>(request.samples)) != 0)
+        if ((channel.listed || channel.read) && request.samples > 0 && fetches(c) &&
+            requestSamples_[c].reserve(static_cast<uint32_t>(request.samples)) != 0)
             return recordBare(vi, kOutOfMemory);
     }
     if (request.kind == tMeasurementRequest::Kind::Array && !request.staged) {
         const auto records = static_cast<size_t>(request.records);
         for (ViInt32 c = 0; c < channelCount_; ++c) {
             const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
-            // (A request of one record fetched it while deciding.)
-            const bool fetched =
-                requestSignature(request, c, request.start).differs(fetchSignatures_[c]) ||
-                request.records > 1;
+            const bool fetched = fetches(c);
             int32_t reserved = 0;
             if (channel.listed)
                 reserved = measurementLibraries_[c]->reserveRecords(
@@ -215,22 +220,44 @@ ViStatus cvuDavuvBasicImpl::acquisitionMayHaveChanged(ViSession vi, AcquisitionH
     return read;
 }
 
-void cvuDavuvBasicImpl::beginLibrariesRequest(tMeasurementRequest& request) {
-    if (request.librariesInRequest) return;
+ViStatus cvuDavuvBasicImpl::beginLibrariesRequest(ViSession vi, tMeasurementRequest& request) {
+    if (request.librariesInRequest) return VI_SUCCESS;
+    const auto libraries = static_cast<size_t>(2 * channelCount_);
+    if (requestSamples_ == nullptr) {
+        requestSamples_ = new (std::nothrow) measArray[libraries];
+        if (requestSamples_ == nullptr) return recordBare(vi, kOutOfMemory);
+    }
     request.librariesInRequest = true;
-    for (ViInt32 i = 0; i < 2 * channelCount_; ++i) measurementLibraries_[i]->beginRequest(false);
+    for (size_t i = 0; i < libraries; ++i)
+        measurementLibraries_[i]->beginRequest(false, &requestSamples_[i]);
+    return VI_SUCCESS;
 }
 
 void cvuDavuvBasicImpl::endLibrariesRequest(tMeasurementRequest& request, bool succeeded) {
     if (!request.librariesInRequest) return;
     request.librariesInRequest = false;
+    // The libraries commit (the request's samples become the channels') or
+    // let the request go.
     for (ViInt32 i = 0; i < 2 * channelCount_; ++i) measurementLibraries_[i]->endRequest(succeeded);
-    if (!succeeded || request.acquisition == measurementAcquisition_) return;
-    // The records taken are the new acquisition's: the driver holds it, and
-    // what was noted of it is taken. (The samples held of the former one
-    // answer no more: their marks were dropped when the request began.)
-    measurementAcquisition_ = request.acquisition;
-    anotherAcquisitionNoted_ = false;
+    if (!succeeded) return;
+    if (request.acquisition != measurementAcquisition_) {
+        // The records taken are the new acquisition's: the driver holds it,
+        // and what was noted of it is taken. The samples held of the former
+        // one answer no more.
+        measurementAcquisition_ = request.acquisition;
+        anotherAcquisitionNoted_ = false;
+        for (ViInt32 c = 0; c < channelCount_; ++c) fetchSignatures_[c] = tMeasFetchSignature{};
+    }
+    for (size_t c = 0; c < request.channels.size(); ++c)
+        if (request.channels[c].fetchedOwn) fetchSignatures_[c] = request.channels[c].fetched;
+}
+
+tMeasFetchSignature cvuDavuvBasicImpl::measuredSignature(const tMeasurementRequest& request,
+                                                         ViInt32 c) const {
+    const tRequestChannel& channel = request.channels[static_cast<size_t>(c)];
+    if (channel.fetchedOwn) return channel.fetched;
+    if (request.acquisition != measurementAcquisition_) return tMeasFetchSignature{};
+    return fetchSignatures_[c];
 }
 
 ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementRequest& request,
@@ -246,18 +273,19 @@ ViStatus cvuDavuvBasicImpl::decideChannelWindow(ViSession vi, tMeasurementReques
         if (request.samples == 0) return VI_SUCCESS;
         // A request of one record: samples the channel holds of it came
         // through this window of this acquisition, or the request fetches it
-        // now (its fetch refuses it, or waits for it, as the request's
-        // would). The device is asked about the first record, and about the
-        // last of several (a record it has not is refused).
-        const tMeasFetchSignature& held = fetchSignatures_[k];
+        // now into its own (its fetch refuses it, or waits for it, as the
+        // request's would). The device is asked about the first record, and
+        // about the last of several (a record it has not is refused).
         if (request.records == 1) {
-            if (requestSignature(request, k, request.start).differs(held) &&
+            const tMeasFetchSignature wanted = requestSignature(request, k, request.start);
+            if (wanted.differs(measuredSignature(request, k)) &&
                 request.kind != tMeasurementRequest::Kind::Sizes) {
                 const ViStatus fetched = fetchRequestRecord(vi, request, k, request.start);
                 if (fetched < 0) return fetched;
             }
-            if (!requestSignature(request, k, request.start).differs(held)) {
-                channel.delivered = held.delivered;
+            const tMeasFetchSignature measured = measuredSignature(request, k);
+            if (!wanted.differs(measured)) {
+                channel.delivered = measured.delivered;
                 return VI_SUCCESS;
             }
         }
@@ -339,7 +367,7 @@ ViStatus cvuDavuvBasicImpl::decideWaveform(ViSession vi, tMeasurementRequest& re
     // after the request's records before it.
     const auto queried = [&](ViInt32 k) {
         iMeasurementLibrary::QueriedRecord q;
-        q.held = !requestSignature(request, k, record).differs(fetchSignatures_[k]);
+        q.held = !requestSignature(request, k, record).differs(measuredSignature(request, k));
         q.count = request.channels[static_cast<size_t>(k)].delivered;
         q.increment = 1.0 / request.rate;
         q.acquisition = request.acquisition;
@@ -380,7 +408,7 @@ ViStatus cvuDavuvBasicImpl::decideArrival(ViSession vi, tMeasurementRequest& req
     const auto n = static_cast<uint32_t>(std::max<ViInt64>(request.samples, 0));
     const ViInt64 last = request.start + request.records - 1;
     // Samples the channel holds of the last record arrived.
-    if (n == 0 || !requestSignature(request, c, last).differs(fetchSignatures_[c]))
+    if (n == 0 || !requestSignature(request, c, last).differs(measuredSignature(request, c)))
         return VI_SUCCESS;
     StatusSequence sequence;
     ViInt32 status = VUSCOPE_VAL_ACQUISITION_STATUS_COMPLETE;
@@ -409,30 +437,32 @@ ViStatus cvuDavuvBasicImpl::decideArrival(ViSession vi, tMeasurementRequest& req
 ViStatus cvuDavuvBasicImpl::fetchRequestRecord(ViSession vi, tMeasurementRequest& request,
                                                ViInt32 k, ViInt64 record) {
     const tMeasFetchSignature signature = requestSignature(request, k, record);
-    if (!signature.differs(fetchSignatures_[k])) return VI_SUCCESS;
+    if (!signature.differs(measuredSignature(request, k))) return VI_SUCCESS;
+    measArray& samples = requestSamples_[k];
+    const auto n = static_cast<uint32_t>(std::max(signature.sampleCount, 0));
     tMeasurementRequest::Arrived& arrived = request.arrived;
-    if (!arrived.held || arrived.channel != k || arrived.record != record) {
-        StatusSequence sequence;
-        (void)(sequence.add(setFetchPosition(vi, request, record, 1)) &&
-               sequence.add(refreshMeasurementSamples(vi, k, ChannelName(k).text, signature,
-                                                      request.timeout, request.rate,
-                                                      request.acquisition)));
+    StatusSequence sequence;
+    if (arrived.held && arrived.channel == k && arrived.record == record) {
+        // The record fetched first.
+        arrived.held = false;
+        samples.swapWith(*arrivalSamples_);
+        samples.count = std::min(static_cast<uint32_t>(std::max(arrived.info.sampleCount, 0)), n);
+        samples.firstX = arrived.info.relativeStartTime;
+        samples.increment = arrived.info.sampleInterval;
+    } else if (!sequence.add(setFetchPosition(vi, request, record, 1)) ||
+               !sequence.add(fetchMeasurementSamples(vi, samples, ChannelName(k).text, n,
+                                                     request.timeout, request.rate))) {
         return sequence.result;
     }
-    // The record fetched first: its samples become the channel's.
-    arrived.held = false;
-    measurementLibraries_[k]->samplesChanging();
-    measArray& samples = *measurementSamples_[k];
-    samples.swapWith(*arrivalSamples_);
-    const auto n = static_cast<uint32_t>(std::max(signature.sampleCount, 0));
-    samples.count = std::min(static_cast<uint32_t>(std::max(arrived.info.sampleCount, 0)), n);
-    samples.firstX = arrived.info.relativeStartTime;
-    samples.increment = arrived.info.sampleInterval;
-    fetchSignatures_[k] = signature;
-    fetchSignatures_[k].delivered = samples.count;
+    // The channel's libraries measure the request's samples from now on. (A
+    // count of 0 fetched no record: no samples answer for a window.)
+    tRequestChannel& channel = request.channels[static_cast<size_t>(k)];
+    channel.fetchedOwn = true;
+    channel.fetched = n == 0 ? tMeasFetchSignature{} : signature;
+    channel.fetched.delivered = samples.count;
     for (ViInt32 library : {k, channelCount_ + k})
-        measurementLibraries_[library]->markAcquiredRecord(request.acquisition, record);
-    return VI_SUCCESS;
+        measurementLibraries_[library]->markRequestRecord(request.acquisition, record);
+    return sequence.result;
 }
 
 ViStatus cvuDavuvBasicImpl::setFetchPosition(ViSession vi, tMeasurementRequest& request,
@@ -469,10 +499,10 @@ ViStatus cvuDavuvBasicImpl::prepareWaveformSamples(ViSession vi, tMeasurementReq
 ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& request,
                                            tWaveformMeasure& measure) {
     if (request.waveformCount() <= 0) return VI_SUCCESS;
-    const ViInt32 libraries = 2 * channelCount_;
-    beginLibrariesRequest(request);
-    for (ViInt32 i = 0; i < libraries; ++i) measurementLibraries_[i]->beginRequest(request.staged);
     StatusSequence sequence;
+    if (!sequence.add(beginLibrariesRequest(vi, request))) return sequence.result;
+    for (ViInt32 i = 0; i < 2 * channelCount_; ++i)
+        measurementLibraries_[i]->beginRequest(request.staged, &requestSamples_[i]);
     ViInt32 j = 0;
     for (ViInt64 r = request.start;
          r < request.start + request.records && sequence.result >= 0 && request.libraryStatus == 0;
@@ -497,8 +527,8 @@ ViStatus cvuDavuvBasicImpl::measureRequest(ViSession vi, tMeasurementRequest& re
             ++j;
         }
     }
-    // The records taken become the channels' current ones, or (staged)
-    // what the request entered is let go.
+    // The request commits (its records become the channels' samples and
+    // current ones, what it took pending is taken in), or lets it all go.
     const bool succeeded = sequence.result >= 0 && request.libraryStatus == 0;
     endLibrariesRequest(request, succeeded);
     if (sequence.result < 0) return sequence.result;

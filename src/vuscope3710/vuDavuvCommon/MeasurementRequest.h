@@ -17,6 +17,25 @@ namespace vuscopecommon {
 // The sample type of a measurement's fetch: doubles, in volts.
 inline constexpr ViInt32 kMeasurementSampleType = 8;
 
+// Where the samples a channel's first measurement library measures came
+// from. A new entry equals no real fetch position.
+struct tMeasFetchSignature {
+    int32_t channelIndex = -1;
+    int32_t recordNumber = -1;
+    int32_t fetchRelativeTo = -1;
+    int32_t fetchOffset = -1;
+    int32_t sampleCount = -1;
+    // The samples the fetch delivered (not part of the position).
+    uint32_t delivered = 0;
+
+    bool equals(const tMeasFetchSignature& other) const noexcept {
+        return channelIndex == other.channelIndex && recordNumber == other.recordNumber &&
+               fetchRelativeTo == other.fetchRelativeTo && fetchOffset == other.fetchOffset &&
+               sampleCount == other.sampleCount;
+    }
+    bool differs(const tMeasFetchSignature& other) const noexcept { return !equals(other); }
+};
+
 // What one channel is to the request.
 struct tRequestChannel {
     bool listed = false;
@@ -29,6 +48,10 @@ struct tRequestChannel {
     // Samples its window delivers of each record, once asked.
     bool windowKnown = false;
     uint32_t delivered = 0;
+    // The request fetched for the channel: its own samples hold fetched's
+    // record (none after a fetch that failed), which its libraries measure.
+    bool fetchedOwn = false;
+    tMeasFetchSignature fetched;
 };
 
 struct tMeasurementRequest {
@@ -63,7 +86,7 @@ struct tMeasurementRequest {
     std::vector<tRequestChannel> channels;  // by channel index
     // Whether the results may fail after the first is computed (a refusal
     // on the samples' values, a record overwritten while read): they are
-    // then staged, and a failure takes back what the request entered.
+    // then staged, and a failure lets go what the request entered.
     bool staged = false;
     // Each waveform's size, where the request is a size question or staged.
     std::vector<uint32_t> sizes;
@@ -77,8 +100,9 @@ struct tMeasurementRequest {
     ViInt64 positionRecord = 0;
     ViInt64 positionRecords = 1;
     // The last record, fetched first to know it arrived while the
-    // acquisition was still running: its samples are the channel's when the
-    // request comes to it (held), or none (a size question's).
+    // acquisition was still running: its samples are the request's own for
+    // the channel when the request comes to it (held), or none (a size
+    // question's).
     struct Arrived {
         bool held = false;
         ViInt32 channel = -1;

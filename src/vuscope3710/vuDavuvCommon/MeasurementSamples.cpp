@@ -1,6 +1,6 @@
 // The driver object's side of the measurement libraries: making the per-channel
 // libraries and sample arrays, copying a channel's measurement attributes into
-// its libraries' settings, and fetching a record into a channel's samples.
+// its libraries' settings, and fetching a record into a request's samples.
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -155,45 +155,25 @@ ViStatus cvuDavuvBasicImpl::checkMeasurementAcquisitionType(ViSession vi) {
     return read;
 }
 
-ViStatus cvuDavuvBasicImpl::refreshMeasurementSamples(ViSession vi, ViInt32 channel,
-                                                      ViConstString name,
-                                                      const tMeasFetchSignature& signature,
-                                                      ViReal64 timeout, ViReal64 rate,
-                                                      uint64_t acquisition) {
-    measArray& samples = *measurementSamples_[channel];
-    const uint32_t n = signature.sampleCount > 0 ? static_cast<uint32_t>(signature.sampleCount) : 0u;
-    if (n == 0) {
-        // A count of 0 fetches nothing: every measurement fails for want of
-        // samples. No record was fetched: the record the libraries hold
-        // stays theirs.
-        fetchSignatures_[channel] = tMeasFetchSignature{};
-        samples.count = n;
-        samples.firstX = 0.0;
-        samples.increment = 1.0 / rate;
-        return VI_SUCCESS;
-    }
-    // The record becomes current only when its fetch succeeded: a failed
-    // fetch leaves the record the libraries hold (samples half fetched are
-    // no samples: with no signature the next request fetches again before
-    // anything is computed from them). The fetch leaves the read pointers.
-    measurementLibraries_[channel]->samplesChanging();
+ViStatus cvuDavuvBasicImpl::fetchMeasurementSamples(ViSession vi, measArray& samples,
+                                                    ViConstString name, uint32_t n,
+                                                    ViReal64 timeout, ViReal64 rate) {
+    // A count of 0 fetches nothing: every measurement fails for want of
+    // samples. Samples half fetched are no samples.
+    samples.count = 0;
+    samples.firstX = 0.0;
+    samples.increment = 1.0 / rate;
+    if (n == 0) return VI_SUCCESS;
     if (samples.allocate(n) != 0) return recordBare(vi, kOutOfMemory);
     WaveformInfoRecord record{};
     tFlatBuffer destination(vi, kMeasurementSampleType, samples.data, &record, true);
     const ViStatus status = fetchIntoDestination(vi, name, static_cast<ViInt32>(n), kMeasurementSampleType,
                                                  nullptr, timeout, &record, &destination);
-    if (status < 0) {
-        fetchSignatures_[channel] = tMeasFetchSignature{};
-        return status;
-    }
+    if (status < 0) return status;
     samples.count = record.sampleCount > 0 ? static_cast<uint32_t>(record.sampleCount) : 0u;
     if (samples.count > n) samples.count = n;
     samples.firstX = record.relativeStartTime;
     samples.increment = record.sampleInterval;
-    fetchSignatures_[channel] = signature;
-    fetchSignatures_[channel].delivered = samples.count;
-    for (ViInt32 library : {channel, channelCount_ + channel})
-        measurementLibraries_[library]->markAcquiredRecord(acquisition, signature.recordNumber);
     return status;
 }
 

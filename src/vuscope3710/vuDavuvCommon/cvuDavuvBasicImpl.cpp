@@ -29,6 +29,8 @@ cvuDavuvBasicImpl::~cvuDavuvBasicImpl() {
     }
     delete[] fetchSignatures_;
     fetchSignatures_ = nullptr;
+    delete[] requestSamples_;
+    requestSamples_ = nullptr;
     delete arrivalSamples_;
     arrivalSamples_ = nullptr;
     delete autoSetup_;

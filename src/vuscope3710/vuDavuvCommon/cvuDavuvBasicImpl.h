@@ -21,25 +21,6 @@
 
 namespace vuscopecommon {
 
-// Where the samples a channel's first measurement library last measured came
-// from. A new entry equals no real fetch position.
-struct tMeasFetchSignature {
-    int32_t channelIndex = -1;
-    int32_t recordNumber = -1;
-    int32_t fetchRelativeTo = -1;
-    int32_t fetchOffset = -1;
-    int32_t sampleCount = -1;
-    // The samples the fetch delivered (not part of the position).
-    uint32_t delivered = 0;
-
-    bool equals(const tMeasFetchSignature& other) const noexcept {
-        return channelIndex == other.channelIndex && recordNumber == other.recordNumber &&
-               fetchRelativeTo == other.fetchRelativeTo && fetchOffset == other.fetchOffset &&
-               sampleCount == other.sampleCount;
-    }
-    bool differs(const tMeasFetchSignature& other) const noexcept { return !equals(other); }
-};
-
 class cvuDavuvBasicImpl : public cvuDavuvBase {
   public:
     // Destroys every measurement library (2 x channel count entries, empty
@@ -122,18 +103,21 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     // the last record's arrival within the time-out; a request of one record
     // fetches it then, as its measurement would), each waveform's size
     // where the request asks or stages them, and takes the memory the
-    // request needs, changing nothing a later request reads but the stale
-    // marks of a new acquisition. measure fetches each waveform's samples
-    // (when the channel does not hold them) and has measure measure it;
-    // a staged request that fails takes back what it entered. end writes
-    // back the fetch position; every decided request ends with it.
+    // request needs. measure fetches each waveform's samples (when the
+    // channel does not hold them) and has measure measure it. Every fetch
+    // goes into the request's own samples; nothing a later request reads
+    // changes before the request succeeds: its commit makes its records
+    // the channels' (their samples, the current records, the acquisition
+    // held), a failure lets them go. end writes back the fetch position;
+    // every decided request ends with it.
     ViStatus decideMeasurementRequest(ViSession vi, tMeasurementRequest& request);
     ViStatus measureRequest(ViSession vi, tMeasurementRequest& request, tWaveformMeasure& measure);
     void endMeasurementRequest(ViSession vi, tMeasurementRequest& request);
-    // Begins the request in every library (deciding), and ends it: a
-    // request that succeeded makes its records current and its acquisition
-    // the driver's.
-    void beginLibrariesRequest(tMeasurementRequest& request);
+    // Begins the request in every library (deciding; the request's own
+    // samples made on first use), and ends it: a request that succeeded
+    // makes its records the channels' samples and current ones, and its
+    // acquisition the driver's.
+    ViStatus beginLibrariesRequest(ViSession vi, tMeasurementRequest& request);
     void endLibrariesRequest(tMeasurementRequest& request, bool succeeded);
     // Asks the device whether it holds its acquisition (held), and whether
     // the samples held may no longer be of it (changed: they then answer no
@@ -152,7 +136,9 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     ViStatus decideArrival(ViSession vi, tMeasurementRequest& request);
     ViStatus prepareWaveformSamples(ViSession vi, tMeasurementRequest& request, ViInt32 c,
                                     ViInt64 record);
-    // Channel c's samples of record, fetched unless the channel holds them.
+    // Channel c's samples of record, fetched into the request's own unless
+    // the request measures them already (its own, or those the channel
+    // holds while the request fetched none of the channel).
     ViStatus fetchRequestRecord(ViSession vi, tMeasurementRequest& request, ViInt32 c,
                                 ViInt64 record);
     // The fetch position the request's next fetch or size question takes:
@@ -162,12 +148,16 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
                               ViInt64 records);
     tMeasFetchSignature requestSignature(const tMeasurementRequest& request, ViInt32 c,
                                          ViInt64 record) const;
-    // Fetches record signature.recordNumber of channel into its samples
-    // (both its libraries then hold that record, of acquisition), or, for none
-    // asked, empties them.
-    ViStatus refreshMeasurementSamples(ViSession vi, ViInt32 channel, ViConstString name,
-                                       const tMeasFetchSignature& signature, ViReal64 timeout,
-                                       ViReal64 rate, uint64_t acquisition);
+    // Where the samples channel c's measurements of request read came from:
+    // the request's own, once it fetched for the channel, else those the
+    // channel holds, while they are of the request's acquisition (none
+    // otherwise).
+    tMeasFetchSignature measuredSignature(const tMeasurementRequest& request, ViInt32 c) const;
+    // Fetches the fetch position's record of channel name into samples (the
+    // request's own), n samples of its window at most; for none asked,
+    // empties them (spaced at rate). A failure leaves them holding no record.
+    ViStatus fetchMeasurementSamples(ViSession vi, measArray& samples, ViConstString name,
+                                     uint32_t n, ViReal64 timeout, ViReal64 rate);
     ViStatus getOtherChannel(ViSession vi, ViConstString channelName, std::string& otherName,
                              ViInt32& otherIndex);
     ViStatus selectSingleRecord(ViSession vi, ViInt32 recordNumber);
@@ -181,6 +171,10 @@ class cvuDavuvBasicImpl : public cvuDavuvBase {
     iMeasurementLibrary** measurementLibraries_ = nullptr;  // 2 x channel count, owned
     measArray** measurementSamples_ = nullptr;              // 2 x channel count, owned
     tMeasFetchSignature* fetchSignatures_ = nullptr;        // channel count, owned
+    // A request's own samples, array i library i's (made at the first
+    // request, kept for the next): its fetches write them, and its commit
+    // exchanges them with the samples held.
+    measArray* requestSamples_ = nullptr;  // 2 x channel count, owned
     // Counts the acquisitions the measurements saw: a record of the
     // libraries is (this count, its record number).
     uint64_t measurementAcquisition_ = 1;

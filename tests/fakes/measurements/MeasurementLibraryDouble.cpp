@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "measurements/measArray.h"
+
 namespace vufake {
 
 namespace {
@@ -30,6 +32,15 @@ void MeasurementLibraryDouble::setArray(int32_t id, const ArrayResult& array, in
 
 void MeasurementLibraryDouble::log(const char* operation, int32_t id) {
     calls_.push_back(std::string(operation) + " " + std::to_string(id));
+}
+
+void MeasurementLibraryDouble::endRequest(bool succeeded) {
+    if (succeeded && requestRecord_) {
+        if (samples_ != nullptr && input_ != nullptr) samples_->swapWith(*input_);
+        markAcquiredRecord(requestRecord_->first, requestRecord_->second);
+    }
+    input_ = nullptr;
+    requestRecord_.reset();
 }
 
 void MeasurementLibraryDouble::markNewWaveform() {

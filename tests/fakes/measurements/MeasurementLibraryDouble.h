@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@ namespace vufake {
 
 class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary {
   public:
+    // A double over samples (not owned; none: a request's record only marks).
+    explicit MeasurementLibraryDouble(measArray* samples = nullptr) : samples_(samples) {}
     struct Statistics {
         double result = 0.0, mean = 0.0, stdev = 0.0, min = 0.0, max = 0.0;
         int32_t count = 0;
@@ -44,6 +47,14 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
         acquired_ = {acquisition, record};
         markNewWaveform();
     }
+    // A request's record: taken as markAcquiredRecord takes it, and its
+    // samples exchanged with those of the library (samples, when given),
+    // when the request succeeds.
+    void beginRequest(bool, measArray* input) override { input_ = input; }
+    void markRequestRecord(uint64_t acquisition, int64_t record) override {
+        requestRecord_ = std::make_pair(acquisition, record);
+    }
+    void endRequest(bool succeeded) override;
     // The acquisition and record last marked as acquired ({0, 0}: none).
     std::pair<uint64_t, int64_t> acquiredRecord() const { return acquired_; }
     bool isNewWaveform() const override { return newWaveform_; }
@@ -83,6 +94,9 @@ class MeasurementLibraryDouble final : public vuscopecommon::iMeasurementLibrary
     std::pair<uint64_t, int64_t> acquired_{0, 0};
     measSettings settings_;
     iMeasurementLibrary* partner_ = nullptr;
+    measArray* samples_ = nullptr;
+    measArray* input_ = nullptr;
+    std::optional<std::pair<uint64_t, int64_t>> requestRecord_;
 };
 
 }  // namespace vufake

@@ -18,22 +18,22 @@
 namespace requestrollback {
 namespace {
 
-// A library the driver's way: told before its samples change, each record
-// marked with its acquisition and number.
+// A library the driver's way: each record fetched into the request's own
+// samples, marked with its acquisition and number.
 struct Library {
-    Library() { lib.tellSamplesChanges(); }
     void take(uint64_t acquisition, int64_t record) {
-        lib.samplesChanging();
         const std::vector<double> values = meastest::generate(
             64, [&](int i) { return std::sin(0.3 * i + static_cast<double>(record)) + 0.1 * static_cast<double>(acquisition); });
-        samples.allocate(static_cast<uint32_t>(values.size()));
-        std::copy(values.begin(), values.end(), samples.data);
-        samples.count = static_cast<uint32_t>(values.size());
-        samples.firstX = 0.0;
-        samples.increment = 1e-3;
-        lib.markAcquiredRecord(acquisition, record);
+        input.allocate(static_cast<uint32_t>(values.size()));
+        std::copy(values.begin(), values.end(), input.data);
+        input.count = static_cast<uint32_t>(values.size());
+        input.firstX = 0.0;
+        input.increment = 1e-3;
+        lib.markRequestRecord(acquisition, record);
     }
     measArray samples;
+    // The request's own samples.
+    measArray input;
     measLib lib{&samples};
 };
 
@@ -92,7 +92,7 @@ TEST(RequestRollBack, AFailedRequestAnswersAsNone) {
             l->lib.settings.arrayGain = 2.0;
             for (const uint32_t step : c.steps) ASSERT_EQ(l->lib.addProcessingStep(step), 0);
             for (int64_t record = 0; record < 3; ++record) {
-                l->lib.beginRequest(false);
+                l->lib.beginRequest(false, &l->input);
                 l->take(1, record);
                 answers(l->lib);
                 l->lib.endRequest(true);
@@ -103,7 +103,7 @@ TEST(RequestRollBack, AFailedRequestAnswersAsNone) {
         }
         // The request that fails, after its records were measured.
         const uint64_t acquisition = c.sameAcquisition ? 1 : 2;
-        failing.lib.beginRequest(true);
+        failing.lib.beginRequest(true, &failing.input);
         for (const int64_t record : {int64_t{1}, int64_t{2}}) {
             failing.take(acquisition, c.sameAcquisition ? record : record - 1);
             answers(failing.lib);
@@ -120,7 +120,7 @@ TEST(RequestRollBack, AFailedRequestAnswersAsNone) {
             std::vector<uint64_t> got[2];
             int k = 0;
             for (Library* l : {&failing, &none}) {
-                l->lib.beginRequest(false);
+                l->lib.beginRequest(false, &l->input);
                 l->take(acquisition, record);
                 got[k++] = answers(l->lib);
                 l->lib.endRequest(true);
@@ -138,30 +138,76 @@ TEST(RequestRollBack, TheRecordHeldIsMeasuredAgain) {
         SCOPED_TRACE(step);
         Library l;
         ASSERT_EQ(l.lib.addProcessingStep(step), 0);
-        l.lib.beginRequest(false);
+        l.lib.beginRequest(false, &l.input);
         l.take(1, 0);
         const std::vector<uint64_t> before = answers(l.lib);
         l.lib.endRequest(true);
-        l.lib.beginRequest(false);
+        l.lib.beginRequest(false, &l.input);
         l.take(1, 1);
         l.lib.endRequest(true);
         // A request of record 1 held, which fails after it was measured.
-        l.lib.beginRequest(true);
+        l.lib.beginRequest(true, &l.input);
         answers(l.lib);
         l.lib.endRequest(false);
-        l.lib.beginRequest(false);
+        l.lib.beginRequest(false, &l.input);
         const std::vector<uint64_t> again = answers(l.lib);
         l.lib.endRequest(true);
         Library once;
         ASSERT_EQ(once.lib.addProcessingStep(step), 0);
         for (const int64_t record : {int64_t{0}, int64_t{1}}) {
-            once.lib.beginRequest(false);
+            once.lib.beginRequest(false, &once.input);
             once.take(1, record);
             if (record == 0) answers(once.lib);
             once.lib.endRequest(true);
         }
         EXPECT_EQ(again, answers(once.lib));
         EXPECT_NE(again, before);
+    }
+}
+
+// A request of the record held after a clear (its steps, a running one
+// among them, to run again over it) measures it in memory of its own: the
+// samples held, their values, length and buffer, stay as they are while it
+// runs, and after it fails; its success makes its record the samples'.
+TEST(RequestRollBack, TheSamplesHeldStayWhileARequestRuns) {
+    struct Held {
+        const double* data;
+        uint32_t count;
+        std::vector<double> values;
+        bool operator==(const Held&) const = default;
+    };
+    const auto held = [](const measArray& samples) {
+        return Held{samples.data, samples.count,
+                    std::vector<double>(samples.data, samples.data + samples.count)};
+    };
+    for (const uint32_t step : {4016u, 4004u}) {
+        for (const bool succeeds : {false, true}) {
+            SCOPED_TRACE(std::to_string(step) + (succeeds ? ", succeeding" : ", failing"));
+            Library l;
+            ASSERT_EQ(l.lib.addProcessingStep(step), 0);
+            for (int64_t record = 0; record < 2; ++record) {
+                l.lib.beginRequest(false, &l.input);
+                l.take(1, record);
+                answers(l.lib);
+                l.lib.endRequest(true);
+            }
+            ASSERT_EQ(l.lib.clearStats(10000), 0);
+            const Held before = held(l.samples);
+            ASSERT_GT(before.count, 0u);
+            l.lib.beginRequest(true, &l.input);
+            const std::vector<uint64_t> measured = answers(l.lib);
+            EXPECT_EQ(held(l.samples), before);
+            l.lib.endRequest(succeeds);
+            if (!succeeds) {
+                EXPECT_EQ(held(l.samples), before);
+            } else {
+                EXPECT_NE(l.samples.data, before.data);
+            }
+            // The record answers as it did in the request.
+            l.lib.beginRequest(false, &l.input);
+            EXPECT_EQ(answers(l.lib), measured);
+            l.lib.endRequest(true);
+        }
     }
 }
 
@@ -175,7 +221,7 @@ TEST(RequestRollBack, TheBinsHeldStayWhileARequestRuns) {
             SCOPED_TRACE(std::to_string(id) + (succeeds ? ", succeeding" : ", failing"));
             Library l;
             for (int64_t record = 0; record < 2; ++record) {
-                l.lib.beginRequest(false);
+                l.lib.beginRequest(false, &l.input);
                 l.take(1, record);
                 answers(l.lib);
                 l.lib.endRequest(true);
@@ -184,7 +230,7 @@ TEST(RequestRollBack, TheBinsHeldStayWhileARequestRuns) {
             const std::span<const double> held = histogram->counts();
             ASSERT_FALSE(held.empty());
             const std::vector<double> heldValues(held.begin(), held.end());
-            l.lib.beginRequest(true);
+            l.lib.beginRequest(true, &l.input);
             l.take(1, 2);
             answers(l.lib);
             const std::span<const double> shown = histogram->counts();
@@ -199,7 +245,7 @@ TEST(RequestRollBack, TheBinsHeldStayWhileARequestRuns) {
                 continue;
             }
             // Record 1 again, the same values: the histogram right after it.
-            l.lib.beginRequest(false);
+            l.lib.beginRequest(false, &l.input);
             l.take(1, 1);
             answers(l.lib);
             l.lib.endRequest(true);

@@ -69,7 +69,7 @@ class WaveformMeasurements : public vutest::AttributeTableTest {
         return arrays;
     }
     static iMeasurementLibrary* makeDouble(measArray& array) {
-        auto* library = new MeasurementLibraryDouble;
+        auto* library = new MeasurementLibraryDouble(&array);
         made().push_back(library);
         samples().push_back(&array);
         return library;
