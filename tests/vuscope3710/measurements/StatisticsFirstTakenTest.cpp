@@ -15,16 +15,17 @@ namespace {
 
 constexpr uint32_t kIds[] = {6, 7, 10, 1005};
 
-// A library fed record by record, each marked with its acquisition and number.
+// A library fed record by record the driver's way: each fetched into the
+// request's own samples, marked with its acquisition and number.
 struct Library {
     void take(uint64_t acquisition, int64_t record) {
         const std::vector<double> values = meastest::generate(
             48, [&](int i) { return std::cos(0.2 * i + static_cast<double>(record)) + 0.05 * i; });
-        samples.allocate(static_cast<uint32_t>(values.size()));
-        std::copy(values.begin(), values.end(), samples.data);
-        samples.count = static_cast<uint32_t>(values.size());
-        samples.increment = 1e-3;
-        lib.markAcquiredRecord(acquisition, record);
+        input.allocate(static_cast<uint32_t>(values.size()));
+        std::copy(values.begin(), values.end(), input.data);
+        input.count = static_cast<uint32_t>(values.size());
+        input.increment = 1e-3;
+        lib.markRequestRecord(acquisition, record);
     }
     // The statistics of every id, bit for bit.
     std::vector<uint64_t> statistics() {
@@ -41,6 +42,8 @@ struct Library {
         return bits;
     }
     measArray samples;
+    // The request's own samples.
+    measArray input;
     measLib lib{&samples};
 };
 
@@ -49,7 +52,7 @@ struct Library {
 // succeeds: answered as by a library that never made the failed request.
 TEST(StatisticsFirstTaken, InARequestThatFailsTheyAnswerAsNeverTaken) {
     Library failing, none;
-    failing.lib.beginRequest(true);
+    failing.lib.beginRequest(true, &failing.input);
     failing.take(1, 0);
     failing.statistics();
     failing.lib.endRequest(false);
@@ -58,7 +61,7 @@ TEST(StatisticsFirstTaken, InARequestThatFailsTheyAnswerAsNeverTaken) {
         std::vector<uint64_t> got[2];
         int k = 0;
         for (Library* l : {&failing, &none}) {
-            l->lib.beginRequest(true);
+            l->lib.beginRequest(true, &l->input);
             l->take(1, record);
             got[k++] = l->statistics();
             l->lib.endRequest(true);
