@@ -339,6 +339,10 @@ int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) 
                 writer.closeArray().addStringMember("value_type", "uint32_t").closeObject();
             });
     }
+    // A healthy device, the usual answer: no condition to look up.
+    if (!flags.statusBit4or5 && !flags.statusBit3 && !flags.clockingFault && !flags.statusBit8 &&
+        !flags.statusBit2)
+        return status.code;
     using namespace vucodes;
     const struct {
         bool condition;
