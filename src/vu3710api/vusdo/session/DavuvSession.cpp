@@ -322,7 +322,11 @@ bool DavuvSession::isAutoTriggered() {
 
 int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) {
     if (status.isError()) return status.code;
-    const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
+    return reportHardwareStatus(status, asErrors, queryHardwareStatus(*hardware_));
+}
+
+int32_t DavuvSession::reportHardwareStatus(vuerr::Status& status, bool asErrors,
+                                           const HardwareStatusFlags& flags) {
     if (flags.overloadedChannels != 0 && !asErrors) {
         setStatusCondition(
             status, vucodes::kWarningOverload, __LINE__,
@@ -340,9 +344,7 @@ int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) 
             });
     }
     // A healthy device, the usual answer: no condition to look up.
-    if (!flags.statusBit4or5 && !flags.statusBit3 && !flags.clockingFault && !flags.statusBit8 &&
-        !flags.statusBit2)
-        return status.code;
+    if (!flags.anyCondition()) return status.code;
     using namespace vucodes;
     const struct {
         bool condition;
@@ -426,8 +428,11 @@ void DavuvSession::mergeIntoCallStatus(vuerr::Status& local) {
 }
 
 void DavuvSession::checkHardwareStatusForQuery() {
+    const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
+    // A healthy device, the usual answer: no status to make and merge.
+    if (flags.overloadedChannels == 0 && !flags.anyCondition()) return;
     vuerr::Status local;
-    checkHardwareStatus(local, false);
+    reportHardwareStatus(local, false, flags);
     mergeIntoCallStatus(local);
 }
 
