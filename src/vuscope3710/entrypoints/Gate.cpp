@@ -16,14 +16,28 @@ namespace vuscopecommon {
 // on the dead handle finds it. An inherited session that a forked child has
 // forgotten is such a handle there (its engine memory stays, but no call
 // reaches it).
-bool lockSession(ViSession vi, ViStatus& status) noexcept {
+namespace {
+
+template <typename Lock>
+bool lockUnlessForgotten(ViSession vi, ViStatus& status, Lock&& lock) noexcept {
     if (wasForgotten(vi)) {
         status = recordForNoSession(kNoDriverObject);
         return false;
     }
-    status = lockIviSession(vi, VI_NULL);
+    status = lock();
     if (status < 0) recordForNoSession(status);
     return status >= 0;
+}
+
+}  // namespace
+
+bool lockSession(ViSession vi, ViStatus& status) noexcept {
+    return lockUnlessForgotten(vi, status, [vi] { return lockIviSession(vi, VI_NULL); });
+}
+
+bool enterSession(ViSession vi, ViStatus& status, TakenTurn& taken) noexcept {
+    return lockUnlessForgotten(vi, status, [vi, &taken] { return lockIviSession(vi, taken); }) &&
+           checkRemoteSession(vi, status);
 }
 
 bool lockSessionRecorded(ViSession vi, ViStatus& status) noexcept {
@@ -38,6 +52,10 @@ bool checkRemoteSession(ViSession vi, ViStatus& status) noexcept {
 
 void leaveSession(ViSession vi) noexcept {
     if (!wasForgotten(vi)) unlockIviSession(vi, VI_NULL);
+}
+
+void leaveSession(ViSession vi, const TakenTurn& taken) noexcept {
+    if (!wasForgotten(vi)) unlockIviSession(vi, taken);
 }
 
 cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {

@@ -5,6 +5,7 @@
 // one for the exports that deviate from the plain gate.
 #pragma once
 
+#include "vuDavuvCommon/SessionTurns.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 
 namespace vuscopecommon {
@@ -33,6 +34,10 @@ inline bool enterSession(ViSession vi, ViStatus& status) noexcept {
 }
 // Releases the lock taken by lockSession (also after a failed lock).
 void leaveSession(ViSession vi) noexcept;
+// The plain gate's pair: enterSession and leaveSession, the turn that the
+// lock took handed to the release, which need not find it again.
+bool enterSession(ViSession vi, ViStatus& status, TakenTurn& taken) noexcept;
+void leaveSession(ViSession vi, const TakenTurn& taken) noexcept;
 
 // Reads the driver object and merges the read's status into status; null when
 // the read fails or the session holds no object (then 0xBFFA1190 is recorded
@@ -62,8 +67,9 @@ bool runOperation(ViSession vi, ViStatus& status, Operation&& operation) noexcep
 template <typename Operation>
 ViStatus gate(ViSession vi, Operation&& operation) noexcept {
     ViStatus status = VI_SUCCESS;
-    if (enterSession(vi, status)) runOperation(vi, status, operation);
-    leaveSession(vi);
+    TakenTurn taken;
+    if (enterSession(vi, status, taken)) runOperation(vi, status, operation);
+    leaveSession(vi, taken);
     return status;
 }
 

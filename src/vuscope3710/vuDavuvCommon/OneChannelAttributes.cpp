@@ -33,9 +33,10 @@ ViStatus refuseSeveralChannels(ViSession vi) {
 ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
                       RememberedLists& lists, OneChannelName& name) {
     const bool blank = tRepCapParser::isBlankList(list);
-    if (!blank && lists.find(parser, list, name.remembered_)) {
-        if (name.remembered_.count != 1) return refuseSeveralChannels(vi);
-        name.name_ = name.remembered_.name(0);
+    std::size_t count = 0;
+    if (!blank && lists.findFirst(parser, list, name.remembered_, count)) {
+        if (count != 1) return refuseSeveralChannels(vi);
+        name.name_ = name.remembered_;
         return VI_SUCCESS;
     }
     MemberNames members;

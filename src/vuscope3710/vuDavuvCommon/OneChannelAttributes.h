@@ -29,7 +29,8 @@ class OneChannelName {
   private:
     friend ViStatus oneChannelOf(tRepCapParser* parser, ViSession vi, const char* list,
                                  RememberedLists& lists, OneChannelName& name);
-    RememberedLists::Members remembered_;
+    // Left unwritten until a remembered list gives the name.
+    char remembered_[RememberedLists::kNamesCapacity];
     vuhtl::String parsed_;
     const char* name_ = "";
 };

@@ -20,9 +20,6 @@ struct Record {
     nVUAPAL000::ForkHeldLock lock;
     std::map<ViSession, vuslid::OwningProcess> opened;
     std::set<ViSession> forgotten;  // inherited sessions this process forgot
-    // Set (and never cleared) once forgotten holds a session: until then, a
-    // call asks nothing under the lock.
-    std::atomic<bool> anyForgotten{false};
 };
 
 // Never destroyed: a close from an exit handler still finds it.
@@ -93,7 +90,7 @@ Inheritance forgetIfInherited(ViSession vi) noexcept {
     theRecord().opened.erase(found);
     try {
         theRecord().forgotten.insert(vi);
-        theRecord().anyForgotten.store(true, std::memory_order_release);
+        anyForgottenSession.store(true, std::memory_order_release);
     } catch (...) {
         // A later close of the handle is then taken for a close of an
         // unknown one by the engine.
@@ -101,8 +98,9 @@ Inheritance forgetIfInherited(ViSession vi) noexcept {
     return Inheritance::kForgotten;
 }
 
-bool wasForgotten(ViSession vi) noexcept {
-    if (!theRecord().anyForgotten.load(std::memory_order_acquire)) return false;
+constinit std::atomic<bool> anyForgottenSession{false};
+
+bool wasForgottenAmongOthers(ViSession vi) noexcept {
     const Read read;
     return theRecord().forgotten.count(vi) != 0;
 }

@@ -5,6 +5,8 @@
 // record and makes no call to the engine.
 #pragma once
 
+#include <atomic>
+
 #include "ivi.h"
 
 namespace vuscopecommon {
@@ -19,9 +21,16 @@ enum class Inheritance { kNotInherited, kForgotten, kForgottenBefore };
 // (kForgotten), or tells that it was forgotten already (kForgottenBefore);
 // kNotInherited for every other handle.
 Inheritance forgetIfInherited(ViSession vi) noexcept;
+// Set (and never cleared) once this process has forgotten a session: until
+// then, a call asks nothing under the record's lock.
+extern constinit std::atomic<bool> anyForgottenSession;
+// Whether vi is among the sessions forgotten, asked under the record's lock.
+bool wasForgottenAmongOthers(ViSession vi) noexcept;
 // True for an inherited session that this process has forgotten: a call on
 // it is a call on an unknown handle.
-bool wasForgotten(ViSession vi) noexcept;
+inline bool wasForgotten(ViSession vi) noexcept {
+    return anyForgottenSession.load(std::memory_order_acquire) && wasForgottenAmongOthers(vi);
+}
 
 // The fork handlers' part (ForkHandlers.cpp).
 void holdOpenedSessionsForFork() noexcept;

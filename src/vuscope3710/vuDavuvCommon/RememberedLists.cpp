@@ -18,16 +18,36 @@ bool sameText(const char* a, const char* b) noexcept {
 
 }  // namespace
 
-bool RememberedLists::find(const void* parser, const char* list, Members& members) noexcept {
-    if (parser == nullptr || list == nullptr) return false;
+RememberedLists::Entry* RememberedLists::entryOf(const void* parser, const char* list) noexcept {
+    if (parser == nullptr || list == nullptr) return nullptr;
     for (Entry& entry : entries_) {
         if (entry.parser == parser && sameText(entry.text, list)) {
             entry.lastUse = ++uses_;
-            members = entry.members;
-            return true;
+            return &entry;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool RememberedLists::find(const void* parser, const char* list, Members& members) noexcept {
+    const Entry* entry = entryOf(parser, list);
+    if (entry == nullptr) return false;
+    members = entry->members;
+    return true;
+}
+
+bool RememberedLists::findFirst(const void* parser, const char* list,
+                                char (&first)[kNamesCapacity], std::size_t& count) noexcept {
+    const Entry* entry = entryOf(parser, list);
+    if (entry == nullptr) return false;
+    count = entry->members.count;
+    // Every name remembered ends within the names' storage.
+    const char* name = entry->members.name(0);
+    std::size_t i = 0;
+    do {
+        first[i] = name[i];
+    } while (name[i++] != '\0');
+    return true;
 }
 
 void RememberedLists::remember(const void* parser, const char* list,

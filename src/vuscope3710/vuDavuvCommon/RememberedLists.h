@@ -31,6 +31,11 @@ class RememberedLists {
     // Fills members and answers true when parser's accepted list of the same
     // text is remembered.
     bool find(const void* parser, const char* list, Members& members) noexcept;
+    // As find, copying the list's first name alone into first (a read that
+    // answers for one channel needs no more) and its count of names into
+    // count.
+    bool findFirst(const void* parser, const char* list, char (&first)[kNamesCapacity],
+                   std::size_t& count) noexcept;
     // Remembers the names parser gave for list, in place of the list used
     // least lately; nothing when the text or the names do not fit.
     void remember(const void* parser, const char* list,
@@ -40,6 +45,11 @@ class RememberedLists {
     void forget() noexcept;
 
   private:
+    struct Entry;
+    // The entry of parser's accepted list of the same text, marked as used
+    // now; null when none is remembered.
+    Entry* entryOf(const void* parser, const char* list) noexcept;
+
     struct Entry {
         const void* parser = nullptr;  // null: empty
         std::uint64_t lastUse = 0;

@@ -86,11 +86,10 @@ SessionTurn* findTurn(ViSession vi, uint64_t& generation) noexcept {
     return turn;
 }
 
-// Takes vi's turn; null when vi has none, or its holder waits for the
-// engine's lock and is passed by.
-SessionTurn* takeTurn(ViSession vi) noexcept {
+// Takes vi's turn, its generation into generation; null when vi has none,
+// or its holder waits for the engine's lock and is passed by.
+SessionTurn* takeTurn(ViSession vi, uint64_t& generation) noexcept {
     const uint32_t me = threadNumberOfCaller();
-    uint64_t generation = 0;
     SessionTurn* turn = findTurn(vi, generation);
     if (turn == nullptr) return nullptr;
     if (turn->heldBy(me)) {
@@ -111,26 +110,42 @@ SessionTurn* takeTurn(ViSession vi) noexcept {
     }
 }
 
-}  // namespace
+// The thread's count of turn, which it holds, one down: given back at 0.
+void countDown(SessionTurn& turn) noexcept {
+    if (--turn.depth == 0) {
+        turn.giveBack(true);
+    } else {
+        turn.countedDown();
+    }
+}
 
-ViStatus lockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
+// lockIviSession, the turn taken (a lock that failed keeps none) into taken.
+ViStatus lockWithTurn(ViSession vi, ViBoolean* callerHasLock, TakenTurn& taken) noexcept {
     if (callerHasLock != nullptr && *callerHasLock != VI_FALSE) return Ivi_LockSession(vi, callerHasLock);
-    SessionTurn* turn = vi != 0 ? takeTurn(vi) : nullptr;
+    SessionTurn* turn = vi != 0 ? takeTurn(vi, taken.generation) : nullptr;
     const ViStatus locked = Ivi_LockSession(vi, callerHasLock);
     if (turn != nullptr) {
         if (turn->depth == 1) turn->engineAnswered();
         if (locked < 0) {
-            if (--turn->depth == 0) {
-                turn->giveBack(true);
-            } else {
-                turn->countedDown();
-            }
-        } else if (callerHasLock != nullptr) {
-            // Locked for its caller, who keeps it after this call.
-            turn->keptAcrossCalls();
+            countDown(*turn);
+            return locked;
         }
+        // Locked for its caller, who keeps it after this call.
+        if (callerHasLock != nullptr) turn->keptAcrossCalls();
+        taken.turn = turn;
     }
     return locked;
+}
+
+}  // namespace
+
+ViStatus lockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
+    TakenTurn taken;
+    return lockWithTurn(vi, callerHasLock, taken);
+}
+
+ViStatus lockIviSession(ViSession vi, TakenTurn& taken) noexcept {
+    return lockWithTurn(vi, VI_NULL, taken);
 }
 
 ViStatus unlockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
@@ -139,13 +154,16 @@ ViStatus unlockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
     if (!engineUnlocks || vi == 0) return unlocked;
     uint64_t generation = 0;
     SessionTurn* turn = findTurn(vi, generation);
-    if (turn != nullptr && turn->heldBy(threadNumberOfCaller())) {
-        if (--turn->depth == 0) {
-            turn->giveBack(true);
-        } else {
-            turn->countedDown();
-        }
-    }
+    if (turn != nullptr && turn->heldBy(threadNumberOfCaller())) countDown(*turn);
+    return unlocked;
+}
+
+ViStatus unlockIviSession(ViSession vi, const TakenTurn& taken) noexcept {
+    const ViStatus unlocked = Ivi_UnlockSession(vi, VI_NULL);
+    SessionTurn* turn = taken.turn;
+    if (turn != nullptr && turn->generation.load(std::memory_order_acquire) == taken.generation &&
+        turn->heldBy(threadNumberOfCaller()))
+        countDown(*turn);
     return unlocked;
 }
 

@@ -15,6 +15,8 @@
 //     this process made, a closed one) is locked by the engine alone.
 #pragma once
 
+#include <cstdint>
+
 #include "ivi.h"
 
 namespace vuscopecommon {
@@ -27,6 +29,19 @@ ViStatus lockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept;
 // Ivi_UnlockSession, giving back a turn that the calling thread holds for vi
 // once its count ends. Returns the engine's status.
 ViStatus unlockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept;
+
+class SessionTurn;
+// The turn a lock took (null: none), with its generation then.
+struct TakenTurn {
+    SessionTurn* turn = nullptr;
+    uint64_t generation = 0;
+};
+// The pair of a call that locks and unlocks within itself: lockIviSession(vi,
+// VI_NULL), telling in taken the turn it took, and unlockIviSession(vi,
+// VI_NULL), which gives that turn back without finding it again (nothing when
+// the session's disposal retired it meanwhile).
+ViStatus lockIviSession(ViSession vi, TakenTurn& taken) noexcept;
+ViStatus unlockIviSession(ViSession vi, const TakenTurn& taken) noexcept;
 
 // Gives vi a turn: an open that succeeded, before it hands vi out.
 void openSessionTurn(ViSession vi) noexcept;

@@ -33,12 +33,23 @@ ViStatus recorded(ViSession vi, ViStatus status) {
 
 // Calls visit(name, first) for each member of list when the attribute is
 // multi-channel (channel grammar) or a "P2PStreams" attribute (stream
-// grammar), else once with the list unchanged. The first error ends the walk;
-// otherwise the first warning, else 0.
+// grammar), else once with the list unchanged; once with the channel
+// oneChannelOf chooses for an attribute that answers for one channel. The
+// first error ends the walk; otherwise the first warning, else 0.
 template <typename Visit>
 ViStatus forEachMember(cvuDavuvBasicImpl& driver, ViSession vi, const char* list, ViAttr id,
                        Visit&& visit) {
     StatusSequence sequence;
+    if (answersForOneChannel(id)) {
+        // Per-channel attributes of the driver's own table, of the channel
+        // grammar: their flags and capability need no look-up at every poll.
+        OneChannelName name;
+        const ViStatus chosen =
+            oneChannelOf(static_cast<tRepCapParser*>(driver.getChannelParser()), vi, list,
+                         driver.rememberedLists(), name);
+        if (sequence.add(chosen)) sequence.add(visit(name.c_str(), true));
+        return sequence.result;
+    }
     IviAttrFlags flags = 0;
     if (!sequence.add(Ivi_GetAttributeFlags(vi, id, &flags))) return sequence.result;
     ViConstString capability = nullptr;
@@ -52,12 +63,6 @@ ViStatus forEachMember(cvuDavuvBasicImpl& driver, ViSession vi, const char* list
     }
     tRepCapParser* parser = channel ? static_cast<tRepCapParser*>(driver.getChannelParser())
                                     : static_cast<tRepCapParser*>(driver.getP2PStreamListParser());
-    if (channel && answersForOneChannel(id)) {
-        OneChannelName name;
-        const ViStatus chosen = oneChannelOf(parser, vi, list, driver.rememberedLists(), name);
-        if (sequence.add(chosen)) sequence.add(visit(name.c_str(), true));
-        return sequence.result;
-    }
     // A list accepted before has the same members: no new parse. The walk is
     // over a copy, as a visit may write further lists.
     RememberedLists::Members remembered;

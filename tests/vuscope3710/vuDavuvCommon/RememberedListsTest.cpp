@@ -27,11 +27,20 @@ struct Names {
     vuhtl::Vector<vuhtl::String> names;
 };
 
+// The members find gives; findFirst, asked too, must find the same list and
+// give its count and its first name (an empty text for a list of none).
 std::vector<std::string> found(RememberedLists& lists, const void* parser, const char* list) {
+    char first[RememberedLists::kNamesCapacity] = "(unwritten)";
+    std::size_t count = 99;
+    const bool foundFirst = lists.findFirst(parser, list, first, count);
     RememberedLists::Members members;
-    if (!lists.find(parser, list, members)) return {"(none)"};
+    const bool foundAll = lists.find(parser, list, members);
+    EXPECT_EQ(foundFirst, foundAll) << (list != nullptr ? list : "(null)");
+    if (!foundAll) return {"(none)"};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < members.count; ++i) names.emplace_back(members.name(i));
+    EXPECT_EQ(count, names.size());
+    EXPECT_EQ(std::string(first), names.empty() ? "" : names[0]);
     return names;
 }
 

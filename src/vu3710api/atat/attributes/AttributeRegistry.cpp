@@ -72,14 +72,17 @@ AttributeRegistry::Entries::const_iterator AttributeRegistry::lowerBound(
 
 const AttributeRegistry::Entry* AttributeRegistry::lookUp(const Key& key) const noexcept {
     // The identifier by number first, then the few channels registered under
-    // it: the same bytes are the same name without folding case.
+    // it: a name of the same bytes first (the name as registered, the usual
+    // case), then one the same once case is folded.
     const auto identifier = static_cast<uint32_t>(key.identifier);
     const auto first = std::lower_bound(identifiers_.begin(), identifiers_.end(), identifier);
-    auto it = entries_.begin() + (first - identifiers_.begin());
-    for (; it != entries_.end() && it->identifier == key.identifier; ++it) {
-        if (it->channelName == key.channelName ||
-            compareCaseInsensitive(it->channelName, key.channelName) == 0)
-            return &*it;
+    const auto begin = entries_.begin() + (first - identifiers_.begin());
+    auto end = begin;
+    for (; end != entries_.end() && end->identifier == key.identifier; ++end) {
+        if (end->channelName == key.channelName) return &*end;
+    }
+    for (auto it = begin; it != end; ++it) {
+        if (compareCaseInsensitive(it->channelName, key.channelName) == 0) return &*it;
     }
     return nullptr;
 }

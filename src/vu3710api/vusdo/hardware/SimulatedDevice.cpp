@@ -313,13 +313,17 @@ uint64_t SimulatedDevice::getAvailableSamples(uint64_t record, int32_t relativeT
     const FetchRequest request{
         record, static_cast<FetchRelativeTo>(relativeTo), offset, kEverySample,
         parameters.recordLength > 0 ? static_cast<uint64_t>(parameters.recordLength) : 0};
+    const RecordShape shape{records_, recordLength_, pretriggerSamples_};
+    if (lastAvailable_.known && lastAvailable_.request == request && lastAvailable_.shape == shape)
+        return lastAvailable_.samples;
+    uint64_t samples = 0;
     try {
-        return resolveFetchSpan(request, RecordShape{records_, recordLength_, pretriggerSamples_})
-            .sampleCount;
+        samples = resolveFetchSpan(request, shape).sampleCount;
     } catch (const vuerr::Exception&) {
         // A start the fetch refuses: no sample to deliver.
-        return 0;
     }
+    lastAvailable_ = {true, request, shape, samples};
+    return samples;
 }
 
 void SimulatedDevice::calculateSettings(uint64_t records, uint64_t pretriggerSamples,

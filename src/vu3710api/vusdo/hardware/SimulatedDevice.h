@@ -198,6 +198,7 @@ class SimulatedDevice : public virtual HardwareInterface {
         uint64_t records = 0;
         uint64_t recordLength = 0;
         uint64_t pretriggerSamples = 0;
+        bool operator==(const RecordShape&) const = default;
     };
     // One record's window a fetch asks for: its reference point (the read
     // pointer read as the start), the offset from it (the read pointer's
@@ -209,6 +210,7 @@ class SimulatedDevice : public virtual HardwareInterface {
         int64_t startPosition = 0;
         uint64_t sampleCount = 0;
         uint64_t recordLength = 0;
+        bool operator==(const FetchRequest&) const = default;
     };
     // The record's first sample a fetch of request starts at and the samples
     // it gets. Here the whole requested count from the start position (its
@@ -246,6 +248,16 @@ class SimulatedDevice : public virtual HardwareInterface {
     ReferenceTrigger trigger_;
     bool neverTriggered_ = false;    // decided at the last initiate
     uint64_t softwareTriggers_ = 0;  // since the last initiate
+    // The count getAvailableSamples gave last, with the request and the
+    // acquisition's shape it came from: a poll asking the same of the same
+    // acquisition is answered with it, any other request works it out anew.
+    struct AvailableCount {
+        bool known = false;
+        FetchRequest request;
+        RecordShape shape;
+        uint64_t samples = 0;
+    };
+    AvailableCount lastAvailable_;
     WaveformGenerator generator_;
 };
 

@@ -322,7 +322,11 @@ bool DavuvSession::isAutoTriggered() {
 
 int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) {
     if (status.isError()) return status.code;
-    const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
+    return reportHardwareStatus(status, asErrors, queryHardwareStatus(*hardware_));
+}
+
+int32_t DavuvSession::reportHardwareStatus(vuerr::Status& status, bool asErrors,
+                                           const HardwareStatusFlags& flags) {
     if (flags.overloadedChannels != 0 && !asErrors) {
         setStatusCondition(
             status, vucodes::kWarningOverload, __LINE__,
@@ -339,6 +343,8 @@ int32_t DavuvSession::checkHardwareStatus(vuerr::Status& status, bool asErrors) 
                 writer.closeArray().addStringMember("value_type", "uint32_t").closeObject();
             });
     }
+    // A healthy device, the usual answer: no condition to look up.
+    if (!flags.anyCondition()) return status.code;
     using namespace vucodes;
     const struct {
         bool condition;
@@ -422,8 +428,11 @@ void DavuvSession::mergeIntoCallStatus(vuerr::Status& local) {
 }
 
 void DavuvSession::checkHardwareStatusForQuery() {
+    const HardwareStatusFlags flags = queryHardwareStatus(*hardware_);
+    // A healthy device, the usual answer: no status to make and merge.
+    if (flags.overloadedChannels == 0 && !flags.anyCondition()) return;
     vuerr::Status local;
-    checkHardwareStatus(local, false);
+    reportHardwareStatus(local, false, flags);
     mergeIntoCallStatus(local);
 }
 

@@ -34,6 +34,7 @@
 #include "vusdo/session/DeviceDefaults.h"
 #include "vusdo/session/HardwareInfoAttributes.h"
 #include "vusdo/session/HardwareIsDone.h"
+#include "vusdo/session/HardwareStatusFlags.h"
 #include "vusdo/session/MappedSetterPolicies.h"
 #include "vusdo/session/RecordTriggerTime.h"
 #include "vusdo/session/SessionAccessPolicies.h"
@@ -249,6 +250,9 @@ class DavuvSession : public atat::Session {
     void mergeIntoCallStatus(vuerr::Status& local);
     // The hardware status check of a query: warnings reach the per-call status.
     void checkHardwareStatusForQuery();
+    // checkHardwareStatus of the flags already asked.
+    int32_t reportHardwareStatus(vuerr::Status& status, bool asErrors,
+                                 const HardwareStatusFlags& flags);
     // What a read of kAcquisitionHeld gives.
     long getAcquisitionHeld();
     template <typename T>

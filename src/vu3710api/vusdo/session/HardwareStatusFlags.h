@@ -15,6 +15,11 @@ struct HardwareStatusFlags {
     bool statusBit2 = false;         // bit 2
     uint8_t overloadedChannels = 0;  // bit mask of channel indices 0 to 7
     bool statusBit8 = false;         // bit 8
+
+    // Whether a condition of the status words is set (overloads aside).
+    bool anyCondition() const noexcept {
+        return clockingFault || statusBit3 || statusBit4or5 || statusBit2 || statusBit8;
+    }
 };
 
 // Asks the hardware for its status flags and, when a channel is overloaded,

@@ -139,6 +139,55 @@ TEST_F(SimulatedTest, FixedAnswersOfAHealthyDevice) {
     EXPECT_EQ(gain, 1.25);
 }
 
+// A poll asks the same count again and again: asked again it answers as
+// before, and each input of the count changed alone (the request's record,
+// reference point, offset and record length; the acquisition's records,
+// record length and pretrigger samples; the trigger) gives the count of the
+// new request or acquisition.
+TEST_F(SimulatedTest, AvailableSamplesFollowEachChangeOfTheRequestAndTheAcquisition) {
+    vusdo::HardwareInterface& hardware = device;
+    vusdo::FetchParameters parameters;
+    parameters.recordLength = static_cast<int64_t>(kRecordLength);
+    bool valid = false;
+    const auto available = [&](uint64_t record, int32_t relativeTo, int64_t offset) {
+        valid = false;
+        return hardware.getAvailableSamples(record, relativeTo, offset, parameters, valid);
+    };
+    constexpr int32_t kStart = 477;
+    constexpr int32_t kReadPointer = 482;
+    constexpr int32_t kTrigger = 483;
+    EXPECT_EQ(available(1, kReadPointer, 5), 995u);
+    EXPECT_EQ(available(1, kReadPointer, 5), 995u);
+    EXPECT_EQ(available(2, kReadPointer, 5), 0u);
+    EXPECT_EQ(available(1, kReadPointer, 5), 995u);
+    EXPECT_EQ(available(1, kTrigger, 5), 895u);
+    EXPECT_EQ(available(1, kReadPointer, 7), 993u);
+    EXPECT_EQ(available(1, kStart, 7), 993u);
+    parameters.recordLength = 500;
+    EXPECT_EQ(available(1, kStart, 7), 493u);
+    parameters.recordLength = 0;
+    EXPECT_EQ(available(1, kStart, 7), 993u);
+
+    EXPECT_EQ(available(2, kStart, 7), 0u);
+    device.configureAcquisition(3, kRecordLength, kPretrigger, true, 0b11, 0);
+    EXPECT_EQ(available(2, kStart, 7), 993u);
+    device.configureAcquisition(3, 800, kPretrigger, true, 0b11, 0);
+    EXPECT_EQ(available(2, kStart, 7), 793u);
+    EXPECT_EQ(available(2, kTrigger, 7), 693u);
+    device.configureAcquisition(3, 800, 300, true, 0b11, 0);
+    EXPECT_EQ(available(2, kTrigger, 7), 493u);
+    EXPECT_TRUE(valid);
+
+    // Software trigger (type 1004): the records wait for it.
+    device.configureAnalogTrigger(0, 1004, 0, 0, 0, 0, 1, 0, 0, 1);
+    device.initiateAcquisition();
+    EXPECT_EQ(available(0, kTrigger, 7), 0u);
+    EXPECT_FALSE(valid);
+    device.sendSoftwareTrigger(2);
+    EXPECT_EQ(available(0, kTrigger, 7), 493u);
+    EXPECT_TRUE(valid);
+}
+
 TEST_F(SimulatedTest, UnsupportedOperationAndChannelOutOfRangeFail) {
     const auto error = atat_test::captureError([&] { device.notSupportedB(); });
     EXPECT_EQ(error.code, static_cast<int32_t>(0xBFFA0011u));

@@ -183,6 +183,36 @@ TEST(DavuvSession, CommitMapsTheHardwareStatusToErrors) {
     }
 }
 
+// A read asks the hardware's status too: each condition alone reaches the
+// call's status, as a warning where the condition has one.
+TEST(DavuvSession, AReadGivesEachStatusConditionToTheCallStatus) {
+    // Flags as in CommitMapsTheHardwareStatusToErrors.
+    const struct {
+        int flag;
+        int32_t code;
+    } cases[] = {
+        {2, static_cast<int32_t>(0xBFFA90E7u)}, {1, 0x3FFA9002}, {0, 0x3FFA830B},
+        {5, static_cast<int32_t>(0xBFFA830Du)}, {3, 0x3FFA830C},
+    };
+    for (const auto& c : cases) {
+        RecordingSession s;
+        s.hardware->answers.statusFlags[c.flag] = true;
+        s.session.resetCallStatus();
+        EXPECT_EQ(s.attribute<int>(1150504).getValue(), 1) << c.flag;
+        vuerr::Status caller;
+        EXPECT_EQ(s.session.takeCallStatus(&caller), c.code) << c.flag;
+        EXPECT_EQ(caller.code, c.code) << c.flag;
+        caller.release();
+    }
+    // None: the call's status stays clean.
+    RecordingSession s;
+    s.session.resetCallStatus();
+    s.attribute<int>(1150504).getValue();
+    vuerr::Status caller;
+    EXPECT_EQ(s.session.takeCallStatus(&caller), 0);
+    EXPECT_EQ(caller.code, 0);
+}
+
 TEST(DavuvSession, OverloadIsNoCommitErrorButAWarningOfTheRead) {
     RecordingSession s;
     s.hardware->answers.statusFlags[4] = true;
