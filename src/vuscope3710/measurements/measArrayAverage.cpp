@@ -64,8 +64,11 @@ inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
 
 // The record averaged in as one more waveform, each sample read and
 // written once: out[i] := a[i] + (x[i] − a[i]) / waveforms for n samples
-// (out apart from a or the same), in the same pass kept[i] := x[i] unless
-// kept is null and delivered[i] := out[i] unless delivered is null. Whether
+// (out apart from a or the same; a null a an average of none, its values
+// +0, which waveforms 1 then steps from as the fold from zeros does: −0
+// turns +0, a NaN's payload and sign stay, quieted), in the same pass
+// kept[i] := x[i] unless kept is null and delivered[i] := out[i] unless
+// delivered is null. Whether
 // no result left the range, as the overflow and invalid flags tell: without
 // them a difference beyond the range came only from a non-finite x[i] or a
 // NaN a[i], whose plain step gives what addPlainly and addInHalves give (the
@@ -78,7 +81,7 @@ inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
 constexpr uint32_t kStreamedCopy = 1u << 16;
 #endif
 
-template <bool Copy, bool Deliver>
+template <bool Copy, bool Deliver, bool FromZero>
 bool averageStep(double* out, const double* a, const double* x, double* kept, double* delivered,
                  uint32_t n, double waveforms) {
     measMath::RangeFlagsWatch watch;
@@ -102,8 +105,8 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
                 _mm_storeu_pd(kept + i + 2, x1);
             }
         }
-        const __m128d s0 = stepTowards(_mm_loadu_pd(a + i), x0, w);
-        const __m128d s1 = stepTowards(_mm_loadu_pd(a + i + 2), x1, w);
+        const __m128d s0 = stepTowards(FromZero ? _mm_setzero_pd() : _mm_loadu_pd(a + i), x0, w);
+        const __m128d s1 = stepTowards(FromZero ? _mm_setzero_pd() : _mm_loadu_pd(a + i + 2), x1, w);
         _mm_storeu_pd(out + i, s0);
         _mm_storeu_pd(out + i + 2, s1);
         if constexpr (Deliver) {
@@ -114,7 +117,7 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
     for (; i < n; ++i) {
         const __m128d x0 = _mm_load_sd(x + i);
         if constexpr (Copy) _mm_store_sd(kept + i, x0);
-        const __m128d s0 = stepTowards(_mm_load_sd(a + i), x0, w);
+        const __m128d s0 = stepTowards(FromZero ? _mm_setzero_pd() : _mm_load_sd(a + i), x0, w);
         _mm_store_sd(out + i, s0);
         if constexpr (Deliver) _mm_store_sd(delivered + i, s0);
     }
@@ -123,7 +126,8 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
     for (; i < n; ++i) {
         const double v = x[i];
         if constexpr (Copy) kept[i] = v;
-        out[i] = a[i] + (v - a[i]) / waveforms;
+        const double from = FromZero ? 0.0 : a[i];
+        out[i] = from + (v - from) / waveforms;
         if constexpr (Deliver) delivered[i] = out[i];
     }
 #endif
@@ -131,13 +135,20 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
 }
 
 // averageStep with the copy and the delivery its buffers ask for.
-bool averageStepInto(double* out, const double* a, const double* x, double* kept, double* delivered,
+template <bool FromZero>
+bool averageStepFrom(double* out, const double* a, const double* x, double* kept, double* delivered,
                      uint32_t n, double waveforms) {
     if (kept != nullptr)
-        return delivered != nullptr ? averageStep<true, true>(out, a, x, kept, delivered, n, waveforms)
-                                    : averageStep<true, false>(out, a, x, kept, nullptr, n, waveforms);
-    return delivered != nullptr ? averageStep<false, true>(out, a, x, nullptr, delivered, n, waveforms)
-                                : averageStep<false, false>(out, a, x, nullptr, nullptr, n, waveforms);
+        return delivered != nullptr ? averageStep<true, true, FromZero>(out, a, x, kept, delivered, n, waveforms)
+                                    : averageStep<true, false, FromZero>(out, a, x, kept, nullptr, n, waveforms);
+    return delivered != nullptr ? averageStep<false, true, FromZero>(out, a, x, nullptr, delivered, n, waveforms)
+                                : averageStep<false, false, FromZero>(out, a, x, nullptr, nullptr, n, waveforms);
+}
+
+bool averageStepInto(double* out, const double* a, const double* x, double* kept, double* delivered,
+                     uint32_t n, double waveforms) {
+    return a != nullptr ? averageStepFrom<false>(out, a, x, kept, delivered, n, waveforms)
+                        : averageStepFrom<true>(out, nullptr, x, kept, delivered, n, waveforms);
 }
 
 }  // namespace
@@ -309,23 +320,33 @@ measArray& measArrayAverage::beforeToWrite() {
 
 int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment) {
     const double k = waveforms();
-    measArray* a = nullptr;
-    if (k == 0) {
-        a = &averageToWrite();
-        a->count = 0;
-        if (a->allocate(n) != 0) return measLibStatus::kOutOfMemory;  // nothing averaged
-        a->count = n;
-        a->firstX = firstX;
-        a->increment = increment;
-        std::fill_n(a->data, n, 0.0);
-    } else {
-        a = averageToChange();
-        if (a == nullptr) return measLibStatus::kOutOfMemory;
-    }
+    if (k == 0) return startAverage(x, n, firstX, increment, nullptr, false);
+    measArray* a = averageToChange();
+    if (a == nullptr) return measLibStatus::kOutOfMemory;
     const uint32_t count = std::min(n, a->count);
     a->count = count;
     if (!addPlainly(a->data, x, count, k + 1)) addInHalves(a->data, x, count, k + 1);
     waveforms() = k + 1;
+    return measLibStatus::kSuccess;
+}
+
+int32_t measArrayAverage::startAverage(const double* x, uint32_t n, double firstX, double increment,
+                                       double* kept, bool deliver) {
+    measArray& a = averageToWrite();
+    a.count = 0;
+    if (a.allocate(n) != 0) return measLibStatus::kOutOfMemory;  // nothing averaged
+    a.count = n;
+    a.firstX = firstX;
+    a.increment = increment;
+    waveforms() = 1.0;
+    double* delivered = deliver ? deliveryBuffer(n) : nullptr;
+    if (averageStepInto(a.data, nullptr, x, kept, delivered, n, 1.0)) {
+        if (delivered != nullptr) markDelivered();
+    } else {
+        // (A signalling NaN raised the invalid flag.)
+        std::fill_n(a.data, n, 0.0);
+        if (!addPlainly(a.data, x, n, 1.0)) addInHalves(a.data, x, n, 1.0);
+    }
     return measLibStatus::kSuccess;
 }
 
@@ -489,10 +510,12 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
         throw;
     }
     if (k == 0) {
-        std::copy_n(x, n, copy);
         beforeCount() = 0.0;
         beforeToWrite().count = 0;
-        return foldTo(1);
+        const int32_t code = startAverage(x, n, firstX, increment, copy, true);
+        if (code != measLibStatus::kSuccess) std::copy_n(x, n, copy);  // (the entry keeps its values)
+        records_.setFolded(code == measLibStatus::kSuccess ? 1 : 0);
+        return code;
     }
     records_.setFolded(1);
     if (!copied) slot.average.swapWith(slot.before);

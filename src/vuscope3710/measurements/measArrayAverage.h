@@ -67,6 +67,13 @@ class measArrayAverage : public baseArrayMeas {
     void retire(Record&& r);
     // Averages the record in as one more waveform; the status.
     int32_t add(const double* x, uint32_t n, double firstX, double increment);
+    // The record as the average's first waveform, the values the fold from
+    // an average of zeros gives, in one pass over the record that also writes
+    // kept (unless null) with its values and, when deliver, the request's
+    // array where it takes them. The status (without memory nothing is
+    // averaged, and kept is not written).
+    int32_t startAverage(const double* x, uint32_t n, double firstX, double increment, double* kept,
+                         bool deliver);
     // The first record of an acquisition: what the average held becomes the
     // average before it, and the record is averaged with it into the other
     // buffer while it is copied, a pass over the record. The status (may

@@ -5,12 +5,14 @@
 // refuses for reasons of the record length and the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,35 @@ class RunningMeasurementsTest : public meastest::MeasLibFixture {
     std::pair<int32_t, uint32_t> length(uint32_t id) { return length(lib, id); }
     // Every value of the record, constant v.
     static std::vector<double> constant(double v) { return std::vector<double>(8, v); }
+    // The average's rule: x averaged into a (of the waveforms before it; none
+    // when a is empty), each sample stepping a := a + (x − a) / k, in halves
+    // where x − a is not finite; its length the least of the two.
+    static void foldIn(std::vector<double>& a, double& waveforms, const std::vector<double>& x) {
+        if (waveforms == 0) a.assign(x.size(), 0.0);
+        a.resize(std::min(a.size(), x.size()));
+        waveforms += 1;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = std::isfinite(x[i] - a[i]) ? a[i] + (x[i] - a[i]) / waveforms
+                                               : a[i] + (0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms);
+        }
+    }
+    // Whether got holds the values of expected, bit for bit (the first
+    // difference is reported).
+    static testing::AssertionResult sameBits(const std::vector<double>& got,
+                                             const std::vector<double>& expected) {
+        if (got.size() != expected.size())
+            return testing::AssertionFailure() << got.size() << " values for " << expected.size();
+        const auto hex = [](double v) {
+            std::ostringstream text;
+            text << std::hex << std::bit_cast<uint64_t>(v);
+            return text.str();
+        };
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (std::bit_cast<uint64_t>(got[i]) != std::bit_cast<uint64_t>(expected[i]))
+                return testing::AssertionFailure()
+                       << "sample " << i << ": " << hex(got[i]) << " for " << hex(expected[i]);
+        return testing::AssertionSuccess();
+    }
 };
 
 // The running average as a step, as a measurement, or both: records 1, 2 and
@@ -446,6 +477,80 @@ TEST_F(RunningMeasurementsTest, ARecordAtAnotherLengthGivesTheAverageItsLength) 
     }
 }
 
+// The average's first waveform is the fold from an average of zeros, bit for
+// bit, however it is taken: in the pass that copies the record (the caller's
+// array written in it, or the average given from its own values when the
+// array is too small), asked again, and folded again from the record's copy
+// once a later record of the acquisition is replaced. A zero of either sign
+// gives +0, a NaN keeps its sign and payload (quieted; a signalling one
+// raises the invalid flag, and the fold itself takes the record), and
+// infinities, subnormals and values near the largest stay. Each row's value
+// sits at every place of a pair of samples and of the samples after the
+// last pair, in a short record and in one whose copy is written past the
+// caches.
+TEST_F(RunningMeasurementsTest, TheFirstRecordIsItsFoldFromZeros) {
+    const auto bits = [](uint64_t b) { return std::bit_cast<double>(b); };
+    struct Row {
+        const char* name;
+        std::vector<double> values;  // each in turn, between ordinary ones
+    };
+    const std::vector<Row> rows = {
+        {"zeros", {0.0, -0.0}},
+        {"quiet NaNs",
+         {bits(0x7ff8000000000000u), bits(0xfff800000000abcdu), bits(0x7ffc000000000001u)}},
+        {"signalling NaNs", {bits(0x7ff0000000000001u), bits(0xfff4000000000123u)}},
+        {"infinities", {INFINITY, -INFINITY}},
+        {"subnormals", {bits(1), bits(0x800fffffffffffffu), -DBL_MIN, DBL_MIN}},
+        {"largest", {DBL_MAX, -DBL_MAX, -0.75e308, 1e308}},
+        {"all of them",
+         {-0.0, bits(0xfff800000000abcdu), INFINITY, bits(1), -DBL_MAX, 0.0,
+          bits(0x7ff0000000000001u), -INFINITY, bits(0x800fffffffffffffu), DBL_MAX}},
+    };
+    for (const Row& row : rows) {
+        for (const uint32_t n : {11u, 70001u}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << n << " samples");
+            std::size_t next = 0;
+            const std::vector<double> record = meastest::generate(static_cast<int>(n), [&](int i) {
+                return i % 3 == 1 ? 1.5 - 1e-3 * i : row.values[next++ % row.values.size()];
+            });
+            std::vector<double> expected;
+            double waveforms = 0;
+            foldIn(expected, waveforms, record);
+            for (const bool whole : {true, false}) {
+                SCOPED_TRACE(whole ? "given whole" : "into a smaller array");
+                measArray s;
+                measLib l(&s);
+                load(s, l, record, 0.5, 1e-6);
+                l.markAcquiredRecord(1, 0);
+                const uint32_t room = whole ? n : n - 1;
+                const Array first = array(l, 4016, room);
+                ASSERT_EQ(first.status, 0);
+                EXPECT_TRUE(sameBits(first.values,
+                                     std::vector<double>(expected.begin(), expected.begin() + room)));
+                EXPECT_EQ(first.firstX, 0.5);
+                EXPECT_EQ(first.increment, 1e-6);
+                EXPECT_TRUE(sameBits(array(l, 4016, n).values, expected)) << "asked again";
+                EXPECT_EQ(scalar(l, 4016).value, 1.0);
+                // Record 1, then record 1 replaced: the average is taken
+                // again from record 0's copy.
+                const int length = static_cast<int>(n);
+                const auto later = meastest::generate(length, [](int i) { return 0.25 * i; });
+                const auto replaced = meastest::generate(length, [](int i) { return -2.0 + i; });
+                load(s, l, later, 0.5, 1e-6);
+                l.markAcquiredRecord(1, 1);
+                ASSERT_EQ(array(l, 4016, n).status, 0);
+                load(s, l, replaced, 0.5, 1e-6);
+                l.markAcquiredRecord(1, 1);
+                std::vector<double> both = expected;
+                double two = 1;
+                foldIn(both, two, replaced);
+                EXPECT_TRUE(sameBits(array(l, 4016, n).values, both)) << "taken again from the copy";
+                EXPECT_EQ(scalar(l, 4016).value, 2.0);
+            }
+        }
+    }
+}
+
 // The average against a direct model of its rule, bit for bit: seeded
 // sequences of acquisitions of one or several records, records fetched
 // again with the same values, with other values and with another length,
@@ -482,17 +587,7 @@ TEST_F(RunningMeasurementsTest, TheAverageIsItsRuleBitForBit) {
             if (taken[i].record == record) upTo = i + 1;
         std::vector<double> a;
         double waveforms = 0;
-        for (std::size_t j = 0; j < upTo; ++j) {
-            const Taken& t = taken[j];
-            if (waveforms == 0) a.assign(t.values.size(), 0.0);
-            a.resize(std::min(a.size(), t.values.size()));
-            waveforms += 1;
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                const double x = t.values[i];
-                a[i] = std::isfinite(x - a[i]) ? a[i] + (x - a[i]) / waveforms
-                                                : a[i] + (0.5 * x - 0.5 * a[i]) / (0.5 * waveforms);
-            }
-        }
+        for (std::size_t j = 0; j < upTo; ++j) foldIn(a, waveforms, taken[j].values);
         return std::make_pair(a, waveforms);
     };
     // The records taken once the current record is (its latest input).
