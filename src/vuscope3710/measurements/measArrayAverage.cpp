@@ -211,8 +211,15 @@ void measArrayAverage::makeRoom(Record& r, uint32_t n) {
         spare_.erase(std::next(spare).base());
         return;
     }
-    r.values = std::make_unique_for_overwrite<double[]>(n);
+    r.values = newValues(n);
     r.capacity = n;
+}
+
+measArrayAverage::Values measArrayAverage::newValues(uint32_t n) {
+    const std::size_t room = std::max<std::size_t>(n, 1);
+    Values values(measMath::allocateDoubles(room), FreeValues{room});
+    if (values == nullptr) throw std::bad_alloc();
+    return values;
 }
 
 void measArrayAverage::retire(Record&& r) {
@@ -248,7 +255,7 @@ int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
                        (buffers > fitting ? buffers - fitting : 0));
         for (; fitting < buffers; ++fitting) {
             Record spare;
-            spare.values = std::make_unique_for_overwrite<double[]>(samples);
+            spare.values = newValues(samples);
             spare.capacity = samples;
             spare_.push_back(std::move(spare));
         }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "LargeDoubles.h"
 #include "baseMeas.h"
 #include "measRunningRecords.h"
 
@@ -51,9 +52,19 @@ class measArrayAverage : public baseArrayMeas {
         double increment;
     };
     Shape shapeTaking(uint32_t n, double increment);
+    // A record's values, room for a count of them (measMath::allocateDoubles:
+    // a large record's pages are taken as the measurements' arrays take
+    // theirs).
+    struct FreeValues {
+        std::size_t count;  // (none when value-initialised)
+        void operator()(double* values) const noexcept { measMath::freeDoubles(values, count); }
+    };
+    using Values = std::unique_ptr<double[], FreeValues>;
+    // Room for n values (at least one); throws std::bad_alloc without memory.
+    static Values newValues(uint32_t n);
     // A record as it entered: its values (of room for capacity samples).
     struct Record {
-        std::unique_ptr<double[]> values;
+        Values values;
         uint32_t count = 0;
         uint32_t capacity = 0;
         double firstX = 0.0;
