@@ -151,6 +151,28 @@ bool averageStepInto(double* out, const double* a, const double* x, double* kept
                         : averageStepFrom<true>(out, nullptr, x, kept, delivered, n, waveforms);
 }
 
+// a[i] := a[i] + (x[i] − a[i]) / waveforms for n samples, the values
+// addPlainly and addInHalves give, and delivered[i] := a[i] unless delivered
+// is null. A block of samples at a time is stepped plainly (averageStep)
+// into a block of its own, which becomes a's where no result of it left the
+// range; otherwise the two take a's block. (Each sample's step is its own,
+// so a block taken either way gives what the whole record would.)
+void addInBlocks(double* a, const double* x, double* delivered, uint32_t n, double waveforms) {
+    constexpr uint32_t kBlock = 512;
+    alignas(64) double block[kBlock];
+    for (uint32_t start = 0; start < n; start += kBlock) {
+        const uint32_t m = std::min(kBlock, n - start);
+        double* to = a + start;
+        double* out = delivered != nullptr ? delivered + start : nullptr;
+        if (averageStepInto(block, to, x + start, nullptr, out, m, waveforms)) {
+            std::copy_n(block, m, to);
+            continue;
+        }
+        if (!addPlainly(to, x + start, m, waveforms)) addInHalves(to, x + start, m, waveforms);
+        if (out != nullptr) std::copy_n(to, m, out);
+    }
+}
+
 }  // namespace
 
 measArrayAverage::Shape measArrayAverage::shapeTaking(uint32_t n, double increment) {
@@ -325,14 +347,17 @@ measArray& measArrayAverage::beforeToWrite() {
     return working_.before;
 }
 
-int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment) {
+int32_t measArrayAverage::add(const double* x, uint32_t n, double firstX, double increment,
+                              bool deliver) {
     const double k = waveforms();
-    if (k == 0) return startAverage(x, n, firstX, increment, nullptr, false);
+    if (k == 0) return startAverage(x, n, firstX, increment, nullptr, deliver);
     measArray* a = averageToChange();
     if (a == nullptr) return measLibStatus::kOutOfMemory;
     const uint32_t count = std::min(n, a->count);
     a->count = count;
-    if (!addPlainly(a->data, x, count, k + 1)) addInHalves(a->data, x, count, k + 1);
+    double* delivered = deliver ? deliveryBuffer(count) : nullptr;
+    addInBlocks(a->data, x, delivered, count, k + 1);
+    if (delivered != nullptr) markDelivered();
     waveforms() = k + 1;
     return measLibStatus::kSuccess;
 }
@@ -374,7 +399,7 @@ int32_t measArrayAverage::restoreBefore() {
     return measLibStatus::kSuccess;
 }
 
-int32_t measArrayAverage::foldTo(std::size_t n) {
+int32_t measArrayAverage::foldTo(std::size_t n, bool deliver) {
     std::size_t folded = records_.folded();
     if (folded > n) {
         if (const int32_t code = restoreBefore()) {
@@ -386,8 +411,9 @@ int32_t measArrayAverage::foldTo(std::size_t n) {
     int32_t code = measLibStatus::kSuccess;
     for (; folded < n; ++folded) {
         const Record& r = records_.at(folded).contribution;
-        code = r.values != nullptr ? add(r.values.get(), r.count, r.firstX, r.increment)
-                                   : measLibStatus::kOutOfMemory;
+        code = r.values != nullptr
+                   ? add(r.values.get(), r.count, r.firstX, r.increment, deliver && folded + 1 == n)
+                   : measLibStatus::kOutOfMemory;
         if (code != measLibStatus::kSuccess) break;  // (it added nothing)
     }
     records_.setFolded(folded);
@@ -428,7 +454,7 @@ double measArrayAverage::compute(const double* x, uint32_t n, double increment, 
                 // The average held the values it replaces.
                 if (!same && records_.folded() > index) records_.setFolded(records_.kStartAgain);
             }
-            if (const int32_t code = foldTo(index + 1)) fail(code);
+            if (const int32_t code = foldTo(index + 1, true)) fail(code);
             return waveforms();
         }
         if (const int32_t code = foldTo(records_.size())) {

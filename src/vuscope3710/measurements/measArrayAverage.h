@@ -76,8 +76,9 @@ class measArrayAverage : public baseArrayMeas {
     void makeRoom(Record& r, uint32_t n);
     // Keeps the buffer of a record let go of for the records to come.
     void retire(Record&& r);
-    // Averages the record in as one more waveform; the status.
-    int32_t add(const double* x, uint32_t n, double firstX, double increment);
+    // Averages the record in as one more waveform, the average also written
+    // into the request's array where it takes it when deliver; the status.
+    int32_t add(const double* x, uint32_t n, double firstX, double increment, bool deliver = false);
     // The record as the average's first waveform, the values the fold from
     // an average of zeros gives, in one pass over the record that also writes
     // kept (unless null) with its values and, when deliver, the request's
@@ -92,8 +93,9 @@ class measArrayAverage : public baseArrayMeas {
     int32_t enterAcquisition(const measRecordKey& key, const double* x, uint32_t n, double firstX,
                              double increment);
     // Brings the average to what came before the acquisition and its first n
-    // records; the status.
-    int32_t foldTo(std::size_t n);
+    // records; the status. When deliver, the last record folded in writes the
+    // average into the request's array as it is folded.
+    int32_t foldTo(std::size_t n, bool deliver = false);
     // The average of what came before the acquisition; the status.
     int32_t restoreBefore();
 

@@ -532,10 +532,13 @@ TEST_F(RunningMeasurementsTest, TheFirstRecordIsItsFoldFromZeros) {
                 EXPECT_TRUE(sameBits(array(l, 4016, n).values, expected)) << "asked again";
                 EXPECT_EQ(scalar(l, 4016).value, 1.0);
                 // Record 1, then record 1 replaced: the average is taken
-                // again from record 0's copy.
+                // again from record 0's copy (the replacing values' steps
+                // leave the range beside the largest ones, here and there in
+                // a long record).
                 const int length = static_cast<int>(n);
                 const auto later = meastest::generate(length, [](int i) { return 0.25 * i; });
-                const auto replaced = meastest::generate(length, [](int i) { return -2.0 + i; });
+                const auto replaced = meastest::generate(
+                    length, [](int i) { return i % 5 == 0 ? -DBL_MAX : -2.0 + i; });
                 load(s, l, later, 0.5, 1e-6);
                 l.markAcquiredRecord(1, 1);
                 ASSERT_EQ(array(l, 4016, n).status, 0);
