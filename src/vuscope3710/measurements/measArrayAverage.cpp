@@ -545,7 +545,9 @@ int32_t measArrayAverage::enterAcquisition(const measRecordKey& key, const doubl
     if (k == 0) {
         beforeCount() = 0.0;
         beforeToWrite().count = 0;
-        const int32_t code = startAverage(x, n, firstX, increment, copy, true);
+        // (The request's array is written from the average afterwards: written
+        // in this pass, later copies of a large average into it took longer.)
+        const int32_t code = startAverage(x, n, firstX, increment, copy, false);
         if (code != measLibStatus::kSuccess) std::copy_n(x, n, copy);  // (the entry keeps its values)
         records_.setFolded(code == measLibStatus::kSuccess ? 1 : 0);
         return code;

@@ -478,10 +478,11 @@ TEST_F(RunningMeasurementsTest, ARecordAtAnotherLengthGivesTheAverageItsLength) 
 }
 
 // The average's first waveform is the fold from an average of zeros, bit for
-// bit, however it is taken: in the pass that copies the record (the caller's
-// array written in it, or the average given from its own values when the
-// array is too small), asked again, and folded again from the record's copy
-// once a later record of the acquisition is replaced. A zero of either sign
+// bit, however it is taken: in the pass that copies the record (given whole,
+// or into an array too small for it), asked again, and folded again from the
+// record's copy when a later record of the acquisition is replaced, and
+// when the record is asked again after it (the caller's array written in
+// that pass). A zero of either sign
 // gives +0, a NaN keeps its sign and payload (quieted; a signalling one
 // raises the invalid flag, and the fold itself takes the record), and
 // infinities, subnormals and values near the largest stay. Each row's value
@@ -531,10 +532,11 @@ TEST_F(RunningMeasurementsTest, TheFirstRecordIsItsFoldFromZeros) {
                 EXPECT_EQ(first.increment, 1e-6);
                 EXPECT_TRUE(sameBits(array(l, 4016, n).values, expected)) << "asked again";
                 EXPECT_EQ(scalar(l, 4016).value, 1.0);
-                // Record 1, then record 1 replaced: the average is taken
-                // again from record 0's copy (the replacing values' steps
-                // leave the range beside the largest ones, here and there in
-                // a long record).
+                // Record 1, record 1 replaced (the average taken again from
+                // record 0's copy; the replacing values' steps leave the
+                // range beside the largest ones, here and there in a long
+                // record), then record 0 again (its average right after it,
+                // from its copy, the caller's array written in that pass).
                 const int length = static_cast<int>(n);
                 const auto later = meastest::generate(length, [](int i) { return 0.25 * i; });
                 const auto replaced = meastest::generate(
@@ -547,8 +549,11 @@ TEST_F(RunningMeasurementsTest, TheFirstRecordIsItsFoldFromZeros) {
                 std::vector<double> both = expected;
                 double two = 1;
                 foldIn(both, two, replaced);
-                EXPECT_TRUE(sameBits(array(l, 4016, n).values, both)) << "taken again from the copy";
+                EXPECT_TRUE(sameBits(array(l, 4016, n).values, both)) << "record 1 replaced";
                 EXPECT_EQ(scalar(l, 4016).value, 2.0);
+                load(s, l, record, 0.5, 1e-6);
+                l.markAcquiredRecord(1, 0);
+                EXPECT_TRUE(sameBits(array(l, 4016, n).values, expected)) << "record 0 again";
             }
         }
     }
