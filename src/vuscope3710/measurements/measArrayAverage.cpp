@@ -285,11 +285,19 @@ int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
                 fitting += records_.at(i).contribution.capacity >= samples ? 1 : 0;
         spare_.reserve(spare_.size() + (other ? records_.size() : 0) +
                        (buffers > fitting ? buffers - fitting : 0));
+        // Each new buffer takes the place of a spare too small for these
+        // records where there is one, so that records growing from one
+        // acquisition to the next leave no more buffers than records behind.
+        std::size_t small = 0;
         for (; fitting < buffers; ++fitting) {
             Record spare;
             spare.values = newValues(samples);
             spare.capacity = samples;
-            spare_.push_back(std::move(spare));
+            while (small < spare_.size() && spare_[small].capacity >= samples) ++small;
+            if (small < spare_.size())
+                spare_[small] = std::move(spare);
+            else
+                spare_.push_back(std::move(spare));
         }
     } catch (const std::bad_alloc&) {
         return measLibStatus::kOutOfMemory;
