@@ -22,6 +22,30 @@
 
 namespace {
 
+// q + a, where q's NaN is the one a NaN q and a NaN a give (the step's,
+// which carries the new record's NaN): the compiler, free to swap the
+// operands of an addition, is not given the choice, which it makes
+// differently as it optimises.
+#if defined(__SSE2__)
+inline double addTo(double q, double a) {
+    asm("addsd %1, %0" : "+x"(q) : "x"(a));
+    return q;
+}
+
+// In both lanes.
+inline __m128d addTo(__m128d q, __m128d a) {
+    asm("addpd %1, %0" : "+x"(q) : "x"(a));
+    return q;
+}
+
+// a + (x − a) / w in both lanes.
+inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
+    return addTo(_mm_div_pd(_mm_sub_pd(x, a), w), a);
+}
+#else
+inline double addTo(double q, double a) { return q + a; }
+#endif
+
 // a[i] += (x[i] − a[i]) / waveforms for n samples, except where the
 // difference is beyond the range: such a sample keeps its value (a zero may
 // turn +0, which the non-finite x[i] it faces then outweighs). Whether every
@@ -44,23 +68,9 @@ bool addPlainly(double* a, const double* x, uint32_t n, double waveforms) {
 // its former value and x[i], so its difference stays finite and it is left.
 void addInHalves(double* a, const double* x, uint32_t n, double waveforms) {
     for (uint32_t i = 0; i < n; ++i)
-        if (!std::isfinite(x[i] - a[i])) a[i] += (0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms);
+        if (!std::isfinite(x[i] - a[i]))
+            a[i] = addTo((0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms), a[i]);
 }
-
-#if defined(__SSE2__)
-// q + a, where q's NaN is the one a NaN q and a NaN a give (the new
-// record's, as addInHalves gives it): the compiler, free to swap the
-// operands of an addition, is not given the choice.
-inline __m128d addTo(__m128d q, __m128d a) {
-    asm("addpd %1, %0" : "+x"(q) : "x"(a));
-    return q;
-}
-
-// a + (x − a) / w in both lanes.
-inline __m128d stepTowards(__m128d a, __m128d x, __m128d w) {
-    return addTo(_mm_div_pd(_mm_sub_pd(x, a), w), a);
-}
-#endif
 
 // The record averaged in as one more waveform, each sample read and
 // written once: out[i] := a[i] + (x[i] − a[i]) / waveforms for n samples
@@ -127,7 +137,7 @@ bool averageStep(double* out, const double* a, const double* x, double* kept, do
         const double v = x[i];
         if constexpr (Copy) kept[i] = v;
         const double from = FromZero ? 0.0 : a[i];
-        out[i] = from + (v - from) / waveforms;
+        out[i] = addTo((v - from) / waveforms, from);
         if constexpr (Deliver) delivered[i] = out[i];
     }
 #endif
@@ -275,11 +285,19 @@ int32_t measArrayAverage::reserveRecords(const measRecordsTaken& taken) {
                 fitting += records_.at(i).contribution.capacity >= samples ? 1 : 0;
         spare_.reserve(spare_.size() + (other ? records_.size() : 0) +
                        (buffers > fitting ? buffers - fitting : 0));
+        // Each new buffer takes the place of a spare too small for these
+        // records where there is one, so that records growing from one
+        // acquisition to the next leave no more buffers than records behind.
+        std::size_t small = 0;
         for (; fitting < buffers; ++fitting) {
             Record spare;
             spare.values = newValues(samples);
             spare.capacity = samples;
-            spare_.push_back(std::move(spare));
+            while (small < spare_.size() && spare_[small].capacity >= samples) ++small;
+            if (small < spare_.size())
+                spare_[small] = std::move(spare);
+            else
+                spare_.push_back(std::move(spare));
         }
     } catch (const std::bad_alloc&) {
         return measLibStatus::kOutOfMemory;

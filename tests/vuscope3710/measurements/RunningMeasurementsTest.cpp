@@ -34,14 +34,20 @@ class RunningMeasurementsTest : public meastest::MeasLibFixture {
     static std::vector<double> constant(double v) { return std::vector<double>(8, v); }
     // The average's rule: x averaged into a (of the waveforms before it; none
     // when a is empty), each sample stepping a := a + (x − a) / k, in halves
-    // where x − a is not finite; its length the least of the two.
+    // where x − a is not finite; its length the least of the two. Where a
+    // and the step are both NaN the step's stands, the record's NaN quieted
+    // (an addition of two NaNs may give either, as the compiler orders it).
     static void foldIn(std::vector<double>& a, double& waveforms, const std::vector<double>& x) {
         if (waveforms == 0) a.assign(x.size(), 0.0);
         a.resize(std::min(a.size(), x.size()));
         waveforms += 1;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            a[i] = std::isfinite(x[i] - a[i]) ? a[i] + (x[i] - a[i]) / waveforms
-                                               : a[i] + (0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms);
+            if (std::isfinite(x[i] - a[i])) {
+                a[i] = a[i] + (x[i] - a[i]) / waveforms;
+            } else {
+                const double step = (0.5 * x[i] - 0.5 * a[i]) / (0.5 * waveforms);
+                a[i] = std::isnan(step) ? step : a[i] + step;
+            }
         }
     }
     // Whether got holds the values of expected, bit for bit (the first
@@ -554,6 +560,69 @@ TEST_F(RunningMeasurementsTest, TheFirstRecordIsItsFoldFromZeros) {
                 load(s, l, record, 0.5, 1e-6);
                 l.markAcquiredRecord(1, 0);
                 EXPECT_TRUE(sameBits(array(l, 4016, n).values, expected)) << "record 0 again";
+            }
+        }
+    }
+}
+
+// Where the average and the record both hold a NaN, the average takes the
+// record's, quieted, whether the samples' block was stepped plainly or (a
+// neighbour's step leaving the range, the largest values of both signs
+// meeting) the careful way: in the record's own pass, folded again from the
+// records' copies (the record asked again, its array written in that pass),
+// and as the first record of another acquisition. A NaN pair sits in each
+// block of samples, the first block's beside the neighbour.
+TEST_F(RunningMeasurementsTest, TwoNaNsGiveTheRecordsWhateverItsNeighbours) {
+    const auto bits = [](uint64_t b) { return std::bit_cast<double>(b); };
+    const auto hex = [](uint64_t b) {
+        std::ostringstream text;
+        text << std::hex << b;
+        return text.str();
+    };
+    struct Taking {
+        uint64_t acquisition;
+        int64_t record;
+        bool second;  // the second record's values, else the first's
+    };
+    struct Way {
+        const char* name;
+        std::vector<Taking> takings;  // each one asked; the last one checked
+    };
+    const std::vector<Way> ways = {
+        {"in its pass", {{1, 0, false}, {1, 1, true}}},
+        {"folded again from the copies", {{1, 0, false}, {1, 1, true}, {1, 0, false}, {1, 1, true}}},
+        {"at another acquisition", {{1, 0, false}, {2, 0, true}}},
+    };
+    constexpr std::size_t kLength = 600, kFirst = 10, kSecond = 530, kNeighbour = 20;
+    for (const uint64_t nan : {0xfff8000000001234u, 0x7ff0000000000567u}) {  // quiet, signalling
+        for (const bool neighbour : {false, true}) {
+            for (const Way& way : ways) {
+                SCOPED_TRACE(testing::Message() << std::hex << nan << (neighbour ? ", a neighbour" : "")
+                                                << ", " << way.name);
+                std::vector<double> first(kLength, 1.0), second(kLength, 2.0);
+                first[kFirst] = first[kSecond] = bits(0x7ff800000000abcdu);
+                second[kFirst] = second[kSecond] = bits(nan);
+                if (neighbour) {
+                    first[kNeighbour] = DBL_MAX;
+                    second[kNeighbour] = -DBL_MAX;
+                }
+                std::vector<double> expected;
+                double waveforms = 0;
+                foldIn(expected, waveforms, first);
+                foldIn(expected, waveforms, second);
+                measArray s;
+                measLib l(&s);
+                Array got;
+                for (const Taking& t : way.takings) {
+                    load(s, l, t.second ? second : first);
+                    l.markAcquiredRecord(t.acquisition, t.record);
+                    got = array(l, 4016, kLength);
+                    ASSERT_EQ(got.status, 0);
+                }
+                const uint64_t quieted = nan | 0x0008000000000000u;
+                EXPECT_EQ(hex(std::bit_cast<uint64_t>(got.values[kFirst])), hex(quieted));
+                EXPECT_EQ(hex(std::bit_cast<uint64_t>(got.values[kSecond])), hex(quieted));
+                EXPECT_TRUE(sameBits(got.values, expected));
             }
         }
     }
