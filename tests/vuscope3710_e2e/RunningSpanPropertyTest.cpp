@@ -933,7 +933,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 // a clear follows these.
                 // Now and then, first, an initiate refused while an
                 // acquisition runs, where a record can be triggered before it.
-                if (runningPick(3) == 0 && now.records >= 2) {
+                if (runningPick(2) == 0 && now.records >= 2) {
                     ASSERT_NO_FATAL_FAILURE(refusedWhileRunning());
                 }
                 const uint32_t sort = otherPick(7);
