@@ -17,7 +17,10 @@
 // the values or on its measurement's settings; an initiate refused: the
 // outputs stay as they were, nothing held
 // or current changes, as a clear and a request of every record that mostly
-// follow show), configuration calls between two requests (another range of
+// follow show), initiates refused while an acquisition runs (one whose
+// records but the last are triggered: a record requested before the refusal
+// and again after it enters once, a clear after it keeps the current
+// record), configuration calls between two requests (another range of
 // a channel discards the acquisition, a request is refused until the next;
 // calls of the values in force keep it) and resets (the session's results are then those of a newly opened
 // one).
@@ -75,6 +78,7 @@ constexpr ViStatus kMeasurementRelativeTo = static_cast<ViStatus>(0xBFFA4017u);
 constexpr ViStatus kChannelNotEnabled = static_cast<ViStatus>(0xBFFA2001u);
 constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA402Au);
 constexpr ViStatus kExceedsMemory = static_cast<ViStatus>(0xBFFA4003u);
+constexpr ViStatus kAlreadyRunning = static_cast<ViStatus>(0xBFFA4009u);
 constexpr ViReal64 kUnwrittenValue = -1234.5;
 
 // What a request may ask for.
@@ -591,6 +595,11 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
         // sequence's own.
         std::mt19937 otherRandom(seed * 7919u + 1u);
         const auto otherPick = [&](uint32_t n) { return static_cast<uint32_t>(otherRandom() % n); };
+        // And those of the initiates refused while an acquisition runs.
+        std::mt19937 runningRandom(seed * 104729u + 2u);
+        const auto runningPick = [&](uint32_t n) {
+            return static_cast<uint32_t>(runningRandom() % n);
+        };
         std::map<Setting, int> known;
         const auto settingOf = [&](const Setting& s) {
             const auto [it, added] = known.emplace(s, static_cast<int>(settings.size()));
@@ -712,6 +721,120 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
                 ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
             };
+            // A request of kind on channel (2: both) over the fetch
+            // position's records, kept with what the model says each waveform
+            // holds; the model takes what it delivers.
+            const auto measure = [&](const std::string& at, int kind, int channel, int stepKind) {
+                Request r;
+                r.where = at;
+                r.kind = kind;
+                r.channel = channel;
+                const int channels = r.channel == 2 ? 2 : 1;
+                // Behind a running step every result depends on what it
+                // holds: the processed record and the step's own id are asked.
+                r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
+                if (r.step >= 0) r.kind = stepKind == 0 ? Processed : r.step;
+                const ViInt64 n = count < 0 ? now.records - start : count;
+                request(r, static_cast<int>(n) * channels);
+                const int setting = settingOf(now);
+                Setting before = now;
+                if (r.step >= 0) before.steps[r.channel].pop_back();
+                const int stepInput = settingOf(before);
+                r.beforeStep = stepInput;
+                // A two-channel step reading the other channel's average
+                // makes it take the record first, from the steps before it.
+                const bool readsOther = r.channel != 2 && readsAverage(now.steps, r.channel);
+                Setting partnerBefore = now;
+                if (readsOther) partnerBefore.steps[1 - r.channel].pop_back();
+                const int partnerInput = readsOther ? settingOf(partnerBefore) : -1;
+                for (ViInt64 k = 0; k < n * channels; ++k) {
+                    const ViInt64 j = k / channels;
+                    const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
+                    Input input{setting, start + j};
+                    int stepSituation = -1;
+                    if (readsOther) {
+                        // (A failed request changes nothing: its status is
+                        // the situation's all the same.)
+                        Running average = model[1 - c][Average];
+                        average.take(acquisition, start + j, Input{partnerInput, start + j});
+                        std::vector<Input> held = average.upTo(start + j);
+                        held.pop_back();
+                        if (r.status == 0) model[1 - c][Average] = average;
+                        input.situation = situationOf({setting, c, start + j, held});
+                        if (r.step >= 0)
+                            stepSituation = situationOf({stepInput, c, start + j, held});
+                    }
+                    r.inputs.push_back(input);
+                    r.channels.push_back(c);
+                    if (r.status != 0) continue;
+                    if (r.step >= 0) {
+                        // The step takes the record the steps before it give.
+                        Running& running = model[r.channel][r.step];
+                        running.take(acquisition, start + j,
+                                     Input{stepInput, start + j, stepSituation});
+                        r.held.push_back(running.upTo(start + j));
+                        continue;
+                    }
+                    if (r.kind == Processed) continue;
+                    Running& running = model[c][runningOf(r.kind)];
+                    running.take(acquisition, input.record, input);
+                    r.held.push_back(running.upTo(input.record));
+                }
+                for (int c = 0; c < 2 && r.status == 0; ++c)
+                    if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
+                        currentRecord[c] = start + n - 1;
+                requests.push_back(std::move(r));
+            };
+            // An initiate refused while an acquisition runs: a new
+            // acquisition of the settings now whose records but the last are
+            // triggered (those alone are requested while it runs). A record
+            // of it is requested, the initiate refused and the same request
+            // asked again: the record keeps its identity and counts once.
+            // Then a clear of the request's channels, which keeps each
+            // channel's current record, a request of every triggered record,
+            // and the last record's trigger: the sequence goes on with the
+            // acquisition finished.
+            const auto refusedWhileRunning = [&] {
+                const ViInt32 triggered = now.records - 1;
+                ASSERT_NO_FATAL_FAILURE(acquire(now, true, triggered));
+                ++acquisition;
+                currentRecord[0] = currentRecord[1] = -1;
+                // A running request's kind, channel (both where neither has
+                // a running step) and, behind a running step, what is asked.
+                const auto draw = [&] {
+                    int kind = static_cast<int>(runningPick(kRunning));
+                    int channel = static_cast<int>(runningPick(3));
+                    if (channel == 2 &&
+                        (runningStep(now.steps[0]) >= 0 || runningStep(now.steps[1]) >= 0))
+                        channel = 0;
+                    if (kind == Average && channel != 2 && readsAverage(now.steps, channel))
+                        kind = Processed;
+                    return std::tuple{kind, channel, static_cast<int>(runningPick(2))};
+                };
+                start = runningPick(static_cast<uint32_t>(triggered));
+                count = 1;
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+                SCOPED_TRACE(testing::Message() << "an initiate refused while " << triggered
+                                                << " of " << now.records
+                                                << " records are triggered");
+                const auto [kind, channel, stepKind] = draw();
+                measure(where + ", before an initiate refused while running", kind, channel,
+                        stepKind);
+                EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), kAlreadyRunning) << errorText(vi);
+                measure(where + ", asked again after the initiate refused", kind, channel,
+                        stepKind);
+                ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(channel), 5));
+                start = 0;
+                count = triggered;
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_RECORD_NUMBER, start));
+                ASSERT_NO_FATAL_FAILURE(setInt64(VUSCOPE_ATTR_FETCH_NUM_RECORDS, count));
+                const auto [everyKind, everyChannel, everyStepKind] = draw();
+                measure(where + ", every triggered record after the clear", everyKind, everyChannel,
+                        everyStepKind);
+                ASSERT_EQ(vuDavuv3710_SendSoftwareTriggerEdge(vi, 2), 0) << errorText(vi);
+                ASSERT_EQ(vuDavuv3710_WaitForAcquisitionToFinish(vi, 5000), 0) << errorText(vi);
+            };
             if (roll < 8) {
                 now.offsetIndex = static_cast<int>(pick(3));
                 now.records = static_cast<ViInt32>(1 + pick(kMaxRecords));
@@ -808,6 +931,11 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 // or a refused initiate (the horizontal setting then set
                 // back); then, now and then, a step added. Nothing changes:
                 // a clear follows these.
+                // Now and then, first, an initiate refused while an
+                // acquisition runs, where a record can be triggered before it.
+                if (runningPick(2) == 0 && now.records >= 2) {
+                    ASSERT_NO_FATAL_FAILURE(refusedWhileRunning());
+                }
                 const uint32_t sort = otherPick(7);
                 int requested = 0;  // the model's channel
                 if (sort < 4) {
@@ -999,65 +1127,7 @@ class RunningSpanProperty : public testing::TestWithParam<SpanCase> {
                 // waveform of the second answers as the first.
                 const int times = pick(4) == 0 ? 2 : 1;
                 for (int time = 0; time < times; ++time) {
-                    Request r;
-                    r.where = where + (time == 0 ? "" : ", asked again");
-                    r.kind = kind;
-                    r.channel = channel;
-                    const int channels = r.channel == 2 ? 2 : 1;
-                    // Behind a running step every result depends on what it
-                    // holds: the processed record and the step's own id are asked.
-                    r.step = r.channel == 2 ? -1 : runningStep(now.steps[r.channel]);
-                    if (r.step >= 0) r.kind = stepKind == 0 ? Processed : r.step;
-                    const ViInt64 n = fetched;
-                    request(r, static_cast<int>(n) * channels);
-                    const int setting = settingOf(now);
-                    Setting before = now;
-                    if (r.step >= 0) before.steps[r.channel].pop_back();
-                    const int stepInput = settingOf(before);
-                    r.beforeStep = stepInput;
-                    // A two-channel step reading the other channel's average
-                    // makes it take the record first, from the steps before it.
-                    const bool readsOther = r.channel != 2 && readsAverage(now.steps, r.channel);
-                    Setting partnerBefore = now;
-                    if (readsOther) partnerBefore.steps[1 - r.channel].pop_back();
-                    const int partnerInput = readsOther ? settingOf(partnerBefore) : -1;
-                    for (ViInt64 k = 0; k < n * channels; ++k) {
-                        const ViInt64 j = k / channels;
-                        const int c = channels == 2 ? static_cast<int>(k % 2) : r.channel;
-                        Input input{setting, start + j};
-                        int stepSituation = -1;
-                        if (readsOther) {
-                            // (A failed request changes nothing: its status is
-                            // the situation's all the same.)
-                            Running average = model[1 - c][Average];
-                            average.take(acquisition, start + j, Input{partnerInput, start + j});
-                            std::vector<Input> held = average.upTo(start + j);
-                            held.pop_back();
-                            if (r.status == 0) model[1 - c][Average] = average;
-                            input.situation = situationOf({setting, c, start + j, held});
-                            if (r.step >= 0)
-                                stepSituation = situationOf({stepInput, c, start + j, held});
-                        }
-                        r.inputs.push_back(input);
-                        r.channels.push_back(c);
-                        if (r.status != 0) continue;
-                        if (r.step >= 0) {
-                            // The step takes the record the steps before it give.
-                            Running& running = model[r.channel][r.step];
-                            running.take(acquisition, start + j,
-                                         Input{stepInput, start + j, stepSituation});
-                            r.held.push_back(running.upTo(start + j));
-                            continue;
-                        }
-                        if (r.kind == Processed) continue;
-                        Running& running = model[c][runningOf(r.kind)];
-                        running.take(acquisition, input.record, input);
-                        r.held.push_back(running.upTo(input.record));
-                    }
-                    for (int c = 0; c < 2 && r.status == 0; ++c)
-                        if (c == r.channel || r.channel == 2 || twoChannel(now.steps[1 - c]))
-                            currentRecord[c] = start + n - 1;
-                    requests.push_back(std::move(r));
+                    measure(where + (time == 0 ? "" : ", asked again"), kind, channel, stepKind);
                 }
                 if (restartBetween.first >= 0) {
                     ASSERT_NO_FATAL_FAILURE(clear(static_cast<uint32_t>(restartBetween.first),
