@@ -54,10 +54,6 @@ constexpr const char* kBoundChildVariable = "VU_BENCH_BOUND_CHILD";
 constexpr const char* kReferencesVariable = "VU_BENCH_REFERENCE_BUILDS";
 constexpr int kRounds = 5;
 constexpr int kTimedRequests = 5;
-// A request asked again takes a fraction of a millisecond for the shorter
-// rows: a steady row's median is taken over enough of them that it spans
-// more than a moment of other load.
-constexpr int kSteadyRequests = 25;
 constexpr long kMemoryRowLimitMB = 150;
 constexpr ViInt32 kFirFilter = VUSCOPE_VAL_FIR_WINDOWED_FILTER;
 
@@ -184,8 +180,7 @@ std::string measureRow(const std::string& driver, const Row& row) {
         seconds = request();
     } else {
         std::vector<double> times;
-        const int requests = row.timed == Timed::Steady ? kSteadyRequests : kTimedRequests;
-        for (int i = 0; i < requests && status >= 0; ++i) {
+        for (int i = 0; i < kTimedRequests && status >= 0; ++i) {
             if (row.timed == Timed::Fetching && i > 0 && !acquire()) return failure;
             times.push_back(request());
         }
