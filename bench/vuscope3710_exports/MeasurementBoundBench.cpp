@@ -8,8 +8,10 @@
 // device (the board model or the simulated device), a function, records x
 // samples, the room the caller's array gives each waveform, and what is
 // timed, as the process's CPU seconds of one request:
-// - Steady: a request asked again on one acquisition (the median of 5, after
-//   one untimed);
+// - Steady: a request asked again on one acquisition (after one untimed, the
+//   median of 25, or of those that fit in 2 s of CPU time once 5 were timed:
+//   a request of the shorter rows takes a fraction of a millisecond, and
+//   the median then spans more than a moment of other load);
 // - First: the process's first request (the acquisition made before it);
 // - Fetching: a request on a new acquisition each time (median of 5), its
 //   fetch of every record timed with it.
@@ -54,6 +56,8 @@ constexpr const char* kBoundChildVariable = "VU_BENCH_BOUND_CHILD";
 constexpr const char* kReferencesVariable = "VU_BENCH_REFERENCE_BUILDS";
 constexpr int kRounds = 5;
 constexpr int kTimedRequests = 5;
+constexpr int kSteadyRequests = 25;
+constexpr double kSteadyBudgetSeconds = 2.0;
 constexpr long kMemoryRowLimitMB = 150;
 constexpr ViInt32 kFirFilter = VUSCOPE_VAL_FIR_WINDOWED_FILTER;
 
@@ -180,9 +184,16 @@ std::string measureRow(const std::string& driver, const Row& row) {
         seconds = request();
     } else {
         std::vector<double> times;
-        for (int i = 0; i < kTimedRequests && status >= 0; ++i) {
-            if (row.timed == Timed::Fetching && i > 0 && !acquire()) return failure;
+        double spent = 0.0;
+        const auto more = [&] {
+            const int taken = static_cast<int>(times.size());
+            if (row.timed != Timed::Steady) return taken < kTimedRequests;
+            return taken < kTimedRequests || (taken < kSteadyRequests && spent < kSteadyBudgetSeconds);
+        };
+        while (status >= 0 && more()) {
+            if (row.timed == Timed::Fetching && !times.empty() && !acquire()) return failure;
             times.push_back(request());
+            spent += times.back();
         }
         seconds = median(times);
     }
