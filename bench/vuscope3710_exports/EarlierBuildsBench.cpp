@@ -388,9 +388,11 @@ void sideBySide(benchmark::State& state, Operation operation, int device, ViInt3
     const std::vector<vubench::DriverBuild> list = vubench::driverBuilds();
     const double work = static_cast<double>(samples) * records;
     // An import of the full document takes a few hundred microseconds (the
-    // auxiliary library's every-value entry tens of milliseconds): enough
-    // calls that a child's steady mean spans more than a moment of other load.
-    const int calls = operation == Operation::PointsDone         ? 2000
+    // auxiliary library's every-value entry tens of milliseconds), a poll of
+    // the simulated device a fraction of a microsecond and one of the board
+    // model about ten: enough calls that a child's steady mean spans more
+    // than a moment of other load (tens of milliseconds).
+    const int calls = operation == Operation::PointsDone         ? (device == 0 ? 200000 : 5000)
                       : operation == Operation::ImportEveryValue ? 20
                       : operation >= Operation::ImportBuffer     ? 200
                       : work <= 64000                            ? 500
