@@ -531,6 +531,51 @@ TEST_F(SessionClose, ANullArgumentRefusedOnAClosedSessionIsLeftForGetError) {
     });
 }
 
+// A session's calls find its driver object, attribute handler and
+// remote-session object once and keep them for the session's later calls:
+// what they keep goes with what the session holds. After the IVI close,
+// which deletes the driver object, the calls that found it before find it
+// gone (with AddressSanitizer, one that used the deleted object would end
+// the process); a session opened after a close, which may take the closed
+// session's place, answers with its own settings. Both devices.
+TEST_F(SessionClose, CallsAfterTheIviCloseAndTheNextSessionFindWhatTheSessionHoldsNow) {
+    inChild([] {
+        struct Case {
+            const char* resource;
+            const char* options;
+        };
+        for (const Case& c : {Case{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
+                              Case{"PXI1Slot9", kSimulated3710}}) {
+            SCOPED_TRACE(c.resource);
+            ViSession vi = 0;
+            ASSERT_EQ(open(c.resource, c.options, &vi), 0) << elaboration(VI_NULL);
+            ViReal64 range = 0.0;
+            ASSERT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 2.0), 0);
+            ASSERT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range), 0);
+            EXPECT_EQ(vuDavuv3710_IviClose(vi), 0);
+            EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range),
+                      code32(0xBFFA1190u));
+            EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, 5.0),
+                      code32(0xBFFA1190u));
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), code32(0xBFFA1190u));
+            EXPECT_EQ(vuDavuv3710_close(vi), 0);
+            expectNothingLeft();
+
+            // Sessions one after the other, each with a range of its own.
+            for (const ViReal64 own : {5.0, 10.0, 2.5}) {
+                ASSERT_EQ(open(c.resource, c.options, &vi), 0) << elaboration(VI_NULL);
+                EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range), 0);
+                EXPECT_EQ(vuDavuv3710_SetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, own), 0)
+                    << elaboration(vi);
+                EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range), 0);
+                EXPECT_DOUBLE_EQ(range, own);
+                EXPECT_EQ(vuDavuv3710_close(vi), 0);
+                expectNothingLeft();
+            }
+        }
+    });
+}
+
 TEST_F(SessionClose, CalibrationSessionsAreNotSupported) {
     inChild([] {
         ViSession vi = 1;

@@ -7,6 +7,7 @@
 #include "vuDavuvCommon/OpenedSessions.h"
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvCommon/SessionObjects.h"
 #include "vuDavuvCommon/SessionTurns.h"
 
 namespace vuscopecommon {
@@ -60,7 +61,7 @@ void leaveSession(ViSession vi, const TakenTurn& taken) noexcept {
 
 cvuDavuvBase* findDriverObject(ViSession vi, ViStatus& status) noexcept {
     ViAddr object = nullptr;
-    if (!mergeStatus(status, Ivi_GetAttributeViAddr(vi, VI_NULL, kDriverObjectAttribute, 0, &object))) {
+    if (!mergeStatus(status, readSessionObject(vi, VI_NULL, SessionObject::DriverObject, object))) {
         return nullptr;
     }
     if (object == nullptr) {

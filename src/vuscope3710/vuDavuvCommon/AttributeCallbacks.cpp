@@ -1,6 +1,7 @@
 #include "vuDavuvCommon/AttributeCallbacks.h"
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/SessionObjects.h"
 
 namespace vuscopecommon {
 
@@ -32,7 +33,7 @@ ViStatus readFromDevice(ViSession vi, Operation&& operation) {
 
 ViStatus getAttributeHandler(ViSession vi, AttributeHandlerInterface** handler) {
     ViAddr address = VI_NULL;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, VI_NULL, kAttributeHandlerAttribute, 0, &address);
+    const ViStatus read = readSessionObject(vi, VI_NULL, SessionObject::AttributeHandler, address);
     if (read < 0) return read;
     *handler = static_cast<AttributeHandlerInterface*>(address);
     if (address == VI_NULL) {
@@ -161,8 +162,8 @@ ViStatus addAttributeHandlerAttribute(ViSession vi,
                                                   "VUSCOPE_ATTR_ATTRIBUTE_HANDLER_PTR", VI_NULL,
                                                   0x18, VI_NULL, VI_NULL);
     if (added < 0) return added;
-    const ViStatus set = Ivi_SetAttributeViAddr(vi, VI_NULL, vuscopecommon::kAttributeHandlerAttribute,
-                                                4, handler);
+    const ViStatus set = vuscopecommon::writeSessionObject(
+        vi, VI_NULL, vuscopecommon::SessionObject::AttributeHandler, 4, handler);
     return set < 0 ? set : 0;
 }
 

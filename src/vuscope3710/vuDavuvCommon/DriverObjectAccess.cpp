@@ -1,13 +1,14 @@
 #include "vuDavuvCommon/DriverObjectAccess.h"
 
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/SessionObjects.h"
 #include "vuDavuvCommon/cvuDavuvBasicImpl.h"
 
 namespace vuscopecommon {
 
 ViStatus getDriverObject(ViSession vi, cvuDavuvBasicImpl** object) {
     ViAddr address = VI_NULL;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, VI_NULL, kDriverObjectAttribute, 0, &address);
+    const ViStatus read = readSessionObject(vi, VI_NULL, SessionObject::DriverObject, address);
     if (read < 0) return read;
     auto* driver = dynamic_cast<cvuDavuvBasicImpl*>(static_cast<cvuDavuvBase*>(address));
     if (driver == nullptr) {

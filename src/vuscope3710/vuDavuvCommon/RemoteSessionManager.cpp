@@ -7,6 +7,7 @@
 #include "entrypoints/RuntimeLibraries.h"
 #include "support/vudynlib/LoadLock.h"
 #include "support/vudynlib/vudynlib.h"
+#include "vuDavuvCommon/SessionObjects.h"
 
 namespace vuscopecommon {
 
@@ -114,7 +115,7 @@ ViAddr closedSessionMark() noexcept {
 
 ViStatus remoteSessionPreCall(ViSession vi) noexcept {
     ViAddr object = nullptr;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object);
+    const ViStatus read = readSessionObject(vi, "", SessionObject::RemoteSessionManager, object);
     if (read < 0 || object == closedSessionMark()) return read;
     auto* manager = static_cast<RemoteSessionManager*>(object);
     if (manager == nullptr || !manager->serverAllocated() || !manager->canRevokeControl())

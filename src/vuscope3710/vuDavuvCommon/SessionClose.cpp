@@ -17,6 +17,7 @@
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuDavuvCommon/SessionObjects.h"
 #include "vuDavuvCommon/cvuDavuvBase.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
 #include "vuslid/CrossProcessAutoClose.h"
@@ -50,10 +51,10 @@ std::atomic<void (*)(ViSession)> afterCloseUnlocked{nullptr};
 // one frees it, and the second finds the session closed.
 std::unique_ptr<RemoteSessionManager> takeRemoteSessionManager(ViSession vi, ViStatus& result) {
     ViAddr object = nullptr;
-    merge(result, Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object));
+    merge(result, readSessionObject(vi, "", SessionObject::RemoteSessionManager, object));
     if (object == closedSessionMark()) object = nullptr;
-    merge(result, Ivi_SetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, kDriverWrite,
-                                         closedSessionMark()));
+    merge(result, writeSessionObject(vi, "", SessionObject::RemoteSessionManager, kDriverWrite,
+                                     closedSessionMark()));
     return std::unique_ptr<RemoteSessionManager>(static_cast<RemoteSessionManager*>(object));
 }
 
@@ -61,7 +62,7 @@ std::unique_ptr<RemoteSessionManager> takeRemoteSessionManager(ViSession vi, ViS
 // lock): that close removes its table entry and disposes of it.
 bool closedElsewhere(ViSession vi) {
     ViAddr object = nullptr;
-    return Ivi_GetAttributeViAddr(vi, "", kRemoteSessionManagerAttribute, 0, &object) >= 0 &&
+    return readSessionObject(vi, "", SessionObject::RemoteSessionManager, object) >= 0 &&
            object == closedSessionMark();
 }
 
@@ -86,7 +87,7 @@ void removeTableEntry(ViSession vi, std::unique_ptr<RemoteSessionManager> remote
 
 ViStatus driverObject(ViSession vi, cvuDavuvBase*& object) {
     ViAddr address = nullptr;
-    const ViStatus read = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &address);
+    const ViStatus read = readSessionObject(vi, "", SessionObject::DriverObject, address);
     object = read < 0 ? nullptr : static_cast<cvuDavuvBase*>(address);
     return read;
 }
@@ -200,7 +201,7 @@ ViStatus closeAccessorySession(ViSession vi) {
 
 ViStatus iviClose(ViSession vi) {
     if (vi == VI_NULL) {
-        Ivi_SetAttributeViAddr(VI_NULL, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
+        writeSessionObject(VI_NULL, "", SessionObject::DriverObject, kDriverWrite, nullptr);
         return VI_SUCCESS;
     }
     // Calls on one session are serialised: no other thread may use the driver
@@ -219,10 +220,10 @@ ViStatus iviClose(ViSession vi) {
         const ViStatus closed = object->close(vi);
         if (closed < 0 || result == VI_SUCCESS) result = closed;
         // No attribute callback may reach the bridge once the object is gone.
-        Ivi_SetAttributeViAddr(vi, "", kAttributeHandlerAttribute, kDriverWrite, nullptr);
+        writeSessionObject(vi, "", SessionObject::AttributeHandler, kDriverWrite, nullptr);
         delete object;
     }
-    Ivi_SetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, kDriverWrite, nullptr);
+    writeSessionObject(vi, "", SessionObject::DriverObject, kDriverWrite, nullptr);
     unlockIviSession(vi, nullptr);
     return result;
 }

@@ -20,6 +20,7 @@
 #include "vuDavuvCommon/RemoteSessionManager.h"
 #include "vuDavuvCommon/SessionHelpers.h"
 #include "vuDavuvCommon/SessionLifecycle.h"
+#include "vuDavuvCommon/SessionObjects.h"
 #include "vuDavuvCommon/SessionRegistration.h"
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuDavuvSDI/DriverObjectFactory.h"
@@ -428,8 +429,8 @@ bool SessionOpening::registerRealSession(vuslid::SessionInformationManager& mana
             .addUsageString("kUsageTypeDevice", utf8Name);
         return convertedStep(record_);
     }
-    if (!step(Ivi_SetAttributeViAddr(vi_, "", kRemoteSessionManagerAttribute, kDriverWrite,
-                                     remote_.get())))
+    if (!step(writeSessionObject(vi_, "", SessionObject::RemoteSessionManager, kDriverWrite,
+                                 remote_.get())))
         return false;
     if (kind_ == kOrdinarySession && (parentResource_.empty() || parent == -1))
         return step(remote_->allocateServerIfEnabled());
@@ -648,7 +649,7 @@ ViStatus withDriverObjectLocked(ViSession vi, Call&& call) {
     const ViStatus locked = lockIviSession(vi, nullptr);
     if (locked < 0) return locked;
     ViAddr object = nullptr;
-    ViStatus result = Ivi_GetAttributeViAddr(vi, "", vuscopesdi::kAttrCppClassPtr, 0, &object);
+    ViStatus result = readSessionObject(vi, "", SessionObject::DriverObject, object);
     if (result >= 0)
         result = object == nullptr ? recorded(vi, kNoDriverObject)
                                    : call(*static_cast<cvuDavuvBase*>(object), result);

@@ -359,6 +359,7 @@ bool SessionTurn::handOver(uint32_t seen) noexcept {
 
 void SessionTurn::renewInChild() noexcept {
     depth = 0;
+    objects.forgetAll();
     keptAt_ = 0;
     word_.store(0, std::memory_order_relaxed);
     asker_.store(0, std::memory_order_relaxed);

@@ -23,6 +23,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "vuDavuvCommon/SessionObjects.h"
+
 namespace vuscopecommon {
 
 class SessionTurn {
@@ -83,6 +85,9 @@ class SessionTurn {
     // its own with what else only the holder writes at every call, away from
     // the word that waiters look at.
     alignas(64) int depth = 0;
+    // What the session's calls found of its hidden engine pointers
+    // (SessionObjects.h); forgotten whenever the turn serves a session anew.
+    SessionObjects objects;
 
     // A test seam: called by each thread about to sleep for a turn, outside
     // the driver's gate, none when null.

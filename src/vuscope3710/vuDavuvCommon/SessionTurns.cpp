@@ -59,6 +59,16 @@ constinit thread_local Remembered remembered[kRememberedTurns] __attribute__((tl
     {};
 constinit thread_local unsigned nextRemembered __attribute__((tls_model("initial-exec"))) = 0;
 
+// The turn the thread took last, for which session and at which generation:
+// while the thread still holds it at that generation, the session's reads of
+// its hidden pointers find the turn's copy without a search.
+struct LastTaken {
+    ViSession vi;
+    SessionTurn* turn;
+    uint64_t generation;
+};
+constinit thread_local LastTaken lastTaken __attribute__((tls_model("initial-exec"))) = {};
+
 // vi's turn and its generation; null for a handle without one.
 SessionTurn* findTurn(ViSession vi, uint64_t& generation) noexcept {
     for (const Remembered& r : remembered) {
@@ -101,6 +111,7 @@ SessionTurn* takeTurn(ViSession vi, uint64_t& generation) noexcept {
         if (!turn->take(me)) return nullptr;
         if (turn->generation.load(std::memory_order_acquire) == generation) {
             turn->depth = 1;
+            lastTaken = {vi, turn, generation};
             return turn;
         }
         // Retired since it was found: the handle's turn now, if any.
@@ -138,6 +149,24 @@ ViStatus lockWithTurn(ViSession vi, ViBoolean* callerHasLock, TakenTurn& taken) 
 }
 
 }  // namespace
+
+SessionObjects* heldSessionObjects(ViSession vi) noexcept {
+    if (vi == 0) return nullptr;
+    const uint32_t me = threadNumberOfCaller();
+    const LastTaken& last = lastTaken;
+    if (last.vi == vi && last.turn != nullptr && last.turn->heldBy(me) &&
+        last.turn->generation.load(std::memory_order_acquire) == last.generation)
+        return &last.turn->objects;
+    uint64_t generation = 0;
+    SessionTurn* turn = findTurn(vi, generation);
+    return turn != nullptr && turn->heldBy(me) ? &turn->objects : nullptr;
+}
+
+void forgetSessionObject(ViSession vi, SessionObject which) noexcept {
+    if (vi == 0) return;
+    uint64_t generation = 0;
+    if (SessionTurn* turn = findTurn(vi, generation)) turn->objects.forget(which);
+}
 
 ViStatus lockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
     TakenTurn taken;
@@ -187,6 +216,7 @@ void openSessionTurn(ViSession vi) noexcept {
             turn->nextMade = all.made;
             all.made = turn;
         }
+        turn->objects.forgetAll();
         all.bySession.insert_or_assign(vi, turn);
     } catch (...) {
         // Without a turn the session is locked by the engine alone.
@@ -201,6 +231,7 @@ void retireSessionTurn(ViSession vi) noexcept {
     SessionTurn* turn = found->second;
     all.bySession.erase(found);
     turn->generation.fetch_add(1, std::memory_order_acq_rel);
+    turn->objects.forgetAll();
     // Held by the disposing thread, or free; a thread that waits for the
     // engine's lock may hold it otherwise, and gives it back when that lock
     // fails. A waiter woken finds the turn retired and gives it back.

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "vuDavuvCommon/SessionObjects.h"
+
 namespace vuscopesdi {
 
 namespace {
@@ -44,8 +46,9 @@ ViStatus createDriverObject(ViSession vi, ViInt32 productCode, bool simulated,
                                      kNotWritable, nullptr, nullptr, nullptr)) &&
         step(Ivi_AddAttributeViAddr(vi, kAttrCppClassPtr, "VUSCOPE_ATTR_CPP_CLASS_PTR", nullptr,
                                     kHidden, nullptr, nullptr)) &&
-        step(Ivi_SetAttributeViAddr(vi, "", kAttrCppClassPtr, kSetOptions,
-                                    static_cast<vuscopecommon::cvuDavuvBase*>(object)));
+        step(vuscopecommon::writeSessionObject(vi, "", vuscopecommon::SessionObject::DriverObject,
+                                               kSetOptions,
+                                               static_cast<vuscopecommon::cvuDavuvBase*>(object)));
     if (!done) delete object;
     return result;
 }

@@ -9,6 +9,7 @@
 #include "vuDavuvCommon/APIAttribute.h"
 #include "vuDavuvCommon/AttributeCallbacks.h"
 #include "vuDavuvCommon/DriverStatusCodes.h"
+#include "vuDavuvCommon/SessionObjects.h"
 #include "vuDavuvCommon/StringConversions.h"
 #include "vuDavuvSDI/DriverObjectSteps.h"
 #include "vuDavuvSDI/ErrorConverter.h"
@@ -174,9 +175,9 @@ ViStatus tSDIBaseImpl::initWithOptions(ViSession vi, ViConstString resourceName,
         !sequence.add(Ivi_AddAttributeViAddr(vi, vuscopecommon::kAttributeHandlerAttribute,
                                              "VUSCOPE_ATTR_ATTRIBUTE_HANDLER_PTR", nullptr, 0x18,
                                              nullptr, nullptr)) ||
-        !sequence.add(Ivi_SetAttributeViAddr(vi, "", vuscopecommon::kAttributeHandlerAttribute, 4,
-                                             static_cast<vuscopecommon::AttributeHandlerInterface*>(
-                                                 bridge_.get()))) ||
+        !sequence.add(vuscopecommon::writeSessionObject(
+            vi, "", vuscopecommon::SessionObject::AttributeHandler, 4,
+            static_cast<vuscopecommon::AttributeHandlerInterface*>(bridge_.get()))) ||
         !sequence.add(reset ? this->reset(vi) : resetDriverAttributes(vi)))
         return sequence.result;
 
