@@ -3,16 +3,18 @@
 // remote-session object), so that the calls of the thread holding the turn
 // ask the engine for each once, not at every call.
 //   - The engine's attributes stay what the pointers are: the copy holds a
-//     value only as the engine answered it (VI_SUCCESS) or as it was written.
-//   - Each of the three is written only through writeSessionObject, which
-//     writes the engine's attribute and forgets the copy; the copy starts
-//     empty whenever its turn serves a session anew (an open, a retirement,
-//     a forked child).
-//   - The copy is read and written only under the session's engine lock:
-//     a read uses it only while the calling thread holds the session's turn
-//     inside a call (so the turn is the session's, and no retirement comes
-//     between); a write forgets it holding the engine's lock, which a turn's
-//     holder waits for before it reads.
+//     value only as the engine answered it (VI_SUCCESS), and only until any
+//     session's pointer is written: each of the three is written only through
+//     writeSessionObject, which writes the engine's attribute and then counts
+//     the write, and a value remembered before the count moved is not used.
+//     The copy also starts empty whenever its turn serves a session anew (an
+//     open, a retirement, a forked child).
+//   - The copy is read and written only by the thread that holds the
+//     session's turn, inside a call, under the session's engine lock (so the
+//     turn is the session's, and no retirement comes between). A write of the
+//     session's pointers needs that lock too: a turn's holder sees its count.
+//   - No lock is taken for the copy or the count: a call that holds the
+//     engine's lock may read and write them.
 #pragma once
 
 #include <cstdint>
@@ -28,17 +30,23 @@ ViAttr attributeOf(SessionObject which) noexcept;
 
 class SessionObjects {
   public:
-    // The remembered value of which, when there is one.
-    bool find(SessionObject which, ViAddr& value) const noexcept {
-        if ((known_ & bit(which)) == 0) return false;
+    // The value of which remembered while the writes counted writes (the
+    // count when its read began), when there is one.
+    bool find(SessionObject which, uint64_t writes, ViAddr& value) const noexcept {
+        if (writes != writes_ || (known_ & bit(which)) == 0) return false;
         value = values_[index(which)];
         return true;
     }
-    void remember(SessionObject which, ViAddr value) noexcept {
+    // Remembers value, read while the writes counted writes; what was
+    // remembered at another count is forgotten.
+    void remember(SessionObject which, uint64_t writes, ViAddr value) noexcept {
+        if (writes != writes_) {
+            known_ = 0;
+            writes_ = writes;
+        }
         values_[index(which)] = value;
         known_ |= bit(which);
     }
-    void forget(SessionObject which) noexcept { known_ &= ~bit(which); }
     void forgetAll() noexcept { known_ = 0; }
 
   private:
@@ -47,6 +55,7 @@ class SessionObjects {
     static uint8_t bit(SessionObject which) noexcept { return static_cast<uint8_t>(1u << index(which)); }
 
     ViAddr values_[kCount] = {};
+    uint64_t writes_ = 0;
     uint8_t known_ = 0;
 };
 
@@ -59,8 +68,9 @@ ViStatus readSessionObject(ViSession vi, ViConstString channel, SessionObject wh
                            ViAddr& value) noexcept;
 
 // Ivi_SetAttributeViAddr(vi, channel, attribute of which, flags, value), then
-// the copy of vi's turn forgets which (the caller holds vi's engine lock, or
-// vi has no turn yet). Returns the engine's status.
+// the write is counted: no copy remembered before it answers again (the
+// caller holds vi's engine lock, or vi has no turn yet). Returns the engine's
+// status.
 ViStatus writeSessionObject(ViSession vi, ViConstString channel, SessionObject which,
                             ViInt32 flags, ViAddr value) noexcept;
 

@@ -61,7 +61,8 @@ constinit thread_local unsigned nextRemembered __attribute__((tls_model("initial
 
 // The turn the thread took last, for which session and at which generation:
 // while the thread still holds it at that generation, the session's reads of
-// its hidden pointers find the turn's copy without a search.
+// its hidden pointers find the turn's copy, without a search or a lock (a
+// call holding the engine's lock must take none that a fork takes before it).
 struct LastTaken {
     ViSession vi;
     SessionTurn* turn;
@@ -151,21 +152,12 @@ ViStatus lockWithTurn(ViSession vi, ViBoolean* callerHasLock, TakenTurn& taken) 
 }  // namespace
 
 SessionObjects* heldSessionObjects(ViSession vi) noexcept {
-    if (vi == 0) return nullptr;
-    const uint32_t me = threadNumberOfCaller();
     const LastTaken& last = lastTaken;
-    if (last.vi == vi && last.turn != nullptr && last.turn->heldBy(me) &&
-        last.turn->generation.load(std::memory_order_acquire) == last.generation)
-        return &last.turn->objects;
-    uint64_t generation = 0;
-    SessionTurn* turn = findTurn(vi, generation);
-    return turn != nullptr && turn->heldBy(me) ? &turn->objects : nullptr;
-}
-
-void forgetSessionObject(ViSession vi, SessionObject which) noexcept {
-    if (vi == 0) return;
-    uint64_t generation = 0;
-    if (SessionTurn* turn = findTurn(vi, generation)) turn->objects.forget(which);
+    if (vi == 0 || last.vi != vi || last.turn == nullptr ||
+        !last.turn->heldBy(threadNumberOfCaller()) ||
+        last.turn->generation.load(std::memory_order_acquire) != last.generation)
+        return nullptr;
+    return &last.turn->objects;
 }
 
 ViStatus lockIviSession(ViSession vi, ViBoolean* callerHasLock) noexcept {

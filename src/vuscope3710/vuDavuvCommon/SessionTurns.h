@@ -45,11 +45,9 @@ ViStatus lockIviSession(ViSession vi, TakenTurn& taken) noexcept;
 ViStatus unlockIviSession(ViSession vi, const TakenTurn& taken) noexcept;
 
 // The copy of vi's hidden pointers kept by vi's turn (SessionObjects.h), when
-// the calling thread holds that turn; null otherwise, or when vi has none.
+// that turn is the one the calling thread took last and holds still; null
+// otherwise. Takes no lock.
 SessionObjects* heldSessionObjects(ViSession vi) noexcept;
-// Makes the copy of vi's turn, if vi has one, forget which (the caller holds
-// vi's engine lock).
-void forgetSessionObject(ViSession vi, SessionObject which) noexcept;
 
 // Gives vi a turn: an open that succeeded, before it hands vi out.
 void openSessionTurn(ViSession vi) noexcept;
