@@ -30,6 +30,14 @@ constexpr ViStatus kBadOptionValue = code32(0xBFFA004Cu);
 constexpr ViStatus kNotSupported = code32(0xBFFA0011u);
 constexpr ViStatus kLoadFailed = -52005;
 
+// The board and a simulated device, as the tests that run on both open them.
+struct DeviceCase {
+    const char* resource;
+    const char* options;
+};
+constexpr DeviceCase kBothDevices[] = {{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
+                                       {"PXI1Slot9", kSimulated3710}};
+
 std::string dataRoot() {
     OwnedStatus status;
     vuhtl::String root;
@@ -364,12 +372,7 @@ TEST_F(SessionOpen, InitWithExtensionsTakesTheCallersBitfile) {
 // its close. Real and simulated devices, through both IVI initialisations.
 TEST_F(SessionOpen, ARefusedSecondIviInitLeavesTheSessionWorking) {
     inChild([] {
-        struct Case {
-            const char* resource;
-            const char* options;
-        };
-        for (const Case& c : {Case{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
-                              Case{"PXI1Slot9", kSimulated3710}}) {
+        for (const DeviceCase& c : kBothDevices) {
             SCOPED_TRACE(c.resource);
             ViSession vi = 0;
             ASSERT_EQ(open(c.resource, c.options, &vi), 0) << elaboration(VI_NULL);
@@ -540,12 +543,7 @@ TEST_F(SessionClose, ANullArgumentRefusedOnAClosedSessionIsLeftForGetError) {
 // session's place, answers with its own settings. Both devices.
 TEST_F(SessionClose, CallsAfterTheIviCloseAndTheNextSessionFindWhatTheSessionHoldsNow) {
     inChild([] {
-        struct Case {
-            const char* resource;
-            const char* options;
-        };
-        for (const Case& c : {Case{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
-                              Case{"PXI1Slot9", kSimulated3710}}) {
+        for (const DeviceCase& c : kBothDevices) {
             SCOPED_TRACE(c.resource);
             ViSession vi = 0;
             ASSERT_EQ(open(c.resource, c.options, &vi), 0) << elaboration(VI_NULL);
