@@ -9,10 +9,13 @@
 //     the write, and a value remembered before the count moved is not used.
 //     The copy also starts empty whenever its turn serves a session anew (an
 //     open, a retirement, a forked child).
-//   - The copy is read and written only by the thread that holds the
+//   - The copy is read and filled only by the thread that holds the
 //     session's turn, inside a call, under the session's engine lock (so the
 //     turn is the session's, and no retirement comes between). A write of the
 //     session's pointers needs that lock too: a turn's holder sees its count.
+//     It is emptied only where no holder reads it: an open gives it a free
+//     turn, a retirement holds the engine lock and moves the turn's
+//     generation first, a forked child has one thread.
 //   - No lock is taken for the copy or the count: a call that holds the
 //     engine's lock may read and write them.
 #pragma once
