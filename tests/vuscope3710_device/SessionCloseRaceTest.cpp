@@ -146,6 +146,60 @@ TEST_F(SessionCloseRace, CloseAndIviCloseAtOnceDeleteTheDriverObjectOnce) {
     });
 }
 
+// The session's engine lock held without its turn (as the device library's
+// lock step takes it, or the engine on its own behalf): a call takes the turn
+// and waits for that lock, and the IVI close on another thread passes it by
+// and waits too. Whichever of the two the lock lets in first, the object the
+// session's calls found before the close is never used once deleted (with
+// AddressSanitizer such a use ends the process), and the session's calls
+// after the close find no driver object. Both devices.
+TEST_F(SessionCloseRace, AnIviCloseThatPassedByAWaitingCallLeavesLaterCallsNoDriverObject) {
+    inChild([] {
+        struct Case {
+            const char* resource;
+            const char* options;
+        };
+        for (const Case& c : {Case{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
+                              Case{"PXI1Slot9", kSimulated3710}}) {
+            SCOPED_TRACE(c.resource);
+            ViSession vi = 0;
+            ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(c.resource), VI_FALSE, VI_FALSE,
+                                                  c.options, &vi),
+                      0)
+                << elaboration(VI_NULL);
+            ViReal64 range = 0.0;
+            ASSERT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range), 0);
+            const auto queued = [vi](int threads) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (IviStandIn_LockQueueLength(vi) < threads && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return IviStandIn_LockQueueLength(vi) == threads;
+            };
+            ASSERT_EQ(Ivi_LockSession(vi, nullptr), VI_SUCCESS);
+            ViStatus read = 1;
+            ViStatus iviClosed = 1;
+            std::thread call([&] {
+                ViReal64 value = 0.0;
+                read = vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &value);
+            });
+            const bool callQueued = queued(1);
+            std::thread iviClose([&] { iviClosed = vuDavuv3710_IviClose(vi); });
+            const bool closeQueued = callQueued && queued(2);
+            Ivi_UnlockSession(vi, nullptr);
+            call.join();
+            iviClose.join();
+            EXPECT_TRUE(callQueued && closeQueued) << "the call and the IVI close did not both wait";
+            EXPECT_TRUE(read == 0 || read == kInvalidSession) << read;
+            EXPECT_EQ(iviClosed, 0);
+            EXPECT_EQ(vuDavuv3710_GetAttributeViReal64(vi, "0", VUSCOPE_ATTR_VERTICAL_RANGE, &range),
+                      kInvalidSession);
+            EXPECT_EQ(vuDavuv3710_InitiateAcquisition(vi), kInvalidSession);
+            EXPECT_EQ(vuDavuv3710_close(vi), 0);
+            EXPECT_EQ(IviStandIn_SessionCount(), 0);
+        }
+    });
+}
+
 // The auto-close watcher's close, held after it released the session's lock
 // and before it removed the session's table entry and disposed of it.
 std::atomic<bool> watcherHeld{false};

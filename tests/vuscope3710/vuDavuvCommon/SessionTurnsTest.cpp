@@ -5,7 +5,10 @@
 // and again, a session closed under a waiter, and a waiter that holds the
 // engine's lock itself passing by a holder that waits for it. Then a forked
 // child's turns: a turn retired while a thread of the parent slept for it
-// serves the child as a new one.
+// serves the child as a new one. Then what a turn keeps of its session's
+// hidden pointers: a write by a thread that holds the engine's lock without
+// the turn, a thread holding two sessions' turns, and the engine's answers
+// other than success.
 #include "vuDavuvCommon/SessionTurns.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,8 @@
 
 #include "ivi_standin.h"
 #include "testing/AddressSanitizer.h"
+#include "vuDavuvCommon/SessionHelpers.h"
+#include "vuDavuvCommon/SessionObjects.h"
 #include "vuDavuvCommon/SessionTurn.h"
 
 namespace vutest {
@@ -376,6 +381,114 @@ TEST_F(SessionTurns, ATurnRetiredWhileAThreadSleptForItServesTheForkedChildAsNew
     ASSERT_EQ(ended, child) << "the child hung";
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- What a turn keeps of its session's hidden pointers ----
+
+using vuscopecommon::readSessionObject;
+using vuscopecommon::SessionObject;
+using vuscopecommon::writeSessionObject;
+
+constexpr ViStatus kWarning = 0x3FFA0101;
+constexpr ViStatus kFailure = static_cast<ViStatus>(0xBFFA7001);
+
+int gObjects[2];
+ViAddr const kFirst = &gObjects[0];
+ViAddr const kSecond = &gObjects[1];
+
+class SessionObjects : public SessionTurns {
+  protected:
+    // vi's driver-object attribute, holding value.
+    static void addDriverObject(ViSession vi, ViAddr value) {
+        ASSERT_EQ(Ivi_AddAttributeViAddr(vi, vuscopecommon::kDriverObjectAttribute, "VUSCOPE_ATTR_CPP_CLASS_PTR",
+                                         nullptr, IVI_VAL_HIDDEN, nullptr, nullptr),
+                  VI_SUCCESS);
+        ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", vuscopecommon::kDriverObjectAttribute, 0, value), VI_SUCCESS);
+    }
+    // vi's driver object as a thread holding vi's turn reads it.
+    static ViAddr driverObject(ViSession vi) {
+        ViAddr value = nullptr;
+        EXPECT_EQ(readSessionObject(vi, "", SessionObject::DriverObject, value), VI_SUCCESS);
+        return value;
+    }
+};
+
+// The session's engine lock, taken without the turn (as the engine does on
+// its own behalf, or a call that passed by the turn's holder), while another
+// thread holds the turn and waits for that lock: a write made then is what
+// the holder reads once it has the lock, not what the session's calls found
+// before.
+TEST_F(SessionObjects, AWriteByAThreadWithoutTheTurnIsReadByTheThreadHoldingIt) {
+    addDriverObject(vi_, kFirst);
+    ASSERT_EQ(lockIviSession(vi_, nullptr), VI_SUCCESS);
+    EXPECT_EQ(driverObject(vi_), kFirst);
+    unlockIviSession(vi_, nullptr);
+
+    ASSERT_EQ(Ivi_LockSession(vi_, nullptr), VI_SUCCESS);
+    Party holder([this]() -> ViStatus {
+        const ViStatus locked = lockIviSession(vi_, nullptr);  // the turn, then the engine's wait
+        if (locked < 0) return locked;
+        const ViStatus read = driverObject(vi_) == kSecond ? VI_SUCCESS : kFailure;
+        unlockIviSession(vi_, nullptr);
+        return read;
+    });
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (IviStandIn_LockQueueLength(vi_) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    const bool holderWaits = IviStandIn_LockQueueLength(vi_) == 1;
+    EXPECT_EQ(writeSessionObject(vi_, "", SessionObject::DriverObject, 0, kSecond), VI_SUCCESS);
+    Ivi_UnlockSession(vi_, nullptr);
+    EXPECT_EQ(holder.join(), VI_SUCCESS) << "the holder read what the session held before the write";
+    EXPECT_TRUE(holderWaits) << "the write was not made while the turn's holder waited";
+}
+
+// A call on one session made inside a call on another: the thread holds both
+// turns, and each session's reads find that session's own pointers.
+TEST_F(SessionObjects, AThreadHoldingTwoSessionsTurnsReadsEachSessionsOwn) {
+    const ViSession other = newSession();
+    addDriverObject(vi_, kFirst);
+    addDriverObject(other, kSecond);
+    ASSERT_EQ(lockIviSession(vi_, nullptr), VI_SUCCESS);
+    EXPECT_EQ(driverObject(vi_), kFirst);
+    ASSERT_EQ(lockIviSession(other, nullptr), VI_SUCCESS);
+    EXPECT_EQ(driverObject(other), kSecond);
+    EXPECT_EQ(driverObject(vi_), kFirst);
+    EXPECT_EQ(driverObject(other), kSecond);
+    unlockIviSession(other, nullptr);
+    EXPECT_EQ(driverObject(vi_), kFirst);
+    unlockIviSession(vi_, nullptr);
+    vuscopecommon::retireSessionTurn(other);
+}
+
+ViStatus readWithWarning(ViSession, ViSession, ViConstString, ViAttr, ViAddr* value) {
+    *value = kFirst;
+    return kWarning;
+}
+
+// An engine answer other than success is the engine's again at the next read
+// of the turn's holder: a warning is given at every read, and a read that
+// failed keeps nothing (the next one finds what the session holds).
+TEST_F(SessionObjects, AReadTheEngineAnswersWithAWarningOrAnErrorIsAskedAgain) {
+    const ViSession failing = newSession();
+    ASSERT_EQ(Ivi_AddAttributeViAddr(vi_, vuscopecommon::kDriverObjectAttribute, "VUSCOPE_ATTR_CPP_CLASS_PTR",
+                                     nullptr, IVI_VAL_HIDDEN | IVI_VAL_NEVER_CACHE, readWithWarning, nullptr),
+              VI_SUCCESS);
+    addDriverObject(failing, kSecond);
+    ASSERT_EQ(lockIviSession(vi_, nullptr), VI_SUCCESS);
+    for (int read = 0; read < 2; ++read) {
+        ViAddr value = nullptr;
+        EXPECT_EQ(readSessionObject(vi_, "", SessionObject::DriverObject, value), kWarning) << read;
+        EXPECT_EQ(value, kFirst);
+    }
+    unlockIviSession(vi_, nullptr);
+    ASSERT_EQ(lockIviSession(failing, nullptr), VI_SUCCESS);
+    IviStandIn_SetNextResultForAttribute("Ivi_GetAttributeViAddr", vuscopecommon::kDriverObjectAttribute,
+                                         kFailure);
+    ViAddr value = nullptr;
+    EXPECT_EQ(readSessionObject(failing, "", SessionObject::DriverObject, value), kFailure);
+    EXPECT_EQ(driverObject(failing), kSecond);
+    unlockIviSession(failing, nullptr);
+    vuscopecommon::retireSessionTurn(failing);
 }
 
 }  // namespace
