@@ -12,7 +12,6 @@
 namespace vutest {
 namespace {
 
-constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 class ConfigurationSession : public SessionLifecycleTest {
   protected:

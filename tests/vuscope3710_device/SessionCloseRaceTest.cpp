@@ -27,7 +27,6 @@ constexpr ViStatus kInvalidSession = code32(0xBFFA1190u);
 constexpr ViStatus kResourceReserved = code32(0xBFFA402Eu);
 constexpr ViStatus kReplyTimedOut = -52007;
 constexpr const char* kAnyProcess = "DriverSetup=AutoCloseBehavior:AnyProcess";
-constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 
 // Starts every function of calls on a thread of its own at (nearly) the same
 // moment and waits for all of them.
@@ -155,12 +154,7 @@ TEST_F(SessionCloseRace, CloseAndIviCloseAtOnceDeleteTheDriverObjectOnce) {
 // after the close find no driver object. Both devices.
 TEST_F(SessionCloseRace, AnIviCloseThatPassedByAWaitingCallLeavesLaterCallsNoDriverObject) {
     inChild([] {
-        struct Case {
-            const char* resource;
-            const char* options;
-        };
-        for (const Case& c : {Case{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
-                              Case{"PXI1Slot9", kSimulated3710}}) {
+        for (const DeviceCase& c : kBothDevices) {
             SCOPED_TRACE(c.resource);
             ViSession vi = 0;
             ASSERT_EQ(vuDavuv3710_InitWithOptions(const_cast<ViRsrc>(c.resource), VI_FALSE, VI_FALSE,

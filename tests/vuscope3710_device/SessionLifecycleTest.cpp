@@ -25,18 +25,9 @@ namespace {
 
 using vuslid::testing::OwnedStatus;
 
-constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
 constexpr ViStatus kBadOptionValue = code32(0xBFFA004Cu);
 constexpr ViStatus kNotSupported = code32(0xBFFA0011u);
 constexpr ViStatus kLoadFailed = -52005;
-
-// The board and a simulated device, as the tests that run on both open them.
-struct DeviceCase {
-    const char* resource;
-    const char* options;
-};
-constexpr DeviceCase kBothDevices[] = {{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
-                                       {"PXI1Slot9", kSimulated3710}};
 
 std::string dataRoot() {
     OwnedStatus status;

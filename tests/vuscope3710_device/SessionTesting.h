@@ -33,6 +33,17 @@ namespace vutest {
 
 inline constexpr int32_t code32(uint32_t code) { return static_cast<int32_t>(code); }
 
+// The options of a simulated 3710 on PXIe.
+inline constexpr const char* kSimulated3710 = "Simulate=1,DriverSetup=Model:3710;BoardType:PXIe";
+
+// The board and a simulated device, as the tests that run on both open them.
+struct DeviceCase {
+    const char* resource;
+    const char* options;
+};
+inline constexpr DeviceCase kBothDevices[] = {{"PXI1Slot2", "DriverSetup=AutoCloseBehavior:Never"},
+                                              {"PXI1Slot9", kSimulated3710}};
+
 // Everything above in place in a child process, for as long as it lives.
 class ChildStandIns {
   public:
